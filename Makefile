@@ -1,0 +1,34 @@
+# The two commands of the README, and a few helpers.
+BUILD ?= build
+RELEASE ?= build-release
+JOBS ?= $(shell nproc)
+
+.PHONY: play test deps build build-release e2e bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-release: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target game
+
+play: build-release
+	./$(RELEASE)/game
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+e2e: build
+	cd $(BUILD) && ctest --output-on-failure -L e2e
+
+bench: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS)
+	for b in $(RELEASE)/bench/*_bench; do $$b; done
+
+clean:
+	rm -rf $(BUILD) $(RELEASE)

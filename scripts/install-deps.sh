@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests or plays with.
+# Idempotent: asks dpkg first and touches apt only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # platform: window, GL, images, TrueType text
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev
+  # sound
+  libopenal-dev libopenal1 libvorbis-dev libogg-dev
+  # video
+  libtheora-dev
+  # content formats and scripting
+  libtinyxml-dev liblua5.4-dev
+  # the free TrueType font the demo ships
+  fonts-dejavu-core
+  # end-to-end tests: a real window under Xvfb, real input, screenshots
+  xvfb xdotool imagemagick x11-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1; then missing+=("$p"); fi
+done
+# dpkg -s also answers for packages removed but not purged; check the status line.
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
