@@ -21,12 +21,15 @@ PACKAGES=(
   # end-to-end tests: a real window under Xvfb, real input, screenshots
   xvfb xdotool imagemagick x11-utils
 )
+# Only for regenerating the demo content (tools/): `scripts/install-deps.sh --tools`.
+TOOL_PACKAGES=(python3-pil vorbis-tools sox ffmpeg)
+if [ "${1:-}" = "--tools" ]; then PACKAGES+=("${TOOL_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg -s "$p" >/dev/null 2>&1; then missing+=("$p"); fi
+  # dpkg -s alone also answers for a package removed but not purged: read its status.
+  if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then missing+=("$p"); fi
 done
-# dpkg -s also answers for packages removed but not purged; check the status line.
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
