@@ -10,6 +10,9 @@ void pfWriteDbg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string pfTakeDbgCapture();
 // Where the log file goes; empty (the default until the player folder is known) writes none.
 void pfSetDbgLogFile(const std::string& path);
+// Starts the log file "debug.log" in the player folder (the application calls it once the
+// platform knows its publisher and game names; unit tests leave it off).
+void pfOpenDbgLog();
 }  // namespace RO50
 
 using RO50::pfWriteDbg;

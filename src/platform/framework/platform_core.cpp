@@ -9,11 +9,18 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/framework/debug.h"
+#include "platform/framework/string_table.h"
+#include "platform/framework/task.h"
+
 namespace RO50 {
 namespace {
 std::map<std::string, std::string> gConfig;
 std::function<uint32_t()> gClock;
 const auto gStart = std::chrono::steady_clock::now();
+std::unique_ptr<TStringTable> gStringTable;
+// Not owned: the program adopts a listener at start-up and orphans it before destroying it.
+std::vector<TTask*> gRefreshListeners;
 
 std::string EnvOr(const char* name, const std::string& fallback) {
   const char* v = getenv(name);
@@ -70,5 +77,42 @@ std::string TPlatform::GetDocumentsFolder() const {
   }
   return docs + "/";
 }
+
+TStringTable* TPlatform::GetStringTable() {
+  if (!gStringTable) {
+    gStringTable = std::make_unique<TStringTable>();
+    gStringTable->Load("strings.xml");
+  }
+  return gStringTable.get();
+}
+
+void TPlatform::AdoptTextureRefreshListener(TTask* task) {
+  if (!task) return;
+  for (TTask* t : gRefreshListeners)
+    if (t == task) return;
+  gRefreshListeners.push_back(task);
+}
+
+void TPlatform::OrphanTextureRefreshListener(TTask* task) {
+  for (size_t i = 0; i < gRefreshListeners.size();) {
+    if (gRefreshListeners[i] == task)
+      gRefreshListeners.erase(gRefreshListeners.begin() + long(i));
+    else
+      ++i;
+  }
+}
+
+void TPlatform::FireTextureRefresh() {
+  // A listener may orphan itself or another one while it runs: walk a copy and skip the
+  // listeners that are gone by the time their turn comes.
+  const std::vector<TTask*> listeners = gRefreshListeners;
+  for (TTask* task : listeners) {
+    bool adopted = false;
+    for (TTask* t : gRefreshListeners) adopted = adopted || t == task;
+    if (adopted && task->Ready()) task->OnTexturesRefreshed();
+  }
+}
+
+void pfOpenDbgLog() { pfSetDbgLogFile(TPlatform::GetInstance()->GetUserFolder() + "debug.log"); }
 
 }  // namespace RO50

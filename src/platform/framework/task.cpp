@@ -1,0 +1,7 @@
+#include "platform/framework/task.h"
+
+namespace RO50 {
+
+TTask::~TTask() = default;
+
+}  // namespace RO50

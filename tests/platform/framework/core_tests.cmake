@@ -1,0 +1,1 @@
+list(APPEND RO50_CORE_TESTS file_test.cpp string_table_test.cpp)
