@@ -1,0 +1,167 @@
+#include "app/property_bag.h"
+
+#include <cstring>
+#include <limits>
+
+#include "platform/framework/debug.h"
+
+namespace {
+
+// Keys travel as zero-terminated texts in the image, so a key ends at its first zero byte.
+std::string KeyText(const std::string& key) {
+  const size_t zero = key.find('\0');
+  return zero == std::string::npos ? key : key.substr(0, zero);
+}
+
+void PutU32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+constexpr int kEntryTail = 13;  // the key's zero byte and three int32
+
+}  // namespace
+
+void cPropertyBag::SetBlob(int32_t size, const std::string& key, const void* data) {
+  if (size <= 0 || !data) return;
+  std::string k = KeyText(key);
+  if (m_entries.count(k)) return;
+  stPropertyBagEntry entry;
+  entry.data = std::make_unique<uint8_t[]>(size_t(size));
+  std::memcpy(entry.data.get(), data, size_t(size));
+  entry.size = size;
+  m_entries.emplace(std::move(k), std::move(entry));
+  m_keyIndexValid = false;
+}
+
+void cPropertyBag::SetBool(const std::string& key, bool value) {
+  const uint8_t byte = value ? 1 : 0;
+  SetBlob(1, key, &byte);
+}
+
+void cPropertyBag::SetString(const std::string& key, const std::string& text) {
+  if (text.size() >= size_t(kMaxString)) return;
+  // Stored up to the text's first zero byte, with that zero and nothing after it.
+  const size_t length = std::strlen(text.c_str());
+  SetBlob(int32_t(length + 1), key, text.c_str());
+}
+
+const stPropertyBagEntry* cPropertyBag::Find(const std::string& key) const {
+  auto it = key.find('\0') == std::string::npos ? m_entries.find(key)
+                                                 : m_entries.find(KeyText(key));
+  return it == m_entries.end() ? nullptr : &it->second;
+}
+
+bool cPropertyBag::GetInt(const std::string& key, int32_t& value) const {
+  const stPropertyBagEntry* e = Find(key);
+  if (!e || e->size < 4) return false;
+  value = int32_t(GetU32(e->data.get()));
+  return true;
+}
+
+bool cPropertyBag::GetFloat(const std::string& key, float& value) const {
+  const stPropertyBagEntry* e = Find(key);
+  if (!e || e->size < 4) return false;
+  const uint32_t bits = GetU32(e->data.get());
+  std::memcpy(&value, &bits, 4);
+  return true;
+}
+
+bool cPropertyBag::GetBool(const std::string& key, bool& value) const {
+  const stPropertyBagEntry* e = Find(key);
+  if (!e) return false;
+  value = e->data[0] != 0;
+  return true;
+}
+
+bool cPropertyBag::GetString(const std::string& key, std::string& value) const {
+  const stPropertyBagEntry* e = Find(key);
+  if (!e) return false;
+  const char* text = reinterpret_cast<const char*>(e->data.get());
+  const void* zero = std::memchr(text, 0, size_t(e->size));
+  value.assign(text, zero ? static_cast<const char*>(zero) - text : e->size);
+  return true;
+}
+
+std::string cPropertyBag::GetKey(unsigned index) const {
+  if (index >= m_entries.size()) return std::string();
+  if (!m_keyIndexValid) {
+    m_keyIndex.clear();
+    m_keyIndex.reserve(m_entries.size());
+    for (const auto& [key, entry] : m_entries) m_keyIndex.push_back(&key);
+    m_keyIndexValid = true;
+  }
+  return *m_keyIndex[index];
+}
+
+bool cPropertyBag::Serialize(const uint8_t** image, int32_t* length) {
+  // First pass: the size of the entry table and of the values.
+  int64_t table = 4;
+  int64_t values = 0;
+  for (const auto& [key, entry] : m_entries) {
+    table += int64_t(key.size()) + kEntryTail;
+    values += entry.size;
+  }
+  const int64_t total = table + values;
+  if (total > std::numeric_limits<int32_t>::max()) {
+    pfWriteDbg("PropertyBag: %zu entries make an image of %lld bytes, over 2 GiB; not saved\n",
+               m_entries.size(), (long long)total);
+    return false;
+  }
+
+  auto buffer = std::make_unique<uint8_t[]>(size_t(total));  // value-initialised: zeroed
+  PutU32(buffer.get(), uint32_t(m_entries.size()));
+  int64_t keyCursor = 4;
+  int64_t dataCursor = table;
+  for (auto& [key, entry] : m_entries) {
+    entry.offset = int32_t(dataCursor);
+    std::memcpy(buffer.get() + dataCursor, entry.data.get(), size_t(entry.size));
+    dataCursor += entry.size;
+    uint8_t* p = buffer.get() + keyCursor;
+    std::memcpy(p, key.data(), key.size());
+    p += key.size() + 1;  // the zero byte is already there
+    // The reserved word stays 0 so that two saves of the same bag are byte-identical.
+    PutU32(p + 4, uint32_t(entry.size));
+    PutU32(p + 8, uint32_t(entry.offset));
+    keyCursor += int64_t(key.size()) + kEntryTail;
+  }
+
+  m_image = std::move(buffer);
+  m_imageLength = int32_t(total);
+  if (image && length) {
+    *image = m_image.get();
+    *length = m_imageLength;
+  }
+  return true;
+}
+
+bool cPropertyBag::Parse(const void* image, int32_t length) {
+  if (length <= 0 || !image) return false;
+  if (!m_entries.empty() || m_image || m_imageLength != 0) return false;
+  const uint8_t* bytes = static_cast<const uint8_t*>(image);
+  const uint64_t end = uint64_t(length);
+  const uint32_t count = length >= 4 ? GetU32(bytes) : 0;
+
+  uint64_t p = 4;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (p >= end) return false;
+    const void* zero = std::memchr(bytes + p, 0, size_t(end - p));
+    if (!zero) return false;
+    const uint64_t keyLength = uint64_t(static_cast<const uint8_t*>(zero) - (bytes + p));
+    if (p + keyLength + kEntryTail > end) return false;
+    const uint8_t* tail = bytes + p + keyLength + 1;
+    const uint64_t size = GetU32(tail + 4);
+    const uint64_t offset = GetU32(tail + 8);
+    if (offset + size > end) return false;
+    SetBlob(int32_t(size), std::string(reinterpret_cast<const char*>(bytes + p), keyLength),
+            bytes + offset);
+    p += keyLength + kEntryTail;
+  }
+  return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// cPropertyBag: the keyed byte store that every saving object writes its state into. A writer
+// fills an empty bag; the bag turns itself into one flat image that the profiles keep in the
+// preferences file; a fresh bag parses those bytes back and readers ask key by key, keeping
+// their own default when a key is absent. The bag knows nothing of what its values mean.
+//
+// A bag is a value owned by its creator and never shared; it owns every value block and the
+// last image it produced. The first value stored under a key stays: later writes are ignored.
+//
+// Value encodings (what the readers expect):
+//   bool   1 byte, 0 or 1
+//   int    4 bytes, signed little-endian (written with SetBlob of size 4)
+//   float  4 bytes, IEEE-754 single little-endian (SetBlob of size 4)
+//   string the bytes up to the first zero plus one zero byte, 512 bytes at most
+//
+// Image layout, little-endian: uint32 count; per entry in key order the key, a zero byte and
+// three int32 (reserved, written 0; size; offset of the value from the image's first byte);
+// then the values one after another in the same order.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct stPropertyBagEntry {
+  std::unique_ptr<uint8_t[]> data;  // a copy of the value's bytes
+  int32_t size = 0;                 // always > 0 for a stored entry
+  int32_t offset = 0;               // position in the last image; 0 until serialised
+};
+
+class cPropertyBag {
+ public:
+  // Longest text SetString keeps is kMaxString - 1 bytes (plus its zero).
+  static constexpr int kMaxString = 512;
+
+  cPropertyBag() = default;
+  cPropertyBag(const cPropertyBag&) = delete;
+  cPropertyBag& operator=(const cPropertyBag&) = delete;
+
+  // Stores a copy of size bytes under key unless the key is present already, size is not
+  // positive or data is null. A key ends at its first zero byte, as in the image.
+  void SetBlob(int32_t size, const std::string& key, const void* data);
+  void SetBool(const std::string& key, bool value);
+  // A text of 512 bytes or more is not stored at all (the key stays absent).
+  void SetString(const std::string& key, const std::string& text);
+
+  // Each getter leaves value untouched and returns false when the key is absent. A value
+  // shorter than four bytes (only a damaged image holds one) counts as absent for GetInt and
+  // GetFloat; a text without a zero byte reads as all its stored bytes.
+  bool GetInt(const std::string& key, int32_t& value) const;
+  bool GetFloat(const std::string& key, float& value) const;
+  bool GetBool(const std::string& key, bool& value) const;
+  bool GetString(const std::string& key, std::string& value) const;
+
+  int GetCount() const { return int(m_entries.size()); }
+  // The key of the index-th entry in key order; "" when index >= GetCount(). A walk over
+  // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.
+  std::string GetKey(unsigned index) const;
+
+  // Builds the image, keeps it (releasing an earlier one) and records each entry's offset.
+  // When both out-parameters are given they receive the image (owned by the bag) and its
+  // length. False only when the image would not fit in 2 GiB.
+  bool Serialize(const uint8_t** image = nullptr, int32_t* length = nullptr);
+  // Fills an empty bag (no entries, never serialised) from an image. A damaged image stops at
+  // the first entry that does not fit, keeping the entries read before it, and gives false.
+  bool Parse(const void* image, int32_t length);
+
+ private:
+  const stPropertyBagEntry* Find(const std::string& key) const;
+
+  std::unique_ptr<uint8_t[]> m_image;
+  int32_t m_imageLength = 0;
+  std::map<std::string, stPropertyBagEntry> m_entries;
+  // Keys in order, rebuilt lazily by GetKey after the entries changed.
+  mutable std::vector<const std::string*> m_keyIndex;
+  mutable bool m_keyIndexValid = false;
+};

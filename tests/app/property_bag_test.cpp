@@ -1,0 +1,277 @@
+#include "app/property_bag.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ImageOf(cPropertyBag& bag) {
+  const uint8_t* image = nullptr;
+  int32_t length = -1;
+  EXPECT_TRUE(bag.Serialize(&image, &length));
+  return image ? Bytes(image, image + length) : Bytes();
+}
+
+void SetInt(cPropertyBag& bag, const std::string& key, int32_t v) { bag.SetBlob(4, key, &v); }
+
+// Appends one entry of an image table: key, zero, reserved, size, offset.
+void PutEntry(Bytes& b, const std::string& key, uint32_t size, uint32_t offset) {
+  b.insert(b.end(), key.begin(), key.end());
+  b.push_back(0);
+  for (uint32_t v : {0u, size, offset})
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+Bytes Count(uint32_t n) { return {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}; }
+
+}  // namespace
+
+TEST(PropertyBag, EmptyBagIsFourZeroBytesAndParsesBack) {
+  cPropertyBag bag;
+  EXPECT_EQ(ImageOf(bag), Bytes({0, 0, 0, 0}));
+  const Bytes image = ImageOf(bag);
+  cPropertyBag back;
+  EXPECT_TRUE(back.Parse(image.data(), int32_t(image.size())));
+  EXPECT_EQ(back.GetCount(), 0);
+}
+
+TEST(PropertyBag, TwoKeyImageByteForByte) {
+  cPropertyBag bag;
+  SetInt(bag, "b", 7);
+  bag.SetBool("a", true);
+  const Bytes want = {
+      2,    0, 0, 0,                                          // count
+      'a',  0, 0, 0, 0, 0, 1, 0, 0, 0, 32, 0, 0, 0,           // a: reserved 0, size 1, offset 32
+      'b',  0, 0, 0, 0, 0, 4, 0, 0, 0, 33, 0, 0, 0,           // b: reserved 0, size 4, offset 33
+      0x01, 0x07, 0, 0, 0,                                    // values in key order
+  };
+  ASSERT_EQ(want.size(), 37u);
+  EXPECT_EQ(ImageOf(bag), want);
+  // The reserved word is 0, so a second save of the same bag is identical.
+  EXPECT_EQ(ImageOf(bag), want);
+
+  cPropertyBag back;
+  ASSERT_TRUE(back.Parse(want.data(), int32_t(want.size())));
+  int32_t b = 0;
+  bool a = false;
+  EXPECT_TRUE(back.GetInt("b", b));
+  EXPECT_TRUE(back.GetBool("a", a));
+  EXPECT_EQ(b, 7);
+  EXPECT_TRUE(a);
+}
+
+TEST(PropertyBag, FirstWriteWinsAndEmptyWritesStoreNothing) {
+  cPropertyBag bag;
+  SetInt(bag, "x", 1);
+  SetInt(bag, "x", 2);
+  bag.SetBool("x", false);
+  bag.SetString("x", "text");
+  int32_t x = 0;
+  EXPECT_TRUE(bag.GetInt("x", x));
+  EXPECT_EQ(x, 1);
+
+  const int32_t v = 5;
+  bag.SetBlob(0, "zero", &v);
+  bag.SetBlob(-4, "negative", &v);
+  bag.SetBlob(4, "null", nullptr);
+  EXPECT_EQ(bag.GetCount(), 1);
+
+  // A key ends at its first zero byte, as it does in the image.
+  SetInt(bag, std::string("y\0tail", 6), 9);
+  int32_t y = 0;
+  EXPECT_TRUE(bag.GetInt("y", y));
+  EXPECT_EQ(y, 9);
+}
+
+TEST(PropertyBag, StringBoundaryAt512Bytes) {
+  cPropertyBag bag;
+  const std::string fits(511, 'x');
+  bag.SetString("fits", fits);
+  bag.SetString("long", std::string(512, 'y'));
+  std::string got = "default";
+  EXPECT_TRUE(bag.GetString("fits", got));
+  EXPECT_EQ(got, fits);
+  got = "default";
+  EXPECT_FALSE(bag.GetString("long", got));
+  EXPECT_EQ(got, "default");
+  // 511 text bytes and the zero: 4 + (4 + 13) + 512.
+  EXPECT_EQ(ImageOf(bag).size(), 4u + 17u + 512u);
+
+  cPropertyBag cut;
+  cut.SetString("s", std::string("ab\0cd", 5));
+  EXPECT_EQ(ImageOf(cut).size(), 4u + 14u + 3u);
+  EXPECT_TRUE(cut.GetString("s", got));
+  EXPECT_EQ(got, "ab");
+}
+
+TEST(PropertyBag, GettersKeepTheCallersValueWhenAbsent) {
+  cPropertyBag bag;
+  int32_t i = 11;
+  float f = 2.5f;
+  bool b = true;
+  std::string s = "keep";
+  EXPECT_FALSE(bag.GetInt("none", i));
+  EXPECT_FALSE(bag.GetFloat("none", f));
+  EXPECT_FALSE(bag.GetBool("none", b));
+  EXPECT_FALSE(bag.GetString("none", s));
+  EXPECT_EQ(i, 11);
+  EXPECT_EQ(f, 2.5f);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(s, "keep");
+
+  const float half = -0.5f;
+  bag.SetBlob(4, "f", &half);
+  EXPECT_TRUE(bag.GetFloat("f", f));
+  EXPECT_EQ(f, -0.5f);
+}
+
+// Images that only damage produces: values shorter than an int, texts without a zero.
+TEST(PropertyBag, GettersNeverReadPastTheStoredBytes) {
+  Bytes image = Count(2);
+  const uint32_t table = 4 + 14 + 14;
+  PutEntry(image, "i", 1, table);
+  PutEntry(image, "s", 3, table + 1);
+  image.insert(image.end(), {0x05, 'a', 'b', 'c'});
+  cPropertyBag bag;
+  ASSERT_TRUE(bag.Parse(image.data(), int32_t(image.size())));
+
+  int32_t i = -1;
+  float f = 1.f;
+  bool b = false;
+  std::string s;
+  EXPECT_FALSE(bag.GetInt("i", i));
+  EXPECT_FALSE(bag.GetFloat("i", f));
+  EXPECT_EQ(i, -1);
+  EXPECT_TRUE(bag.GetBool("i", b));
+  EXPECT_TRUE(b);
+  EXPECT_TRUE(bag.GetString("s", s));
+  EXPECT_EQ(s, "abc");
+}
+
+struct stParseCase {
+  const char* name;
+  Bytes image;
+  bool result;
+  std::vector<std::string> keys;  // what the bag holds afterwards
+};
+
+TEST(PropertyBag, ParseTable) {
+  // Two entries: "a" (1 byte at 32) and "b" (4 bytes at 33); lengths below cut it short.
+  Bytes two = Count(2);
+  PutEntry(two, "a", 1, 32);
+  PutEntry(two, "b", 4, 33);
+  two.insert(two.end(), {1, 7, 0, 0, 0});
+
+  Bytes valuePastEnd(two.begin(), two.end() - 1);  // b's last byte missing
+  // The same table with both values at the front, so that cutting the table keeps a's value.
+  Bytes front = Count(2);
+  PutEntry(front, "a", 1, 0);
+  PutEntry(front, "b", 4, 0);
+  Bytes tailPastEnd(front.begin(), front.begin() + 4 + 14 + 5);  // b's three ints cut
+  Bytes keyWithoutZero(front.begin(), front.begin() + 4 + 14 + 1);
+  Bytes missingEntry = Count(3);
+  PutEntry(missingEntry, "a", 1, 0);
+
+  Bytes duplicate = Count(2);
+  PutEntry(duplicate, "k", 1, 32);
+  PutEntry(duplicate, "k", 1, 33);
+  duplicate.insert(duplicate.end(), {'1', '2'});
+
+  // Values may lie anywhere, even inside the table; a size of 0 is read and skipped.
+  Bytes anywhere = Count(2);
+  PutEntry(anywhere, "t", 2, 0);
+  PutEntry(anywhere, "z", 0, 0);
+
+  Bytes hugeOffset = Count(1);
+  PutEntry(hugeOffset, "a", 2, 0xFFFFFFFFu);
+  Bytes hugeSize = Count(1);
+  PutEntry(hugeSize, "a", 0xFFFFFFFFu, 4);
+
+  const stParseCase cases[] = {
+      {"one byte", {1}, true, {}},
+      {"two bytes", {1, 0}, true, {}},
+      {"three bytes", {2, 0, 0}, true, {}},
+      {"count zero", {0, 0, 0, 0, 9, 9}, true, {}},
+      {"whole", two, true, {"a", "b"}},
+      {"second value past the end", valuePastEnd, false, {"a"}},
+      {"second entry's ints past the end", tailPastEnd, false, {"a"}},
+      {"second key without zero", keyWithoutZero, false, {"a"}},
+      {"count larger than the table", missingEntry, false, {"a"}},
+      {"duplicate key", duplicate, true, {"k"}},
+      {"value anywhere, size zero skipped", anywhere, true, {"t"}},
+      {"offset overflows", hugeOffset, false, {}},
+      {"size overflows", hugeSize, false, {}},
+  };
+  for (const auto& c : cases) {
+    cPropertyBag bag;
+    EXPECT_EQ(bag.Parse(c.image.data(), int32_t(c.image.size())), c.result) << c.name;
+    std::vector<std::string> keys;
+    for (int i = 0; i < bag.GetCount(); ++i) keys.push_back(bag.GetKey(unsigned(i)));
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+
+  cPropertyBag dup;
+  ASSERT_TRUE(dup.Parse(duplicate.data(), int32_t(duplicate.size())));
+  std::string k;
+  dup.GetString("k", k);
+  EXPECT_EQ(k, "1");
+
+  cPropertyBag empty;
+  EXPECT_FALSE(empty.Parse(two.data(), 0));
+  EXPECT_EQ(empty.GetCount(), 0);
+}
+
+TEST(PropertyBag, ParseNeedsAFreshBag) {
+  const Bytes image = {0, 0, 0, 0};
+  cPropertyBag serialised;
+  ImageOf(serialised);
+  EXPECT_FALSE(serialised.Parse(image.data(), 4));
+
+  cPropertyBag filled;
+  filled.SetBool("a", true);
+  Bytes other = Count(1);
+  PutEntry(other, "b", 1, 4);
+  EXPECT_FALSE(filled.Parse(other.data(), int32_t(other.size())));
+  EXPECT_EQ(filled.GetCount(), 1);
+  EXPECT_EQ(filled.GetKey(0), "a");
+}
+
+TEST(PropertyBag, GetKeyWalksInByteOrder) {
+  cPropertyBag bag;
+  for (const char* k : {"b", "ab", "a", "\xC3\xA9", "Z", "z"}) bag.SetBool(k, true);
+  const std::vector<std::string> want = {"Z", "a", "ab", "b", "z", "\xC3\xA9"};
+  ASSERT_EQ(bag.GetCount(), 6);
+  for (unsigned i = 0; i < want.size(); ++i) EXPECT_EQ(bag.GetKey(i), want[i]) << i;
+  EXPECT_EQ(bag.GetKey(6), "");
+  EXPECT_EQ(bag.GetKey(1000), "");
+  // A key added after a walk takes its place in the order.
+  bag.SetBool("aa", true);
+  EXPECT_EQ(bag.GetKey(2), "aa");
+  EXPECT_EQ(bag.GetKey(6), "\xC3\xA9");
+}
+
+TEST(PropertyBag, SerializeAgainAfterNewKeysMovesTheOffsets) {
+  cPropertyBag bag;
+  SetInt(bag, "m", 1);
+  const Bytes first = ImageOf(bag);
+  SetInt(bag, "a", 2);
+  const Bytes second = ImageOf(bag);
+  EXPECT_EQ(first.size(), 4u + 14u + 4u);
+  EXPECT_EQ(second.size(), 4u + 28u + 8u);
+  cPropertyBag back;
+  ASSERT_TRUE(back.Parse(second.data(), int32_t(second.size())));
+  int32_t a = 0, m = 0;
+  EXPECT_TRUE(back.GetInt("a", a));
+  EXPECT_TRUE(back.GetInt("m", m));
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(m, 1);
+  // Only both out-parameters hand the image out.
+  const uint8_t* image = nullptr;
+  EXPECT_TRUE(bag.Serialize(&image, nullptr));
+  EXPECT_EQ(image, nullptr);
+}
