@@ -1,0 +1,242 @@
+#include "xml/xml_helpers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/framework/file.h"
+
+std::vector<std::pair<std::string, std::string>> gTextSubstitutions;
+
+namespace {
+
+const RO50::TiXmlElement* AsElement(const RO50::TiXmlNode* node) {
+  return node ? node->ToElement() : nullptr;
+}
+
+// The attribute's raw text, or null when there is none to read.
+const char* RawAttribute(const RO50::TiXmlNode* node, const char* name) {
+  const RO50::TiXmlElement* e = AsElement(node);
+  if (!e || !name) return nullptr;
+  return e->Attribute(name);
+}
+
+// Replaces every occurrence of each key. The search goes on behind an inserted value, so a
+// value that contains its own key cannot make the replacement run forever.
+std::string SubstituteAll(const char* text) {
+  std::string s = text;
+  for (const auto& [key, value] : gTextSubstitutions) {
+    if (key.empty()) continue;
+    size_t pos = 0;
+    while ((pos = s.find(key, pos)) != std::string::npos) {
+      s.replace(pos, key.size(), value);
+      pos += value.size();
+    }
+  }
+  return s;
+}
+
+bool ParseBoolText(const std::string& s, bool& out) {
+  if (s == "true" || s == "1") {
+    out = true;
+    return true;
+  }
+  if (s == "false" || s == "0") {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool XmlLoadDocument(stXmlDocument& doc, const std::string& path) {
+  XmlReleaseDocument(doc);
+  doc.document = new RO50::TiXmlDocument();
+  const std::string real = RO50::ResolvePath(path);
+  doc.loaded = doc.document->LoadFile(real.c_str(), TIXML_ENCODING_UTF8);
+  return doc.loaded;
+}
+
+bool XmlParseDocument(stXmlDocument& doc, const char* text) {
+  XmlReleaseDocument(doc);
+  doc.document = new RO50::TiXmlDocument();
+  // TinyXML's Parse returns null both on an error and after a clean parse to the end of the
+  // text, so the document's error flag tells the two apart.
+  if (text) doc.document->Parse(text, nullptr, TIXML_ENCODING_UTF8);
+  doc.loaded = text && !doc.document->Error();
+  return doc.loaded;
+}
+
+void XmlReleaseDocument(stXmlDocument& doc) {
+  delete doc.document;
+  doc.document = nullptr;
+  doc.loaded = false;
+}
+
+RO50::TiXmlNode* XmlFindPath(const RO50::TiXmlNode* node, const char* path) {
+  RO50::TiXmlNode* cur = const_cast<RO50::TiXmlNode*>(node);
+  if (!path) return cur;
+  // No copy of the path into a fixed buffer: each segment is taken in turn, however long.
+  std::string segment;
+  const char* p = path;
+  while (cur && *p) {
+    const char* end = p;
+    while (*end && *end != '/' && *end != '\\') ++end;
+    if (end == p) return nullptr;  // empty segment
+    segment.assign(p, size_t(end - p));
+    cur = cur->FirstChild(segment.c_str());
+    p = *end ? end + 1 : end;
+  }
+  return cur;
+}
+
+RO50::TiXmlNode* XmlForEachChild(stXmlDocument* doc, const RO50::TiXmlNode* node,
+                                 const char* name, XmlNodeCallback callback, void* user) {
+  RO50::TiXmlNode* child = XmlFindPath(node, name);
+  const RO50::TiXmlNode* end = doc ? doc->document : nullptr;
+  for (; child && child != end; child = child->NextSibling(name)) {
+    if (callback && !callback(doc, child, user)) return child;
+  }
+  return nullptr;
+}
+
+RO50::TiXmlNode* XmlForEachChild(const RO50::TiXmlNode* node, const char* name,
+                                 const std::function<bool(RO50::TiXmlNode*)>& callback) {
+  for (RO50::TiXmlNode* child = XmlFindPath(node, name); child;
+       child = child->NextSibling(name)) {
+    if (callback && !callback(child)) return child;
+  }
+  return nullptr;
+}
+
+bool XmlForEachSiblingWhile(stXmlDocument* doc, const char* path, XmlNodeCallback callback,
+                            void* user) {
+  if (!doc || !doc->document || !callback) return false;
+  bool result = false;
+  for (RO50::TiXmlNode* n = XmlFindPath(doc->document, path); n && n != doc->document;
+       n = n->NextSibling()) {
+    result = callback(doc, n, user);
+    if (!result) break;
+  }
+  return result;
+}
+
+int XmlCountChildren(stXmlDocument* doc, const RO50::TiXmlNode* node, const char* name) {
+  int count = 0;
+  const RO50::TiXmlNode* end = doc ? doc->document : nullptr;
+  for (RO50::TiXmlNode* child = XmlFindPath(node, name); child && child != end;
+       child = child->NextSibling(name))
+    ++count;
+  return count;
+}
+
+void XmlCollectChildren(stXmlDocument* doc, const RO50::TiXmlNode* node, const char* name,
+                        std::vector<RO50::TiXmlNode*>& out) {
+  out.clear();
+  const RO50::TiXmlNode* end = doc ? doc->document : nullptr;
+  const char* want = name ? name : "";
+  for (RO50::TiXmlNode* n = XmlFindPath(node, name); n && n != end; n = n->NextSibling()) {
+    if (strcmp(n->Value(), want) == 0) out.push_back(n);
+  }
+}
+
+bool XmlGetString(const RO50::TiXmlNode* node, const char* name, std::string& out) {
+  const char* text = RawAttribute(node, name);
+  if (!text) return false;
+  out = SubstituteAll(text);
+  return true;
+}
+
+bool XmlGetString(const RO50::TiXmlNode* node, const char* name, RO50::str& out) {
+  std::string s;
+  if (!XmlGetString(node, name, s)) return false;
+  out = RO50::str(std::move(s));
+  return true;
+}
+
+bool XmlGetCharArray(const RO50::TiXmlNode* node, const char* name, char (&out)[512]) {
+  const char* text = RawAttribute(node, name);
+  if (!text || strlen(text) > 510) return false;
+  // Substitution may lengthen the text past the limit: such a text is refused, not cut.
+  const std::string s = ApplyTextSubstitutions(text);
+  if (s.size() > 510) return false;
+  memcpy(out, s.c_str(), s.size() + 1);
+  return true;
+}
+
+bool XmlGetInt(const RO50::TiXmlNode* node, const char* name, int& out) {
+  const char* text = RawAttribute(node, name);
+  if (!text) return false;
+  out = atoi(ApplyTextSubstitutions(text).c_str());
+  return true;
+}
+
+bool XmlGetUnsigned(const RO50::TiXmlNode* node, const char* name, unsigned& out) {
+  const char* text = RawAttribute(node, name);
+  if (!text) return false;
+  out = unsigned(atoi(ApplyTextSubstitutions(text).c_str()));
+  return true;
+}
+
+bool XmlGetFloat(const RO50::TiXmlNode* node, const char* name, float& out) {
+  const char* text = RawAttribute(node, name);
+  if (!text) return false;
+  out = float(atof(ApplyTextSubstitutions(text).c_str()));
+  return true;
+}
+
+bool XmlGetBool(const RO50::TiXmlNode* node, const char* name, bool& out) {
+  const char* text = RawAttribute(node, name);
+  if (!text) return false;
+  return ParseBoolText(SubstituteAll(text), out);
+}
+
+bool XmlGetColor(const char* path, const RO50::TiXmlNode* node, RO50::TColor& out) {
+  const RO50::TiXmlNode* child = XmlFindPath(node, path);
+  if (!child) return false;
+  const float kByte = 0.003921569f;  // 1/255
+  float v;
+  if (XmlGetFloat(child, "r", v)) out.r = v * kByte;
+  if (XmlGetFloat(child, "g", v)) out.g = v * kByte;
+  if (XmlGetFloat(child, "b", v)) out.b = v * kByte;
+  if (XmlGetFloat(child, "a", v)) out.a = v * kByte;
+  return true;
+}
+
+bool XmlGetVec2(const char* path, const RO50::TiXmlNode* node, RO50::TVec2& out) {
+  const RO50::TiXmlNode* child = XmlFindPath(node, path);
+  if (!child) return false;
+  XmlGetFloat(child, "x", out.x);
+  XmlGetFloat(child, "y", out.y);
+  return true;
+}
+
+bool ParseBool(const char* text, bool& out) { return ParseBoolText(text ? text : "", out); }
+
+bool ParseString(const char* text, std::string& out) {
+  out = text ? text : "";
+  return true;
+}
+
+std::string ApplyTextSubstitutions(const char* text) {
+  std::string s = text ? text : "";
+  for (const auto& [key, value] : gTextSubstitutions) {
+    if (key.empty()) continue;
+    const size_t pos = s.find(key);
+    if (pos != std::string::npos) s.replace(pos, key.size(), value);
+  }
+  return s;
+}
+
+void SplitString(const std::string& text, std::vector<std::string>& out,
+                 const std::string& delimiter, bool skipEmpty) {
+  size_t start = 0;
+  if (!delimiter.empty()) {
+    size_t pos;
+    while ((pos = text.find(delimiter, start)) != std::string::npos) {
+      if (!(skipEmpty && pos == start)) out.push_back(text.substr(start, pos - start));
+      start = pos + delimiter.size();
+    }
+  }
+  if (!(skipEmpty && start == text.size())) out.push_back(text.substr(start));
+}
