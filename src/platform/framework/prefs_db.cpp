@@ -1,0 +1,353 @@
+#include "platform/framework/prefs_db.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+
+// File layout, all integers little-endian:
+//   8 bytes  magic "RO50PDB" and a zero
+//   uint32   format version (1)
+//   int32    current player, -1 for none
+//   uint32   number of players n
+//   records  the global record, the guest record, then players 0..n-1; each record is a
+//            uint32 entry count and its entries in key order: uint8 type (1 int, 2 text,
+//            3 bytes), uint32 key length, the key, uint32 value length, the value
+//   uint32   CRC-32 of every byte before it
+
+namespace RO50 {
+namespace {
+
+constexpr char kMagic[8] = {'R', 'O', '5', '0', 'P', 'D', 'B', 0};
+constexpr uint32_t kFormat = 1;
+
+const std::array<uint32_t, 256>& CrcTable() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+uint32_t Crc32(const char* data, size_t size) {
+  const auto& table = CrcTable();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) c = table[(c ^ uint8_t(data[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  out.append(b, 4);
+}
+
+std::string U32Bytes(uint32_t v) {
+  std::string s;
+  PutU32(s, v);
+  return s;
+}
+
+uint32_t GetU32(const char* p) {
+  const auto* u = reinterpret_cast<const uint8_t*>(p);
+  return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+// Reads the file's bytes forward, refusing to step past its end.
+struct stReader {
+  const std::string& s;
+  size_t pos = 0;
+  size_t end;
+  bool U32(uint32_t& v) {
+    if (end - pos < 4) return false;
+    v = GetU32(s.data() + pos);
+    pos += 4;
+    return true;
+  }
+  bool Bytes(size_t n, std::string& out) {
+    if (end - pos < n) return false;
+    out.assign(s, pos, n);
+    pos += n;
+    return true;
+  }
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+TPrefsDB::TPrefsDB(bool load) : TPrefsDB(DefaultPath(), load) {}
+
+TPrefsDB::TPrefsDB(std::string path, bool load) : m_path(std::move(path)) {
+  if (load) Load();
+}
+
+TPrefsDB::~TPrefsDB() {
+  if (m_dirty) SavePrefs();
+}
+
+std::string TPrefsDB::DefaultPath() {
+  return TPlatform::GetInstance()->GetUserFolder() + "prefsdb.dat";
+}
+
+TPrefsDB::Record* TPrefsDB::Resolve(int user) {
+  return const_cast<Record*>(std::as_const(*this).Resolve(user));
+}
+
+const TPrefsDB::Record* TPrefsDB::Resolve(int user) const {
+  if (user == kGlobal) return &m_global;
+  if (user == kCurrent) return m_current >= 0 ? &m_users[size_t(m_current)] : &m_guest;
+  if (user >= 0 && user < int(m_users.size())) return &m_users[size_t(user)];
+  return nullptr;
+}
+
+bool TPrefsDB::SetCurrentUser(int index) {
+  if (index < 0 || index > int(m_users.size())) return false;
+  if (index == int(m_users.size())) m_users.emplace_back();
+  if (m_current != index) m_dirty = true;
+  m_current = index;
+  return true;
+}
+
+bool TPrefsDB::DeleteUser(int index) {
+  if (index < 0 || index >= int(m_users.size())) return false;
+  m_users.erase(m_users.begin() + index);
+  if (m_current == index)
+    m_current = -1;
+  else if (m_current > index)
+    --m_current;
+  m_dirty = true;
+  return true;
+}
+
+const TPrefsDB::stValue* TPrefsDB::Find(const std::string& key, enType type, int user) const {
+  const Record* record = Resolve(user);
+  if (!record) return nullptr;
+  auto it = record->find(key);
+  if (it == record->end() || it->second.type != type) return nullptr;
+  return &it->second;
+}
+
+bool TPrefsDB::Store(const std::string& key, enType type, std::string bytes, int user,
+                     bool writeNow) {
+  Record* record = Resolve(user);
+  if (!record) return false;
+  stValue& v = (*record)[key];
+  v.type = type;
+  v.bytes = std::move(bytes);
+  m_dirty = true;
+  return writeNow ? SavePrefs() : true;
+}
+
+int TPrefsDB::GetInt(const std::string& key, int def, int user) const {
+  const stValue* v = Find(key, enType::kInt, user);
+  return v ? int(GetU32(v->bytes.data())) : def;
+}
+
+bool TPrefsDB::SetInt(const std::string& key, int value, int user, bool writeNow) {
+  return Store(key, enType::kInt, U32Bytes(uint32_t(value)), user, writeNow);
+}
+
+std::string TPrefsDB::GetStr(const std::string& key, const std::string& def, int user) const {
+  const stValue* v = Find(key, enType::kStr, user);
+  return v ? v->bytes : def;
+}
+
+bool TPrefsDB::SetStr(const std::string& key, const std::string& value, int user,
+                      bool writeNow) {
+  if (value.size() > size_t(kMaxValueSize)) return false;
+  return Store(key, enType::kStr, value, user, writeNow);
+}
+
+int TPrefsDB::GetBinary(const std::string& key, void* buffer, int size, int user) const {
+  const stValue* v = Find(key, enType::kBinary, user);
+  if (!v) return -1;
+  if (!buffer) return size == 0 ? int(v->bytes.size()) : -2;
+  if (size < 0 || v->bytes.size() < size_t(size)) return -2;
+  std::memcpy(buffer, v->bytes.data(), size_t(size));
+  return 0;
+}
+
+bool TPrefsDB::SetBinary(const std::string& key, const void* data, int size, int user,
+                         bool writeNow) {
+  if (size < 0 || size > kMaxValueSize || (!data && size > 0)) return false;
+  std::string bytes = size > 0 ? std::string(static_cast<const char*>(data), size_t(size))
+                               : std::string();
+  return Store(key, enType::kBinary, std::move(bytes), user, writeNow);
+}
+
+std::string TPrefsDB::Encode() {
+  if (!m_sizeKey.empty()) {
+    stValue& v = m_global[m_sizeKey];
+    v.type = enType::kInt;
+    v.bytes = U32Bytes(0);
+  }
+  std::string out(kMagic, sizeof kMagic);
+  PutU32(out, kFormat);
+  PutU32(out, uint32_t(m_current));
+  PutU32(out, uint32_t(m_users.size()));
+  size_t sizeValueAt = std::string::npos;
+  auto put = [&](const Record& record) {
+    PutU32(out, uint32_t(record.size()));
+    for (const auto& [key, v] : record) {
+      out.push_back(char(v.type));
+      PutU32(out, uint32_t(key.size()));
+      out += key;
+      PutU32(out, uint32_t(v.bytes.size()));
+      if (&record == &m_global && key == m_sizeKey) sizeValueAt = out.size();
+      out += v.bytes;
+    }
+  };
+  put(m_global);
+  put(m_guest);
+  for (const Record& r : m_users) put(r);
+  if (sizeValueAt != std::string::npos) {
+    // The size of the finished file: everything so far plus the checksum.
+    const std::string size = U32Bytes(uint32_t(out.size() + 4));
+    out.replace(sizeValueAt, 4, size);
+    m_global[m_sizeKey].bytes = size;
+  }
+  PutU32(out, Crc32(out.data(), out.size()));
+  return out;
+}
+
+bool TPrefsDB::Decode(const std::string& file) {
+  if (file.size() < sizeof kMagic + 16 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    return false;
+  const size_t body = file.size() - 4;
+  if (Crc32(file.data(), body) != GetU32(file.data() + body)) return false;
+  stReader in{file, sizeof kMagic, body};
+  uint32_t format = 0, current = 0, users = 0;
+  if (!in.U32(format) || format != kFormat || !in.U32(current) || !in.U32(users)) return false;
+  auto get = [&](Record& record) {
+    uint32_t count = 0;
+    if (!in.U32(count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      std::string type, key;
+      stValue v;
+      uint32_t keyLength = 0, valueLength = 0;
+      if (!in.Bytes(1, type) || !in.U32(keyLength) || !in.Bytes(keyLength, key) ||
+          !in.U32(valueLength) || valueLength > uint32_t(kMaxValueSize) ||
+          !in.Bytes(valueLength, v.bytes))
+        return false;
+      v.type = enType(uint8_t(type[0]));
+      if (v.type != enType::kInt && v.type != enType::kStr && v.type != enType::kBinary)
+        return false;
+      if (v.type == enType::kInt && valueLength != 4) return false;
+      record.emplace(std::move(key), std::move(v));
+    }
+    return true;
+  };
+  Record global, guest;
+  std::vector<Record> records;
+  if (!get(global) || !get(guest)) return false;
+  for (uint32_t i = 0; i < users; ++i) {
+    // Every record takes at least its count, so a count the file cannot hold fails here.
+    if (!get(records.emplace_back())) return false;
+  }
+  if (in.pos != body) return false;
+  const int cur = int(current);
+  if (cur < -1 || cur >= int(records.size())) return false;
+  m_global = std::move(global);
+  m_guest = std::move(guest);
+  m_users = std::move(records);
+  m_current = cur;
+  return true;
+}
+
+void TPrefsDB::Load() {
+  std::ifstream f(m_path, std::ios::binary);
+  if (!f) {
+    m_load = enLoad::kMissing;
+    return;
+  }
+  const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  f.close();
+  if (file.empty()) {
+    m_load = enLoad::kEmpty;
+    return;
+  }
+  if (Decode(file)) {
+    m_load = enLoad::kLoaded;
+    return;
+  }
+  m_load = enLoad::kDamaged;
+  m_setAside = SetAside(m_path, "damaged");
+  pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); kept as %s, starting empty\n",
+             m_path.c_str(), file.size(), m_setAside.empty() ? "(rename failed)" : m_setAside.c_str());
+}
+
+bool TPrefsDB::SavePrefs() {
+  const std::string image = Encode();
+  if (!WriteFileAtomically(m_path, image.data(), image.size())) return false;
+  m_dirty = false;
+  return true;
+}
+
+bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    pfWriteDbg("PrefsDB: cannot create %s: %s\n", temp.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
+  const int err = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    pfWriteDbg("PrefsDB: cannot write %s: %s\n", path.c_str(),
+               std::strerror(ok ? errno : err));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename is durable only once the folder's entry is on disk.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::string TPrefsDB::SetAside(const std::string& path, const char* tag) {
+  std::error_code ec;
+  for (int i = 1; i < 1000; ++i) {
+    std::string aside = path + "." + tag + (i > 1 ? "." + std::to_string(i) : std::string());
+    if (std::filesystem::exists(aside, ec)) continue;
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    pfWriteDbg("PrefsDB: cannot rename %s to %s: %s\n", path.c_str(), aside.c_str(),
+               std::strerror(errno));
+    return std::string();
+  }
+  return std::string();
+}
+
+}  // namespace RO50

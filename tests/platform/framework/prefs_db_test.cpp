@@ -1,0 +1,314 @@
+#include "platform/framework/prefs_db.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+
+using RO50::TPrefsDB;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test in the player folder; the database file lives in it.
+class PrefsDB : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = RO50::TPlatform::GetInstance()->GetUserFolder() + "prefs_db_test/" + info->name();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_path = m_dir + "/prefsdb.dat";
+  }
+  std::string ReadFile(const std::string& path) const {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  void WriteFile(const std::string& path, const std::string& bytes) const {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> FilesInDir() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string m_dir;
+  std::string m_path;
+};
+
+}  // namespace
+
+TEST_F(PrefsDB, ValuesPlayersAndTheCurrentPlayerSurviveAReopen) {
+  {
+    TPrefsDB db(m_path, true);
+    EXPECT_EQ(db.GetLoadResult(), TPrefsDB::enLoad::kMissing);
+    db.SetStr("game_version", "1.2", TPrefsDB::kGlobal, false);
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    db.SetStr("name", "Ann", TPrefsDB::kCurrent, false);
+    ASSERT_TRUE(db.SetCurrentUser(1));
+    db.SetStr("name", "Bob", TPrefsDB::kCurrent, false);
+    db.SetInt("music_volume", -7, 1, false);
+    const char blob[] = {1, 0, 2, 0};
+    db.SetBinary("save_0", blob, 4, 0, false);
+    db.SetBinary("empty", nullptr, 0, 0, false);
+    ASSERT_TRUE(db.SavePrefs());
+  }
+  TPrefsDB db(m_path, true);
+  EXPECT_EQ(db.GetLoadResult(), TPrefsDB::enLoad::kLoaded);
+  EXPECT_EQ(db.GetNumUsers(), 2);
+  EXPECT_EQ(db.GetCurrentUser(), 1);
+  EXPECT_EQ(db.GetStr("game_version", "", TPrefsDB::kGlobal), "1.2");
+  EXPECT_EQ(db.GetStr("name", "", 0), "Ann");
+  EXPECT_EQ(db.GetStr("name", "", TPrefsDB::kCurrent), "Bob");
+  EXPECT_EQ(db.GetInt("music_volume", 50, TPrefsDB::kCurrent), -7);
+  EXPECT_EQ(db.GetInt("music_volume", 50, 0), 50);
+  char got[4] = {};
+  EXPECT_EQ(db.GetBinary("save_0", nullptr, 0, 0), 4);
+  EXPECT_EQ(db.GetBinary("save_0", got, 4, 0), 0);
+  EXPECT_EQ(std::string(got, 4), std::string("\1\0\2\0", 4));
+  EXPECT_EQ(db.GetBinary("empty", nullptr, 0, 0), 0);
+  // A value read as another type than it was stored counts as missing.
+  EXPECT_EQ(db.GetInt("name", 3, 0), 3);
+  EXPECT_EQ(db.GetStr("music_volume", "d", 1), "d");
+  EXPECT_EQ(db.GetBinary("name", nullptr, 0, 0), -1);
+  // Records that do not exist.
+  EXPECT_EQ(db.GetInt("music_volume", 9, 2), 9);
+  EXPECT_FALSE(db.SetInt("x", 1, 2, false));
+  EXPECT_FALSE(db.SetInt("x", 1, -3, false));
+}
+
+TEST_F(PrefsDB, NothingIsCreatedUntilWrittenAndPendingChangesAreWrittenAtTheEnd) {
+  { TPrefsDB db(m_path, true); }
+  EXPECT_FALSE(fs::exists(m_path));
+  {
+    TPrefsDB db(m_path, true);
+    db.SetInt("k", 5, TPrefsDB::kGlobal, false);
+    EXPECT_FALSE(fs::exists(m_path));
+  }
+  TPrefsDB db(m_path, true);
+  EXPECT_EQ(db.GetInt("k", 0, TPrefsDB::kGlobal), 5);
+  // Not loading starts empty and leaves the file alone.
+  const std::string before = ReadFile(m_path);
+  { TPrefsDB fresh(m_path, false); EXPECT_EQ(fresh.GetInt("k", 0, TPrefsDB::kGlobal), 0); }
+  EXPECT_EQ(ReadFile(m_path), before);
+}
+
+struct stUserCase {
+  const char* name;
+  int current;        // before
+  int deleteIndex;
+  bool ok;
+  int currentAfter;
+  std::vector<std::string> namesAfter;
+};
+
+TEST_F(PrefsDB, DeleteUserShiftsLaterPlayersAndTheCurrentIndex) {
+  const stUserCase cases[] = {
+      {"before current", 2, 0, true, 1, {"b", "c"}},
+      {"after current", 0, 2, true, 0, {"a", "b"}},
+      {"the current one", 1, 1, true, -1, {"a", "c"}},
+      {"out of range", 1, 3, false, 1, {"a", "b", "c"}},
+      {"negative", 1, -1, false, 1, {"a", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    TPrefsDB db(m_path, false);
+    for (const char* n : {"a", "b", "c"}) {
+      ASSERT_TRUE(db.SetCurrentUser(db.GetNumUsers()));
+      db.SetStr("name", n, TPrefsDB::kCurrent, false);
+    }
+    ASSERT_TRUE(db.SetCurrentUser(c.current));
+    EXPECT_EQ(db.DeleteUser(c.deleteIndex), c.ok) << c.name;
+    EXPECT_EQ(db.GetCurrentUser(), c.currentAfter) << c.name;
+    std::vector<std::string> names;
+    for (int i = 0; i < db.GetNumUsers(); ++i) names.push_back(db.GetStr("name", "", i));
+    EXPECT_EQ(names, c.namesAfter) << c.name;
+    ASSERT_TRUE(db.SavePrefs());
+    TPrefsDB back(m_path, true);
+    EXPECT_EQ(back.GetCurrentUser(), c.currentAfter) << c.name;
+    EXPECT_EQ(back.GetNumUsers(), int(c.namesAfter.size())) << c.name;
+  }
+  TPrefsDB db(m_path, false);
+  EXPECT_FALSE(db.SetCurrentUser(1));  // only index == count creates
+  EXPECT_FALSE(db.SetCurrentUser(-1));
+  EXPECT_EQ(db.GetNumUsers(), 0);
+}
+
+TEST_F(PrefsDB, WithoutACurrentPlayerTheGuestRecordIsUsedAndKept) {
+  {
+    TPrefsDB db(m_path, false);
+    db.SetInt("widescreen_mode", 0, TPrefsDB::kCurrent, true);
+  }
+  TPrefsDB db(m_path, true);
+  EXPECT_EQ(db.GetNumUsers(), 0);
+  EXPECT_EQ(db.GetInt("widescreen_mode", 1, TPrefsDB::kCurrent), 0);
+  // A new player starts with an empty record of its own.
+  ASSERT_TRUE(db.SetCurrentUser(0));
+  EXPECT_EQ(db.GetInt("widescreen_mode", 1, TPrefsDB::kCurrent), 1);
+}
+
+TEST_F(PrefsDB, BinaryValuesUpToFourMiB) {
+  TPrefsDB db(m_path, false);
+  std::vector<char> big(TPrefsDB::kMaxValueSize + 1, 'x');
+  big[0] = 'a';
+  big[TPrefsDB::kMaxValueSize - 1] = 'z';
+  EXPECT_TRUE(db.SetBinary("big", big.data(), TPrefsDB::kMaxValueSize, TPrefsDB::kGlobal, true));
+  EXPECT_FALSE(
+      db.SetBinary("bigger", big.data(), TPrefsDB::kMaxValueSize + 1, TPrefsDB::kGlobal, true));
+  EXPECT_FALSE(db.SetBinary("bad", nullptr, 3, TPrefsDB::kGlobal, false));
+  EXPECT_FALSE(db.SetBinary("bad", big.data(), -1, TPrefsDB::kGlobal, false));
+
+  TPrefsDB back(m_path, true);
+  EXPECT_EQ(back.GetBinary("big", nullptr, 0, TPrefsDB::kGlobal), TPrefsDB::kMaxValueSize);
+  EXPECT_LT(back.GetBinary("bigger", nullptr, 0, TPrefsDB::kGlobal), 0);
+  std::vector<char> got(TPrefsDB::kMaxValueSize + 1, '-');
+  EXPECT_EQ(back.GetBinary("big", got.data(), TPrefsDB::kMaxValueSize, TPrefsDB::kGlobal), 0);
+  EXPECT_EQ(got[0], 'a');
+  EXPECT_EQ(got[TPrefsDB::kMaxValueSize - 1], 'z');
+  // Asking for more than is stored fills nothing.
+  got.assign(got.size(), '-');
+  EXPECT_LT(back.GetBinary("big", got.data(), TPrefsDB::kMaxValueSize + 1, TPrefsDB::kGlobal), 0);
+  EXPECT_EQ(got[0], '-');
+  EXPECT_EQ(back.GetBinary("big", got.data(), 2, TPrefsDB::kGlobal), 0);
+  EXPECT_EQ(std::string(got.data(), 3), "ax-");
+}
+
+TEST_F(PrefsDB, TheSizeKeyHoldsTheFileSizeAfterEveryWrite) {
+  TPrefsDB db(m_path, true);
+  db.SetSizeKey("prefsdb_size");
+  auto check = [&](const char* what) {
+    const auto size = fs::file_size(m_path);
+    EXPECT_EQ(db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(size)) << what;
+    TPrefsDB back(m_path, true);
+    EXPECT_EQ(back.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(size)) << what;
+  };
+  db.SetInt("prefsdb_size", 0, TPrefsDB::kGlobal, true);
+  check("explicit zero");
+  db.SetCurrentUser(0);
+  db.SetStr("name", "a fairly long player name", TPrefsDB::kCurrent, true);
+  check("name");
+  std::vector<char> blob(70000, 'b');
+  db.SetBinary("save_0", blob.data(), int(blob.size()), TPrefsDB::kCurrent, false);
+  db.SavePrefs();
+  check("save");
+  db.DeleteUser(0);
+  db.SavePrefs();
+  check("deleted");
+}
+
+TEST_F(PrefsDB, DamagedFilesAreSetAsideNotDeleted) {
+  std::string good;
+  {
+    TPrefsDB db(m_path, false);
+    db.SetStr("game_version", "0.1", TPrefsDB::kGlobal, true);
+    good = ReadFile(m_path);
+  }
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x20;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() - 1)},
+      {"one byte changed", flipped},
+      {"one byte added", good + "x"},
+      {"not ours", "[prefs]\nname=x\n"},
+      {"header only", good.substr(0, 20)},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    WriteFile(m_path, c.bytes);
+    RO50::pfTakeDbgCapture();
+    TPrefsDB db(m_path, true);
+    EXPECT_EQ(db.GetLoadResult(), TPrefsDB::enLoad::kDamaged) << c.name;
+    EXPECT_EQ(db.GetStr("game_version", "none", TPrefsDB::kGlobal), "none") << c.name;
+    EXPECT_EQ(db.GetSetAsidePath(), m_path + ".damaged") << c.name;
+    EXPECT_EQ(ReadFile(m_path + ".damaged"), c.bytes) << c.name;
+    EXPECT_NE(RO50::pfTakeDbgCapture().find("damaged"), std::string::npos) << c.name;
+    EXPECT_FALSE(fs::exists(m_path)) << c.name;
+  }
+  // A second damaged file does not replace the first one kept.
+  WriteFile(m_path, "again");
+  TPrefsDB db(m_path, true);
+  EXPECT_EQ(db.GetSetAsidePath(), m_path + ".damaged.2");
+  EXPECT_EQ(ReadFile(m_path + ".damaged"), good.substr(0, 20));
+
+  // An empty file is not damage: nothing to keep.
+  WriteFile(m_path, "");
+  TPrefsDB empty(m_path, true);
+  EXPECT_EQ(empty.GetLoadResult(), TPrefsDB::enLoad::kEmpty);
+  EXPECT_TRUE(fs::exists(m_path));
+}
+
+TEST_F(PrefsDB, AFailedWriteKeepsTheOldFile) {
+  TPrefsDB db(m_path, false);
+  db.SetInt("n", 1, TPrefsDB::kGlobal, true);
+  const std::string before = ReadFile(m_path);
+  // The temporary file cannot be created: a folder stands in its place.
+  fs::create_directories(m_path + ".tmp");
+  RO50::pfTakeDbgCapture();
+  EXPECT_FALSE(db.SetInt("n", 2, TPrefsDB::kGlobal, true));
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("cannot"), std::string::npos);
+  EXPECT_EQ(ReadFile(m_path), before);
+  fs::remove_all(m_path + ".tmp");
+  EXPECT_TRUE(db.SavePrefs());
+  EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 2);
+}
+
+// A writer killed at any moment leaves the old or the new file whole: the file always parses
+// and holds one complete state (a counter and a blob whose size and bytes follow from it).
+TEST_F(PrefsDB, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+  auto blobOf = [](int n) { return std::string(size_t(n % 13) * 9001 + 1, char('a' + n % 26)); };
+  {
+    TPrefsDB db(m_path, false);
+    db.SetSizeKey("prefsdb_size");
+    db.SetInt("n", 0, TPrefsDB::kGlobal, false);
+    db.SetBinary("blob", blobOf(0).data(), int(blobOf(0).size()), TPrefsDB::kGlobal, true);
+  }
+  int lastSeen = 0;
+  for (int round = 0; round < 24; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TPrefsDB db(m_path, true);
+      db.SetSizeKey("prefsdb_size");
+      for (int n = db.GetInt("n", 0, TPrefsDB::kGlobal) + 1;; ++n) {
+        const std::string blob = blobOf(n);
+        db.SetInt("n", n, TPrefsDB::kGlobal, false);
+        db.SetBinary("blob", blob.data(), int(blob.size()), TPrefsDB::kGlobal, false);
+        db.SavePrefs();
+      }
+    }
+    usleep(useconds_t(2000 + round * 1700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+    TPrefsDB db(m_path, true);
+    ASSERT_EQ(db.GetLoadResult(), TPrefsDB::enLoad::kLoaded) << "round " << round;
+    const int n = db.GetInt("n", -1, TPrefsDB::kGlobal);
+    EXPECT_GE(n, lastSeen) << "round " << round;
+    const std::string want = blobOf(n);
+    std::string blob(want.size(), '\0');
+    EXPECT_EQ(db.GetBinary("blob", nullptr, 0, TPrefsDB::kGlobal), int(want.size())) << n;
+    EXPECT_EQ(db.GetBinary("blob", blob.data(), int(blob.size()), TPrefsDB::kGlobal), 0) << n;
+    EXPECT_EQ(blob, want) << "round " << round;
+    EXPECT_EQ(db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)));
+    lastSeen = n;
+  }
+  EXPECT_GT(lastSeen, 0) << "the writer never finished a save";
+  for (const auto& name : FilesInDir())
+    EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+}
