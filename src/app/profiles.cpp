@@ -1,0 +1,314 @@
+#include "app/profiles.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <vector>
+
+#include "app/property_bag.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/prefs_db.h"
+#include "platform/framework/str.h"
+
+using RO50::TPrefsDB;
+
+namespace {
+
+constexpr const char* kSizeKey = "prefsdb_size";
+constexpr const char* kVersionKey = "game_version";
+
+// The settings when there is no database, and the default of every setting read.
+stUserSettings& StaticSettings() {
+  static stUserSettings settings;
+  return settings;
+}
+
+std::string RunningVersion() {
+  const std::string v = RO50::TPlatform::GetInstance()->GetConfig(RO50::TPlatform::kGameVersion);
+  return v.empty() ? std::string("0.1") : v;
+}
+
+// -1 when the file is missing or unreadable.
+int64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : int64_t(size);
+}
+
+// Names compare byte by byte, each byte lower-cased as the framework lower-cases a character:
+// ASCII letters fold, bytes of multi-byte characters stay as they are.
+char FoldByte(char c) {
+  if (static_cast<signed char>(c) < 0) return c;
+  return RO50::pf_utf8::to_lower(std::string_view(&c, 1))[0];
+}
+
+std::string ChunkKey(const std::string& section, int index) {
+  return section + "_" + std::to_string(index);
+}
+
+}  // namespace
+
+cProfiles::cProfiles() = default;
+cProfiles::~cProfiles() = default;
+
+const std::string& cProfiles::GetPath() {
+  if (m_path.empty()) m_path = TPrefsDB::DefaultPath();
+  return m_path;
+}
+
+void cProfiles::SetScreenSize(int width, int height) {
+  m_screenWidth = width;
+  m_screenHeight = height;
+}
+
+void cProfiles::SetDisplayStateSource(std::function<bool()> fullscreen,
+                                      std::function<bool()> widescreen) {
+  m_fullscreenSource = std::move(fullscreen);
+  m_widescreenSource = std::move(widescreen);
+}
+
+const stUserSettings& cProfiles::DefaultSettings() { return StaticSettings(); }
+
+void cProfiles::CreateDB() {
+  m_db = std::make_unique<TPrefsDB>(GetPath(), true);
+  // Every file the database writes then carries its own true size.
+  m_db->SetSizeKey(kSizeKey);
+}
+
+void cProfiles::Open() {
+  const std::string path = GetPath();
+  const int64_t size = FileSize(path);
+  if (size >= 0 && size < 100) m_valid = false;
+  CreateDB();
+  if (size > 0) {
+    const int stored = m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
+    m_valid = size == stored;
+    if (m_valid) return;
+    // The file is rejected with its players and saves; keep it for whoever wants them back.
+    // (A file the database could not parse at all was set aside by the database already.)
+    if (FileSize(path) > 0) {
+      const std::string aside = TPrefsDB::SetAside(path, "rejected");
+      pfWriteDbg("Profiles: %s holds %lld bytes but records %d; kept as %s\n", path.c_str(),
+                 (long long)size, stored, aside.empty() ? "(rename failed)" : aside.c_str());
+    }
+    ResetFile(false);
+    CreateDB();
+  }
+  // A file missing, empty or just reset: the wide-screen setting follows the screen.
+  const bool wide = m_screenHeight > 0 && float(m_screenWidth) / float(m_screenHeight) >
+                                              1.3333334f;
+  SetWidescreen(wide);
+}
+
+bool cProfiles::CheckGameVersion() {
+  const std::string stored = m_db ? m_db->GetStr(kVersionKey, "", TPrefsDB::kGlobal) : "";
+  if (!m_valid) return false;
+  return stored == RunningVersion();
+}
+
+void cProfiles::DeleteAllUsers() {
+  if (!m_db) return;
+  while (m_db->GetNumUsers() > 0) m_db->DeleteUser(0);
+  Save();
+}
+
+void cProfiles::Save() {
+  if (!m_db) return;
+  // The database writes the file's true size into "prefsdb_size" as it writes the file, so
+  // the file never holds a size that would make the next start reject it.
+  m_db->SetInt(kSizeKey, 0, TPrefsDB::kGlobal, false);
+  m_db->SetStr(kVersionKey, RunningVersion(), TPrefsDB::kGlobal, false);
+  m_db->SavePrefs();
+}
+
+void cProfiles::ResetFile(bool onlyWithoutPlayers) {
+  if (onlyWithoutPlayers && m_db && m_db->GetNumUsers() > 0) return;
+  m_db.reset();
+  TPrefsDB::WriteFileAtomically(GetPath(), nullptr, 0);
+}
+
+bool cProfiles::AddUser(const std::string& name) {
+  if (!m_db) return false;
+  stUserSettings settings = StaticSettings();
+  settings.fullscreen = m_fullscreenSource ? m_fullscreenSource() : false;
+  settings.widescreen = m_widescreenSource ? m_widescreenSource() : false;
+  m_db->SetCurrentUser(m_db->GetNumUsers());
+  SetUserName(name);
+  SetSettings(settings);
+  m_db->SavePrefs();
+  return true;
+}
+
+void cProfiles::SetUserName(const std::string& name) {
+  if (m_db) m_db->SetStr("name", name, TPrefsDB::kCurrent, true);
+}
+
+std::string cProfiles::GetUserName(int index) const {
+  return m_db ? m_db->GetStr("name", "", index) : std::string();
+}
+
+std::string cProfiles::GetCurrentUserName() const { return GetUserName(TPrefsDB::kCurrent); }
+
+int cProfiles::FindUser(const std::string& name) const {
+  if (!m_db) return -1;
+  for (int i = 0; i < m_db->GetNumUsers(); ++i)
+    if (GetUserName(i) == name) return i;
+  return -1;
+}
+
+bool cProfiles::IsNameFree(const std::string& name) const {
+  if (name.empty()) return false;
+  if (!m_db) return true;
+  for (int i = 0; i < m_db->GetNumUsers(); ++i) {
+    const std::string other = GetUserName(i);
+    if (other.size() != name.size()) continue;
+    bool same = true;
+    for (size_t j = 0; j < name.size() && same; ++j)
+      same = FoldByte(name[j]) == FoldByte(other[j]);
+    if (same) return false;
+  }
+  return true;
+}
+
+void cProfiles::GetSettings(stUserSettings& settings) const {
+  const stUserSettings& d = StaticSettings();
+  if (!m_db) {
+    settings = d;
+    return;
+  }
+  auto get = [&](const char* key, int def) { return m_db->GetInt(key, def, TPrefsDB::kCurrent); };
+  settings.fullscreen = get("fullscreen_mode", d.fullscreen) != 0;
+  settings.widescreen = get("widescreen_mode", d.widescreen) != 0;
+  settings.music_volume = get("music_volume", d.music_volume);
+  settings.sfx_volume = get("sfx_volume", d.sfx_volume);
+  settings.vo_volume = get("vo_volume", d.vo_volume);
+  settings.custom_cursors = get("custom_cursors", d.custom_cursors) != 0;
+  settings.brightness_volume = get("brightness_volume", d.brightness_volume);
+}
+
+void cProfiles::SetSettings(const stUserSettings& settings) {
+  if (!m_db) {
+    StaticSettings() = settings;
+    return;
+  }
+  auto set = [&](const char* key, int value) {
+    m_db->SetInt(key, value, TPrefsDB::kCurrent, false);
+  };
+  set("fullscreen_mode", settings.fullscreen ? 1 : 0);
+  set("widescreen_mode", settings.widescreen ? 1 : 0);
+  set("music_volume", settings.music_volume);
+  set("sfx_volume", settings.sfx_volume);
+  set("vo_volume", settings.vo_volume);
+  set("custom_cursors", settings.custom_cursors ? 1 : 0);
+  set("brightness_volume", settings.brightness_volume);
+}
+
+bool cProfiles::GetFullscreen() const {
+  stUserSettings s;
+  GetSettings(s);
+  return s.fullscreen;
+}
+
+bool cProfiles::GetWidescreen() const {
+  stUserSettings s;
+  GetSettings(s);
+  return s.widescreen;
+}
+
+bool cProfiles::GetCustomCursors() const {
+  stUserSettings s;
+  GetSettings(s);
+  return s.custom_cursors;
+}
+
+int cProfiles::GetBrightness() const {
+  stUserSettings s;
+  GetSettings(s);
+  return s.brightness_volume;
+}
+
+void cProfiles::SetFullscreen(bool value) {
+  stUserSettings s;
+  GetSettings(s);
+  s.fullscreen = value;
+  SetSettings(s);
+}
+
+void cProfiles::SetWidescreen(bool value) {
+  stUserSettings s;
+  GetSettings(s);
+  s.widescreen = value;
+  SetSettings(s);
+}
+
+void cProfiles::SetBrightness(int value) {
+  stUserSettings s;
+  GetSettings(s);
+  s.brightness_volume = value;
+  SetSettings(s);
+}
+
+void cProfiles::SetMusicVolume(int value) {
+  stUserSettings s;
+  GetSettings(s);
+  s.music_volume = value;
+  SetSettings(s);
+}
+
+void cProfiles::SetSfxVolume(int value) {
+  stUserSettings s;
+  GetSettings(s);
+  s.sfx_volume = value;
+  SetSettings(s);
+}
+
+void cProfiles::SetVoVolume(int value) {
+  stUserSettings s;
+  GetSettings(s);
+  s.vo_volume = value;
+  SetSettings(s);
+}
+
+bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
+  if (!m_db) return false;
+  if (!bag) {
+    m_db->SetInt(section + "_size", 0, TPrefsDB::kCurrent, true);
+    return true;
+  }
+  const uint8_t* image = nullptr;
+  int32_t length = 0;
+  if (!bag->Serialize(&image, &length) || !image || length <= 0) return false;
+  const int chunks = length / kChunkSize + (length % kChunkSize ? 1 : 0);
+  bool ok = m_db->SetInt(section + "_size", chunks, TPrefsDB::kCurrent, false);
+  for (int i = 0; i < chunks; ++i) {
+    const int32_t at = i * kChunkSize;
+    const int32_t n = std::min(length - at, kChunkSize);
+    ok = m_db->SetBinary(ChunkKey(section, i), image + at, n, TPrefsDB::kCurrent, false) && ok;
+  }
+  return ok;
+}
+
+bool cProfiles::LoadPropertyBag(const std::string& section, cPropertyBag* bag) {
+  if (!m_db) return false;
+  if (!bag) return true;
+  const int chunks = m_db->GetInt(section + "_size", 0, TPrefsDB::kCurrent);
+  int64_t total = 0;
+  for (int i = 0; i < chunks; ++i) {
+    const int n = m_db->GetBinary(ChunkKey(section, i), nullptr, 0, TPrefsDB::kCurrent);
+    if (n < 0) return false;
+    total += n;
+  }
+  if (total > INT32_MAX) return false;
+  std::vector<uint8_t> buffer(size_t(total) + 1);  // never empty, so data() is a real block
+  int64_t read = 0;
+  for (int i = 0; i < chunks; ++i) {
+    const int64_t at = std::min<int64_t>(int64_t(i) * kChunkSize, total);
+    const int64_t n = std::min<int64_t>(total - at, kChunkSize);
+    if (m_db->GetBinary(ChunkKey(section, i), buffer.data() + at, int(n), TPrefsDB::kCurrent) != 0)
+      return false;
+    read += n;
+  }
+  if (read != total) return false;
+  return bag->Parse(buffer.data(), int32_t(total));
+}

@@ -1,0 +1,116 @@
+#pragma once
+// cProfiles: the players, their settings and their saved games in the preferences database
+// ("user:prefsdb.dat"). The application owns the one instance: start-up opens and validates
+// the file and checks the stored game version, the menus add, pick and delete players, the
+// options change settings, and the game controller stores each section of a saved game as a
+// cPropertyBag image split into chunks.
+//
+// The file is trusted only when its byte size equals the global "prefsdb_size" it holds. The
+// database keeps that key equal to the size of every file it writes, so no write path can
+// leave a file that the next start would reject; a file that is rejected anyway is renamed
+// aside before a fresh one replaces it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class cPropertyBag;
+namespace RO50 { class TPrefsDB; }
+
+// One player's seven settings. Volumes and brightness are 0..100 (brightness 50 is neutral).
+struct stUserSettings {
+  int32_t music_volume = 50;
+  int32_t sfx_volume = 50;
+  int32_t vo_volume = 50;
+  int32_t brightness_volume = 50;
+  bool fullscreen = true;
+  bool custom_cursors = true;
+  bool widescreen = true;
+  bool operator==(const stUserSettings&) const = default;
+};
+
+class cProfiles {
+ public:
+  // Chunks of a stored section are at most this long (4 MiB less 16 bytes).
+  static constexpr int32_t kChunkSize = 0x3FFFF0;
+
+  cProfiles();
+  ~cProfiles();
+  cProfiles(const cProfiles&) = delete;
+  cProfiles& operator=(const cProfiles&) = delete;
+
+  // ---- what start-up provides before Open ----
+  // The preferences file; "user:prefsdb.dat" unless set (tests use their own path).
+  void SetPath(const std::string& path) { m_path = path; }
+  const std::string& GetPath();
+  // The screen size measured at start-up; a fresh file's wide-screen setting follows its
+  // aspect. Default 1024x768.
+  void SetScreenSize(int width, int height);
+  // Where AddUser reads the display state it gives a new player: whether the window is full
+  // screen and whether the wide-screen mode is in use. Unset, both read false.
+  void SetDisplayStateSource(std::function<bool()> fullscreen, std::function<bool()> widescreen);
+
+  // Creates the database and validates the file; a file that fails is set aside and replaced
+  // by an empty one, and IsValid() then reports false.
+  void Open();
+  // Whether the stored "game_version" equals the running one; false when the file was invalid.
+  bool CheckGameVersion();
+  void DeleteAllUsers();
+  // Writes the file with the global keys "prefsdb_size" and "game_version".
+  void Save();
+  // Destroys the database and leaves the file empty; with onlyWithoutPlayers, only when there
+  // is no player.
+  void ResetFile(bool onlyWithoutPlayers);
+
+  // Appends a player with the default settings and the current display state, makes it the
+  // current one and writes the file. False only when there is no database.
+  bool AddUser(const std::string& name);
+  void SetUserName(const std::string& name);
+  std::string GetUserName(int index) const;
+  std::string GetCurrentUserName() const;
+  // The first player whose name is byte for byte equal; -1 when none.
+  int FindUser(const std::string& name) const;
+  // False for "" and for a name equal to a player's name up to the case of ASCII letters.
+  bool IsNameFree(const std::string& name) const;
+
+  // The current player's settings; without a database, the settings kept in memory.
+  void GetSettings(stUserSettings& settings) const;
+  void SetSettings(const stUserSettings& settings);
+  bool GetFullscreen() const;
+  void SetFullscreen(bool value);
+  bool GetWidescreen() const;
+  void SetWidescreen(bool value);
+  bool GetCustomCursors() const;
+  int GetBrightness() const;
+  void SetBrightness(int value);
+  void SetMusicVolume(int value);
+  void SetSfxVolume(int value);
+  void SetVoVolume(int value);
+  // The defaults of every setting read, and the store of the settings when there is no
+  // database (one record for the whole program).
+  static const stUserSettings& DefaultSettings();
+  // The copy the options dialog takes when it fills itself and writes back on cancel.
+  stUserSettings& SettingsCopy() { return m_settingsCopy; }
+
+  // Stores a bag as the current player's section; no bag stores a chunk count of 0 and
+  // writes the file. Otherwise the file is written by the caller's Save.
+  bool SavePropertyBag(const std::string& section, cPropertyBag* bag);
+  // Reads a section of the current player into an empty bag; false when it was never stored,
+  // is damaged or does not parse. No bag gives true.
+  bool LoadPropertyBag(const std::string& section, cPropertyBag* bag);
+
+  RO50::TPrefsDB* GetDB() const { return m_db.get(); }
+  bool IsValid() const { return m_valid; }
+
+ private:
+  void CreateDB();
+
+  std::unique_ptr<RO50::TPrefsDB> m_db;
+  bool m_valid = true;
+  std::string m_path;
+  int m_screenWidth = 1024;
+  int m_screenHeight = 768;
+  std::function<bool()> m_fullscreenSource;
+  std::function<bool()> m_widescreenSource;
+  stUserSettings m_settingsCopy;
+};
