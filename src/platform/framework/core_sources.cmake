@@ -1,2 +1,2 @@
 # Core services of the framework that need no window.
-list(APPEND RO50_CORE_SOURCES file.cpp string_table.cpp task.cpp)
+list(APPEND RO50_CORE_SOURCES file.cpp string_table.cpp task.cpp script.cpp asset.cpp)

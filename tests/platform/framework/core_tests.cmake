@@ -1,1 +1,2 @@
-list(APPEND RO50_CORE_TESTS file_test.cpp string_table_test.cpp)
+list(APPEND RO50_CORE_TESTS file_test.cpp string_table_test.cpp script_test.cpp asset_test.cpp
+     task_test.cpp)
