@@ -38,12 +38,14 @@ class str {
   operator const std::string&() const { return m_s; }
   const std::string& std() const { return m_s; }
   const char* c_str() const { return m_s.c_str(); }
+  const char* get_utf8() const { return m_s.c_str(); }
   size_t length() const { return m_s.size(); }  // bytes
   size_t length_u() const;                      // code points
   bool empty() const { return m_s.empty(); }
 
   // Byte offsets, like std::string; npos when absent.
   size_t find(std::string_view what, size_t from = 0) const { return m_s.find(what, from); }
+  size_t find(char c, size_t from = 0) const { return m_s.find(c, from); }
   str substr(size_t pos, size_t n = std::string::npos) const;
   // Code-point offsets.
   str substr_u(size_t pos, size_t n = std::string::npos) const;

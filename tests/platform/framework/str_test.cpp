@@ -42,3 +42,27 @@ TEST(Str, CodePointsAndAtoi) {
   EXPECT_EQ(str("Émile").to_upper().std(), "ÉMILE");
   EXPECT_EQ(RO50::pf_utf8::to_lower("ÀÉÎ Ж"), "àéî ж");
 }
+
+TEST(Str, FindAndSubstrOfAKeyQuery) {
+  // The way asset keys are taken apart: "name?group=3&inmemory".
+  const str key("sfx/door?group=3&inmemory");
+  const size_t q = key.find('?');
+  ASSERT_EQ(q, 8u);
+  EXPECT_EQ(key.substr(0, q).std(), "sfx/door");
+  const size_t g = key.find("group=", q);
+  ASSERT_NE(g, std::string::npos);
+  EXPECT_EQ(key.substr(g + 6).to_int(), 3);
+  EXPECT_EQ(key.find("inmemory", q), 17u);
+  EXPECT_EQ(key.find('?', q + 1), std::string::npos);
+  EXPECT_EQ(key.substr(99).std(), "");
+  EXPECT_STREQ(key.get_utf8(), "sfx/door?group=3&inmemory");
+  // Replace-all goes on behind each inserted text and ignores an empty pattern.
+  str v("VALUE of VALUE");
+  v.replace("VALUE", "1");
+  EXPECT_EQ(v.std(), "1 of 1");
+  v.replace("", "x");
+  EXPECT_EQ(v.std(), "1 of 1");
+  str backslashes("a\\b\\c");
+  backslashes.replace("\\", "/");
+  EXPECT_EQ(backslashes.std(), "a/b/c");
+}
