@@ -1,0 +1,517 @@
+// The real back-end: one SDL2 window with an OpenGL 3.3 core context (functions through
+// libepoxy), a single shader pair for every draw, textures uploaded from their CPU copy when
+// it changed, and a framebuffer object per texture that is drawn into.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "platform/framework/backend.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/sdl_events.h"
+#include "platform/framework/texture.h"
+
+namespace RO50 {
+namespace {
+
+static_assert(sizeof(TTransformedLitVert) == 24, "the vertex layout the shader reads");
+
+// False once the context is gone, so textures that outlive the back-end free nothing.
+bool gGlAlive = false;
+
+struct TGlTexture final : TTextureGpu {
+  GLuint tex = 0;
+  GLuint fbo = 0;
+  ~TGlTexture() override {
+    if (!gGlAlive) return;
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (tex) glDeleteTextures(1, &tex);
+  }
+};
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+uniform vec4 uXform;
+out vec4 vColor;
+out vec2 vUV;
+void main() {
+  gl_Position = vec4(aPos.xy * uXform.xy + uXform.zw, 0.0, 1.0);
+  vColor = aColor;
+  vUV = aUV;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform int uUseTex;
+out vec4 oColor;
+void main() {
+  vec4 c = vColor;
+  if (uUseTex != 0) c *= texture(uTex, vUV);
+  oColor = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    pfWriteDbg("GL: shader does not compile: %s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLenum Primitive(int type) {
+  switch (type) {
+    case TRenderer::kTriangleStrip: return GL_TRIANGLE_STRIP;
+    case TRenderer::kTriangleFan: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+  }
+}
+
+void ApplyBlend(int mode) {
+  glEnable(GL_BLEND);
+  switch (mode) {
+    case TEffect::kBlendAdditive:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case TEffect::kBlendSubtractive:
+      glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case TEffect::kBlendMultiplicative:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+      break;
+    case TEffect::kBlendIntoTransparent:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    default:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+  }
+}
+
+class TGlBackend final : public IGfxBackend {
+ public:
+  TGlBackend() { SDL_StopTextInput(); }
+  ~TGlBackend() override {
+    if (m_cursor) SDL_FreeCursor(m_cursor);
+    if (m_ctx) {
+      SDL_GL_MakeCurrent(m_window, m_ctx);
+      if (m_prog) glDeleteProgram(m_prog);
+      if (m_vbo) glDeleteBuffers(1, &m_vbo);
+      if (m_ibo) glDeleteBuffers(1, &m_ibo);
+      if (m_vao) glDeleteVertexArrays(1, &m_vao);
+      if (m_white) glDeleteTextures(1, &m_white);
+      gGlAlive = false;
+      SDL_GL_DeleteContext(m_ctx);
+    }
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool IsReal() const override { return true; }
+
+  // ---- drawing ----
+  bool BeginFrame() override {
+    if (!m_ctx) return false;
+    SDL_GL_MakeCurrent(m_window, m_ctx);
+    return true;
+  }
+
+  void EndFrame(bool present) override {
+    if (m_ctx && present) SDL_GL_SwapWindow(m_window);
+  }
+
+  void Submit(const TDrawRecord& rec) override {
+    if (!m_ctx) return;
+    if (!BindTarget(rec.target, rec.viewport, rec.clip)) return;
+    if (rec.kind == TDrawRecord::kFill) {
+      glDisable(GL_BLEND);
+      SetScissor(rec.fillRect);
+      glClearColor(rec.fillColor.r, rec.fillColor.g, rec.fillColor.b, rec.fillColor.a);
+      glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+      DrawVerts(rec);
+    }
+    if (rec.target) rec.target->m_gpuNewer = true;
+  }
+
+  void ReadBack(TTexture& t) override {
+    if (!m_ctx || !t.m_gpuNewer || !t.Pixels()) {
+      t.m_gpuNewer = false;
+      return;
+    }
+    TGlTexture* g = EnsureTexture(t);
+    EnsureFbo(*g);
+    glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA, GL_UNSIGNED_BYTE, t.Pixels());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_boundTarget = nullptr;
+    m_targetBound = false;
+    t.m_gpuNewer = false;
+  }
+
+  void PixelsChanged(TTexture& t) override { t.m_cpuDirty = true; }
+
+  bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) override {
+    if (!m_ctx) return false;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_targetBound = false;
+    std::vector<uint32_t> flipped(size_t(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, flipped.data());
+    out.resize(flipped.size());
+    for (int y = 0; y < height; ++y)
+      memcpy(&out[size_t(y) * width], &flipped[size_t(height - 1 - y) * width],
+             size_t(width) * 4);
+    return true;
+  }
+
+  // ---- window and display ----
+  std::vector<TDisplayMode> GetDisplayModes() override {
+    std::vector<TDisplayMode> modes;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back(DisplayModeFromSdl(m));
+    }
+    return modes;
+  }
+
+  bool SetDisplay(int width, int height, bool fullScreen) override {
+    if (width < 1 || height < 1) return false;
+    if (!m_window) {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+      Uint32 flags = SDL_WINDOW_OPENGL;
+      if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+      if (!m_window) {
+        pfWriteDbg("GL: no window (%s)\n", SDL_GetError());
+        return false;
+      }
+      m_ctx = SDL_GL_CreateContext(m_window);
+      if (!m_ctx || !InitGl()) {
+        pfWriteDbg("GL: no OpenGL 3.3 core context (%s)\n", SDL_GetError());
+        if (m_ctx) SDL_GL_DeleteContext(m_ctx);
+        m_ctx = nullptr;
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        return false;
+      }
+    } else if (fullScreen) {
+      SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(m_window, 0);
+      SDL_SetWindowSize(m_window, width, height);
+    }
+    m_full = fullScreen;
+    m_requestedW = width;
+    m_requestedH = height;
+    const bool wantVsync =
+        fullScreen || TPlatform::GetInstance()->GetConfig(TPlatform::kVsyncWindowed) == "1";
+    m_vsync = wantVsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!m_vsync) SDL_GL_SetSwapInterval(0);
+    return true;
+  }
+
+  void GetDisplay(int& width, int& height) const override {
+    width = height = 0;
+    if (!m_window) return;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (width <= 0 || height <= 0) {
+      width = m_requestedW;
+      height = m_requestedH;
+    }
+  }
+
+  bool IsFullscreen() const override { return m_window && m_full; }
+
+  bool IsForeground() const override {
+    if (!m_window) return false;
+    const Uint32 f = SDL_GetWindowFlags(m_window);
+    return (f & SDL_WINDOW_INPUT_FOCUS) != 0 || (f & SDL_WINDOW_MINIMIZED) == 0;
+  }
+
+  void GetDesktopSize(int& width, int& height) const override {
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0 && m.w > 0 && m.h > 0) {
+      width = m.w;
+      height = m.h;
+    } else {
+      width = m_requestedW > 0 ? m_requestedW : 1024;
+      height = m_requestedH > 0 ? m_requestedH : 768;
+    }
+  }
+
+  TRect GetWorkArea() const override {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
+      return {r.x, r.y, r.x + r.w, r.y + r.h};
+    int w = 0, h = 0;
+    GetDesktopSize(w, h);
+    return {0, 0, w, h};
+  }
+
+  void GetWindowFrame(int& border, int& caption) const override {
+    border = caption = 0;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (m_window && SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0) {
+      border = left;
+      caption = top > bottom ? top - bottom : 0;
+    }
+  }
+
+  void SetWindowTitle(const std::string& title) override {
+    m_title = title;
+    if (m_window) SDL_SetWindowTitle(m_window, title.c_str());
+  }
+
+  bool HasVsync() const override { return m_vsync; }
+
+  // ---- cursor, screen saver, browser, message box ----
+  void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+  bool SetCursor(TTexture* texture, int hotspotX, int hotspotY) override {
+    SDL_Cursor* c = nullptr;
+    if (texture) {
+      if (!texture->Pixels()) return false;
+      if (texture->m_gpuNewer) ReadBack(*texture);
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+          texture->Pixels(), texture->GetWidth(), texture->GetHeight(), 32,
+          texture->GetWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (!s) return false;
+      c = SDL_CreateColorCursor(s, hotspotX, hotspotY);
+      SDL_FreeSurface(s);
+    } else {
+      c = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    }
+    if (!c) return false;
+    SDL_SetCursor(c);
+    if (m_cursor) SDL_FreeCursor(m_cursor);
+    m_cursor = c;
+    return true;
+  }
+
+  void SetScreenSaverEnabled(bool enabled) override {
+    if (enabled)
+      SDL_EnableScreenSaver();
+    else
+      SDL_DisableScreenSaver();
+  }
+
+  bool OpenBrowser(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+
+  bool ShowMessageBox(const std::string& title, const std::string& text) override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy")) return false;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                                    m_window) == 0;
+  }
+
+  // ---- events ----
+  bool PollEvent(TEvent& event) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (TranslateSdlEvent(e, event)) return true;
+    }
+    return false;
+  }
+
+  void SetTextInput(bool on) override {
+    if (on)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+
+ private:
+  bool InitGl() {
+    if (epoxy_gl_version() < 33) return false;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    m_prog = glCreateProgram();
+    glAttachShader(m_prog, vs);
+    glAttachShader(m_prog, fs);
+    glLinkProgram(m_prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(m_prog, GL_LINK_STATUS, &ok);
+    if (!ok) return false;
+    m_uXform = glGetUniformLocation(m_prog, "uXform");
+    m_uUseTex = glGetUniformLocation(m_prog, "uUseTex");
+    glUseProgram(m_prog);
+    glUniform1i(glGetUniformLocation(m_prog, "uTex"), 0);
+    glGenVertexArrays(1, &m_vao);
+    glBindVertexArray(m_vao);
+    glGenBuffers(1, &m_vbo);
+    glGenBuffers(1, &m_ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    // The colour is A8R8G8B8: bytes B, G, R, A, which GL_BGRA reads as r, g, b, a.
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24,
+                          reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glEnable(GL_SCISSOR_TEST);
+    gGlAlive = true;
+    return true;
+  }
+
+  TGlTexture* EnsureTexture(TTexture& t) {
+    auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
+    if (!g) {
+      auto fresh = std::make_unique<TGlTexture>();
+      g = fresh.get();
+      t.m_gpu = std::move(fresh);
+      glGenTextures(1, &g->tex);
+      glBindTexture(GL_TEXTURE_2D, g->tex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
+                   GL_UNSIGNED_BYTE, t.Pixels());
+      t.m_cpuDirty = false;
+    } else if (t.m_cpuDirty) {
+      glBindTexture(GL_TEXTURE_2D, g->tex);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA,
+                      GL_UNSIGNED_BYTE, t.Pixels());
+      t.m_cpuDirty = false;
+    }
+    return g;
+  }
+
+  void EnsureFbo(TGlTexture& g) {
+    if (g.fbo) return;
+    glGenFramebuffers(1, &g.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+    m_targetBound = false;
+  }
+
+  // Binds the screen or a texture's framebuffer and sets viewport, projection and scissor.
+  bool BindTarget(TTexture* target, const TRect& viewport, const TRect& clip) {
+    if (viewport.IsEmpty()) return false;
+    if (target) {
+      if (!target->Pixels()) return false;
+      TGlTexture* g = EnsureTexture(*target);
+      EnsureFbo(*g);
+      glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+      m_targetH = target->GetHeight();
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(m_window, &w, &h);
+      m_targetH = h;
+    }
+    m_boundTarget = target;
+    m_targetBound = true;
+    m_onScreen = target == nullptr;
+    const float vw = float(viewport.Width()), vh = float(viewport.Height());
+    glUseProgram(m_prog);
+    if (m_onScreen) {
+      glViewport(viewport.left, m_targetH - viewport.bottom, viewport.Width(),
+                 viewport.Height());
+      glUniform4f(m_uXform, 2.f / vw, -2.f / vh, -1.f - 2.f * viewport.left / vw,
+                  1.f + 2.f * viewport.top / vh);
+    } else {
+      // Row 0 of a texture is its top, so the picture is drawn upside down in GL terms.
+      glViewport(viewport.left, viewport.top, viewport.Width(), viewport.Height());
+      glUniform4f(m_uXform, 2.f / vw, 2.f / vh, -1.f - 2.f * viewport.left / vw,
+                  -1.f - 2.f * viewport.top / vh);
+    }
+    SetScissor(clip.Intersect(viewport));
+    return true;
+  }
+
+  void SetScissor(const TRect& r) {
+    if (m_onScreen)
+      glScissor(r.left, m_targetH - r.bottom, r.Width(), r.Height());
+    else
+      glScissor(r.left, r.top, r.Width(), r.Height());
+  }
+
+  void DrawVerts(const TDrawRecord& rec) {
+    if (rec.clip.Intersect(rec.viewport).IsEmpty()) return;
+    glActiveTexture(GL_TEXTURE0);
+    if (rec.texture && rec.texture->Pixels()) {
+      TGlTexture* g = EnsureTexture(*rec.texture);
+      glBindTexture(GL_TEXTURE_2D, g->tex);
+      const GLint filter = rec.filtered ? GL_LINEAR : GL_NEAREST;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                      rec.mapU == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                      rec.mapV == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+      glUniform1i(m_uUseTex, 1);
+    } else {
+      glUniform1i(m_uUseTex, 0);
+    }
+    ApplyBlend(rec.blend);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.verts.size() * sizeof(TTransformedLitVert)),
+                 rec.verts.data(), GL_STREAM_DRAW);
+    if (rec.indices.empty()) {
+      glDrawArrays(Primitive(rec.type), 0, GLsizei(rec.verts.size()));
+    } else {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(rec.indices.size() * 2),
+                   rec.indices.data(), GL_STREAM_DRAW);
+      glDrawElements(Primitive(rec.type), GLsizei(rec.indices.size()), GL_UNSIGNED_SHORT,
+                     nullptr);
+    }
+  }
+
+  SDL_Window* m_window = nullptr;
+  SDL_GLContext m_ctx = nullptr;
+  SDL_Cursor* m_cursor = nullptr;
+  GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0, m_white = 0;
+  GLint m_uXform = -1, m_uUseTex = -1;
+  TTexture* m_boundTarget = nullptr;
+  bool m_targetBound = false;
+  bool m_onScreen = true;
+  int m_targetH = 0;
+  bool m_full = false;
+  bool m_vsync = false;
+  int m_requestedW = 0, m_requestedH = 0;
+  std::string m_title;
+};
+
+}  // namespace
+
+std::unique_ptr<IGfxBackend> CreateGlBackend() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    pfWriteDbg("GL: SDL video does not start (%s)\n", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<TGlBackend>();
+}
+
+}  // namespace RO50

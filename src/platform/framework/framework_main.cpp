@@ -1,0 +1,55 @@
+// FrameworkInit and the frame loop.
+#include "platform/framework/framework_main.h"
+
+#include "platform/framework/backend.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/event.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+
+namespace RO50 {
+
+bool FrameworkInit(bool realDisplay) {
+  if (realDisplay) {
+    if (auto gl = CreateGlBackend()) {
+      SetGfxBackend(std::move(gl));
+      TRenderer::GetInstance()->Reset();
+      return true;
+    }
+    pfWriteDbg("FrameworkInit: no display could be opened; running without a window\n");
+  }
+  SetGfxBackend(CreateNullBackend());
+  TRenderer::GetInstance()->Reset();
+  return false;
+}
+
+int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback event,
+                  TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown) {
+  TPlatform* platform = TPlatform::GetInstance();
+  platform->ResetExit();
+  if (init && !init(commandLine ? commandLine : "")) return 1;
+  uint32_t last = platform->GetTime();
+  while (!platform->IsExiting()) {
+    TEvent e;
+    while (!platform->IsExiting() && GfxBackend().PollEvent(e)) {
+      if (event)
+        event(e);
+      else if (e.mType == TEvent::kQuit)
+        platform->Exit();
+    }
+    if (platform->IsExiting()) break;
+    // Never two frames in the same millisecond: wait for the clock (bounded, so an injected
+    // clock that stands still cannot hang the loop).
+    for (int i = 0; i < 1000 && platform->GetTime() == last; ++i) platform->Sleep(1);
+    const uint32_t now = platform->GetTime();
+    const float seconds = float(now - last) * 0.001f;
+    last = now;
+    // A frame that asks to exit still completes; shutdown follows it.
+    if (update) update(seconds);
+    if (draw) draw();
+  }
+  if (shutdown) shutdown();
+  return 0;
+}
+
+}  // namespace RO50

@@ -1,0 +1,29 @@
+#pragma once
+// The program's entry into the framework: FrameworkInit chooses the back-end, FrameworkExec
+// runs the frame loop on the calling thread with the game's five callbacks.
+#include <functional>
+
+namespace RO50 {
+
+struct TEvent;
+
+using TInitCallback = std::function<bool(const char* commandLine)>;
+using TEventCallback = std::function<bool(TEvent& event)>;
+using TDrawCallback = std::function<void()>;
+using TUpdateCallback = std::function<void(float seconds)>;
+using TShutdownCallback = std::function<void()>;
+
+// realDisplay: the SDL2 + OpenGL back-end (the game); otherwise the null back-end (tests).
+// When the real one cannot start (no display), the null one stays and a debug line says so;
+// the result tells which is in use (true: real).
+bool FrameworkInit(bool realDisplay);
+
+// Calls init once; when it returns true, runs frames until TPlatform::Exit: every pending
+// event to the event callback (a quit event ends the loop by itself only when there is no
+// event callback), then update with the seconds since the last frame, then draw. Two frames
+// never follow with no time between them (the loop waits at least 1 ms when it has to). After
+// the loop, shutdown runs once. Returns 0, or 1 when init failed (shutdown is not called then).
+int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback event,
+                  TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown);
+
+}  // namespace RO50

@@ -1,0 +1,107 @@
+#pragma once
+// TTexture: a picture the renderer can draw, shared by everything that shows it.
+//
+// Every texture keeps a CPU copy of its pixels, 32-bit A8R8G8B8 (bytes B, G, R, A in memory,
+// rows top first, a pitch counted in pixels). Lock hands out that copy; Unlock passes what was
+// written on to the back-end. A texture the GPU drew into (a render target) is read back before
+// a lock for reading. Textures named by file come from a cache (Get); a name ending in
+// "?dynamic" gets a private copy the program may write into. Owners hold shared pointers; the
+// cache holds weak ones, so a texture dies with its last owner.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/framework/math.h"
+
+namespace RO50 {
+
+struct TTextureGpu;  // the back-end's part of a texture (GPU handles), owned by the texture
+
+// The parameters of one sprite draw. The local quad is (0, 0)-(w, h) of the source rectangle
+// (the whole texture unless kUseSourceRect is set), shifted by -centre, mapped by matrix and
+// then by the renderer's world matrix.
+struct TSpriteParams {
+  enum EFlags {
+    kUseSourceRect = 4,  // srcRect holds the part of the texture to draw
+    kFiltered = 8,       // bilinear filtering; without it texels are sampled nearest
+  };
+  TMat3 matrix;
+  TVec2 centre;
+  TColor color;  // multiplies the texture; its alpha times `alpha` is the draw's opacity
+  float alpha = 1;
+  TRect srcRect;
+  uint32_t flags = 0;
+  int32_t blend = -1;  // a TEffect blend mode; -1 keeps the effect's current mode
+};
+
+class TTexture : public std::enable_shared_from_this<TTexture> {
+ public:
+  enum EType { kPicture = 0, kRenderTarget = 1, kVideo = 2 };
+  enum ELockMode { kLockReadWrite = 0, kLockRead = 1, kLockWrite = 2 };
+  enum ELoadState { kPending = 0, kLoaded = 1, kFailed = 2 };
+
+  // A texture of an image file (".png", ".jpg"; without an extension ".png" then ".jpg" are
+  // tried) through the path resolver. Empty pointer and a debug line when no file exists.
+  static std::shared_ptr<TTexture> Get(const std::string& name);
+  // A blank (transparent) texture of the given size; alpha is kept for the callers' sake
+  // (every texture has alpha). Empty pointer for a size below 1 or above 16384.
+  static std::shared_ptr<TTexture> Create(int width, int height, bool alpha = true,
+                                          int type = kPicture);
+  // Drops cached entries whose texture died (tests use it to start clean).
+  static void PurgeCache();
+
+  ~TTexture();
+  TTexture(const TTexture&) = delete;
+  TTexture& operator=(const TTexture&) = delete;
+
+  int GetWidth() const { return m_width; }
+  int GetHeight() const { return m_height; }
+  int GetType() const { return m_type; }
+  const std::string& GetName() const { return m_name; }
+
+  // The asset side: textures decode when they are made, so the state is final at once.
+  int GetLoadState() const { return m_state; }
+  bool LoadNow() { return m_state == kLoaded; }
+
+  // Pixels for reading, writing or both; null when the texture has no pixels or is locked
+  // already. pitch is counted in pixels.
+  uint32_t* Lock(int mode, int& pitch);
+  void Unlock();
+  bool IsLocked() const { return m_lockMode >= 0; }
+
+  // Saves the pixels as PNG, or as JPEG when the path ends in ".jpg"/".jpeg" (quality 0..1).
+  bool Save(const std::string& path, float quality = 1.0f);
+
+  // The sprite draw through the renderer; the centred form puts the quad's centre on the
+  // matrix origin.
+  void Draw(const TSpriteParams& params);
+  void DrawCentered(const TSpriteParams& params);
+
+  // The source rectangle a sprite draw uses, its four corners through the sprite matrix (top
+  // left, top right, bottom right, bottom left: the order a fan needs) and its UV corners
+  // (top left, bottom right).
+  TRect GetSourceRect(const TSpriteParams& params) const;
+  void GetSpriteCorners(const TSpriteParams& params, TVec2 corners[4], TVec2 uv[2]) const;
+  // The UV corners of a rectangle of this texture.
+  void GetUVCorners(const TRect& rect, TVec2& uv0, TVec2& uv1) const;
+
+  // ---- for the back-ends ----
+  uint32_t* Pixels() { return m_pixels.get(); }
+  const uint32_t* Pixels() const { return m_pixels.get(); }
+  bool m_cpuDirty = true;   // the CPU copy changed since the GPU copy was made
+  bool m_gpuNewer = false;  // the GPU copy was drawn into since the CPU copy was read
+  std::unique_ptr<TTextureGpu> m_gpu;
+
+ private:
+  TTexture(int width, int height, int type);
+  friend struct TTextureLoader;
+  int m_width = 0;
+  int m_height = 0;
+  int m_type = kPicture;
+  int m_state = kPending;
+  int m_lockMode = -1;
+  std::string m_name;
+  std::unique_ptr<uint32_t[]> m_pixels;
+};
+
+}  // namespace RO50

@@ -1,0 +1,129 @@
+// The frame loop on the null back-end, and the display calls of TPlatform there.
+#include "platform/framework/framework_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/debug.h"
+#include "platform/framework/event.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
+
+namespace RO50 {
+namespace {
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FrameworkInit(false);
+    NullRenderer::ResetAll();
+    pfTakeDbgCapture();
+  }
+  void TearDown() override { TPlatform::GetInstance()->SetClock(nullptr); }
+};
+
+TEST_F(FrameLoop, RunsCallbacksInOrderAndShutsDownOnce) {
+  uint32_t now = 1000;
+  // The clock advances 5 ms each time it is read twice (once for the wait, once for dt).
+  int reads = 0;
+  TPlatform::GetInstance()->SetClock([&] { return now + 5 * (reads++ / 2); });
+  TEvent key;
+  key.mType = TEvent::kKeyDown;
+  key.mKey = 'A';
+  NullRenderer::PushEvent(key);
+  std::vector<std::string> log;
+  int frames = 0, shutdowns = 0;
+  std::vector<float> steps;
+  const int rc = FrameworkExec(
+      "-streaming",
+      [&](const char* cmd) {
+        log.push_back(std::string("init ") + cmd);
+        return true;
+      },
+      [&](TEvent& e) {
+        log.push_back("event " + std::to_string(e.mType));
+        return true;
+      },
+      [&] { log.push_back("draw"); },
+      [&](float dt) {
+        steps.push_back(dt);
+        log.push_back("update");
+        if (++frames == 3) TPlatform::GetInstance()->Exit();
+      },
+      [&] {
+        ++shutdowns;
+        log.push_back("shutdown");
+      });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(shutdowns, 1);
+  const std::vector<std::string> want = {"init -streaming", "event 7", "update", "draw",
+                                         "update", "draw", "update", "draw", "shutdown"};
+  EXPECT_EQ(log, want);
+  for (float dt : steps) EXPECT_GT(dt, 0.f);
+}
+
+TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
+  TEvent quit;
+  quit.mType = TEvent::kQuit;
+  NullRenderer::PushEvent(quit);
+  int updates = 0, shutdowns = 0;
+  FrameworkExec(
+      "", [](const char*) { return true; },
+      [](TEvent& e) {
+        if (e.mType == TEvent::kQuit) TPlatform::GetInstance()->Exit();
+        return e.mType != TEvent::kQuit;
+      },
+      [] {}, [&](float) { ++updates; }, [&] { ++shutdowns; });
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(shutdowns, 1);
+}
+
+TEST_F(FrameLoop, FailedInitRunsNoFrame) {
+  int updates = 0, shutdowns = 0;
+  EXPECT_EQ(FrameworkExec(
+                nullptr, [](const char*) { return false; }, nullptr, nullptr,
+                [&](float) { ++updates; }, [&] { ++shutdowns; }),
+            1);
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(shutdowns, 0);
+}
+
+TEST_F(FrameLoop, ErrorBoxIsLoggedWithoutADisplay) {
+  TPlatform::GetInstance()->MessageBox("Keepsake Error", "no sound card");
+  EXPECT_NE(pfTakeDbgCapture().find("Keepsake Error: no sound card"), std::string::npos);
+}
+
+TEST_F(FrameLoop, CursorHookCanRefuseHiding) {
+  TPlatform* p = TPlatform::GetInstance();
+  bool allow = false;
+  p->SetCursorHook([&](bool) { return allow; });
+  p->ShowCursor(true);
+  p->ShowCursor(false);
+  EXPECT_TRUE(NullRenderer::IsCursorShown());
+  allow = true;
+  p->ShowCursor(false);
+  EXPECT_FALSE(NullRenderer::IsCursorShown());
+  p->SetCursorHook(nullptr);
+  p->ShowCursor(true);
+}
+
+TEST_F(FrameLoop, FullScreenTakesTheDesktopSize) {
+  TPlatform* p = TPlatform::GetInstance();
+  NullRenderer::SetDesktop(1600, 900, {0, 0, 1600, 860});
+  ASSERT_TRUE(p->SetDisplay(1024, 768, true));
+  int w = 0, h = 0;
+  p->GetDisplay(w, h);
+  EXPECT_EQ(w, 1600);
+  EXPECT_EQ(h, 900);
+  EXPECT_TRUE(p->IsFullscreen());
+  ASSERT_TRUE(p->SetDisplay(1024, 768, false));
+  p->GetDisplay(w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_FALSE(p->IsFullscreen());
+  EXPECT_EQ(p->GetWorkArea(), TRect(0, 0, 1600, 860));
+}
+
+}  // namespace
+}  // namespace RO50

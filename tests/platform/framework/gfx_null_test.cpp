@@ -1,0 +1,294 @@
+// The renderer and textures on the null back-end: pixels, recorded draws, clipping and
+// render targets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/framework/debug.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
+
+namespace RO50 {
+namespace {
+
+class NullGfx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NullRenderer::ResetAll();
+    TRenderer::GetInstance()->Reset();
+    pfTakeDbgCapture();
+  }
+  TRenderer& R() { return *TRenderer::GetInstance(); }
+};
+
+std::string TempDir() {
+  const char* d = getenv("XDG_DATA_HOME");
+  std::string dir = std::string(d ? d : "/tmp") + "/gfx_null";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST_F(NullGfx, LockWriteUnlockReadRoundTrip) {
+  auto t = TTexture::Create(5, 3);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetLoadState(), TTexture::kLoaded);
+  int pitch = 0;
+  uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(pitch, 5);
+  // A second lock while locked is refused.
+  int p2 = 0;
+  EXPECT_EQ(t->Lock(TTexture::kLockRead, p2), nullptr);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) px[y * pitch + x] = 0x80000000u | uint32_t(y << 8 | x);
+  t->Unlock();
+  const uint32_t* rd = t->Lock(TTexture::kLockRead, pitch);
+  ASSERT_NE(rd, nullptr);
+  EXPECT_EQ(rd[2 * pitch + 4], 0x80000204u);
+  // Bytes in memory are B, G, R, A.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&rd[2 * pitch + 4]);
+  EXPECT_EQ(bytes[0], 0x04);
+  EXPECT_EQ(bytes[1], 0x02);
+  EXPECT_EQ(bytes[3], 0x80);
+  t->Unlock();
+}
+
+TEST_F(NullGfx, CreateRefusesBadSizes) {
+  EXPECT_FALSE(TTexture::Create(0, 4));
+  EXPECT_FALSE(TTexture::Create(4, -1));
+  EXPECT_FALSE(TTexture::Create(20000, 4));
+}
+
+TEST_F(NullGfx, SpriteDrawRecordsParamsAndGeometry) {
+  auto t = TTexture::Create(8, 8);
+  TSpriteParams p;
+  p.matrix = TMat3::GetTranslation(10, 20);
+  p.srcRect = {2, 4, 6, 8};
+  p.flags = TSpriteParams::kUseSourceRect;
+  p.color = TColor(1, 0.5f, 0, 0.5f);
+  p.alpha = 0.5f;
+  p.blend = TEffect::kBlendAdditive;
+  R().SetWorldMatrix(TMat4::Translation(100, 0));
+  t->Draw(p);
+  const auto& d = NullRenderer::Draws();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].kind, TDrawRecord::kSprite);
+  EXPECT_EQ(d[0].texture.get(), t.get());
+  EXPECT_EQ(d[0].blend, TEffect::kBlendAdditive);
+  EXPECT_EQ(d[0].srcRect, TRect(2, 4, 6, 8));
+  EXPECT_EQ(d[0].target, nullptr);
+  EXPECT_EQ(d[0].type, TRenderer::kTriangleFan);
+  ASSERT_EQ(d[0].verts.size(), 4u);
+  // Quad (0,0)-(4,4) of the source rect, at (10, 20), then the world matrix's (100, 0).
+  const float want[4][2] = {{110, 20}, {114, 20}, {114, 24}, {110, 24}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(d[0].verts[i].position.x, want[i][0]) << i;
+    EXPECT_FLOAT_EQ(d[0].verts[i].position.y, want[i][1]) << i;
+  }
+  EXPECT_FLOAT_EQ(d[0].verts[0].uv.x, 0.25f);
+  EXPECT_FLOAT_EQ(d[0].verts[0].uv.y, 0.5f);
+  EXPECT_FLOAT_EQ(d[0].verts[2].uv.x, 0.75f);
+  EXPECT_FLOAT_EQ(d[0].verts[2].uv.y, 1.0f);
+  // Colour alpha 0.5 times alpha 0.5.
+  EXPECT_EQ(d[0].verts[0].color.Alpha(), 64);
+  EXPECT_EQ(d[0].verts[0].color.Red(), 255);
+  EXPECT_EQ(d[0].verts[0].color.Green(), 128);
+}
+
+TEST_F(NullGfx, SpriteBlendFollowsTheEffectUnlessGiven) {
+  auto t = TTexture::Create(2, 2);
+  struct stCase {
+    int effect;
+    int param;
+    int want;
+  };
+  const stCase cases[] = {{3, -1, 3}, {6, -1, 6}, {6, 0, 0}, {0, 4, 4}, {0, 5, 0}, {7, -1, 0}};
+  for (const auto& c : cases) {
+    NullRenderer::ClearDraws();
+    R().GetEffect()->SetBlendMode(c.effect);
+    TSpriteParams p;
+    p.blend = c.param;
+    t->Draw(p);
+    ASSERT_EQ(NullRenderer::Draws().size(), 1u);
+    EXPECT_EQ(NullRenderer::Draws()[0].blend, c.want) << c.effect << " " << c.param;
+  }
+}
+
+TEST_F(NullGfx, CentredSpriteAndWholeTextureWithoutFlag) {
+  auto t = TTexture::Create(6, 4);
+  TSpriteParams p;
+  p.srcRect = {0, 0, 2, 2};  // ignored: the flag is not set
+  t->DrawCentered(p);
+  const auto& v = NullRenderer::Draws().at(0).verts;
+  EXPECT_FLOAT_EQ(v[0].position.x, -3);
+  EXPECT_FLOAT_EQ(v[0].position.y, -2);
+  EXPECT_FLOAT_EQ(v[2].position.x, 3);
+  EXPECT_FLOAT_EQ(v[2].position.y, 2);
+  EXPECT_FLOAT_EQ(v[2].uv.x, 1);
+}
+
+TEST_F(NullGfx, ClipStackIntersectsAndRestores) {
+  R().SetClippingRectangle({0, 0, 800, 600});
+  R().PushClippingRectangle({100, 100, 300, 300});
+  R().PushClippingRectangle({200, 50, 400, 250});
+  EXPECT_EQ(R().GetClippingRectangle(), TRect(200, 100, 300, 250));
+  auto t = TTexture::Create(2, 2);
+  t->Draw(TSpriteParams());
+  EXPECT_EQ(NullRenderer::Draws().back().clip, TRect(200, 100, 300, 250));
+  R().PopClippingRectangle();
+  EXPECT_EQ(R().GetClippingRectangle(), TRect(100, 100, 300, 300));
+  R().PopClippingRectangle();
+  EXPECT_EQ(R().GetClippingRectangle(), TRect(0, 0, 800, 600));
+  // One pop too many keeps the rectangle and says so.
+  R().PopClippingRectangle();
+  EXPECT_EQ(R().GetClippingRectangle(), TRect(0, 0, 800, 600));
+  EXPECT_NE(pfTakeDbgCapture().find("PopClippingRectangle"), std::string::npos);
+}
+
+TEST_F(NullGfx, RenderTargetsNestAndRestoreState) {
+  auto outer = TTexture::Create(64, 32, true, TTexture::kRenderTarget);
+  auto inner = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
+  auto sprite = TTexture::Create(2, 2);
+  const TMat4 world = TMat4::Scale(2, 2);
+  R().SetViewport({0, 0, 800, 600});
+  R().SetClippingRectangle({10, 10, 700, 500});
+  R().SetWorldMatrix(world);
+  ASSERT_TRUE(R().BeginRenderTarget(outer));
+  EXPECT_EQ(R().GetViewport(), TRect(0, 0, 64, 32));
+  EXPECT_EQ(R().GetWorldMatrix(), TMat4());
+  sprite->Draw(TSpriteParams());
+  ASSERT_TRUE(R().BeginRenderTarget(inner));
+  sprite->Draw(TSpriteParams());
+  R().EndRenderTarget();
+  sprite->Draw(TSpriteParams());
+  R().EndRenderTarget();
+  sprite->Draw(TSpriteParams());
+  const auto& d = NullRenderer::Draws();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].target, outer.get());
+  EXPECT_EQ(d[0].clip, TRect(0, 0, 64, 32));
+  EXPECT_EQ(d[1].target, inner.get());
+  EXPECT_EQ(d[1].viewport, TRect(0, 0, 16, 16));
+  EXPECT_EQ(d[2].target, outer.get());
+  EXPECT_EQ(d[3].target, nullptr);
+  EXPECT_EQ(d[3].world, world);
+  EXPECT_EQ(d[3].clip, TRect(10, 10, 700, 500));
+  EXPECT_EQ(d[3].viewport, TRect(0, 0, 800, 600));
+  EXPECT_FALSE(R().BeginRenderTarget(nullptr));
+  R().EndRenderTarget();  // unmatched: a debug line, nothing else
+  EXPECT_NE(pfTakeDbgCapture().find("EndRenderTarget"), std::string::npos);
+}
+
+TEST_F(NullGfx, FillRectClearsATextureAndClipsOnScreen) {
+  auto t = TTexture::Create(4, 4);
+  R().FillRect({0, 0, 4, 4}, TColor(1, 1, 1, 1), t);
+  R().FillRect({1, 1, 10, 3}, TColor(0, 0, 0, 0), t);
+  int pitch = 0;
+  const uint32_t* px = t->Lock(TTexture::kLockRead, pitch);
+  EXPECT_EQ(px[0], 0xFFFFFFFFu);
+  EXPECT_EQ(px[1 * pitch + 1], 0u);
+  EXPECT_EQ(px[2 * pitch + 3], 0u);
+  EXPECT_EQ(px[3 * pitch + 3], 0xFFFFFFFFu);
+  t->Unlock();
+  EXPECT_TRUE(NullRenderer::Draws().empty());
+  R().SetClippingRectangle({0, 0, 100, 50});
+  R().FillRect({-10, 20, 200, 80}, TColor(0, 0, 0, 1));
+  ASSERT_EQ(NullRenderer::Draws().size(), 1u);
+  EXPECT_EQ(NullRenderer::Draws()[0].kind, TDrawRecord::kFill);
+  EXPECT_EQ(NullRenderer::Draws()[0].fillRect, TRect(0, 20, 100, 50));
+}
+
+TEST_F(NullGfx, VertexDrawsUseTheEffectAndCheckIndices) {
+  auto t = TTexture::Create(4, 4);
+  R().GetDefault2dEffect()->SetTexture(t);
+  R().GetDefault2dEffect()->SetTextureMapMode(1, 1);
+  R().GetEffect()->SetBlendMode(4);
+  TTransformedLitVert v[4] = {};
+  const uint16_t good[6] = {0, 1, 2, 0, 2, 3};
+  const uint16_t bad[3] = {0, 1, 4};
+  R().DrawIndexedVertices(TRenderer::kTriangleList, TVertexSet(v, 4), good, 6);
+  R().DrawIndexedVertices(TRenderer::kTriangleList, TVertexSet(v, 4), bad, 3);
+  R().DrawVertices(9, TVertexSet(v, 4));  // not a draw type
+  ASSERT_EQ(NullRenderer::Draws().size(), 1u);
+  const auto& d = NullRenderer::Draws()[0];
+  EXPECT_EQ(d.texture, t);
+  EXPECT_EQ(d.mapU, 1);
+  EXPECT_EQ(d.blend, 4);
+  EXPECT_EQ(d.indices.size(), 6u);
+  EXPECT_NE(pfTakeDbgCapture().find("index 2 of 3 names vertex 4"), std::string::npos);
+}
+
+TEST_F(NullGfx, CreateVertsFromRectIsAFan) {
+  const TVec2 corners[4] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+  const TVec2 uv[2] = {{0.1f, 0.2f}, {0.9f, 0.8f}};
+  TTransformedLitVert out[4];
+  CreateVertsFromRect(corners, uv, 0.5f, TColor(1, 0, 0, 1), out);
+  const float wantUv[4][2] = {{0.1f, 0.2f}, {0.9f, 0.2f}, {0.9f, 0.8f}, {0.1f, 0.8f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(out[i].position.x, corners[i].x) << i;
+    EXPECT_EQ(out[i].position.y, corners[i].y) << i;
+    EXPECT_FLOAT_EQ(out[i].uv.x, wantUv[i][0]) << i;
+    EXPECT_FLOAT_EQ(out[i].uv.y, wantUv[i][1]) << i;
+    EXPECT_EQ(out[i].color.argb, 0x80FF0000u) << i;
+  }
+}
+
+TEST_F(NullGfx, SetOptionAcceptsTheTextureSizeKeys) {
+  EXPECT_TRUE(R().SetOption("width", "4096"));
+  EXPECT_TRUE(R().SetOption("height", "4096"));
+  EXPECT_FALSE(R().SetOption("width", "wide"));
+  EXPECT_FALSE(R().SetOption("depth", "8"));
+}
+
+TEST_F(NullGfx, GetCachesSavesAndReloads) {
+  auto t = TTexture::Create(3, 2);
+  int pitch = 0;
+  uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+  for (int i = 0; i < 6; ++i) px[i] = 0xFF000000u | uint32_t(i * 40) << 16 | uint32_t(i);
+  px[5] = 0x40102030u;
+  t->Unlock();
+  const std::string base = TempDir() + "/pic";
+  ASSERT_TRUE(t->Save(base + ".png"));
+  ASSERT_TRUE(t->Save(TempDir() + "/pic_photo.jpg", 0.9f));
+  // No extension: ".png" is tried first.
+  auto a = TTexture::Get(base);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetWidth(), 3);
+  EXPECT_EQ(a->GetHeight(), 2);
+  const uint32_t* rd = a->Lock(TTexture::kLockRead, pitch);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(rd[i], px[i]) << i;
+  a->Unlock();
+  EXPECT_EQ(TTexture::Get(base + ".png"), TTexture::Get(base + ".png"));
+  EXPECT_EQ(TTexture::Get(base), a);
+  // "?dynamic" is a private copy.
+  auto d = TTexture::Get(base + "?dynamic");
+  ASSERT_TRUE(d);
+  EXPECT_NE(d, a);
+  EXPECT_NE(d, TTexture::Get(base + "?dynamic"));
+  auto jpg = TTexture::Get(TempDir() + "/pic_photo");
+  ASSERT_TRUE(jpg);
+  EXPECT_EQ(jpg->GetWidth(), 3);
+  pfTakeDbgCapture();
+  EXPECT_FALSE(TTexture::Get(TempDir() + "/nothing_here"));
+  EXPECT_NE(pfTakeDbgCapture().find("nothing_here"), std::string::npos);
+}
+
+TEST_F(NullGfx, UndecodableFileGivesAFailedTexture) {
+  const std::string path = TempDir() + "/broken.png";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fputs("not a picture", f);
+  fclose(f);
+  auto t = TTexture::Get(path);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetLoadState(), TTexture::kFailed);
+  EXPECT_FALSE(t->LoadNow());
+  int pitch = 0;
+  EXPECT_EQ(t->Lock(TTexture::kLockRead, pitch), nullptr);
+  EXPECT_NE(pfTakeDbgCapture().find("broken.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace RO50

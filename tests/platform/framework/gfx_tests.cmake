@@ -1,0 +1,5 @@
+# The display side of the framework. platform_gfx runs on the null back-end (no window);
+# platform_gl draws through OpenGL on SDL's offscreen video driver (no X server needed).
+ks_test(NAME platform_gfx
+  SOURCES gfx_null_test.cpp sdl_events_test.cpp text_graphic_test.cpp framework_main_test.cpp
+  LIBS ro50)
