@@ -81,7 +81,7 @@ struct stReader {
   }
   bool Bytes(size_t n, std::string& out) {
     if (end - pos < n) return false;
-    out.assign(s, pos, n);
+    out = std::string(s.data() + pos, n);
     pos += n;
     return true;
   }
@@ -327,8 +327,8 @@ bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, si
     return false;
   }
   // The rename is durable only once the folder's entry is on disk.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
@@ -340,7 +340,10 @@ bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, si
 std::string TPrefsDB::SetAside(const std::string& path, const char* tag) {
   std::error_code ec;
   for (int i = 1; i < 1000; ++i) {
-    std::string aside = path + "." + tag + (i > 1 ? "." + std::to_string(i) : std::string());
+    std::string aside = path;
+    aside += '.';
+    aside += tag;
+    if (i > 1) aside += '.' + std::to_string(i);
     if (std::filesystem::exists(aside, ec)) continue;
     if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
     pfWriteDbg("PrefsDB: cannot rename %s to %s: %s\n", path.c_str(), aside.c_str(),
