@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/framework/platform.h"
 
 namespace {
 
@@ -54,6 +57,14 @@ TEST(XmlDocument, LoadParseAndRelease) {
   EXPECT_FALSE(XmlLoadDocument(doc, kDir + "missing.xml"));
   EXPECT_FALSE(doc.loaded);
   EXPECT_NE(doc.document, nullptr);
+  XmlReleaseDocument(doc);
+
+  // Paths go through the framework's resolver: "user:" and a case-blind file name.
+  const std::string user = RO50::TPlatform::GetInstance()->GetUserFolder();
+  std::filesystem::copy_file(kDir + "find_path.xml", user + "Find_Path.XML",
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(XmlLoadDocument(doc, "user:find_path.xml"));
+  EXPECT_NE(XmlFindPath(doc.document, "root/video"), nullptr);
   XmlReleaseDocument(doc);
 
   EXPECT_TRUE(XmlParseDocument(doc, "<root><a/></root>"));
