@@ -1,0 +1,242 @@
+#include "app/application.h"
+
+#include "app/cursors.h"
+#include "app/input_manager.h"
+#include "app/shell_services.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/file.h"
+#include "platform/framework/framework_main.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+bool gSoundEnabled = true;
+bool gScreenSaverWasActive = true;
+
+namespace {
+cApplication gApplicationInstance;
+}  // namespace
+
+cApplication* const gApplication = &gApplicationInstance;
+
+cApplication::cApplication() : m_services(&GetProgramServices()) {
+  stateHistory.reserve(kGameStateCount);
+}
+
+cApplication::~cApplication() = default;
+
+void cApplication::SetServices(iShellServices* services) {
+  m_services = services ? services : &GetProgramServices();
+}
+
+int cApplication::Main(const std::string& commandLine) {
+  RO50::FrameworkInit(true);
+  cApplication& app = *gApplication;
+  std::string gameName = "Silent_Keepsake";
+  app.config.version = "0.1";
+  std::string text;
+  if (RO50::ReadWholeFile("assets/config.xml", text)) {
+    stXmlDocument doc;
+    if (XmlParseDocument(doc, text.c_str())) {
+      if (RO50::TiXmlNode* project = XmlFindPath(doc, "root/project")) {
+        XmlGetString(project, "name", gameName);
+        XmlGetString(project, "version", app.config.version);
+      }
+      ReadAppConfig(doc, app.config);
+    }
+    XmlReleaseDocument(doc);
+  }
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  platform->SetConfig(RO50::TPlatform::kPublisherName, "Tindervale");
+  platform->SetConfig(RO50::TPlatform::kGameName, gameName);
+  return RO50::FrameworkExec(commandLine.c_str(), &cApplication::OnInit, &cApplication::OnEvent,
+                             &cApplication::OnDraw, &cApplication::OnUpdate,
+                             &cApplication::OnShutdown);
+}
+
+bool cApplication::OnInit(const char* commandLine) {
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  // The screen saver stays off while the game runs; shutdown restores it.
+  gScreenSaverWasActive = true;
+  platform->SetScreenSaverEnabled(false);
+  platform->SetConfig(RO50::TPlatform::kEncryptionKey, "vk7pmrzqeAAA");
+  platform->SetConfig(RO50::TPlatform::kInstallKey, "Tindervale");
+  platform->SetConfig(RO50::TPlatform::kAlwaysAllowWindowed, "1");
+  platform->SetConfig(RO50::TPlatform::kVsyncWindowed, "1");
+  platform->SetConfig(RO50::TPlatform::kGameVersion, gApplication->config.version);
+  return gApplication->Init(commandLine);
+}
+
+void cApplication::LoadConfigFile() {
+  stXmlDocument doc;
+  XmlLoadDocument(doc, "config.xml");
+  ReadAppConfig(doc, config);
+  XmlReleaseDocument(doc);
+}
+
+bool cApplication::Init(const char* commandLine) {
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  if (!config.loaded) LoadConfigFile();
+
+  // The desktop, its work area and the window frame.
+  int desktopWidth = 0, desktopHeight = 0;
+  platform->GetDesktopSize(desktopWidth, desktopHeight);
+  const RO50::TRect workArea = platform->GetWorkArea();
+  config.desktopWidth = uint32_t(desktopWidth);
+  config.desktopHeight = uint32_t(desktopHeight);
+  taskbarHeight = desktopHeight - workArea.Height();
+  platform->GetWindowFrame(frameBorder, captionHeight);
+  ChooseDisplayModes(platform->GetDisplayModes());
+
+  std::string title = config.title;
+  if (RO50::TStringTable* strings = platform->GetStringTable())
+    title = strings->GetString(config.title).std();
+  platform->SetConfig(RO50::TPlatform::kWindowTitle, title);
+
+  Services().AdoptImageReloader();
+
+  // A new player starts with the display state in effect.
+  profiles.SetScreenSize(desktopWidth, desktopHeight);
+  profiles.SetDisplayStateSource([] { return RO50::TPlatform::GetInstance()->IsFullscreen(); },
+                                 [] { return gApplication->config.wideActive; });
+  profiles.Open();
+  if (!profiles.CheckGameVersion()) profiles.DeleteAllUsers();
+  stUserSettings settings;
+  profiles.GetSettings(settings);
+  SetDisplayMode(settings.fullscreen, settings.widescreen, false);
+
+  if (!Services().SoundDeviceAvailable()) {
+    std::string text = "sound_card_not_found";
+    if (RO50::TStringTable* strings = platform->GetStringTable())
+      text = strings->GetString("sound_card_not_found").std();
+    ShowError(text);
+    gSoundEnabled = false;
+  }
+
+  // The command line is read before the input manager is made, so that streaming_config.xml
+  // can choose the cursor variant.
+  if (commandLine && *commandLine) HandleCommandLine(commandLine);
+  if (useHardwareCursor)
+    inputManager = std::make_unique<cHardwareCursorInput>();
+  else
+    inputManager = std::make_unique<cDrawnCursorInput>();
+
+  Services().CreateSoundManager();
+  Services().CreateMusicPlayers();
+  Services().CreateParticlesManager();
+  Services().CreateTextureAtlas();
+  ApplySettings();
+  RegisterStates();
+  requestedStateId = kStateSplashScreen;
+  Services().CreateGameController(config.gameConfig, config.advancedConfig);
+  SwitchState();
+  // The accessibility hot keys have nothing to save on this system.
+  random.Seed(platform->GetTime());
+
+  stXmlDocument pauseDoc;
+  XmlLoadDocument(pauseDoc, "assets/gui/pause_screen.xml");
+  if (pauseDoc.loaded && !config.pauseScreen.empty() && !pauseOverlay)
+    pauseOverlay =
+        Services().LoadPauseOverlay(pauseDoc, XmlFindPath(pauseDoc, ("root/" + config.pauseScreen).c_str()));
+  if (Services().HasSoundManager()) {
+    Services().LoadSoundDefinitions("sounds/sounds.xml");
+    if (Services().HasSoundManager()) Services().LoadSoundDefinitions("music/music.xml");
+  }
+  active = true;
+  XmlReleaseDocument(pauseDoc);
+  return true;
+}
+
+void cApplication::HandleCommandLine(const char* commandLine) {
+  if (commandLine && std::string(commandLine) == "-streaming") {
+    // Next to the program, not under assets/.
+    RO50::TFile file;
+    if (file.Open("./streaming_config.xml", RO50::TFile::kRead)) {
+      std::string text(size_t(file.Size()), '\0');
+      text.resize(file.Read(text.data(), text.size()));
+      file.Close();
+      stXmlDocument doc;
+      if (XmlParseDocument(doc, text.c_str()))
+        ReadStreamingConfig(doc, *this);
+      else
+        ShowError("Can not found streaming_config.xml");
+      XmlReleaseDocument(doc);
+    }
+  }
+  requestedStateId = kStateSplashScreen;
+}
+
+void cApplication::ApplySettings() {
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  stUserSettings settings;
+  if (!FitsDesktop(config.windowWide) || !FitsDesktop(config.windowNormal)) {
+    // No window fits: the player plays in full screen.
+    profiles.GetSettings(settings);
+    settings.fullscreen = true;
+    profiles.SetSettings(settings);
+  }
+  profiles.GetSettings(settings);
+  if (config.wideActive != settings.widescreen)
+    SetDisplayMode(platform->IsFullscreen(), settings.widescreen, true);
+  if (platform->IsFullscreen() != settings.fullscreen)
+    SetDisplayMode(settings.fullscreen, settings.widescreen, true);
+  ApplyGroupVolumes();
+  if (inputManager) {
+    inputManager->ShowCursor(true);
+    inputManager->customCursors = settings.custom_cursors;
+    inputManager->ResetCursor();
+  }
+}
+
+void cApplication::ApplyGroupVolumes() {
+  if (!Services().HasSoundManager()) return;
+  stUserSettings settings;
+  profiles.GetSettings(settings);
+  const float percent = 0.01f;
+  Services().SetGroupVolume("music", float(settings.music_volume) * percent);
+  Services().SetGroupVolume("ambient", float(settings.sfx_volume) * percent);
+  Services().SetGroupVolume("sound", float(settings.sfx_volume) * percent);
+  Services().SetGroupVolume("vo", float(settings.vo_volume) * percent);
+}
+
+void cApplication::OnShutdown() { gApplication->Shutdown(); }
+
+void cApplication::Shutdown() {
+  RO50::TPlatform::GetInstance()->SetScreenSaverEnabled(gScreenSaverWasActive);
+  if (pauseOverlay) Services().UnloadObjectResources(*pauseOverlay);
+  pauseOverlay.reset();
+  Services().ReleaseBrightness();
+  if (Services().HasMainInterfaceRoot()) {
+    Services().SetFlag("$game_exiting", true);
+    Services().SendExitMessage();
+    Services().SetFlag("$game_exiting", false);
+  }
+  if (currentState) {
+    // An overlay gives way to the state it was opened from, which is the one that saves.
+    if (currentState->NeedsExitStep()) {
+      currentState->ExitStep();
+      SwitchState();
+    }
+    if (currentState && currentState->IsSavingEnabled())
+      Services().SaveGame();
+    else
+      profiles.ResetFile(true);
+  }
+  if (currentState) currentState->Leave();
+  for (int id = 0; id < kGameStateCount; ++id)
+    if (gGameStates[id]) gGameStates[id]->Leave();
+  Services().ShutdownControllerPool();
+  Services().DeleteGameController();
+  inputManager.reset();
+  Services().DeleteMusicPlayers();
+  Services().DeleteParticlesManager();
+  Services().DeleteTextureAtlas();
+  Services().DeleteSoundManager();
+  currentState = nullptr;
+  stateHistory.clear();
+  UnregisterStates();
+  Services().OrphanImageReloader();
+  Services().ReleaseRenderTargets();
+}

@@ -1,0 +1,179 @@
+// The display half of the application object: the window modes chosen at start-up, the view
+// matrix that maps the design frame onto the screen, the letterbox clip, the full-screen
+// toggle and the error box.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/application.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/string_table.h"
+#include "states/global_commands.h"
+
+namespace {
+constexpr float kFourByThree = 1.3333334f;
+}  // namespace
+
+bool cApplication::FitsDesktop(const stDisplayMode& mode) const {
+  // Unsigned, as a window size: a desktop smaller than the window's frame wraps around.
+  const uint32_t availWidth = config.desktopWidth - 2u * uint32_t(frameBorder);
+  const uint32_t availHeight = config.desktopHeight - uint32_t(taskbarHeight) -
+                               2u * uint32_t(frameBorder) - uint32_t(captionHeight);
+  return availWidth >= mode.width && availHeight >= mode.height;
+}
+
+bool cApplication::IsWideScreen() const {
+  if (config.desktopHeight == 0) return false;
+  return float(config.desktopWidth) / float(config.desktopHeight) > kFourByThree;
+}
+
+void cApplication::ChooseDisplayModes(const std::vector<RO50::TDisplayMode>& modes) {
+  stAppConfig& c = config;
+  if (!IsWideScreen()) {
+    // The wide frame is not used on a desktop that is not wider than 4:3.
+    c.designOffset = RO50::TVec2(float(int64_t(c.videoWide.width) - c.videoNormal.width) * 0.5f,
+                                 float(int64_t(c.videoWide.height) - c.videoNormal.height) * 0.5f);
+    c.videoWide = c.videoNormal;
+  }
+  c.windowNormal = c.videoNormal;
+  c.windowWide = c.videoWide;
+
+  // The window size nearest the reference height among the listed modes of the target aspect
+  // that fit the desktop; on equal distance the later mode wins.
+  auto findBest = [&](const stDisplayMode& frame, stDisplayMode& out) {
+    if (frame.height == 0) return false;
+    const float aspect = float(frame.width) / float(frame.height);
+    const int64_t ref = frame.height;
+    stDisplayMode best{0, 0, 32};
+    for (const RO50::TDisplayMode& m : modes) {
+      if (m.bpp < 32 || m.width <= 0 || m.height <= 0) continue;
+      if (std::fabs(float(m.width) / float(m.height) - aspect) > 0.01f) continue;
+      const stDisplayMode mode{uint32_t(m.width), uint32_t(m.height), uint32_t(m.bpp)};
+      if (!FitsDesktop(mode)) continue;
+      if (std::llabs(int64_t(best.height) - ref) >= std::llabs(int64_t(mode.height) - ref))
+        best = mode;
+    }
+    if (best.width == 0 || best.height == 0) return false;
+    out = best;
+    return true;
+  };
+
+  if (!FitsDesktop(c.videoNormal)) findBest(c.videoNormal, c.windowNormal);
+  if (c.widescreenDefault) {
+    if (!FitsDesktop(c.videoWide) && !findBest(c.videoWide, c.windowWide) &&
+        FitsDesktop(c.windowNormal))
+      c.windowWide = c.windowNormal;
+    return;
+  }
+  c.windowWide = c.windowNormal;
+  c.videoWide = c.videoNormal;
+  if (IsWideScreen())
+    c.videoWide.width = uint32_t(float(c.desktopWidth) / float(c.desktopHeight) *
+                                 float(c.videoNormal.height));
+}
+
+stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen) const {
+  const stAppConfig& c = config;
+  stDisplayPlan plan;
+  plan.wide = widescreen && IsWideScreen();
+  plan.designSize = plan.wide ? c.videoWide : c.videoNormal;
+  if (fullscreen) {
+    plan.width = int(c.desktopWidth);
+    plan.height = int(c.desktopHeight);
+  } else {
+    const stDisplayMode& window = plan.wide ? c.windowWide : c.windowNormal;
+    plan.width = int(window.width);
+    plan.height = int(window.height);
+    if (!c.widescreenDefault) plan.designSize = c.videoNormal;
+  }
+  const float width = float(plan.width);
+  const float height = float(plan.height);
+  float sx = plan.designSize.width ? width / float(plan.designSize.width) : 1.0f;
+  float sy = plan.designSize.height ? height / float(plan.designSize.height) : 1.0f;
+  // The wide frame fills the height; its sides are cut when it is wider than the screen.
+  if (plan.wide && c.widescreenDefault && sx != sy && float(plan.designSize.width) * sy >= width)
+    sx = sy;
+  const bool portrait = plan.width < plan.height && fullscreen;
+  if (portrait && sx != sy) sy = sx;
+  RO50::TMat4 m = RO50::TMat4::Scale(sx, sy, sy);
+  if (portrait)
+    m[13] = (float(c.desktopHeight) - std::trunc(float(c.videoNormal.height) * sy)) * 0.5f;
+  // x = 0 stays the left edge of the normal 4:3 area, centred on the screen.
+  if (plan.wide && (fullscreen || c.widescreenDefault))
+    m[12] = (width - float(c.videoNormal.width) * sx) * 0.5f;
+  plan.viewMatrix = m;
+  return plan;
+}
+
+void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged) {
+  const stDisplayPlan plan = PlanDisplayMode(fullscreen, widescreen);
+  designSize = plan.designSize;
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  int curWidth = 0, curHeight = 0;
+  platform->GetDisplay(curWidth, curHeight);
+  const bool same = curWidth == plan.width && curHeight == plan.height &&
+                    platform->IsFullscreen() == fullscreen;
+  if (!onlyIfChanged || !same) platform->SetDisplay(plan.width, plan.height, fullscreen);
+  config.wideActive = widescreen;
+  viewMatrix = plan.viewMatrix;
+  if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance()) {
+    const RO50::TRect whole(0, 0, plan.width, plan.height);
+    renderer->SetViewport(whole);
+    renderer->SetClippingRectangle(whole);
+    const std::string limit = std::to_string(4096);
+    renderer->SetOption("width", limit);
+    renderer->SetOption("height", limit);
+  }
+  pfWriteDbg("Display mode %dx%d set!\n", plan.width, plan.height);
+}
+
+std::optional<RO50::TRect> cApplication::LetterboxClipRect(bool whole, bool fullscreen,
+                                                           const RO50::TRect& viewport) const {
+  if (!fullscreen || !config.wideActive) return std::nullopt;
+  if (whole || (config.widescreenDefault && config.desktopWidth > config.desktopHeight))
+    return viewport;
+  const int cw = int(float(config.videoNormal.width) * viewMatrix[0]);
+  const int ch = int(float(config.videoNormal.height) * viewMatrix[5]);
+  const int left = int(float(int64_t(config.desktopWidth) - cw) * 0.5f);
+  const int top = int(float(int64_t(config.desktopHeight) - ch) * 0.5f);
+  return RO50::TRect(left, top, left + cw, top + ch);
+}
+
+void cApplication::SetLetterboxClip(bool whole) {
+  RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+  if (!renderer) return;
+  const auto rect =
+      LetterboxClipRect(whole, RO50::TPlatform::GetInstance()->IsFullscreen(),
+                        renderer->GetViewport());
+  if (rect) renderer->SetClippingRectangle(*rect);
+}
+
+void cApplication::ToggleFullScreen() {
+  if (!FitsDesktop(config.windowNormal) || !FitsDesktop(config.windowWide)) return;
+  stUserSettings settings;
+  profiles.GetSettings(settings);
+  const bool fullscreen = !settings.fullscreen;
+  profiles.SetFullscreen(fullscreen);
+  SetDisplayMode(fullscreen, config.wideActive, true);
+  optionsRefreshPending = true;
+  OpenOptionsDialog(enEventType(11), nullptr);
+}
+
+void cApplication::ShowErrorText(const std::string& text) {
+  // The box takes messages of up to 511 bytes.
+  const std::string message = text.substr(0, 511);
+  if (message.empty()) return;
+  stUserSettings settings;
+  profiles.GetSettings(settings);
+  // Leave full screen so that the box can be seen.
+  if (settings.fullscreen) ToggleFullScreen();
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  std::string title = config.title;
+  if (RO50::TStringTable* strings = platform->GetStringTable())
+    title = strings->GetString(config.title).std();
+  platform->MessageBox(title + " Error", message);
+  if (settings.fullscreen) ToggleFullScreen();
+  pfWriteDbg("%s\n", message.c_str());
+}

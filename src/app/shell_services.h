@@ -1,0 +1,93 @@
+#pragma once
+// iShellServices: every call the application shell makes into a subsystem that it does not
+// own (sound, music, particles, atlas, texture reloader, render targets, brightness, the game
+// controller with its location switch and save, the pause overlay object, the loading screen's
+// settings). The start-up, frame and shutdown code keep their order here in the shell; what
+// each call does belongs to that subsystem. The application holds one implementation: the
+// program's own (cShellServices), or a recording one in tests.
+#include <memory>
+#include <string>
+
+struct stXmlDocument;
+class cObject;
+class TiXmlNode;
+
+class iShellServices {
+ public:
+  virtual ~iShellServices() = default;
+
+  // ---- start-up ----
+  // The loading screen's settings from the config document's "root/loading".
+  virtual void LoadLoadingScreenSettings(const stXmlDocument& doc) = 0;
+  // Registers (and at shutdown withdraws) the texture reloader with the platform.
+  virtual void AdoptImageReloader() = 0;
+  virtual void OrphanImageReloader() = 0;
+  // Whether the machine's sound device opened.
+  virtual bool SoundDeviceAvailable() = 0;
+  virtual void CreateSoundManager() = 0;
+  // The music player (stepped every frame) and the second player.
+  virtual void CreateMusicPlayers() = 0;
+  virtual void CreateParticlesManager() = 0;
+  virtual void CreateTextureAtlas() = 0;
+  virtual void CreateGameController(const std::string& gameConfig,
+                                    const std::string& advancedConfig) = 0;
+  // A new overlay object loaded from node (null when the document has no such node); null
+  // when objects cannot be made.
+  virtual std::shared_ptr<cObject> LoadPauseOverlay(const stXmlDocument& doc,
+                                                   TiXmlNode* node) = 0;
+  // Loads a sound definition file; false when there is no sound manager.
+  virtual bool LoadSoundDefinitions(const std::string& path) = 0;
+
+  // ---- sound ----
+  virtual bool HasSoundManager() = 0;
+  virtual void SetGroupVolume(const std::string& group, float volume) = 0;
+  virtual bool IsSoundPausedAll() = 0;
+  virtual void PauseAllSounds(bool pause) = 0;
+  // The sound system's own step (opens the system first when it is not open).
+  virtual void UpdateSoundSystem() = 0;
+  virtual void UpdateSoundManager(float dt) = 0;
+  virtual void UpdateMusicPlayer(float dt) = 0;
+
+  // ---- game controller ----
+  // Steps the location transition; true when a pending location switch is due (dt 0 asks
+  // whether one is pending).
+  virtual bool UpdateLocationTransition(float dt) = 0;
+  virtual void UpdateLocationSwitch() = 0;
+  // Fires OnStart on the current location's root once, and marks the location started.
+  virtual void StartCurrentLocation() = 0;
+  virtual void StoreLocationMinigame() = 0;
+  virtual bool HasMainInterfaceRoot() = 0;
+  virtual void SetFlag(const std::string& name, bool value) = 0;
+  // OnMessage (event 22) with parameter 0 on the main interface root.
+  virtual void SendExitMessage() = 0;
+  virtual void SaveGame() = 0;
+
+  // ---- pause overlay object ----
+  virtual bool IsObjectVisible(cObject& object) = 0;
+  // Shown or hidden at once (fade time 0), for the object alone.
+  virtual void SetObjectVisible(cObject& object, bool visible) = 0;
+  virtual void SetObjectOpacity(cObject& object, float opacity) = 0;
+  virtual void UpdateObject(cObject& object, float dt) = 0;
+  virtual void DrawObject(cObject& object) = 0;
+  virtual void UnloadObjectResources(cObject& object) = 0;
+
+  // ---- render targets, brightness ----
+  virtual void RenderTargets() = 0;
+  virtual void ReleaseRenderTargets() = 0;
+  virtual void UpdateBrightness(float dt) = 0;
+  virtual void DrawBrightness(float opacity) = 0;
+  virtual void ReleaseBrightness() = 0;
+
+  // ---- shutdown ----
+  virtual void ShutdownControllerPool() = 0;
+  virtual void DeleteGameController() = 0;
+  // Both players, the music player first.
+  virtual void DeleteMusicPlayers() = 0;
+  virtual void DeleteParticlesManager() = 0;
+  virtual void DeleteTextureAtlas() = 0;
+  virtual void DeleteSoundManager() = 0;
+};
+
+// The program's own services: each call reaches its subsystem once that subsystem is built
+// and otherwise does nothing (answers false).
+iShellServices& GetProgramServices();

@@ -1,0 +1,124 @@
+#pragma once
+// cGameState: the base of every screen and game mode. The registry keeps one instance of each
+// state for the whole run; the application's state switch calls Enter and Leave, and the
+// current state gets Update and Draw every frame.
+//
+// A state offers commands by name. Two maps hold them: the handler map of plain functions
+// (every state starts with the 61 global commands), and the binder map of commands bound to
+// member functions of the state (_memberBinder). The state owns every binder; the functions of
+// the handler map are not owned. Scripts run commands through CallHandler, then
+// CallLocalCallback.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "states/game_state_id.h"
+
+// The script's event ids (defined with the event names; the underlying type is int).
+enum enEventType : int;
+
+class cGameController;
+class cObject;
+class cPropertyBag;
+
+// A command bound to something that is not a plain function.
+class cLocalCallback {
+ public:
+  virtual bool Invoke(enEventType event, cObject* target) = 0;
+  virtual ~cLocalCallback() = default;
+};
+
+// A command bound to a member function of a state object.
+template <class T>
+class _memberBinder : public cLocalCallback {
+ public:
+  using tMember = bool (T::*)(enEventType, cObject*);
+  _memberBinder(tMember member, T* object) : m_member(member), m_object(object) {}
+  bool Invoke(enEventType event, cObject* target) override {
+    return (m_object->*m_member)(event, target);
+  }
+
+ private:
+  tMember m_member;
+  T* m_object;
+};
+
+class cGameState {
+ public:
+  using tHandler = bool (*)(enEventType, cObject*);
+
+  cGameState();
+  virtual ~cGameState();
+  cGameState(const cGameState&) = delete;
+  cGameState& operator=(const cGameState&) = delete;
+
+  virtual enGameStateId GetStateId() const = 0;
+  // Fixed, unique among the states; also the name of the state's save section.
+  virtual const char* GetName() const = 0;
+  // active = true and the controller copied from the application.
+  virtual void Enter();
+  // Preparation before the state is requested again; nothing in the base.
+  virtual void PreInit();
+  virtual void OnLocationChange();
+  // Whether a location left while this state is current records this state as its own.
+  virtual bool IsLocationState() const;
+  virtual void Leave();
+  virtual void LoadConfig();
+  virtual void Draw();
+  // dt in seconds, already clamped to 0.04 and scaled.
+  virtual void Update(float dt);
+  virtual void OnEvent(enEventType event, cObject* object);
+  virtual void SaveState(cPropertyBag& bag);
+  virtual void LoadState(cPropertyBag& bag);
+  // Clears loaded, active and the pause depth.
+  virtual void Reset();
+  virtual bool IsSavingEnabled() const;
+  virtual bool UpdateWhenPaused() const;
+  // At shutdown, before the save: true makes the application call ExitStep and then perform
+  // the state switch it requested (an overlay gives way to the state below it).
+  virtual bool NeedsExitStep() const;
+  virtual void ExitStep();
+  // Runs the handler-map command `name`: false when there is none. Otherwise commandText holds
+  // text (when not null) while the command runs, and the result is true whatever the command
+  // answered.
+  virtual bool CallHandler(const std::string& name, enEventType event, cObject* target,
+                           const char* text);
+  // The same over the binder map.
+  virtual bool CallLocalCallback(const std::string& name, enEventType event, cObject* target,
+                                 const char* text);
+
+  // Registration; a name registered again replaces the earlier entry.
+  void RegisterHandler(const std::string& name, tHandler handler);
+  void RegisterCallback(const std::string& name, std::unique_ptr<cLocalCallback> callback);
+  template <class T>
+  void BindCommand(const std::string& name, bool (T::*member)(enEventType, cObject*)) {
+    RegisterCallback(name, std::make_unique<_memberBinder<T>>(member, static_cast<T*>(this)));
+  }
+  bool HasHandler(const std::string& name) const { return handlers.count(name) != 0; }
+  bool HasCallback(const std::string& name) const { return binders.count(name) != 0; }
+  size_t GetHandlerCount() const { return handlers.size(); }
+
+  bool active = false;
+  // Script pause depth; above 0 the state is paused.
+  int lockDepth = 0;
+  // Set by the state switch right after Enter; only loaded states are saved.
+  bool loaded = false;
+  cGameController* controller = nullptr;
+  // The arguments text of the running command; empty at all other times.
+  std::string commandText;
+
+ protected:
+  std::map<std::string, tHandler> handlers;
+  std::map<std::string, std::unique_ptr<cLocalCallback>> binders;
+};
+
+// A state whose own class is not built yet: the base behaviour under its fixed id and name.
+class cPlainGameState : public cGameState {
+ public:
+  explicit cPlainGameState(enGameStateId id) : m_id(id) {}
+  enGameStateId GetStateId() const override { return m_id; }
+  const char* GetName() const override { return GetGameStateName(m_id); }
+
+ private:
+  enGameStateId m_id;
+};

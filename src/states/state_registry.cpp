@@ -1,0 +1,142 @@
+#include "states/state_registry.h"
+
+#include "app/application.h"
+#include "states/game_state.h"
+
+cGameState* gGameStates[kGameStateCount] = {};
+
+namespace {
+const char* const kStateNames[kGameStateCount] = {
+    "play",
+    "hog",
+    "hog_by_form",
+    "hog_pairs",
+    "custom_mg_state",
+    "achievements",
+    "collections",
+    "main_menu",
+    "cutscene",
+    "splash_screen",
+    "mgcollector",
+    "hocollector",
+    "minigame_match3_collapse",
+    "shop",
+    "credits",
+    "loading",
+    "minigame_stones",
+    "minigame_coat_of_arms",
+    "minigame_painting",
+    "minigame_erasing",
+    "minigame_beam",
+    "minigame_clocks",
+    "minigame_dumbbells",
+    "minigame_match3swap",
+    "minigame_mills",
+    "minigame_books",
+    "minigame_wires",
+    "minigame_stone_flap",
+    "minigame_pipes",
+    "minigame_ship",
+    "minigame_towertop",
+    "minigame_shift_chips",
+    "minigame_crossed_chains",
+    "minigame_ropes",
+    "minigame_dots",
+};
+
+// TODO: each factory makes the state's own class as soon as that class is built; until then
+// the state is a plain one under its id and name.
+template <enGameStateId kId>
+cGameState* MakePlain() {
+  return new cPlainGameState(kId);
+}
+
+// The main states, in their creation order.
+const tGameStateFactory kMainFactories[] = {
+    MakePlain<kStatePlay>,         MakePlain<kStateHog>,
+    MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
+    MakePlain<kStateAchievements>, MakePlain<kStateCollections>,
+    MakePlain<kStateMainMenu>,     MakePlain<kStateCutscene>,
+    MakePlain<kStateSplashScreen>, MakePlain<kStateLoading>,
+    MakePlain<kStateMGCollector>,  MakePlain<kStateCustomMinigame>,
+    MakePlain<kStateHOCollector>,  MakePlain<kStateMatch3Collapse>,
+    MakePlain<kStateShop>,         MakePlain<kStateCredits>,
+};
+static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
+}  // namespace
+
+const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
+    MakePlain<kStateMinigameStones>,       MakePlain<kStateMinigameCoatOfArms>,
+    MakePlain<kStateMinigamePainting>,     MakePlain<kStateMinigameErasing>,
+    MakePlain<kStateMinigameBeam>,         MakePlain<kStateMinigameClocks>,
+    MakePlain<kStateMinigameDumbbells>,    MakePlain<kStateMinigameMatch3Swap>,
+    MakePlain<kStateMinigameMills>,        MakePlain<kStateMinigameBooks>,
+    MakePlain<kStateMinigameWires>,        MakePlain<kStateMinigameStoneFlap>,
+    MakePlain<kStateMinigamePipes>,        MakePlain<kStateMinigameShip>,
+    MakePlain<kStateMinigameTowertop>,     MakePlain<kStateMinigameShiftChips>,
+    MakePlain<kStateMinigameCrossedChains>, MakePlain<kStateMinigameRopes>,
+    MakePlain<kStateMinigameDots>,
+};
+
+const char* GetGameStateName(int id) { return IsValidStateId(id) ? kStateNames[id] : ""; }
+
+enGameStateId GetGameStateIdByName(const std::string& name) {
+  for (int id = 0; id < kGameStateCount; ++id)
+    if (name == kStateNames[id]) return enGameStateId(id);
+  return kStateNone;
+}
+
+cGameState* GetGameState(int id) { return IsValidStateId(id) ? gGameStates[id] : nullptr; }
+
+namespace {
+// Stores state under its own id unless the slot is taken (or the id is out of range, or not
+// the one the caller expects); a refused state is destroyed.
+void StoreState(cGameState* state, int expectedId) {
+  if (!state) return;
+  const int id = state->GetStateId();
+  if (!IsValidStateId(id) || gGameStates[id] || (expectedId >= 0 && id != expectedId)) {
+    delete state;
+    return;
+  }
+  gGameStates[id] = state;
+}
+}  // namespace
+
+void RegisterStates() {
+  for (auto factory : kMainFactories) StoreState(factory(), -1);
+  for (int i = 0; i < kMinigameFactoryCount; ++i) {
+    if (gMinigameFactories[i]) StoreState(gMinigameFactories[i](), kStateMinigameStones + i);
+  }
+}
+
+void UnregisterStates() {
+  for (auto& state : gGameStates) {
+    delete state;
+    state = nullptr;
+  }
+}
+
+cGameState* FindStateByName(const std::string& name) {
+  for (int id = 0; id < kGameStateCount; ++id) {
+    cGameState* state = gGameStates[id];
+    if (!state) continue;
+    // TODO: the custom mini-game host selects its instance of that name here (without
+    // entering it) once the host's class is built, so that its GetName answers that name.
+    const char* stateName = state->GetName();
+    if (stateName && name == stateName) return state;
+  }
+  return nullptr;
+}
+
+cGameState* GetActiveGameState() {
+  // TODO: while the custom mini-game host is current, its selected instance (or null) is the
+  // active state; the host's class is not built yet.
+  return gApplication->currentState;
+}
+
+void AdjustStateLock(cGameState* state, bool pause) {
+  if (!state) return;
+  state->lockDepth += pause ? 1 : -1;
+  // TODO: pausing also pauses the voice sounds of the current location's root (and resuming
+  // resumes them) once the game controller and object sounds exist.
+}
