@@ -224,7 +224,7 @@ void TRenderer::DrawSprite(TTexture& texture, const TSpriteParams& params, bool 
   TDrawRecord rec;
   rec.kind = TDrawRecord::kSprite;
   rec.type = kTriangleFan;
-  rec.texture = texture.shared_from_this();
+  rec.texture = std::static_pointer_cast<TTexture>(texture.shared_from_this());
   rec.blend = ResolveBlend(p.blend, m_effect.GetBlendMode());
   rec.filtered = (p.flags & TSpriteParams::kFiltered) != 0;
   rec.matrix = params.matrix;

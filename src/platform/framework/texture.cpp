@@ -68,7 +68,7 @@ struct TTextureLoader {
     if (!argb || argb->w < 1 || argb->h < 1 || argb->w > kMaxSide || argb->h > kMaxSide) {
       pfWriteDbg("TTexture: cannot decode '%s' (%s)\n", path.c_str(), SDL_GetError());
       if (argb) SDL_FreeSurface(argb);
-      tex->m_state = TTexture::kFailed;
+      tex->SetLoadState(TTexture::kFailed);
       return tex;
     }
     tex->m_width = argb->w;
@@ -81,7 +81,7 @@ struct TTextureLoader {
              size_t(argb->w) * 4);
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
-    tex->m_state = TTexture::kLoaded;
+    tex->SetLoadState(TTexture::kLoaded);
     return tex;
   }
 };
@@ -90,7 +90,7 @@ TTexture::TTexture(int width, int height, int type)
     : m_width(width), m_height(height), m_type(type) {
   if (width > 0 && height > 0) {
     m_pixels.reset(new uint32_t[size_t(width) * size_t(height)]());
-    m_state = kLoaded;
+    SetLoadState(kLoaded);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/framework/asset.h"
 #include "platform/framework/math.h"
 
 namespace RO50 {
@@ -34,11 +35,10 @@ struct TSpriteParams {
   int32_t blend = -1;  // a TEffect blend mode; -1 keeps the effect's current mode
 };
 
-class TTexture : public std::enable_shared_from_this<TTexture> {
+class TTexture : public TAsset {
  public:
   enum EType { kPicture = 0, kRenderTarget = 1, kVideo = 2 };
   enum ELockMode { kLockReadWrite = 0, kLockRead = 1, kLockWrite = 2 };
-  enum ELoadState { kPending = 0, kLoaded = 1, kFailed = 2 };
 
   // A texture of an image file (".png", ".jpg"; without an extension ".png" then ".jpg" are
   // tried) through the path resolver. Empty pointer and a debug line when no file exists.
@@ -59,9 +59,12 @@ class TTexture : public std::enable_shared_from_this<TTexture> {
   int GetType() const { return m_type; }
   const std::string& GetName() const { return m_name; }
 
-  // The asset side: textures decode when they are made, so the state is final at once.
-  int GetLoadState() const { return m_state; }
-  bool LoadNow() { return m_state == kLoaded; }
+  // The asset side: textures decode when they are made, so the load state (kLoaded or
+  // kFailed) is final at once and LoadNow only reports it.
+  const char* GetTypeName() const override { return "TTexture"; }
+  bool IsKindOf(std::string_view typeName) const override {
+    return typeName == "TTexture" || TAsset::IsKindOf(typeName);
+  }
 
   // Pixels for reading, writing or both; null when the texture has no pixels or is locked
   // already. pitch is counted in pixels.
@@ -92,13 +95,15 @@ class TTexture : public std::enable_shared_from_this<TTexture> {
   bool m_gpuNewer = false;  // the GPU copy was drawn into since the CPU copy was read
   std::unique_ptr<TTextureGpu> m_gpu;
 
+ protected:
+  bool Load() override { return m_pixels != nullptr; }
+
  private:
   TTexture(int width, int height, int type);
   friend struct TTextureLoader;
   int m_width = 0;
   int m_height = 0;
   int m_type = kPicture;
-  int m_state = kPending;
   int m_lockMode = -1;
   std::string m_name;
   std::unique_ptr<uint32_t[]> m_pixels;

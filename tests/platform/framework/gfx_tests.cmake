@@ -3,3 +3,6 @@
 ks_test(NAME platform_gfx
   SOURCES gfx_null_test.cpp sdl_events_test.cpp text_graphic_test.cpp framework_main_test.cpp
   LIBS ro50)
+ks_test(NAME platform_gl SOURCES gl_test.cpp LIBS ro50 LABELS gl)
+set_tests_properties(platform_gl PROPERTIES ENVIRONMENT
+  "SDL_VIDEODRIVER=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/platform_gl")

@@ -1,0 +1,241 @@
+// The OpenGL back-end on SDL's offscreen video driver: blend modes, UV wrap, read-back of
+// render targets, clipping, and one frame on the screen with a sprite, text, a mesh and a
+// render target, all checked by their pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/framework/backend.h"
+#include "platform/framework/framework_main.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
+
+namespace RO50 {
+namespace {
+
+constexpr int kScreenW = 160, kScreenH = 120;
+
+class Gl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(FrameworkInit(true)) << "OpenGL 3.3 core through SDL's offscreen driver";
+    ASSERT_TRUE(TPlatform::GetInstance()->SetDisplay(kScreenW, kScreenH, false));
+    TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  }
+  void SetUp() override {
+    if (!GfxBackend().IsReal()) GTEST_SKIP() << "no OpenGL back-end";
+    TRenderer::GetInstance()->Reset();
+  }
+  TRenderer& R() { return *TRenderer::GetInstance(); }
+
+  static uint32_t Pixel(TTexture& t, int x, int y) {
+    int pitch = 0;
+    const uint32_t* px = t.Lock(TTexture::kLockRead, pitch);
+    const uint32_t v = px ? px[y * pitch + x] : 0xDEADBEEFu;
+    t.Unlock();
+    return v;
+  }
+
+  // A quad of plain colour over (x0, y0)-(x1, y1).
+  void Quad(float x0, float y0, float x1, float y1, TColor32 c, float u1 = 1, float v1 = 1) {
+    TTransformedLitVert v[4] = {{{x0, y0, 0}, c, {0, 0}},
+                                {{x1, y0, 0}, c, {u1, 0}},
+                                {{x1, y1, 0}, c, {u1, v1}},
+                                {{x0, y1, 0}, c, {0, v1}}};
+    R().DrawVertices(TRenderer::kTriangleFan, TVertexSet(v, 4));
+  }
+};
+
+void ExpectNear(uint32_t got, uint32_t want, const char* what) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int g = int((got >> shift) & 0xFF), w = int((want >> shift) & 0xFF);
+    EXPECT_LE(std::abs(g - w), 1) << what << std::hex << ": got 0x" << got << " want 0x"
+                                  << want << " (channel at bit " << std::dec << shift << ")";
+  }
+}
+
+uint32_t Pack(float r, float g, float b, float a) {
+  auto q = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+  return q(a) << 24 | q(r) << 16 | q(g) << 8 | q(b);
+}
+
+TEST_F(Gl, EachBlendModeIntoARenderTarget) {
+  // Destination (100, 150, 200, 128); source (200, 100, 50) at alpha 128.
+  const float dr = 100 / 255.f, dg = 150 / 255.f, db = 200 / 255.f, da = 128 / 255.f;
+  const float sr = 200 / 255.f, sg = 100 / 255.f, sb = 50 / 255.f, a = 128 / 255.f;
+  struct stCase {
+    int mode;
+    uint32_t want;
+  };
+  const stCase cases[] = {
+      {0, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
+               a * a + da * (1 - a))},
+      {2, Pack(sr * a + dr, sg * a + dg, sb * a + db, a * a + da)},
+      {3, Pack(dr - sr * a, dg - sg * a, db - sb * a, da - a * a)},
+      {4, Pack(sr * dr, sg * dg, sb * db, a * da)},
+      {6, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
+               a + da * (1 - a))},
+  };
+  auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
+  for (const auto& c : cases) {
+    R().FillRect({0, 0, 16, 16}, TColor(dr, dg, db, da), target);
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    R().GetDefault2dEffect()->SetTexture(nullptr);
+    R().GetEffect()->SetBlendMode(c.mode);
+    Quad(0, 0, 16, 16, TColor32(200, 100, 50, 128));
+    R().EndRenderTarget();
+    ExpectNear(Pixel(*target, 8, 8), c.want, ("mode " + std::to_string(c.mode)).c_str());
+  }
+  R().GetEffect()->SetBlendMode(0);
+}
+
+TEST_F(Gl, TexturedQuadWrapsOrClamps) {
+  // 16 x 16: left half red, right half blue.
+  auto tex = TTexture::Create(16, 16);
+  int pitch = 0;
+  uint32_t* px = tex->Lock(TTexture::kLockWrite, pitch);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) px[y * pitch + x] = x < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+  tex->Unlock();
+  auto target = TTexture::Create(64, 8, true, TTexture::kRenderTarget);
+  struct stCase {
+    int mode;
+    uint32_t want[4];  // at x = 4, 20, 36, 52
+  };
+  const stCase cases[] = {
+      {1, {0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu}},
+      {0, {0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}},
+  };
+  for (const auto& c : cases) {
+    R().FillRect({0, 0, 64, 8}, TColor(0, 0, 0, 1), target);
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    R().GetDefault2dEffect()->SetTexture(tex);
+    R().GetDefault2dEffect()->SetTextureMapMode(c.mode, c.mode);
+    Quad(0, 0, 64, 8, TColor32(0xFFFFFFFFu), 2.f, 1.f);
+    R().EndRenderTarget();
+    const int xs[4] = {4, 20, 36, 52};
+    for (int i = 0; i < 4; ++i)
+      ExpectNear(Pixel(*target, xs[i], 4), c.want[i],
+                 ("map mode " + std::to_string(c.mode) + " x " + std::to_string(xs[i])).c_str());
+  }
+  R().GetDefault2dEffect()->SetTexture(nullptr);
+  R().GetDefault2dEffect()->SetTextureMapMode(0, 0);
+}
+
+TEST_F(Gl, LockReadsBackARenderTargetTopRowFirst) {
+  auto dot = TTexture::Create(2, 1);
+  int pitch = 0;
+  uint32_t* px = dot->Lock(TTexture::kLockWrite, pitch);
+  px[0] = 0xFF00FF00u;
+  px[1] = 0xFFFFFF00u;
+  dot->Unlock();
+  auto target = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 8, 8}, TColor(0, 0, 0, 0), target);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  TSpriteParams p;
+  p.matrix = TMat3::GetTranslation(3, 1);
+  dot->Draw(p);
+  R().EndRenderTarget();
+  EXPECT_EQ(Pixel(*target, 3, 1), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(*target, 4, 1), 0xFFFFFF00u);
+  EXPECT_EQ(Pixel(*target, 3, 6), 0u);
+  // What is written through a lock after the read-back is drawn from then on.
+  px = target->Lock(TTexture::kLockReadWrite, pitch);
+  px[7 * pitch + 7] = 0xFF123456u;
+  target->Unlock();
+  auto copy = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 8, 8}, TColor(0, 0, 0, 0), copy);
+  ASSERT_TRUE(R().BeginRenderTarget(copy));
+  TSpriteParams whole;
+  whole.blend = 0;
+  target->Draw(whole);
+  R().EndRenderTarget();
+  EXPECT_EQ(Pixel(*copy, 7, 7), 0xFF123456u);
+  EXPECT_EQ(Pixel(*copy, 4, 1), 0xFFFFFF00u);
+}
+
+TEST_F(Gl, ClippingLimitsDrawsAndFills) {
+  auto target = TTexture::Create(32, 32, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 32, 32}, TColor(0, 0, 0, 1), target);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  R().GetDefault2dEffect()->SetTexture(nullptr);
+  R().PushClippingRectangle({8, 8, 24, 24});
+  R().PushClippingRectangle({16, 0, 32, 32});  // nested: the two overlap in (16,8)-(24,24)
+  Quad(0, 0, 32, 32, TColor32(0xFFFF0000u));
+  R().PopClippingRectangle();
+  R().FillRect({0, 0, 32, 32}, TColor(0, 1, 0, 1));  // clipped to (8,8)-(24,24)
+  R().PopClippingRectangle();
+  R().EndRenderTarget();
+  EXPECT_EQ(Pixel(*target, 4, 4), 0xFF000000u);
+  EXPECT_EQ(Pixel(*target, 10, 10), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(*target, 20, 20), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(*target, 28, 12), 0xFF000000u);
+  EXPECT_EQ(Pixel(*target, 20, 26), 0xFF000000u);
+}
+
+TEST_F(Gl, ScreenFrameShowsSpriteTextMeshAndTarget) {
+  // A render target with a blue square, drawn on the screen as a sprite.
+  auto target = TTexture::Create(32, 32, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 32, 32}, TColor(0, 0, 0, 0), target);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  R().GetDefault2dEffect()->SetTexture(nullptr);
+  Quad(8, 8, 24, 24, TColor32(0xFF0000FFu));
+  R().EndRenderTarget();
+  auto red = TTexture::Create(10, 10);
+  R().FillRect({0, 0, 10, 10}, TColor(1, 0, 0, 1), red);
+  auto text = TTextGraphic::Create("Keep", 60, 30, 0, "sans", 20, TColor(1, 1, 1, 1));
+
+  ASSERT_TRUE(R().BeginDraw());
+  ASSERT_TRUE(R().Begin2d());
+  R().FillRect({0, 0, kScreenW, kScreenH}, TColor(0, 0, 0, 1));
+  // The world matrix scales by 2: the sprite covers (20,20)-(40,40) on the screen.
+  R().SetWorldMatrix(TMat4::Scale(2, 2));
+  TSpriteParams p;
+  p.matrix = TMat3::GetTranslation(10, 10);
+  red->Draw(p);
+  R().SetWorldMatrix(TMat4());
+  // A mesh: two green triangles as an indexed list over (100,10)-(140,50).
+  TTransformedLitVert mesh[4] = {{{100, 10, 0}, TColor32(0xFF00FF00u), {}},
+                                 {{140, 10, 0}, TColor32(0xFF00FF00u), {}},
+                                 {{140, 50, 0}, TColor32(0xFF00FF00u), {}},
+                                 {{100, 50, 0}, TColor32(0xFF00FF00u), {}}};
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  R().DrawIndexedVertices(TRenderer::kTriangleList, TVertexSet(mesh, 4), idx, 6);
+  TSpriteParams tp;
+  tp.matrix = TMat3::GetTranslation(120, 80);
+  target->Draw(tp);
+  text->Draw({10, 70}, 1.f, 1.f);
+  R().End2d();
+  std::vector<uint32_t> screen;
+  int w = 0, h = 0;
+  ASSERT_TRUE(GfxBackend().ReadScreenPixels(screen, w, h));
+  R().EndDraw(true);
+  ASSERT_EQ(w, kScreenW);
+  ASSERT_EQ(h, kScreenH);
+  auto at = [&](int x, int y) { return screen[size_t(y) * w + x] | 0xFF000000u; };
+  EXPECT_EQ(at(25, 25), 0xFFFF0000u);
+  EXPECT_EQ(at(45, 25), 0xFF000000u);
+  EXPECT_EQ(at(120, 30), 0xFF00FF00u);
+  EXPECT_EQ(at(120, 5), 0xFF000000u);
+  EXPECT_EQ(at(136, 96), 0xFF0000FFu);
+  EXPECT_EQ(at(124, 84), 0xFF000000u);
+  // The text: bright pixels inside its bounds, none below them.
+  const TRect b = text->GetTextBounds(1.f);
+  int bright = 0, outside = 0;
+  for (int y = 60; y < kScreenH; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const bool lit = (at(x, y) & 0xFF) > 128;
+      const bool inside = x >= 10 + b.left && x < 10 + b.right && y >= 70 + b.top &&
+                          y < 70 + b.bottom;
+      if (lit && inside) ++bright;
+      if (lit && !inside) ++outside;
+    }
+  EXPECT_GT(bright, 40);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+}  // namespace RO50
