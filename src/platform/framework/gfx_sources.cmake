@@ -2,4 +2,5 @@
 # and the two back-ends (null for tests, SDL2 + OpenGL for the game).
 list(APPEND RO50_GFX_SOURCES
   renderer.cpp texture.cpp platform_display.cpp framework_main.cpp
-  backend_null.cpp backend_gl.cpp sdl_events.cpp text_graphic.cpp)
+  backend_null.cpp backend_gl.cpp sdl_events.cpp text_graphic.cpp
+  window_manager.cpp)
