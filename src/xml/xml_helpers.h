@@ -64,6 +64,11 @@ typedef bool (*XmlNodeCallback)(stXmlDocument* doc, RO50::TiXmlNode* node, void*
 // ran to the end.
 RO50::TiXmlNode* XmlForEachChild(stXmlDocument* doc, const RO50::TiXmlNode* node,
                                  const char* name, XmlNodeCallback callback, void* user);
+// The same walk without a document (the callback gets null for it).
+inline RO50::TiXmlNode* XmlForEachChild(const RO50::TiXmlNode* node, const char* name,
+                                        XmlNodeCallback callback, void* user) {
+  return XmlForEachChild(nullptr, node, name, callback, user);
+}
 // The same walk with a function object (a lambda).
 RO50::TiXmlNode* XmlForEachChild(const RO50::TiXmlNode* node, const char* name,
                                  const std::function<bool(RO50::TiXmlNode*)>& callback);

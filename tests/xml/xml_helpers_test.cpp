@@ -137,6 +137,9 @@ TEST(XmlDocument, WalksOverChildren) {
   RO50::TiXmlNode* loading = f.Find("root/loading");
   EXPECT_EQ(XmlForEachChild(&f.Doc(), loading, "tip", collect, &seen), nullptr);
   EXPECT_EQ(seen, std::vector<std::string>({"first", "second", "third"}));
+  seen.clear();
+  EXPECT_EQ(XmlForEachChild(loading, "tip", collect, &seen), nullptr);
+  EXPECT_EQ(seen.size(), 3u);
   EXPECT_EQ(XmlCountChildren(&f.Doc(), loading, "tip"), 3);
   EXPECT_EQ(XmlCountChildren(&f.Doc(), loading, "none"), 0);
 
