@@ -1,10 +1,18 @@
 // The null back-end: no window. Draws are recorded for tests to read, texture pixels live only
 // in the CPU copy, events come from a queue the test fills, and the display is whatever the
 // test says it is. Also the registry of the back-end in use.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "platform/framework/backend.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/soft_raster.h"
 #include "platform/framework/texture.h"
 
 namespace RO50 {
@@ -27,6 +35,9 @@ struct stNullState {
   int presented = 0;
   std::string url;
   std::string title;
+  bool screenOn = false;
+  std::vector<uint32_t> screen;
+  int screenW = 0, screenH = 0;
 };
 
 stNullState& State() {
@@ -39,14 +50,33 @@ class TNullBackend final : public IGfxBackend {
   bool IsReal() const override { return false; }
 
   bool BeginFrame() override {
-    State().inFrame = true;
+    stNullState& s = State();
+    s.inFrame = true;
+    if (s.screenOn) {
+      s.screenW = s.displayW;
+      s.screenH = s.displayH;
+      s.screen.assign(size_t(std::max(0, s.screenW)) * size_t(std::max(0, s.screenH)),
+                      0xFF000000u);
+    }
     return true;
   }
   void EndFrame(bool present) override {
     State().inFrame = false;
     if (present) ++State().presented;
   }
-  void Submit(const TDrawRecord& record) override { State().draws.push_back(record); }
+  void Submit(const TDrawRecord& record) override {
+    stNullState& s = State();
+    s.draws.push_back(record);
+    if (record.target) {
+      RasterizeRecord(record, record.target->Pixels(), record.target->GetWidth(),
+                      record.target->GetHeight());
+    } else if (s.screenOn && !s.screen.empty()) {
+      RasterizeRecord(record, s.screen.data(), s.screenW, s.screenH);
+    }
+  }
+  bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) override {
+    return NullRenderer::ScreenPixels(out, width, height);
+  }
   void ReadBack(TTexture& texture) override { texture.m_gpuNewer = false; }
   void PixelsChanged(TTexture& texture) override { texture.m_cpuDirty = false; }
 
@@ -131,6 +161,66 @@ bool IsTextInputOn() { return State().textInput; }
 bool IsScreenSaverEnabled() { return State().screenSaver; }
 bool IsCursorShown() { return State().cursorShown; }
 void ResetAll() { State() = stNullState(); }
+
+void EnableScreen(bool on) {
+  State().screenOn = on;
+  if (!on) State().screen.clear();
+}
+
+bool ScreenPixels(std::vector<uint32_t>& out, int& width, int& height) {
+  const stNullState& s = State();
+  width = s.screenW;
+  height = s.screenH;
+  if (!s.screenOn || s.screen.empty()) return false;
+  out = s.screen;
+  return true;
+}
+
+bool MatchImage(const uint32_t* pixels, int width, int height, const std::string& pngPath,
+                int tolerance, std::string& why) {
+  why.clear();
+  const char* refresh = getenv("KS_REFRESH_IMAGES");
+  if (refresh && *refresh && *refresh != '0') {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width,
+                                                        height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    const bool ok = s && IMG_SavePNG(s, pngPath.c_str()) == 0;
+    if (s) SDL_FreeSurface(s);
+    if (!ok) why = "cannot write " + pngPath;
+    return ok;
+  }
+  SDL_Surface* loaded = IMG_Load(pngPath.c_str());
+  SDL_Surface* ref = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (loaded) SDL_FreeSurface(loaded);
+  if (!ref) {
+    why = "no reference image " + pngPath + " (run with KS_REFRESH_IMAGES=1 to make it)";
+    return false;
+  }
+  bool same = ref->w == width && ref->h == height;
+  if (!same) {
+    why = "size " + std::to_string(width) + "x" + std::to_string(height) + ", reference " +
+          std::to_string(ref->w) + "x" + std::to_string(ref->h);
+  }
+  for (int y = 0; same && y < height; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(ref->pixels) + size_t(y) * ref->pitch);
+    for (int x = 0; same && x < width; ++x) {
+      const uint32_t a = pixels[size_t(y) * width + x], b = row[x];
+      for (int sh = 0; sh < 32; sh += 8) {
+        const int d = int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF);
+        if (d > tolerance || -d > tolerance) {
+          char buf[96];
+          snprintf(buf, sizeof buf, "pixel (%d, %d): 0x%08X, reference 0x%08X", x, y, a, b);
+          why = buf;
+          same = false;
+          break;
+        }
+      }
+    }
+  }
+  SDL_FreeSurface(ref);
+  return same;
+}
 
 }  // namespace NullRenderer
 }  // namespace RO50

@@ -15,6 +15,19 @@ void ClearDraws();
 // Frames ended with present = true.
 int PresentedFrames();
 
+// Draws into textures are rasterised on the CPU, so render targets hold real pixels. The
+// screen is rasterised too once enabled (it costs time, so tests ask for it): a buffer of the
+// display size, black and opaque at every BeginDraw.
+void EnableScreen(bool on);
+// False when the screen is not enabled or no display is set.
+bool ScreenPixels(std::vector<uint32_t>& out, int& width, int& height);
+
+// Compares pixels (A8R8G8B8, pitch = width) with a reference PNG, each channel within
+// tolerance; why says what differs. With KS_REFRESH_IMAGES=1 in the environment the reference
+// is written from the pixels instead (and the result is true).
+bool MatchImage(const uint32_t* pixels, int width, int height, const std::string& pngPath,
+                int tolerance, std::string& why);
+
 // Events the frame loop will poll, first in first out.
 void PushEvent(const TEvent& event);
 

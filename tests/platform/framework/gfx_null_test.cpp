@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "blend_cases.h"
+#include "reference_frame.h"
+#include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/renderer.h"
@@ -288,6 +291,114 @@ TEST_F(NullGfx, UndecodableFileGivesAFailedTexture) {
   int pitch = 0;
   EXPECT_EQ(t->Lock(TTexture::kLockRead, pitch), nullptr);
   EXPECT_NE(pfTakeDbgCapture().find("broken.png"), std::string::npos);
+}
+
+
+// ---- pixels: the null back-end rasterises what is drawn into textures ----
+
+uint32_t Pixel(TTexture& t, int x, int y) {
+  int pitch = 0;
+  const uint32_t* px = t.Lock(TTexture::kLockRead, pitch);
+  const uint32_t v = px ? px[y * pitch + x] : 0xDEADBEEFu;
+  t.Unlock();
+  return v;
+}
+
+void Quad(float x0, float y0, float x1, float y1, TColor32 c, float u1 = 1, float v1 = 1) {
+  TTransformedLitVert v[4] = {{{x0, y0, 0}, c, {0, 0}},
+                              {{x1, y0, 0}, c, {u1, 0}},
+                              {{x1, y1, 0}, c, {u1, v1}},
+                              {{x0, y1, 0}, c, {0, v1}}};
+  TRenderer::GetInstance()->DrawVertices(TRenderer::kTriangleFan, TVertexSet(v, 4));
+}
+
+TEST_F(NullGfx, BlendModesIntoARenderTarget) {
+  auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
+  for (const auto& c : blend_cases::kCases) {
+    R().FillRect({0, 0, 16, 16}, blend_cases::kDestination, target);
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    R().GetEffect()->SetBlendMode(c.mode);
+    Quad(0, 0, 16, 16, blend_cases::kSource);
+    R().EndRenderTarget();
+    for (int xy : {0, 7, 15}) {
+      const uint32_t got = Pixel(*target, xy, 15 - xy);
+      EXPECT_TRUE(blend_cases::Near(got, c.want))
+          << "mode " << c.mode << " at " << xy << std::hex << ": 0x" << got << " want 0x" << c.want;
+    }
+  }
+}
+
+TEST_F(NullGfx, SharedEdgesAreDrawnOnce) {
+  // Additive grey over black: a pixel on the quad's diagonal drawn twice would come out brighter.
+  auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 16, 16}, TColor(0, 0, 0, 1), target);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  R().GetEffect()->SetBlendMode(TEffect::kBlendAdditive);
+  Quad(0, 0, 16, 16, TColor32(0xFF404040u));
+  R().EndRenderTarget();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(Pixel(*target, x, y), 0xFF404040u) << x << "," << y;
+}
+
+TEST_F(NullGfx, TexturedQuadWrapsOrClamps) {
+  auto tex = TTexture::Create(16, 16);
+  int pitch = 0;
+  uint32_t* px = tex->Lock(TTexture::kLockWrite, pitch);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) px[y * pitch + x] = x < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+  tex->Unlock();
+  auto target = TTexture::Create(64, 8, true, TTexture::kRenderTarget);
+  struct stCase {
+    int mode;
+    uint32_t want[4];  // at x = 4, 20, 36, 52
+  };
+  const stCase cases[] = {{1, {0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu}},
+                          {0, {0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}}};
+  for (const auto& c : cases) {
+    R().FillRect({0, 0, 64, 8}, TColor(0, 0, 0, 1), target);
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    R().GetDefault2dEffect()->SetTexture(tex);
+    R().GetDefault2dEffect()->SetTextureMapMode(c.mode, c.mode);
+    Quad(0, 0, 64, 8, TColor32(0xFFFFFFFFu), 2.f, 1.f);
+    R().EndRenderTarget();
+    const int xs[4] = {4, 20, 36, 52};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(Pixel(*target, xs[i], 4), c.want[i]) << "map mode " << c.mode << " x " << xs[i];
+  }
+}
+
+TEST_F(NullGfx, ClippingLimitsPixels) {
+  auto target = TTexture::Create(32, 32, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 32, 32}, TColor(0, 0, 0, 1), target);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  R().PushClippingRectangle({8, 8, 24, 24});
+  Quad(0, 0, 32, 32, TColor32(0xFFFF0000u));
+  R().PopClippingRectangle();
+  R().EndRenderTarget();
+  EXPECT_EQ(Pixel(*target, 7, 7), 0xFF000000u);
+  EXPECT_EQ(Pixel(*target, 8, 8), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(*target, 23, 23), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(*target, 24, 12), 0xFF000000u);
+}
+
+TEST_F(NullGfx, ScreenFrameMatchesItsReferenceImage) {
+  NullRenderer::SetDesktop(1920, 1080, {0, 0, 1920, 1040});
+  GfxBackend().SetDisplay(kReferenceW, kReferenceH, false);
+  NullRenderer::EnableScreen(true);
+  R().Reset();
+  ASSERT_TRUE(R().BeginDraw());
+  R().Begin2d();
+  DrawReferenceFrame();
+  R().End2d();
+  std::vector<uint32_t> screen;
+  int w = 0, h = 0;
+  ASSERT_TRUE(NullRenderer::ScreenPixels(screen, w, h));
+  R().EndDraw(true);
+  NullRenderer::EnableScreen(false);
+  std::string why;
+  EXPECT_TRUE(NullRenderer::MatchImage(screen.data(), w, h,
+                                       std::string(KS_FIXTURES) + "/gfx/null_frame.png", 0, why))
+      << why;
 }
 
 }  // namespace

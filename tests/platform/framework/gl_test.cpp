@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "blend_cases.h"
+#include "platform/framework/null_renderer.h"
+#include "reference_frame.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
@@ -49,45 +52,21 @@ class Gl : public ::testing::Test {
   }
 };
 
-void ExpectNear(uint32_t got, uint32_t want, const char* what) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int g = int((got >> shift) & 0xFF), w = int((want >> shift) & 0xFF);
-    EXPECT_LE(std::abs(g - w), 1) << what << std::hex << ": got 0x" << got << " want 0x"
-                                  << want << " (channel at bit " << std::dec << shift << ")";
-  }
-}
-
-uint32_t Pack(float r, float g, float b, float a) {
-  auto q = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-  return q(a) << 24 | q(r) << 16 | q(g) << 8 | q(b);
+void ExpectNear(uint32_t got, uint32_t want, const std::string& what) {
+  EXPECT_TRUE(blend_cases::Near(got, want))
+      << what << std::hex << ": got 0x" << got << " want 0x" << want;
 }
 
 TEST_F(Gl, EachBlendModeIntoARenderTarget) {
-  // Destination (100, 150, 200, 128); source (200, 100, 50) at alpha 128.
-  const float dr = 100 / 255.f, dg = 150 / 255.f, db = 200 / 255.f, da = 128 / 255.f;
-  const float sr = 200 / 255.f, sg = 100 / 255.f, sb = 50 / 255.f, a = 128 / 255.f;
-  struct stCase {
-    int mode;
-    uint32_t want;
-  };
-  const stCase cases[] = {
-      {0, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
-               a * a + da * (1 - a))},
-      {2, Pack(sr * a + dr, sg * a + dg, sb * a + db, a * a + da)},
-      {3, Pack(dr - sr * a, dg - sg * a, db - sb * a, da - a * a)},
-      {4, Pack(sr * dr, sg * dg, sb * db, a * da)},
-      {6, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
-               a + da * (1 - a))},
-  };
   auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
-  for (const auto& c : cases) {
-    R().FillRect({0, 0, 16, 16}, TColor(dr, dg, db, da), target);
+  for (const auto& c : blend_cases::kCases) {
+    R().FillRect({0, 0, 16, 16}, blend_cases::kDestination, target);
     ASSERT_TRUE(R().BeginRenderTarget(target));
     R().GetDefault2dEffect()->SetTexture(nullptr);
     R().GetEffect()->SetBlendMode(c.mode);
-    Quad(0, 0, 16, 16, TColor32(200, 100, 50, 128));
+    Quad(0, 0, 16, 16, blend_cases::kSource);
     R().EndRenderTarget();
-    ExpectNear(Pixel(*target, 8, 8), c.want, ("mode " + std::to_string(c.mode)).c_str());
+    ExpectNear(Pixel(*target, 8, 8), c.want, "mode " + std::to_string(c.mode));
   }
   R().GetEffect()->SetBlendMode(0);
 }
@@ -119,7 +98,7 @@ TEST_F(Gl, TexturedQuadWrapsOrClamps) {
     const int xs[4] = {4, 20, 36, 52};
     for (int i = 0; i < 4; ++i)
       ExpectNear(Pixel(*target, xs[i], 4), c.want[i],
-                 ("map mode " + std::to_string(c.mode) + " x " + std::to_string(xs[i])).c_str());
+                 "map mode " + std::to_string(c.mode) + " x " + std::to_string(xs[i]));
   }
   R().GetDefault2dEffect()->SetTexture(nullptr);
   R().GetDefault2dEffect()->SetTextureMapMode(0, 0);
@@ -235,6 +214,25 @@ TEST_F(Gl, ScreenFrameShowsSpriteTextMeshAndTarget) {
     }
   EXPECT_GT(bright, 40);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Gl, ReferenceFrameMatchesTheNullBackEnd) {
+  // Drawn into a render target of the frame's size; GL and the CPU rasteriser may differ by
+  // rounding only.
+  auto target = TTexture::Create(kReferenceW, kReferenceH, true, TTexture::kRenderTarget);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  R().Begin2d();
+  DrawReferenceFrame();
+  R().End2d();
+  R().EndRenderTarget();
+  int pitch = 0;
+  const uint32_t* px = target->Lock(TTexture::kLockRead, pitch);
+  ASSERT_NE(px, nullptr);
+  std::string why;
+  EXPECT_TRUE(NullRenderer::MatchImage(px, kReferenceW, kReferenceH,
+                                       std::string(KS_FIXTURES) + "/gfx/null_frame.png", 2, why))
+      << why;
+  target->Unlock();
 }
 
 }  // namespace

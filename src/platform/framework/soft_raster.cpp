@@ -1,0 +1,161 @@
+// A small triangle rasteriser for the null back-end.
+#include "platform/framework/soft_raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/framework/texture.h"
+
+namespace RO50 {
+namespace {
+
+struct stRGBA {
+  float r, g, b, a;
+};
+
+stRGBA Unpack(uint32_t v) {
+  return {float((v >> 16) & 0xFF) / 255.f, float((v >> 8) & 0xFF) / 255.f,
+          float(v & 0xFF) / 255.f, float(v >> 24) / 255.f};
+}
+
+uint32_t Pack(const stRGBA& c) {
+  auto q = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
+}
+
+int Wrap(int i, int n, bool repeat) {
+  if (repeat) {
+    i %= n;
+    return i < 0 ? i + n : i;
+  }
+  return std::clamp(i, 0, n - 1);
+}
+
+stRGBA Texel(const TTexture& t, int x, int y, bool wrapU, bool wrapV) {
+  x = Wrap(x, t.GetWidth(), wrapU);
+  y = Wrap(y, t.GetHeight(), wrapV);
+  return Unpack(t.Pixels()[size_t(y) * t.GetWidth() + x]);
+}
+
+stRGBA Sample(const TTexture& t, float u, float v, bool filtered, bool wrapU, bool wrapV) {
+  const float fx = u * t.GetWidth(), fy = v * t.GetHeight();
+  if (!filtered) return Texel(t, int(std::floor(fx)), int(std::floor(fy)), wrapU, wrapV);
+  const float sx = fx - 0.5f, sy = fy - 0.5f;
+  const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+  const float ax = sx - x0, ay = sy - y0;
+  const stRGBA c00 = Texel(t, x0, y0, wrapU, wrapV), c10 = Texel(t, x0 + 1, y0, wrapU, wrapV);
+  const stRGBA c01 = Texel(t, x0, y0 + 1, wrapU, wrapV);
+  const stRGBA c11 = Texel(t, x0 + 1, y0 + 1, wrapU, wrapV);
+  auto mix = [&](float a, float b, float c, float d) {
+    return (a * (1 - ax) + b * ax) * (1 - ay) + (c * (1 - ax) + d * ax) * ay;
+  };
+  return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+          mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
+}
+
+stRGBA Blend(int mode, const stRGBA& s, const stRGBA& d) {
+  const float a = s.a;
+  switch (mode) {
+    case TEffect::kBlendAdditive:
+      return {s.r * a + d.r, s.g * a + d.g, s.b * a + d.b, a * a + d.a};
+    case TEffect::kBlendSubtractive:
+      return {d.r - s.r * a, d.g - s.g * a, d.b - s.b * a, d.a - a * a};
+    case TEffect::kBlendMultiplicative:
+      return {s.r * d.r, s.g * d.g, s.b * d.b, a * d.a};
+    case TEffect::kBlendIntoTransparent:
+      return {s.r * a + d.r * (1 - a), s.g * a + d.g * (1 - a), s.b * a + d.b * (1 - a),
+              a + d.a * (1 - a)};
+    default:
+      return {s.r * a + d.r * (1 - a), s.g * a + d.g * (1 - a), s.b * a + d.b * (1 - a),
+              a * a + d.a * (1 - a)};
+  }
+}
+
+struct stVert {
+  float x, y;
+  stRGBA c;
+  float u, v;
+};
+
+float Edge(const stVert& a, const stVert& b, float px, float py) {
+  return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// A point exactly on an edge belongs to one of the two triangles sharing it.
+bool Owns(float w, const stVert& a, const stVert& b) {
+  if (w != 0.f) return w > 0.f;
+  const float dy = b.y - a.y, dx = b.x - a.x;
+  return dy > 0.f || (dy == 0.f && dx < 0.f);
+}
+
+void Triangle(const TDrawRecord& rec, stVert v0, stVert v1, stVert v2, const TRect& box,
+              uint32_t* px, int width) {
+  float area = Edge(v0, v1, v2.x, v2.y);
+  if (area == 0.f) return;
+  if (area < 0.f) {
+    std::swap(v1, v2);
+    area = -area;
+  }
+  const int x0 = std::max(box.left, int(std::floor(std::min({v0.x, v1.x, v2.x}))));
+  const int x1 = std::min(box.right, int(std::ceil(std::max({v0.x, v1.x, v2.x}))));
+  const int y0 = std::max(box.top, int(std::floor(std::min({v0.y, v1.y, v2.y}))));
+  const int y1 = std::min(box.bottom, int(std::ceil(std::max({v0.y, v1.y, v2.y}))));
+  const TTexture* tex = rec.texture && rec.texture->Pixels() ? rec.texture.get() : nullptr;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const float cx = x + 0.5f, cy = y + 0.5f;
+      const float w0 = Edge(v1, v2, cx, cy), w1 = Edge(v2, v0, cx, cy), w2 = Edge(v0, v1, cx, cy);
+      if (!Owns(w0, v1, v2) || !Owns(w1, v2, v0) || !Owns(w2, v0, v1)) continue;
+      const float b0 = w0 / area, b1 = w1 / area, b2 = w2 / area;
+      stRGBA c = {v0.c.r * b0 + v1.c.r * b1 + v2.c.r * b2, v0.c.g * b0 + v1.c.g * b1 + v2.c.g * b2,
+                  v0.c.b * b0 + v1.c.b * b1 + v2.c.b * b2, v0.c.a * b0 + v1.c.a * b1 + v2.c.a * b2};
+      if (tex) {
+        const stRGBA t = Sample(*tex, v0.u * b0 + v1.u * b1 + v2.u * b2,
+                                v0.v * b0 + v1.v * b1 + v2.v * b2, rec.filtered, rec.mapU == 1,
+                                rec.mapV == 1);
+        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+      }
+      uint32_t& dst = px[size_t(y) * width + x];
+      dst = Pack(Blend(rec.blend, c, Unpack(dst)));
+    }
+  }
+}
+
+}  // namespace
+
+void RasterizeRecord(const TDrawRecord& rec, uint32_t* pixels, int width, int height) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  const TRect box = rec.clip.Intersect(rec.viewport).Intersect({0, 0, width, height});
+  if (box.IsEmpty()) return;
+  if (rec.kind == TDrawRecord::kFill) {
+    const TRect r = rec.fillRect.Intersect(box);
+    const uint32_t v = TColor32(rec.fillColor).argb;
+    for (int y = r.top; y < r.bottom; ++y)
+      std::fill(pixels + size_t(y) * width + r.left, pixels + size_t(y) * width + r.right, v);
+    return;
+  }
+  std::vector<stVert> v(rec.verts.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const auto& s = rec.verts[i];
+    v[i] = {s.position.x, s.position.y, Unpack(s.color.argb), s.uv.x, s.uv.y};
+  }
+  std::vector<uint16_t> order = rec.indices;
+  if (order.empty()) {
+    order.resize(v.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
+  }
+  const size_t n = order.size();
+  auto tri = [&](size_t a, size_t b, size_t c) {
+    if (order[a] < v.size() && order[b] < v.size() && order[c] < v.size())
+      Triangle(rec, v[order[a]], v[order[b]], v[order[c]], box, pixels, width);
+  };
+  if (rec.type == TRenderer::kTriangleStrip) {
+    for (size_t i = 2; i < n; ++i) tri(i - 2, i - 1, i);
+  } else if (rec.type == TRenderer::kTriangleFan) {
+    for (size_t i = 2; i < n; ++i) tri(0, i - 1, i);
+  } else {
+    for (size_t i = 2; i < n; i += 3) tri(i - 2, i - 1, i);
+  }
+}
+
+}  // namespace RO50

@@ -1,0 +1,49 @@
+#pragma once
+// The blend-mode cases both back-ends must draw alike: a source colour at half alpha over a
+// half-transparent destination, and what each mode makes of it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/framework/math.h"
+
+namespace RO50 {
+namespace blend_cases {
+
+inline uint32_t Pack(float r, float g, float b, float a) {
+  auto q = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+  return q(a) << 24 | q(r) << 16 | q(g) << 8 | q(b);
+}
+
+// Destination (100, 150, 200, 128); source (200, 100, 50) at alpha 128.
+constexpr float dr = 100 / 255.f, dg = 150 / 255.f, db = 200 / 255.f, da = 128 / 255.f;
+constexpr float sr = 200 / 255.f, sg = 100 / 255.f, sb = 50 / 255.f, a = 128 / 255.f;
+const TColor kDestination(dr, dg, db, da);
+const TColor32 kSource(200, 100, 50, 128);
+
+struct stCase {
+  int mode;
+  uint32_t want;
+};
+
+inline const stCase kCases[] = {
+    {0, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
+             a * a + da * (1 - a))},
+    {2, Pack(sr * a + dr, sg * a + dg, sb * a + db, a * a + da)},
+    {3, Pack(dr - sr * a, dg - sg * a, db - sb * a, da - a * a)},
+    {4, Pack(sr * dr, sg * dg, sb * db, a * da)},
+    {6, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
+             a + da * (1 - a))},
+};
+
+// Within 1 per channel.
+inline bool Near(uint32_t got, uint32_t want) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int g = int((got >> shift) & 0xFF), w = int((want >> shift) & 0xFF);
+    if (std::abs(g - w) > 1) return false;
+  }
+  return true;
+}
+
+}  // namespace blend_cases
+}  // namespace RO50
