@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <filesystem>
+
 #include "app/cursors.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
@@ -151,9 +153,11 @@ bool cApplication::Init(const char* commandLine) {
 
 void cApplication::HandleCommandLine(const char* commandLine) {
   if (commandLine && std::string(commandLine) == "-streaming") {
-    // Next to the program, not under assets/.
+    // In the working folder, not under assets/.
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::current_path(ec) / "streaming_config.xml";
     RO50::TFile file;
-    if (file.Open("./streaming_config.xml", RO50::TFile::kRead)) {
+    if (!ec && file.Open(path.string(), RO50::TFile::kRead)) {
       std::string text(size_t(file.Size()), '\0');
       text.resize(file.Read(text.data(), text.size()));
       file.Close();

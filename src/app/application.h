@@ -85,6 +85,8 @@ class cApplication {
   void PopState();
   void RemoveStateFromHistory(enGameStateId id);
   void FadeInPauseOverlay();
+  // Forgets the update callback's previous time: the next call measures from itself.
+  void ResetFrameClock() { m_previousTime.reset(); }
 
   // ---- display ----
   // Chooses the window modes from the display-mode list (the desktop must be measured).
