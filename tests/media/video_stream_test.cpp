@@ -1,0 +1,225 @@
+// cVideoStream on tiny clips (tests/fixtures/video, made by tools/make_test_videos.sh):
+// tables, frame timing, loops, the conversions into textures and damaged files.
+#include "media/video_stream.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/debug.h"
+#include "platform/framework/texture.h"
+
+namespace {
+
+// Streams open "assets/" + name; the clips live beside the tests.
+std::string Clip(const std::string& name) { return "../tests/fixtures/video/" + name; }
+
+std::shared_ptr<RO50::TTexture> Filled(int w, int h, uint32_t value) {
+  auto t = RO50::TTexture::Create(w, h);
+  int pitch = 0;
+  uint32_t* p = t->Lock(RO50::TTexture::kLockWrite, pitch);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p[y * pitch + x] = value;
+  t->Unlock();
+  return t;
+}
+
+uint32_t Pixel(RO50::TTexture& t, int x, int y) {
+  int pitch = 0;
+  uint32_t* p = t.Lock(RO50::TTexture::kLockRead, pitch);
+  const uint32_t v = p[y * pitch + x];
+  t.Unlock();
+  return v;
+}
+
+int Channel(uint32_t argb, int shift) { return int(argb >> shift & 0xFF); }
+
+TEST(VideoTables, ValuesAndClamping) {
+  const stYuvTables& t = cVideoStream::GetYuvTables();
+  struct Case { int y, u, v, r, g, b; };
+  const Case cases[] = {
+      {16, 128, 128, 0, 0, 0},        // black
+      {235, 128, 128, 254, 254, 254}, // white of studio range
+      {255, 128, 128, 255, 255, 255}, // clamped from 278
+      {0, 128, 128, 0, 0, 0},         // clamped from -19
+      {81, 90, 240, 254, 0, 0},       // red
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.Red(c.y, c.v), c.r) << "y " << c.y << " u " << c.u << " v " << c.v;
+    EXPECT_EQ(t.Green(c.y, c.u, c.v), c.g) << "y " << c.y << " u " << c.u << " v " << c.v;
+    EXPECT_EQ(t.Blue(c.y, c.u), c.b) << "y " << c.y << " u " << c.u << " v " << c.v;
+  }
+  // The shifts round towards minus infinity.
+  EXPECT_EQ(t.Y[0], -19);
+  EXPECT_EQ(t.UB[90], -77);
+  EXPECT_EQ(t.UG[90], -15);
+  EXPECT_EQ(t.Clamp(-384), 0);
+  EXPECT_EQ(t.Clamp(639), 255);
+}
+
+TEST(VideoStream, OpenRefusesWhatItCannotPlay) {
+  struct Case { const char* clip; bool opens; };
+  const Case cases[] = {
+      {"four_fps.ogv", true},
+      {"missing.ogv", false},
+      {"zero_fps.ogv", false},             // a frame rate of 0 frames a second
+      {"../particles/burst.xml", false},   // not an Ogg file
+  };
+  for (const auto& c : cases) {
+    cVideoStream v;
+    EXPECT_EQ(v.Open(Clip(c.clip), false, -1), c.opens) << c.clip;
+    EXPECT_EQ(v.IsPlaying(), c.opens) << c.clip;
+    if (c.opens) {
+      EXPECT_EQ(v.GetWidth(), 32);
+      EXPECT_EQ(v.GetHeight(), 16);
+      EXPECT_FLOAT_EQ(v.GetFrameDuration(), 0.25f);
+    }
+  }
+  RO50::pfTakeDbgCapture();
+}
+
+TEST(VideoStream, FramesFollowTheFrameRate) {
+  cVideoStream v;
+  ASSERT_TRUE(v.Open(Clip("four_fps.ogv"), false, -1));
+  EXPECT_FALSE(v.Advance(0.125f));
+  EXPECT_EQ(v.GetCurrentFrame(), -1);
+  EXPECT_TRUE(v.Advance(0.125f));
+  EXPECT_EQ(v.GetCurrentFrame(), 0);
+  EXPECT_FLOAT_EQ(v.GetTime(), 0.f);
+  EXPECT_TRUE(v.Advance(0.6f));
+  EXPECT_EQ(v.GetCurrentFrame(), 2);
+  EXPECT_NEAR(v.GetTime(), 0.1f, 1e-5f);
+
+  v.SetPaused(true);
+  EXPECT_FALSE(v.Advance(1.0f));
+  EXPECT_EQ(v.GetCurrentFrame(), 2);
+  v.SetPaused(false);
+
+  // Without loop the stream ends with its last frame (7).
+  while (v.IsPlaying()) v.Advance(0.25f);
+  EXPECT_EQ(v.GetCurrentFrame(), 7);
+}
+
+// The frames one Advance(0.25) at a time shows until the stream ends (or max steps).
+std::vector<int> PlayOut(cVideoStream& v, int maxSteps) {
+  std::vector<int> frames;
+  for (int i = 0; i < maxSteps && v.IsPlaying(); ++i) {
+    v.Advance(0.25f);
+    if (v.IsPlaying()) frames.push_back(v.GetCurrentFrame());
+  }
+  return frames;
+}
+
+TEST(VideoStream, LoopCounts) {
+  {
+    cVideoStream v;
+    ASSERT_TRUE(v.Open(Clip("four_fps.ogv"), true, 2));
+    // Twice through. At the loop point the rewind decodes the first frame again and the
+    // same step goes on to the second; the decoder keeps counting, so the second pass
+    // numbers its frames 8 (not shown) to 15.
+    EXPECT_EQ(PlayOut(v, 100), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_FALSE(v.IsPlaying());
+  }
+  {
+    cVideoStream v;
+    ASSERT_TRUE(v.Open(Clip("four_fps.ogv"), false, 3));  // loops counts only with loop
+    EXPECT_EQ(PlayOut(v, 100).size(), 8u);
+  }
+  {
+    cVideoStream v;
+    ASSERT_TRUE(v.Open(Clip("four_fps.ogv"), true, -1));
+    EXPECT_EQ(PlayOut(v, 40).size(), 40u) << "-1 loops for ever";
+    EXPECT_TRUE(v.IsPlaying());
+  }
+}
+
+TEST(VideoStream, LoopsThatCannotAdvanceDoNotHang) {
+  // Headers and no frame: the rewind finds nothing, so the stream ends.
+  cVideoStream empty;
+  ASSERT_TRUE(empty.Open(Clip("headers_only.ogv"), true, -1));
+  EXPECT_TRUE(empty.Advance(1.0f));
+  EXPECT_FALSE(empty.IsPlaying());
+
+  // One frame, looping for ever: the picture stands still and the stream stays open.
+  cVideoStream still;
+  ASSERT_TRUE(still.Open(Clip("one_frame.ogv"), true, -1));
+  EXPECT_TRUE(still.Advance(10.0f));
+  EXPECT_TRUE(still.IsPlaying());
+  EXPECT_TRUE(still.Advance(0.25f));
+  EXPECT_TRUE(still.IsPlaying());
+}
+
+TEST(VideoStream, ConversionsIntoTextures) {
+  cVideoStream colour;
+  ASSERT_TRUE(colour.Open(Clip("halves_32x16.ogv"), false, -1));
+  ASSERT_TRUE(colour.Advance(0.25f));
+
+  // Opaque: top half white, bottom half black, alpha 255.
+  auto tex = Filled(32, 16, 0x12345678u);
+  colour.CopyFrameToTexture(tex.get(), true, nullptr);
+  EXPECT_GE(Channel(Pixel(*tex, 0, 0), 16), 250);
+  EXPECT_GE(Channel(Pixel(*tex, 31, 7), 0), 250);
+  EXPECT_LE(Channel(Pixel(*tex, 0, 8), 8), 5);
+  EXPECT_LE(Channel(Pixel(*tex, 31, 15), 16), 5);
+  EXPECT_EQ(Pixel(*tex, 5, 12) >> 24, 255u);
+
+  // Colour only: the alpha bytes keep their values.
+  tex = Filled(32, 16, 0x12000000u);
+  colour.CopyFrameToTexture(tex.get(), false, nullptr);
+  EXPECT_EQ(Pixel(*tex, 3, 3) >> 24, 0x12u);
+  EXPECT_GE(Channel(Pixel(*tex, 3, 3), 8), 250);
+
+  // Colour and alpha: the alpha is the blue of the partner's mid grey.
+  cVideoStream alpha;
+  ASSERT_TRUE(alpha.Open(Clip("alpha_32x16.ogv"), false, -1));
+  ASSERT_TRUE(alpha.Advance(0.25f));
+  tex = Filled(32, 16, 0);
+  colour.CopyFrameToTexture(tex.get(), true, &alpha);
+  EXPECT_NEAR(int(Pixel(*tex, 10, 2) >> 24), 128, 4);
+  EXPECT_GE(Channel(Pixel(*tex, 10, 2), 16), 250);
+
+  // A partner of another size writes nothing.
+  cVideoStream taller;
+  ASSERT_TRUE(taller.Open(Clip("alpha_32x18.ogv"), false, -1));
+  ASSERT_TRUE(taller.Advance(0.25f));
+  tex = Filled(32, 16, 0xABCDEF01u);
+  colour.CopyFrameToTexture(tex.get(), true, &taller);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(Pixel(*tex, x, y), 0xABCDEF01u) << x << "," << y;
+
+  // The mask goes into the alpha bytes only.
+  tex = Filled(32, 16, 0x00112233u);
+  alpha.CopyMaskToTexture(tex.get());
+  EXPECT_NEAR(int(Pixel(*tex, 7, 9) >> 24), 128, 4);
+  EXPECT_EQ(Pixel(*tex, 7, 9) & 0xFFFFFFu, 0x112233u);
+  // An odd mask area writes nothing.
+  tex = Filled(31, 16, 0x00112233u);
+  alpha.CopyMaskToTexture(tex.get());
+  EXPECT_EQ(Pixel(*tex, 7, 9), 0x00112233u);
+}
+
+TEST(VideoStream, OddPicturesStayInsideTheTexture) {
+  // 31 x 15, starting one row down in the decoded frame: rows 0..6 white, 7..14 black. The
+  // textures are exactly as big as asked, so a write past them shows under AddressSanitizer.
+  cVideoStream v;
+  ASSERT_TRUE(v.Open(Clip("odd_31x15.ogv"), false, -1));
+  EXPECT_EQ(v.GetWidth(), 31);
+  EXPECT_EQ(v.GetHeight(), 15);
+  ASSERT_TRUE(v.Advance(0.25f));
+  for (bool withAlpha : {true, false}) {
+    auto tex = Filled(31, 15, 0);
+    v.CopyFrameToTexture(tex.get(), withAlpha, nullptr);
+    EXPECT_GE(Channel(Pixel(*tex, 30, 0), 16), 250) << withAlpha;
+    EXPECT_GE(Channel(Pixel(*tex, 30, 6), 16), 250) << withAlpha;
+    EXPECT_LE(Channel(Pixel(*tex, 30, 7), 16), 5) << withAlpha;
+    EXPECT_LE(Channel(Pixel(*tex, 30, 14), 16), 5) << withAlpha;
+  }
+  // A texture smaller than the picture takes what fits.
+  auto small = Filled(5, 3, 0);
+  v.CopyFrameToTexture(small.get(), true, nullptr);
+  EXPECT_EQ(Pixel(*small, 4, 2) >> 24, 255u);
+}
+
+}  // namespace
