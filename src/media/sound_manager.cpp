@@ -9,6 +9,7 @@
 cSoundManager::cSoundManager() { m_active.reserve(64); }
 
 cSoundManager::~cSoundManager() {
+  m_randomSets.clear();  // the entries give their sounds back first
   for (std::vector<cSound*>* list : {&m_active, &m_pending}) {
     std::vector<cSound*> sounds;
     sounds.swap(*list);
@@ -122,6 +123,39 @@ void cSoundManager::Update(float dt) {
     // Sounds before this one may have gone during the handler: go on from where it stood.
     i = std::min(i, m_active.size());
   }
+  for (size_t i = 0; i < m_randomSets.size(); ++i) m_randomSets[i]->Update(dt);
+}
+
+void cSoundManager::LoadRandomSoundSet(const std::string& path, const std::string& name) {
+  stXmlDocument doc;
+  RO50::TiXmlNode* root = XmlLoadDocument(doc, path) ? XmlFindPath(doc, "root") : nullptr;
+  if (!root) {
+    XmlReleaseDocument(doc);
+    return;
+  }
+  auto set = std::make_unique<cRandomSoundSet>(*this, name);
+  XmlForEachChild(root, "sound", [&](RO50::TiXmlNode* node) {
+    std::string id;
+    float minTime = 0.f;
+    float maxTime = 0.f;
+    int weight = 0;
+    XmlGetString(node, "id", id);
+    XmlGetFloat(node, "min_time", minTime);
+    XmlGetFloat(node, "max_time", maxTime);
+    XmlGetInt(node, "weight", weight);
+    if (weight < 0)
+      pfWriteDbg("%s: sound '%s' has weight %d, using 0\n", path.c_str(), id.c_str(), weight);
+    set->AddEntry(id, minTime, maxTime, weight);
+    return true;
+  });
+  m_randomSets.push_back(std::move(set));
+  XmlReleaseDocument(doc);
+}
+
+cRandomSoundSet* cSoundManager::FindRandomSoundSet(const std::string& name) {
+  for (auto& set : m_randomSets)
+    if (set->GetName() == name) return set.get();
+  return nullptr;
 }
 
 void cSoundManager::StopGroup(const std::string& group) {

@@ -7,14 +7,13 @@
 // Sounds live in two lists: pending (start at the next Update) and active. Holders keep plain
 // pointers and give them back with cSound::ReleaseRef.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "media/random_sound_set.h"
 #include "media/sound.h"
-
-namespace RO50 {
-class TRandom;
-}
+#include "platform/framework/random.h"
 
 // One record of the pause-all snapshot.
 struct stPausedSound {
@@ -68,9 +67,15 @@ class cSoundManager {
   bool GetSaveSounds() const { return m_saveSounds; }
   bool IsPausedAll() const { return m_pausedAll; }
 
-  // The application's random generator, used by the ambient sets (not owned).
+  // The application's random generator, used by the ambient sets (not owned). Until one is
+  // set the manager uses a generator of its own.
   void SetRandom(RO50::TRandom* random) { m_random = random; }
-  RO50::TRandom* GetRandom() const { return m_random; }
+  RO50::TRandom& GetRandomOrDefault() { return m_random ? *m_random : m_ownRandom; }
+
+  // Reads the ambient set file of a location; a missing or rootless file adds no set.
+  void LoadRandomSoundSet(const std::string& path, const std::string& name);
+  // The first set of that name, or null.
+  cRandomSoundSet* FindRandomSoundSet(const std::string& name);
 
   const std::vector<cSound*>& GetActiveSounds() const { return m_active; }
   const std::vector<cSound*>& GetPendingSounds() const { return m_pending; }
@@ -82,11 +87,13 @@ class cSoundManager {
  private:
   void Forget(cSound* sound);
 
+  std::vector<std::unique_ptr<cRandomSoundSet>> m_randomSets;
   bool m_engineEnabled = true;
   bool m_pausedAll = false;
   bool m_saveSounds = false;
   bool m_soundAvailable = true;
   RO50::TRandom* m_random = nullptr;
+  RO50::TRandom m_ownRandom;
   std::map<std::string, stSoundDef> m_defs;
   std::vector<cSound*> m_active;
   std::vector<cSound*> m_pending;
