@@ -195,8 +195,8 @@ class System {
   FileOpener m_opener;
 };
 
-// The back-end that InitSoundSystem-style callers create; the null one unless the program asks
-// for the device at start-up.
+// The back-end for code that does not choose one itself (the game's one sound system): the
+// null one unless the program asks for the device at start-up.
 void SetDefaultBackend(Backend backend);
 Backend GetDefaultBackend();
 
