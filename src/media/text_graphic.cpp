@@ -265,7 +265,10 @@ void cTextGraphic::SetText(const RO50::str& text) {
       width = 0;
     }
     if (lineBreak) {
-      ShiftRuns(chars, kBreakLength);  // the break's characters leave the text
+      // The break's characters leave the text: what lay behind it moves back. A run that
+      // ends right at the break keeps its end (shifting from the break's first character
+      // would move that end before the run's own characters).
+      ShiftRuns(chars + kBreakLength, kBreakLength);
     } else {
       current += token.text.std();
       currentChars += int(token.text.length_u());

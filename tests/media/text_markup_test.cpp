@@ -109,6 +109,9 @@ const stRunCase kRunCases[] = {
     // A break leaves the text: runs after it move back by its five characters.
     {"<font size=\"30\">one<br/>two</font>", "one|two", {{0, 6}}},
     {"one<br\\>two", "one|two", {}},
+    // A run that ends at a break keeps its characters.
+    {"<font size=\"30\">ab</font><br/>cd", "ab|cd", {{0, 2}}},
+    {"x<br/><font size=\"30\">ab</font>", "x|ab", {{1, 3}}},
     // Indices count code points, not bytes.
     {"\xC3\xA9<font color=\"FF0000FF\">\xC3\xBC</font>x", "\xC3\xA9\xC3\xBCx", {{1, 2}}},
 };
