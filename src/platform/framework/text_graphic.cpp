@@ -301,8 +301,14 @@ void TTextGraphic::Draw(const TVec2& position, float scale, float opacity) {
   for (int i = 0; i < n; ++i) {
     if (m_lines[i].width <= 0) continue;
     TSpriteParams p;
-    const float x = position.x + AlignX(m_lines[i].width * scale);
-    p.matrix = TMat3::GetScale(scale, scale) * TMat3::GetTranslation(x, y0 + i * step) * rotation;
+    float x = position.x + AlignX(m_lines[i].width * scale);
+    float y = y0 + i * step;
+    if (m_rotation == 0.f) {
+      // Whole pixels keep unrotated glyphs sharp.
+      x = std::floor(x + 0.5f);
+      y = std::floor(y + 0.5f);
+    }
+    p.matrix = TMat3::GetScale(scale, scale) * TMat3::GetTranslation(x, y) * rotation;
     p.color = m_color;
     p.alpha = opacity;
     p.srcRect = {0, i * m_lineHeight, m_lines[i].width, (i + 1) * m_lineHeight};

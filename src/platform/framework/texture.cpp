@@ -102,19 +102,20 @@ std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
                        base.compare(base.size() - strlen(kDynamicSuffix), std::string::npos,
                                     kDynamicSuffix) == 0;
   if (dynamic) base.resize(base.size() - strlen(kDynamicSuffix));
-  if (!dynamic) {
-    auto it = Cache().find(base);
-    if (it != Cache().end()) {
-      if (auto tex = it->second.lock()) return tex;
-    }
-  }
+  // The cache is keyed by the file, so "x", "x.png" and "assets/x.png" share one texture.
   const std::string path = FindImageFile(base);
   if (path.empty()) {
     pfWriteDbg("TTexture: image '%s' not found\n", name.c_str());
     return nullptr;
   }
+  if (!dynamic) {
+    auto it = Cache().find(path);
+    if (it != Cache().end()) {
+      if (auto tex = it->second.lock()) return tex;
+    }
+  }
   auto tex = TTextureLoader::Load(name, path);
-  if (!dynamic) Cache()[base] = tex;
+  if (!dynamic) Cache()[path] = tex;
   return tex;
 }
 

@@ -126,5 +126,23 @@ TEST_F(TextGraphic, UnknownFontFallsBackToTheFirst) {
   EXPECT_NE(pfTakeDbgCapture().find("no_such_font.ttf"), std::string::npos);
 }
 
+TEST_F(TextGraphic, RotatesAboutItsPivot) {
+  auto g = Make("Hello", 400, 100, 0);
+  g->SetRotation(90.f, {0, 0});
+  g->Draw({100, 100}, 1.f, 1.f);
+  g->SetRotation(90.f, {10, 0});
+  g->Draw({100, 100}, 2.f, 1.f);
+  const auto& d = NullRenderer::Draws();
+  ASSERT_EQ(d.size(), 2u);
+  // Clockwise on the y-down screen: the line's top edge turns from +x to +y.
+  EXPECT_NEAR(d[0].verts[0].position.x, 100, 1e-3);
+  EXPECT_NEAR(d[0].verts[0].position.y, 100, 1e-3);
+  EXPECT_NEAR(d[0].verts[1].position.x, 100, 1e-3);
+  EXPECT_NEAR(d[0].verts[1].position.y, 151, 1e-3);
+  // The pivot is a point of the box, scaled with the glyphs: (100 + 10 * 2, 100).
+  EXPECT_NEAR(d[1].verts[0].position.x, 120, 1e-3);
+  EXPECT_NEAR(d[1].verts[0].position.y, 80, 1e-3);
+}
+
 }  // namespace
 }  // namespace RO50
