@@ -8,6 +8,7 @@
 #include "platform/framework/event.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
+#include "platform/framework/window_manager.h"
 #include "states/game_state.h"
 #include "states/global_commands.h"
 #include "states/state_registry.h"
@@ -43,7 +44,7 @@ bool cApplication::OnEvent(RO50::TEvent& event) {
       if (app.inputManager) app.inputManager->HandleEvent(event);
       break;
   }
-  // TODO: the window manager's focus stack gets every event here once it is built.
+  RO50::TWindowManager::GetInstance()->HandleEvent(event);
   return true;
 }
 
@@ -55,7 +56,7 @@ void cApplication::OnUpdate(float) {
   const uint32_t ms = now - *app.m_previousTime;
   app.m_previousTime = now;
   const float dt = float(ms) * 0.001f;
-  // TODO: the window manager's Update (dt) comes first once it is built.
+  RO50::TWindowManager::GetInstance()->Update(dt);
   app.Update(dt);
 }
 
@@ -107,7 +108,7 @@ void cApplication::FadeInPauseOverlay() {
 void cApplication::OnDraw() {
   cApplication& app = *gApplication;
   iShellServices& s = app.Services();
-  // TODO: the window manager's DrawStack comes first once it is built.
+  RO50::TWindowManager::GetInstance()->DrawStack();
   // Sound pauses while the program is in the background and resumes when it comes back.
   const bool foreground = RO50::TPlatform::GetInstance()->IsForeground();
   if (s.HasSoundManager() && foreground == s.IsSoundPausedAll()) {

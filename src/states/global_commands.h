@@ -9,7 +9,6 @@ class cObject;
 
 #define KS_GLOBAL_COMMANDS(X) \
   X(ShowIngameMenu)           \
-  X(OpenOptionsDialog)        \
   X(CloseOptionsDialog)       \
   X(CancelOptionsChanges)     \
   X(OptionsCustomCursorsOff)  \
@@ -72,4 +71,8 @@ class cObject;
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)
 #undef KS_DECLARE_GLOBAL_COMMAND
+
+// Fills the options dialog's controls from the current settings. Also called by the application
+// right after a full-screen toggle and at the next draw, as (11, null).
+bool OpenOptionsDialog(enEventType event, cObject* sender);
 
