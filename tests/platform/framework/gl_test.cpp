@@ -1,7 +1,10 @@
 // The OpenGL back-end on SDL's offscreen video driver: blend modes, UV wrap, read-back of
 // render targets, clipping, and one frame on the screen with a sprite, text, a mesh and a
 // render target, all checked by their pixels.
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include "platform/framework/null_renderer.h"
 #include "reference_frame.h"
 #include "platform/framework/backend.h"
+#include "platform/framework/event.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
@@ -233,6 +237,46 @@ TEST_F(Gl, ReferenceFrameMatchesTheNullBackEnd) {
                                        std::string(KS_FIXTURES) + "/gfx/null_frame.png", 2, why))
       << why;
   target->Unlock();
+}
+
+TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
+  std::vector<int> types;
+  int frames = 0, shutdowns = 0;
+  uint32_t lastFrame = 0;
+  bool sameMillisecond = false;
+  FrameworkExec(
+      "", [](const char*) { return true; },
+      [&](TEvent& e) {
+        types.push_back(e.mType);
+        if (e.mType == TEvent::kQuit) TPlatform::GetInstance()->Exit();
+        return true;
+      },
+      [&] {
+        R().BeginDraw();
+        R().EndDraw(true);
+      },
+      [&](float) {
+        const uint32_t now = TPlatform::GetInstance()->GetTime();
+        if (frames > 0 && now == lastFrame) sameMillisecond = true;
+        lastFrame = now;
+        if (++frames == 2) {
+          SDL_Event key{};
+          key.type = SDL_KEYDOWN;
+          key.key.keysym.sym = SDLK_RETURN;
+          key.key.keysym.mod = KMOD_LALT;
+          SDL_PushEvent(&key);
+        }
+        // The termination signal reaches the loop as a quit event.
+        if (frames == 4) raise(SIGTERM);
+        if (frames > 200) TPlatform::GetInstance()->Exit();  // never hang the suite
+      },
+      [&] { ++shutdowns; });
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_LT(frames, 200);
+  EXPECT_FALSE(sameMillisecond);
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(types.back(), TEvent::kQuit);
+  EXPECT_NE(std::find(types.begin(), types.end(), TEvent::kFullScreenToggle), types.end());
 }
 
 }  // namespace
