@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/app_config.h"
+#include "app/cursors.h"
+#include "platform/framework/null_renderer.h"
 #include "platform/framework/debug.h"
 #include "shell_test_support.h"
 #include "xml/xml_helpers.h"
@@ -154,6 +156,18 @@ TEST_F(CommandLineTest, UnparsableStreamingFileShowsTheErrorAndKeepsDefaults) {
   EXPECT_NE(RO50::pfTakeDbgCapture().find("Can not found streaming_config.xml"),
             std::string::npos);
   EXPECT_EQ(app.requestedStateId, kStateSplashScreen);
+}
+
+TEST_F(CommandLineTest, StreamingFileChoosesTheCursorVariantAtStartUp) {
+  // The file is read before the input manager is made, so its UseHardwareCursor counts.
+  std::ifstream in(KS_FIXTURES "/app/streaming_config.xml");
+  WriteStreamingConfig(std::string(std::istreambuf_iterator<char>(in), {}));
+  RO50::NullRenderer::SetDesktop(1920, 1080, RO50::TRect(0, 0, 1920, 1080));
+  gApplication->config.loaded = true;
+  ASSERT_TRUE(cApplication::OnInit("-streaming"));
+  EXPECT_NE(dynamic_cast<cDrawnCursorInput*>(gApplication->inputManager.get()), nullptr);
+  ASSERT_NE(gApplication->currentState, nullptr);
+  EXPECT_EQ(gApplication->currentState->GetStateId(), kStateSplashScreen);
 }
 
 TEST_F(CommandLineTest, MissingStreamingFileIsSkippedInSilence) {
