@@ -117,7 +117,6 @@ class TGlBackend final : public IGfxBackend {
       if (m_vbo) glDeleteBuffers(1, &m_vbo);
       if (m_ibo) glDeleteBuffers(1, &m_ibo);
       if (m_vao) glDeleteVertexArrays(1, &m_vao);
-      if (m_white) glDeleteTextures(1, &m_white);
       gGlAlive = false;
       SDL_GL_DeleteContext(m_ctx);
     }
@@ -163,8 +162,6 @@ class TGlBackend final : public IGfxBackend {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA, GL_UNSIGNED_BYTE, t.Pixels());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_boundTarget = nullptr;
-    m_targetBound = false;
     t.m_gpuNewer = false;
   }
 
@@ -175,7 +172,6 @@ class TGlBackend final : public IGfxBackend {
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     if (width <= 0 || height <= 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_targetBound = false;
     std::vector<uint32_t> flipped(size_t(width) * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, flipped.data());
@@ -412,7 +408,6 @@ class TGlBackend final : public IGfxBackend {
     glGenFramebuffers(1, &g.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
-    m_targetBound = false;
   }
 
   // Binds the screen or a texture's framebuffer and sets viewport, projection and scissor.
@@ -430,8 +425,6 @@ class TGlBackend final : public IGfxBackend {
       SDL_GL_GetDrawableSize(m_window, &w, &h);
       m_targetH = h;
     }
-    m_boundTarget = target;
-    m_targetBound = true;
     m_onScreen = target == nullptr;
     const float vw = float(viewport.Width()), vh = float(viewport.Height());
     glUseProgram(m_prog);
@@ -492,10 +485,8 @@ class TGlBackend final : public IGfxBackend {
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_ctx = nullptr;
   SDL_Cursor* m_cursor = nullptr;
-  GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0, m_white = 0;
+  GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
   GLint m_uXform = -1, m_uUseTex = -1;
-  TTexture* m_boundTarget = nullptr;
-  bool m_targetBound = false;
   bool m_onScreen = true;
   int m_targetH = 0;
   bool m_full = false;
