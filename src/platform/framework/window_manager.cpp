@@ -40,7 +40,10 @@ size_t PrevBoundary(const std::string& s, size_t i) {
 
 // ---- TWindow ----
 
-TWindow::TWindow(const std::string& name) : m_name(name) {}
+TWindow::TWindow(const std::string& name) : m_name(name) {
+  // The manager must outlive every window, which tells it when it dies.
+  TWindowManager::GetInstance();
+}
 
 TWindow::~TWindow() {
   TWindowManager::GetInstance()->Forget(this);
