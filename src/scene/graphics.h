@@ -1,0 +1,319 @@
+#pragma once
+// cGraphics: one drawable element of a scene object: a picture, a frame animation, a particle
+// system, a video or a text, with an optional texture effect (for pictures rendered into it),
+// a show/hide fade, a blend mode, UV scrolling or tiling, a shadow or stroke, an appear-mask
+// effect and a particles mask.
+//
+// Ownership: the owner object holds one reference (the count starts at 1); other holders add
+// one while they keep it and call Release when they let go. The graphics owns its video
+// streams, text graphics, particle effect and appear-mask effect; the texture is shared with
+// the texture cache and with clones. The owner pointer is borrowed and set by the owner.
+//
+// Split by concern: graphics.cpp (lifetime, text, playback, geometry, cloning),
+// graphics_load.cpp (XML and content), graphics_draw.cpp (world matrix, update, drawing,
+// pointer test), graphics_effects.cpp (textures and effects), graphics_state.cpp (saving).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/draw_helpers.h"
+#include "media/particles_mask.h"
+#include "platform/framework/math.h"
+#include "platform/framework/str.h"
+#include "platform/framework/task.h"
+#include "scene/indexed.h"
+#include "scene/transformation.h"
+
+namespace RO50 {
+class TTexture;
+class TTextGraphic;
+}  // namespace RO50
+class TiXmlNode;
+class cAppearMaskEffect;
+class cObject;
+class cParticleEffect;
+class cPropertyBag;
+class cTextGraphic;
+class cVideoStream;
+struct stXmlDocument;
+
+enum enGraphicsType {
+  eGraphicsImage = 0,
+  eGraphicsAnimation = 1,
+  eGraphicsParticles = 2,
+  eGraphicsVideo = 3,
+  eGraphicsText = 4
+};
+
+enum enGraphicsEffect {
+  eEffectNone = 0,
+  eEffectGrayscale = 1,
+  eEffectBlur = 2,
+  eEffectBloom = 3,
+  eEffectGrayscaleBlur = 4
+};
+
+// One frame of an animation file.
+struct stAnimationFrame {
+  RO50::TVec2 offset;  // added to the frame's position
+  RO50::TRect rect;    // in its texture
+  int textureId = 0;   // index into the animation's textures
+};
+
+// The animation block of a graphics.
+struct stAnimationFrames {
+  float frameTime = 0;  // 1 / fps; 0 until a playable file is read
+  float time = 0;
+  float duration = 0;   // frameTime x frames
+  int reverse = 0;
+  bool playing = false;
+  bool loop = false;
+  int currentFrame = 0;
+  std::vector<stAnimationFrame> frames;
+  std::vector<std::shared_ptr<RO50::TTexture>> textures;  // parallel to textureNames
+  std::vector<std::string> textureNames;
+  int nextFrame = -1;     // the frame cross-faded in after the current one; -1 none
+  float blendFactor = 0;  // how far the time is into the current frame, 0..1
+
+  void Reset();
+  void CopyFrom(const stAnimationFrames& other);
+  // The current frame's rect; empty without frames.
+  RO50::TRect GetCurrentFrameRect() const;
+  // Frames can be stepped: at least one frame and a positive frame time.
+  bool IsPlayable() const { return !frames.empty() && frameTime > 0; }
+};
+
+// The occluder of the frame: a fully opaque back render target that hides everything drawn
+// before it while gOcclusionCulling is on. Not owned; cleared whenever any visibility or
+// opacity changes.
+class cGraphics;
+extern cGraphics* gOccluder;
+extern bool gOcclusionCulling;
+
+class cGraphics : public cTransformation,
+                  public RO50::TTask,
+                  public cIndexed,
+                  public iParticlesMaskGraphics {
+ public:
+  enum { kSpriteFlagSourceRect = RO50::TSpriteParams::kUseSourceRect,
+         kSpriteFlagFiltered = RO50::TSpriteParams::kFiltered };
+
+  cGraphics();
+  ~cGraphics() override;
+
+  // One reference less; at 0 the graphics deletes itself and 0 is returned.
+  int Release();
+  void AddRef() { ++m_refCount; }
+  int GetRefCount() const { return m_refCount; }
+
+  // ---- loading (graphics_load.cpp) ----
+  void LoadFromXml(stXmlDocument* doc, TiXmlNode* element);
+  void LoadAnimationFile(const std::string& path);
+  void LoadTextSettings(TiXmlNode* element);
+  void LoadShadow(TiXmlNode* element);
+  // Loads the content unless loaded or unloaded; the final state is known on return.
+  void LoadResources();
+  void UnloadResources();
+
+  // ---- text ----
+  void SetText(const std::string& text, bool lookUp, bool restart);
+  void SetTextRect(unsigned width, unsigned height);
+
+  // ---- running (graphics_draw.cpp) ----
+  const RO50::TMat3& GetMatrix() override { return GetWorldMatrix(); }
+  const RO50::TMat3& GetWorldMatrix();
+  void Update(float dt, bool checkPointer);
+  void Draw(float alpha);
+  void DrawShadow(float alpha);
+  void DrawAnimationFrame(float alpha);
+  void DrawTexturedQuad(const RO50::TRect& textureModeRect, const stSpriteDrawParams& params,
+                        const RO50::TVec2& uvOffset,
+                        const std::shared_ptr<RO50::TTexture>& texture);
+  void DrawAt(const RO50::TVec2& position);
+  void DrawWithMatrix(const RO50::TMat3& matrix, RO50::TColor32 color, float alpha,
+                      const RO50::TRect* rect);
+  // False when a non-looping animation has reached its end.
+  bool AdvanceAnimation(float dt);
+  bool IsPointOver(const RO50::TVec2& point);
+  void CheckOccluder();
+
+  void SetVisible(bool visible, float fadeTime);
+  void SetEnabled(bool enabled);
+  void Play(bool reverse);
+  void Stop();
+  void Restart();
+  bool IsPlaying() const;
+  void SetShadow(const RO50::TColor& color, const RO50::TVec2& offset);
+  void SetColor(const RO50::TColor& color);
+
+  // ---- textures and effects (graphics_effects.cpp) ----
+  void RenderTextToTexture();
+  // An empty pointer drops the texture; otherwise the source rect becomes the whole texture.
+  void SetTexture(const std::shared_ptr<RO50::TTexture>& texture);
+  void SetTextureRect(const RO50::TRect& rect);
+  // The rendered picture scaled down by divisor and passed through the effect.
+  void ApplyEffect(int divisor, const std::shared_ptr<RO50::TTexture>& source);
+  void EffectCopy(RO50::TTexture& source);
+  void EffectGrayscale(RO50::TTexture& source);
+  void EffectBlur(RO50::TTexture& source);
+  void EffectBloom(RO50::TTexture& source);
+  void EffectGrayscaleBlur(RO50::TTexture& source);
+  void CreateVideoTexture();
+  void RefreshVideoFrame();
+  bool OnTexturesRefreshed() override;
+  bool GetTextBounds(RO50::TRect& rect);
+
+  // ---- cloning and geometry ----
+  void CopyFrom(const cGraphics& other);
+  RO50::TRect GetSourceRect() const;
+  int GetWidth() const;
+  int GetHeight() const;
+  const RO50::TRect& GetBounds();
+
+  // ---- saved state (graphics_state.cpp) ----
+  void SaveState(cPropertyBag* bag, const std::string& prefix) override;
+  void LoadState(cPropertyBag* bag, const std::string& prefix) override;
+
+  // ---- iParticlesMaskGraphics ----
+  bool IsMaskLoaded() const override { return m_loaded; }
+  RO50::TTexture* GetMaskTexture() const override { return m_texture.get(); }
+  RO50::TRect GetMaskRect() const override { return m_sprite.srcRect; }
+  RO50::TMat3 GetMaskWorldMatrix() const override { return m_sprite.matrix; }
+
+  // ---- fields ----
+  int GetType() const { return m_type; }
+  void SetType(int type) { m_type = type; }
+  const std::string& GetName() const { return m_name; }
+  void SetName(const std::string& name) { m_name = name; }
+  bool IsVisible() const { return m_visible; }
+  bool IsEnabled() const { return m_enabled; }
+  bool IsGlint() const { return m_glint; }
+  bool IsGlintHo() const { return m_glintHo; }
+  bool IsLoaded() const { return m_loaded; }
+  bool IsUnloaded() const { return m_unloaded; }
+  bool HasPickMask() const { return m_pickMask; }
+  int GetEffect() const { return m_effect; }
+  const std::string& GetSource() const { return m_source; }
+  void SetSource(const std::string& source) { m_source = source; }
+  cObject* GetOwner() const { return m_owner; }
+  void SetOwner(cObject* owner) { m_owner = owner; }
+  // The cached sprite matrix and the bounds are rebuilt at the next use.
+  void InvalidateCachedMatrices() { m_matrixValid = false; m_boundsValid = false; }
+  const std::shared_ptr<RO50::TTexture>& GetTexture() const { return m_texture; }
+  stSpriteDrawParams& GetSprite() { return m_sprite; }
+  const stSpriteDrawParams& GetSprite() const { return m_sprite; }
+  int GetBlendMode() const { return m_sprite.blend; }
+  void SetBlendMode(int blend) { m_sprite.blend = blend; }
+  stAnimationFrames& GetAnimation() { return m_animation; }
+  const stAnimationFrames& GetAnimation() const { return m_animation; }
+  cParticleEffect* GetParticleEffect() const { return m_particles.get(); }
+  cAppearMaskEffect* GetAppearMask() const { return m_appearMask.get(); }
+  RO50::TTextGraphic* GetTextGraphic() const { return m_textGraphic.get(); }
+  cTextGraphic* GetMarkupText() const { return m_markupText.get(); }
+  cVideoStream* GetColorStream() const { return m_colorStream.get(); }
+  const std::string& GetText() const { return m_text; }
+  const RO50::TVec2& GetUVOffset() const { return m_uvOffset; }
+  void SetUVOffset(const RO50::TVec2& v) { m_uvOffset = v; }
+  const RO50::TVec2& GetUVDirection() const { return m_uvDirection; }
+  void SetUVDirection(const RO50::TVec2& v) { m_uvDirection = v; }
+  bool IsTextureMode() const { return m_textureMode; }
+  float GetFadeMaxTime() const { return m_fadeMaxTime; }
+  float GetFadeCurrentTime() const { return m_fadeCurrentTime; }
+  bool IsShadowOn() const { return m_shadowOn; }
+  bool IsStroke() const { return m_stroke; }
+  float GetStartTime() const { return m_startTime; }
+  bool GetPlay() const { return m_play; }
+  bool GetEnded() const { return m_ended; }
+  bool IsTextTextureDirty() const { return m_textTextureDirty; }
+  int GetShownCharacters() const { return m_shownChars; }
+  int GetTotalCharacters() const { return m_totalChars; }
+  const stParticlesMask& GetParticlesMask() const { return m_particlesMask; }
+  void SetExternalMatrix(const RO50::TMat3* m) { m_externalMatrix = m; }
+  void SetExternalOpacity(const float* o) { m_externalOpacity = o; }
+  float GetAnimationSpeed() const { return m_animationSpeed; }
+
+ private:
+  // The texture's sprite draw, or the textured quad when scrolling or tiling.
+  void DrawTextured(const stSpriteDrawParams& params,
+                    const std::shared_ptr<RO50::TTexture>& texture, bool quad);
+  void SetAnimationFrame(int frame);
+  void FireOwnerEvent(int type);
+  void ResolveParticlesMask();
+  void PreRunParticles();
+  void LoadVideo();
+  void CloseVideoStreams();
+  void UnregisterTexture();
+  void ReadVideoAttributes(TiXmlNode* element);
+
+  int m_type = eGraphicsImage;
+  std::string m_name;
+  int m_refCount = 1;
+  bool m_visible = true;
+  bool m_enabled = true;
+  bool m_glint = false;
+  bool m_glintHo = false;
+  bool m_loaded = false;
+  bool m_unloaded = false;
+  bool m_boundsValid = false;
+  bool m_pickMask = false;
+  int m_effect = eEffectNone;
+  const RO50::TMat3* m_externalMatrix = nullptr;
+  const float* m_externalOpacity = nullptr;
+  std::string m_source;
+  float m_startTime = 0;
+  bool m_play = true;
+  bool m_ended = false;
+  std::string m_alphaMaskPath;
+  std::string m_alphaVideoPath;
+  bool m_loop = false;
+  int m_loopsCount = -1;
+  bool m_shadowOn = false;
+  bool m_stroke = false;
+  RO50::TVec2 m_shadowOffset;
+  RO50::TColor m_shadowColor{0, 0, 0, 0};
+  float m_fadeMaxTime = 0;
+  float m_fadeCurrentTime = 0;
+  bool m_alphaMaskInUse = false;
+  bool m_maskByAlpha = false;
+  bool m_videoFrameReady = false;
+  bool m_refreshListener = false;
+  std::shared_ptr<RO50::TTexture> m_texture;
+  std::unique_ptr<cVideoStream> m_colorStream;
+  std::unique_ptr<cVideoStream> m_alphaStream;
+  std::unique_ptr<RO50::TTextGraphic> m_textGraphic;
+  std::unique_ptr<cTextGraphic> m_markupText;
+  std::unique_ptr<cParticleEffect> m_particles;
+  std::unique_ptr<cAppearMaskEffect> m_appearMask;
+  bool m_replaceConstants = false;
+  bool m_toUpper = false;
+  bool m_useBmFont = false;
+  int m_charSpacing = 0;
+  int m_linePadding = 5;
+  bool m_appearByChar = false;
+  float m_appearCharTime = 0.1f;
+  float m_appearTimer = 0;
+  int m_shownChars = 0;
+  int m_totalChars = 0;
+  std::string m_text;
+  stParticlesMask m_particlesMask;
+  cGraphics* m_maskGraphics = nullptr;  // the same as m_particlesMask.maskGraphics
+  cObject* m_maskTarget = nullptr;
+  bool m_inheritTransform = true;
+  float m_animationSpeed = 1.0f;
+  RO50::TVec2 m_uvOffset;
+  RO50::TVec2 m_uvDirection;
+  RO50::TRect m_textureModeRect;
+  bool m_textureMode = false;
+  bool m_textTextureDirty = false;
+  stAnimationFrames m_animation;
+  RO50::TRect m_bounds;
+  stSpriteDrawParams m_sprite;
+  cObject* m_owner = nullptr;
+};
+
+// The rect's four corners through m, widened into an integer rect (coordinates truncated).
+void TransformRectBounds(const RO50::TRect& rect, const RO50::TMat3& m, RO50::TRect& out);
+// left <= x < right and top <= y < bottom.
+bool PointInRect(const RO50::TVec2& point, const RO50::TRect& rect);
+// Every "$USERNAME$" becomes the current player's name.
+void ReplaceTextConstants(RO50::str& text);

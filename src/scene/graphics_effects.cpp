@@ -1,0 +1,282 @@
+// cGraphics: text rendered into a texture, textures handed over, the picture effects (run on
+// the CPU over locked textures), video textures and the device-texture refresh.
+#include <algorithm>
+
+#include "media/image_reloader.h"
+#include "media/text_graphic.h"
+#include "media/video_stream.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
+#include "scene/graphics.h"
+
+using RO50::TRect;
+using RO50::TTexture;
+
+namespace {
+
+int PowerOfTwoAtLeast(int v) {
+  int p = 2;
+  while (p < v && p < 65536) p <<= 1;
+  return p;
+}
+
+inline int A(uint32_t p) { return int(p >> 24); }
+inline int R(uint32_t p) { return int((p >> 16) & 0xFF); }
+inline int G(uint32_t p) { return int((p >> 8) & 0xFF); }
+inline int B(uint32_t p) { return int(p & 0xFF); }
+inline uint32_t Pack(int a, int r, int g, int b) {
+  auto c = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+const float kBlurWeights[7] = {0.05f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f};
+
+// The two locked textures of an effect body and the point sampling of the source.
+struct stEffectLock {
+  TTexture& source;
+  TTexture& target;
+  const uint32_t* src = nullptr;
+  uint32_t* dst = nullptr;
+  int srcPitch = 0, dstPitch = 0, step = 1, w = 0, h = 0;
+  size_t srcSize = 0;
+
+  stEffectLock(TTexture& s, TTexture& t, int targetMode, int width, int height)
+      : source(s), target(t) {
+    src = s.Lock(TTexture::kLockRead, srcPitch);
+    if (!src) return;
+    dst = t.Lock(targetMode, dstPitch);
+    if (!dst) {
+      s.Unlock();
+      src = nullptr;
+      return;
+    }
+    step = t.GetWidth() > 0 ? s.GetWidth() / t.GetWidth() : 1;
+    if (step < 1) step = 1;
+    srcSize = size_t(srcPitch) * size_t(s.GetHeight());
+    w = std::min(width, t.GetWidth());
+    h = std::min(height, t.GetHeight());
+  }
+  ~stEffectLock() {
+    if (!dst) return;
+    source.Unlock();
+    target.Unlock();
+  }
+  bool Ok() const { return dst != nullptr; }
+  // The source pixel that stands for destination (x, y).
+  uint32_t Sample(int x, int y) const {
+    const size_t i = (size_t(y) * size_t(srcPitch) + size_t(x)) * size_t(step);
+    return i < srcSize ? src[i] : 0;
+  }
+  uint32_t& Out(int x, int y) { return dst[size_t(y) * size_t(dstPitch) + size_t(x)]; }
+};
+
+// Integer means of the channels over the in-range samples of a box around (x, y).
+void BoxMean(const stEffectLock& l, int x, int y, int from, int to, int m[4]) {
+  int sum[4] = {0, 0, 0, 0}, count = 0;
+  for (int dy = from; dy <= to; ++dy) {
+    const int yy = y + dy;
+    if (yy < 0 || yy >= l.h) continue;
+    for (int dx = from; dx <= to; ++dx) {
+      const int xx = x + dx;
+      if (xx < 0 || xx >= l.w) continue;
+      const uint32_t p = l.Sample(xx, yy);
+      sum[0] += A(p);
+      sum[1] += R(p);
+      sum[2] += G(p);
+      sum[3] += B(p);
+      ++count;
+    }
+  }
+  for (int i = 0; i < 4; ++i) m[i] = count ? sum[i] / count : 0;
+}
+
+}  // namespace
+
+void cGraphics::RenderTextToTexture() {
+  RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+  if (!m_texture) {
+    const int w = PowerOfTwoAtLeast(GetWidth()), h = PowerOfTwoAtLeast(GetHeight());
+    m_texture = TTexture::Create(w, h, true, TTexture::kRenderTarget);
+    UnregisterTexture();
+    // Rebuilt by rendering after a device loss, not restored from a copy.
+    if (m_texture) cImageReloader::Instance().Register(1, &m_texture, false, false);
+  }
+  if (!m_texture) return;
+  r->FillRect(TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight()),
+              RO50::TColor(0, 0, 0, 0), m_texture);
+  if (!r->BeginRenderTarget(m_texture)) return;
+  if (r->Begin2d()) {
+    r->GetEffect()->SetBlendMode(RO50::TEffect::kBlendIntoTransparent);
+    if (m_markupText)
+      m_markupText->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);
+    else if (m_textGraphic)
+      m_textGraphic->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);
+    r->GetEffect()->SetBlendMode(RO50::TEffect::kBlendNormal);
+    r->End2d();
+  }
+  r->EndRenderTarget();
+}
+
+void cGraphics::SetTexture(const std::shared_ptr<TTexture>& texture) {
+  m_texture = texture;
+  if (texture) m_sprite.srcRect = TRect(0, 0, texture->GetWidth(), texture->GetHeight());
+}
+
+void cGraphics::SetTextureRect(const TRect& rect) {
+  m_sprite.srcRect = rect;
+  m_sprite.flags |= kSpriteFlagSourceRect;
+}
+
+void cGraphics::ApplyEffect(int divisor, const std::shared_ptr<TTexture>& source) {
+  if (!source || m_type != eGraphicsImage || divisor < 1) return;
+  const int w = source->GetWidth() / divisor, h = source->GetHeight() / divisor;
+  if (!(m_texture && m_texture->GetWidth() == w && m_texture->GetHeight() == h)) {
+    if (m_effect != eEffectNone) UnregisterTexture();
+    m_texture = TTexture::Create(w, h, true, TTexture::kPicture);
+    if (m_texture) m_texture->LoadNow();
+    m_sprite.srcRect = TRect(0, 0, w, h);
+  }
+  if (!m_texture || m_texture->GetLoadState() == RO50::TAsset::kFailed) return;
+  switch (m_effect) {
+    case eEffectGrayscale: EffectGrayscale(*source); break;
+    case eEffectBlur: EffectBlur(*source); break;
+    case eEffectBloom: EffectBloom(*source); break;
+    case eEffectGrayscaleBlur: EffectGrayscaleBlur(*source); break;
+    default: EffectCopy(*source); break;
+  }
+  // Its pixels exist only in memory: keep a copy for a device loss.
+  UnregisterTexture();
+  cImageReloader::Instance().Register(0, &m_texture, true, false);
+}
+
+void cGraphics::EffectCopy(TTexture& source) {
+  if (!m_texture) return;
+  stEffectLock l(source, *m_texture, TTexture::kLockWrite, GetWidth(), GetHeight());
+  if (!l.Ok()) return;
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x) l.Out(x, y) = l.Sample(x, y);
+}
+
+void cGraphics::EffectGrayscale(TTexture& source) {
+  if (!m_texture) return;
+  stEffectLock l(source, *m_texture, TTexture::kLockWrite, GetWidth(), GetHeight());
+  if (!l.Ok()) return;
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x) {
+      const uint32_t p = l.Sample(x, y);
+      const int g = (R(p) + G(p) + B(p)) / 3;
+      l.Out(x, y) = Pack(A(p), g, g, g);
+    }
+}
+
+void cGraphics::EffectBlur(TTexture& source) {
+  if (!m_texture) return;
+  stEffectLock l(source, *m_texture, TTexture::kLockReadWrite, GetWidth(), GetHeight());
+  if (!l.Ok()) return;
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x) {
+      float r = 0, g = 0, b = 0;
+      for (int d = -3; d <= 3; ++d) {
+        const int xx = x + d;
+        if (xx < 0 || xx >= l.w) continue;
+        const uint32_t p = l.Sample(xx, y);
+        const float wgt = kBlurWeights[d + 3];
+        r += wgt * float(R(p));
+        g += wgt * float(G(p));
+        b += wgt * float(B(p));
+      }
+      l.Out(x, y) = Pack(255, int(r), int(g), int(b));
+    }
+  // The vertical pass runs in place, top to bottom: rows above are read already filtered.
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x) {
+      float r = 0, g = 0, b = 0;
+      for (int d = -3; d <= 3; ++d) {
+        const int yy = y + d;
+        if (yy < 0 || yy >= l.h) continue;
+        const uint32_t p = l.Out(x, yy);
+        const float wgt = kBlurWeights[d + 3];
+        r += wgt * float(R(p));
+        g += wgt * float(G(p));
+        b += wgt * float(B(p));
+      }
+      l.Out(x, y) = Pack(255, int(r), int(g), int(b));
+    }
+}
+
+void cGraphics::EffectBloom(TTexture& source) {
+  if (!m_texture) return;
+  stEffectLock l(source, *m_texture, TTexture::kLockWrite, GetWidth(), GetHeight());
+  if (!l.Ok()) return;
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x) {
+      int m[4];
+      BoxMean(l, x, y, -5, 4, m);
+      const uint32_t p = l.Sample(x, y);
+      l.Out(x, y) = Pack(A(p) + m[0], R(p) + m[1], G(p) + m[2], B(p) + m[3]);
+    }
+}
+
+void cGraphics::EffectGrayscaleBlur(TTexture& source) {
+  if (!m_texture) return;
+  stEffectLock l(source, *m_texture, TTexture::kLockWrite, GetWidth(), GetHeight());
+  if (!l.Ok()) return;
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x) {
+      int m[4];
+      BoxMean(l, x, y, -3, 2, m);
+      const int grey = (m[1] + m[2] + m[3]) / 3;
+      l.Out(x, y) = Pack(m[0], grey, grey, grey);
+    }
+}
+
+void cGraphics::CreateVideoTexture() {
+  if (!m_alphaMaskPath.empty()) {
+    m_texture = TTexture::Get(m_alphaMaskPath);
+    if (m_texture && !(m_colorStream && m_texture->GetWidth() == m_colorStream->GetWidth() &&
+                       m_texture->GetHeight() == m_colorStream->GetHeight()))
+      m_texture.reset();
+  } else if (m_maskByAlpha) {
+    m_texture = TTexture::Get(m_source);
+    if (m_texture && !(m_alphaStream && m_texture->GetWidth() == m_alphaStream->GetWidth() &&
+                       m_texture->GetHeight() == m_alphaStream->GetHeight()))
+      m_texture.reset();
+  } else if (m_colorStream) {
+    m_texture = TTexture::Create(m_colorStream->GetWidth(), m_colorStream->GetHeight(), true,
+                                 TTexture::kVideo);
+  }
+  if (m_texture && !m_refreshListener) {
+    RO50::TPlatform::GetInstance()->AdoptTextureRefreshListener(this);
+    m_refreshListener = true;
+  }
+}
+
+void cGraphics::RefreshVideoFrame() {
+  if (m_type != eGraphicsVideo || !m_videoFrameReady || !m_texture) return;
+  m_videoFrameReady = false;
+  if (m_maskByAlpha) {
+    if (m_alphaStream) m_alphaStream->CopyMaskToTexture(m_texture.get());
+  } else if (m_colorStream) {
+    m_colorStream->CopyFrameToTexture(m_texture.get(), !m_alphaMaskInUse, m_alphaStream.get());
+  }
+}
+
+bool cGraphics::OnTexturesRefreshed() {
+  if (m_type == eGraphicsVideo) m_videoFrameReady = true;
+  if (m_type == eGraphicsText) m_textTextureDirty = true;
+  return true;
+}
+
+bool cGraphics::GetTextBounds(TRect& rect) {
+  if (m_markupText) {
+    m_markupText->GetTextBounds(rect, 1.0f);
+    return true;
+  }
+  if (m_textGraphic) {
+    rect = m_textGraphic->GetTextBounds(1.0f);
+    return true;
+  }
+  return false;
+}

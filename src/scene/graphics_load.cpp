@@ -1,0 +1,454 @@
+// cGraphics: the `graphics` element, the animation file, text settings, and loading and
+// freeing of the content.
+#include <algorithm>
+
+#include "app/application.h"
+#include "media/image_reloader.h"
+#include "media/particle_effect.h"
+#include "media/particles_manager.h"
+#include "media/text_graphic.h"
+#include "media/texture_atlas.h"
+#include "media/video_stream.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+#include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
+#include "scene/appear_mask_effect.h"
+#include "scene/glint_registry.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/scene_services.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TRect;
+using RO50::TTexture;
+
+namespace {
+
+const char* const kTypeNames[] = {"image", "animation", "particle_system", "video", "text"};
+const char* const kEffectNames[] = {"grayscale", "blur", "bloom", "grayscale_blur"};
+
+int BlendFromName(const std::string& s) {
+  if (s == "subtractive" || s == "sub") return RO50::TEffect::kBlendSubtractive;
+  if (s == "additive" || s == "add") return RO50::TEffect::kBlendAdditive;
+  if (s == "multiplicative" || s == "mul") return RO50::TEffect::kBlendMultiplicative;
+  return RO50::TEffect::kBlendNormal;
+}
+
+std::string Resolve(const std::string& path) { return SceneHost().ResolveLocationPath(path); }
+
+}  // namespace
+
+void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
+  if (!e) return;
+  XmlGetInt(e, "index", index);
+  XmlGetString(e, "name", m_name);
+  XmlGetBool(e, "enabled", m_enabled);
+  XmlGetBool(e, "pick_mask", m_pickMask);
+  XmlGetFloat(e, "u_direction", m_uvDirection.x);
+  XmlGetFloat(e, "v_direction", m_uvDirection.y);
+  if (!XmlGetBool(e, "visible", m_visible) && m_pickMask) m_visible = false;
+  XmlGetFloat(e, "animation_speed", m_animationSpeed);
+  XmlGetBool(e, "inherit_transform", m_inheritTransform);
+  m_opacity = m_visible ? 1.0f : 0.0f;
+  XmlGetBool(e, "glint", m_glint);
+  XmlGetBool(e, "glint_ho", m_glintHo);
+  if (m_glintHo) m_glint = true;
+  if (m_glint) gGlintRegistry.AddPending(this);
+
+  std::string text;
+  if (XmlGetString(e, "type", text) && !text.empty()) {
+    m_type = eGraphicsImage;
+    for (int i = 0; i < 5; ++i)
+      if (text == kTypeNames[i]) m_type = i;
+  }
+  if (XmlGetString(e, "effect", text) && !text.empty())
+    for (int i = 0; i < 4; ++i)
+      if (text == kEffectNames[i]) m_effect = i + 1;
+
+  if (XmlGetString(e, "source", text) && !text.empty()) {
+    m_source = Resolve(text);
+    switch (m_type) {
+      case eGraphicsImage:
+        if (gApplication->textureAtlas &&
+            gApplication->textureAtlas->Resolve(m_source, m_source, m_sprite.srcRect))
+          m_sprite.flags |= kSpriteFlagSourceRect;
+        break;
+      case eGraphicsVideo:
+        ReadVideoAttributes(e);
+        break;
+      case eGraphicsAnimation: {
+        LoadAnimationFile(m_source);
+        int start = 0;
+        if (XmlGetInt(e, "start_frame", start) && start > 0 &&
+            start < int(m_animation.frames.size()))
+          m_animation.time = m_animation.frameTime * float(start);
+        m_sprite.srcRect = m_animation.GetCurrentFrameRect();
+        break;
+      }
+      case eGraphicsParticles:
+        m_play = true;
+        XmlGetFloat(e, "start_time", m_startTime);
+        if (gApplication->particlesManager) gApplication->particlesManager->PreloadFile(m_source);
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (m_type != eGraphicsAnimation) {
+    if (TiXmlNode* r = XmlFindPath(e, "source_rect")) {
+      int x = m_sprite.srcRect.left, y = m_sprite.srcRect.top;
+      int w = m_sprite.srcRect.Width(), h = m_sprite.srcRect.Height();
+      XmlGetInt(r, "x", x);
+      XmlGetInt(r, "y", y);
+      XmlGetInt(r, "w", w);
+      XmlGetInt(r, "h", h);
+      m_sprite.srcRect = TRect(x, y, x + w, y + h);
+      if (w != 0 && h != 0) m_sprite.flags |= kSpriteFlagSourceRect;
+    }
+  }
+  if (TiXmlNode* t = XmlFindPath(e, "texture_mode")) {
+    XmlGetInt(t, "width", m_textureModeRect.right);
+    XmlGetInt(t, "height", m_textureModeRect.bottom);
+    m_textureModeRect.left = m_textureModeRect.top = 0;
+    m_textureMode = true;
+  }
+  if (TiXmlNode* t = XmlFindPath(e, "transform")) {
+    cTransformation::LoadFromXml(t);
+  } else if (m_glint && m_owner) {
+    SetPosition(SceneHost().GetRectCentre(m_owner->GetArea()));
+  } else {
+    RO50::TVec2 p = m_position;
+    XmlGetFloat(e, "pos_x", p.x);
+    XmlGetFloat(e, "pos_y", p.y);
+    SetPosition(p);
+  }
+  m_matrixValid = false;
+  if (TiXmlNode* m = XmlFindPath(e, "appear_mask")) {
+    m_appearMask = std::make_unique<cAppearMaskEffect>();
+    m_appearMask->LoadFromXml(m);
+    m_appearMask->Start();
+  }
+  if (TiXmlNode* m = XmlFindPath(e, "particles_mask")) {
+    XmlGetString(m, "mask_object", m_particlesMask.maskObjectName);
+    XmlGetString(m, "mask_graphics", m_particlesMask.maskGraphicsName);
+    XmlGetString(m, "target", m_particlesMask.targetName);
+    XmlGetBool(m, "move_into", m_particlesMask.moveInto);
+  }
+  XmlGetColor(e, "color", m_sprite.color);
+  m_sprite.blend = RO50::TEffect::kBlendNormal;
+  if (XmlGetString(e, "blend", text) && !text.empty()) m_sprite.blend = BlendFromName(text);
+  if (m_type == eGraphicsText) LoadTextSettings(e);
+  if (TiXmlNode* s = XmlFindPath(e, "shadow")) LoadShadow(s);
+}
+
+void cGraphics::ReadVideoAttributes(TiXmlNode* e) {
+  m_maskByAlpha = false;
+  XmlGetBool(e, "mask_graphics_by_alpha", m_maskByAlpha);
+  if (!m_maskByAlpha) {
+    m_colorStream = std::make_unique<cVideoStream>();
+    XmlGetString(e, "alpha_mask", m_alphaMaskPath);
+  }
+  std::string alpha;
+  if (XmlGetString(e, "alpha", alpha) && !alpha.empty()) {
+    m_alphaVideoPath = Resolve(alpha);
+    m_alphaStream = std::make_unique<cVideoStream>();
+  }
+  if (m_maskByAlpha) {
+    m_source += "?dynamic";
+  } else if (!m_alphaMaskPath.empty()) {
+    m_alphaMaskPath = Resolve(m_alphaMaskPath) + "?dynamic";
+    m_alphaMaskInUse = true;
+  }
+  m_loop = false;
+  XmlGetBool(e, "loop", m_loop);
+  m_loopsCount = -1;
+  XmlGetInt(e, "loops_count", m_loopsCount);
+  m_play = true;
+  XmlGetBool(e, "play", m_play);
+  m_startTime = 0;
+}
+
+void cGraphics::LoadAnimationFile(const std::string& file) {
+  m_animation.Reset();
+  m_sprite.flags |= kSpriteFlagSourceRect;
+  const std::string path = Resolve(file);
+  stXmlDocument doc;
+  if (!XmlLoadDocument(doc, path)) {
+    XmlReleaseDocument(doc);
+    return;
+  }
+  TiXmlNode* root = XmlFindPath(doc, "root/animation");
+  stAnimationFrames& a = m_animation;
+  if (root) {
+    for (TiXmlNode* c = root->FirstChild(); c; c = c->NextSibling()) {
+      if (c->Type() != TiXmlNode::TINYXML_ELEMENT) continue;
+      const std::string v = c->Value();
+      if (v == "texture") {
+        std::string name;
+        XmlGetString(c, "source", name);
+        a.textureNames.push_back(name.empty() ? name : Resolve(name));
+      } else if (v == "frame") {
+        stAnimationFrame f;
+        int x = 0, y = 0, w = 0, h = 0;
+        XmlGetInt(c, "x", x);
+        XmlGetInt(c, "y", y);
+        XmlGetInt(c, "w", w);
+        XmlGetInt(c, "h", h);
+        f.rect = TRect(x, y, x + w, y + h);
+        XmlGetFloat(c, "x_offset", f.offset.x);
+        XmlGetFloat(c, "y_offset", f.offset.y);
+        XmlGetInt(c, "texture_id", f.textureId);
+        a.frames.push_back(f);
+      }
+    }
+    float fps = 24;
+    XmlGetFloat(root, "fps", fps);
+    if (fps > 0) a.frameTime = 1.0f / fps;
+    XmlGetBool(root, "loop", a.loop);
+    XmlGetBool(root, "auto_play", a.playing);
+    bool reverse = false;
+    if (XmlGetBool(root, "reverse", reverse)) a.reverse = reverse ? 1 : 0;
+    if (!(fps > 0) || a.frames.empty())
+      pfWriteDbg("%s: graphics '%s': animation with %d frames at fps %g cannot play\n",
+                 path.c_str(), m_name.c_str(), int(a.frames.size()), double(fps));
+  }
+  for (const stAnimationFrame& f : a.frames)
+    if (f.textureId < 0 || f.textureId >= int(a.textureNames.size())) {
+      pfWriteDbg("%s: graphics '%s': frame texture_id %d not in 0..%d, the frame draws nothing\n",
+                 path.c_str(), m_name.c_str(), f.textureId, int(a.textureNames.size()) - 1);
+      break;
+    }
+  a.duration = float(a.frames.size()) * a.frameTime;
+  XmlReleaseDocument(doc);
+}
+
+void cGraphics::LoadTextSettings(TiXmlNode* e) {
+  std::string text, font, halign, valign;
+  int size = 10;
+  XmlGetString(e, "text", text);
+  XmlGetString(e, "font", font);
+  XmlGetInt(e, "width", m_sprite.srcRect.right);
+  XmlGetInt(e, "height", m_sprite.srcRect.bottom);
+  XmlGetInt(e, "size", size);
+  XmlGetBool(e, "to_upper", m_toUpper);
+  XmlGetInt(e, "char_spacing", m_charSpacing);
+  const bool padding = XmlGetInt(e, "line_padding", m_linePadding);
+  XmlGetBool(e, "use_bm_font", m_useBmFont);
+  XmlGetBool(e, "replace_constants", m_replaceConstants);
+  m_appearByChar = XmlGetFloat(e, "appear_char_time", m_appearCharTime);
+  int flags = 0;
+  if (XmlGetString(e, "halign", halign)) flags = halign == "center" ? 1 : halign == "right" ? 2 : 0;
+  if (XmlGetString(e, "valign", valign)) flags |= valign == "center" ? 4 : valign == "bottom" ? 8 : 0;
+  const RO50::TColor white(1, 1, 1, 1);
+  if (m_useBmFont) {
+    m_markupText = cTextGraphic::Create("", m_sprite.srcRect.right, m_sprite.srcRect.bottom,
+                                        unsigned(flags), font, unsigned(size), white);
+    if (m_markupText) {
+      m_markupText->m_charSpacing = m_charSpacing;
+      m_markupText->m_linePadding = m_linePadding;
+    }
+  } else {
+    m_textGraphic = RO50::TTextGraphic::Create("", m_sprite.srcRect.right,
+                                               m_sprite.srcRect.bottom, flags, font, size, white);
+    if (m_textGraphic && padding) m_textGraphic->SetLinePadding(m_linePadding);
+  }
+  if (!text.empty()) {
+    SetText(text, true, true);
+    if (!RO50::TPlatform::GetInstance()->GetStringTable()->StringExists(text))
+      pfWriteDbg("GraphicsText: strings.xml doesn't contain text for id %s\n", text.c_str());
+  }
+}
+
+void cGraphics::LoadShadow(TiXmlNode* e) {
+  m_shadowOn = true;
+  XmlGetFloat(e, "x", m_shadowOffset.x);
+  XmlGetFloat(e, "y", m_shadowOffset.y);
+  int r = 0, g = 0, b = 0, a = 0;
+  XmlGetInt(e, "r", r);
+  XmlGetInt(e, "g", g);
+  XmlGetInt(e, "b", b);
+  XmlGetInt(e, "a", a);
+  m_shadowColor = RO50::TColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+  XmlGetBool(e, "stroke", m_stroke);
+}
+
+void cGraphics::ResolveParticlesMask() {
+  stParticlesMask& pm = m_particlesMask;
+  if (!m_maskGraphics && (!pm.maskObjectName.empty() || !pm.maskGraphicsName.empty())) {
+    cObject* location = SceneHost().GetCurrentLocationRoot();
+    cObject* maskObject = nullptr;
+    if (!pm.maskObjectName.empty())
+      maskObject = location ? location->ResolveReference(pm.maskObjectName) : nullptr;
+    else
+      maskObject = m_owner;
+    if (maskObject && maskObject->GetGraphicsCount() > 0) {
+      m_maskGraphics = pm.maskGraphicsName.empty() ? maskObject->GetGraphics(0)
+                                                   : maskObject->FindGraphics(pm.maskGraphicsName);
+      if (m_maskGraphics && m_maskGraphics != this) {
+        m_maskGraphics->LoadResources();
+        if (m_maskGraphics->m_type == eGraphicsText && !m_maskGraphics->m_texture)
+          m_maskGraphics->RenderTextToTexture();
+      }
+      if (m_maskGraphics == this || (m_maskGraphics && !m_maskGraphics->m_texture))
+        m_maskGraphics = nullptr;
+    }
+    if (!m_maskTarget && !pm.targetName.empty()) {
+      cObject* location2 = SceneHost().GetCurrentLocationRoot();
+      m_maskTarget = location2 ? location2->ResolveReference(pm.targetName) : nullptr;
+    }
+  }
+  pm.maskGraphics = m_maskGraphics;
+  pm.target = m_maskTarget;
+  if (m_maskGraphics && m_particles) {
+    const bool aim = !m_maskTarget && pm.moveInto;
+    for (int i = 0; i < m_particles->GetEmitterCount(); ++i)
+      m_particles->GetEmitter(i)->SetParticleCallback(
+          aim ? AimParticleAtOpaquePixel : PlaceParticleOnOpaquePixel, &pm);
+  }
+}
+
+void cGraphics::PreRunParticles() {
+  if (!m_particles || m_glint) return;
+  if (!m_play) {
+    m_particles->Stop();
+    return;
+  }
+  m_startTime = std::min(m_startTime, 12.0f);
+  while (m_startTime > 0) {
+    m_particles->Update(0.25f, 0, 0, true);
+    m_startTime -= 0.25f;
+  }
+}
+
+void cGraphics::LoadVideo() {
+  m_videoFrameReady = false;
+  if (m_colorStream) m_colorStream->Open(m_source, m_loop, m_loopsCount);
+  if (m_alphaStream) m_alphaStream->Open(m_alphaVideoPath, m_loop, m_loopsCount);
+  cVideoStream* streams[2] = {m_colorStream.get(), m_alphaStream.get()};
+  const bool valid = (m_colorStream && m_colorStream->IsPlaying()) || m_maskByAlpha;
+  if (valid) {
+    auto pauseIfStopped = [&] {
+      for (cVideoStream* s : streams)
+        if (s) s->SetPaused(!m_play);
+    };
+    if (!m_play || (m_startTime == 0 && !m_ended)) {
+      for (cVideoStream* s : streams)
+        if (s) {
+          s->SetPaused(false);
+          s->Advance(s->GetFrameDuration());
+          s->SetPaused(!m_play);
+        }
+      m_videoFrameReady = true;
+    } else if (m_ended) {
+      for (cVideoStream* s : streams)
+        if (s) {
+          s->SetPaused(false);
+          // A stream that loops for ever never ends; stop after a generous bound.
+          for (int guard = 0; s->IsPlaying() && guard < 100000; ++guard) s->Advance(1.0f);
+        }
+      m_videoFrameReady = true;
+      pauseIfStopped();
+    } else if (m_startTime > 0) {
+      cVideoStream* ref = m_maskByAlpha ? m_alphaStream.get() : m_colorStream.get();
+      const float frame = ref ? ref->GetFrameDuration() : 0;
+      if ((!m_loop || m_loopsCount == 0) && m_startTime - frame > 0) {
+        for (cVideoStream* s : streams)
+          if (s) {
+            s->SetPaused(false);
+            s->Advance(m_startTime);
+          }
+        m_videoFrameReady = true;
+        pauseIfStopped();
+      }
+    }
+  }
+  CreateVideoTexture();
+  if (m_texture && !(m_sprite.flags & kSpriteFlagSourceRect))
+    m_sprite.srcRect = TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight());
+}
+
+void cGraphics::LoadResources() {
+  if (m_loaded || m_unloaded) return;
+  switch (m_type) {
+    case eGraphicsImage:
+      if (!m_source.empty()) {
+        m_texture = TTexture::Get(m_source);
+        if (m_texture) {
+          m_texture->LoadNow();
+          if (m_texture->GetLoadState() == RO50::TAsset::kFailed)
+            m_texture.reset();
+          else if (!(m_sprite.flags & kSpriteFlagSourceRect))
+            m_sprite.srcRect = TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight());
+        }
+      }
+      break;
+    case eGraphicsAnimation:
+      for (const std::string& name : m_animation.textureNames)
+        m_animation.textures.push_back(name.empty() ? nullptr : TTexture::Get(name));
+      AdvanceAnimation(0);
+      break;
+    case eGraphicsParticles:
+      if (gApplication->particlesManager)
+        m_particles = gApplication->particlesManager->CreateEffect(m_source);
+      ResolveParticlesMask();
+      PreRunParticles();
+      break;
+    case eGraphicsVideo:
+      LoadVideo();
+      break;
+    default:
+      break;
+  }
+  if (m_glint && !m_glintHo) Stop();
+  m_loaded = true;
+}
+
+void cGraphics::UnloadResources() {
+  if (!m_loaded) return;
+  switch (m_type) {
+    case eGraphicsImage:
+      if (m_effect != eEffectNone) UnregisterTexture();
+      m_texture.reset();
+      break;
+    case eGraphicsAnimation:
+      m_animation.textures.clear();
+      m_texture.reset();
+      break;
+    case eGraphicsParticles:
+      if (!m_glint && m_particles) {
+        m_play = m_particles->IsActive();
+        m_startTime = m_particles->GetTime();
+      }
+      m_particles.reset();
+      m_maskGraphics = nullptr;
+      m_maskTarget = nullptr;
+      m_particlesMask.maskGraphics = nullptr;
+      m_particlesMask.target = nullptr;
+      break;
+    case eGraphicsVideo: {
+      if (m_refreshListener) {
+        RO50::TPlatform::GetInstance()->OrphanTextureRefreshListener(this);
+        m_refreshListener = false;
+      }
+      m_texture.reset();
+      cVideoStream* ref = m_maskByAlpha ? m_alphaStream.get() : m_colorStream.get();
+      if (ref) {
+        m_startTime = ref->GetTime();
+        m_play = !ref->IsPaused();
+      }
+      if (m_colorStream) m_colorStream->Close();
+      if (m_alphaStream) m_alphaStream->Close();
+      break;
+    }
+    case eGraphicsText:
+      UnregisterTexture();
+      m_texture.reset();
+      break;
+    default:
+      break;
+  }
+  m_loaded = false;
+}

@@ -1,0 +1,118 @@
+// cGraphics: the saved-game keys. Their names and value sizes are part of the save format.
+#include "app/property_bag.h"
+#include "media/particle_effect.h"
+#include "media/video_stream.h"
+#include "scene/appear_mask_effect.h"
+#include "scene/graphics.h"
+
+namespace {
+
+void PutFloat(cPropertyBag* bag, const std::string& key, float v) { bag->SetBlob(4, key, &v); }
+void PutBool(cPropertyBag* bag, const std::string& key, bool v) {
+  const uint8_t b = v ? 1 : 0;
+  bag->SetBlob(1, key, &b);
+}
+void PutInt(cPropertyBag* bag, const std::string& key, int32_t v) { bag->SetBlob(4, key, &v); }
+
+}  // namespace
+
+void cGraphics::SaveState(cPropertyBag* bag, const std::string& prefix) {
+  if (!bag) return;
+  if (m_unloaded) {
+    PutBool(bag, prefix + ".unloaded", true);
+    return;
+  }
+  cTransformation::SaveState(bag, prefix);
+  PutBool(bag, prefix + ".visible", m_visible);
+  PutBool(bag, prefix + ".enabled", m_enabled);
+  PutBool(bag, prefix + ".unloaded", false);
+  PutFloat(bag, prefix + ".fade_max_time", m_fadeMaxTime);
+  PutFloat(bag, prefix + ".fade_curr_time", m_fadeCurrentTime);
+  PutFloat(bag, prefix + ".u_direction", m_uvDirection.x);
+  PutFloat(bag, prefix + ".v_direction", m_uvDirection.y);
+  if (m_controller && (m_controller->GetSource().empty() || m_controller->GetId().empty())) {
+    bag->SetBool(prefix + ".custom_controller", true);
+    SaveControllerState(bag, prefix);
+  }
+  if (m_uvOffset.x != 0) PutFloat(bag, prefix + ".u_offset", m_uvOffset.x);
+  if (m_uvOffset.y != 0) PutFloat(bag, prefix + ".v_offset", m_uvOffset.y);
+  const RO50::TColor32 color(m_sprite.color);
+  PutInt(bag, prefix + ".color", int32_t(color.argb));
+  if (m_type == eGraphicsAnimation) {
+    PutFloat(bag, prefix + ".time", m_animation.time);
+    PutBool(bag, prefix + ".play", m_animation.playing);
+    PutInt(bag, prefix + ".type", m_animation.reverse);
+  } else if (m_type == eGraphicsParticles && !m_glint) {
+    PutBool(bag, prefix + ".active", m_particles ? m_particles->IsActive() : m_play);
+    PutFloat(bag, prefix + ".time", m_particles ? m_particles->GetTime() : m_startTime);
+  } else if (m_type == eGraphicsVideo) {
+    const bool valid = m_colorStream && m_colorStream->IsPlaying();
+    PutFloat(bag, prefix + ".time", valid ? m_colorStream->GetTime() : m_startTime);
+    PutBool(bag, prefix + ".play", m_colorStream ? !m_colorStream->IsPaused() : m_play);
+    PutBool(bag, prefix + ".ended", m_colorStream ? !m_colorStream->IsPlaying() : m_ended);
+  }
+  if (m_appearMask) {
+    bag->SetBool(prefix + ".appear_mask", true);
+    PutFloat(bag, prefix + ".appear_mask_time", m_appearMask->elapsed);
+  }
+}
+
+void cGraphics::LoadState(cPropertyBag* bag, const std::string& prefix) {
+  if (!bag) return;
+  bool unloaded = false;
+  bag->GetBool(prefix + ".unloaded", unloaded);
+  if (unloaded) {
+    m_unloaded = true;
+    if (m_visible) {
+      m_visible = false;
+      m_opacity = 0;
+      m_fadeMaxTime = m_fadeCurrentTime = 0;
+    }
+    m_enabled = false;
+    for (cVideoStream* s : {m_colorStream.get(), m_alphaStream.get()})
+      if (s) {
+        s->FreeDecoder();
+        s->Close();
+      }
+    m_particles.reset();
+    return;
+  }
+  cTransformation::LoadState(bag, prefix);
+  bool custom = false;
+  if (bag->GetBool(prefix + ".custom_controller", custom) && custom)
+    LoadControllerState(bag, prefix);
+  if (m_controller) m_sprite.blend = m_controller->GetBlendingMode();
+  bag->GetBool(prefix + ".visible", m_visible);
+  bag->GetBool(prefix + ".enabled", m_enabled);
+  bag->GetFloat(prefix + ".fade_max_time", m_fadeMaxTime);
+  bag->GetFloat(prefix + ".fade_curr_time", m_fadeCurrentTime);
+  bag->GetFloat(prefix + ".u_direction", m_uvDirection.x);
+  bag->GetFloat(prefix + ".v_direction", m_uvDirection.y);
+  bag->GetFloat(prefix + ".u_offset", m_uvOffset.x);
+  bag->GetFloat(prefix + ".v_offset", m_uvOffset.y);
+  int32_t color = int32_t(0xFFFFFFFFu);
+  if (bag->GetInt(prefix + ".color", color))
+    m_sprite.color = RO50::TColor32(uint32_t(color)).ToColor();
+  if (m_type == eGraphicsAnimation) {
+    bag->GetFloat(prefix + ".time", m_animation.time);
+    bag->GetBool(prefix + ".play", m_animation.playing);
+    bag->GetInt(prefix + ".type", m_animation.reverse);
+  } else if (m_type == eGraphicsParticles && !m_glint) {
+    bag->GetBool(prefix + ".active", m_play);
+    bag->GetFloat(prefix + ".time", m_startTime);
+  } else if (m_type == eGraphicsVideo) {
+    bag->GetFloat(prefix + ".time", m_startTime);
+    bag->GetBool(prefix + ".play", m_play);
+    bag->GetBool(prefix + ".ended", m_ended);
+  }
+  if (m_appearMask) {
+    bool on = false;
+    float time = 0;
+    bag->GetBool(prefix + ".appear_mask", on);
+    bag->GetFloat(prefix + ".appear_mask_time", time);
+    if (on)
+      m_appearMask->Update(time);
+    else
+      m_appearMask.reset();
+  }
+}

@@ -1,0 +1,421 @@
+#include "scene/object.h"
+
+#include <cmath>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "media/draw_helpers.h"
+#include "media/sound.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
+#include "scene/graphics.h"
+#include "scene/scene_services.h"
+
+using RO50::TMat3;
+using RO50::TRect;
+using RO50::TVec2;
+
+namespace {
+tBoneAnimationFactory gBoneFactory;
+
+bool HasArea(const TRect& r) { return r.Width() > 0 && r.Height() > 0; }
+
+bool PointerInArea(cObject& o, const TRect& area) {
+  if (!gApplication->inputManager) return false;
+  const stIntPoint p = gApplication->inputManager->pointer;
+  if (o.IsAreaRelative()) {
+    const TVec2 local = ProjectPoint(p.x, p.y, InvertMatrix(o.GetWorldMatrix()));
+    return area.left <= local.x && local.x < area.right && area.top <= local.y &&
+           local.y < area.bottom;
+  }
+  return area.Contains(p.x, p.y);
+}
+}  // namespace
+
+void SetBoneAnimationFactory(tBoneAnimationFactory factory) { gBoneFactory = std::move(factory); }
+
+cObject::cObject() {
+  m_sounds.reserve(4);
+  m_pausedSounds.reserve(4);
+}
+
+cObject::~cObject() {
+  gRenderTargets.Forget(this);
+  if (m_modal && m_visible) SceneHost().RemoveModalObject(this, false);
+  m_boneAnimation.reset();
+  for (cGraphics* g : m_graphics) {
+    g->SetOwner(nullptr);
+    g->InvalidateCachedMatrices();
+    g->Release();
+  }
+  m_graphics.clear();
+  m_cutscene.reset();
+  for (cSound* s : m_sounds) s->ReleaseRef(false);
+  m_sounds.clear();
+  m_pausedSounds.clear();
+  // A child's destructor may not reach back into this list.
+  std::vector<cObject*> children;
+  children.swap(m_children);
+  for (cObject* c : children) {
+    c->m_parent = nullptr;
+    delete c;
+  }
+  for (auto& e : m_events) e.reset();
+  SceneHost().ForgetObject(this);
+}
+
+const std::shared_ptr<cEvent>& cObject::GetEvent(int type) const {
+  static const std::shared_ptr<cEvent> kNone;
+  return type >= 0 && type < kEventCount ? m_events[size_t(type)] : kNone;
+}
+
+void cObject::SetEvent(int type, std::shared_ptr<cEvent> event) {
+  if (type >= 0 && type < kEventCount) m_events[size_t(type)] = std::move(event);
+}
+
+// ---- update ----
+
+void cObject::UpdateController(float dt) {
+  if (!m_controller->Update(dt)) {
+    ReleaseController();
+    OnEvent(OnTransformEnd, false);
+  }
+}
+
+void cObject::Fade(float dt) {
+  if (m_fadeCurrentTime < m_fadeMaxTime) {
+    m_fadeCurrentTime += dt;
+    if (m_fadeCurrentTime > m_fadeMaxTime) m_fadeCurrentTime = m_fadeMaxTime;
+    const float f = m_fadeCurrentTime / m_fadeMaxTime;
+    m_opacity = m_visible ? f : 1 - f;
+  }
+}
+
+void cObject::UpdateTimer(float dt) {
+  if (m_timerDuration <= 0) return;
+  m_timerDuration -= dt;
+  if (m_timerDuration <= 0) {
+    m_timerDuration = 0;
+    OnEvent(OnTimerEnd, false);
+    return;
+  }
+  m_timerPeriodTime += dt;
+  if (m_timerPeriod <= 0) {
+    // No period: a tick on every update while the duration runs.
+    m_timerPeriodTime = 0;
+    OnEvent(OnTimer, false);
+  } else if (m_timerPeriod < m_timerPeriodTime) {
+    m_timerPeriodTime -= m_timerPeriod * std::trunc(m_timerPeriodTime / m_timerPeriod);
+    OnEvent(OnTimer, false);
+  }
+}
+
+void cObject::Update(float dt) {
+  if (m_controller && (m_visible || m_controllerActive)) UpdateController(dt);
+  Fade(dt);
+  UpdateTimer(dt);
+  if (m_boneAnimation && (m_visible || m_controllerActive)) m_boneAnimation->Update(dt);
+  if (m_cutscene && !m_cutscene->IsPaused()) {
+    m_cutscene->SetElapsed(m_cutscene->GetElapsed() + dt);
+    m_cutscene->UpdateSubtitles(dt);
+    if (m_cutscene && m_cutscene->GetDuration() < m_cutscene->GetElapsed()) m_cutscene.reset();
+  }
+  // Delayed sounds are started by the sound module; here they only count down.
+  for (size_t i = 0; i < m_delayedSounds.size(); ++i) m_delayedSounds[i].delay -= dt;
+  if (m_visible || (m_opacity > 0 && m_modal)) {
+    for (size_t i = m_children.size(); i-- > 0;) {
+      if (i >= m_children.size()) continue;  // a handler removed children meanwhile
+      m_children[i]->Update(dt);
+    }
+  }
+  if (m_opacity > 0 && m_loaded) {
+    iSceneHost& host = SceneHost();
+    const bool pointerAllowed = m_visible && m_enabled && host.IsInputAllowed();
+    if (m_visible) {
+      for (size_t i = m_graphics.size(); i-- > 0;) {
+        if (i >= m_graphics.size()) continue;
+        m_graphics[i]->Update(dt, pointerAllowed && !host.GetObjectUnderCursor());
+      }
+    }
+    if (m_graphics.empty() || !m_visible) GetWorldMatrix();
+    if (pointerAllowed && !host.GetObjectUnderCursor() && HasArea(m_area)) HitTestArea();
+    TrackMouse();
+  }
+  if (m_opacity <= 0 && !m_visible && m_modal && m_loaded) UnloadResources();
+  if (m_updateCallback) m_updateCallback(this, dt);
+  if (m_reorderPending) {
+    ReorderModalChildren();
+    m_reorderPending = false;
+  }
+  if (m_useRenderTarget && m_opacity > 0 && m_opacity < 1) gRenderTargets.AddFrameTarget(this);
+}
+
+void cObject::UpdateBehindModal(float dt) {
+  iSceneHost& host = SceneHost();
+  const std::vector<cObject*>& stack = host.GetModalStack();
+  if (!stack.empty() && stack.back() == this) return;
+  if (m_controller && !m_visible && m_controllerActive && !m_controller->GetLoop())
+    UpdateController(dt);
+  Fade(dt);
+  UpdateTimer(dt);
+  if (m_visible) {
+    if (m_backRenderTarget) m_backRenderTarget->CheckOccluder();
+    for (size_t i = m_children.size(); i-- > 0;) {
+      if (i >= m_children.size()) continue;
+      m_children[i]->UpdateBehindModal(dt);
+    }
+  }
+  if (m_reorderPending) {
+    ReorderModalChildren();
+    m_reorderPending = false;
+  }
+}
+
+void cObject::HitTestArea() {
+  if (PointerInArea(*this, m_area)) SceneHost().SetObjectUnderCursor(this);
+}
+
+void cObject::TrackMouse() {
+  if (!m_trackingMouseBySelf || !m_enabled) return;
+  iSceneHost& host = SceneHost();
+  if (!IsInActiveScene()) {
+    cObject* gui = host.GetMainGuiRoot();
+    if (gui && gui->FindChild("panel", false) == this) return;
+    // The inventory's item maker is not part of the scene tree yet: nothing else tracks.
+    return;
+  }
+  if (!host.IsInputAllowed()) {
+    OnEvent(OnMouseLeave, false);
+    m_mouseInside = false;
+    return;
+  }
+  bool inside = HasArea(m_area) && PointerInArea(*this, m_area);
+  if (!inside && gApplication->inputManager) {
+    const stIntPoint p = gApplication->inputManager->pointer;
+    for (size_t i = m_graphics.size(); i-- > 0 && !inside;) {
+      if (i >= m_graphics.size()) continue;
+      cGraphics* g = m_graphics[i];
+      if (g->IsVisible() && g->IsEnabled() && g->IsPointOver(TVec2(float(p.x), float(p.y))))
+        inside = true;
+    }
+  }
+  OnEvent(inside ? OnMouseEnter : OnMouseLeave, false);
+  m_mouseInside = inside;
+}
+
+// ---- drawing ----
+
+bool cObject::DrawFromRenderTarget() {
+  cRenderTargetManager& rt = gRenderTargets;
+  if (m_useRenderTarget && !rt.IsRendering()) {
+    if (cRenderTargetManager::tSlot* slot = rt.TakeFrameTarget(this)) {
+      if (*slot) {
+        const RO50::TTexture& t = **slot;
+        const stAppConfig& c = gApplication->config;
+        const float x = t.GetWidth() * 0.5f -
+                        (float(c.videoWide.width) - float(c.videoNormal.width)) * 0.5f;
+        stSpriteDrawParams p(TVec2(x, t.GetHeight() * 0.5f), m_opacity, 1.0f);
+        (*slot)->DrawCentered(p);
+      }
+      return true;
+    }
+  }
+  if (rt.GetStopFlag()) return true;
+  if (m_backRenderTarget && !m_useRenderTarget && rt.IsRendering() &&
+      rt.GetCurrentObject() == this) {
+    rt.SetStopFlag(true);
+    return true;
+  }
+  return false;
+}
+
+void cObject::Draw() {
+  if (m_opacity <= 0 || !m_loaded) return;
+  if (DrawFromRenderTarget()) return;
+  RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+  TRect saved = r->GetClippingRectangle();
+  if (m_clipByBBox) {
+    const TRect b = GetBounds(false);
+    const RO50::TMat4& m = r->GetWorldMatrix();
+    TRect c(int(b.left * m[0] + m[12]), int(b.top * m[5] + m[13]), int(b.right * m[0] + m[12]),
+            int(b.bottom * m[5] + m[13]));
+    const TVec2 scale = gApplication->GetViewScale();
+    c.left = std::max(c.left, 0);
+    c.top = std::max(c.top, 0);
+    c.right = std::min(c.right, int(float(gApplication->designSize.width) * scale.x));
+    c.bottom = std::min(c.bottom, int(float(gApplication->designSize.height) * scale.y));
+    r->SetClippingRectangle(c);
+  }
+  cRenderTargetManager& rt = gRenderTargets;
+  float alpha;
+  if (m_useRenderTarget && rt.GetCurrentObject() == this)
+    alpha = 1;
+  else if (rt.IsRendering() && !rt.IsRenderingPending())
+    alpha = m_opacity;
+  else
+    alpha = GetWorldAlpha();
+  for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Draw(alpha);
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw();
+  if (rt.GetCurrentObject() != this) {
+    const RO50::TMat4& m = r->GetWorldMatrix();
+    const float sx = m[0], sy = m[5];
+    saved.left = std::max(saved.left, 0);
+    saved.top = std::max(saved.top, 0);
+    if (sx != 0) saved.right = std::max(saved.right, int(float(saved.right) / sx));
+    if (sy != 0) saved.bottom = std::max(saved.bottom, int(float(saved.bottom) / sy));
+  }
+  if (m_clipByBBox) r->SetClippingRectangle(saved);
+  if (m_postDraw) m_postDraw(this);
+}
+
+void cObject::RenderTargetPicture(const std::shared_ptr<RO50::TTexture>& texture) {
+  if (m_backRenderTarget) m_backRenderTarget->ApplyEffect(2, texture);
+}
+
+TRect cObject::GetMaskTargetBounds() const { return const_cast<cObject*>(this)->GetBounds(true); }
+
+// ---- resources ----
+
+void cObject::LoadResources() {
+  if (m_loaded || !m_visible) return;
+  for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->LoadResources();
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->LoadResources();
+  if (m_backRenderTarget) gRenderTargets.RequestRender(this);
+  // Pending sounds wait for the sound module, which starts and clears them.
+  m_loaded = true;
+  AfterLoad();
+}
+
+void cObject::UnloadResources() {
+  if (!m_loaded) return;
+  for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->UnloadResources();
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->UnloadResources();
+  m_loaded = false;
+}
+
+void cObject::AfterLoad() {
+  for (size_t i = 0; i < m_graphics.size(); ++i) {
+    cGraphics* g = m_graphics[i];
+    if (!g->IsGlint() || g->GetPosition() != TVec2(0, 0)) continue;
+    const TRect b = GetBounds(false);
+    g->SetPosition(TVec2(float(b.right - b.left) * 0.5f, float(b.bottom - b.top) * 0.5f));
+    g->InvalidateCachedMatrices();
+  }
+}
+
+// ---- bounds ----
+
+TRect cObject::GetBounds(bool withChildren) {
+  if (!m_boundsValid) {
+    ComputeBounds(withChildren);
+    m_boundsValid = true;
+  }
+  return m_bounds;
+}
+
+void cObject::ComputeBounds(bool withChildren) {
+  const bool areaEmpty = m_area.right == m_area.left && m_area.bottom == m_area.top;
+  if (m_graphics.empty() && areaEmpty && (!withChildren || m_children.empty() || m_clipByBBox)) {
+    m_bounds = TRect(0, 0, 0, 0);
+    return;
+  }
+  TRect b(2147483647, 2147483647, -2147483647, -2147483647);
+  bool any = false;
+  auto add = [&](const TRect& r) {
+    if (!HasArea(r)) return;
+    b = any ? b.Union(r) : r;
+    any = true;
+  };
+  for (size_t i = 0; i < m_graphics.size(); ++i) {
+    cGraphics* g = m_graphics[i];
+    if (g->IsVisible() && g->IsLoaded() && g->GetType() != eGraphicsParticles) add(g->GetBounds());
+  }
+  if (HasArea(m_area)) {
+    if (m_areaRelative) {
+      TRect t;
+      TransformRectBounds(m_area, GetWorldMatrix(), t);
+      add(t);
+    } else {
+      add(m_area);
+    }
+  }
+  if (withChildren && !m_clipByBBox) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+      cObject* c = m_children[i];
+      if (!c->IsVisible() || c == m_closeButton) continue;
+      if (m_kind == 3 && !c->GetName().empty() && c->GetName()[0] == '$') continue;
+      add(c->GetBounds(true));
+    }
+  }
+  // Nothing qualified: an empty union is (0, 0, 0, 0), not the inverted start rectangle.
+  m_bounds = any ? b : TRect(0, 0, 0, 0);
+}
+
+TRect cObject::GetAreaRect(bool transformed) {
+  if (m_areaRelative && transformed) {
+    TRect t;
+    TransformRectBounds(m_area, GetWorldMatrix(), t);
+    return t;
+  }
+  return m_area;
+}
+
+void cObject::RecomputeBounds() {
+  m_boundsValid = false;
+  InvalidateTransform();
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->RecomputeBounds();
+  GetBounds(true);
+}
+
+void cObject::StartBoneAnimation(const std::string& file, bool loop, bool restart, float speed) {
+  if (!m_boneAnimation || m_boneAnimation->GetSource() != file) {
+    if (!gBoneFactory) return;
+    std::unique_ptr<iBoneAnimation> bone = gBoneFactory(file);
+    if (!bone) return;
+    if (m_boneAnimation) m_boneAnimation->SetPaused(true);
+    m_boneAnimation = std::move(bone);
+    m_boneAnimation->SetLoop(loop);
+    m_boneAnimation->Bind(this);
+    m_boneAnimation->Update(0);
+    m_boneAnimation->SetSpeed(speed);
+    return;
+  }
+  m_boneAnimation->SetLoop(loop);
+  m_boneAnimation->SetSpeed(speed);
+  m_boneAnimation->SetPaused(false);
+  if (restart) m_boneAnimation->SetTime(0);
+}
+
+// ---- events ----
+
+void cObject::OnEvent(int type, bool recursive) {
+  iSceneHost& host = SceneHost();
+  if (!m_cursor.empty() && !host.IsToolCursorActive() && gApplication->inputManager) {
+    if (type == OnMouseEnter && m_visible && m_enabled && host.ObjectCursorsAllowed())
+      gApplication->inputManager->SetCursorByName(m_cursor);
+    else if (type == OnMouseLeave)
+      gApplication->inputManager->ResetCursor();
+  }
+  if (type >= 0 && type < kEventCount) {
+    // Held while it runs: a handler may replace or drop this object's slot.
+    std::shared_ptr<cEvent> handler = m_events[size_t(type)];
+    iEventScript* script = GetEventScript();
+    if (handler && script && script->ExecuteActions(this, handler->actions, type)) {
+      for (size_t i = 0; i < handler->blocks.size(); ++i)
+        if (!script->RunScriptBlock(this, type, handler->blocks[i])) break;
+    }
+  }
+  if (recursive)
+    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->OnEvent(type, true);
+  // Looping sounds stop on leaving a location and start again on entering it.
+  if (type == OnLeaveLocation || type == OnEnterLocation) {
+    for (size_t i = 0; i < m_sounds.size(); ++i) {
+      cSound* s = m_sounds[i];
+      if (!s->GetDef() || !s->GetDef()->loop) continue;
+      if (type == OnEnterLocation)
+        s->Play();
+      else if (s->IsChannelPlaying())
+        s->StopChannel();
+    }
+  }
+}

@@ -1,0 +1,288 @@
+#pragma once
+// cObject: the node of every scene tree (a screen, a location, a panel, a button, a piece of a
+// mini-game). It carries a transformation, an ordered list of children (drawing order: first
+// drawn first), an ordered list of cGraphics, a click area, a fade, a repeating timer, sounds,
+// an optional bone animation and 42 event-handler slots.
+//
+// Ownership: an object owns its children and its cut-scene player and bone animation; it holds
+// one reference on each graphics and each sound; handlers are shared with clones. The parent
+// pointer is borrowed. Updates walk the children from the last to the first, so the topmost
+// child claims the pointer first; handlers fired during any walk may change the children, so
+// every walk re-checks the size at each step.
+//
+// Split by concern: object.cpp (lifetime, update, draw, resources, bounds), object_load.cpp
+// (XML, templates, arrangement, cloning), object_tree.cpp (structure, lookup, references,
+// visibility), object_state.cpp (saving), object_factory.cpp (kinds).
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/particles_mask.h"
+#include "media/render_targets.h"
+#include "platform/framework/math.h"
+#include "scene/event.h"
+#include "scene/indexed.h"
+#include "scene/transformation.h"
+
+class TiXmlNode;
+class cGraphics;
+class cPropertyBag;
+class cSound;
+struct stXmlDocument;
+
+// The cut-scene player an action may attach to an object (subtitles and voice-over); the
+// cut-scene module supplies the real one.
+class iCutscenePlayer {
+ public:
+  virtual ~iCutscenePlayer() = default;
+  virtual bool IsPaused() const = 0;
+  virtual float GetElapsed() const = 0;
+  virtual void SetElapsed(float elapsed) = 0;
+  virtual float GetDuration() const = 0;
+  virtual void UpdateSubtitles(float dt) = 0;
+};
+
+// A bone animation bound to an object; the bone-animation module supplies the real one through
+// SetBoneAnimationFactory.
+class iBoneAnimation {
+ public:
+  virtual ~iBoneAnimation() = default;
+  virtual const std::string& GetSource() const = 0;
+  virtual void Bind(cObject* object) = 0;
+  virtual void Update(float dt) = 0;
+  virtual void SetLoop(bool loop) = 0;
+  virtual bool GetLoop() const = 0;
+  virtual void SetSpeed(float speed) = 0;
+  virtual void SetPaused(bool paused) = 0;
+  virtual void SetTime(float time) = 0;
+  virtual float GetTime() const = 0;
+};
+// Makes a bone animation of a file; null when it cannot. No factory: no bone animations.
+using tBoneAnimationFactory = std::function<std::unique_ptr<iBoneAnimation>(const std::string&)>;
+void SetBoneAnimationFactory(tBoneAnimationFactory factory);
+
+struct stDelayedSound {
+  float delay = 0;
+  std::string name;
+};
+
+class cObject : public cTransformation,
+                public cIndexed,
+                public iRenderTargetObject,
+                public iParticlesMaskTarget {
+ public:
+  using tPostDrawCallback = void (*)(cObject* object);
+  using tUpdateCallback = void (*)(cObject* object, float dt);
+
+  cObject();
+  ~cObject() override;
+
+  // ---- virtual slots ----
+  const RO50::TMat3& GetMatrix() override { return GetWorldMatrix(); }
+  virtual const RO50::TMat3& GetWorldMatrix();
+  void SaveState(cPropertyBag* bag, const std::string& path) override;
+  void LoadState(cPropertyBag* bag, const std::string& path) override;
+  virtual void LoadFromXml(stXmlDocument* doc, TiXmlNode* element);
+  virtual void LoadSettings(stXmlDocument* doc, TiXmlNode* element);
+  virtual void Draw();
+  virtual void Update(float dt);
+  virtual void UnloadResources();
+  virtual void OnEvent(int type, bool recursive);
+  virtual RO50::TRect GetBounds(bool withChildren);
+  virtual void CopyFrom(const cObject& source);
+  virtual void AfterLoad();
+
+  // ---- lifecycle, update, draw (object.cpp) ----
+  void UpdateBehindModal(float dt);
+  void UpdateTimer(float dt);
+  void TrackMouse();
+  void HitTestArea();
+  bool DrawFromRenderTarget();
+  void LoadResources();
+  void ComputeBounds(bool withChildren);
+  RO50::TRect GetAreaRect(bool transformed);
+  void RecomputeBounds();
+  void StartBoneAnimation(const std::string& file, bool loop, bool restart, float speed);
+
+  // ---- loading (object_load.cpp) ----
+  // Loads the `template` file named by the element into this object (the base loader).
+  void LoadTemplate(TiXmlNode* element, bool& preload);
+  void AddDefaultGlint();
+  void ReportDuplicateNames(std::vector<std::string>* names);
+
+  // ---- tree (object_tree.cpp) ----
+  void AddChild(cObject* child, bool append = true);
+  void AddGraphics(cGraphics* graphics, bool append = true);
+  void RemoveChild(cObject* child);
+  void RemoveGraphics(cGraphics* graphics);
+  bool InsertChildBefore(cObject* sibling, cObject* child);
+  void BringChildToFront(cObject* child);
+  void SendChildToBack(cObject* child);
+  void ReorderModalChildren();
+  // index must be below the child count (null otherwise).
+  cObject* GetChildAt(size_t index) const { return GetChild(index); }
+  cObject* GetChild(size_t index) const {
+    return index < m_children.size() ? m_children[index] : nullptr;
+  }
+  cGraphics* GetGraphics(size_t index) const {
+    return index < m_graphics.size() ? m_graphics[index] : nullptr;
+  }
+  cObject* GetRoot();
+  cObject* GetModalRoot();
+  bool IsDescendantOf(const cObject* ancestor) const;
+  void InvalidateTransform();
+  float GetWorldAlpha() const;
+  bool IsShownInHierarchy() const;
+  bool IsInActiveScene();
+  cObject* FindChild(const std::string& name, bool recursive);
+  cObject* FindByKindAndNamePart(const std::string& part, int kind, bool restart);
+  cGraphics* FindGraphics(const std::string& name);
+  cObject* ResolveReference(const char* name);
+  cObject* ResolveReference(const std::string& name) { return ResolveReference(name.c_str()); }
+  void SetVisible(bool visible, float fadeTime, bool recursive);
+  void SetEnabled(bool enabled, bool recursive);
+  void SetEnabledTree(bool enabled) { SetEnabled(enabled, true); }
+  void PushVisibleModalChildren();
+  void SetCursorName(const std::string& name);
+  void AddRandomTimerDelay(float span);
+  // The event takes the action over.
+  void AddClickAction(cScriptAction* action);
+  cTransformationController* FindAnimatedController();
+
+  // ---- iRenderTargetObject, iParticlesMaskTarget ----
+  void RenderTargetDraw() override { Draw(); }
+  iRenderTargetObject* RenderTargetRoot() override { return GetRoot(); }
+  void RenderTargetEvent(int event) override { OnEvent(event, false); }
+  void RenderTargetPicture(const std::shared_ptr<RO50::TTexture>& texture) override;
+  RO50::TRect GetMaskTargetBounds() const override;
+
+  // ---- fields ----
+  const std::string& GetName() const { return m_name; }
+  void SetName(const std::string& name) { m_name = name; }
+  int GetKind() const { return m_kind; }
+  void SetKind(int kind) { m_kind = kind; }
+  int GetId() const { return m_id; }
+  void SetId(int id) { m_id = id; }
+  bool IsVisible() const { return m_visible; }
+  bool IsEnabled() const { return m_enabled; }
+  bool IsLoaded() const { return m_loaded; }
+  bool IsModal() const { return m_modal; }
+  void SetModal(bool modal) { m_modal = modal; }
+  bool IsReorderPending() const { return m_reorderPending; }
+  cObject* GetCloseButton() const { return m_closeButton; }
+  bool IsSavingEnabled() const { return m_savingEnabled; }
+  void SetSavingEnabled(bool on) { m_savingEnabled = on; }
+  bool IsClipByBBox() const { return m_clipByBBox; }
+  bool UsesRenderTarget() const { return m_useRenderTarget; }
+  cGraphics* GetBackRenderTarget() const { return m_backRenderTarget; }
+  bool IsPickable() const { return m_pickable; }
+  bool IsPicked() const { return m_picked; }
+  void SetPicked(bool picked) { m_picked = picked; }
+  bool IsTool() const { return m_tool; }
+  const std::string& GetPickableGroup() const { return m_pickableGroup; }
+  const std::string& GetCursorName() const { return m_cursor; }
+  int GetHintPriority() const { return m_hintPriority; }
+  void SetHintPriority(int value) { m_hintPriority = value; }
+  const RO50::TVec2& GetHintOffset() const { return m_hintOffset; }
+  const std::string& GetHintScroller(int i) const { return m_hintScrollers[i & 3]; }
+  void SetTimer(float duration, float period) { m_timerDuration = duration; m_timerPeriod = period; }
+  float GetTimerDuration() const { return m_timerDuration; }
+  float GetTimerPeriod() const { return m_timerPeriod; }
+  float GetTimerPeriodTime() const { return m_timerPeriodTime; }
+  const RO50::TRect& GetArea() const { return m_area; }
+  void SetArea(const RO50::TRect& area, bool relative) { m_area = area; m_areaRelative = relative; }
+  bool IsAreaRelative() const { return m_areaRelative; }
+  float GetFadeMaxTime() const { return m_fadeMaxTime; }
+  float GetFadeCurrentTime() const { return m_fadeCurrentTime; }
+  bool IsTrackingMouse() const { return m_trackingMouseBySelf; }
+  bool IsMouseInside() const { return m_mouseInside; }
+  bool HasGearsSound() const { return m_gearsSound; }
+  cObject* GetParent() const { return m_parent; }
+  const std::vector<cObject*>& GetChildren() const { return m_children; }
+  const std::vector<cGraphics*>& GetGraphicsList() const { return m_graphics; }
+  size_t GetChildCount() const { return m_children.size(); }
+  size_t GetGraphicsCount() const { return m_graphics.size(); }
+  const std::shared_ptr<cEvent>& GetEvent(int type) const;
+  void SetEvent(int type, std::shared_ptr<cEvent> event);
+  iCutscenePlayer* GetCutscenePlayer() const { return m_cutscene.get(); }
+  void SetCutscenePlayer(std::unique_ptr<iCutscenePlayer> player) { m_cutscene = std::move(player); }
+  iBoneAnimation* GetBoneAnimation() const { return m_boneAnimation.get(); }
+  std::vector<cSound*>& GetSounds() { return m_sounds; }
+  std::vector<stDelayedSound>& GetDelayedSounds() { return m_delayedSounds; }
+  std::vector<std::string>& GetPendingSounds() { return m_pendingSounds; }
+  void SetPostDrawCallback(tPostDrawCallback cb) { m_postDraw = cb; }
+  void SetUpdateCallback(tUpdateCallback cb) { m_updateCallback = cb; }
+  bool AreBoundsValid() const { return m_boundsValid; }
+
+ protected:
+  std::unique_ptr<iCutscenePlayer> m_cutscene;
+  std::string m_name;
+  int m_kind = 0;
+  int m_id = -1;
+  bool m_visible = true;
+  bool m_enabled = true;
+  bool m_loaded = false;
+  bool m_modal = false;
+  bool m_reorderPending = false;
+  cObject* m_closeButton = nullptr;
+  bool m_savingEnabled = true;
+  bool m_clipByBBox = false;
+  bool m_useRenderTarget = false;
+  cGraphics* m_backRenderTarget = nullptr;
+  bool m_pickable = false;
+  bool m_picked = false;
+  bool m_tool = false;
+  std::string m_pickableGroup;
+  std::string m_cursor;
+  int m_hintPriority = 100;
+  RO50::TVec2 m_hintOffset;
+  std::string m_hintScrollers[4];  // up, down, left, right
+  float m_timerDuration = 0;
+  float m_timerPeriod = 0;
+  float m_timerPeriodTime = 0;
+  RO50::TRect m_area;
+  bool m_areaRelative = false;
+  RO50::TMat3 m_worldMatrix;
+  float m_fadeMaxTime = 0;
+  float m_fadeCurrentTime = 0;
+  bool m_trackingMouseBySelf = false;
+  bool m_mouseInside = false;
+  cObject* m_parent = nullptr;
+  std::vector<cObject*> m_children;
+  std::vector<cGraphics*> m_graphics;
+  bool m_boundsValid = false;
+  RO50::TRect m_bounds;
+  std::unique_ptr<iBoneAnimation> m_boneAnimation;
+  std::vector<cSound*> m_sounds;
+  std::vector<stDelayedSound> m_delayedSounds;
+  std::vector<cSound*> m_pausedSounds;
+  std::vector<std::string> m_pendingSounds;
+  bool m_gearsSound = true;
+  std::array<std::shared_ptr<cEvent>, kEventCount> m_events;
+  tPostDrawCallback m_postDraw = nullptr;
+  tUpdateCallback m_updateCallback = nullptr;
+
+ private:
+  void Fade(float dt);
+  void UpdateController(float dt);
+  // The LoadFromXml steps shared by the object's own element and its templates; the steps
+  // that finish an object (preload, close button, back render target) run for its own
+  // element only. preload collects the `preload` attributes read on the way.
+  void LoadElement(stXmlDocument* doc, TiXmlNode* element, bool ownElement, bool& preload);
+  void LoadGraphicsElement(stXmlDocument* doc, TiXmlNode* element);
+  void LoadObjectElement(stXmlDocument* doc, TiXmlNode* element);
+  void LoadEventElement(stXmlDocument* doc, TiXmlNode* element);
+};
+
+// True when one of the actions adds an inventory item or a collection item.
+bool IsCollectingAction(const std::vector<cScriptAction*>& actions);
+bool CompareIndex(const cIndexed* a, const cIndexed* b);
+void ArrangeChildrenByIndex(std::vector<cObject*>& children);
+void ArrangeGraphicsByIndex(std::vector<cGraphics*>& graphics);
+
+// (-1, -1) for null; otherwise the sum of (position - pivot) over the ancestors.
+RO50::TVec2 GetAncestorsOffset(const cObject* object);
+void CenterPivotOnFirstGraphic(cObject* object);
+void CenterGraphicPivots(cObject* object);

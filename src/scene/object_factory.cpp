@@ -1,0 +1,30 @@
+#include "scene/object_factory.h"
+
+#include "scene/object.h"
+
+namespace {
+
+constexpr int kKindCount = 18;
+const char* const kKindNames[kKindCount] = {
+    "simple", "button",   "text",  "frame", "message", "cooldown",   "editbox",
+    "slider", "calendar", "spinner", "dragged", "cloth", "route", "skip",
+    "alphamask", "distortion", "surface", "pager"};
+
+}  // namespace
+
+const char* ObjectKindName(int kind) {
+  return kind > 0 && kind < kKindCount ? kKindNames[kind] : kKindNames[0];
+}
+
+cObject* CreateObjectByKind(int kind) {
+  cObject* o = new cObject();
+  // The route object gets its code from its own loader; the plain stand-in records it here.
+  if (kind > 0 && kind < kKindCount) o->SetKind(kind);
+  return o;
+}
+
+cObject* CreateObjectByType(const std::string& type) {
+  for (int kind = 1; kind < kKindCount; ++kind)
+    if (type == kKindNames[kind]) return CreateObjectByKind(kind);
+  return CreateObjectByKind(0);
+}

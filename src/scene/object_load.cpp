@@ -1,0 +1,312 @@
+// cObject: reading an object element, templates, text substitution, arrangement by index,
+// the default glint, cloning and the duplicate-name check.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/application.h"
+#include "platform/framework/debug.h"
+#include "scene/glint_registry.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/object_factory.h"
+#include "scene/scene_services.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TVec2;
+
+namespace {
+
+// The template files being read right now, innermost last. Shared by nested loads (a child
+// object of a template may name a template too), so a file that names itself through any
+// chain is caught.
+std::vector<std::string> gOpenTemplates;
+
+const char* DocName(const stXmlDocument* doc) {
+  return doc && doc->document ? doc->document->Value() : "(object file)";
+}
+
+TiXmlNode* ChildElement(TiXmlNode* node, const char* name) {
+  return node ? node->FirstChildElement(name) : nullptr;
+}
+
+const char* ChildText(TiXmlNode* node, const char* name) {
+  TiXmlElement* e = node ? node->FirstChildElement(name) : nullptr;
+  return e ? e->GetText() : nullptr;
+}
+
+void ChildBool(TiXmlNode* node, const char* name, bool& out) {
+  if (const char* t = ChildText(node, name)) ParseBool(t, out);
+}
+
+void ChildString(TiXmlNode* node, const char* name, std::string& out) {
+  TiXmlElement* e = node ? node->FirstChildElement(name) : nullptr;
+  if (!e) return;
+  const char* t = e->GetText();
+  out = t ? t : "";
+}
+
+template <class T>
+void ArrangeByIndex(std::vector<T*>& list) {
+  std::vector<T*> indexed;
+  std::vector<T*> rest;
+  for (T* e : list) (e->index >= 0 ? indexed : rest).push_back(e);
+  if (indexed.empty()) return;
+  std::stable_sort(indexed.begin(), indexed.end(),
+                   [](const T* a, const T* b) { return CompareIndex(a, b); });
+  size_t pos = 0;
+  int last = 0;
+  for (T* e : indexed) {
+    const int n = e->index;
+    if (n > last) {
+      pos = std::min(rest.size(), pos + size_t(n - last));
+      last = n;
+    }
+    rest.insert(rest.begin() + std::ptrdiff_t(pos), e);
+  }
+  list.swap(rest);
+}
+
+}  // namespace
+
+bool CompareIndex(const cIndexed* a, const cIndexed* b) { return a->index < b->index; }
+void ArrangeChildrenByIndex(std::vector<cObject*>& children) { ArrangeByIndex(children); }
+void ArrangeGraphicsByIndex(std::vector<cGraphics*>& graphics) { ArrangeByIndex(graphics); }
+
+bool IsCollectingAction(const std::vector<cScriptAction*>& actions) {
+  iEventScript* script = GetEventScript();
+  if (!script) return false;
+  for (const cScriptAction* a : actions) {
+    const int code = script->GetActionCode(a);
+    if (code == 8 || code == 58) return true;
+  }
+  return false;
+}
+
+void cObject::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
+  bool preload = false;
+  LoadElement(doc, element, true, preload);
+}
+
+void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, bool& preload) {
+  if (!e) return;
+  // 1. substitutions, read through the outer table
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string value;
+  if (XmlGetString(e, "user_data", value) && !value.empty()) pairs.emplace_back("@", value);
+  for (TiXmlElement* u = e->FirstChildElement("user_data"); u;
+       u = u->NextSiblingElement("user_data")) {
+    std::string f, val;
+    XmlGetString(u, "f", f);
+    XmlGetString(u, "val", val);
+    pairs.emplace_back(f, val);
+  }
+  std::vector<std::pair<std::string, std::string>> saved;
+  const bool replaced = !pairs.empty();
+  if (replaced) {
+    saved.swap(gTextSubstitutions);
+    gTextSubstitutions = pairs;
+  }
+  // 2. the template
+  LoadTemplate(e, preload);
+  // 3. attributes
+  XmlGetInt(e, "index", index);
+  XmlGetString(e, "name", m_name);
+  XmlGetBool(e, "visible", m_visible);
+  XmlGetBool(e, "enabled", m_enabled);
+  XmlGetBool(e, "modal", m_modal);
+  XmlGetBool(e, "pickable", m_pickable);
+  XmlGetBool(e, "tool", m_tool);
+  XmlGetString(e, "pickable_group", m_pickableGroup);
+  XmlGetString(e, "cursor", m_cursor);
+  XmlGetInt(e, "hint_priority", m_hintPriority);
+  XmlGetBool(e, "clip_by_bbox", m_clipByBBox);
+  XmlGetBool(e, "use_render_target", m_useRenderTarget);
+  XmlGetBool(e, "tracking_mouse_by_self", m_trackingMouseBySelf);
+  XmlGetBool(e, "saving_enabled", m_savingEnabled);
+  XmlGetBool(e, "gears_sound", m_gearsSound);
+  if (TiXmlNode* h = ChildElement(e, "hint_offset")) {
+    XmlGetFloat(h, "x", m_hintOffset.x);
+    XmlGetFloat(h, "y", m_hintOffset.y);
+  }
+  XmlGetString(e, "hint_scroller_up", m_hintScrollers[0]);
+  XmlGetString(e, "hint_scroller_down", m_hintScrollers[1]);
+  XmlGetString(e, "hint_scroller_left", m_hintScrollers[2]);
+  XmlGetString(e, "hint_scroller_right", m_hintScrollers[3]);
+  bool childrenInversion = false, graphicsInversion = false;
+  XmlGetBool(e, "children_inversion", childrenInversion);
+  XmlGetBool(e, "graphics_inversion", graphicsInversion);
+  XmlGetBool(e, "preload", preload);
+  // 4.-7.
+  m_opacity = m_visible ? 1.0f : 0.0f;
+  if (TiXmlNode* t = ChildElement(e, "transform")) cTransformation::LoadFromXml(t);
+  LoadSettings(doc, e);
+  if (TiXmlNode* a = ChildElement(e, "area")) {
+    XmlGetInt(a, "x", m_area.left);
+    XmlGetInt(a, "y", m_area.top);
+    XmlGetInt(a, "w", m_area.right);
+    XmlGetInt(a, "h", m_area.bottom);
+    m_area.right += m_area.left;
+    m_area.bottom += m_area.top;
+    XmlGetBool(a, "relative", m_areaRelative);
+  }
+  // 8.-10. graphics, children, events in document order
+  for (TiXmlElement* g = e->FirstChildElement("graphics"); g; g = g->NextSiblingElement("graphics"))
+    LoadGraphicsElement(doc, g);
+  ArrangeGraphicsByIndex(m_graphics);
+  for (TiXmlElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object"))
+    LoadObjectElement(doc, o);
+  ArrangeChildrenByIndex(m_children);
+  for (TiXmlElement* v = e->FirstChildElement("event"); v; v = v->NextSiblingElement("event"))
+    LoadEventElement(doc, v);
+  // 11.
+  if (childrenInversion) std::reverse(m_children.begin(), m_children.end());
+  if (graphicsInversion) std::reverse(m_graphics.begin(), m_graphics.end());
+  // 12.-15. once, for the object's own element: a template must not load the object before
+  // its own graphics and children exist, nor shift it twice.
+  if (ownElement) {
+    if (preload) LoadResources();
+    if (m_modal) m_closeButton = FindByKindAndNamePart("close", 1, true);
+    m_backRenderTarget = FindGraphics("back_render_target");
+    const stAppConfig& c = gApplication->config;
+    const double aspect =
+        c.desktopHeight ? double(c.desktopWidth) / double(c.desktopHeight) : 0.0;
+    if (m_backRenderTarget && !(aspect > 1.3333333730697632)) {
+      SetPosition(m_position + c.designOffset);
+    }
+  }
+  // 16.
+  if (replaced) gTextSubstitutions.swap(saved);
+}
+
+void cObject::LoadSettings(stXmlDocument*, TiXmlNode* element) {
+  TiXmlNode* s = ChildElement(element, "settings");
+  if (!s) return;
+  ChildBool(s, "visible", m_visible);
+  ChildBool(s, "enabled", m_enabled);
+  ChildBool(s, "modal", m_modal);
+  ChildBool(s, "pickable", m_pickable);
+  ChildBool(s, "tool", m_tool);
+  ChildString(s, "pickable_group", m_pickableGroup);
+  ChildString(s, "cursor", m_cursor);
+  // An empty element leaves the value; otherwise the decimal reading of its text.
+  if (const char* t = ChildText(s, "hint_priority")) m_hintPriority = int(strtol(t, nullptr, 10));
+  ChildBool(s, "clip_by_bbox", m_clipByBBox);
+  ChildBool(s, "use_render_target", m_useRenderTarget);
+  ChildBool(s, "tracking_mouse_by_self", m_trackingMouseBySelf);
+  ChildBool(s, "saving_enabled", m_savingEnabled);
+}
+
+void cObject::LoadTemplate(TiXmlNode* element, bool& preload) {
+  std::string name;
+  if (!XmlGetString(element, "template", name) || name.empty()) return;
+  iSceneHost& host = SceneHost();
+  const std::string path = host.ResolveLocationPath(name);
+  if (std::find(gOpenTemplates.begin(), gOpenTemplates.end(), path) != gOpenTemplates.end()) {
+    pfWriteDbg("%s: object '%s': template '%s' names itself, skipped\n",
+               gOpenTemplates.back().c_str(), m_name.c_str(), path.c_str());
+    return;
+  }
+  stXmlDocument doc;
+  TiXmlNode* root = XmlLoadDocument(doc, path) ? XmlFindPath(doc, "root/object") : nullptr;
+  if (root) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string savedFolder = host.GetLocationFolder();
+    host.SetLocationFolder(folder);
+    gOpenTemplates.push_back(path);
+    LoadElement(&doc, root, false, preload);
+    gOpenTemplates.pop_back();
+    host.SetLocationFolder(savedFolder);
+  }
+  XmlReleaseDocument(doc);
+}
+
+void cObject::LoadObjectElement(stXmlDocument* doc, TiXmlNode* element) {
+  std::string type;
+  XmlGetString(element, "type", type);
+  cObject* child = CreateObjectByType(type);
+  AddChild(child);
+  child->LoadFromXml(doc, element);
+}
+
+void cObject::LoadGraphicsElement(stXmlDocument* doc, TiXmlNode* element) {
+  cGraphics* g = new cGraphics();
+  AddGraphics(g);
+  g->LoadFromXml(doc, element);
+}
+
+void cObject::LoadEventElement(stXmlDocument* doc, TiXmlNode* element) {
+  auto event = std::make_shared<cEvent>();
+  event->LoadFromXml(doc, element);
+  if (event->type < 0 || event->type >= kEventCount) {
+    std::string type;
+    const bool has = XmlGetString(element, "type", type);
+    pfWriteDbg("%s: object '%s': event type '%s' is not an event name, event dropped\n",
+               DocName(doc), m_name.c_str(), has ? type.c_str() : "(none)");
+    return;
+  }
+  if (event->type == OnMouseClick && gGlintRegistry.defaultGlint &&
+      IsCollectingAction(event->actions))
+    AddDefaultGlint();
+  std::shared_ptr<cEvent>& slot = m_events[size_t(event->type)];
+  if (!slot)
+    slot = event;
+  else
+    slot->Append(*event);
+}
+
+void cObject::AddDefaultGlint() {
+  for (const cGraphics* g : m_graphics)
+    if (g->IsGlint() || g->IsGlintHo()) return;
+  const TiXmlNode* settings = SceneHost().GetGameSettings();
+  if (!settings) return;
+  // Looked up once per settings document.
+  static const TiXmlNode* lookedUpIn = nullptr;
+  static TiXmlNode* glint = nullptr;
+  if (lookedUpIn != settings) {
+    glint = XmlFindPath(settings, "root/default_glint");
+    lookedUpIn = settings;
+  }
+  if (!glint) return;
+  cGraphics* g = new cGraphics();
+  AddGraphics(g);
+  g->LoadFromXml(nullptr, glint);
+}
+
+void cObject::CopyFrom(const cObject& source) {
+  cTransformation::CopyFrom(source);
+  m_name = source.m_name;
+  m_visible = source.m_visible;
+  m_enabled = source.m_enabled;
+  m_loaded = source.m_loaded;
+  m_cursor = source.m_cursor;
+  m_area = source.m_area;
+  m_areaRelative = source.m_areaRelative;
+  for (size_t i = 0; i < source.m_graphics.size(); ++i) {
+    cGraphics* g = new cGraphics();
+    g->CopyFrom(*source.m_graphics[i]);
+    AddGraphics(g);
+  }
+  for (size_t i = 0; i < source.m_children.size(); ++i) {
+    const cObject* sc = source.m_children[i];
+    cObject* c = CreateObjectByKind(sc->m_kind);
+    c->CopyFrom(*sc);
+    AddChild(c);
+  }
+  for (int i = 0; i < kEventCount; ++i)
+    if (source.m_events[size_t(i)]) m_events[size_t(i)] = source.m_events[size_t(i)];
+}
+
+void cObject::ReportDuplicateNames(std::vector<std::string>* names) {
+  std::vector<std::string> local;
+  if (!names) names = &local;
+  if (!m_name.empty() && m_name[0] == '$') return;
+  if (!m_name.empty()) {
+    if (std::find(names->begin(), names->end(), m_name) != names->end())
+      pfWriteDbg("There is the duplicated object %s in %s\n", m_name.c_str(),
+                 SceneHost().GetLocationFolder().c_str());
+    else
+      names->push_back(m_name);
+  }
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->ReportDuplicateNames(names);
+}

@@ -1,0 +1,61 @@
+#include "scene/scene_services.h"
+
+#include <algorithm>
+
+#include "platform/framework/str.h"
+#include "scene/object.h"
+
+namespace {
+cSceneHostStandIn gStandIn;
+iSceneHost* gHost = nullptr;
+}  // namespace
+
+iSceneHost& SceneHost() { return gHost ? *gHost : gStandIn; }
+void SetSceneHost(iSceneHost* host) { gHost = host; }
+cSceneHostStandIn& SceneHostStandIn() { return gStandIn; }
+
+std::string cSceneHostStandIn::ResolveLocationPath(const std::string& path) {
+  std::string lower = RO50::pf_utf8::to_lower(path);
+  if (lower.find('/') == std::string::npos && lower.find('\\') == std::string::npos)
+    return locationFolder + lower;
+  return lower;
+}
+
+cObject* cSceneHostStandIn::GetActiveRoot() {
+  return modalStack.empty() ? locationRoot : modalStack.back();
+}
+
+void cSceneHostStandIn::PushModalObject(cObject* object) {
+  if (object && std::find(modalStack.begin(), modalStack.end(), object) == modalStack.end())
+    modalStack.push_back(object);
+}
+
+void cSceneHostStandIn::RemoveModalObject(cObject* object, bool) {
+  modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), object), modalStack.end());
+}
+
+cObject* cSceneHostStandIn::FindGuiObject(const std::string& name) {
+  if (!guiRoot) return nullptr;
+  if (guiRoot->GetName() == name) return guiRoot;
+  return guiRoot->FindChild(name, true);
+}
+
+cObject* cSceneHostStandIn::GetLocationRoot(const std::string& id) {
+  for (auto& [name, root] : locations)
+    if (name == id) return root;
+  return nullptr;
+}
+
+void cSceneHostStandIn::ForgetObject(cObject* object) {
+  if (hovered == object) hovered = nullptr;
+  if (cursorObject == object) cursorObject = nullptr;
+  if (locationRoot == object) locationRoot = nullptr;
+  if (guiRoot == object) guiRoot = nullptr;
+  RemoveModalObject(object, false);
+  for (auto& entry : locations)
+    if (entry.second == object) entry.second = nullptr;
+}
+
+RO50::TVec2 cSceneHostStandIn::GetRectCentre(const RO50::TRect& rect) {
+  return {(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
+}

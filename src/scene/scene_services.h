@@ -1,0 +1,102 @@
+#pragma once
+// iSceneHost: what the scene tree asks of the game controller (the current location and its
+// folder, the modal stack, the objects under and on the cursor, input permission, the GUI
+// lookup and the location map). The game controller implements it; until it is installed a
+// small stand-in (cSceneHostStandIn) answers, which tests also use to set the scene up.
+//
+// The host is borrowed: SetSceneHost(null) goes back to the built-in stand-in.
+#include <string>
+#include <vector>
+
+#include "platform/framework/math.h"
+
+class cObject;
+class TiXmlNode;
+
+class iSceneHost {
+ public:
+  virtual ~iSceneHost() = default;
+
+  // A content file name: lower-cased, and prefixed with the folder of the location being
+  // loaded when it has no '/' or '\'.
+  virtual std::string ResolveLocationPath(const std::string& path) = 0;
+  virtual std::string GetLocationFolder() = 0;
+  virtual void SetLocationFolder(const std::string& folder) = 0;
+
+  virtual bool IsInputAllowed() = 0;
+  // The object under the pointer this frame (null until one claims it).
+  virtual cObject* GetObjectUnderCursor() = 0;
+  virtual void SetObjectUnderCursor(cObject* object) = 0;
+  // The object being used on another one (the `$used_object` reference).
+  virtual cObject* GetCursorObject() = 0;
+
+  virtual cObject* GetCurrentLocationRoot() = 0;
+  // The top of the modal stack, else the current location's root.
+  virtual cObject* GetActiveRoot() = 0;
+  virtual const std::vector<cObject*>& GetModalStack() = 0;
+  virtual void PushModalObject(cObject* object) = 0;
+  virtual void RemoveModalObject(cObject* object, bool activateNext) = 0;
+  virtual cObject* GetMainGuiRoot() = 0;
+  // The GUI root, the in-game menu, the abilities panel, the tutorial's message object.
+  virtual cObject* FindGuiObject(const std::string& name) = 0;
+
+  // The root of a loaded location, null when the id is unknown or not loaded.
+  virtual cObject* GetLocationRoot(const std::string& id) = 0;
+  // The location has been touched and must be saved.
+  virtual void MarkLocationTouched(const std::string& id) = 0;
+
+  // The game settings document's root (for root/default_glint); null when there is none.
+  virtual const TiXmlNode* GetGameSettings() = 0;
+  // The tool cursor hides the objects' own cursors while an item is held.
+  virtual bool IsToolCursorActive() = 0;
+  // The contextual-cursor rule of the custom mode: objects may show their own cursor.
+  virtual bool ObjectCursorsAllowed() = 0;
+
+  // Drops every pointer the controller keeps to a dying object.
+  virtual void ForgetObject(cObject* object) = 0;
+  // Where a glint without a transform is placed inside its owner's area.
+  virtual RO50::TVec2 GetRectCentre(const RO50::TRect& rect) = 0;
+};
+
+// A plain host with settable fields and no game behind it.
+class cSceneHostStandIn : public iSceneHost {
+ public:
+  std::string ResolveLocationPath(const std::string& path) override;
+  std::string GetLocationFolder() override { return locationFolder; }
+  void SetLocationFolder(const std::string& folder) override { locationFolder = folder; }
+  bool IsInputAllowed() override { return inputAllowed; }
+  cObject* GetObjectUnderCursor() override { return hovered; }
+  void SetObjectUnderCursor(cObject* object) override { hovered = object; }
+  cObject* GetCursorObject() override { return cursorObject; }
+  cObject* GetCurrentLocationRoot() override { return locationRoot; }
+  cObject* GetActiveRoot() override;
+  const std::vector<cObject*>& GetModalStack() override { return modalStack; }
+  void PushModalObject(cObject* object) override;
+  void RemoveModalObject(cObject* object, bool activateNext) override;
+  cObject* GetMainGuiRoot() override { return guiRoot; }
+  cObject* FindGuiObject(const std::string& name) override;
+  cObject* GetLocationRoot(const std::string& id) override;
+  void MarkLocationTouched(const std::string& id) override { touched.push_back(id); }
+  const TiXmlNode* GetGameSettings() override { return gameSettings; }
+  bool IsToolCursorActive() override { return false; }
+  bool ObjectCursorsAllowed() override { return true; }
+  void ForgetObject(cObject* object) override;
+  RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
+
+  std::string locationFolder;
+  bool inputAllowed = true;
+  cObject* hovered = nullptr;
+  cObject* cursorObject = nullptr;
+  cObject* locationRoot = nullptr;
+  cObject* guiRoot = nullptr;
+  std::vector<cObject*> modalStack;
+  std::vector<std::pair<std::string, cObject*>> locations;
+  std::vector<std::string> touched;
+  const TiXmlNode* gameSettings = nullptr;
+};
+
+iSceneHost& SceneHost();
+// Null restores the built-in stand-in.
+void SetSceneHost(iSceneHost* host);
+// The built-in stand-in (tests reset and fill it).
+cSceneHostStandIn& SceneHostStandIn();

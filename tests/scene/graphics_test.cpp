@@ -1,0 +1,465 @@
+#include "scene/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/property_bag.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
+#include "scene/appear_mask_effect.h"
+#include "scene/object.h"
+#include "scene/scene_services.h"
+#include "scene_test_support.h"
+
+using RO50::TDrawRecord;
+using RO50::TRect;
+using RO50::TTexture;
+using RO50::TVec2;
+
+namespace {
+
+class Graphics : public cSceneTest {
+ protected:
+  cGraphics* Load(cObject& owner, const std::string& xml) {
+    stParsed p(xml);
+    auto* g = new cGraphics();
+    owner.AddGraphics(g);
+    g->LoadFromXml(&p.doc, p.node);
+    return g;
+  }
+  static std::vector<TDrawRecord> Sprites() {
+    std::vector<TDrawRecord> out;
+    for (const TDrawRecord& r : RO50::NullRenderer::Draws())
+      if (r.kind == TDrawRecord::kSprite || r.kind == TDrawRecord::kVertices) out.push_back(r);
+    return out;
+  }
+};
+
+struct stElementCase {
+  const char* xml;
+  int type, effect, blend;
+};
+
+TEST_F(Graphics, ElementNamesAreExactAndCaseSensitive) {
+  const stElementCase cases[] = {
+      {R"(<graphics/>)", 0, 0, 0},
+      {R"(<graphics type="Video"/>)", 0, 0, 0},
+      {R"(<graphics type="text_box"/>)", 0, 0, 0},
+      {R"(<graphics type="animation"/>)", 1, 0, 0},
+      {R"(<graphics type="particle_system"/>)", 2, 0, 0},
+      {R"(<graphics type="video"/>)", 3, 0, 0},
+      {R"(<graphics effect="Blur"/>)", 0, 0, 0},
+      {R"(<graphics effect="blur"/>)", 0, 2, 0},
+      {R"(<graphics effect="grayscale_blur"/>)", 0, 4, 0},
+      {R"(<graphics blend="sub"/>)", 0, 0, 3},
+      {R"(<graphics blend="subtractive"/>)", 0, 0, 3},
+      {R"(<graphics blend="Add"/>)", 0, 0, 0},
+      {R"(<graphics blend="add"/>)", 0, 0, 2},
+      {R"(<graphics blend="mul"/>)", 0, 0, 4},
+      {R"(<graphics blend="screen"/>)", 0, 0, 0},
+  };
+  for (const stElementCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, c.xml);
+    EXPECT_EQ(g->GetType(), c.type) << c.xml;
+    EXPECT_EQ(g->GetEffect(), c.effect) << c.xml;
+    EXPECT_EQ(g->GetBlendMode(), c.blend) << c.xml;
+  }
+}
+
+TEST_F(Graphics, PickMaskWithoutVisibleStartsHidden) {
+  cObject owner;
+  cGraphics* hidden = Load(owner, R"(<graphics pick_mask="true"/>)");
+  EXPECT_FALSE(hidden->IsVisible());
+  EXPECT_EQ(hidden->GetOpacity(), 0.0f);
+  cGraphics* shown = Load(owner, R"(<graphics pick_mask="true" visible="true"/>)");
+  EXPECT_TRUE(shown->IsVisible());
+  EXPECT_EQ(shown->GetOpacity(), 1.0f);
+}
+
+TEST_F(Graphics, SourceRectIsMarkedOnlyWithSize) {
+  cObject owner;
+  cGraphics* zero = Load(owner, R"(<graphics source="opaque_8x4.png">
+      <source_rect x="1" y="2" w="0" h="3"/></graphics>)");
+  EXPECT_EQ(zero->GetSprite().srcRect, TRect(1, 2, 1, 5));
+  EXPECT_EQ(zero->GetSprite().flags & cGraphics::kSpriteFlagSourceRect, 0u);
+  zero->LoadResources();
+  EXPECT_EQ(zero->GetSprite().srcRect, TRect(0, 0, 8, 4)) << "the texture's size replaces it";
+
+  cGraphics* part = Load(owner, R"(<graphics source="opaque_8x4.png">
+      <source_rect x="1" y="1" w="2" h="3"/></graphics>)");
+  part->LoadResources();
+  EXPECT_EQ(part->GetSprite().srcRect, TRect(1, 1, 3, 4));
+}
+
+TEST_F(Graphics, StartFrameWithinTheFrames) {
+  const std::pair<int, float> cases[] = {{0, 0.0f}, {5, 0.5f}, {9, 0.9f}, {10, 0.0f}, {-1, 0.0f}};
+  for (auto [frame, time] : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, "<graphics type=\"animation\" source=\"ten_frames.xml\" start_frame=\"" +
+                                   std::to_string(frame) + "\"/>");
+    EXPECT_NEAR(g->GetAnimation().time, time, 1e-6f) << "start_frame " << frame;
+  }
+}
+
+TEST_F(Graphics, AnimationStopsOnItsLastFrameWithOneEnd) {
+  for (bool reverse : {false, true}) {
+    cLoggingObject owner;
+    cGraphics* g = Load(owner, R"(<graphics type="animation" source="ten_frames.xml"/>)");
+    g->LoadResources();
+    g->Play(reverse);
+    for (int i = 0; i < 6; ++i) g->Update(0.25f, false);
+    EXPECT_EQ(g->GetAnimation().currentFrame, reverse ? 0 : 9) << "reverse " << reverse;
+    EXPECT_FALSE(g->IsPlaying());
+    EXPECT_EQ(owner.Count(OnAnimationEnd), 1) << "reverse " << reverse;
+  }
+}
+
+TEST_F(Graphics, UnplayableAnimationsNeverStepOutsideTheirFrames) {
+  struct stCase {
+    const char* file;
+    bool loop;
+    int ends;
+  } cases[] = {{"no_frames.xml", false, 1}, {"zero_fps.xml", false, 1}};
+  for (const stCase& c : cases) {
+    cLoggingObject owner;
+    cGraphics* g = Load(owner, std::string("<graphics type=\"animation\" source=\"") + c.file + "\"/>");
+    EXPECT_NE(RO50::pfTakeDbgCapture().find("cannot play"), std::string::npos) << c.file;
+    g->LoadResources();
+    for (int i = 0; i < 3; ++i) g->Update(0.1f, false);
+    EXPECT_EQ(owner.Count(OnAnimationEnd), c.ends) << c.file;
+    g->Draw(1.0f);
+  }
+  cLoggingObject owner;
+  cGraphics* held = Load(owner, R"(<graphics type="animation" source="zero_fps.xml"/>)");
+  held->GetAnimation().loop = true;
+  held->LoadResources();
+  for (int i = 0; i < 3; ++i) held->Update(0.1f, false);
+  EXPECT_EQ(owner.Count(OnAnimationEnd), 0);
+  EXPECT_EQ(held->GetAnimation().currentFrame, 0);
+  EXPECT_TRUE(held->IsPlaying());
+}
+
+TEST_F(Graphics, FrameWithUnknownTextureDrawsNothing) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="animation" source="bad_texture_id.xml"/>)");
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("texture_id 3"), std::string::npos);
+  g->LoadResources();
+  g->Update(0.05f, false);
+  RO50::NullRenderer::ClearDraws();
+  g->Draw(1.0f);
+  EXPECT_TRUE(Sprites().empty());
+}
+
+TEST_F(Graphics, LoopingAnimationCrossFadesOnlyWhenAdditive) {
+  for (int blend : {2, 0}) {
+    cObject owner;
+    cGraphics* g = Load(owner, R"(<graphics type="animation" source="looping_pair.xml"/>)");
+    g->SetBlendMode(blend);
+    g->LoadResources();
+    g->Update(0.175f, false);  // frame 1, three quarters in: next is frame 0 again
+    RO50::NullRenderer::ClearDraws();
+    g->Draw(1.0f);
+    const std::vector<TDrawRecord> draws = Sprites();
+    if (blend == 2) {
+      ASSERT_EQ(draws.size(), 2u);
+      EXPECT_NEAR(draws[0].alpha, 0.25f, 1e-4f);
+      EXPECT_NEAR(draws[1].alpha, 0.75f, 1e-4f);
+      EXPECT_EQ(draws[0].srcRect, TRect(4, 0, 8, 10));
+      EXPECT_EQ(draws[1].srcRect, TRect(0, 0, 4, 10));
+    } else {
+      EXPECT_EQ(draws.size(), 1u);
+    }
+  }
+}
+
+TEST_F(Graphics, UvScrollDropsTheWholePart) {
+  const std::pair<float, float> cases[] = {{3.0f, 0.5f}, {2.0f, 1.0f}, {1.0f, 0.5f}};
+  for (auto [dt, want] : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, R"(<graphics u_direction="0.5"/>)");
+    g->Update(dt, false);
+    EXPECT_FLOAT_EQ(g->GetUVOffset().x, want) << "dt " << dt;
+  }
+}
+
+TEST_F(Graphics, StrokeDrawsACrossOfWholeOffsets) {
+  struct stCase {
+    float offset;
+    std::vector<float> xs;
+  } cases[] = {{2.0f, {-2, -1, 1, 2, 0}}, {0.5f, {-0.5f, 0}}, {3.0f, {-3, -2, -1, 1, 2, 3, 0}}};
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, R"(<graphics source="opaque_8x4.png"><shadow a="255" stroke="true"/></graphics>)");
+    g->SetShadow(RO50::TColor(0, 0, 0, 1), TVec2(c.offset, 0));
+    g->LoadResources();
+    RO50::NullRenderer::ClearDraws();
+    g->Draw(1.0f);
+    const std::vector<TDrawRecord> draws = Sprites();
+    ASSERT_EQ(draws.size(), c.xs.size()) << "offset " << c.offset;
+    for (size_t i = 0; i < draws.size(); ++i)
+      EXPECT_FLOAT_EQ(draws[i].matrix.m[2][0], c.xs[i]) << "offset " << c.offset << " draw " << i;
+    EXPECT_EQ(g->GetPosition(), TVec2(0, 0));
+  }
+}
+
+TEST_F(Graphics, NothingDrawsAtZeroAlphaNotEvenTheShadow) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics source="opaque_8x4.png"><shadow x="2" y="2" a="255"/></graphics>)");
+  g->LoadResources();
+  RO50::NullRenderer::ClearDraws();
+  g->Draw(0.0f);
+  EXPECT_TRUE(Sprites().empty());
+  g->Draw(1.0f);
+  EXPECT_EQ(Sprites().size(), 2u);
+}
+
+TEST_F(Graphics, TextGetsAPowerOfTwoTextureOnceEachChange) {
+  RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  struct stCase {
+    int w, h, tw, th;
+  } cases[] = {{300, 20, 512, 32}, {0, 0, 2, 2}, {64, 65, 64, 128}};
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, "<graphics type=\"text\" text=\"hello\" width=\"" +
+                                   std::to_string(c.w) + "\" height=\"" + std::to_string(c.h) + "\"/>");
+    g->Update(0.01f, false);
+    ASSERT_NE(g->GetTexture(), nullptr);
+    EXPECT_EQ(g->GetTexture()->GetWidth(), c.tw);
+    EXPECT_EQ(g->GetTexture()->GetHeight(), c.th);
+  }
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="text" text="hello" width="100" height="20"/>)");
+  g->Update(0.01f, false);
+  g->SetText("other", false, true);
+  EXPECT_TRUE(g->IsTextTextureDirty());
+  g->Update(0.01f, false);
+  g->SetText("other", false, true);
+  EXPECT_FALSE(g->IsTextTextureDirty()) << "the same text is not drawn again";
+}
+
+TEST_F(Graphics, TextLookUpUpperCaseAndAppearByCharacter) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="text" text="no_such_id" to_upper="true" width="100" height="20"/>)");
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("GraphicsText: strings.xml doesn't contain text for id no_such_id"),
+            std::string::npos);
+  EXPECT_EQ(g->GetTextGraphic()->GetText(), "NO_SUCH_ID");
+
+  cGraphics* appear = Load(owner, R"(<graphics type="text" width="100" height="20" appear_char_time="0.5"/>)");
+  appear->SetText("ab<font size=\"2\">cd</font>", false, true);
+  EXPECT_EQ(appear->GetTextGraphic()->GetText(), "");
+  appear->Update(0.5f, false);
+  EXPECT_EQ(appear->GetTextGraphic()->GetText(), "a");
+  appear->Update(0.5f, false);
+  EXPECT_EQ(appear->GetTextGraphic()->GetText(), "ab<font size=\"2\">")
+      << "a cut at a tag moves past its end";
+  EXPECT_EQ(appear->GetShownCharacters(), 17);
+  appear->Update(0.5f, false);
+  EXPECT_EQ(appear->GetTextGraphic()->GetText(), "ab<font size=\"2\">c");
+}
+
+// A 4x4 texture filled with one colour.
+std::shared_ptr<TTexture> Filled(int w, int h, uint32_t argb) {
+  std::shared_ptr<TTexture> t = TTexture::Create(w, h);
+  int pitch = 0;
+  uint32_t* p = t->Lock(TTexture::kLockWrite, pitch);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p[y * pitch + x] = argb;
+  t->Unlock();
+  return t;
+}
+
+uint32_t PixelAt(const std::shared_ptr<TTexture>& t, int x, int y) {
+  int pitch = 0;
+  const uint32_t* p = t->Lock(TTexture::kLockRead, pitch);
+  const uint32_t v = p[y * pitch + x];
+  t->Unlock();
+  return v;
+}
+
+TEST_F(Graphics, EffectsOnAKnownPicture) {
+  struct stCase {
+    const char* effect;
+    uint32_t in, out;
+  } cases[] = {
+      {"", 0x801E3C5Au, 0x801E3C5Au},
+      {"grayscale", 0x801E3C5Au, 0x803C3C3Cu},        // (30, 60, 90) -> 60
+      {"blur", 0x20000000u, 0xFF000000u},              // fully opaque
+      {"bloom", 0xFFFFFFFFu, 0xFFFFFFFFu},             // white stays white
+      {"grayscale_blur", 0x801E3C5Au, 0x803C3C3Cu},
+  };
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, std::string("<graphics effect=\"") + c.effect + "\"/>");
+    g->ApplyEffect(2, Filled(16, 16, c.in));
+    ASSERT_NE(g->GetTexture(), nullptr) << c.effect;
+    // The centre sees only full neighbourhoods.
+    EXPECT_EQ(PixelAt(g->GetTexture(), 4, 4), c.out) << c.effect;
+  }
+}
+
+TEST_F(Graphics, BlurIsOpaqueAtTheEdgesToo) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics effect="blur"/>)");
+  g->ApplyEffect(1, Filled(8, 8, 0x00102030u));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelAt(g->GetTexture(), i, 0) >> 24, 255u) << i;
+}
+
+TEST_F(Graphics, ApplyEffectMakesAHalfSizeTextureOnce) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics effect="grayscale"/>)");
+  const std::shared_ptr<TTexture> source = Filled(1024, 768, 0xFF000000u);
+  g->ApplyEffect(2, source);
+  ASSERT_NE(g->GetTexture(), nullptr);
+  EXPECT_EQ(g->GetTexture()->GetWidth(), 512);
+  EXPECT_EQ(g->GetTexture()->GetHeight(), 384);
+  EXPECT_EQ(g->GetSprite().srcRect, TRect(0, 0, 512, 384));
+  TTexture* first = g->GetTexture().get();
+  g->ApplyEffect(2, source);
+  EXPECT_EQ(g->GetTexture().get(), first);
+
+  cGraphics* text = Load(owner, R"(<graphics type="text"/>)");
+  text->ApplyEffect(2, source);
+  EXPECT_EQ(text->GetTexture(), nullptr) << "only pictures take effects";
+  g->ApplyEffect(0, source);
+  EXPECT_EQ(g->GetTexture().get(), first);
+}
+
+TEST_F(Graphics, PickMaskLooksAtThePixel) {
+  struct stCase {
+    bool pickMask;
+    TVec2 point;
+    bool over;
+  } cases[] = {{true, {1, 1}, false}, {true, {6, 1}, true},  {false, {1, 1}, true},
+               {false, {6, 1}, true}, {true, {9, 1}, false}, {true, {6, -1}, false}};
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, std::string(R"(<graphics source="left_clear_8x4.png" visible="true" pick_mask=")") +
+                                   (c.pickMask ? "true" : "false") + "\"/>");
+    g->LoadResources();
+    EXPECT_EQ(g->IsPointOver(c.point), c.over)
+        << "pick mask " << c.pickMask << " at " << c.point.x << "," << c.point.y;
+  }
+}
+
+TEST_F(Graphics, PointerTestClaimsTheOwner) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics source="left_clear_8x4.png" pick_mask="true" visible="true"/>)");
+  owner.SetPosition(TVec2(100, 100));
+  g->LoadResources();
+  SetPointer(106, 101);
+  g->Update(0.01f, true);
+  EXPECT_EQ(SceneHostStandIn().hovered, &owner);
+  SceneHostStandIn().hovered = nullptr;
+  SetPointer(101, 101);
+  g->Update(0.01f, true);
+  EXPECT_EQ(SceneHostStandIn().hovered, nullptr);
+}
+
+TEST_F(Graphics, OcclusionSkipsWhatLiesBeforeTheOccluder) {
+  cObject owner;
+  cGraphics* before = Load(owner, R"(<graphics source="opaque_8x4.png"/>)");
+  cGraphics* occluder = Load(owner, R"(<graphics source="opaque_8x4.png"/>)");
+  cGraphics* after = Load(owner, R"(<graphics source="opaque_8x4.png"/>)");
+  for (cGraphics* g : {before, occluder, after}) g->LoadResources();
+  gOccluder = occluder;
+  gOcclusionCulling = true;
+  RO50::NullRenderer::ClearDraws();
+  before->Draw(1);
+  occluder->Draw(1);
+  after->Draw(1);
+  gOcclusionCulling = false;
+  EXPECT_EQ(Sprites().size(), 2u);
+  EXPECT_EQ(gOccluder, nullptr);
+}
+
+TEST_F(Graphics, ShowingFadesFromWhereTheOpacityStands) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics/>)");
+  g->SetVisible(false, 1.0f);
+  g->Update(0.5f, false);
+  EXPECT_NEAR(g->GetOpacity(), 0.5f, 1e-5f);
+  g->SetVisible(true, 2.0f);
+  g->Update(1.0f, false);
+  EXPECT_NEAR(g->GetOpacity(), 1.0f, 1e-5f);
+}
+
+TEST_F(Graphics, ImagesAlwaysCountAsPlaying) {
+  cObject owner;
+  EXPECT_TRUE(Load(owner, R"(<graphics source="opaque_8x4.png"/>)")->IsPlaying());
+}
+
+TEST_F(Graphics, CloneSharesTheTextureButNotTheMarkup) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics name="pic" source="opaque_8x4.png" index="3"/>)");
+  g->LoadResources();
+  cGraphics clone;
+  clone.CopyFrom(*g);
+  EXPECT_EQ(clone.GetTexture(), g->GetTexture());
+  EXPECT_EQ(clone.GetName(), "pic");
+  EXPECT_EQ(clone.index, -1);
+  EXPECT_EQ(clone.GetSprite().srcRect, TRect(0, 0, 8, 4));
+}
+
+TEST_F(Graphics, SavedStateRoundTrip) {
+  const char* xml = R"(<graphics type="animation" source="looping_pair.xml" u_direction="0.25"/>)";
+  cObject a;
+  cGraphics* g = Load(a, xml);
+  g->SetPosition(TVec2(3, 4));
+  g->SetColor(RO50::TColor(1, 0, 0, 1));
+  g->Update(0.05f, false);
+  g->SetVisible(false, 2.0f);
+  g->Update(0.5f, false);
+  cPropertyBag bag;
+  g->SaveState(&bag, "p");
+  float uOffset = 0;
+  EXPECT_TRUE(bag.GetFloat("p.u_offset", uOffset));
+  EXPECT_FALSE(bag.GetFloat("p.v_offset", uOffset)) << "a zero offset is not written";
+
+  cObject b;
+  cGraphics* r = Load(b, xml);
+  r->SetUVOffset(TVec2(0, 0.75f));
+  r->LoadState(&bag, "p");
+  EXPECT_EQ(r->GetPosition(), TVec2(3, 4));
+  EXPECT_FALSE(r->IsVisible());
+  EXPECT_FLOAT_EQ(r->GetFadeMaxTime(), 2.0f);
+  EXPECT_FLOAT_EQ(r->GetFadeCurrentTime(), 0.5f);
+  EXPECT_FLOAT_EQ(r->GetUVOffset().x, g->GetUVOffset().x);
+  EXPECT_FLOAT_EQ(r->GetUVOffset().y, 0.75f) << "a missing key keeps the value";
+  EXPECT_FLOAT_EQ(r->GetUVDirection().x, 0.25f);
+  EXPECT_EQ(r->GetSprite().color, RO50::TColor(1, 0, 0, 1));
+  EXPECT_FLOAT_EQ(r->GetAnimation().time, g->GetAnimation().time);
+  EXPECT_EQ(r->GetAnimation().playing, g->GetAnimation().playing);
+}
+
+TEST_F(Graphics, UnloadedGraphicsSavesOneKeyAndStaysOut) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics source="opaque_8x4.png"/>)");
+  cPropertyBag in;
+  in.SetBool("p.unloaded", true);
+  g->LoadState(&in, "p");
+  EXPECT_FALSE(g->IsVisible());
+  EXPECT_FALSE(g->IsEnabled());
+  EXPECT_EQ(g->GetOpacity(), 0.0f);
+  g->LoadResources();
+  EXPECT_FALSE(g->IsLoaded());
+  cPropertyBag out;
+  g->SaveState(&out, "p");
+  EXPECT_EQ(out.GetCount(), 1);
+  bool unloaded = false;
+  EXPECT_TRUE(out.GetBool("p.unloaded", unloaded));
+  EXPECT_TRUE(unloaded);
+}
+
+TEST_F(Graphics, ReleaseDeletesAtTheLastReference) {
+  cGraphics* g = new cGraphics();
+  g->AddRef();
+  EXPECT_EQ(g->Release(), 1);
+  EXPECT_EQ(g->Release(), 0);
+}
+
+}  // namespace
