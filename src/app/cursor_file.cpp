@@ -139,34 +139,88 @@ bool DecodeIcon(const std::string& b, size_t at, size_t size, stDecodedCursor& o
   return false;
 }
 
-// The first "icon" chunk of the "fram" list of an ACON file.
-bool DecodeAni(const std::string& b, stDecodedCursor& out, std::string& error) {
+// An ACON file: the "anih" header (frame and step counts, default rate in 1/60 s, flags),
+// the optional "rate" (1/60 s per step) and "seq " (frame per step) chunks, and the "fram" list
+// of "icon" chunks, each a whole cursor file.
+bool DecodeAni(const std::string& b, stDecodedCursorFile& out, std::string& error) {
+  constexpr uint32_t kMaxFrames = 1024;
   const size_t end = std::min<size_t>(b.size(), size_t(U32(b, 4)) + 8);
+  uint32_t stepCount = 0, defaultRate = 0, flags = 0;
+  bool haveHeader = false;
+  std::vector<uint32_t> rates, sequence;
+  auto readList = [&](size_t at, uint32_t size, std::vector<uint32_t>& list) {
+    for (uint32_t i = 0; i + 4 <= size && i / 4 < kMaxFrames; i += 4) list.push_back(U32(b, at + i));
+  };
   size_t at = 12;
   while (Has(b, at, 8) && at + 8 <= end) {
     const std::string id = b.substr(at, 4);
     const uint32_t size = U32(b, at + 4);
     const size_t body = at + 8;
     if (size > end - body) break;
-    if (id == "LIST" && size >= 4 && b.compare(body, 4, "fram") == 0) {
+    if (id == "anih" && size >= 36) {
+      haveHeader = true;
+      stepCount = U32(b, body + 8);
+      defaultRate = U32(b, body + 28);
+      flags = U32(b, body + 32);
+    } else if (id == "rate") {
+      readList(body, size, rates);
+    } else if (id == "seq ") {
+      readList(body, size, sequence);
+    } else if (id == "LIST" && size >= 4 && b.compare(body, 4, "fram") == 0) {
       size_t sub = body + 4;
-      while (Has(b, sub, 8) && sub + 8 <= body + size) {
+      while (Has(b, sub, 8) && sub + 8 <= body + size && out.frames.size() < kMaxFrames) {
         const uint32_t subSize = U32(b, sub + 4);
         if (subSize > body + size - (sub + 8)) break;
-        if (b.compare(sub, 4, "icon") == 0) return DecodeIcon(b, sub + 8, subSize, out, error);
+        if (b.compare(sub, 4, "icon") == 0) {
+          stDecodedCursor frame;
+          if (!DecodeIcon(b, sub + 8, subSize, frame, error)) return false;
+          out.frames.push_back(std::move(frame));
+        }
         sub += 8 + subSize + (subSize & 1);
       }
     }
     at = body + size + (size & 1);
   }
-  error = "no frame in the animated cursor";
-  return false;
+  if (!haveHeader || !(flags & 1)) {
+    error = "no header, or frames that are not cursor images";
+    return false;
+  }
+  if (out.frames.empty()) {
+    error = "no frame in the animated cursor";
+    return false;
+  }
+  // Without a sequence the frames play in order; a step naming no frame is left out.
+  if (stepCount == 0 || stepCount > kMaxFrames) stepCount = uint32_t(out.frames.size());
+  for (uint32_t i = 0; i < stepCount; ++i) {
+    const uint32_t frame = i < sequence.size() ? sequence[i] : (sequence.empty() ? i : ~0u);
+    if (frame >= out.frames.size()) continue;
+    const uint32_t jiffies = i < rates.size() ? rates[i] : defaultRate;
+    out.steps.push_back(int(frame));
+    out.stepSeconds.push_back(float(jiffies == 0 ? 1 : jiffies) / 60.0f);
+  }
+  if (out.steps.empty()) {
+    out.steps.push_back(0);
+    out.stepSeconds.push_back(float(defaultRate == 0 ? 1 : defaultRate) / 60.0f);
+  }
+  return true;
 }
 }  // namespace
 
-bool DecodeCursorFile(const std::string& bytes, stDecodedCursor& out, std::string& error) {
-  out = stDecodedCursor();
+bool DecodeCursorFile(const std::string& bytes, stDecodedCursorFile& out, std::string& error) {
+  out = stDecodedCursorFile();
   if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "ACON") == 0)
     return DecodeAni(bytes, out, error);
-  return DecodeIcon(bytes, 0, bytes.size(), out, error);
+  stDecodedCursor still;
+  if (!DecodeIcon(bytes, 0, bytes.size(), still, error)) return false;
+  out.frames.push_back(std::move(still));
+  return true;
+}
+
+bool DecodeCursorFile(const std::string& bytes, stDecodedCursor& out, std::string& error) {
+  stDecodedCursorFile file;
+  out = stDecodedCursor();
+  if (!DecodeCursorFile(bytes, file, error)) return false;
+  const size_t first = file.steps.empty() ? 0 : size_t(file.steps.front());
+  out = std::move(file.frames[first]);
+  return true;
 }

@@ -20,18 +20,8 @@ void ReadPoint(RO50::TiXmlNode* node, const char* nameX, const char* nameY, stIn
 }
 }  // namespace
 
-stCursorImage LoadCursorImageFile(const std::string& path) {
-  std::string bytes;
-  if (!RO50::ReadWholeFile(path, bytes)) {
-    pfWriteDbg("cursor file %s: not found\n", path.c_str());
-    return {};
-  }
-  stDecodedCursor decoded;
-  std::string error;
-  if (!DecodeCursorFile(bytes, decoded, error)) {
-    pfWriteDbg("cursor file %s: %s\n", path.c_str(), error.c_str());
-    return {};
-  }
+namespace {
+stCursorImage MakeImage(const stDecodedCursor& decoded) {
   auto texture = RO50::TTexture::Create(decoded.width, decoded.height);
   if (!texture) return {};
   int pitch = 0;
@@ -41,7 +31,37 @@ stCursorImage LoadCursorImageFile(const std::string& path) {
         pixels[y * pitch + x] = decoded.pixels[size_t(y) * size_t(decoded.width) + size_t(x)];
     texture->Unlock();
   }
-  return {texture, {decoded.hotspotX, decoded.hotspotY}};
+  return {texture, {decoded.hotspotX, decoded.hotspotY}, nullptr};
+}
+}  // namespace
+
+stCursorImage LoadCursorImageFile(const std::string& path) {
+  std::string bytes;
+  if (!RO50::ReadWholeFile(path, bytes)) {
+    pfWriteDbg("cursor file %s: not found\n", path.c_str());
+    return {};
+  }
+  stDecodedCursorFile decoded;
+  std::string error;
+  if (!DecodeCursorFile(bytes, decoded, error)) {
+    pfWriteDbg("cursor file %s: %s\n", path.c_str(), error.c_str());
+    return {};
+  }
+  std::vector<stCursorImage> frames;
+  for (const stDecodedCursor& frame : decoded.frames) frames.push_back(MakeImage(frame));
+  if (decoded.steps.size() < 2) {
+    const size_t first = decoded.steps.empty() ? 0 : size_t(decoded.steps.front());
+    return frames[first];
+  }
+  auto track = std::make_shared<stCursorTrack>();
+  for (size_t i = 0; i < decoded.steps.size(); ++i) {
+    track->steps.push_back(frames[size_t(decoded.steps[i])]);
+    track->seconds.push_back(decoded.stepSeconds[i]);
+    track->total += decoded.stepSeconds[i];
+  }
+  stCursorImage image = track->steps.front();
+  image.track = track;
+  return image;
 }
 
 // ---- shared ----
@@ -199,9 +219,37 @@ cHardwareCursorInput::~cHardwareCursorInput() {
   RO50::TPlatform::GetInstance()->SetCursorHook(nullptr);
 }
 
+const stCursorImage& cHardwareCursorInput::ShownImage() const {
+  if (m_track && m_track == currentImage.track.get() && m_trackStep < m_track->steps.size())
+    return m_track->steps[m_trackStep];
+  return currentImage;
+}
+
 void cHardwareCursorInput::ApplySystemCursor() {
-  RO50::TPlatform::GetInstance()->SetCursor(currentImage.texture, currentImage.fileHotspot.x,
-                                            currentImage.fileHotspot.y);
+  const stCursorImage& image = ShownImage();
+  RO50::TPlatform::GetInstance()->SetCursor(image.texture, image.fileHotspot.x,
+                                            image.fileHotspot.y);
+}
+
+void cHardwareCursorInput::Update(float dt) {
+  cCursorInputManager::Update(dt);
+  // An animated cursor file plays its own steps, as the system would play it.
+  const stCursorTrack* track = currentImage.track.get();
+  if (track != m_track) {
+    m_track = track;
+    m_trackTime = 0;
+    m_trackStep = 0;
+    return;
+  }
+  if (!track || animatingDef || !cursorVisible || !customCursors || !(track->total > 0)) return;
+  m_trackTime = std::fmod(m_trackTime + dt, track->total);
+  size_t step = 0;
+  for (float t = m_trackTime; step + 1 < track->steps.size() && t >= track->seconds[step]; ++step)
+    t -= track->seconds[step];
+  if (step != m_trackStep) {
+    m_trackStep = step;
+    ApplySystemCursor();
+  }
 }
 
 void cHardwareCursorInput::ShowOwnCursor(bool show) {
@@ -221,7 +269,7 @@ stCursorImage cHardwareCursorInput::LoadOwnImage(const std::string& source) {
 // ---- drawn variant ----
 
 stCursorImage cDrawnCursorInput::LoadOwnImage(const std::string& source) {
-  return {RO50::TTexture::Get(source), {}};
+  return {RO50::TTexture::Get(source), {}, nullptr};
 }
 
 void cDrawnCursorInput::DrawCursor() {

@@ -19,12 +19,23 @@ namespace RO50 {
 class TTexture;
 }
 
-// One cursor picture, and the hotspot its file gives (cursor files only).
+struct stCursorTrack;
+
+// One cursor picture, and the hotspot its file gives (cursor files only). A picture from an
+// animated cursor file also carries the file's own steps, which the hardware variant plays.
 struct stCursorImage {
   std::shared_ptr<RO50::TTexture> texture;
   stIntPoint fileHotspot;
+  std::shared_ptr<const stCursorTrack> track;
   explicit operator bool() const { return texture != nullptr; }
   bool operator==(const stCursorImage& o) const { return texture == o.texture; }
+};
+
+// The steps of an animated cursor file: the picture of each step and how long it shows.
+struct stCursorTrack {
+  std::vector<stCursorImage> steps;
+  std::vector<float> seconds;
+  float total = 0;
 };
 
 struct stCursorDef {
@@ -76,13 +87,24 @@ class cHardwareCursorInput : public cCursorInputManager {
  public:
   cHardwareCursorInput();
   ~cHardwareCursorInput() override;
+  // The frame animation, then the steps of an animated cursor file while no frame animation
+  // runs.
+  void Update(float dt) override;
   void ApplySystemCursor() override;
+  // The picture the platform's cursor shows now (the current step of an animated file).
+  const stCursorImage& ShownImage() const;
   void ShowOwnCursor(bool show) override;
   bool NeedsSystemCursor() const override;
   void DrawCursor() override {}
 
  protected:
   stCursorImage LoadOwnImage(const std::string& source) override;
+
+ private:
+  // The animated file being played, its clock and its step.
+  const stCursorTrack* m_track = nullptr;
+  float m_trackTime = 0;
+  size_t m_trackStep = 0;
 };
 
 class cDrawnCursorInput : public cCursorInputManager {

@@ -84,6 +84,24 @@ TEST(CursorFile, RejectsDamagedFilesWithoutReadingPastThem) {
   }
 }
 
+TEST(CursorFile, AnimatedCursorStepsFollowItsSequenceAndRates) {
+  std::string bytes;
+  ASSERT_TRUE(RO50::ReadWholeFile(kCursorDir + "wait.ani", bytes));
+  stDecodedCursorFile file;
+  std::string error;
+  ASSERT_TRUE(DecodeCursorFile(bytes, file, error)) << error;
+  ASSERT_EQ(file.frames.size(), 2u);
+  EXPECT_EQ(file.frames[1].pixels, std::vector<uint32_t>{0xFF404040u});
+  EXPECT_EQ(file.steps, (std::vector<int>{1, 0, 1})) << "the step naming frame 7 is left out";
+  ASSERT_EQ(file.stepSeconds.size(), 3u);
+  EXPECT_FLOAT_EQ(file.stepSeconds[0], 0.1f);
+  EXPECT_FLOAT_EQ(file.stepSeconds[1], 0.2f);
+  EXPECT_FLOAT_EQ(file.stepSeconds[2], 0.5f);
+  stDecodedCursor first;
+  ASSERT_TRUE(DecodeCursorFile(bytes, first, error));
+  EXPECT_EQ(first.pixels, std::vector<uint32_t>{0xFF404040u}) << "the first step's frame";
+}
+
 class CursorTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -107,12 +125,17 @@ class CursorTest : public ShellTest {
 TEST_F(CursorTest, DefinitionsFileKeepsFirstOfEachIdAndDropsBrokenOnes) {
   cHardwareCursorInput hw;
   cDrawnCursorInput drawn;
-  cCursorInputManager* variants[] = {&hw, &drawn};
-  for (cCursorInputManager* input : variants) {
+  struct stVariant {
+    cCursorInputManager* input;
+    size_t own;
+  };
+  // The animated cursor file "wait" is a hardware cursor only (no picture of that name).
+  const stVariant variants[] = {{&hw, 7}, {&drawn, 6}};
+  for (const auto& [input, own] : variants) {
     RO50::pfTakeDbgCapture();
     input->LoadCursors(m_path);
     EXPECT_EQ(input->defaultCursorName, "arrow");
-    EXPECT_EQ(input->ownCursors.size(), 6u) << "arrow hand use busy frames_only zero_fps";
+    EXPECT_EQ(input->ownCursors.size(), own) << "arrow hand use busy frames_only zero_fps wait";
     EXPECT_EQ(input->systemCursors.size(), 2u);
     EXPECT_EQ(input->ownCursors.count("broken"), 0u) << "no image";
     EXPECT_EQ(input->ownCursors["arrow"].hotspot, (stIntPoint{2, 3})) << "first definition";
@@ -197,6 +220,28 @@ TEST_F(CursorTest, LoopingAnimationStartsByItselfAndWraps) {
   // Another cursor stops the looping animation.
   input.SetCursorByName("hand");
   EXPECT_EQ(input.animatingDef, nullptr);
+}
+
+TEST_F(CursorTest, HardwareCursorPlaysTheStepsOfAnAnimatedFile) {
+  cHardwareCursorInput input;
+  input.LoadCursors(m_path);
+  input.customCursors = true;
+  input.SetCursorByName("wait");
+  ASSERT_NE(input.currentImage.track, nullptr);
+  const stCursorTrack& track = *input.currentImage.track;
+  ASSERT_EQ(track.steps.size(), 3u);
+  input.Update(0);  // the file starts playing
+  struct stCase {
+    float dt;
+    size_t step;
+  };
+  // Steps of 0.1, 0.2 and 0.5 s, then round again.
+  const stCase cases[] = {{0.05f, 0}, {0.1f, 1}, {0.2f, 2}, {0.4f, 2}, {0.1f, 0}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    input.Update(cases[i].dt);
+    EXPECT_TRUE(input.ShownImage() == track.steps[cases[i].step]) << "case " << i;
+  }
+  EXPECT_TRUE(track.steps[0] == track.steps[2]) << "steps 0 and 2 show the same frame";
 }
 
 TEST_F(CursorTest, HideRequestIsRefusedWhileTheOwnCursorShows) {
