@@ -1,0 +1,120 @@
+"""Small drawing helpers shared by the demo content generators (Pillow only).
+
+Everything is drawn from code so the demo's pictures can be rebuilt: gradients, rounded
+shapes, soft shadows and text in the DejaVu fonts that ship with the demo.
+"""
+import os
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+ASSETS = os.path.join(ROOT, "assets")
+FONT_DIR = os.path.join(ASSETS, "fonts")
+SYSTEM_FONTS = "/usr/share/fonts/truetype/dejavu"
+
+
+def out_path(rel):
+    path = os.path.join(ASSETS, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return path
+
+
+def save_png(img, rel):
+    img.save(out_path(rel), optimize=True)
+
+
+def save_jpg(img, rel, quality=72):
+    img.convert("RGB").save(out_path(rel), quality=quality, optimize=True, progressive=False)
+
+
+def font(size, bold=False, face=None):
+    if face:
+        return ImageFont.truetype(os.path.join(SYSTEM_FONTS, face), size)
+    name = "dejavusans-bold.ttf" if bold else "dejavusans.ttf"
+    return ImageFont.truetype(os.path.join(FONT_DIR, name), size)
+
+
+def lerp(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def vertical_gradient(size, stops):
+    """stops: list of (t, (r, g, b)) with t from 0 (top) to 1 (bottom)."""
+    w, h = size
+    img = Image.new("RGB", size)
+    d = ImageDraw.Draw(img)
+    for y in range(h):
+        t = y / max(1, h - 1)
+        for i in range(len(stops) - 1):
+            t0, c0 = stops[i]
+            t1, c1 = stops[i + 1]
+            if t0 <= t <= t1:
+                c = lerp(c0, c1, (t - t0) / max(1e-6, t1 - t0))
+                break
+        else:
+            c = stops[-1][1]
+        d.line([(0, y), (w - 1, y)], fill=c)
+    return img
+
+
+def radial_glow(size, centre, radius, colour, strength=1.0):
+    """A soft round light as an RGBA layer."""
+    layer = Image.new("RGBA", size, colour + (0,))
+    d = ImageDraw.Draw(layer)
+    cx, cy = centre
+    d.ellipse([cx - radius, cy - radius, cx + radius, cy + radius],
+              fill=colour + (int(255 * strength),))
+    return layer.filter(ImageFilter.GaussianBlur(radius * 0.45))
+
+
+def soft_shadow(base, box, radius=12, offset=(6, 8), blur=10, alpha=110):
+    """Pastes a blurred dark rounded box under where a shape will be drawn."""
+    layer = Image.new("RGBA", base.size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    x0, y0, x1, y1 = box
+    d.rounded_rectangle([x0 + offset[0], y0 + offset[1], x1 + offset[0], y1 + offset[1]],
+                        radius=radius, fill=(0, 0, 0, alpha))
+    layer = layer.filter(ImageFilter.GaussianBlur(blur))
+    base.alpha_composite(layer)
+
+
+def shaded_rect(base, box, top, bottom, radius=10, outline=None, width=2):
+    """A rounded box filled with a vertical gradient (drawn through a mask)."""
+    x0, y0, x1, y1 = [int(v) for v in box]
+    w, h = x1 - x0, y1 - y0
+    grad = vertical_gradient((w, h), [(0, top), (1, bottom)]).convert("RGBA")
+    mask = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(mask).rounded_rectangle([0, 0, w - 1, h - 1], radius=radius, fill=255)
+    base.paste(grad, (x0, y0), mask)
+    if outline:
+        ImageDraw.Draw(base).rounded_rectangle([x0, y0, x1 - 1, y1 - 1], radius=radius,
+                                               outline=outline, width=width)
+
+
+def centred_text(draw, box, text, fnt, fill, shadow=None):
+    x0, y0, x1, y1 = box
+    l, t, r, b = draw.textbbox((0, 0), text, font=fnt)
+    x = x0 + (x1 - x0 - (r - l)) / 2 - l
+    y = y0 + (y1 - y0 - (b - t)) / 2 - t
+    if shadow:
+        draw.text((x + 2, y + 2), text, font=fnt, fill=shadow)
+    draw.text((x, y), text, font=fnt, fill=fill)
+
+
+def new_rgba(size, colour=(0, 0, 0, 0)):
+    return Image.new("RGBA", size, colour)
+
+
+def stars(img, count, seed, area=None, colour=(255, 255, 240)):
+    import random
+    rnd = random.Random(seed)
+    d = ImageDraw.Draw(img)
+    w, h = img.size
+    x0, y0, x1, y1 = area or (0, 0, w, h)
+    for _ in range(count):
+        x = rnd.randint(x0, x1 - 1)
+        y = rnd.randint(y0, y1 - 1)
+        a = rnd.randint(80, 255)
+        r = rnd.choice([0, 0, 0, 1])
+        d.ellipse([x - r, y - r, x + r, y + r], fill=colour + (a,) if img.mode == "RGBA"
+                  else lerp((0, 0, 0), colour, a / 255))

@@ -1,0 +1,415 @@
+#!/usr/bin/python3
+"""Draws every picture of the demo game into assets/ (backgrounds, items, buttons, the GUI's
+frame pieces, loading screen, splash logo, cursor pictures, the lab's atlas).
+
+Backgrounds are 1024x768 JPEGs of modest quality; everything with transparency is a small
+PNG. The layout (where each clickable thing lies) matches the object files of the locations
+and docs/demo_walkthrough.md: change both together.
+"""
+import math
+import random
+
+from PIL import Image, ImageDraw, ImageFilter
+
+import demo_draw as dd
+from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
+                       shaded_rect, soft_shadow, vertical_gradient)
+
+W, H = 1024, 768
+
+
+# ---------------------------------------------------------------- buttons and GUI pieces
+def button_set(rel_stem, size, label, palette):
+    """Four looks of a button: normal, hover, pressed, disabled (graphics 0..3)."""
+    w, h = size
+    looks = [
+        (palette[0], palette[1], (255, 255, 255)),
+        (tuple(min(255, c + 40) for c in palette[0]), tuple(min(255, c + 40) for c in palette[1]),
+         (255, 255, 210)),
+        (palette[1], palette[0], (230, 230, 230)),
+        ((110, 110, 110), (80, 80, 80), (170, 170, 170)),
+    ]
+    for i, (top, bottom, ink) in enumerate(looks):
+        img = new_rgba((w + 16, h + 16))
+        off = 2 if i == 2 else 0
+        if i != 2:
+            soft_shadow(img, (4, 4, w + 4, h + 4), radius=h // 3, offset=(3, 4), blur=4, alpha=120)
+        shaded_rect(img, (4 + off, 4 + off, w + 4 + off, h + 4 + off), top, bottom,
+                    radius=h // 3, outline=(255, 255, 255, 150), width=2)
+        d = ImageDraw.Draw(img)
+        centred_text(d, (4 + off, 4 + off, w + 4 + off, h + 4 + off), label,
+                     font(int(h * 0.45), bold=True), ink + (255,), shadow=(0, 0, 0, 120))
+        save_png(img, f"{rel_stem}_{i}.png")
+
+
+def close_button_set(rel_stem, size=44):
+    for i in range(4):
+        img = new_rgba((size, size))
+        d = ImageDraw.Draw(img)
+        base = [(170, 50, 40), (215, 80, 60), (120, 30, 25), (110, 110, 110)][i]
+        d.ellipse([2, 2, size - 3, size - 3], fill=base + (255,), outline=(255, 255, 255, 200),
+                  width=2)
+        m = size * 0.32
+        ink = (255, 255, 255, 255) if i != 3 else (190, 190, 190, 255)
+        d.line([m, m, size - m, size - m], fill=ink, width=4)
+        d.line([m, size - m, size - m, m], fill=ink, width=4)
+        save_png(img, f"{rel_stem}_{i}.png")
+
+
+def frame_style():
+    """Nine pieces of the tooltip frame: 12x12 corners and edges and a background."""
+    s = 12
+    fill = (40, 34, 28, 235)
+    edge = (220, 190, 120, 255)
+    pieces = {}
+    for name in ["lu", "ru", "ru_btn", "rd", "ld"]:
+        img = new_rgba((s, s))
+        d = ImageDraw.Draw(img)
+        # a quarter of a rounded rectangle, its outer corner at the piece's own corner
+        cx = s if name in ("lu", "ld") else -1
+        cy = s if name in ("lu", "ru", "ru_btn") else -1
+        d.ellipse([cx - s, cy - s, cx + s, cy + s], fill=fill, outline=edge, width=2)
+        pieces[name] = img
+    for name, box in {"u": (0, 0, s, 2), "d": (0, s - 2, s, s), "l": (0, 0, 2, s),
+                      "r": (s - 2, 0, s, s)}.items():
+        img = new_rgba((s, s), fill)
+        ImageDraw.Draw(img).rectangle([box[0], box[1], box[2] - 1, box[3] - 1], fill=edge)
+        pieces[name] = img
+    pieces["back"] = new_rgba((s, s), fill)
+    for name, img in pieces.items():
+        save_png(img, f"gui/frame/{name}.png")
+    close_button_set("gui/frame/close_btn", 20)
+
+
+def gui_pictures():
+    save_png(new_rgba((8, 8), (255, 255, 255, 255)), "gui/white.png")
+    save_png(new_rgba((8, 8), (0, 0, 0, 255)), "gui/black.png")
+    save_png(new_rgba((8, 8), (10, 12, 24, 170)), "gui/dim.png")
+    save_png(new_rgba((16, 16), (255, 240, 180, 70)), "gui/highlight.png")
+    # the location tooltip's label
+    img = new_rgba((260, 44))
+    soft_shadow(img, (2, 2, 256, 40), radius=14, offset=(2, 3), blur=3, alpha=120)
+    shaded_rect(img, (2, 2, 256, 40), (70, 56, 40), (40, 30, 22), radius=14,
+                outline=(230, 200, 130, 220), width=2)
+    save_png(img, "gui/label.png")
+    # a star for glints and the appear-mask sprites
+    img = new_rgba((32, 32))
+    d = ImageDraw.Draw(img)
+    for r, a in [(15, 40), (9, 90), (4, 255)]:
+        d.ellipse([16 - r, 16 - r, 16 + r, 16 + r], fill=(255, 250, 220, a))
+    d.line([16, 1, 16, 31], fill=(255, 255, 255, 200), width=2)
+    d.line([1, 16, 31, 16], fill=(255, 255, 255, 200), width=2)
+    save_png(img.filter(ImageFilter.GaussianBlur(0.8)), "gui/glint_star.png")
+    button_set("gui/buttons/play", (220, 70), "Play", ((70, 140, 90), (30, 80, 50)))
+    button_set("gui/buttons/ok", (150, 50), "OK", ((70, 110, 170), (30, 60, 110)))
+    close_button_set("gui/buttons/close")
+    frame_style()
+
+
+# ---------------------------------------------------------------- loading and splash
+def loading_pictures():
+    bg = vertical_gradient((W, H), [(0, (18, 22, 48)), (0.6, (40, 30, 70)), (1, (12, 10, 20))])
+    bg = bg.convert("RGBA")
+    dd.stars(bg, 160, 7, (0, 0, W, 420))
+    bg.alpha_composite(radial_glow((W, H), (512, 300), 220, (255, 200, 120), 0.35))
+    save_jpg(bg, "gui/loading/back.jpg", 70)
+    bar = new_rgba((500, 24))
+    shaded_rect(bar, (0, 0, 500, 24), (250, 210, 120), (200, 120, 40), radius=12)
+    save_png(bar, "gui/loading/bar.png")
+    frame = new_rgba((512, 36))
+    ImageDraw.Draw(frame).rounded_rectangle([1, 1, 510, 34], radius=16, outline=(230, 210, 170, 220),
+                                            width=2, fill=(0, 0, 0, 90))
+    save_png(frame, "gui/loading/bar_frame.png")
+    dot = new_rgba((24, 24))
+    d = ImageDraw.Draw(dot)
+    d.ellipse([2, 2, 21, 21], fill=(255, 214, 120, 255), outline=(255, 245, 220, 255), width=2)
+    save_png(dot, "gui/loading/dot.png")
+
+
+def splash_pictures():
+    img = new_rgba((512, 256))
+    soft_shadow(img, (16, 16, 496, 240), radius=40, offset=(0, 6), blur=10, alpha=140)
+    shaded_rect(img, (16, 16, 496, 240), (60, 50, 110), (20, 16, 40), radius=40,
+                outline=(240, 210, 140, 255), width=3)
+    d = ImageDraw.Draw(img)
+    d.ellipse([56, 68, 176, 188], fill=(250, 200, 90, 255))
+    d.ellipse([86, 60, 196, 170], fill=(42, 36, 80, 255))
+    centred_text(d, (180, 60, 490, 140), "Tindervale", font(52, bold=True),
+                 (250, 236, 200, 255), shadow=(0, 0, 0, 160))
+    centred_text(d, (180, 140, 490, 200), "presents", font(28), (220, 210, 190, 255))
+    save_png(img, "branding/logo.png")
+    panel = new_rgba((640, 160))
+    shaded_rect(panel, (0, 0, 640, 160), (30, 26, 50), (10, 8, 20), radius=30,
+                outline=(240, 210, 140, 200), width=2)
+    save_png(panel, "branding/title_panel.png")
+
+
+# ---------------------------------------------------------------- locations
+def main_menu():
+    bg = vertical_gradient((W, H), [(0, (10, 14, 40)), (0.55, (46, 40, 90)), (0.75, (90, 60, 80)),
+                                    (1, (20, 16, 30))]).convert("RGBA")
+    dd.stars(bg, 260, 1, (0, 0, W, 480))
+    bg.alpha_composite(radial_glow((W, H), (820, 150), 60, (255, 250, 220), 0.9))
+    d = ImageDraw.Draw(bg)
+    d.ellipse([790, 120, 850, 180], fill=(250, 245, 225, 255))
+    # hills and a house
+    d.polygon([(0, 600), (200, 540), (420, 580), (640, 520), (860, 570), (1024, 540), (1024, 768),
+               (0, 768)], fill=(16, 14, 26, 255))
+    d.rectangle([620, 440, 760, 560], fill=(12, 10, 20, 255))
+    d.polygon([(600, 445), (690, 380), (780, 445)], fill=(12, 10, 20, 255))
+    d.rectangle([650, 480, 675, 505], fill=(250, 200, 110, 255))
+    d.rectangle([705, 480, 730, 505], fill=(250, 200, 110, 255))
+    save_jpg(bg, "locations/main_menu/bg.jpg")
+
+
+def room_base(wall_top, wall_bottom, floor_top, floor_bottom, horizon=560):
+    bg = vertical_gradient((W, H), [(0, wall_top), (horizon / H, wall_bottom),
+                                    (horizon / H + 0.001, floor_top), (1, floor_bottom)])
+    bg = bg.convert("RGBA")
+    d = ImageDraw.Draw(bg)
+    for x in range(0, W, 96):  # floor boards
+        d.line([(x, horizon), (x - 60, H)], fill=floor_bottom + (255,), width=2)
+    d.rectangle([0, horizon - 8, W, horizon], fill=(60, 40, 30, 255))
+    return bg
+
+
+def hall():
+    bg = room_base((120, 92, 70), (90, 64, 48), (110, 76, 50), (60, 40, 28))
+    d = ImageDraw.Draw(bg)
+    # window with moonlight
+    d.rectangle([160, 150, 360, 400], fill=(40, 50, 90, 255), outline=(70, 50, 36, 255), width=10)
+    d.line([(260, 150), (260, 400)], fill=(70, 50, 36, 255), width=8)
+    d.line([(160, 275), (360, 275)], fill=(70, 50, 36, 255), width=8)
+    bg.alpha_composite(radial_glow((W, H), (260, 560), 140, (150, 170, 255), 0.25))
+    # door frame (the door itself is an object)
+    d.rectangle([586, 186, 794, 548], fill=(50, 34, 24, 255))
+    # a rug under the key
+    d.ellipse([100, 600, 330, 690], fill=(120, 40, 40, 255), outline=(180, 140, 70, 255), width=4)
+    save_jpg(bg, "locations/hall/bg.jpg")
+
+    for opened in (False, True):
+        img = new_rgba((180, 330))
+        if opened:
+            # the dark opening with a glimpse of the study's warm light
+            img.paste(vertical_gradient((180, 330), [(0, (40, 30, 20)), (1, (120, 90, 50))]),
+                      (0, 0))
+            d = ImageDraw.Draw(img)
+            d.polygon([(0, 0), (40, 16), (40, 314), (0, 330)], fill=(95, 60, 36, 255))
+        else:
+            shaded_rect(img, (0, 0, 180, 330), (140, 90, 52), (90, 56, 32), radius=4,
+                        outline=(60, 38, 22, 255), width=3)
+            d = ImageDraw.Draw(img)
+            for box in ((22, 24, 158, 150), (22, 176, 158, 306)):
+                d.rectangle(box, outline=(70, 44, 26, 255), width=4)
+            d.ellipse([140, 160, 160, 180], fill=(220, 190, 90, 255))
+            d.rectangle([146, 182, 154, 196], fill=(30, 20, 10, 255))
+        save_png(img, f"locations/hall/door_{'open' if opened else 'closed'}.png")
+
+    key = new_rgba((80, 40))
+    d = ImageDraw.Draw(key)
+    d.ellipse([2, 4, 34, 36], outline=(230, 190, 70, 255), width=7)
+    d.rectangle([30, 16, 76, 24], fill=(230, 190, 70, 255))
+    d.rectangle([58, 24, 64, 34], fill=(230, 190, 70, 255))
+    d.rectangle([68, 24, 74, 32], fill=(230, 190, 70, 255))
+    shadow = new_rgba((80, 40))
+    shadow.alpha_composite(key)
+    save_png(key, "locations/hall/key.png")
+
+    candle = new_rgba((40, 120))
+    shaded_rect(candle, (8, 10, 32, 120), (245, 240, 225), (200, 190, 170), radius=5)
+    ImageDraw.Draw(candle).line([(20, 0), (20, 12)], fill=(30, 30, 30, 255), width=2)
+    save_png(candle, "locations/hall/candle.png")
+    flame = new_rgba((24, 40))
+    d = ImageDraw.Draw(flame)
+    d.ellipse([2, 6, 22, 40], fill=(255, 170, 40, 230))
+    d.ellipse([7, 16, 17, 38], fill=(255, 240, 180, 255))
+    save_png(flame.filter(ImageFilter.GaussianBlur(1.2)), "locations/hall/flame.png")
+
+
+def study():
+    bg = room_base((70, 60, 50), (54, 44, 36), (90, 64, 44), (50, 34, 24))
+    d = ImageDraw.Draw(bg)
+    rnd = random.Random(3)
+    # bookshelf
+    d.rectangle([520, 120, 800, 540], fill=(70, 44, 28, 255))
+    for shelf in range(4):
+        y = 140 + shelf * 100
+        x = 534
+        while x < 780:
+            bw = rnd.randint(12, 24)
+            bh = rnd.randint(60, 86)
+            c = rnd.choice([(140, 40, 40), (40, 90, 60), (50, 60, 120), (150, 120, 60)])
+            d.rectangle([x, y + 86 - bh, x + bw, y + 86], fill=c + (255,))
+            x += bw + 2
+        d.rectangle([520, y + 86, 800, y + 96], fill=(50, 30, 20, 255))
+    # the arch to the garden on the right
+    arch = vertical_gradient((170, 400), [(0, (120, 180, 240)), (0.6, (150, 210, 150)),
+                                          (1, (70, 130, 60))])
+    mask = Image.new("L", (170, 400), 0)
+    ImageDraw.Draw(mask).rounded_rectangle([0, 0, 169, 480], radius=85, fill=255)
+    bg.paste(arch, (830, 180), mask)
+    d.rounded_rectangle([826, 176, 1003, 660], radius=88, outline=(40, 28, 20, 255), width=8)
+    # the way back: a doormat at the bottom
+    d.rectangle([312, 700, 712, 768], fill=(80, 50, 40, 255))
+    d.rectangle([322, 708, 702, 768], outline=(130, 90, 60, 255), width=3)
+    save_jpg(bg, "locations/study/bg.jpg")
+
+    note = new_rgba((380, 280))
+    soft_shadow(note, (10, 10, 366, 266), radius=6, offset=(5, 6), blur=6, alpha=130)
+    shaded_rect(note, (10, 10, 366, 266), (245, 232, 200), (220, 200, 160), radius=6,
+                outline=(150, 120, 80, 255), width=2)
+    save_png(note, "locations/study/note_paper.png")
+
+    letter = new_rgba((72, 48))
+    shaded_rect(letter, (2, 2, 70, 46), (250, 245, 230), (225, 215, 195), radius=3,
+                outline=(140, 120, 90, 255), width=2)
+    d = ImageDraw.Draw(letter)
+    d.line([(2, 2), (36, 28), (70, 2)], fill=(140, 120, 90, 255), width=2)
+    d.ellipse([30, 22, 42, 34], fill=(180, 30, 30, 255))
+    save_png(letter, "locations/study/letter.png")
+
+
+def garden():
+    bg = vertical_gradient((W, H), [(0, (110, 170, 230)), (0.45, (190, 220, 240)),
+                                    (0.46, (90, 150, 70)), (1, (40, 90, 40))]).convert("RGBA")
+    bg.alpha_composite(radial_glow((W, H), (150, 90), 80, (255, 250, 210), 0.8))
+    d = ImageDraw.Draw(bg)
+    for i in range(7):  # hedge
+        d.ellipse([i * 160 - 40, 300, i * 160 + 160, 400], fill=(50, 110, 50, 255))
+    # the gate to the lab in the middle
+    d.rectangle([440, 180, 584, 370], fill=(60, 60, 70, 255))
+    d.rounded_rectangle([452, 190, 572, 370], radius=60, fill=(30, 26, 50, 255))
+    for x in range(462, 572, 18):
+        d.line([(x, 200), (x, 370)], fill=(120, 120, 130, 255), width=4)
+    # the path, and the way back on the left
+    d.polygon([(400, 768), (480, 370), (544, 370), (640, 768)], fill=(170, 150, 110, 255))
+    d.rectangle([0, 200, 90, 620], fill=(70, 60, 50, 255))
+    d.rectangle([10, 210, 80, 620], fill=(40, 30, 24, 255))
+    save_jpg(bg, "locations/garden/bg.jpg")
+
+    chest = new_rgba((160, 110))
+    soft_shadow(chest, (8, 24, 150, 98), radius=8, offset=(2, 4), blur=3, alpha=110)
+    shaded_rect(chest, (6, 34, 154, 104), (140, 90, 50), (90, 56, 30), radius=6,
+                outline=(60, 36, 20, 255), width=3)
+    shaded_rect(chest, (6, 8, 154, 40), (160, 106, 60), (120, 76, 40), radius=14,
+                outline=(60, 36, 20, 255), width=3)
+    d = ImageDraw.Draw(chest)
+    d.rectangle([70, 30, 90, 54], fill=(220, 190, 80, 255))
+    save_png(chest, "locations/garden/chest.png")
+
+    coin = new_rgba((40, 40))
+    d = ImageDraw.Draw(coin)
+    d.ellipse([2, 2, 37, 37], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255), width=3)
+    d.ellipse([11, 11, 28, 28], outline=(255, 240, 160, 255), width=2)
+    save_png(coin, "locations/garden/coin.png")
+
+    basin = new_rgba((200, 90))
+    soft_shadow(basin, (0, 20, 200, 86), radius=30, offset=(0, 6), blur=6, alpha=110)
+    shaded_rect(basin, (0, 20, 200, 86), (200, 200, 210), (130, 130, 145), radius=30,
+                outline=(90, 90, 100, 255), width=3)
+    ImageDraw.Draw(basin).ellipse([20, 24, 180, 50], fill=(90, 140, 200, 255))
+    save_png(basin, "locations/garden/fountain.png")
+
+    closeup = new_rgba((600, 400))
+    soft_shadow(closeup, (10, 10, 590, 390), radius=24, offset=(0, 8), blur=10, alpha=150)
+    shaded_rect(closeup, (10, 10, 590, 390), (120, 80, 48), (70, 44, 26), radius=24,
+                outline=(230, 200, 130, 255), width=4)
+    d = ImageDraw.Draw(closeup)
+    d.rounded_rectangle([60, 70, 540, 290], radius=16, fill=(40, 26, 16, 255))
+    for i in range(5):  # treasures in the chest
+        x = 110 + i * 90
+        d.ellipse([x, 200, x + 50, 250], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255),
+                  width=3)
+    d.polygon([(260, 120), (300, 90), (340, 120), (300, 180)], fill=(120, 200, 255, 255),
+              outline=(230, 250, 255, 255))
+    save_png(closeup, "locations/garden/closeup.png")
+
+    # the gardener: bones drawn as separate parts, each with its origin where its joint is
+    parts = {
+        "body": ((70, 120), lambda dr: (dr.rounded_rectangle([5, 0, 65, 120], radius=22,
+                                                             fill=(60, 110, 170, 255)))),
+        "head": ((60, 60), lambda dr: (dr.ellipse([4, 4, 56, 56], fill=(240, 200, 160, 255)),
+                                       dr.pieslice([0, 0, 60, 44], 180, 360,
+                                                   fill=(150, 110, 40, 255)))),
+        "arm": ((24, 80), lambda dr: (dr.rounded_rectangle([2, 0, 22, 80], radius=10,
+                                                           fill=(50, 95, 150, 255)),
+                                      dr.ellipse([2, 62, 22, 80], fill=(240, 200, 160, 255)))),
+        "legs": ((60, 90), lambda dr: (dr.rectangle([6, 0, 26, 90], fill=(70, 60, 50, 255)),
+                                       dr.rectangle([34, 0, 54, 90], fill=(70, 60, 50, 255)))),
+    }
+    for name, (size, paint) in parts.items():
+        img = new_rgba(size)
+        paint(ImageDraw.Draw(img))
+        save_png(img, f"locations/garden/figure/{name}.png")
+
+
+def lab():
+    bg = room_base((40, 40, 70), (30, 28, 54), (50, 50, 64), (24, 24, 32), horizon=580)
+    d = ImageDraw.Draw(bg)
+    d.rectangle([420, 520, 980, 560], fill=(70, 60, 56, 255))  # bench
+    d.rectangle([440, 560, 460, 660], fill=(50, 44, 40, 255))
+    d.rectangle([940, 560, 960, 660], fill=(50, 44, 40, 255))
+    d.rectangle([312, 700, 712, 768], fill=(60, 60, 80, 255))  # way back
+    d.rectangle([322, 708, 702, 768], outline=(110, 110, 140, 255), width=3)
+    bg.alpha_composite(radial_glow((W, H), (720, 240), 200, (120, 200, 255), 0.2))
+    save_jpg(bg, "locations/lab/bg.jpg")
+
+    monitor = new_rgba((240, 190))
+    soft_shadow(monitor, (0, 0, 240, 190), radius=14, offset=(4, 6), blur=6, alpha=140)
+    shaded_rect(monitor, (0, 0, 240, 190), (90, 90, 100), (50, 50, 60), radius=14,
+                outline=(150, 150, 160, 255), width=3)
+    ImageDraw.Draw(monitor).rectangle([24, 23, 216, 167], fill=(5, 8, 12, 255))
+    save_png(monitor, "locations/lab/monitor.png")
+
+    painting = new_rgba((220, 160))
+    sky = vertical_gradient((220, 160), [(0, (250, 170, 90)), (0.6, (200, 90, 120)),
+                                         (1, (60, 40, 90))])
+    mask = Image.new("L", (220, 160), 0)
+    ImageDraw.Draw(mask).ellipse([0, 0, 219, 159], fill=255)
+    painting.paste(sky, (0, 0), mask)
+    d = ImageDraw.Draw(painting)
+    d.ellipse([90, 40, 130, 80], fill=(255, 240, 200, 255))
+    d.polygon([(10, 130), (80, 80), (140, 120), (210, 90), (210, 130), (110, 158)],
+              fill=(40, 30, 60, 255))
+    save_png(painting, "locations/lab/painting.png")
+    frame = new_rgba((250, 190))
+    ImageDraw.Draw(frame).ellipse([2, 2, 247, 187], outline=(200, 160, 80, 255), width=10)
+    save_png(frame, "locations/lab/painting_frame.png")
+
+    # lamp_on, lamp_off and gear are packed into one atlas picture (see atlas.xml)
+    atlas = new_rgba((256, 128))
+    for i, on in enumerate((False, True)):
+        lamp = new_rgba((64, 96))
+        d = ImageDraw.Draw(lamp)
+        if on:
+            lamp.alpha_composite(radial_glow((64, 96), (32, 32), 20, (255, 230, 120), 0.7))
+        d.ellipse([12, 8, 52, 56], fill=(255, 230, 120, 255) if on else (90, 90, 80, 255),
+                  outline=(200, 200, 200, 255), width=2)
+        d.rectangle([24, 56, 40, 90], fill=(120, 120, 130, 255))
+        atlas.paste(lamp, (i * 64, 0))
+    gear = new_rgba((120, 120))
+    d = ImageDraw.Draw(gear)
+    for k in range(10):
+        a = k * math.pi / 5
+        cx, cy = 60 + 48 * math.cos(a), 60 + 48 * math.sin(a)
+        d.ellipse([cx - 10, cy - 10, cx + 10, cy + 10], fill=(170, 170, 180, 255))
+    d.ellipse([14, 14, 106, 106], fill=(170, 170, 180, 255), outline=(110, 110, 120, 255),
+              width=3)
+    d.ellipse([44, 44, 76, 76], fill=(40, 40, 60, 255))
+    atlas.paste(gear, (128, 0))
+    save_png(atlas, "locations/lab/atlas0.png")
+
+
+def main():
+    gui_pictures()
+    loading_pictures()
+    splash_pictures()
+    main_menu()
+    hall()
+    study()
+    garden()
+    lab()
+
+
+if __name__ == "__main__":
+    main()
