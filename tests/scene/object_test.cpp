@@ -1,0 +1,345 @@
+#include "scene/object.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/null_renderer.h"
+#include "scene/graphics.h"
+#include "scene/scene_services.h"
+#include "scene_test_support.h"
+
+using RO50::TRect;
+using RO50::TVec2;
+
+namespace {
+
+std::vector<std::string> gUpdateOrder;
+
+class cOrderObject : public cObject {
+ public:
+  void Update(float dt) override {
+    gUpdateOrder.push_back(GetName());
+    cObject::Update(dt);
+  }
+};
+
+class Objects : public cSceneTest {
+ protected:
+  static cObject* Child(cObject& parent, const std::string& name, cObject* child = nullptr) {
+    if (!child) child = new cObject();
+    child->SetName(name);
+    parent.AddChild(child);
+    return child;
+  }
+  static cGraphics* Picture(cObject& owner, const char* xml = R"(<graphics source="opaque_8x4.png"/>)") {
+    stParsed p(xml);
+    auto* g = new cGraphics();
+    owner.AddGraphics(g);
+    g->LoadFromXml(&p.doc, p.node);
+    return g;
+  }
+};
+
+TEST_F(Objects, LastChildUpdatesFirstAndClaimsThePointer) {
+  gUpdateOrder.clear();
+  cObject root;
+  cObject* a = Child(root, "a", new cOrderObject());
+  cObject* b = Child(root, "b", new cOrderObject());
+  a->SetArea(TRect(0, 0, 100, 100), false);
+  b->SetArea(TRect(50, 50, 150, 150), false);
+  root.LoadResources();
+  SetPointer(60, 60);
+  root.Update(0.01f);
+  EXPECT_EQ(gUpdateOrder, (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(SceneHostStandIn().hovered, b);
+
+  SceneHostStandIn().hovered = nullptr;
+  SceneHostStandIn().inputAllowed = false;
+  root.Update(0.01f);
+  EXPECT_EQ(SceneHostStandIn().hovered, nullptr) << "no pointer while input is locked";
+}
+
+TEST_F(Objects, RelativeAreaGoesThroughTheWorldMatrix) {
+  cObject root;
+  root.SetPosition(TVec2(100, 0));
+  cObject* c = Child(root, "c");
+  c->SetArea(TRect(0, 0, 10, 10), true);
+  root.LoadResources();
+  SetPointer(105, 5);
+  root.Update(0.01f);
+  EXPECT_EQ(SceneHostStandIn().hovered, c);
+  EXPECT_EQ(c->GetAreaRect(true), TRect(100, 0, 110, 10));
+}
+
+TEST_F(Objects, TimerTicksWithinTheDurationThenEnds) {
+  struct stCase {
+    float duration, period;
+    std::vector<float> ticks;
+    float end;
+  } cases[] = {{2.0f, 0.5f, {0.75f, 1.25f, 1.75f}, 2.0f},
+               {1.0f, 0.0f, {0.25f, 0.5f, 0.75f}, 1.0f},
+               {1.0f, -1.0f, {0.25f, 0.5f, 0.75f}, 1.0f}};
+  for (const stCase& c : cases) {
+    cLoggingObject o;
+    o.SetTimer(c.duration, c.period);
+    std::vector<float> ticks;
+    float end = -1;
+    for (int i = 1; i <= 12; ++i) {
+      o.events.clear();
+      o.Update(0.25f);
+      if (o.Count(OnTimer)) ticks.push_back(0.25f * float(i));
+      if (o.Count(OnTimerEnd)) {
+        end = 0.25f * float(i);
+        EXPECT_EQ(o.Count(OnTimer), 0) << "no tick in the update that ends the timer";
+      }
+    }
+    EXPECT_EQ(ticks, c.ticks) << "period " << c.period;
+    EXPECT_EQ(end, c.end) << "period " << c.period;
+  }
+}
+
+TEST_F(Objects, HidingFadesFromTheCurrentOpacity) {
+  cObject o;
+  o.SetOpacity(0.4f);
+  o.SetVisible(false, 1.0f, false);
+  EXPECT_FLOAT_EQ(o.GetFadeCurrentTime(), 0.6f);
+  EXPECT_FLOAT_EQ(o.GetFadeMaxTime(), 1.0f);
+  o.Update(0.2f);
+  EXPECT_NEAR(o.GetOpacity(), 0.2f, 1e-5f);
+  o.Update(0.2f);
+  EXPECT_NEAR(o.GetOpacity(), 0.0f, 1e-5f);
+}
+
+TEST_F(Objects, HiddenModalDrawsWhileFadingThenUnloads) {
+  cObject popup;
+  popup.SetModal(true);
+  Picture(popup);
+  popup.SetVisible(false, 0, false);
+  popup.SetVisible(true, 0, false);
+  ASSERT_TRUE(popup.IsLoaded());
+  EXPECT_EQ(SceneHostStandIn().modalStack, std::vector<cObject*>{&popup});
+  popup.SetVisible(false, 1.0f, false);
+  EXPECT_TRUE(SceneHostStandIn().modalStack.empty());
+  popup.Update(0.5f);
+  RO50::NullRenderer::ClearDraws();
+  popup.Draw();
+  ASSERT_EQ(RO50::NullRenderer::Draws().size(), 1u);
+  EXPECT_NEAR(RO50::NullRenderer::Draws()[0].alpha, 0.5f, 1e-5f);
+  popup.Update(0.5f);
+  EXPECT_FALSE(popup.IsLoaded());
+  RO50::NullRenderer::ClearDraws();
+  popup.Draw();
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty());
+}
+
+TEST_F(Objects, ShowingAModalLoadsPushesAndReorders) {
+  cObject parent;
+  cLoggingObject* modal = new cLoggingObject();
+  Child(parent, "m", modal);
+  Child(parent, "n");
+  modal->SetModal(true);
+  modal->SetVisible(false, 0, false);
+  modal->events.clear();
+  modal->SetVisible(true, 0, false);
+  EXPECT_EQ(modal->GetOpacity(), 1.0f);
+  EXPECT_TRUE(modal->IsLoaded());
+  EXPECT_EQ(modal->Count(OnShow), 1);
+  EXPECT_TRUE(parent.IsReorderPending());
+  parent.Update(0.01f);
+  EXPECT_EQ(parent.GetChildAt(1), modal) << "the modal child is drawn last";
+  EXPECT_FALSE(parent.IsReorderPending());
+}
+
+TEST_F(Objects, SetVisibleWithTheSameValueStillReachesTheChildren) {
+  cLoggingObject root;
+  cLoggingObject* child = new cLoggingObject();
+  Child(root, "c", child);
+  child->SetVisible(false, 0, false);
+  root.events.clear();
+  root.SetVisible(true, 0, true);
+  EXPECT_EQ(root.Count(OnShow), 0);
+  EXPECT_TRUE(child->IsVisible());
+  EXPECT_EQ(child->Count(OnShow), 1);
+}
+
+// Hides its next sibling when it is hidden: the walk must not run past the shrunk list.
+class cRemovingObject : public cObject {
+ public:
+  void OnEvent(int type, bool recursive) override {
+    cObject::OnEvent(type, recursive);
+    if (type == OnHide && GetParent() && GetParent()->GetChildCount() > 1) {
+      cObject* last = GetParent()->GetChildAt(GetParent()->GetChildCount() - 1);
+      GetParent()->RemoveChild(last);
+      delete last;
+    }
+  }
+};
+
+TEST_F(Objects, WalksSurviveChildrenRemovedByHandlers) {
+  cObject root;
+  Child(root, "r", new cRemovingObject());
+  Child(root, "x");
+  Child(root, "y");
+  root.SetVisible(false, 0, true);
+  ASSERT_EQ(root.GetChildCount(), 2u);
+  EXPECT_FALSE(root.GetChildAt(1)->IsVisible());
+}
+
+TEST_F(Objects, FindChildIsDepthFirst) {
+  cObject root;
+  cObject* a1 = Child(root, "a");
+  cObject* deep = Child(*a1, "b");
+  Child(root, "b");
+  EXPECT_EQ(root.FindChild("b", true), deep);
+  EXPECT_NE(root.FindChild("b", false), deep);
+  root.SetName("root");
+  EXPECT_EQ(root.FindChild("root", true), nullptr) << "never the object itself";
+}
+
+TEST_F(Objects, FindGraphicsByNameOrNumber) {
+  cObject o;
+  cGraphics* g = Picture(o, R"(<graphics name="pic"/>)");
+  EXPECT_EQ(o.FindGraphics("#0"), g);
+  EXPECT_EQ(o.FindGraphics("#1"), nullptr);
+  EXPECT_EQ(o.FindGraphics("#-1"), nullptr);
+  EXPECT_EQ(o.FindGraphics("#x"), nullptr);
+  EXPECT_EQ(o.FindGraphics("pic"), g);
+  EXPECT_EQ(o.FindGraphics("Pic"), nullptr);
+}
+
+TEST_F(Objects, ResolveReferenceOrder) {
+  cObject root;
+  root.SetName("r");
+  cObject* x = Child(root, "x");
+  cObject* y = Child(*x, "y");
+  cObject* literal = Child(root, "$parent");
+  cObject popup, gui, other;
+  popup.SetName("popup");
+  cObject* m = Child(popup, "m");
+  gui.SetName("gui");
+  cObject* hud = Child(gui, "hud");
+  cObject* o = Child(other, "o");
+  cObject used;
+  cSceneHostStandIn& host = SceneHostStandIn();
+  host.locationRoot = &root;
+  host.guiRoot = &gui;
+  host.cursorObject = &used;
+  host.locations = {{"L2", &other}};
+
+  EXPECT_EQ(y->ResolveReference(""), y);
+  EXPECT_EQ(y->ResolveReference("y"), y);
+  EXPECT_EQ(y->ResolveReference(nullptr), nullptr);
+  EXPECT_EQ(y->ResolveReference("$parent"), x);
+  EXPECT_EQ(root.ResolveReference("$parent"), literal) << "a root has no parent to name";
+  EXPECT_EQ(y->ResolveReference("$used_object"), &used);
+  EXPECT_EQ(y->ResolveReference("x"), x) << "through the tree root";
+  EXPECT_EQ(y->ResolveReference("m"), nullptr);
+  host.modalStack = {&popup};
+  EXPECT_EQ(y->ResolveReference("m"), m) << "through the modal active root";
+  EXPECT_EQ(y->ResolveReference("popup"), &popup);
+  EXPECT_EQ(popup.ResolveReference("y"), y) << "the active root itself looks in the location";
+  EXPECT_EQ(y->ResolveReference("hud"), hud);
+  EXPECT_EQ(y->ResolveReference("L2:o"), o);
+  EXPECT_EQ(y->ResolveReference("L2:nothing"), nullptr);
+  EXPECT_EQ(host.touched, (std::vector<std::string>{"L2", "L2"}));
+  EXPECT_EQ(y->ResolveReference("L3:o"), nullptr);
+  EXPECT_EQ(host.touched.size(), 2u) << "an unknown location is not marked";
+}
+
+TEST_F(Objects, BoundsOfNothingAreEmpty) {
+  cObject empty;
+  EXPECT_EQ(empty.GetBounds(true), TRect(0, 0, 0, 0));
+  cObject withHiddenChild;
+  Child(withHiddenChild, "h")->SetVisible(false, 0, false);
+  EXPECT_EQ(withHiddenChild.GetBounds(true), TRect(0, 0, 0, 0)) << "an empty union";
+  withHiddenChild.LoadResources();
+  withHiddenChild.AfterLoad();
+}
+
+TEST_F(Objects, BoundsCacheKeepsItsFirstMode) {
+  cObject o;
+  o.SetArea(TRect(0, 0, 10, 10), false);
+  Child(o, "c")->SetArea(TRect(0, 0, 50, 50), false);
+  EXPECT_EQ(o.GetBounds(false), TRect(0, 0, 10, 10));
+  EXPECT_EQ(o.GetBounds(true), TRect(0, 0, 10, 10));
+  o.RecomputeBounds();
+  EXPECT_EQ(o.GetBounds(false), TRect(0, 0, 50, 50));
+}
+
+TEST_F(Objects, FrameBoundsLeaveOutDollarChildren) {
+  cObject frame;
+  frame.SetKind(3);
+  frame.SetArea(TRect(0, 0, 10, 10), false);
+  Child(frame, "$tip")->SetArea(TRect(0, 0, 90, 90), false);
+  EXPECT_EQ(frame.GetBounds(true), TRect(0, 0, 10, 10));
+}
+
+TEST_F(Objects, GlintAtTheOriginMovesToTheBoundsCentre) {
+  cObject o;
+  stParsed p(R"(<object><area x="0" y="0" w="200" h="100"/>
+      <graphics type="animation" glint="true"><transform><position x="0" y="0"/></transform></graphics>
+    </object>)");
+  o.LoadFromXml(&p.doc, p.node);
+  ASSERT_EQ(o.GetGraphics(0)->GetPosition(), TVec2(0, 0));
+  o.LoadResources();
+  EXPECT_EQ(o.GetGraphics(0)->GetPosition(), TVec2(100, 50));
+}
+
+TEST_F(Objects, SelfTrackingObjectHearsEnterEveryFrame) {
+  cLoggingObject o;
+  stParsed p(R"(<object tracking_mouse_by_self="true"><area x="0" y="0" w="10" h="10"/></object>)");
+  o.LoadFromXml(&p.doc, p.node);
+  o.LoadResources();
+  SceneHostStandIn().locationRoot = &o;
+  SetPointer(5, 5);
+  for (int i = 0; i < 3; ++i) o.Update(0.01f);
+  EXPECT_EQ(o.Count(OnMouseEnter), 3);
+  EXPECT_TRUE(o.IsMouseInside());
+  SetPointer(50, 5);
+  o.Update(0.01f);
+  EXPECT_EQ(o.Count(OnMouseLeave), 1);
+}
+
+TEST_F(Objects, WorldMatrixAndAlphaFollowTheParents) {
+  cObject root;
+  root.SetPosition(TVec2(10, 20));
+  root.SetOpacity(0.5f);
+  cObject* c = Child(root, "c");
+  c->SetPosition(TVec2(1, 2));
+  c->SetOpacity(0.5f);
+  EXPECT_EQ(c->GetWorldMatrix().GetTranslation(), TVec2(11, 22));
+  EXPECT_FLOAT_EQ(c->GetWorldAlpha(), 0.25f);
+  root.SetPosition(TVec2(0, 0));
+  EXPECT_EQ(c->GetWorldMatrix().GetTranslation(), TVec2(1, 2)) << "a moved parent is seen at once";
+}
+
+TEST_F(Objects, TreeOperations) {
+  cObject a, b;
+  cObject* c = Child(a, "c");
+  cObject* d = Child(a, "d");
+  b.AddChild(c);
+  EXPECT_EQ(c->GetParent(), &b);
+  EXPECT_EQ(a.GetChildCount(), 1u);
+  EXPECT_TRUE(a.InsertChildBefore(d, c));
+  EXPECT_EQ(a.GetChildAt(0), c);
+  EXPECT_EQ(b.GetChildCount(), 0u);
+  a.BringChildToFront(c);
+  EXPECT_EQ(a.GetChildAt(1), c);
+  EXPECT_FALSE(a.InsertChildBefore(nullptr, c));
+  EXPECT_EQ(a.GetChild(5), nullptr);
+  EXPECT_TRUE(c->IsDescendantOf(&a));
+  EXPECT_FALSE(a.IsDescendantOf(&a));
+}
+
+TEST_F(Objects, AncestorsOffsetSumsPositionMinusPivot) {
+  cObject root;
+  root.SetPosition(TVec2(10, 5));
+  root.SetPivot(TVec2(2, 1));
+  cObject* c = Child(root, "c");
+  cObject* d = Child(*c, "d");
+  c->SetPosition(TVec2(1, 1));
+  EXPECT_EQ(GetAncestorsOffset(nullptr), TVec2(-1, -1));
+  EXPECT_EQ(GetAncestorsOffset(&root), TVec2(0, 0));
+  EXPECT_EQ(GetAncestorsOffset(d), TVec2(9, 5));
+}
+
+}  // namespace
