@@ -1,0 +1,43 @@
+#include "script/event_script.h"
+
+#include "scene/event.h"
+#include "script/action_executor.h"
+#include "script/script_action.h"
+#include "script/script_block.h"
+
+namespace {
+
+class cScriptLanguage : public iEventScript {
+ public:
+  cScriptAction* ParseAction(stXmlDocument*, TiXmlNode* element) override {
+    auto* action = new cScriptAction;
+    ::ParseAction(element, *action);
+    return action;
+  }
+  cScriptBlock* ParseBlock(stXmlDocument*, TiXmlNode* element) override {
+    auto* block = new cScriptBlock;
+    block->LoadFromXml(element);
+    return block;
+  }
+  void DeleteAction(cScriptAction* action) override { delete action; }
+  void DeleteBlock(cScriptBlock* block) override { delete block; }
+  int GetActionCode(const cScriptAction* action) override {
+    return action ? action->type : kActionNone;
+  }
+  bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
+                      int type) override {
+    return ::ExecuteActions(object, actions, type);
+  }
+  bool RunScriptBlock(cObject* object, int type, cScriptBlock* block) override {
+    return ::RunScriptBlock(object, type, block);
+  }
+};
+
+}  // namespace
+
+iEventScript& GetScriptLanguage() {
+  static cScriptLanguage instance;
+  return instance;
+}
+
+void InstallEventScript() { SetEventScript(&GetScriptLanguage()); }
