@@ -1,0 +1,240 @@
+#include "scene/object.h"
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "platform/framework/debug.h"
+#include "scene/glint_registry.h"
+#include "scene/graphics.h"
+#include "scene/object_factory.h"
+#include "scene/scene_services.h"
+#include "scene_test_support.h"
+
+using RO50::TRect;
+using RO50::TVec2;
+
+namespace {
+
+class ObjectFiles : public cSceneTest {
+ protected:
+  void Load(cObject& o, const std::string& xml) {
+    stParsed p(xml);
+    o.LoadFromXml(&p.doc, p.node);
+  }
+  static std::vector<std::string> GraphicsNames(const cObject& o) {
+    std::vector<std::string> out;
+    for (const cGraphics* g : o.GetGraphicsList()) out.push_back(g->GetName());
+    return out;
+  }
+  static std::vector<std::string> ChildNames(const cObject& o) {
+    std::vector<std::string> out;
+    for (const cObject* c : o.GetChildren()) out.push_back(c->GetName());
+    return out;
+  }
+};
+
+TEST_F(ObjectFiles, TemplateGraphicsComeFirst) {
+  cObject o;
+  Load(o, R"(<object name="own" template="tpl_pq.xml"><graphics name="R"/></object>)");
+  EXPECT_EQ(GraphicsNames(o), (std::vector<std::string>{"P", "Q", "R"}));
+  EXPECT_EQ(o.GetName(), "own") << "own attributes overwrite the template's";
+  EXPECT_FALSE(o.IsEnabled()) << "what the object does not set stays as the template set it";
+}
+
+TEST_F(ObjectFiles, TemplateHandlerRunsBeforeTheObjectsOwn) {
+  cObject o;
+  Load(o, R"(<object name="door" template="tpl_pq.xml">
+      <event type="OnMouseClick"><action type="PlaySound"/></event></object>)");
+  o.OnEvent(OnMouseClick, false);
+  EXPECT_EQ(script.log, (std::vector<std::string>{"door:SetFlag", "door:PlaySound"}));
+}
+
+TEST_F(ObjectFiles, UserDataSubstitutesAndTheTableIsRestored) {
+  gTextSubstitutions = {{"zz", "q"}};
+  cObject o;
+  Load(o, R"(<object user_data="opaque_8x4" template="tpl_stem.xml"/>)");
+  ASSERT_EQ(o.GetGraphicsCount(), 1u);
+  EXPECT_EQ(o.GetGraphics(0)->GetSource(), kSceneFixtures + "opaque_8x4.png");
+  EXPECT_EQ(gTextSubstitutions, (std::vector<std::pair<std::string, std::string>>{{"zz", "q"}}));
+
+  cObject pairs;
+  Load(pairs, R"(<object><user_data f="$w" val="7"/><graphics name="g" index="$w"/></object>)");
+  EXPECT_EQ(pairs.GetGraphics(0)->index, 7);
+}
+
+TEST_F(ObjectFiles, RelativeNamesInATemplateUseItsFolder) {
+  cObject o;
+  Load(o, "<object template=\"" + kSceneFixtures + "sub/tpl_rel.xml\"/>");
+  ASSERT_EQ(o.GetGraphicsCount(), 1u);
+  EXPECT_EQ(o.GetGraphics(0)->GetSource(), kSceneFixtures + "sub/inner.png");
+  EXPECT_EQ(SceneHostStandIn().locationFolder, kSceneFixtures) << "the folder is put back";
+}
+
+TEST_F(ObjectFiles, TemplatesThatNameThemselvesStop) {
+  struct stCase {
+    const char* xml;
+    std::vector<std::string> graphics;
+  } cases[] = {{R"(<object template="tpl_self.xml"/>)", {"once"}},
+               {R"(<object template="tpl_loop_a.xml"/>)", {"b", "a"}},
+               {R"(<object template="tpl_child_loop.xml"/>)", {}}};
+  for (const stCase& c : cases) {
+    cObject o;
+    Load(o, c.xml);
+    EXPECT_EQ(GraphicsNames(o), c.graphics) << c.xml;
+    EXPECT_NE(RO50::pfTakeDbgCapture().find("names itself"), std::string::npos) << c.xml;
+  }
+  cObject nested;
+  Load(nested, R"(<object template="tpl_child_loop.xml"/>)");
+  ASSERT_EQ(nested.GetChildCount(), 1u);
+  EXPECT_EQ(nested.GetChildAt(0)->GetChildCount(), 0u);
+}
+
+TEST_F(ObjectFiles, TemplatePreloadWaitsForTheObjectsOwnContent) {
+  cObject o;
+  Load(o, R"(<object template="tpl_preload.xml"><graphics source="opaque_8x4.png"/>
+      <object name="kid"><graphics source="opaque_8x4.png"/></object></object>)");
+  EXPECT_TRUE(o.IsLoaded());
+  EXPECT_TRUE(o.GetGraphics(0)->IsLoaded());
+  EXPECT_TRUE(o.FindChild("kid", false)->GetGraphics(0)->IsLoaded());
+}
+
+TEST_F(ObjectFiles, BackRenderTargetShiftsOnce) {
+  stAppConfig saved = gApplication->config;
+  gApplication->config.desktopWidth = 1024;
+  gApplication->config.desktopHeight = 768;
+  gApplication->config.designOffset = TVec2(100, 0);
+  cObject o;
+  Load(o, R"(<object template="tpl_back_rt.xml"/>)");
+  EXPECT_NE(o.GetBackRenderTarget(), nullptr);
+  EXPECT_EQ(o.GetPosition(), TVec2(100, 0));
+  gApplication->config.desktopWidth = 1920;
+  gApplication->config.desktopHeight = 1080;
+  cObject wide;
+  Load(wide, R"(<object template="tpl_back_rt.xml"/>)");
+  EXPECT_EQ(wide.GetPosition(), TVec2(0, 0)) << "a wide desktop shows the whole design frame";
+  gApplication->config = saved;
+}
+
+TEST_F(ObjectFiles, IndexArrangement) {
+  cObject o;
+  Load(o, R"(<object><object name="a"/><object name="b"/><object name="c" index="0"/></object>)");
+  EXPECT_EQ(ChildNames(o), (std::vector<std::string>{"c", "a", "b"}));
+  cObject equal;
+  Load(equal, R"(<object><object name="u"/><object name="x" index="1"/>
+      <object name="y" index="1"/><object name="v"/></object>)");
+  EXPECT_EQ(ChildNames(equal), (std::vector<std::string>{"u", "y", "x", "v"}));
+  cObject far;
+  Load(far, R"(<object><graphics name="g" index="9"/><graphics name="h"/></object>)");
+  EXPECT_EQ(GraphicsNames(far), (std::vector<std::string>{"h", "g"}));
+  cObject inverted;
+  Load(inverted, R"(<object children_inversion="true"><object name="1"/><object name="2"/></object>)");
+  EXPECT_EQ(ChildNames(inverted), (std::vector<std::string>{"2", "1"}));
+}
+
+TEST_F(ObjectFiles, AreaSettingsAndAttributes) {
+  cObject o;
+  Load(o, R"(<object name="n" cursor="hand" hint_priority="7">
+      <area x="10" y="20" w="100" h="50"/>
+      <settings><visible>false</visible><hint_priority> -12abc</hint_priority><cursor/></settings>
+    </object>)");
+  EXPECT_EQ(o.GetArea(), TRect(10, 20, 110, 70));
+  EXPECT_FALSE(o.IsVisible());
+  EXPECT_EQ(o.GetOpacity(), 1.0f) << "settings do not recompute the opacity";
+  EXPECT_EQ(o.GetHintPriority(), -12);
+  EXPECT_EQ(o.GetCursorName(), "");
+  cObject empty;
+  Load(empty, R"(<object hint_priority="7"><settings><hint_priority/></settings></object>)");
+  EXPECT_EQ(empty.GetHintPriority(), 7) << "an empty element keeps the value";
+}
+
+TEST_F(ObjectFiles, UnknownEventTypesAreDropped) {
+  cObject o;
+  Load(o, R"(<object name="lamp"><event type="onmouseclick"><action type="X"/></event>
+      <event><action type="Y"/></event></object>)");
+  const std::string log = RO50::pfTakeDbgCapture();
+  EXPECT_NE(log.find("object 'lamp': event type 'onmouseclick'"), std::string::npos) << log;
+  EXPECT_NE(log.find("object 'lamp': event type '(none)'"), std::string::npos) << log;
+  for (int i = 0; i < kEventCount; ++i) EXPECT_EQ(o.GetEvent(i), nullptr) << i;
+  o.OnEvent(OnMouseClick, false);
+  EXPECT_TRUE(script.log.empty());
+}
+
+TEST_F(ObjectFiles, FactoryByTypeAndKind) {
+  const std::pair<const char*, int> cases[] = {
+      {"button", 1}, {"text", 2},     {"frame", 3},       {"spinner", 9}, {"route", 12},
+      {"pager", 17}, {"simple", 0},   {"Button", 0},      {"", 0},        {"widget", 0}};
+  for (auto [type, kind] : cases) {
+    std::unique_ptr<cObject> o(CreateObjectByType(type));
+    EXPECT_EQ(o->GetKind(), kind) << type;
+  }
+  EXPECT_EQ(std::unique_ptr<cObject>(CreateObjectByKind(99))->GetKind(), 0);
+  EXPECT_EQ(std::unique_ptr<cObject>(CreateObjectByKind(14))->GetKind(), 14);
+  cObject parent;
+  Load(parent, R"(<object><object type="slider" name="s"/></object>)");
+  EXPECT_EQ(parent.FindChild("s", false)->GetKind(), 7);
+}
+
+TEST_F(ObjectFiles, CloneSharesHandlersAndCopiesTheTree) {
+  cObject parent;
+  Load(parent, R"(<object><object type="button" name="btn" cursor="hand">
+      <area x="1" y="2" w="3" h="4"/><graphics name="face"/>
+      <object type="text" name="label"/>
+      <event type="OnMouseClick"><action type="Click"/></event></object></object>)");
+  cObject* source = parent.FindChild("btn", false);
+  std::unique_ptr<cObject> clone(CreateObjectByKind(source->GetKind()));
+  clone->CopyFrom(*source);
+  EXPECT_EQ(clone->GetKind(), 1);
+  EXPECT_EQ(clone->GetName(), "btn");
+  EXPECT_EQ(clone->GetCursorName(), "hand");
+  EXPECT_EQ(clone->GetArea(), TRect(1, 2, 4, 6));
+  EXPECT_EQ(GraphicsNames(*clone), std::vector<std::string>{"face"});
+  ASSERT_EQ(clone->GetChildCount(), 1u);
+  EXPECT_EQ(clone->GetChildAt(0)->GetKind(), 2);
+  EXPECT_EQ(clone->GetEvent(OnMouseClick), source->GetEvent(OnMouseClick));
+  source->AddClickAction(script.ParseAction(nullptr, stParsed(R"(<action type="More"/>)").node));
+  clone->OnEvent(OnMouseClick, false);
+  EXPECT_EQ(script.log, (std::vector<std::string>{"btn:Click", "btn:More"}));
+}
+
+TEST_F(ObjectFiles, DuplicateNamesAreReportedOnce) {
+  cObject o;
+  Load(o, R"(<object name="loc"><object name="a"/><object name="a"/>
+      <object name="$b"><object name="a"/></object><object name="$b"/></object>)");
+  SceneHostStandIn().locationFolder = "locations/hall/";
+  RO50::pfTakeDbgCapture();
+  o.ReportDuplicateNames(nullptr);
+  EXPECT_EQ(RO50::pfTakeDbgCapture(), "There is the duplicated object a in locations/hall/\n");
+}
+
+TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {
+  stParsed settings(R"(<root><default_glint name="shine" type="animation" glint="true"/></root>)");
+  SceneHostStandIn().gameSettings = settings.doc.document;
+  const char* collect = R"(<object><event type="OnMouseClick"><action type="AddToInventory"/></event></object>)";
+  cObject o;
+  Load(o, collect);
+  EXPECT_EQ(GraphicsNames(o), std::vector<std::string>{"shine"});
+
+  cObject other;
+  Load(other, R"(<object><event type="OnMouseClick"><action type="SetFlag"/></event></object>)");
+  EXPECT_EQ(other.GetGraphicsCount(), 0u);
+
+  cObject has;
+  Load(has, R"(<object><graphics name="own" glint="true"/>
+      <event type="OnMouseClick"><action type="AddToInventory"/></event></object>)");
+  EXPECT_EQ(GraphicsNames(has), std::vector<std::string>{"own"});
+
+  gGlintRegistry.defaultGlint = false;
+  cObject hog;
+  Load(hog, collect);
+  EXPECT_EQ(hog.GetGraphicsCount(), 0u);
+}
+
+TEST_F(ObjectFiles, ModalFindsItsCloseButtonBreadthFirst) {
+  cObject o;
+  Load(o, R"(<object modal="true"><object name="panel"><object type="button" name="close_deep"/></object>
+      <object type="button" name="btn_close"/><object name="close_plain"/></object>)");
+  ASSERT_NE(o.GetCloseButton(), nullptr);
+  EXPECT_EQ(o.GetCloseButton()->GetName(), "btn_close");
+}
+
+}  // namespace
