@@ -6,7 +6,7 @@
 #include "app/shell_services.h"
 #include "xml/xml_helpers.h"
 
-void ReadAppConfig(const stXmlDocument& doc, stAppConfig& config) {
+void ReadAppConfig(stXmlDocument& doc, stAppConfig& config) {
   if (!doc.loaded) return;
   if (RO50::TiXmlNode* app = XmlFindPath(doc, "root/application")) {
     XmlGetString(app, "title", config.title);

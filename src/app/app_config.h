@@ -49,7 +49,7 @@ struct stAppConfig {
 
 // Fills config from a loaded config document ("root/application", "root/video"; the
 // "root/loading" node goes to the loading screen's settings). Nothing when doc did not load.
-void ReadAppConfig(const stXmlDocument& doc, stAppConfig& config);
+void ReadAppConfig(stXmlDocument& doc, stAppConfig& config);
 
 class cApplication;
 // Sets the application's option flags from a loaded streaming_config.xml: a child element's

@@ -1,41 +1,87 @@
-// The program's own shell services. Each call reaches the subsystem that owns it; the
-// subsystems below are not built yet, so their calls do nothing and their questions answer
-// "no", exactly as the shell behaves when a manager's pointer is null.
+// The program's own shell services: each call reaches the subsystem that owns it. The game
+// controller is not built yet: its calls do nothing and its questions answer "no", exactly as
+// the shell behaves when the controller's pointer is null.
 #include "app/shell_services.h"
 
-#include "platform/framework/debug.h"
+#include "app/application.h"
+#include "media/image_reloader.h"
+#include "media/music_player.h"
+#include "media/particles_manager.h"
+#include "media/render_targets.h"
+#include "media/sound_asset.h"
+#include "media/sound_manager.h"
+#include "media/texture_atlas.h"
+#include "platform/framework/platform.h"
+#include "scene/brightness.h"
+#include "scene/object.h"
+#include "scene/transformation_controller.h"
+#include "xml/xml_helpers.h"
 
 namespace {
+template <class T>
+void DeleteAndClear(T*& pointer) {
+  delete pointer;
+  pointer = nullptr;
+}
+
 class cShellServices final : public iShellServices {
  public:
   // TODO: the loading screen reads its settings here once the loading state is built.
-  void LoadLoadingScreenSettings(const stXmlDocument&) override {}
-  // TODO: the texture reloader registers here once it is built.
-  void AdoptImageReloader() override {}
-  void OrphanImageReloader() override {}
-  // TODO: the sound library answers whether its device opened once it is built.
-  bool SoundDeviceAvailable() override { return true; }
-  // TODO: the sound manager, music players, particles manager, texture atlas and game
-  // controller are made and deleted here once each is built.
-  void CreateSoundManager() override {}
-  void CreateMusicPlayers() override {}
-  void CreateParticlesManager() override {}
-  void CreateTextureAtlas() override {}
-  void CreateGameController(const std::string&, const std::string&) override {}
-  // TODO: scene objects load the pause overlay once they are built.
-  std::shared_ptr<cObject> LoadPauseOverlay(const stXmlDocument&, TiXmlNode*) override {
-    return nullptr;
+  void LoadLoadingScreenSettings(stXmlDocument&) override {}
+
+  void AdoptImageReloader() override {
+    RO50::TPlatform::GetInstance()->AdoptTextureRefreshListener(&cImageReloader::Instance());
   }
-  bool LoadSoundDefinitions(const std::string&) override { return false; }
+  void OrphanImageReloader() override {
+    RO50::TPlatform::GetInstance()->OrphanTextureRefreshListener(&cImageReloader::Instance());
+  }
+  bool SoundDeviceAvailable() override {
+    InitSoundSystem();
+    return gFMODSystem && gFMODSystem->GetOutput() == snd::Output::kDevice;
+  }
+  void CreateSoundManager() override { App().soundManager = new cSoundManager(); }
+  void CreateMusicPlayers() override {
+    cApplication& app = App();
+    if (!app.soundManager) return;
+    app.musicPlayer = new cMusicPlayer(*app.soundManager);
+    app.secondPlayer = new cMusicPlayer(*app.soundManager);
+  }
+  void CreateParticlesManager() override { App().particlesManager = new cParticlesManager(); }
+  void CreateTextureAtlas() override { App().textureAtlas = new cTextureAtlas(); }
+  // TODO: the game controller is made here (with both settings documents) once it is built.
+  void CreateGameController(const std::string&, const std::string&) override {}
+  std::shared_ptr<cObject> LoadPauseOverlay(stXmlDocument& doc, TiXmlNode* node) override {
+    auto overlay = std::make_shared<cObject>();
+    overlay->LoadFromXml(&doc, node);
+    return overlay;
+  }
+  bool LoadSoundDefinitions(const std::string& path) override {
+    if (!App().soundManager) return false;
+    App().soundManager->LoadDefinitions(path);
+    return true;
+  }
 
-  bool HasSoundManager() override { return false; }
-  void SetGroupVolume(const std::string&, float) override {}
-  bool IsSoundPausedAll() override { return false; }
-  void PauseAllSounds(bool) override {}
-  void UpdateSoundSystem() override {}
-  void UpdateSoundManager(float) override {}
-  void UpdateMusicPlayer(float) override {}
+  bool HasSoundManager() override { return App().soundManager != nullptr; }
+  void SetGroupVolume(const std::string& group, float volume) override {
+    if (App().soundManager) App().soundManager->SetGroupVolume(volume, group);
+  }
+  bool IsSoundPausedAll() override {
+    return App().soundManager && App().soundManager->IsPausedAll();
+  }
+  // Pausing takes every sound at once; resuming gives each its own state back.
+  void PauseAllSounds(bool pause) override {
+    if (App().soundManager) App().soundManager->PauseAll(pause, true, pause);
+  }
+  void UpdateSoundSystem() override { ::UpdateSoundSystem(); }
+  void UpdateSoundManager(float dt) override {
+    if (App().soundManager) App().soundManager->Update(dt);
+  }
+  void UpdateMusicPlayer(float) override {
+    if (App().musicPlayer) App().musicPlayer->Update();
+  }
 
+  // TODO: the game controller's location switch, flags, exit message and save are called
+  // here once it is built.
   bool UpdateLocationTransition(float) override { return false; }
   void UpdateLocationSwitch() override {}
   void StartCurrentLocation() override {}
@@ -45,26 +91,34 @@ class cShellServices final : public iShellServices {
   void SendExitMessage() override {}
   void SaveGame() override {}
 
-  bool IsObjectVisible(cObject&) override { return false; }
-  void SetObjectVisible(cObject&, bool) override {}
-  void SetObjectOpacity(cObject&, float) override {}
-  void UpdateObject(cObject&, float) override {}
-  void DrawObject(cObject&) override {}
-  void UnloadObjectResources(cObject&) override {}
+  bool IsObjectVisible(cObject& object) override { return object.IsVisible(); }
+  void SetObjectVisible(cObject& object, bool visible) override {
+    object.SetVisible(visible, 0, false);
+  }
+  void SetObjectOpacity(cObject& object, float opacity) override { object.SetOpacity(opacity); }
+  void UpdateObject(cObject& object, float dt) override { object.Update(dt); }
+  void DrawObject(cObject& object) override { object.Draw(); }
+  void UnloadObjectResources(cObject& object) override { object.UnloadResources(); }
 
-  // TODO: render targets and the brightness overlay are stepped here once they are built.
-  void RenderTargets() override {}
-  void ReleaseRenderTargets() override {}
-  void UpdateBrightness(float) override {}
-  void DrawBrightness(float) override {}
-  void ReleaseBrightness() override {}
+  void RenderTargets() override { gRenderTargets.Render(); }
+  void ReleaseRenderTargets() override { gRenderTargets.ReleaseAll(); }
+  void UpdateBrightness(float dt) override { gBrightness.Update(dt); }
+  void DrawBrightness(float factor) override { gBrightness.Draw(factor); }
+  void ReleaseBrightness() override { gBrightness.Release(); }
 
-  void ShutdownControllerPool() override {}
+  void ShutdownControllerPool() override { cTransformationController::ShutdownPool(); }
+  // TODO: the game controller is deleted here once it is built.
   void DeleteGameController() override {}
-  void DeleteMusicPlayers() override {}
-  void DeleteParticlesManager() override {}
-  void DeleteTextureAtlas() override {}
-  void DeleteSoundManager() override {}
+  void DeleteMusicPlayers() override {
+    DeleteAndClear(App().musicPlayer);
+    DeleteAndClear(App().secondPlayer);
+  }
+  void DeleteParticlesManager() override { DeleteAndClear(App().particlesManager); }
+  void DeleteTextureAtlas() override { DeleteAndClear(App().textureAtlas); }
+  void DeleteSoundManager() override { DeleteAndClear(App().soundManager); }
+
+ private:
+  static cApplication& App() { return *gApplication; }
 };
 }  // namespace
 

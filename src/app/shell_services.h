@@ -18,7 +18,7 @@ class iShellServices {
 
   // ---- start-up ----
   // The loading screen's settings from the config document's "root/loading".
-  virtual void LoadLoadingScreenSettings(const stXmlDocument& doc) = 0;
+  virtual void LoadLoadingScreenSettings(stXmlDocument& doc) = 0;
   // Registers (and at shutdown withdraws) the texture reloader with the platform.
   virtual void AdoptImageReloader() = 0;
   virtual void OrphanImageReloader() = 0;
@@ -33,7 +33,7 @@ class iShellServices {
                                     const std::string& advancedConfig) = 0;
   // A new overlay object loaded from node (null when the document has no such node); null
   // when objects cannot be made.
-  virtual std::shared_ptr<cObject> LoadPauseOverlay(const stXmlDocument& doc,
+  virtual std::shared_ptr<cObject> LoadPauseOverlay(stXmlDocument& doc,
                                                    TiXmlNode* node) = 0;
   // Loads a sound definition file; false when there is no sound manager.
   virtual bool LoadSoundDefinitions(const std::string& path) = 0;
@@ -88,6 +88,6 @@ class iShellServices {
   virtual void DeleteSoundManager() = 0;
 };
 
-// The program's own services: each call reaches its subsystem once that subsystem is built
-// and otherwise does nothing (answers false).
+// The program's own services: each call reaches its subsystem; a subsystem that is not built
+// yet does nothing (answers false), as the shell does when a manager's pointer is null.
 iShellServices& GetProgramServices();

@@ -26,7 +26,7 @@ class cRecordingServices : public iShellServices {
   std::vector<float> opacities;
 
   void Add(const std::string& s) { log.push_back(s); }
-  void LoadLoadingScreenSettings(const stXmlDocument&) override { Add("LoadLoadingScreenSettings"); }
+  void LoadLoadingScreenSettings(stXmlDocument&) override { Add("LoadLoadingScreenSettings"); }
   void AdoptImageReloader() override { Add("AdoptImageReloader"); }
   void OrphanImageReloader() override { Add("OrphanImageReloader"); }
   bool SoundDeviceAvailable() override { Add("SoundDeviceAvailable"); return soundDevice; }
@@ -37,7 +37,7 @@ class cRecordingServices : public iShellServices {
   void CreateGameController(const std::string& a, const std::string& b) override {
     Add("CreateGameController " + a + " " + b);
   }
-  std::shared_ptr<cObject> LoadPauseOverlay(const stXmlDocument&, TiXmlNode*) override {
+  std::shared_ptr<cObject> LoadPauseOverlay(stXmlDocument&, TiXmlNode*) override {
     Add("LoadPauseOverlay");
     return nullptr;
   }
