@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""Checks the demo game's XML content without running the game: every XML file parses, every
+file an object file, setting or definition names exists (with the engine's path rules), every
+event and action name is known, and every string id, sound id, location, controller animation
+and object name that a script uses is defined.
+
+    tools/check_demo_content.py [assets folder]
+
+Prints one line per problem and exits with 1 when there is any.
+"""
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+ASSETS = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                         os.path.join(os.path.dirname(__file__), "..", "assets"))
+
+EVENTS = """OnStart OnMouseDown OnMouseUp OnTransformEnd OnMouseEnter OnMouseLeave OnMouseClick
+OnUseItem OnTimer OnTimerEnd OnComplete OnShow OnHide OnAnimationEnd OnCutsceneStart
+OnCutsceneEnd OnEnterLocation OnLeaveLocation OnTutorialMessageClose OnDrop OnParticlesEnd
+OnVideoEnd OnMessage OnNotifyMessageClose OnHelpRequest OnEffectEnd OnSliderMoves OnMarker
+OnMarkerEnter OnMarkerLeave OnEnabled OnDisabled OnDragged OnDraggingStop OnSoundEnd OnSuccess
+OnFail OnReset OnRestored OnRenderToTextureEnd OnHideModalObject OnCheat""".split()
+ACTIONS = """ShowObject ShowGraphics RunScript SetGameState StartTransform StopTransform
+ResumeTransform SetFlag AddToInventory RemoveFromInventory GotoLocation EnableObject
+CallFunction StartTimer StopTimer PlayAnim StopAnim ShowText StartCutscene SetOpacity SetColor
+PlaySound StopSounds ShowMessage ShowTutorialMessage HideTutorialMessage KeepItemOnCursor
+SendEvent UnlockDiaryPage NextDiaryPage PrevDiaryPage PlayMusic StopMusic PlayAmbient
+StopAmbient EnableGraphics SetCursor PlayMusicList OpenURL AllowInput ShowItemOnCursor
+UnloadObject SaveGame PauseGame SendMessage SyncTransform SetTransform SetUVDirection
+SetHintPriority RestartGraphics MoveObjectOnTop IncAwardValue AddTutorialTarget Break ShowMap
+DropAbility AddGoal RemoveGoal IncCollectionValue PauseSoundGroup SetObjectOnCursor UnlockVideo
+PopGameState ResetGameState CreateMinigame PlayVOFromCutscene PauseSounds SetShadowParams SetVar
+PausePlaylist SetMusicVolume SetPickable MoveObjectOnBottom IncMoneyValue PauseAmbients
+ShowCursor LockLocationOnMap EnableSoundEngine StartAnimation StopAnimation
+RestoreCurrentTutorialMessage UnlockDiaryNarrative SetSliderPosition PauseVOFromCutscene
+ShowMessagePager SetAirVector SaveFlags SetRoutePosition SetObjectOnMousePosition
+ReloadLocation SyncCursorObjectWithTarget TurnDiaryPage SetSavingEnabledObject""".split()
+# State commands that content calls by writing their name as the action type.
+COMMANDS = {"FinishLoading"}
+CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
+SPECIAL_NAMES = {"", "$parent", "$used_object"}
+
+problems = []
+
+
+def problem(where, text):
+    problems.append(f"{os.path.relpath(where, ASSETS) if os.path.isabs(where) else where}: {text}")
+
+
+def asset(rel):
+    return os.path.join(ASSETS, rel.replace("\\", "/"))
+
+
+def exists_texture(rel):
+    return any(os.path.isfile(asset(rel + ext)) for ext in ("", ".png", ".jpg"))
+
+
+def resolve(path, folder):
+    if not folder:
+        return path
+    path = path.lower()
+    if "/" not in path and "\\" not in path:
+        return folder + path
+    return path
+
+
+def parse(rel):
+    try:
+        return ET.parse(asset(rel)).getroot()
+    except (ET.ParseError, OSError) as e:
+        problem(rel, f"does not parse: {e}")
+        return None
+
+
+def load_strings():
+    root = parse("strings.xml")
+    return {s.get("id") for s in root.iter("string")} if root is not None else set()
+
+
+def load_sounds():
+    ids = {}
+    for rel in ("sounds/sounds.xml", "music/music.xml"):
+        root = parse(rel)
+        if root is None:
+            continue
+        for s in root.iter("sound"):
+            ids.setdefault(s.get("id"), s.get("source", ""))
+            src = s.get("source", "").split("?")[0]
+            if src and not (os.path.isfile(asset(src)) or os.path.isfile(asset(src + ".ogg"))):
+                problem(rel, f"sound {s.get('id')}: file {src} not found")
+    return ids
+
+
+def atlas_ids(folder):
+    root = None
+    path = asset(folder + "atlas.xml")
+    if os.path.isfile(path):
+        root = ET.parse(path).getroot()
+    if root is None:
+        return {}
+    return {folder + g.get("id", ""): folder + g.get("source", "") for g in root.iter("graphics")}
+
+
+def controller_ids(rel):
+    root = parse(rel) if os.path.isfile(asset(rel)) else None
+    if root is None:
+        return set()
+    objs = root.find("objects")
+    return {o.get("id") for o in objs.iter("object")} if objs is not None else set()
+
+
+def object_names(elem):
+    return {o.get("name") for o in elem.iter() if o.tag in ("object", "pause") and o.get("name")}
+
+
+def check_object_file(rel, folder, ctx):
+    root = parse(rel)
+    if root is None:
+        return
+    top = root.find("object")
+    if top is None:
+        top = root.find("pause")
+    if top is None:
+        problem(rel, "no root/object")
+        return
+    names = object_names(top) | ctx["gui_names"] | set(ctx["locations"])
+    for elem in top.iter():
+        tag = elem.tag
+        if tag == "graphics":
+            check_graphics(rel, folder, elem, ctx)
+        elif tag == "object":
+            for attr in ("template", "style"):
+                if elem.get(attr) and not os.path.isfile(asset(resolve(elem.get(attr), folder))):
+                    problem(rel, f"object {elem.get('name')}: {attr} {elem.get(attr)} not found")
+            text = elem.find("text")
+            if elem.get("type") == "text" and text is not None:
+                tid = text.get("text", "")
+                if tid and tid not in ctx["strings"]:
+                    problem(rel, f"text object {elem.get('name')}: no string {tid}")
+                font = text.get("font", "")
+                if font and font not in ctx["ttf_fonts"]:
+                    problem(rel, f"text object {elem.get('name')}: no TrueType font {font}")
+            if elem.get("cursor") and elem.get("cursor") not in ctx["cursors"]:
+                problem(rel, f"object {elem.get('name')}: no cursor {elem.get('cursor')}")
+        elif tag == "event":
+            if elem.get("type") not in EVENTS:
+                problem(rel, f"unknown event type {elem.get('type')}")
+        elif tag == "action":
+            check_action(rel, folder, elem, names, ctx)
+        elif tag in ("if", "elif") and elem.get("condition") is None:
+            problem(rel, f"{tag} without condition")
+
+
+def check_graphics(rel, folder, g, ctx):
+    kind = g.get("type", "image")
+    src = g.get("source", "")
+    name = g.get("name", "")
+    if src:
+        path = resolve(src, folder)
+        if kind in ("image", "") and not exists_texture(path):
+            d = path[: max(path.rfind("/"), path.rfind("\\")) + 1]
+            if path not in atlas_ids(d):
+                problem(rel, f"graphics {name}: picture {path} not found (nor in an atlas)")
+        elif kind in ("animation", "particle_system", "video") and not os.path.isfile(asset(path)):
+            problem(rel, f"graphics {name}: {kind} file {path} not found")
+    if kind == "video" and g.get("alpha"):
+        if not os.path.isfile(asset(resolve(g.get("alpha"), folder))):
+            problem(rel, f"graphics {name}: alpha video {g.get('alpha')} not found")
+    if kind == "text":
+        tid = g.get("text", "")
+        if tid and tid not in ctx["strings"]:
+            problem(rel, f"text graphics {name}: no string {tid}")
+        font = g.get("font", "")
+        if g.get("use_bm_font") in ("true", "1"):
+            if not any(os.path.isfile(asset(font + e)) for e in (".xml", ".fnt", ".ini")):
+                problem(rel, f"text graphics {name}: no bitmap font {font}")
+        elif font and font not in ctx["ttf_fonts"]:
+            problem(rel, f"text graphics {name}: no TrueType font {font}")
+    mask = g.find("appear_mask")
+    if mask is not None:
+        for attr in ("mask", "glint"):
+            if mask.get(attr) and not exists_texture(resolve(mask.get(attr), folder)):
+                problem(rel, f"graphics {name}: appear_mask {attr} {mask.get(attr)} not found")
+
+
+def check_action(rel, folder, a, names, ctx):
+    t = a.get("type")
+    if t is None:
+        problem(rel, "action without type")
+        return
+    if t not in ACTIONS and t not in COMMANDS:
+        problem(rel, f"unknown action or command {t}")
+    obj = a.get("object", "")
+    if t not in ("SetVar", "ResetGameState", "CreateMinigame", "SetObjectOnCursor") and \
+            obj not in SPECIAL_NAMES and obj not in names:
+        problem(rel, f"{t}: no object named {obj}")
+    if t == "SetObjectOnCursor" and obj and obj not in names and obj not in CURSOR_OBJECT_DROP:
+        problem(rel, f"{t}: no object named {obj}")
+    checks = {
+        "PlaySound": ("sound_id", ctx["sounds"]), "PlayMusic": ("music_id", ctx["sounds"]),
+        "PlayAmbient": ("ambient_id", ctx["sounds"]), "ShowMessage": ("text", ctx["strings"]),
+        "ShowText": ("text", ctx["strings"]), "GotoLocation": ("location", ctx["locations"]),
+        "SetCursor": ("cursor", ctx["cursors"]),
+    }
+    if t in checks:
+        attr, known = checks[t]
+        if a.get(attr, "") not in known:
+            problem(rel, f"{t}: unknown {attr} {a.get(attr)}")
+    if t == "StartTransform":
+        src = resolve(a.get("source", ""), folder)
+        if a.get("id") not in controller_ids(src):
+            problem(rel, f"StartTransform: no animation {a.get('id')} in {src}")
+    if t == "StartAnimation" and not os.path.isfile(asset(a.get("name", ""))):
+        problem(rel, f"StartAnimation: bone file {a.get('name')} not found")
+    if t == "PlayMusicList" and not os.path.isfile(asset(a.get("playlist", ""))):
+        problem(rel, f"PlayMusicList: playlist {a.get('playlist')} not found")
+    if t == "SetVar" and len(a.get("expr", "").split()) != 3:
+        problem(rel, f"SetVar: expr {a.get('expr')!r} is not 'name op value'")
+
+
+def main():
+    for dirpath, _, files in os.walk(ASSETS):
+        for f in files:
+            if f.endswith(".xml"):
+                parse(os.path.relpath(os.path.join(dirpath, f), ASSETS))
+    ctx = {"strings": load_strings(), "sounds": load_sounds()}
+    fonts = parse("fonts/fonts.xml")
+    ctx["ttf_fonts"] = {f.get("name") for f in fonts.iter("font")} if fonts is not None else set()
+    for f in fonts.iter("font") if fonts is not None else []:
+        if not os.path.isfile(asset("fonts/" + f.get("file", ""))):
+            problem("fonts/fonts.xml", f"font file {f.get('file')} not found")
+    cursors = parse("gui/cursors/cursors.xml")
+    ctx["cursors"] = set()
+    for c in cursors.iter("cursor") if cursors is not None else []:
+        ctx["cursors"].add(c.get("id"))
+        src = c.get("source", "")
+        if c.get("system") in ("true", "1"):
+            ok = exists_texture(src)
+        else:
+            ok = (os.path.isfile(asset(src + ".cur")) or os.path.isfile(asset(src + ".ani"))) \
+                and exists_texture(src)
+        if not ok:
+            problem("gui/cursors/cursors.xml", f"cursor {c.get('id')}: {src} incomplete")
+        for fr in c.iter("frame"):
+            if not exists_texture(fr.get("source", "")):
+                problem("gui/cursors/cursors.xml", f"cursor frame {fr.get('source')} not found")
+
+    game = parse("game.xml")
+    gc = game.find("game_controller")
+    locs = parse(gc.get("locations"))
+    ctx["locations"] = {l.get("id"): l.get("source") for l in locs.iter("location")}
+    if locs.get("start_location") not in ctx["locations"]:
+        problem("locations.xml", "start_location is not a location")
+    if "main_menu" not in ctx["locations"]:
+        problem("locations.xml", "no main_menu location (loading ends there)")
+    for p in game.find("playlists").iter("playlist"):
+        pl = parse(f"music/{p.get('name')}.xml")
+        for s in pl.iter("sound") if pl is not None else []:
+            if s.get("sound_id") not in ctx["sounds"]:
+                problem(f"music/{p.get('name')}.xml", f"unknown sound_id {s.get('sound_id')}")
+    for key in ("tool_cursor", "hand_cursor"):
+        if gc.get(key) and gc.get(key) not in ctx["cursors"]:
+            problem("game.xml", f"{key} {gc.get(key)} is no cursor")
+    gui = parse(gc.get("gui"))
+    ctx["gui_names"] = object_names(gui) if gui is not None else set()
+    for needed in ("tooltip", "location_tooltip", "message"):
+        if needed not in ctx["gui_names"]:
+            problem(gc.get("gui"), f"no object {needed}")
+    drop = gc.find("drop_effect")
+    anim = parse(drop.get("droped_effect_filename")) if drop is not None else None
+    if anim is not None:
+        ids = {o.get("id") for o in anim.iter("object")}
+        for tag in ("StartController", "EndController"):
+            e = anim.find(tag)
+            if e is not None and e.get("id") not in ids:
+                problem(drop.get("droped_effect_filename"), f"{tag} {e.get('id')} not in file")
+    zoom = gc.find("location_auto_zoom")
+    if zoom is not None and zoom.get("id") not in controller_ids(zoom.get("effect")):
+        problem("game.xml", "location_auto_zoom names a missing animation")
+
+    for f in (gc.get("gui"), gc.get("brightness_mask"), "gui/pause_screen.xml",
+              "gui/loading/loading.xml", "gui/frame/style.xml", "branding/splash_scene.xml"):
+        check_object_file(f, "", ctx)
+    for lid, src in sorted(ctx["locations"].items()):
+        folder = src[: src.rfind("/") + 1]
+        check_object_file(src, folder, ctx)
+        amb = asset(f"sounds/{lid}.xml")
+        if os.path.isfile(amb):
+            for s in ET.parse(amb).getroot().iter("sound"):
+                if s.get("id") not in ctx["sounds"]:
+                    problem(f"sounds/{lid}.xml", f"unknown sound id {s.get('id')}")
+
+    config = parse("config.xml")
+    loading = config.find("loading")
+    for attr in ("back", "progress_bar"):
+        if loading is not None and not exists_texture(loading.get(attr, "")):
+            problem("config.xml", f"loading {attr} not found")
+    splash = parse("branding/settings.xml")
+    scene_names = object_names(parse(splash.get("scene")))
+    for item in splash.iter("splash"):
+        if item.get("object") and item.get("object") not in scene_names:
+            problem("branding/settings.xml", f"no scene object {item.get('object')}")
+        if item.get("image") and not exists_texture(item.get("image")):
+            problem("branding/settings.xml", f"{item.get('image')} not found")
+        if item.get("sound") and item.get("sound") not in ctx["sounds"]:
+            problem("branding/settings.xml", f"unknown sound {item.get('sound')}")
+
+    for name in ("bm_serif.xml", "bm_sans.fnt"):
+        text = open(asset("fonts/" + name)).read()
+        page = text.split('file="')[1].split('"')[0]
+        if not os.path.isfile(asset("fonts/" + page)):
+            problem("fonts/" + name, f"page {page} not found")
+    if not exists_texture("fonts/bm_mono"):
+        problem("fonts/bm_mono.ini", "page picture fonts/bm_mono.png not found")
+
+    for p in problems:
+        print(p)
+    print(f"{len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
