@@ -12,6 +12,7 @@
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
+#include "scene/object.h"
 #include "shell_test_support.h"
 #include "states/state_registry.h"
 
@@ -192,6 +193,27 @@ TEST_F(FrameTest, PauseOverlayTakesItsFadeOpacityInTheFrameItIsShown) {
   services.log.clear();
   gApplication->Draw();
   EXPECT_TRUE(services.log.empty());
+}
+
+TEST_F(FrameTest, RealOverlayObjectShowsAtItsFadeOpacity) {
+  gApplication->SetServices(nullptr);  // the program's own services, with a real object
+  auto overlay = std::make_shared<cObject>();
+  overlay->SetVisible(false, 0, false);
+  gApplication->pauseOverlay = overlay;
+  gApplication->pauseFade = 0.375f;
+  gApplication->Draw();
+  EXPECT_TRUE(overlay->IsVisible());
+  EXPECT_FLOAT_EQ(overlay->GetOpacity(), 0.375f) << "not the full opacity of showing it";
+  // The active game fades it out and hides it when the fade reaches 0.
+  gApplication->active = true;
+  gApplication->Update(0.04f);
+  EXPECT_FLOAT_EQ(gApplication->pauseFade, 0.375f - 0.16f);
+  gApplication->Update(0.04f);
+  EXPECT_TRUE(overlay->IsVisible()) << "0.055 left";
+  gApplication->Update(0.04f);
+  EXPECT_FLOAT_EQ(gApplication->pauseFade, 0.0f);
+  EXPECT_FALSE(overlay->IsVisible());
+  gApplication->pauseOverlay.reset();
 }
 
 // ---- focus ----
