@@ -1,9 +1,10 @@
-// The program's own shell services: each call reaches the subsystem that owns it. The game
-// controller is not built yet: its calls do nothing and its questions answer "no", exactly as
-// the shell behaves when the controller's pointer is null.
+// The program's own shell services: each call reaches the subsystem that owns it. What the game
+// controller does not have yet (its settings documents, the location switch, the save) does
+// nothing and answers "no", exactly as the shell behaves when the controller's pointer is null.
 #include "app/shell_services.h"
 
 #include "app/application.h"
+#include "game/game_controller.h"
 #include "media/image_reloader.h"
 #include "media/music_player.h"
 #include "media/particles_manager.h"
@@ -48,8 +49,10 @@ class cShellServices final : public iShellServices {
   }
   void CreateParticlesManager() override { App().particlesManager = new cParticlesManager(); }
   void CreateTextureAtlas() override { App().textureAtlas = new cTextureAtlas(); }
-  // TODO: the game controller is made here (with both settings documents) once it is built.
-  void CreateGameController(const std::string&, const std::string&) override {}
+  // TODO: the controller reads both settings documents once it has its settings.
+  void CreateGameController(const std::string&, const std::string&) override {
+    App().gameController = new cGameController();
+  }
   std::shared_ptr<cObject> LoadPauseOverlay(stXmlDocument& doc, TiXmlNode* node) override {
     auto overlay = std::make_shared<cObject>();
     overlay->LoadFromXml(&doc, node);
@@ -80,16 +83,21 @@ class cShellServices final : public iShellServices {
     if (App().musicPlayer) App().musicPlayer->Update();
   }
 
-  // TODO: the game controller's location switch, flags, exit message and save are called
-  // here once it is built.
+  // TODO: the location switch, the location's minigame record and the save are called here
+  // once the controller has its locations and its save.
   bool UpdateLocationTransition(float) override { return false; }
   void UpdateLocationSwitch() override {}
   void StartCurrentLocation() override {}
   void StoreLocationMinigame() override {}
-  bool HasMainInterfaceRoot() override { return false; }
-  void SetFlag(const std::string&, bool) override {}
-  void SendExitMessage() override {}
   void SaveGame() override {}
+  bool HasMainInterfaceRoot() override { return MainRoot() != nullptr; }
+  void SetFlag(const std::string& name, bool value) override {
+    if (App().gameController) App().gameController->SetFlag(name, value);
+  }
+  void SendExitMessage() override {
+    // OnMessage, on the root alone.
+    if (cObject* root = MainRoot()) root->OnEvent(22, false);
+  }
 
   bool IsObjectVisible(cObject& object) override { return object.IsVisible(); }
   void SetObjectVisible(cObject& object, bool visible) override {
@@ -107,8 +115,7 @@ class cShellServices final : public iShellServices {
   void ReleaseBrightness() override { gBrightness.Release(); }
 
   void ShutdownControllerPool() override { cTransformationController::ShutdownPool(); }
-  // TODO: the game controller is deleted here once it is built.
-  void DeleteGameController() override {}
+  void DeleteGameController() override { DeleteAndClear(App().gameController); }
   void DeleteMusicPlayers() override {
     DeleteAndClear(App().musicPlayer);
     DeleteAndClear(App().secondPlayer);
@@ -119,6 +126,9 @@ class cShellServices final : public iShellServices {
 
  private:
   static cApplication& App() { return *gApplication; }
+  static cObject* MainRoot() {
+    return App().gameController ? App().gameController->sceneHost.GetMainGuiRoot() : nullptr;
+  }
 };
 }  // namespace
 
