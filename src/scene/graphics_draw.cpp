@@ -162,10 +162,10 @@ void cGraphics::Update(float dt, bool checkPointer) {
   }
   if (m_appearByChar && m_shownChars < m_totalChars) {
     m_appearTimer += dt;
+    // Stops at the last character: a time of 0 or less would never use the timer up.
     while (m_appearCharTime <= m_appearTimer && m_shownChars < m_totalChars) {
       ++m_shownChars;
       m_appearTimer -= m_appearCharTime;
-      if (!(m_appearCharTime > 0)) break;  // a zero time shows one character per update
     }
     SetText(m_text, true, false);
   }

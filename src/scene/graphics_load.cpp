@@ -346,8 +346,9 @@ void cGraphics::LoadVideo() {
       for (cVideoStream* s : streams)
         if (s) {
           s->SetPaused(false);
-          // A stream that loops for ever never ends; stop after a generous bound.
-          for (int guard = 0; s->IsPlaying() && guard < 100000; ++guard) s->Advance(1.0f);
+          // A stream that loops for ever has no last frame to run to.
+          if (m_loop && m_loopsCount < 0) continue;
+          for (int guard = 0; s->IsPlaying() && guard < 36000; ++guard) s->Advance(1.0f);
         }
       m_videoFrameReady = true;
       pauseIfStopped();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/property_bag.h"
+#include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
@@ -460,6 +461,75 @@ TEST_F(Graphics, ReleaseDeletesAtTheLastReference) {
   g->AddRef();
   EXPECT_EQ(g->Release(), 1);
   EXPECT_EQ(g->Release(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class GraphicsVideo : public cSceneTest {};
+
+TEST_F(GraphicsVideo, PlaysToItsEndOnceAndComesBackOnTheLastFrame) {
+  // Streams open under "assets/"; the fixture is reached from there.
+  const std::string xml = R"(<graphics type="video" source="../tests/fixtures/video/four_fps.ogv"/>)";
+  cLoggingObject owner;
+  stParsed p(xml);
+  auto* g = new cGraphics();
+  owner.AddGraphics(g);
+  g->LoadFromXml(&p.doc, p.node);
+  g->LoadResources();
+  ASSERT_NE(g->GetTexture(), nullptr);
+  ASSERT_NE(g->GetColorStream(), nullptr);
+  EXPECT_EQ(g->GetSprite().srcRect.Width(), g->GetColorStream()->GetWidth());
+  for (int i = 0; i < 400 && !g->GetEnded(); ++i) g->Update(0.25f, false);
+  ASSERT_TRUE(g->GetEnded());
+  for (int i = 0; i < 8; ++i) g->Update(0.25f, false);
+  EXPECT_EQ(owner.Count(OnVideoEnd), 1);
+  EXPECT_FALSE(g->IsPlaying());
+  cPropertyBag bag;
+  g->SaveState(&bag, "v");
+  bool ended = false;
+  EXPECT_TRUE(bag.GetBool("v.ended", ended));
+  EXPECT_TRUE(ended);
+
+  cObject other;
+  stParsed q(xml);
+  auto* r = new cGraphics();
+  other.AddGraphics(r);
+  r->LoadFromXml(&q.doc, q.node);
+  r->LoadState(&bag, "v");
+  r->LoadResources();
+  EXPECT_TRUE(r->GetPlay());
+  EXPECT_TRUE(r->GetEnded());
+  EXPECT_FALSE(r->IsPlaying()) << "run to its last frame";
+  RO50::NullRenderer::ClearDraws();
+  r->Draw(1.0f);
+  EXPECT_EQ(RO50::NullRenderer::Draws().size(), 1u);
+}
+
+TEST_F(Graphics, ZeroCharacterTimeShowsTheWholeText) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="text" width="100" height="20" appear_char_time="0"/>)");
+  g->SetText("abc", false, true);
+  g->Update(0.01f, false);
+  EXPECT_EQ(g->GetTextGraphic()->GetText(), "abc");
+}
+
+TEST_F(Graphics, PivotHelpersCentreOnTheGraphics) {
+  cObject o;
+  cGraphics* g = Load(o, R"(<graphics source="opaque_8x4.png"/>)");
+  cGraphics* sparks = Load(o, R"(<graphics type="particle_system"/>)");
+  g->LoadResources();
+  o.SetPosition(TVec2(100, 100));
+  o.SetScale(TVec2(2, 2));
+  CenterPivotOnFirstGraphic(&o);
+  EXPECT_EQ(o.GetPivot(), TVec2(4, 2));
+  EXPECT_EQ(o.GetPosition(), TVec2(108, 104)) << "the object stays where it is on screen";
+  EXPECT_EQ(sparks->GetPosition(), TVec2(4, 2));
+  CenterGraphicPivots(&o);
+  EXPECT_EQ(g->GetPivot(), TVec2(4, 2));
+  g->SetColor(RO50::TColor(0.5f, 0.25f, 1, 0.5f));
+  EXPECT_EQ(g->GetSprite().color, RO50::TColor(0.5f, 0.25f, 1, 0.5f));
 }
 
 }  // namespace
