@@ -132,8 +132,11 @@ void EmitterInstance::Prepare(float time, float dt, float x, float y, float z, b
     if (cycles) due += int(std::min(1e6f, std::floor((t1 - m_nextBurst) / e.duration)));
     if (emit) {
       const int bursts = std::min(due, kMaxParticles);
-      for (int b = 0; b < bursts && int(m_particles.size()) < kMaxParticles; ++b)
-        for (int i = 0; i < e.burst; ++i) Spawn(px, py, 0.f);
+      for (int b = 0; b < bursts; ++b)
+        for (int i = 0; i < e.burst; ++i) {
+          if (int(m_particles.size()) >= kMaxParticles) break;
+          Spawn(px, py, 0.f);
+        }
     }
     m_nextBurst = cycles ? m_nextBurst + float(due) * e.duration
                          : std::numeric_limits<float>::infinity();

@@ -194,6 +194,15 @@ TEST(ParticleEmitter, RateDurationAndLoopTiming) {
   }
 }
 
+TEST(ParticleEmitter, BirthsStopAtTheParticleLimit) {
+  Loaded l("flood.xml");
+  auto e = l.Instance();
+  e->Prepare(0, 10.f, 0, 0, 0, true);  // ten seconds of bursts and rate in one step
+  EXPECT_EQ(e->GetParticleCount(), ptl::EmitterInstance::kMaxParticles);
+  Simulate(*e, 1.f, 0.25f);
+  EXPECT_EQ(e->GetParticleCount(), ptl::EmitterInstance::kMaxParticles);
+}
+
 TEST(ParticleEmitter, GravityPullsDownAndTheSameSeedRepeats) {
   auto positions = [](uint32_t seed, float seconds) {
     Loaded l("falling.xml", seed);
