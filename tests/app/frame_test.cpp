@@ -10,6 +10,7 @@
 #include "app/input_manager.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
+#include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "scene/object.h"
@@ -294,6 +295,46 @@ TEST_F(FrameTest, ShutdownInAStateThatDoesNotSaveSkipsTheSave) {
   EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "SaveGame"), 0);
   EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "SendExitMessage"), 0)
       << "no main interface root";
+}
+
+// ---- the whole run ----
+
+TEST_F(FrameTest, FrameworkRunsStartUpFramesAndShutdownThroughTheCallbacks) {
+  // A splash screen that closes the window at its third frame.
+  struct cClosingSplash : cRecordingState {
+    using cRecordingState::cRecordingState;
+    void Update(float dt) override {
+      cRecordingState::Update(dt);
+      if (updates.size() == 3) {
+        TEvent quit;
+        quit.mType = TEvent::kQuit;
+        RO50::NullRenderer::PushEvent(quit);
+      }
+    }
+  };
+  RO50::TPlatform::GetInstance()->SetClock({});
+  RO50::NullRenderer::SetDesktop(1280, 800, RO50::TRect(0, 0, 1280, 800));
+  delete gGameStates[kStateSplashScreen];
+  auto* splash = new cClosingSplash(kStateSplashScreen, &services.log);
+  gGameStates[kStateSplashScreen] = splash;
+  gApplication->config.loaded = true;
+  const int presented = RO50::NullRenderer::PresentedFrames();
+  const int rc = RO50::FrameworkExec("", &cApplication::OnInit, &cApplication::OnEvent,
+                                     &cApplication::OnDraw, &cApplication::OnUpdate,
+                                     &cApplication::OnShutdown);
+  EXPECT_EQ(rc, 0);
+  // The first update only starts the frame clock (0 s): three steps take four frames.
+  EXPECT_EQ(RO50::NullRenderer::PresentedFrames() - presented, 4);
+  auto at = [&](const std::string& what) {
+    return std::find(services.log.begin(), services.log.end(), what) - services.log.begin();
+  };
+  const auto enter = at("Enter splash_screen");
+  const auto leave = at("Leave splash_screen");
+  const auto last = at("ReleaseRenderTargets");
+  EXPECT_LT(enter, leave);
+  EXPECT_LT(leave, last);
+  EXPECT_EQ(last, std::ptrdiff_t(services.log.size()) - 1) << "shutdown ran last";
+  EXPECT_EQ(gGameStates[kStateSplashScreen], nullptr) << "the states were deleted";
 }
 
 // ---- start-up ----
