@@ -34,6 +34,20 @@ bool PointerInArea(cObject& o, const TRect& area) {
 
 void SetBoneAnimationFactory(tBoneAnimationFactory factory) { gBoneFactory = std::move(factory); }
 
+namespace {
+iObjectSounds* gObjectSounds = nullptr;
+}
+void SetObjectSounds(iObjectSounds* sounds) { gObjectSounds = sounds; }
+
+void cObject::PlaySound(const std::string& name, bool play, bool multiple, float delay,
+                        bool restart) {
+  if (play && multiple && delay > 0) {
+    m_delayedSounds.push_back({delay, name});
+    return;
+  }
+  if (gObjectSounds) gObjectSounds->PlaySound(*this, name, play, multiple, delay, restart);
+}
+
 cObject::cObject() {
   m_sounds.reserve(4);
   m_pausedSounds.reserve(4);
@@ -61,7 +75,10 @@ cObject::~cObject() {
     delete c;
   }
   for (auto& e : m_events) e.reset();
-  SceneHost().ForgetObject(this);
+  iSceneHost& host = SceneHost();
+  if (host.GetObjectUnderCursor() == this && !m_cursor.empty() && gApplication->inputManager)
+    gApplication->inputManager->ResetCursor();
+  host.ForgetObject(this);
 }
 
 const std::shared_ptr<cEvent>& cObject::GetEvent(int type) const {
@@ -120,8 +137,16 @@ void cObject::Update(float dt) {
     m_cutscene->UpdateSubtitles(dt);
     if (m_cutscene && m_cutscene->GetDuration() < m_cutscene->GetElapsed()) m_cutscene.reset();
   }
-  // Delayed sounds are started by the sound module; here they only count down.
-  for (size_t i = 0; i < m_delayedSounds.size(); ++i) m_delayedSounds[i].delay -= dt;
+  for (size_t i = 0; i < m_delayedSounds.size();) {
+    m_delayedSounds[i].delay -= dt;
+    if (m_delayedSounds[i].delay > 0) {
+      ++i;
+      continue;
+    }
+    const std::string name = m_delayedSounds[i].name;
+    m_delayedSounds.erase(m_delayedSounds.begin() + std::ptrdiff_t(i));
+    PlaySound(name, true, true, 0, false);
+  }
   if (m_visible || (m_opacity > 0 && m_modal)) {
     for (size_t i = m_children.size(); i-- > 0;) {
       if (i >= m_children.size()) continue;  // a handler removed children meanwhile
@@ -281,7 +306,9 @@ void cObject::LoadResources() {
   for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->LoadResources();
   for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->LoadResources();
   if (m_backRenderTarget) gRenderTargets.RequestRender(this);
-  // Pending sounds wait for the sound module, which starts and clears them.
+  const std::vector<std::string> pending = std::move(m_pendingSounds);
+  m_pendingSounds.clear();
+  for (const std::string& name : pending) PlaySound(name, true, false, 0, true);
   m_loaded = true;
   AfterLoad();
 }

@@ -63,6 +63,16 @@ class iBoneAnimation {
 using tBoneAnimationFactory = std::function<std::unique_ptr<iBoneAnimation>(const std::string&)>;
 void SetBoneAnimationFactory(tBoneAnimationFactory factory);
 
+// The object sounds of the sound module (starting, restarting and stopping a named sound on
+// an object). Until it is installed, sounds that fall due are dropped.
+class iObjectSounds {
+ public:
+  virtual ~iObjectSounds() = default;
+  virtual void PlaySound(cObject& object, const std::string& name, bool play, bool multiple,
+                         float delay, bool restart) = 0;
+};
+void SetObjectSounds(iObjectSounds* sounds);
+
 struct stDelayedSound {
   float delay = 0;
   std::string name;
@@ -105,6 +115,9 @@ class cObject : public cTransformation,
   RO50::TRect GetAreaRect(bool transformed);
   void RecomputeBounds();
   void StartBoneAnimation(const std::string& file, bool loop, bool restart, float speed);
+  // A delayed sound (play, multiple, delay > 0) waits in the object; anything else goes to
+  // the sound module.
+  void PlaySound(const std::string& name, bool play, bool multiple, float delay, bool restart);
 
   // ---- loading (object_load.cpp) ----
   // Loads the `template` file named by the element into this object (the base loader).
