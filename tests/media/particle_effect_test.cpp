@@ -118,6 +118,23 @@ TEST_F(ParticleEffectTest, TransformAndColourReachTheEmitters) {
   EXPECT_EQ(RO50::NullRenderer::Draws()[0].verts[0].color.argb >> 24, 128u);
 }
 
+TEST_F(ParticleEffectTest, DrawsIntoARenderTarget) {
+  auto target = RO50::TTexture::Create(64, 64, true, RO50::TTexture::kRenderTarget);
+  RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+  r->FillRect({0, 0, 64, 64}, RO50::TColor(0, 0, 0, 1), target);
+  auto e = Make("two_quads.xml");  // white 8 x 8 squares, additive
+  e->Update(0.25f, 10, 20, true);
+  ASSERT_TRUE(r->BeginRenderTarget(target));
+  e->Render();
+  r->EndRenderTarget();
+  int pitch = 0;
+  const uint32_t* p = target->Lock(RO50::TTexture::kLockRead, pitch);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[20 * pitch + 10] & 0xFFFFFFu, 0xFFFFFFu) << "lit where the particles are";
+  EXPECT_EQ(p[40 * pitch + 40] & 0xFFFFFFu, 0u) << "dark elsewhere";
+  target->Unlock();
+}
+
 // A 4 x 4 mask texture whose opaque pixels the test chooses.
 struct stMask : iParticlesMaskGraphics {
   std::shared_ptr<RO50::TTexture> texture = RO50::TTexture::Create(4, 4);

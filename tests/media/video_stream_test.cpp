@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/debug.h"
+#include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 
 namespace {
@@ -220,6 +221,31 @@ TEST(VideoStream, OddPicturesStayInsideTheTexture) {
   auto small = Filled(5, 3, 0);
   v.CopyFrameToTexture(small.get(), true, nullptr);
   EXPECT_EQ(Pixel(*small, 4, 2) >> 24, 255u);
+}
+
+TEST(VideoStream, FrameWithAlphaDrawsOverAPicture) {
+  // The halves clip with its half-opaque partner, drawn over blue: the top half mixes white
+  // with blue, the bottom half black with blue.
+  cVideoStream colour, alpha;
+  ASSERT_TRUE(colour.Open(Clip("halves_32x16.ogv"), true, -1));
+  ASSERT_TRUE(alpha.Open(Clip("alpha_32x16.ogv"), true, -1));
+  ASSERT_TRUE(colour.Advance(0.25f));
+  ASSERT_TRUE(alpha.Advance(0.25f));
+  auto frame = RO50::TTexture::Create(32, 16, true, RO50::TTexture::kVideo);
+  colour.CopyFrameToTexture(frame.get(), true, &alpha);
+
+  RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+  r->Reset();
+  auto target = RO50::TTexture::Create(32, 16, true, RO50::TTexture::kRenderTarget);
+  r->FillRect({0, 0, 32, 16}, RO50::TColor(0, 0, 1, 1), target);
+  ASSERT_TRUE(r->BeginRenderTarget(target));
+  frame->Draw(RO50::TSpriteParams());
+  r->EndRenderTarget();
+  const uint32_t top = Pixel(*target, 16, 3), bottom = Pixel(*target, 16, 12);
+  EXPECT_NEAR(Channel(top, 16), 128, 6);
+  EXPECT_NEAR(Channel(top, 0), 255, 2);
+  EXPECT_NEAR(Channel(bottom, 16), 0, 4);
+  EXPECT_NEAR(Channel(bottom, 0), 128, 6);
 }
 
 }  // namespace
