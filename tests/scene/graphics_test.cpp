@@ -533,3 +533,48 @@ TEST_F(Graphics, PivotHelpersCentreOnTheGraphics) {
 }
 
 }  // namespace
+
+#include "app/application.h"
+#include "media/particle_effect.h"
+#include "media/particles_manager.h"
+
+namespace {
+
+class GraphicsParticles : public cSceneTest {
+ protected:
+  void SetUp() override {
+    cSceneTest::SetUp();
+    manager.Init();
+    gApplication->particlesManager = &manager;
+  }
+  void TearDown() override {
+    gApplication->particlesManager = nullptr;
+    cSceneTest::TearDown();
+  }
+  cParticlesManager manager;
+};
+
+TEST_F(GraphicsParticles, SavedRunIsPreRunForAtMostTwelveSeconds) {
+  const std::string xml =
+      R"(<graphics type="particle_system" source="../tests/fixtures/particles/immortal.xml"/>)";
+  cLoggingObject owner;
+  stParsed p(xml);
+  auto* g = new cGraphics();
+  owner.AddGraphics(g);
+  g->LoadFromXml(&p.doc, p.node);
+  cPropertyBag bag;
+  const float thirty = 30.0f;
+  bag.SetBlob(4, "s.time", &thirty);
+  bag.SetBool("s.active", true);
+  g->LoadState(&bag, "s");
+  g->LoadResources();
+  ASSERT_NE(g->GetParticleEffect(), nullptr);
+  EXPECT_NEAR(g->GetParticleEffect()->GetTime(), 12.0f, 1e-4f);
+  EXPECT_TRUE(g->IsPlaying());
+
+  g->UnloadResources();
+  EXPECT_EQ(g->GetParticleEffect(), nullptr);
+  EXPECT_NEAR(g->GetStartTime(), 12.0f, 1e-4f) << "kept for the next load";
+}
+
+}  // namespace
