@@ -5,10 +5,13 @@
 #include "scene/object.h"
 #include "scene/scene_services.h"
 #include "script/action_executor.h"
+#include "script/event_script.h"
 #include "script/script_action.h"
 
 cGameController::cGameController() {
   SetSceneHost(&sceneHost);
+  // Object files read from now on carry their scripts.
+  InstallEventScript();
   SetFlag("$demo_version", false);
   SetFlag("$survey_version", false);
   SetFlag("$mac_os_x", false);

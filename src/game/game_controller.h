@@ -9,7 +9,8 @@
 // location queries below answer from the fields of the controller's scene host (sceneHost),
 // and the parse-time settings keep their defaults.
 //
-// The controller installs its scene host on creation and withdraws it when it is deleted.
+// On creation the controller installs its scene host (withdrawn again when it is deleted) and
+// the script language, so that object files loaded from then on run their scripts.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,7 +51,7 @@ class cGameController {
   using tIntVarMap = std::map<std::string, int32_t>;
 
   // Sets the flags $demo_version, $survey_version and $mac_os_x to false, and installs the
-  // scene host (SetSceneHost).
+  // scene host (SetSceneHost) and the script language (InstallEventScript).
   cGameController();
   ~cGameController();
   cGameController(const cGameController&) = delete;

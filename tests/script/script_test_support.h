@@ -42,6 +42,14 @@ inline std::unique_ptr<cObject> LoadObjectFixture(const std::string& name) {
   return object;
 }
 
+// The object tree of an `object` element given as text.
+inline std::unique_ptr<cObject> LoadObjectSnippet(const std::string& text) {
+  cSnippet snippet(text);
+  auto object = std::make_unique<cObject>();
+  object->LoadFromXml(snippet.Doc(), snippet.Root());
+  return object;
+}
+
 // One action record parsed from text.
 inline std::unique_ptr<cScriptAction> ParseSnippet(const std::string& text) {
   cSnippet snippet(text);
