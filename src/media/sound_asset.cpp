@@ -5,6 +5,8 @@
 snd::System* gFMODSystem = nullptr;
 
 void InitSoundSystem() {
+  // One system for the process: the sounds already made belong to it.
+  if (gFMODSystem) return;
   gFMODSystem = snd::System::Create(snd::GetDefaultBackend()).release();
   pfWriteDbg("Sound Engine Version %#08x\n", gFMODSystem->GetVersion());
   if (gFMODSystem->GetDriverCount() == 0) gFMODSystem->SetOutput(snd::Output::kNoSound);

@@ -20,7 +20,8 @@
 // The process's sound system: null until the first use, never released.
 extern snd::System* gFMODSystem;
 
-// Creates and initialises gFMODSystem (32 voices; silent output when no device opens). The
+// Creates and initialises gFMODSystem (32 voices; silent output when no device opens); does
+// nothing once it exists. The
 // back-end is snd::GetDefaultBackend(): the program chooses the device at start-up, tests
 // keep the null one.
 void InitSoundSystem();

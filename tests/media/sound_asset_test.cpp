@@ -129,6 +129,9 @@ TEST_F(SoundAssetTest, ReleasedAssetHandsOutNoInstance) {
 }
 
 TEST_F(SoundAssetTest, WithoutDeviceTheSystemRunsSilently) {
+  snd::System* system = gFMODSystem;
+  InitSoundSystem();
+  EXPECT_EQ(gFMODSystem, system) << "one system for the process";
   UpdateSoundSystem();
   EXPECT_EQ(gFMODSystem->GetDriverCount(), 0);
   EXPECT_EQ(gFMODSystem->GetOutput(), snd::Output::kNoSound);
