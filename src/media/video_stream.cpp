@@ -168,6 +168,7 @@ bool cVideoStream::Open(const std::string& name, bool loop, int loops) {
       m_frameDuration = float(m_decoder->info.fps_denominator) /
                         float(m_decoder->info.fps_numerator);
     } else {
+      pfWriteDbg("%s: not a playable Ogg Theora video\n", m_file.GetPath().c_str());
       FreeDecoder();
       m_file.Close();
     }

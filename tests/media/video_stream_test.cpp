@@ -68,9 +68,14 @@ TEST(VideoStream, OpenRefusesWhatItCannotPlay) {
       {"zero_fps.ogv", false},             // a frame rate of 0 frames a second
       {"../particles/burst.xml", false},   // not an Ogg file
   };
+  RO50::pfTakeDbgCapture();
   for (const auto& c : cases) {
     cVideoStream v;
     EXPECT_EQ(v.Open(Clip(c.clip), false, -1), c.opens) << c.clip;
+    // An existing file that cannot play says so, naming the file.
+    const std::string log = RO50::pfTakeDbgCapture();
+    const bool exists = std::string(c.clip) != "missing.ogv";
+    EXPECT_EQ(log.find(c.clip) != std::string::npos, exists && !c.opens) << c.clip << ": " << log;
     EXPECT_EQ(v.IsPlaying(), c.opens) << c.clip;
     if (c.opens) {
       EXPECT_EQ(v.GetWidth(), 32);
