@@ -8,9 +8,9 @@ mkdir -p "$assets/sounds" "$assets/music"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-sx() { sox -q -n -r 22050 -c 1 -b 16 "$@"; }
+sx() { sox -R -q -n -r 22050 -c 1 -b 16 "$@"; }
 enc() { # enc wav out.ogg quality
-  oggenc -Q -q "$3" -o "$2" "$1"
+  oggenc -Q -q "$3" --serial 20261212 -o "$2" "$1"
 }
 
 # effects: name, then the sox synthesis
@@ -24,11 +24,11 @@ sx "$tmp/chime.wav" synth 1.5 pluck C5 synth 1.5 pluck mix E5 synth 1.5 pluck mi
 sx "$tmp/whoosh.wav" synth 0.6 pinknoise bandpass 1200 800 fade 0.2 0.6 0.3 vol 0.7
 sx "$tmp/c1.wav" synth 0.12 square 1320 vol 0.25
 sx "$tmp/c2.wav" synth 0.25 square 1760 fade 0 0.25 0.2 vol 0.25
-sox -q "$tmp/c1.wav" "$tmp/c2.wav" "$tmp/coin.wav"
+sox -R -q "$tmp/c1.wav" "$tmp/c2.wav" "$tmp/coin.wav"
 sx "$tmp/b1.wav" synth 0.12 sine 2400-3200 vol 0.35
 sx "$tmp/b2.wav" synth 0.12 sine 2600-3600 vol 0.35
 sx "$tmp/b3.wav" synth 0.18 sine 2800-2200 fade 0 0.18 0.1 vol 0.35
-sox -q "$tmp/b1.wav" "$tmp/b2.wav" "$tmp/b3.wav" "$tmp/bird_a.wav"
+sox -R -q "$tmp/b1.wav" "$tmp/b2.wav" "$tmp/b3.wav" "$tmp/bird_a.wav"
 sx "$tmp/bird_b.wav" synth 0.5 sine 3000-1800 tremolo 18 80 fade 0 0.5 0.2 vol 0.3
 sx "$tmp/wind_loop.wav" synth 6 brownnoise lowpass 500 tremolo 0.33 40 vol 0.6
 sx "$tmp/lab_hum.wav" synth 4 sine 110 synth 4 sine mix 220 tremolo 2 15 vol 0.25
@@ -47,12 +47,12 @@ tune() { # tune out.wav bpm note...
     parts+=("$tmp/n$i.wav")
     i=$((i + 1))
   done
-  sox -q "${parts[@]}" "$tmp/melody.wav"
+  sox -R -q "${parts[@]}" "$tmp/melody.wav"
   local len
   len="$(soxi -D "$tmp/melody.wav")"
   sx "$tmp/pad.wav" synth "$len" sine "${PAD:-C3}" synth "$len" sine mix "${PAD2:-G3}" \
     tremolo 0.5 30 vol 0.12
-  sox -q -m "$tmp/melody.wav" "$tmp/pad.wav" "$out" reverb 40 fade 0.5 "$len" 1
+  sox -R -q -m "$tmp/melody.wav" "$tmp/pad.wav" "$out" reverb 40 fade 0.5 "$len" 1
 }
 PAD=A2 PAD2=E3 tune "$tmp/theme_calm.wav" 0.5 A4 C5 E5 C5 D5 F5 A5 F5 E5 C5 A4 E4 \
   F4 A4 C5 A4 G4 B4 D5 B4 A4 C5 E5 A5 E5 C5 A4 E4 A4

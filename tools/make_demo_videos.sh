@@ -7,9 +7,10 @@
 set -euo pipefail
 assets="$(cd "$(dirname "$0")/.." && pwd)/assets"
 mkdir -p "$assets/branding" "$assets/locations/lab"
-enc=(-c:v libtheora -q:v 5 -pix_fmt yuv420p -an -y -loglevel error)
+enc=(-c:v libtheora -q:v 5 -pix_fmt yuv420p -an -map_metadata -1 -fflags +bitexact
+     -flags:v +bitexact -y -loglevel error)
 
-ffmpeg -f lavfi -i "gradients=s=320x240:rate=15:c0=0x302050:c1=0xf0a040:c2=0x40a0c0:speed=0.03:type=circular" -t 2.4 \
+ffmpeg -f lavfi -i "gradients=s=320x240:rate=15:c0=0x302050:c1=0xf0a040:c2=0x40a0c0:speed=0.03:type=circular:seed=7" -t 2.4 \
   "${enc[@]}" "$assets/branding/intro.ogv"
 
 # a slowly moving colour plasma
