@@ -375,3 +375,109 @@ TEST_F(Objects, DelayedAndPendingSoundsReachTheSoundModule) {
 }
 
 }  // namespace
+
+#include "media/render_targets.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
+
+namespace {
+
+TEST_F(Objects, FadingObjectDrawsAsOnePicture) {
+  cObject o;
+  stParsed p(R"(<object use_render_target="true"><graphics source="opaque_8x4.png"/>
+      <graphics source="opaque_8x4.png"/></object>)");
+  o.LoadFromXml(&p.doc, p.node);
+  o.LoadResources();
+  o.SetVisible(false, 1.0f, false);
+  o.Update(0.5f);
+  gRenderTargets.Render();
+  RO50::NullRenderer::ClearDraws();
+  o.Draw();
+  const auto& draws = RO50::NullRenderer::Draws();
+  ASSERT_EQ(draws.size(), 1u) << "the picture instead of the two graphics";
+  EXPECT_NEAR(draws[0].alpha, 0.5f, 1e-5f);
+  ASSERT_NE(draws[0].texture, nullptr);
+  EXPECT_EQ(draws[0].texture->GetWidth(), gRenderTargets.GetDesignFrame().wideWidth);
+}
+
+TEST_F(Objects, BackRenderTargetReceivesTheSceneBehindAtHalfSize) {
+  cObject root;
+  stParsed p(R"(<object name="root"><graphics source="opaque_8x4.png"/>
+      <object name="shade" visible="false"><graphics name="back_render_target" effect="grayscale"/></object>
+    </object>)");
+  root.LoadFromXml(&p.doc, p.node);
+  root.LoadResources();
+  cObject* shade = root.FindChild("shade", false);
+  ASSERT_NE(shade->GetBackRenderTarget(), nullptr);
+  shade->SetVisible(true, 0, false);
+  EXPECT_TRUE(gRenderTargets.IsPending(shade));
+  gRenderTargets.Render();
+  const std::shared_ptr<RO50::TTexture>& picture = shade->GetBackRenderTarget()->GetTexture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetWidth(), gRenderTargets.GetDesignFrame().wideWidth / 2);
+}
+
+TEST_F(Objects, ClipByBoundsWhileDrawing) {
+  cObject o;
+  stParsed p(R"(<object clip_by_bbox="true"><area x="10" y="20" w="100" h="50"/>
+      <graphics source="opaque_8x4.png" pos_x="12" pos_y="22"/></object>)");
+  o.LoadFromXml(&p.doc, p.node);
+  o.LoadResources();
+  RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+  const TRect before = r->GetClippingRectangle();
+  RO50::NullRenderer::ClearDraws();
+  o.Draw();
+  ASSERT_EQ(RO50::NullRenderer::Draws().size(), 1u);
+  EXPECT_EQ(RO50::NullRenderer::Draws()[0].clip, TRect(10, 20, 110, 70));
+  EXPECT_EQ(r->GetClippingRectangle(), before) << "put back after the subtree";
+}
+
+TEST_F(Objects, BehindAModalOnlyFadesTimersAndPendingTransformsRun) {
+  cLoggingObject root;
+  stParsed p(R"(<object><graphics u_direction="1"/></object>)");
+  root.LoadFromXml(&p.doc, p.node);
+  root.LoadResources();
+  cLoggingObject* moving = new cLoggingObject();
+  root.AddChild(moving);
+  moving->AnimateChannel(eChannelPosition, 1.0f, false, false, false, TVec2(10, 0));
+  moving->SetVisible(false, 0, false);
+  root.SetTimer(5, 0);
+  root.UpdateBehindModal(0.6f);
+  root.UpdateBehindModal(0.6f);
+  EXPECT_EQ(moving->Count(OnTransformEnd), 1) << "a hidden pending transform still ends";
+  EXPECT_EQ(root.Count(OnTimer), 2);
+  EXPECT_EQ(root.GetGraphics(0)->GetUVOffset(), TVec2(0, 0)) << "no graphics update";
+
+  SceneHostStandIn().modalStack = {&root};
+  root.UpdateBehindModal(0.6f);
+  EXPECT_EQ(root.Count(OnTimer), 2) << "the top modal object itself is left alone";
+}
+
+TEST_F(Objects, VisibleModalChildrenArePushed) {
+  cObject root;
+  stParsed p(R"(<object><object name="m1" modal="true"/>
+      <object name="h" visible="false"><object name="m2" modal="true"/></object>
+      <object name="v"><object name="m3" modal="true"/></object></object>)");
+  root.LoadFromXml(&p.doc, p.node);
+  root.PushVisibleModalChildren();
+  const std::vector<cObject*> want = {root.FindChild("m1", true), root.FindChild("m3", true)};
+  EXPECT_EQ(SceneHostStandIn().modalStack, want);
+  EXPECT_TRUE(root.IsReorderPending());
+}
+
+TEST_F(Objects, KindAndNameSearchContinues) {
+  cObject root;
+  stParsed p(R"(<object><object name="a"><object type="button" name="ok_btn_2"/></object>
+      <object type="button" name="ok_btn_1"/><object type="text" name="ok_btn_text"/></object>)");
+  root.LoadFromXml(&p.doc, p.node);
+  cObject* first = root.FindByKindAndNamePart("ok_btn", 1, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetName(), "ok_btn_1");
+  cObject* next = root.FindByKindAndNamePart("ok_btn", 1, false);
+  EXPECT_EQ(next, nullptr) << "a hit empties the queue";
+  cObject* again = root.FindByKindAndNamePart("btn_2", 1, true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetName(), "ok_btn_2");
+}
+
+}  // namespace
