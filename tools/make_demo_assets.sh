@@ -14,4 +14,5 @@ export PYTHONDONTWRITEBYTECODE=1
 "$py" "$here/make_demo_cursors.py" >/dev/null
 "$here/make_demo_sounds.sh"
 "$here/make_demo_videos.sh"
+"$py" "$here/check_demo_content.py"
 echo "demo assets regenerated"
