@@ -4,6 +4,7 @@ pivot; no rotation, text, particles or video) with the click areas outlined, so 
 layout and the coordinates in docs/demo_walkthrough.md can be checked without the game.
 
     tools/preview_demo_location.py hall out.png [--hidden] [--click X,Y ...]
+    tools/preview_demo_location.py gui/loading/loading.xml out.png    (any object file)
 
 --hidden also draws objects that start hidden; --click marks design-frame points.
 """
@@ -99,9 +100,12 @@ def main():
     p.add_argument("--hidden", action="store_true")
     p.add_argument("--click", action="append", default=[])
     a = p.parse_args()
-    locs = ET.parse(os.path.join(ASSETS, "locations.xml")).getroot()
-    src = next(l.get("source") for l in locs.iter("location") if l.get("id") == a.location)
-    folder = src[: src.rfind("/") + 1]
+    if a.location.endswith(".xml"):
+        src, folder = a.location, ""
+    else:
+        locs = ET.parse(os.path.join(ASSETS, "locations.xml")).getroot()
+        src = next(l.get("source") for l in locs.iter("location") if l.get("id") == a.location)
+        folder = src[: src.rfind("/") + 1]
     root = ET.parse(os.path.join(ASSETS, src)).getroot().find("object")
     canvas = Image.new("RGBA", (1024, 768), (0, 0, 0, 255))
     overlay = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
