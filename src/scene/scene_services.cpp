@@ -6,13 +6,16 @@
 #include "scene/object.h"
 
 namespace {
-cSceneHostStandIn gStandIn;
 iSceneHost* gHost = nullptr;
 }  // namespace
 
-iSceneHost& SceneHost() { return gHost ? *gHost : gStandIn; }
+// Never destroyed: objects owned by other static instances may die after this file's statics.
+cSceneHostStandIn& SceneHostStandIn() {
+  static cSceneHostStandIn* standIn = new cSceneHostStandIn();
+  return *standIn;
+}
+iSceneHost& SceneHost() { return gHost ? *gHost : SceneHostStandIn(); }
 void SetSceneHost(iSceneHost* host) { gHost = host; }
-cSceneHostStandIn& SceneHostStandIn() { return gStandIn; }
 
 std::string cSceneHostStandIn::ResolveLocationPath(const std::string& path) {
   std::string lower = RO50::pf_utf8::to_lower(path);
