@@ -578,3 +578,26 @@ TEST_F(GraphicsParticles, SavedRunIsPreRunForAtMostTwelveSeconds) {
 }
 
 }  // namespace
+
+#include "media/text_graphic.h"
+
+namespace {
+
+TEST_F(Graphics, BitmapFontTextUsesTheMarkupGraphicAndIsNotCloned) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="text" use_bm_font="true" char_spacing="3"
+      line_padding="7" width="100" height="20"/>)");
+  ASSERT_NE(g->GetMarkupText(), nullptr);
+  EXPECT_EQ(g->GetTextGraphic(), nullptr);
+  EXPECT_EQ(g->GetMarkupText()->m_charSpacing, 3);
+  EXPECT_EQ(g->GetMarkupText()->m_linePadding, 7);
+  g->SetText("<b>hi</b>", false, true);
+  EXPECT_EQ(g->GetMarkupText()->GetText().std(), "<b>hi</b>");
+  EXPECT_TRUE(g->IsTextTextureDirty());
+  cGraphics clone;
+  clone.CopyFrom(*g);
+  EXPECT_EQ(clone.GetMarkupText(), nullptr);
+  EXPECT_EQ(clone.GetTextGraphic(), nullptr);
+}
+
+}  // namespace
