@@ -601,3 +601,36 @@ TEST_F(Graphics, BitmapFontTextUsesTheMarkupGraphicAndIsNotCloned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Graphics, AppearMaskTimeIsSavedAndReplayed) {
+  const char* xml = R"(<graphics><appear_mask mask="one_opaque_pixel_8x8.png" duration="3"
+      glints_number="10"/></graphics>)";
+  cObject a;
+  cGraphics* g = Load(a, xml);
+  g->Update(1.0f, false);
+  cPropertyBag bag;
+  g->SaveState(&bag, "m");
+  bool on = false;
+  float time = 0;
+  EXPECT_TRUE(bag.GetBool("m.appear_mask", on));
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(bag.GetFloat("m.appear_mask_time", time));
+  EXPECT_FLOAT_EQ(time, 1.0f);
+
+  cObject b;
+  cGraphics* r = Load(b, xml);
+  r->LoadState(&bag, "m");
+  ASSERT_NE(r->GetAppearMask(), nullptr);
+  EXPECT_FLOAT_EQ(r->GetAppearMask()->elapsed, 1.0f);
+
+  cPropertyBag without;
+  without.SetBool("m.visible", true);
+  cObject c;
+  cGraphics* gone = Load(c, xml);
+  gone->LoadState(&without, "m");
+  EXPECT_EQ(gone->GetAppearMask(), nullptr) << "an effect that was over when saved is dropped";
+}
+
+}  // namespace
