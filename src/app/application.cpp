@@ -5,7 +5,6 @@
 #include "app/cursors.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
-#include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
