@@ -162,6 +162,7 @@ void cGraphics::SetTextRect(unsigned width, unsigned height) {
 void cGraphics::SetVisible(bool visible, float fadeTime) {
   if (visible == m_visible) return;
   m_visible = visible;
+  gOccluder = nullptr;
   m_fadeCurrentTime = (visible ? m_opacity : 1 - m_opacity) * fadeTime;
   m_fadeMaxTime = fadeTime;
   if (fadeTime == 0) m_opacity = visible ? 1.0f : 0.0f;
