@@ -121,7 +121,7 @@ class TGlBackend final : public IGfxBackend {
       SDL_GL_DeleteContext(m_ctx);
     }
     if (m_window) SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   bool IsReal() const override { return true; }

@@ -22,6 +22,11 @@ struct stFontTable {
   bool loaded = false;
   std::vector<std::pair<std::string, std::string>> files;  // name, resolved .ttf path
   std::map<std::pair<std::string, int>, TTF_Font*> open;
+  ~stFontTable() {
+    for (auto& [key, font] : open)
+      if (font) TTF_CloseFont(font);
+    if (TTF_WasInit()) TTF_Quit();
+  }
 };
 
 stFontTable& Fonts() {
