@@ -481,3 +481,35 @@ TEST_F(Objects, KindAndNameSearchContinues) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t PixelOf(RO50::TTexture& t, int x, int y) {
+  int pitch = 0;
+  const uint32_t* p = t.Lock(RO50::TTexture::kLockRead, pitch);
+  const uint32_t v = p ? p[y * pitch + x] : 0xDEADBEEFu;
+  t.Unlock();
+  return v;
+}
+
+TEST_F(Objects, PictureWithStrokeLandsOnThePixels) {
+  cObject o;
+  stParsed p(R"(<object><transform><position x="10" y="10"/></transform>
+      <graphics source="opaque_8x4.png"><shadow x="2" y="0" a="255" stroke="true"/></graphics>
+    </object>)");
+  o.LoadFromXml(&p.doc, p.node);
+  o.LoadResources();
+  std::shared_ptr<RO50::TTexture> target = RO50::TTexture::Create(32, 32);
+  RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+  ASSERT_TRUE(r->BeginRenderTarget(target));
+  r->GetEffect()->SetBlendMode(0);
+  o.Draw();
+  r->EndRenderTarget();
+  EXPECT_EQ(PixelOf(*target, 12, 11), 0xFFC86432u) << "the picture";
+  EXPECT_EQ(PixelOf(*target, 8, 11), 0xFF000000u) << "the stroke two pixels to the left";
+  EXPECT_EQ(PixelOf(*target, 19, 11), 0xFF000000u) << "and to the right";
+  EXPECT_EQ(PixelOf(*target, 12, 9), 0u) << "none above: a cross along x only";
+  EXPECT_EQ(PixelOf(*target, 5, 5), 0u);
+}
+
+}  // namespace
