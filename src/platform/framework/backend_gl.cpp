@@ -223,6 +223,7 @@ class TGlBackend final : public IGfxBackend {
     } else {
       SDL_SetWindowFullscreen(m_window, 0);
       SDL_SetWindowSize(m_window, width, height);
+      SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     m_full = fullScreen;
     m_requestedW = width;

@@ -135,8 +135,15 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color,
   if (texture) {
     uint32_t* px = texture->Pixels();
     if (!px) return;
-    if (texture->m_gpuNewer) GfxBackend().ReadBack(*texture);
-    const TRect r = rect.Intersect({0, 0, texture->GetWidth(), texture->GetHeight()});
+    const TRect whole{0, 0, texture->GetWidth(), texture->GetHeight()};
+    const TRect r = rect.Intersect(whole);
+    // A fill of the whole texture replaces what the GPU drew, so nothing is read back.
+    if (texture->m_gpuNewer) {
+      if (r == whole)
+        texture->m_gpuNewer = false;
+      else
+        GfxBackend().ReadBack(*texture);
+    }
     const uint32_t v = TColor32(color).argb;
     for (int y = r.top; y < r.bottom; ++y)
       std::fill(px + size_t(y) * texture->GetWidth() + r.left,

@@ -138,6 +138,10 @@ TEST_F(Gl, LockReadsBackARenderTargetTopRowFirst) {
   R().EndRenderTarget();
   EXPECT_EQ(Pixel(*copy, 7, 7), 0xFF123456u);
   EXPECT_EQ(Pixel(*copy, 4, 1), 0xFFFFFF00u);
+  // Clearing part of a drawn target keeps the rest of what was drawn.
+  R().FillRect({4, 0, 8, 8}, TColor(0, 0, 0, 0), copy);
+  EXPECT_EQ(Pixel(*copy, 3, 1), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(*copy, 4, 1), 0u);
 }
 
 TEST_F(Gl, ClippingLimitsDrawsAndFills) {
