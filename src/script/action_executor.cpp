@@ -1,6 +1,7 @@
 #include "script/action_executor.h"
 
 #include "app/application.h"
+#include "platform/framework/debug.h"
 #include "game/game_controller.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -10,6 +11,12 @@
 #include "states/state_registry.h"
 
 namespace {
+
+// How deeply action lists may run inside one another (an action raising an event whose
+// handler runs a list, and so on). Content that raises its own event without an end would
+// otherwise recurse until the stack overflows.
+constexpr int kMaxNesting = 200;
+int gNesting = 0;
 
 // What one action asks of the list.
 enum class enFlow { kNext, kStop, kHandedOver };
@@ -114,19 +121,26 @@ enFlow Execute(cObject* context, cScriptAction& action, int eventType) {
 
 bool ExecuteActions(cObject* context, const std::vector<cScriptAction*>& actions,
                     int eventType) {
+  if (actions.empty()) return true;
+  if (gNesting >= kMaxNesting) {
+    pfWriteDbg("object '%s': event %s: scripts nested deeper than %d (an event that raises "
+               "itself?), action list stopped\n",
+               context ? context->GetName().c_str() : "(none)",
+               eventType >= 0 && eventType < kEventCount ? gEventNames[eventType] : "(none)",
+               kMaxNesting);
+    return false;
+  }
+  ++gNesting;
+  bool result = true;
   // The count is taken once: actions fired from inside an action never change this list.
   const size_t count = actions.size();
-  for (size_t i = 0; i < count; ++i) {
-    switch (Execute(context, *actions[i], eventType)) {
-      case enFlow::kNext:
-        break;
-      case enFlow::kStop:
-        return false;
-      case enFlow::kHandedOver:
-        return true;
-    }
+  for (size_t i = 0; i < count && result; ++i) {
+    const enFlow flow = Execute(context, *actions[i], eventType);
+    if (flow == enFlow::kStop) result = false;
+    if (flow == enFlow::kHandedOver) break;
   }
-  return true;
+  --gNesting;
+  return result;
 }
 
 bool RunScriptBlock(cObject* object, int eventType, cScriptBlock* block) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/game_state.h"
@@ -271,6 +272,32 @@ TEST_F(ExecutorTest, EventsAndVariables) {
   EXPECT_EQ(controller->GetIntVar("successes"), 1);
   EXPECT_EQ(controller->GetIntVar("fails"), 1) << "reached through the recursion";
   EXPECT_EQ(controller->GetIntVar("score"), 4) << "created from 0 by += with a variable";
+}
+
+TEST_F(ExecutorTest, AnEventThatRaisesItselfEndsWithADebugLine) {
+  auto echo = LoadObjectSnippet(R"(<object name="echo"><event type="OnShow">
+      <action type="SetVar" expr="depth += 1"/>
+      <action type="SendEvent" event="OnShow"/>
+      <action type="SetVar" expr="unwound += 1"/>
+    </event></object>)");
+  RO50::pfTakeDbgCapture();
+  echo->OnEvent(OnShow, false);
+  EXPECT_EQ(controller->GetIntVar("depth"), 200);
+  EXPECT_EQ(controller->GetIntVar("unwound"), 200) << "every level finishes its list";
+  const std::string log = RO50::pfTakeDbgCapture();
+  EXPECT_NE(log.find("object 'echo': event OnShow: scripts nested deeper than 200"),
+            std::string::npos)
+      << log;
+  // A chain with an end condition runs as written.
+  auto countdown = LoadObjectSnippet(R"(<object name="countdown"><event type="OnShow">
+      <if condition="left > 0">
+        <action type="SetVar" expr="left -= 1"/>
+        <action type="SendEvent" event="OnShow"/>
+      </if></event></object>)");
+  controller->ModifyIntVar("left", 150, kVarSet);
+  countdown->OnEvent(OnShow, false);
+  EXPECT_EQ(controller->GetIntVar("left"), 0);
+  EXPECT_EQ(RO50::pfTakeDbgCapture(), "");
 }
 
 // A command that drops the handler that runs it (as reloading a location would).
