@@ -9,6 +9,7 @@
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
+#include "platform/sound/sound_system.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 #include "xml/xml_helpers.h"
@@ -34,6 +35,9 @@ void cApplication::SetServices(iShellServices* services) {
 
 int cApplication::Main(const std::string& commandLine) {
   RO50::FrameworkInit(true);
+  // The game plays through OpenAL (silent voices when no device opens); tests keep the
+  // clocked null voices.
+  snd::SetDefaultBackend(snd::Backend::kOpenAL);
   cApplication& app = *gApplication;
   std::string gameName = "Silent_Keepsake";
   app.config.version = "0.1";
