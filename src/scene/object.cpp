@@ -399,7 +399,9 @@ void cObject::StartBoneAnimation(const std::string& file, bool loop, bool restar
     if (!gBoneFactory) return;
     std::unique_ptr<iBoneAnimation> bone = gBoneFactory(file);
     if (!bone) return;
-    if (m_boneAnimation) m_boneAnimation->SetPaused(true);
+    // The old animation lets go of the graphics before the new one binds them: deleted
+    // afterwards, it would unbind the new one's.
+    m_boneAnimation.reset();
     m_boneAnimation = std::move(bone);
     m_boneAnimation->SetLoop(loop);
     m_boneAnimation->Bind(this);

@@ -105,6 +105,11 @@ class cTransformationController {
   void AddTargetToKeys();
   void SubtractFromTarget(cTransformation* target);
 
+  // Fills this (cleared) controller from an object element of a controller file (blending
+  // mode, channels, keys); source and id stay as they are. Bone animations parse their bones
+  // with it.
+  void ParseFrom(const TiXmlNode* object);
+
   // ---- operations for game code ----
 
   void SetPositionStartKey(float x, float y);
@@ -138,8 +143,6 @@ class cTransformationController {
   cTransformationController(const cTransformationController&) = delete;
   cTransformationController& operator=(const cTransformationController&) = delete;
   static cTransformationController* TakeFromPool();
-  // Fills this (cleared) controller from an object element of a controller file.
-  void ParseFrom(const TiXmlNode* object);
   void Apply();
 
   int m_useCount = 1;
