@@ -56,6 +56,7 @@ class Game:
         e["DISPLAY"] = self.display
         e["XDG_DATA_HOME"] = self.home
         e["ALSOFT_DRIVERS"] = "null"
+        e["KS_NO_MESSAGE_BOX"] = "1"  # an error box is logged, never left waiting on screen
         e.pop("SDL_VIDEODRIVER", None)
         return e
 
