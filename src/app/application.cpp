@@ -5,6 +5,7 @@
 #include "app/cursors.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
@@ -56,6 +57,8 @@ int cApplication::Main(const std::string& commandLine) {
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
   platform->SetConfig(RO50::TPlatform::kPublisherName, "Tindervale");
   platform->SetConfig(RO50::TPlatform::kGameName, gameName);
+  // The player folder is known now: the debug output also goes to its debug.log.
+  RO50::pfOpenDbgLog();
   return RO50::FrameworkExec(commandLine.c_str(), &cApplication::OnInit, &cApplication::OnEvent,
                              &cApplication::OnDraw, &cApplication::OnUpdate,
                              &cApplication::OnShutdown);

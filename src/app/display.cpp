@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "media/render_targets.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
@@ -118,6 +119,14 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
   if (!onlyIfChanged || !same) platform->SetDisplay(plan.width, plan.height, fullscreen);
   config.wideActive = widescreen;
   viewMatrix = plan.viewMatrix;
+  // Render targets are made at the design size in effect, so they learn it with every mode.
+  stDesignFrame frame;
+  frame.normalWidth = int(config.videoNormal.width);
+  frame.normalHeight = int(config.videoNormal.height);
+  frame.wideWidth = int(config.videoWide.width);
+  frame.wideHeight = int(config.videoWide.height);
+  frame.widescreenDefault = config.widescreenDefault;
+  gRenderTargets.SetDesignFrame(frame);
   if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance()) {
     const RO50::TRect whole(0, 0, plan.width, plan.height);
     renderer->SetViewport(whole);
