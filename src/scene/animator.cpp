@@ -256,6 +256,10 @@ void cAnimator::Update(float dt) {
 }
 
 void cAnimator::UpdateCarried(float dt) {
+  // A carried graphics has no owner to place it and is drawn with this animator's matrix;
+  // the particles read the mask's place from its sprite matrix, so it must follow the flight.
+  if (m_graphics && m_particlesMask.maskGraphics == m_graphics)
+    m_graphics->GetSprite().matrix = GetMatrix();
   if (m_particles) m_particles->Update(dt, m_position.x, m_position.y, m_state != eAnimatorEnd);
   if (m_object) m_object->Update(dt);
   if (m_graphics) {

@@ -361,3 +361,31 @@ TEST_F(AnimatorTrail, ParticlesDrawUnderTheElementUnlessOnTop) {
     EXPECT_EQ(firstIsSprite, onTop) << "on top " << onTop;
   }
 }
+
+TEST_F(AnimatorTrail, AMaskTargetEmitsFromTheCarriedPicturesOpaquePixels) {
+  auto* picture = new cGraphics();
+  picture->SetSource(kSceneFixtures + "one_opaque_pixel_8x8");  // the pixel (5, 3)
+  cAnimator an;
+  an.SetParticlesMaskTarget(true);
+  an.SetParticles("../tests/fixtures/particles/burst.xml");
+  ASSERT_NE(an.GetParticleEffect(), nullptr);
+  an.SetGraphics(picture);
+  picture->Release();
+  EXPECT_TRUE(picture->IsLoaded()) << "carrying loads it";
+  EXPECT_EQ(an.GetParticlesMask().maskGraphics, picture);
+  an.Reset();
+  an.AddPathPoint({100, 50});
+  an.Update(0.1f);
+
+  RO50::NullRenderer::ClearDraws();
+  an.GetParticleEffect()->Render();
+  const auto& d = RO50::NullRenderer::Draws();
+  ASSERT_FALSE(d.empty());
+  ASSERT_GE(d[0].verts.size(), 4u);
+  EXPECT_FLOAT_EQ((d[0].verts[0].position.x + d[0].verts[2].position.x) / 2, 105)
+      << "the opaque pixel where the flight has taken the picture";
+  EXPECT_FLOAT_EQ((d[0].verts[0].position.y + d[0].verts[2].position.y) / 2, 53);
+
+  an.SetGraphics(nullptr);
+  EXPECT_EQ(an.GetParticlesMask().maskGraphics, nullptr) << "no pointer to a dropped picture";
+}
