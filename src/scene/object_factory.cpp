@@ -9,14 +9,20 @@ const char* const kKindNames[kKindCount] = {
     "simple", "button",   "text",  "frame", "message", "cooldown",   "editbox",
     "slider", "calendar", "spinner", "dragged", "cloth", "route", "skip",
     "alphamask", "distortion", "surface", "pager"};
+tObjectMaker gMakers[kKindCount] = {};
 
 }  // namespace
+
+void RegisterObjectKind(int kind, tObjectMaker maker) {
+  if (kind > 0 && kind < kKindCount) gMakers[kind] = maker;
+}
 
 const char* ObjectKindName(int kind) {
   return kind > 0 && kind < kKindCount ? kKindNames[kind] : kKindNames[0];
 }
 
 cObject* CreateObjectByKind(int kind) {
+  if (kind > 0 && kind < kKindCount && gMakers[kind]) return gMakers[kind]();
   cObject* o = new cObject();
   // The route object gets its code from its own loader; the plain stand-in records it here.
   if (kind > 0 && kind < kKindCount) o->SetKind(kind);

@@ -1,11 +1,18 @@
 #pragma once
 // The object factory: a new object of a kind, by the `type` name of an object element or by
-// its kind code. The kinds of the widget module (codes 1 to 17) are not built yet: until they
-// are, the factory makes a plain cObject that records the kind code, so that trees, clones and
-// saved states keep their structure. The caller owns the new object.
+// its kind code. The widget module registers the classes of the kinds it builds (codes 1 to
+// 17) with RegisterObjectKind at start-up; a kind with no registered class gives a plain
+// cObject that records the kind code, so that trees, clones and saved states keep their
+// structure. The caller owns the new object.
 #include <string>
 
 class cObject;
+
+// Makes a new object of one kind; the constructor sets the kind code.
+using tObjectMaker = cObject* (*)();
+// Replaces the maker of a kind code 1..17 (null goes back to the plain stand-in); other codes
+// are ignored.
+void RegisterObjectKind(int kind, tObjectMaker maker);
 
 // "simple" and any unknown name give a plain object of kind 0.
 cObject* CreateObjectByType(const std::string& type);

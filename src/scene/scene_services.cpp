@@ -51,6 +51,7 @@ cObject* cSceneHostStandIn::GetLocationRoot(const std::string& id) {
 
 void cSceneHostStandIn::ForgetObject(cObject* object) {
   if (hovered == object) hovered = nullptr;
+  if (pressed == object) pressed = nullptr;
   if (cursorObject == object) cursorObject = nullptr;
   if (locationRoot == object) locationRoot = nullptr;
   if (guiRoot == object) guiRoot = nullptr;

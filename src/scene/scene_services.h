@@ -27,6 +27,8 @@ class iSceneHost {
   // The object under the pointer this frame (null until one claims it).
   virtual cObject* GetObjectUnderCursor() = 0;
   virtual void SetObjectUnderCursor(cObject* object) = 0;
+  // The object on which the left button went down (null once it is released).
+  virtual cObject* GetPressedObject() = 0;
   // The object being used on another one (the `$used_object` reference).
   virtual cObject* GetCursorObject() = 0;
 
@@ -67,6 +69,7 @@ class cSceneHostStandIn : public iSceneHost {
   bool IsInputAllowed() override { return inputAllowed; }
   cObject* GetObjectUnderCursor() override { return hovered; }
   void SetObjectUnderCursor(cObject* object) override { hovered = object; }
+  cObject* GetPressedObject() override { return pressed; }
   cObject* GetCursorObject() override { return cursorObject; }
   cObject* GetCurrentLocationRoot() override { return locationRoot; }
   cObject* GetActiveRoot() override;
@@ -86,6 +89,7 @@ class cSceneHostStandIn : public iSceneHost {
   std::string locationFolder;
   bool inputAllowed = true;
   cObject* hovered = nullptr;
+  cObject* pressed = nullptr;
   cObject* cursorObject = nullptr;
   cObject* locationRoot = nullptr;
   cObject* guiRoot = nullptr;

@@ -1,0 +1,12 @@
+#include "widgets/widgets.h"
+
+#include "scene/object_factory.h"
+#include "widgets/button.h"
+#include "widgets/skip.h"
+#include "widgets/static_text.h"
+
+void RegisterWidgets() {
+  RegisterObjectKind(GUI::cButton::kKind, [] () -> cObject* { return new GUI::cButton(); });
+  RegisterObjectKind(GUI::cStaticText::kKind, [] () -> cObject* { return new GUI::cStaticText(); });
+  RegisterObjectKind(GUI::cSkip::kKind, [] () -> cObject* { return new GUI::cSkip(); });
+}
