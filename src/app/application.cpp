@@ -13,6 +13,7 @@
 #include "platform/sound/sound_system.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/widgets.h"
 #include "xml/xml_helpers.h"
 
 bool gSoundEnabled = true;
@@ -137,6 +138,7 @@ bool cApplication::Init(const char* commandLine) {
   Services().CreateTextureAtlas();
   ApplySettings();
   RegisterStates();
+  RegisterWidgets();
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
   SwitchState();
