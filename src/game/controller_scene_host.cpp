@@ -16,3 +16,45 @@ std::string cControllerSceneHost::ResolveLocationPath(const std::string& path) {
     return locationFolder + lower;
   return lower;
 }
+
+cObject* cControllerSceneHost::FindGuiObject(const std::string& name) {
+  return m_controller.FindGuiObject(name);
+}
+
+cObject* cControllerSceneHost::GetLocationRoot(const std::string& id) {
+  if (cObject* root = m_controller.GetLocationRoot(id)) return root;
+  return cSceneHostStandIn::GetLocationRoot(id);
+}
+
+void cControllerSceneHost::MarkLocationTouched(const std::string& id) {
+  if (cLocationInfo* info = m_controller.FindLocation(id)) {
+    info->touched = true;
+    info->restored = true;
+  }
+  cSceneHostStandIn::MarkLocationTouched(id);
+}
+
+bool cControllerSceneHost::IsToolCursorActive() {
+  return !m_controller.toolCursorName.empty() &&
+         (m_controller.selectedItem || cursorObject);
+}
+
+bool cControllerSceneHost::ObjectCursorsAllowed() {
+  return !m_controller.IsCustomMode() || m_controller.customMode.contextualCursors;
+}
+
+RO50::TVec2 cControllerSceneHost::GetRectCentre(const RO50::TRect& rect) {
+  return ::GetRectCentre(rect);
+}
+
+void cControllerSceneHost::SetObjectUnderCursor(cObject* object) {
+  m_controller.SetObjectUnderCursor(object);
+}
+
+void cControllerSceneHost::PushModalObject(cObject* object) {
+  m_controller.PushModalObject(object);
+}
+
+void cControllerSceneHost::RemoveModalObject(cObject* object, bool activateNext) {
+  m_controller.RemoveModalObject(object, activateNext);
+}

@@ -1,9 +1,9 @@
 #pragma once
-// The scene's host while the game controller exists. The controller installs it on creation:
-// the scene then tells the controller about every object that dies, so that parked script
-// actions never reach a deleted object. Everything else the scene asks is still answered from
-// settable fields (the stand-in's), until the controller keeps its own locations, modal stack
-// and cursor object.
+// The scene's host while the game controller exists. The controller installs it on creation.
+// Its fields hold the controller's pointers into object trees (location root, modal stack,
+// hovered, pressed and cursor objects, location folder, input permission); the scene tells it
+// about every object that dies, and it clears every such pointer, the controller's included.
+// Lookups (GUI objects, location roots, cursor rules) go to the controller.
 #include "scene/scene_services.h"
 
 class cGameController;
@@ -15,6 +15,18 @@ class cControllerSceneHost : public cSceneHostStandIn {
   // With a location folder set: lower-cased byte by byte (A to Z), and prefixed with the
   // folder when it has neither '/' nor '\'. Without a folder: unchanged.
   std::string ResolveLocationPath(const std::string& path) override;
+  cObject* FindGuiObject(const std::string& name) override;
+  cObject* GetLocationRoot(const std::string& id) override;
+  void MarkLocationTouched(const std::string& id) override;
+  // An item or an object is on the cursor and the tool cursor is configured.
+  bool IsToolCursorActive() override;
+  // Objects show their own cursors unless the custom mode switched contextual cursors off.
+  bool ObjectCursorsAllowed() override;
+  RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
+  // The controller's hover filter and modal stack.
+  void SetObjectUnderCursor(cObject* object) override;
+  void PushModalObject(cObject* object) override;
+  void RemoveModalObject(cObject* object, bool activateNext) override;
 
  private:
   cGameController& m_controller;

@@ -1,17 +1,111 @@
 #include "game/game_controller.h"
 
+#include <algorithm>
+
 #include "app/application.h"
+#include "game/neighbour_services.h"
+#include "media/music_player.h"
+#include "media/sound_manager.h"
+#include "platform/framework/debug.h"
+#include "scene/animator.h"
+#include "scene/brightness.h"
 #include "scene/event.h"
+#include "scene/glint_registry.h"
 #include "scene/object.h"
 #include "scene/scene_services.h"
+#include "scene/transformation_controller.h"
 #include "script/action_executor.h"
 #include "script/event_script.h"
 #include "script/script_action.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
 
-cGameController::cGameController() {
+stCustomModeSettings gCustomModeDefaults;
+
+void ResetCustomModeSettings(stCustomModeSettings& settings) { settings = gCustomModeDefaults; }
+
+stHintTeleportInfo& GetHintTeleportInfo() {
+  static stHintTeleportInfo info;
+  return info;
+}
+
+cObject* LoadObjectFromDocument(stXmlDocument& doc) {
+  if (!doc.loaded) return nullptr;
+  TiXmlNode* node = XmlFindPath(doc, "root/object");
+  if (!node) return nullptr;
+  cObject* object = new cObject();
+  object->LoadFromXml(&doc, node);
+  return object;
+}
+
+cObject* LoadObjectFile(const std::string& path) {
+  stXmlDocument doc;
+  cObject* object = nullptr;
+  if (XmlLoadDocument(doc, path)) object = LoadObjectFromDocument(doc);
+  XmlReleaseDocument(doc);
+  return object;
+}
+
+std::string XmlGetStringOr(const TiXmlNode* element, const char* name, const std::string& def) {
+  std::string value;
+  if (element && XmlGetString(element, name, value)) return value;
+  return def;
+}
+
+RO50::TVec2 GetRectCentre(const RO50::TRect& rect) {
+  return {float(rect.left) + float(rect.right - rect.left) * 0.5f,
+          float(rect.top) + float(rect.bottom - rect.top) * 0.5f};
+}
+
+int GetCurrentStateId() {
+  return gApplication->currentState ? gApplication->currentState->GetStateId() : kStateNone;
+}
+
+bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
+
+namespace {
+
+// Shown or hidden at once: visible cleared, opacity 0, OnHide, out of the modal stack.
+void HideAtOnce(cObject* object) {
+  if (object) object->SetVisible(false, 0.0f, false);
+}
+
+// The first descendant of that name (recursive), or null; null for an empty name.
+cObject* FindNamed(cObject* root, const std::string& name) {
+  if (!root || name.empty()) return nullptr;
+  return root->FindChild(name, true);
+}
+
+// A string key that is absent or empty is skipped.
+bool ReadKey(const TiXmlNode* node, const char* key, std::string& out) {
+  std::string value;
+  if (!XmlGetString(node, key, value) || value.empty()) return false;
+  out = value;
+  return true;
+}
+
+// The notify popups lay their item out through the notify messages.
+void LayoutNotifyItem(cObject*, float) {
+  cGameController* controller = gApplication->gameController;
+  if (controller && controller->notifyMessages) controller->notifyMessages->LayoutItem();
+}
+
+}  // namespace
+
+cGameController::cGameController(const std::string& gameConfig,
+                                 const std::string& advancedConfig) {
   SetSceneHost(&sceneHost);
   // Object files read from now on carry their scripts.
   InstallEventScript();
+  if (!gameConfig.empty()) XmlLoadDocument(gameSettings, gameConfig);
+  if (!advancedConfig.empty()) XmlLoadDocument(advancedSettings, advancedConfig);
+  if (gameSettings.loaded) sceneHost.gameSettings = gameSettings.document;
+  hint = std::make_unique<cHint>(this);
+  clickPenalty = std::make_unique<cMulticlickPenalty>();
+  itemFlights.reserve(2);
+  spareAnimators.reserve(2);
+  pendingDiaryDrops.reserve(2);
+  pendingLocation = locations.end();
   SetFlag("$demo_version", false);
   SetFlag("$survey_version", false);
   SetFlag("$mac_os_x", false);
@@ -19,7 +113,330 @@ cGameController::cGameController() {
 
 cGameController::~cGameController() {
   ClearContinuations();
+  // The trees go first, while the scene host still forwards their deaths here.
+  currentLocation = nullptr;
+  sceneHost.locationRoot = nullptr;
+  visitedHistory.clear();
+  for (auto& [id, info] : locations) info.root.reset();
+  itemFlights.clear();
+  spareAnimators.clear();
+  diaryFlights.clear();
+  inventoryObjects = nullptr;
+  guiRoot.reset();
+  ingameMenu.reset();
+  XmlReleaseDocument(gameSettings);
+  XmlReleaseDocument(advancedSettings);
+  sceneHost.gameSettings = nullptr;
+  hint.reset();
+  notifyMessages.reset();
+  if (clickPenalty) clickPenalty->effectObject.reset();
+  clickPenalty.reset();
+  if (gTutorial.messageObject == tutorialMessageObject.get()) gTutorial.messageObject = nullptr;
+  tutorialMessageObject.reset();
+  if (autoZoomController) autoZoomController->Release();
+  autoZoomController = nullptr;
+  locations.clear();
   if (&SceneHost() == &sceneHost) SetSceneHost(nullptr);
+}
+
+// ---- settings ----
+
+bool cGameController::Init() {
+  // 1. Without the game settings nothing is built.
+  if (!gameSettings.loaded) return false;
+  // 2. The music player's playlists live in the same document.
+  if (gApplication->musicPlayer) gApplication->musicPlayer->LoadPlaylists(gameSettings);
+  // 3. root/game_controller, key by key.
+  TiXmlNode* node = XmlFindPath(gameSettings, "root/game_controller");
+  if (node) ReadSettings(node);
+  // 8. The GUI side, with or without root/game_controller.
+  if (guiRoot) BindGuiObjects();
+  // 9. Every registered state reads its configuration, in id order.
+  for (int id = 0; id < kGameStateCount; ++id)
+    if (cGameState* state = GetGameState(id)) state->LoadConfig();
+  // 10. The random ambient sets, one per location.
+  if (gApplication->soundManager)
+    for (const auto& [id, info] : locations)
+      gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
+  return true;
+}
+
+void cGameController::ReadSettings(TiXmlNode* node) {
+  XmlGetFloat(node, "tutorial_highlight_opacity", tutorialHighlightOpacity);
+  XmlGetFloat(node, "default_fade_time", defaultFadeTime);
+  XmlGetFloat(node, "drop_object_time", dropObjectTime);
+  XmlGetFloat(node, "default_location_fade_time", defaultLocationFadeTime);
+  XmlGetFloat(node, "default_location_appear_time", defaultLocationAppearTime);
+  XmlGetFloat(node, "player_idle_time", playerIdleTime);
+  XmlGetBool(node, "tutorial_update_pos_on_target_add", gTutorial.updatePosOnTargetAdd);
+  ReadKey(node, "tool_cursor", toolCursorName);
+  ReadKey(node, "hand_cursor", handCursorName);
+  ReadKey(node, "diary_pick_filename", diaryPickFile);
+  XmlGetString(node, "diary_drop_object", diaryDropObjectName);
+  if (diaryDropObjectName.empty()) diaryDropObjectName = "book";
+  ReadKey(node, "task_board", tasksBoardName);
+  {
+    float period = 5.0f;
+    XmlGetFloat(node, "glints_period", period);
+    gGlintRegistry.period = period;
+    gCustomModeDefaults.glintPeriod = customMode.glintPeriod = period;
+    gCustomModeDefaults.glitters = customMode.glitters = gGlintRegistry.enabled;
+  }
+  ReadKey(XmlFindPath(node, "drop_effect"), "droped_effect_filename", droppedEffectFile);
+  std::string value;
+  if (ReadKey(node, "gui", value)) LoadGuiRoot(value);
+  if (ReadKey(node, "special_panels_hos", value)) specialHoPanel = FindNamed(guiRoot.get(), value);
+  if (ReadKey(node, "inventory_objects", value))
+    inventoryObjects = FindNamed(guiRoot.get(), value);
+  if (ReadKey(node, "ingame_menu", value)) LoadIngameMenu(value);
+  if (ReadKey(node, "guide_content", value)) gGuide.Load(FindNamed(guiRoot.get(), "guide"), value);
+  if (ReadKey(node, "credits_content", value)) NeighbourServices().LoadCredits(value);
+  if (TiXmlNode* hintNode = XmlFindPath(node, "hint")) {
+    hint->LoadSettings(guiRoot.get(), hintNode);
+    // 6. The skip and hint switches follow the charge; both recharges the hint's time.
+    const bool charged = hint->rechargeElapsed >= hint->rechargeTime;
+    for (stCustomModeSettings* s : {&gCustomModeDefaults, &customMode}) {
+      s->skip = s->hint = charged;
+      s->skipRecharge = s->hintRecharge = hint->rechargeTime;
+    }
+  }
+  if (TiXmlNode* multiclick = XmlFindPath(node, "multiclick")) {
+    clickPenalty->LoadSettings(multiclick);
+    // 7. The hop penalty follows the click penalty.
+    for (stCustomModeSettings* s : {&gCustomModeDefaults, &customMode}) {
+      s->hopPenaltyTime = clickPenalty->clickDelay;
+      s->hopPenalty = clickPenalty->enabled;
+    }
+  }
+  if (ReadKey(node, "locations", value)) LoadLocationsFile(value, false);
+  ReadKey(node, "locations_ce", locationsCeFile);
+  if (ReadKey(node, "inventory", value)) inventory.LoadItemsFile(value);
+  if (ReadKey(node, "inventory_slots", value)) inventory.LoadSlotTemplate(value);
+  if (guiRoot && ReadKey(node, "inventory_helper_slot", value))
+    inventory.helperSlot = FindNamed(guiRoot.get(), value);
+  if (guiRoot && ReadKey(node, "inventory_pager_slot", value))
+    inventory.pagerSlot = FindNamed(guiRoot.get(), value);
+  if (ReadKey(node, "brightness_mask", value)) gBrightness.LoadOverlay(value);
+  if (ReadKey(node, "abilities", value)) abilities.Load(value);
+  if (TiXmlNode* zoom = XmlFindPath(node, "location_auto_zoom")) {
+    std::string effect, id;
+    if (XmlGetString(zoom, "effect", effect) && XmlGetString(zoom, "id", id)) {
+      if (autoZoomController) autoZoomController->Release();
+      autoZoomController = cTransformationController::Load(effect, id);
+    }
+  }
+}
+
+// 4. The GUI root and the objects found in it at once.
+void cGameController::LoadGuiRoot(const std::string& file) {
+  guiRoot.reset(LoadObjectFile(file));
+  sceneHost.guiRoot = guiRoot.get();
+  if (!guiRoot) {
+    pfWriteDbg("%s: game settings key 'gui': no object tree, the game runs without its GUI\n",
+               file.c_str());
+    return;
+  }
+  guiRoot->LoadResources();
+  if (cObject* message = guiRoot->FindChild("tutorial_message", true)) {
+    if (cObject* parent = message->GetParent()) parent->RemoveChild(message);
+    tutorialMessageObject.reset(message);
+    gTutorial.Init(message);
+  }
+  inventoryPanel = guiRoot->FindChild("panel", true);
+  abilitiesPanel = guiRoot->FindChild("abilities_panel", true);
+  if (abilitiesPanel) {
+    abilitiesPanel->LoadResources();
+    abilitiesPanel->OnEvent(OnStart, true);
+    HideAtOnce(abilitiesPanel);
+  }
+  cutsceneObject = guiRoot->FindChild("cutscene_object", true);
+}
+
+// 5. The in-game menu: started, hidden at once, then modal.
+void cGameController::LoadIngameMenu(const std::string& file) {
+  ingameMenu.reset(LoadObjectFile(file));
+  if (!ingameMenu) return;
+  ingameMenu->LoadResources();
+  ingameMenu->OnEvent(OnStart, true);
+  HideAtOnce(ingameMenu.get());
+  ingameMenu->SetModal(true);
+}
+
+// 8. The objects every GUI file may carry.
+void cGameController::BindGuiObjects() {
+  cObject* root = guiRoot.get();
+  if (cObject* popup = root->FindChild("add_to_inventory", true)) {
+    notifyMessages = std::make_unique<cNotifyMessages>(popup, 0);
+    popup->SetUpdateCallback(LayoutNotifyItem);
+  }
+  if (cObject* popup = root->FindChild("goal_completed", true)) {
+    if (notifyMessages)
+      notifyMessages->SetPopup(popup, 1);
+    else
+      notifyMessages = std::make_unique<cNotifyMessages>(popup, 1);
+    popup->SetUpdateCallback(LayoutNotifyItem);
+  }
+  // The tooltip is a frame widget; anything else of that name is not used.
+  cObject* found = root->FindChild("tooltip", false);
+  if (!found) found = root->FindChild("tooltip", true);
+  tooltip = found && found->GetKind() == 3 ? found : nullptr;
+  locationTooltip = root->FindChild("location_tooltip", true);
+  if (cObject* diaryRoot = root->FindChild("diary_root", true)) {
+    gDiaryRoot = diaryRoot;
+    CreateDiaries();
+  }
+  if (cObject* collector = root->FindChild("video_collector", true))
+    cVideoCollector::Instance().object = collector;
+  if (cObject* goals = root->FindChild("goals", true)) cGoalsList::Instance().panel = goals;
+  if (cObject* board = FindNamed(root, tasksBoardName)) cTasksBoard::Instance().Init(board);
+  root->OnEvent(OnStart, true);
+  if (cObject* panel = root->FindChild("inventory", true)) inventory.BindPanel(panel);
+  if (cObject* window = root->FindChild("hint_teleport_window", true)) {
+    stHintTeleportInfo& info = GetHintTeleportInfo();
+    info.window = window;
+    info.container = window->FindChild("loc_container", true);
+  }
+}
+
+void cGameController::ReloadSpecialHoPanel() {
+  if (!specialHoPanel) return;
+  const std::string name = specialHoPanel->GetName();
+  cObject* parent = specialHoPanel->GetParent();
+  cObject* next = nullptr;
+  if (parent) {
+    const auto& children = parent->GetChildren();
+    auto it = std::find(children.begin(), children.end(), specialHoPanel);
+    if (it != children.end() && it + 1 != children.end()) next = *(it + 1);
+    parent->RemoveChild(specialHoPanel);
+  }
+  delete specialHoPanel;
+  specialHoPanel = nullptr;
+  std::string file;
+  XmlGetString(XmlFindPath(gameSettings, "root/game_controller"), "gui", file);
+  stXmlDocument doc;
+  if (!file.empty() && XmlLoadDocument(doc, file)) {
+    TiXmlNode* element = nullptr;
+    XmlForEachChild(XmlFindPath(doc, "root/object"), "object", [&](TiXmlNode* child) {
+      std::string childName;
+      if (XmlGetString(child, "name", childName) && childName == name) {
+        element = child;
+        return false;
+      }
+      return true;
+    });
+    if (element) {
+      specialHoPanel = new cObject();
+      specialHoPanel->LoadFromXml(&doc, element);
+      specialHoPanel->LoadResources();
+      if (parent) {
+        parent->AddChild(specialHoPanel);
+        if (next) {
+          parent->RemoveChild(specialHoPanel);
+          parent->InsertChildBefore(next, specialHoPanel);
+        }
+      }
+    }
+  }
+  XmlReleaseDocument(doc);
+}
+
+// ---- messages and GUI lookups ----
+
+cObject* cGameController::ShowMessage(const std::string& text, float duration,
+                                      const std::string& widget, bool alsoInLocation) {
+  cObject* shown = nullptr;
+  auto showIn = [&](cObject* root) -> cObject* {
+    cObject* w = root ? (root->GetName() == widget ? root : root->FindChild(widget, true))
+                      : nullptr;
+    if (!w || w->GetKind() != 4) return nullptr;
+    if (w != root && w->GetParent() == root && root->GetChildren().back() != w)
+      root->BringChildToFront(w);
+    NeighbourServices().MessageShow(*w, text, duration);
+    return w;
+  };
+  shown = showIn(guiRoot.get());
+  if (alsoInLocation && GetCurrentLocationRoot()) shown = showIn(GetCurrentLocationRoot());
+  return shown;
+}
+
+void cGameController::ShowCantUseAbility() { ShowMessage("cant_use_ability", 5.0f, "message", false); }
+
+void cGameController::FinishGuiMessages() {
+  if (!guiRoot) return;
+  for (size_t i = 0; i < guiRoot->GetChildCount(); ++i) {
+    cObject* child = guiRoot->GetChild(i);
+    if (child && child->GetKind() == 4) NeighbourServices().MessageFinish(*child);
+  }
+}
+
+bool cGameController::IsMessageAppearing(const std::string& namePart) {
+  if (!guiRoot) return false;
+  cObject* widget = guiRoot->FindByKindAndNamePart(namePart, 4, true);
+  return widget && NeighbourServices().MessageIsAppearing(*widget);
+}
+
+cObject* cGameController::FindGuiObject(const std::string& name) {
+  for (cObject* root : {guiRoot.get(), ingameMenu.get(), abilitiesPanel,
+                        tutorialMessageObject.get()}) {
+    if (!root) continue;
+    if (root->GetName() == name) return root;
+    if (cObject* found = root->FindChild(name, true)) return found;
+  }
+  return nullptr;
+}
+
+void cGameController::ShowNotifyMessage(const std::string& text) {
+  if (!notifyMessages || text.empty()) return;
+  notifyPopupPending = notifyMessages->Show(nullptr, text, false, 0);
+  if (notifyPopupPending && IsAnyDiaryOpen()) HideDiaryRoot(defaultFadeTime);
+}
+
+void cGameController::ShowTutorialMessage(const std::string& text,
+                                          const std::string& actionText,
+                                          const std::string& target, bool highlighted,
+                                          bool clickAnywhere, const RO50::TVec2& position) {
+  if (!IsTutorialEnabled()) return;
+  cTutorialMessageInfo info;
+  info.text = text;
+  info.actionText = actionText;
+  info.target = target;
+  info.highlighted = highlighted;
+  info.clickAnywhere = clickAnywhere;
+  info.position = position;
+  gTutorial.ShowMessage(info);
+}
+
+void cGameController::RestoreTutorialMessage() {
+  if (IsTutorialEnabled() && !GetFlag("$tutorial_restored") && !IsAdvancedMode())
+    gTutorial.RestoreCurrentMessage();
+  SetFlag("$tutorial_restored", true);
+}
+
+void cGameController::SetCursorCompanion(cObject* target, float scale) {
+  if (!sceneHost.cursorObject) return;
+  cursorCompanion = target;
+  companionScale = scale;
+}
+
+void cGameController::RefreshItemMakerIndicators() {
+  // Each group with a maker object hears whether all its items are held.
+  if (!inventory.itemMakerRoot) return;
+  for (const auto& [group, items] : inventory.itemGroups) {
+    cObject* maker = inventory.itemMakerRoot->FindChild(group, true);
+    if (!maker) continue;
+    bool all = !items.empty();
+    for (const std::string& item : items)
+      if (!inventory.FindEntryByName(item)) all = false;
+    SendMessage(maker, all ? "$show_modify_active" : "$hide_modify_active", false);
+  }
+}
+
+void cGameController::UpdateMapHints() {
+  // TODO: the map hints belong to the player aids (hint targets per location marker); until
+  // that module lands only the current location's marker is told.
+  if (cObject* map = FindGuiObject("map"))
+    if (cObject* marker = map->FindChild(GetCurrentLocationName(), true))
+      SendMessage(marker, "$you_here", false);
 }
 
 // ---- flags and variables ----
@@ -162,6 +579,15 @@ void cGameController::ForgetAction(const cScriptAction* action) {
 }
 
 void cGameController::ForgetObject(const cObject* object) {
+  // No pointer of the controller may outlive its object.
+  for (cObject** p : {&lastHovered, &selectedItemCursorObject, &cursorCompanion,
+                      &cursorBoundingObject, &inventoryPanel, &abilitiesPanel, &tooltip,
+                      &locationTooltip, &cutsceneObject, &inventoryObjects, &specialHoPanel,
+                      &oldRootSnapshot})
+    if (*p == object) *p = nullptr;
+  pendingDiaryDrops.erase(
+      std::remove(pendingDiaryDrops.begin(), pendingDiaryDrops.end(), object),
+      pendingDiaryDrops.end());
   for (stContinuation& record : m_continuations) {
     if (record.dropped || record.object != object) continue;
     record.dropped = true;
@@ -169,15 +595,14 @@ void cGameController::ForgetObject(const cObject* object) {
   }
 }
 
-// ---- location and input stand-ins ----
+// ---- locations and input, as the script sees them ----
 
 void cGameController::ResolveLocationPath(std::string& path) {
   path = sceneHost.ResolveLocationPath(path);
 }
 
-void cGameController::RegisterLocationLink(const std::string&) {
-  // TODO: append to the current location record's linked locations once the location map
-  // exists (it comes with the location switch); until then there is no current record.
+void cGameController::RegisterLocationLink(const std::string& location) {
+  if (currentLocation && !location.empty()) currentLocation->names.push_back(location);
 }
 
 cObject* cGameController::GetActiveRoot() const {
@@ -190,9 +615,17 @@ std::string cGameController::GetCurrentLocationName() const {
   return GetCurrentLocationRoot() ? m_currentLocationName : std::string();
 }
 
+void cGameController::SetCurrentLocationName(const std::string& id) {
+  m_currentLocationName = id;
+  cLocationInfo* info = FindLocation(id);
+  currentLocation = info;
+  if (info && info->root) sceneHost.locationRoot = info->root.get();
+}
+
 bool cGameController::IsInputAllowed() const { return sceneHost.inputAllowed; }
 
-bool cGameController::IsInventoryItemComplete(const std::string&) const {
-  // TODO: ask the inventory (cInventory::FindEntryByName) once the player aids exist.
+bool cGameController::IsInventoryItemComplete(const std::string& item) const {
+  for (const stInventoryItem& entry : inventory.items)
+    if (entry.name == item) return entry.count >= entry.maxCount;
   return false;
 }

@@ -2,24 +2,90 @@
 // cGameController: the state of one play-through. The application creates exactly one and
 // reaches it through gApplication->gameController.
 //
-// Built so far: the script flags and integer variables (two pairs of maps behind a switch),
-// the messages to scripts (SendMessage), the per-frame random flags, and the continuation list
-// that parks script actions for the next update. The settings documents, the locations and
-// their switching, the modal stack, the cursor item and the GUI tree come next; until then the
-// location queries below answer from the fields of the controller's scene host (sceneHost),
-// and the parse-time settings keep their defaults.
+// It owns the script flags and integer variables, the continuations, the two settings
+// documents, the main GUI tree (GUI root, in-game menu) with the panels it finds there, the
+// hint, the notify messages and the click penalty, the item and diary flights, the location
+// map with every loaded location tree, the ability list and the custom-mode settings. The
+// pointers into trees (hovered, pressed, cursor object, modal stack, current location root,
+// location folder) live in its scene host (sceneHost), which the scene reads; they are
+// cleared when the object they point at dies.
+//
+// Split by concern: game_controller.cpp (data, settings, GUI lookups, flags, messages,
+// continuations), game_modes.cpp (modes and difficulty), game_controller_frame.cpp (the
+// per-frame steps and drawing), locations.cpp (the location map).
 //
 // On creation the controller installs its scene host (withdrawn again when it is deleted) and
 // the script language, so that object files loaded from then on run their scripts.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/ability_list.h"
 #include "game/controller_scene_host.h"
+#include "game/location_info.h"
+#include "game/panels_standins.h"
+#include "platform/framework/math.h"
+#include "xml/xml_helpers.h"
 
+class cAnimator;
+class cGraphics;
 class cObject;
 class cScriptAction;
+class cTransformationController;
+
+// The tuning a player chooses in the custom mode; also the values a new game starts from
+// (gCustomModeDefaults).
+struct stCustomModeSettings {
+  bool tutorial = true;
+  bool mapObjectives = true;
+  bool interestAreas = true;
+  bool plusIndicator = true;
+  bool sparklesHop = true;
+  bool contextualCursors = true;
+  bool helpMessages = true;
+  bool hopPenalty = true;
+  bool hint = true;
+  bool glitters = true;
+  bool skip = true;
+  float skipRecharge = 60.0f;
+  float hintRecharge = 60.0f;
+  float hopPenaltyTime = 0.5f;
+  float glintPeriod = 5.0f;
+};
+extern stCustomModeSettings gCustomModeDefaults;
+// Copies every field of gCustomModeDefaults into the record.
+void ResetCustomModeSettings(stCustomModeSettings& settings);
+
+// One item flying into its inventory slot: the animator, the slot it lands in and the offset
+// that centres it there.
+struct stItemFlight {
+  std::unique_ptr<cAnimator> animator;
+  cObject* target = nullptr;
+  RO50::TVec2 endOffset{0, 0};
+};
+
+// The hint's way into other locations; filled by Init from the GUI root.
+struct stHintTeleportInfo {
+  std::string name;
+  cObject* container = nullptr;
+  cObject* window = nullptr;
+};
+stHintTeleportInfo& GetHintTeleportInfo();
+
+// A new object tree from the file's root/object (null when the file does not load or has
+// none). The caller owns it.
+cObject* LoadObjectFile(const std::string& path);
+cObject* LoadObjectFromDocument(stXmlDocument& doc);
+// The attribute's text, else the default (also for a null element).
+std::string XmlGetStringOr(const TiXmlNode* element, const char* name, const std::string& def);
+// ((left + right) / 2, (top + bottom) / 2), as left + (right - left) * 0.5.
+RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
+// The current state's id; kStateNone without one.
+int GetCurrentStateId();
+// True for 4 (the custom mini-game host) and 16..34.
+bool IsMinigameStateId(int id);
 
 // The default of both location transition times (fade out, appear), in seconds.
 constexpr float kDefaultLocationTransitionTime = 0.3f;
@@ -50,9 +116,11 @@ class cGameController {
   using tFlagMap = std::map<std::string, bool>;
   using tIntVarMap = std::map<std::string, int32_t>;
 
-  // Sets the flags $demo_version, $survey_version and $mac_os_x to false, and installs the
-  // scene host (SetSceneHost) and the script language (InstallEventScript).
-  cGameController();
+  // Loads each settings document whose path is not empty, creates the hint and the click
+  // penalty, sets the flags $demo_version, $survey_version and $mac_os_x to false, and
+  // installs the scene host (SetSceneHost) and the script language (InstallEventScript).
+  explicit cGameController(const std::string& gameConfig = std::string(),
+                           const std::string& advancedConfig = std::string());
   ~cGameController();
   cGameController(const cGameController&) = delete;
   cGameController& operator=(const cGameController&) = delete;
@@ -99,14 +167,123 @@ class cGameController {
   void ForgetAction(const cScriptAction* action);
   void ForgetObject(const cObject* object);
 
+  // ---- settings and GUI (game_controller.cpp) ----
+  // Reads root/game_controller of the game settings and builds the GUI side of the game.
+  // False, doing nothing, when the game settings document is not loaded.
+  bool Init();
+  bool IsGameSettingsLoaded() const { return gameSettings.loaded; }
+  // The widget of that name in the GUI root (kind 4) shows the text; with alsoInLocation the
+  // current location's widget of that name too, and that one is returned.
+  cObject* ShowMessage(const std::string& text, float duration, const std::string& widget,
+                       bool alsoInLocation);
+  void ShowCantUseAbility();
+  // Every message widget among the GUI root's children ends at once.
+  void FinishGuiMessages();
+  // Whether the first message widget (breadth-first) whose name contains the text is still
+  // appearing.
+  bool IsMessageAppearing(const std::string& namePart);
+  // The GUI root, the in-game menu, the abilities panel, the tutorial's message object.
+  cObject* FindGuiObject(const std::string& name);
+  void ShowNotifyMessage(const std::string& text);
+  void ShowTutorialMessage(const std::string& text, const std::string& actionText,
+                           const std::string& target, bool highlighted, bool clickAnywhere,
+                           const RO50::TVec2& position);
+  void RestoreTutorialMessage();
+  void ReloadSpecialHoPanel();
+  cObject* GetMainGuiRoot() const { return guiRoot.get(); }
+  // When a cursor object is held: its companion (null when not found) and scale.
+  void SetCursorCompanion(cObject* target, float scale);
+  void RefreshItemMakerIndicators();
+  void UpdateMapHints();
+
+  // ---- modes and difficulty (game_modes.cpp) ----
+  bool IsAdvancedMode() const { return GetFlag("advanced_mode"); }
+  bool IsExpertMode() const { return GetFlag("expert_mode"); }
+  bool IsCustomMode() const { return GetFlag("custom_mode"); }
+  bool IsTutorialEnabled() const { return GetFlag("tutorial_enabled"); }
+  void ApplyDifficultySettings();
+  // The skip recharge of a mini-game whose settings node is at path.
+  float GetSkipTime(const std::string& path);
+
+  // ---- the frame (game_controller_frame.cpp) ----
+  void Update(float dt);
+  void UpdateScene(float dt);
+  void UpdateGui(float dt);
+  void Draw(bool drawSelectedItem);
+
+  // ---- input and the modal stack (input_dispatch.cpp) ----
+  // The hover filter: offered by everything under the pointer; the last accepted call wins.
+  void SetObjectUnderCursor(cObject* object);
+  // Turns the frame's mouse-button changes into object events and state clicks.
+  void DispatchInput();
+  // OnUseItem on the target with the selected item or the cursor object, with feedback.
+  void UseItemOn(cObject* target);
+  // A click outside the top modal window clicks its close button.
+  void HandleOutsideModalClick();
+  // The same object may be pushed more than once.
+  void PushModalObject(cObject* object);
+  // Removes every occurrence.
+  void RemoveModalObject(cObject* object, bool activateNext);
+  bool IsHintShowing() const;
+
+  // ---- tooltips and the transition (tooltips_transition.cpp) ----
+  void UpdateItemTooltip();
+  // The location exits and the location tooltip.
+  void UpdateLocationTooltip(float dt);
+  void DrawLocationTransition();
+  // The root's start offset for a slide direction (1..4); (0, 0) for others.
+  RO50::TVec2 GetSlideStartOffset(int direction) const;
+
+  // ---- the cursor object, the selected item and item flights (cursor_item.cpp) ----
+  void SelectInventoryItem(cGraphics* item, bool flyBack);
+  void DeselectInventoryItem(const std::string& name, bool remember);
+  void DropAbility();
+  void SetCursorObject(cObject* object, float followTime, bool dropOnClick, cObject* bounding,
+                       bool fireDrop);
+  void UpdateCursorObject(float dt);
+  RO50::TVec2 GetItemCursorPosition() const;
+  // carried: the object that stands for the item on the cursor (its copy flies), or null to
+  // fly the picture. Passed in, never read from the selection, so that a flight started
+  // while another item is selected leaves that item's cursor object alone.
+  void FlyItemToInventory(cGraphics* item, const RO50::TVec2* start, const RO50::TVec2* scale,
+                          cObject* carried);
+  void UpdateItemFlights(float dt);
+  void RemoveFlyingItem(cGraphics* item, cObject* slot);
+
+  // ---- the diary flights and the input lock (diary_input.cpp) ----
+  // The object flies into the diary book; a queued drop (not at once) carries the object
+  // itself, without its full-screen pictures.
+  void DropObjectToDiary(cObject* object, bool atOnce = true);
+  // Scripted input lock: taken away input comes back by itself after disableTime seconds.
+  void AllowInput(bool allow, bool scripted, float disableTime);
+
+  // ---- locations (locations.cpp) ----
+  void LoadLocationsFile(const std::string& file, bool bonusChapter);
+  cLocationInfo* FindLocation(const std::string& id);
+  cObject* GetLocationRoot(const std::string& id);
+  int GetLocationStateId(const std::string& id);
+  int GetLocationGameState(const std::string& id);
+  const std::map<std::string, cLocationInfo>& GetLocations() const { return locations; }
+  // Requests a switch (the location switch comes with the input dispatch).
+  void GotoLocation(const std::string& id, float fadeTime, float appearTime, int direction);
+  void ReloadLocation(const std::string& id);
+  // Zooms the current root toward the object; input waits for the switch.
+  void ZoomToObject(cObject* object);
+  // The transition timer; true when the switch is due (dt 0 asks whether one is pending).
+  bool UpdateLocationTransition(float dt);
+  // Performs the pending switch.
+  void UpdateLocationSwitch();
+  void LoadLocationTree(cLocationInfo& info, const std::string& id);
+  void LockLocationOnMap(const std::string& id, bool lock);
+  void SetLocationLockedOnMap(const std::string& id, bool unlock);
+  void SaveGame();
+  void SaveFlags();
+
   // ---- what the script needs of the locations and the input lock ----
-  // Stand-ins that answer from sceneHost's fields until the controller keeps its locations,
-  // its modal stack and its input lock itself.
   // A content file name: lower-cased and put into the folder of the location being loaded
   // when it has no folder of its own.
   void ResolveLocationPath(std::string& path);
-  // Records a location that the current location's scripts can go to. Without a current
-  // location record (the location map comes with the location switch) nothing is recorded.
+  // Records a location that the current location's scripts can go to.
   void RegisterLocationLink(const std::string& location);
   // The top of the modal stack, else the current location's root, else null.
   cObject* GetActiveRoot() const;
@@ -114,24 +291,121 @@ class cGameController {
   // The id of the current location; empty when there is none.
   std::string GetCurrentLocationName() const;
   bool IsInputAllowed() const;
-  // Whether the inventory holds the complete item. The inventory belongs to the player aids,
-  // which are not built yet; until they are, no item is held.
+  void SetInputAllowed(bool allowed) { sceneHost.inputAllowed = allowed; }
+  // Whether the inventory holds the complete item.
   bool IsInventoryItemComplete(const std::string& item) const;
-  // Stand-in for the location map: the id of the location whose root is current.
-  void SetCurrentLocationName(const std::string& id) { m_currentLocationName = id; }
+  // Makes id the current location (its record's root when it has one).
+  void SetCurrentLocationName(const std::string& id);
 
-  // ---- settings read when an action is parsed ----
-  float defaultFadeTime = 0.0f;
-  float defaultLocationFadeTime = kDefaultLocationTransitionTime;
-  float defaultLocationAppearTime = kDefaultLocationTransitionTime;
-
-  // What the scene asks of the controller. Its fields (location root, folder, modal stack,
-  // input permission) stand in for the controller's own until those exist.
+  // What the scene asks of the controller. Its fields hold the pointers into trees (location
+  // root, folder, modal stack, hovered, pressed and cursor objects, input permission).
   cControllerSceneHost sceneHost{*this};
 
   // Switches flags and variables over to the second pair of maps. Nothing in the game sets
   // it; the operations honour it all the same.
   bool secondMapsInUse = false;
+  // Raised while a game save or the load of a state's section runs.
+  bool saveInProgress = false;
+
+  // ---- inventory and items ----
+  cInventory inventory;
+  cGraphics* selectedItem = nullptr;
+  cObject* selectedItemCursorObject = nullptr;
+  cGraphics* itemToReselect = nullptr;
+  cAbilityList abilities;
+  std::string toolCursorName;
+  std::string handCursorName;
+
+  // ---- input lock ----
+  bool keepItemOnCursor = false;
+  bool showItemOnCursor = true;
+  float autoUnlockTime = 0;
+  float autoUnlockElapsed = 0;
+  bool inputStateScripted = true;
+  bool autoResumeInput = false;
+
+  // ---- timings from the settings ----
+  float tutorialHighlightOpacity = 1.0f;
+  float defaultFadeTime = 0.0f;
+  float dropObjectTime = 0.0f;
+  float defaultLocationFadeTime = kDefaultLocationTransitionTime;
+  float defaultLocationAppearTime = kDefaultLocationTransitionTime;
+  float playerIdleTime = 2147483648.0f;
+
+  // ---- bonus chapter ----
+  bool bonusChapterActive = false;
+  std::string droppedEffectFile;
+
+  // ---- animations and pointer ----
+  std::vector<stItemFlight> itemFlights;
+  std::vector<std::unique_ptr<cAnimator>> spareAnimators;
+  cObject* lastHovered = nullptr;
+
+  // ---- idle detection ----
+  float idleTimer = 0;
+  bool idleAnnounced = false;
+
+  // ---- GUI tree ----
+  std::unique_ptr<cObject> guiRoot;
+  cObject* inventoryPanel = nullptr;
+  std::unique_ptr<cObject> ingameMenu;
+  cObject* abilitiesPanel = nullptr;
+  cObject* tooltip = nullptr;
+  cObject* locationTooltip = nullptr;
+  cObject* cutsceneObject = nullptr;
+  cObject* inventoryObjects = nullptr;
+  cObject* specialHoPanel = nullptr;
+  std::unique_ptr<cNotifyMessages> notifyMessages;
+  bool notifyPopupPending = false;
+  std::unique_ptr<cHint> hint;
+  std::vector<std::unique_ptr<cAnimator>> diaryFlights;
+  std::string diaryPickFile;
+  std::vector<cObject*> pendingDiaryDrops;
+  std::string diaryDropObjectName = "book";
+  std::unique_ptr<cMulticlickPenalty> clickPenalty;
+  // The tutorial's message object, taken out of the GUI root by Init.
+  std::unique_ptr<cObject> tutorialMessageObject;
+  std::string tasksBoardName = "tasks_board";
+
+  // ---- cursor object ----
+  cObject* cursorCompanion = nullptr;
+  float companionScale = 1.0f;
+  RO50::TVec2 cursorObjectHome;
+  float cursorFollowTime = 0;
+  cObject* cursorBoundingObject = nullptr;
+  bool dropCursorObjectOnClick = false;
+
+  // ---- settings documents ----
+  stXmlDocument gameSettings;
+  stXmlDocument advancedSettings;
+  stCustomModeSettings customMode;
+
+  // ---- locations ----
+  std::string lastLocationId;
+  std::string locationsCeFile;
+  int32_t stateToResume = kStateNone;
+  bool inputAllowedAfterSwitch = true;
+  std::string startLocation;
+  std::string ceStartLocation;
+  cLocationInfo* currentLocation = nullptr;
+  float appearTime = 0;
+  float fadeOutTime = 0;
+  float transitionElapsed = 0;
+  cObject* oldRootSnapshot = nullptr;
+  std::string previousLocationId;
+  cTransformationController* autoZoomController = nullptr;
+  int32_t scrollDirection = 0;
+  std::map<std::string, cLocationInfo> locations;
+  std::map<std::string, cLocationInfo>::iterator pendingLocation;
+  std::vector<cLocationInfo*> visitedHistory;
+  bool resetHistoryOnNextSwitch = false;
+
+  // The hand cursor was applied outside a modal window; cleared once an object is hovered.
+  bool handCursorApplied = false;
+  // The player's wide-screen and full-screen settings at the in-game menu's last look.
+  bool menuSettingsRemembered = false;
+  bool rememberedWide = false;
+  bool rememberedFull = false;
 
  private:
   tFlagMap& ActiveFlags() { return secondMapsInUse ? m_secondFlags : m_flags; }
@@ -146,6 +420,11 @@ class cGameController {
   tIntVarMap m_intVars;
   tFlagMap m_secondFlags;
   tIntVarMap m_secondIntVars;
+  void LoadGuiRoot(const std::string& file);
+  void LoadIngameMenu(const std::string& file);
+  void BindGuiObjects();
+  void ReadSettings(TiXmlNode* node);
+
   std::vector<stContinuation> m_continuations;
   std::string m_currentLocationName;
 };

@@ -5,6 +5,7 @@
 #include "game/game_controller.h"
 #include "scene/event.h"
 #include "scene/object.h"
+#include "script/actions_catalogue.h"
 #include "script/script_action.h"
 #include "script/script_block.h"
 #include "states/game_state.h"
@@ -110,9 +111,7 @@ enFlow Execute(cObject* context, cScriptAction& action, int eventType) {
       MoveObject(context, action, eventType, action.type == kActionMoveObjectOnTop);
       return enFlow::kNext;
     default:
-      // TODO: the rest of the catalogue (objects, graphics, sound, inventory, panels,
-      // locations) comes with the game controller's remaining services; until then those
-      // actions change nothing and the list goes on.
+      ExecuteCatalogueAction(context, action, eventType);
       return enFlow::kNext;
   }
 }

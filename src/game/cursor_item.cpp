@@ -1,0 +1,406 @@
+// The cursor object, the selected inventory item and the item flights.
+#include <algorithm>
+#include <cmath>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "media/particle_effect.h"
+#include "scene/animator.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/transformation_controller.h"
+#include "states/game_state.h"
+
+namespace {
+
+bool IsHiddenObjectState(int id) { return id >= kStateHog && id <= kStateHogPairs; }
+
+bool ContextualCursorsAllowed(const cGameController& c) {
+  return !c.IsCustomMode() || c.customMode.contextualCursors;
+}
+
+RO50::TVec2 PointerPosition() {
+  const cInputManager* input = gApplication->inputManager.get();
+  if (!input) return {0, 0};
+  return {float(input->pointer.x), float(input->pointer.y)};
+}
+
+float Width(const RO50::TRect& r) { return float(r.right - r.left); }
+float Height(const RO50::TRect& r) { return float(r.bottom - r.top); }
+
+// The point in the space whose world matrix is m (row vectors, translation in row 2); the
+// point unchanged for a matrix that cannot be inverted.
+RO50::TVec2 IntoSpace(const RO50::TMat3& m, const RO50::TVec2& p) {
+  const float a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
+  const float det = a * d - b * c;
+  if (det == 0) return p;
+  const float x = p.x - m.m[2][0];
+  const float y = p.y - m.m[2][1];
+  return {(x * d - y * c) / det, (y * a - x * b) / det};
+}
+
+// The slot's area measured as the flights centre things in it.
+RO50::TRect SlotArea(cObject* slot) { return slot->GetAreaRect(slot->IsAreaRelative()); }
+
+}  // namespace
+
+// Deselection restores the hovered object's own cursor, or the default one.
+static void RestoreCursor(cGameController& c) {
+  cInputManager* input = gApplication->inputManager.get();
+  if (!input || c.toolCursorName.empty()) return;
+  cObject* hovered = c.sceneHost.hovered;
+  if (hovered && !hovered->GetCursorName().empty() && ContextualCursorsAllowed(c))
+    input->SetCursorByName(hovered->GetCursorName());
+  else
+    input->ResetCursor();
+}
+
+void cGameController::SelectInventoryItem(cGraphics* item, bool flyBack) {
+  showItemOnCursor = true;
+  cGraphics* old = selectedItem;
+  // 1. A different item (or none).
+  if (item != old) {
+    if (old) {
+      if (old->GetType() == eGraphicsParticles && old->IsEnabled()) old->SetEnabled(false);
+      if (item || IsHiddenObjectState(GetCurrentStateId()) || !flyBack) {
+        inventory.NotifySlot(old, false, false);
+      } else if (inventory.GetItemCount(old) > 0) {
+        SendMessage(guiRoot.get(), "$invitem_fly", false);
+        FlyItemToInventory(old, nullptr, nullptr, selectedItemCursorObject);
+      } else {
+        ShowCantUseAbility();
+      }
+      SetFlag(old->GetName(), false);
+      if (selectedItemCursorObject && selectedItemCursorObject->GetName() == old->GetName()) {
+        selectedItemCursorObject->SetVisible(false, 0, false);
+        SetCursorObject(nullptr, 0, false, nullptr, true);
+      }
+      selectedItemCursorObject = nullptr;
+      selectedItem = nullptr;
+    }
+    if (item) {
+      if (!item->IsEnabled()) {
+        // A locked item.
+        SendMessage(guiRoot.get(), "$inv_item_locked", false);
+        return;
+      }
+      selectedItem = item;
+      SetFlag(item->GetName(), true);
+      if (cObject* onCursor =
+              inventoryObjects ? inventoryObjects->FindChild(item->GetName(), true) : nullptr) {
+        selectedItemCursorObject = onCursor;
+        SetCursorObject(onCursor, 0, false, nullptr, true);
+      }
+      // An item still flying back is taken out of the air.
+      for (size_t i = 0; i < itemFlights.size(); ++i) {
+        cAnimator* a = itemFlights[i].animator.get();
+        const bool carries = a->GetCarriedGraphics() == item ||
+                             (a->GetCarriedObject() &&
+                              a->GetCarriedObject()->GetName() == item->GetName());
+        if (!carries) continue;
+        spareAnimators.push_back(std::move(itemFlights[i].animator));
+        itemFlights.erase(itemFlights.begin() + std::ptrdiff_t(i));
+        if (itemFlights.empty() && inventoryPanel && !inventoryPanel->IsEnabled())
+          inventoryPanel->SetEnabled(true, false);
+        break;
+      }
+      inventory.NotifySlot(item, true, false);
+      if (!toolCursorName.empty() && ContextualCursorsAllowed(*this))
+        if (cInputManager* input = gApplication->inputManager.get())
+          input->SetCursorByName(toolCursorName);
+      return;
+    }
+  } else if (item) {
+    // 2. A second click on the selected item returns it at once.
+    inventory.NotifySlot(item, false, true);
+    SetFlag(item->GetName(), false);
+    selectedItem = nullptr;
+    if (selectedItemCursorObject && selectedItemCursorObject->GetName() == item->GetName()) {
+      selectedItemCursorObject->SetVisible(false, 0, false);
+      SetCursorObject(nullptr, 0, false, nullptr, true);
+    }
+    selectedItemCursorObject = nullptr;
+    return;
+  }
+  // 3. Nothing selected now.
+  keepItemOnCursor = false;
+  RestoreCursor(*this);
+}
+
+void cGameController::DeselectInventoryItem(const std::string& name, bool remember) {
+  cGraphics* taken = inventory.RemoveItem(name);
+  if (!taken || taken != selectedItem) return;
+  const stInventoryItem* left = inventory.FindEntryByName(name);
+  itemToReselect = remember && left && left->count > 0 ? taken : nullptr;
+  SelectInventoryItem(nullptr, false);
+}
+
+void cGameController::DropAbility() {
+  itemToReselect = nullptr;
+  SelectInventoryItem(nullptr, false);
+}
+
+void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cObject* bounding,
+                                      bool fireDrop) {
+  cObject* c = sceneHost.cursorObject;
+  // 1.
+  if (o == c) return;
+  // 2. The current one glides (or jumps) home.
+  if (c) {
+    if (fireDrop) c->OnEvent(OnDrop, false);
+    // The drop handler may have deleted it.
+    c = sceneHost.cursorObject;
+    if (c && !c->GetController()) {
+      const RO50::TVec2 home = cursorObjectHome;
+      const RO50::TVec2 companionHome{home.x * companionScale, home.y * companionScale};
+      if (t > 0) {
+        c->AnimateChannel(eChannelPosition, t, false, false, false, home);
+        if (cursorCompanion)
+          cursorCompanion->AnimateChannel(eChannelPosition, t, false, false, false, companionHome);
+      } else {
+        c->SetPosition(home);
+        if (cursorCompanion) cursorCompanion->SetPosition(companionHome);
+        c->OnEvent(OnTransformEnd, false);
+      }
+    }
+  }
+  // 3.
+  if (o) {
+    if (o->IsEnabled()) o->SetEnabled(false, false);
+    if (!o->IsVisible()) o->SetVisible(true, 0, false);
+    if (!toolCursorName.empty() && ContextualCursorsAllowed(*this))
+      if (cInputManager* input = gApplication->inputManager.get())
+        input->SetCursorByName(toolCursorName);
+  } else {
+    // 4.
+    keepItemOnCursor = false;
+    RestoreCursor(*this);
+  }
+  // 5.
+  cursorBoundingObject = bounding;
+  sceneHost.cursorObject = o;
+  cursorObjectHome = o ? o->GetPosition() : RO50::TVec2{0, 0};
+  cursorFollowTime = o ? t : 0;
+  dropCursorObjectOnClick = dropOnClick;
+  cursorCompanion = nullptr;
+  companionScale = 1.0f;
+  // 6.
+  if (o && t == 0) UpdateCursorObject(0);
+}
+
+void cGameController::UpdateCursorObject(float dt) {
+  cObject* o = sceneHost.cursorObject;
+  if (!o) return;
+  // 1.
+  cObject* parent = o->GetParent();
+  if (!o->IsVisible() || (parent && !parent->IsShownInHierarchy())) {
+    SetCursorObject(nullptr, 0, false, nullptr, true);
+    return;
+  }
+  // 2. The pointer, kept inside the bounding object.
+  RO50::TVec2 target = PointerPosition();
+  if (cursorBoundingObject) {
+    const RO50::TRect b = cursorBoundingObject->GetBounds(true);
+    target.x = std::max(float(b.left), std::min(target.x, float(b.right)));
+    target.y = std::max(float(b.top), std::min(target.y, float(b.bottom)));
+  }
+  // 3. Into the parent's space.
+  if (parent) target = IntoSpace(parent->GetWorldMatrix(), target);
+  // 4. Follow with a delay while far away.
+  const RO50::TVec2 pos = o->GetPosition();
+  const float dx = target.x - pos.x;
+  const float dy = target.y - pos.y;
+  if (dx * dx + dy * dy > 25.0f && cursorFollowTime > 0) {
+    const float f = std::clamp(dt / cursorFollowTime, 0.0f, 1.0f);
+    const RO50::TVec2 moved{pos.x + dx * f, pos.y + dy * f};
+    o->SetPosition(moved);
+    if (cursorCompanion)
+      cursorCompanion->SetPosition({moved.x * companionScale, moved.y * companionScale});
+    return;
+  }
+  // 5. Close enough: it sticks from now on.
+  o->SetPosition(target);
+  cursorFollowTime = 0;
+  if (cursorCompanion)
+    cursorCompanion->SetPosition({target.x * companionScale, target.y * companionScale});
+}
+
+RO50::TVec2 cGameController::GetItemCursorPosition() const {
+  RO50::TVec2 p = PointerPosition();
+  if (!selectedItem) return p;
+  RO50::TVec2 offset;
+  if (const_cast<cInventory&>(inventory).GetItemOffset(selectedItem, offset)) {
+    p.x -= offset.x;
+    p.y -= offset.y;
+  } else {
+    p.x -= float(selectedItem->GetWidth()) * 0.5f;
+    p.y -= float(selectedItem->GetHeight()) * 0.5f;
+  }
+  return p;
+}
+
+void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* start,
+                                         const RO50::TVec2* startScale, cObject* carried) {
+  // 1.
+  if (!item) return;
+  inventory.NotifySlot(item, false, false);
+  // 2. A spare animator, else a new one with the drop effect.
+  std::unique_ptr<cAnimator> animator;
+  if (!spareAnimators.empty()) {
+    animator = std::move(spareAnimators.front());
+    spareAnimators.erase(spareAnimators.begin());
+    animator->Reset();
+  } else {
+    animator = std::make_unique<cAnimator>();
+    if (!droppedEffectFile.empty()) animator->LoadFromXml(droppedEffectFile);
+  }
+  // 3. The carried thing.
+  cObject* cursorObject = carried;
+  if (cursorObject) {
+    auto copy = std::make_unique<cObject>();
+    copy->CopyFrom(*cursorObject);
+    animator->SetGraphics(nullptr);
+    animator->SetObject(copy.release(), true);
+  } else {
+    animator->SetObject(nullptr, false);
+    animator->SetGraphics(item);
+  }
+  // 4. Start position.
+  RO50::TVec2 from;
+  if (start) {
+    from = *start;
+  } else {
+    from = PointerPosition();
+    RO50::TVec2 offset;
+    if (inventory.GetItemOffset(item, offset)) {
+      from.x -= offset.x;
+      from.y -= offset.y;
+    } else if (cursorObject) {
+      const RO50::TRect b = cursorObject->GetBounds(true);
+      from.x -= Width(b) * 0.5f;
+      from.y -= Height(b) * 0.5f;
+    } else {
+      from.x -= float(item->GetWidth()) * 0.5f;
+      from.y -= float(item->GetHeight()) * 0.5f;
+    }
+  }
+  // 5. Target and end offset.
+  stItemFlight flight;
+  cObject* slot = inventory.FindSlotObject(item);
+  flight.target = slot;
+  if (slot) {
+    const RO50::TRect area = SlotArea(slot);
+    if (cursorObject) {
+      const RO50::TVec2 pivot = cursorObject->GetPivot();
+      const RO50::TRect b = cursorObject->GetBounds(true);
+      if (pivot.x == 0 && pivot.y == 0)
+        flight.endOffset = {(Width(area) - Width(b)) / 2, (Height(area) - Height(b)) / 2};
+      else
+        flight.endOffset = {Width(area) / 2 - pivot.x, Height(area) / 2 - pivot.y};
+    } else {
+      flight.endOffset = {(Width(area) - float(item->GetWidth())) / 2,
+                          (Height(area) - float(item->GetHeight())) / 2};
+    }
+  }
+  // 6. Position path.
+  RO50::TVec2 slotPos{0, 0};
+  if (slot) {
+    slotPos = slot->GetWorldMatrix().GetTranslation();
+  }
+  animator->AddPathPoint(from);
+  animator->AddPathPoint({100, -100});
+  animator->AddPathPoint({slotPos.x, slotPos.y - 600});
+  animator->AddPathPoint({slotPos.x + flight.endOffset.x, slotPos.y + flight.endOffset.y});
+  // 7. Scale path: to the picture's own scale, or its controller's last scale key.
+  animator->AddScalePoint(startScale ? *startScale : RO50::TVec2{1, 1});
+  RO50::TVec2 endScale = item->GetScale();
+  if (cTransformationController* ctrl = item->GetController()) {
+    const int n = ctrl->GetKeyCount(eChannelScale);
+    if (n > 0) {
+      float x = 0, y = 0, time = 0;
+      ctrl->GetKey(eChannelScale, n - 1, x, y, time);
+      endScale = {x * 0.01f, y * 0.01f};
+    }
+  }
+  animator->AddScalePoint(endScale);
+  // 8.
+  flight.animator = std::move(animator);
+  itemFlights.push_back(std::move(flight));
+}
+
+void cGameController::UpdateItemFlights(float dt) {
+  for (size_t i = 0; i < itemFlights.size();) {
+    cAnimator* a = itemFlights[i].animator.get();
+    a->Update(dt);
+    if (a->GetState() != eAnimatorDone) {
+      ++i;
+      continue;
+    }
+    // 1. The display picture and its slot.
+    cGraphics* carried = a->GetCarriedGraphics();
+    cObject* carriedObject = a->GetCarriedObject();
+    const std::string name =
+        carried ? carried->GetName() : carriedObject ? carriedObject->GetName() : std::string();
+    cGraphics* picture = inventory.FindDisplayGraphics(name);
+    cObject* slot = picture ? picture->GetOwner() : nullptr;
+    // 2.
+    if (carriedObject && inventoryObjects)
+      if (cObject* onCursor = inventoryObjects->FindChild(name, true)) {
+        onCursor->SetScale({1, 1});
+        onCursor->SetVisible(false, 0, false);
+      }
+    // 3. The slot hears the drop with the item's flag up.
+    if (slot) {
+      if (!slot->IsEnabled()) slot->SetEnabled(true, false);
+      const bool wasSet = GetFlag(name);
+      if (!wasSet) SetFlag(name, true);
+      slot->OnEvent(OnDrop, false);
+      if (!wasSet) SetFlag(name, false);
+      const bool locked =
+          (carried && !carried->IsEnabled()) || (carriedObject && !carriedObject->IsEnabled());
+      if (locked)
+        if (cObject* helper = FindGuiObject("tutorial_helper")) {
+          if (cObject* parent = helper->GetParent()) parent->RemoveChild(helper);
+          slot->AddChild(helper);
+          SendMessage(helper, "$locked_item_drop", false);
+        }
+    }
+    // 4.
+    inventory.NotifySlot(picture, false, false);
+    // 5. The animator waits for the next flight.
+    spareAnimators.push_back(std::move(itemFlights[i].animator));
+    itemFlights.erase(itemFlights.begin() + std::ptrdiff_t(i));
+    // 6.
+    if (notifyPopupPending && notifyMessages && !notifyMessages->IsShowing()) {
+      notifyPopupPending = false;
+      notifyMessages->Close();
+    }
+    // 7.
+    if (itemFlights.empty() && !IsHiddenObjectState(GetCurrentStateId()) && inventoryPanel &&
+        inventoryPanel != sceneHost.hovered) {
+      if (!inventoryPanel->IsEnabled()) inventoryPanel->SetEnabled(true, false);
+      if (inventoryPanel && !(inventoryPanel->IsTrackingMouse() && inventoryPanel->IsMouseInside()))
+        inventoryPanel->OnEvent(OnMouseLeave, false);
+    }
+  }
+}
+
+void cGameController::RemoveFlyingItem(cGraphics* item, cObject* slot) {
+  for (size_t i = 0; i < itemFlights.size();) {
+    stItemFlight& flight = itemFlights[i];
+    if (slot && flight.target == slot) {
+      flight.target = nullptr;
+      flight.endOffset = {0, 0};
+    }
+    cAnimator* a = flight.animator.get();
+    const bool carries =
+        item && (a->GetCarriedGraphics() == item ||
+                 (a->GetCarriedObject() && a->GetCarriedObject()->GetName() == item->GetName()));
+    if (carries)
+      itemFlights.erase(itemFlights.begin() + std::ptrdiff_t(i));
+    else
+      ++i;
+  }
+}

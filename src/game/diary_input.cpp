@@ -1,0 +1,75 @@
+// The flights of objects into the diary book, and the scripted input lock.
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "scene/animator.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "media/particle_effect.h"
+
+namespace {
+
+// The size of the first graphics' source rectangle, else of the bounds.
+RO50::TVec2 SizeOf(cObject* object, bool withChildren) {
+  if (cGraphics* g = object->GetGraphics(0)) {
+    const RO50::TRect r = g->GetSourceRect();
+    return {float(r.right - r.left), float(r.bottom - r.top)};
+  }
+  const RO50::TRect b = object->GetBounds(withChildren);
+  return {float(b.right - b.left), float(b.bottom - b.top)};
+}
+
+}  // namespace
+
+void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
+  if (!object) return;
+  // 1.
+  cObject* book = guiRoot ? guiRoot->FindChild(diaryDropObjectName, true) : nullptr;
+  if (!book) return;
+  // 2.
+  auto animator = std::make_unique<cAnimator>();
+  if (!diaryPickFile.empty()) animator->LoadFromXml(diaryPickFile);
+  // 3. Full-screen backgrounds stay behind.
+  if (!atOnce) {
+    const float screenW = float(gApplication->config.videoWide.width);
+    const float screenH = float(gApplication->config.videoWide.height);
+    for (size_t i = 0; i < object->GetGraphicsCount();) {
+      cGraphics* g = object->GetGraphics(i);
+      const RO50::TRect r = g->GetSourceRect();
+      if (float(r.right - r.left) * g->GetScale().x >= screenW &&
+          float(r.bottom - r.top) * g->GetScale().y >= screenH) {
+        object->RemoveGraphics(g);
+        g->Release();
+      } else {
+        ++i;
+      }
+    }
+  }
+  // 4.
+  if (object->IsModal() && object->IsVisible()) RemoveModalObject(object, true);
+  // 5. Centred on the book when it arrives.
+  const RO50::TVec2 s0 = SizeOf(object, true);
+  const RO50::TVec2 s1 = SizeOf(book, false);
+  const RO50::TVec2 start = object->GetWorldMatrix().GetTranslation();
+  const RO50::TVec2 bookAt = book->GetWorldMatrix().GetTranslation();
+  const RO50::TVec2 end{bookAt.x + (s1.x - s0.x) * 0.5f, bookAt.y + (s1.y - s0.y) * 0.5f};
+  // 6.
+  if (atOnce)
+    animator->SetGraphics(object->GetGraphics(0));
+  else
+    animator->SetObject(object, false);
+  // 7. A picture of width 0 keeps its scale.
+  const float scale = s0.x != 0 ? s1.x / s0.x : 1.0f;
+  animator->AddScalePoint({1, 1});
+  animator->AddScalePoint({scale, scale});
+  animator->AddPathPoint(start);
+  animator->AddPathPoint(end);
+  // 8.
+  diaryFlights.push_back(std::move(animator));
+}
+
+void cGameController::AllowInput(bool allow, bool scripted, float disableTime) {
+  SetInputAllowed(allow);
+  inputStateScripted = scripted;
+  autoUnlockTime = allow ? 0 : disableTime;
+  autoUnlockElapsed = 0;
+}

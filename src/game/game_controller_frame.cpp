@@ -1,0 +1,228 @@
+// The controller's share of every frame: the logic step (Update), the scene step
+// (UpdateScene), the GUI step (UpdateGui) and the layers drawn above the scene (Draw).
+#include <algorithm>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "game/neighbour_services.h"
+#include "platform/framework/debug.h"
+#include "scene/animator.h"
+#include "scene/event.h"
+#include "scene/glint_registry.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+namespace {
+
+bool IsParticlePicture(const cGraphics* picture) {
+  return picture && picture->GetType() == eGraphicsParticles;
+}
+
+// The object's root, following parents.
+bool BelongsToTree(cObject* object, const cObject* root) {
+  return object && root && object->GetRoot() == root;
+}
+
+}  // namespace
+
+void cGameController::Update(float dt) {
+  cInputManager* input = gApplication->inputManager.get();
+  // 1. Parked actions.
+  RunContinuations();
+  // 2. Locked input, or a slide snapshot pending: the press ends here.
+  if (!IsInputAllowed() || oldRootSnapshot) {
+    if (cObject* pressed = sceneHost.pressed) {
+      sceneHost.pressed = nullptr;
+      pressed->OnEvent(OnMouseUp, false);
+    }
+    sceneHost.pressed = nullptr;
+    sceneHost.hovered = nullptr;
+  }
+  // 3. A click outside the top modal window.
+  HandleOutsideModalClick();
+  // 4. Enter clicks the top modal window's "ok_btn" button.
+  if (input && input->keyStates[cInputManager::kKeyEnter] == cInputManager::kReleased &&
+      !sceneHost.modalStack.empty() && IsInputAllowed())
+    if (cObject* ok = sceneHost.modalStack.back()->FindByKindAndNamePart("ok_btn", 1, true))
+      ok->OnEvent(OnMouseClick, false);
+  // 5. Automatic input unlock, not during a cut-scene.
+  if (!IsInputAllowed() && autoUnlockTime > 0 && GetCurrentStateId() != kStateCutscene) {
+    autoUnlockElapsed += dt;
+    if (autoUnlockElapsed >= autoUnlockTime) {
+      pfWriteDbg("Input automatically unlocked after %f seconds.\n", double(autoUnlockTime));
+      autoUnlockTime = 0;
+      autoUnlockElapsed = 0;
+      SetInputAllowed(true);
+      inputStateScripted = true;
+    }
+  }
+  // 6. The goals shortcut.
+  if (input && input->buttonStates[cInputManager::kLeft] == cInputManager::kReleased &&
+      IsInputAllowed()) {
+    cObject* goals = cGoalsList::Instance().panel;
+    if (goals && goals->IsVisible()) goals->OnEvent(OnMouseClick, false);
+  }
+  // 7. The hand cursor gives way once an object is hovered.
+  if (handCursorApplied && sceneHost.hovered) {
+    if (input) input->ResetCursor();
+    handCursorApplied = false;
+  }
+  // 8. The click penalty, the exits and the location tooltip, in play states only.
+  const int stateId = GetCurrentStateId();
+  if (GetCurrentLocationRoot() &&
+      (!gApplication->currentState || stateId < kStateAchievements || stateId > kStateLoading)) {
+    clickPenalty->Update(dt);
+    UpdateLocationTooltip(dt);
+  }
+  // 9. Tutorial.
+  gTutorial.Update(dt);
+  // 10. Input dispatch.
+  DispatchInput();
+  // 11. Glints.
+  if (gGlintRegistry.enabled && gGlintRegistry.period > 0) gGlintRegistry.Update(dt);
+  // 12. Random flags.
+  UpdateRandomFlags();
+}
+
+void cGameController::UpdateScene(float dt) {
+  // 1. The scene is frozen under a GUI window.
+  if (!sceneHost.modalStack.empty()) {
+    cObject* top = sceneHost.modalStack.back();
+    if (BelongsToTree(top, guiRoot.get()) && top != inventory.itemMakerRoot) return;
+  }
+  // 2.
+  cObject* root = GetCurrentLocationRoot();
+  if (!root) return;
+  // 3. Idle detection, only while input is allowed.
+  if (IsInputAllowed()) {
+    cInputManager* input = gApplication->inputManager.get();
+    const bool still = input && input->pointer == input->previousPointer &&
+                       input->buttonStates[cInputManager::kLeft] != cInputManager::kPressed;
+    if (still) {
+      idleTimer += dt;
+    } else {
+      idleTimer = 0;
+      if (idleAnnounced) {
+        SendMessage(root, "$player_idle_stopped", false);
+        idleAnnounced = false;
+      }
+    }
+    if (idleTimer > playerIdleTime) {
+      SendMessage(root, "$player_is_idle", false);
+      idleTimer = 0;
+      idleAnnounced = true;
+    }
+  }
+  // 4. The cursor object.
+  if (sceneHost.cursorObject) UpdateCursorObject(dt);
+  // 5. The location tree, or the top modal object and the tree behind it.
+  if (sceneHost.modalStack.empty()) {
+    root->Update(dt);
+  } else {
+    cObject* top = sceneHost.modalStack.back();
+    if (top != inventory.itemMakerRoot) top->Update(dt);
+    // The top may have closed itself and the root died with a switch; look again.
+    if (cObject* current = GetCurrentLocationRoot()) current->UpdateBehindModal(dt);
+  }
+  // 6. Objects queued for the diary.
+  const std::vector<cObject*> drops = std::move(pendingDiaryDrops);
+  pendingDiaryDrops.clear();
+  for (cObject* object : drops) DropObjectToDiary(object, false);
+}
+
+void cGameController::UpdateGui(float dt) {
+  // 1. The in-game menu stops the rest while it shows.
+  if (ingameMenu) {
+    ingameMenu->Update(dt);
+    if (ingameMenu->IsVisible()) {
+      cGameState* state = gApplication->currentState;
+      if (state && state->lockDepth <= 0) {
+        ++state->lockDepth;
+        if (cObject* root = GetCurrentLocationRoot())
+          NeighbourServices().PauseNonVoiceSounds(*root);
+      }
+      stUserSettings settings;
+      gApplication->profiles.GetSettings(settings);
+      if (!menuSettingsRemembered) {
+        menuSettingsRemembered = true;
+        rememberedWide = settings.widescreen;
+        rememberedFull = settings.fullscreen;
+      } else if (settings.widescreen != rememberedWide || settings.fullscreen != rememberedFull) {
+        rememberedWide = settings.widescreen;
+        rememberedFull = settings.fullscreen;
+        // One step with dt 0 lays both trees out again.
+        if (guiRoot) guiRoot->Update(0);
+        if (cObject* root = GetCurrentLocationRoot()) root->Update(0);
+      }
+      return;
+    }
+  }
+  // 2. The GUI root, or its top modal window and the GUI behind it.
+  if (guiRoot) {
+    cObject* top = sceneHost.modalStack.empty() ? nullptr : sceneHost.modalStack.back();
+    if (top && BelongsToTree(top, guiRoot.get()) && top != inventory.itemMakerRoot) {
+      top->Update(dt);
+      if (guiRoot) guiRoot->UpdateBehindModal(dt);
+    } else {
+      guiRoot->Update(dt);
+    }
+  }
+  // 3. A diary or the video gallery covers the rest.
+  cObject* collector = cVideoCollector::Instance().object;
+  if (IsAnyDiaryOpen() || (collector && collector->IsVisible())) return;
+  // 4. Hint, notify messages, inventory scroll.
+  hint->Update(dt);
+  if (notifyMessages) notifyMessages->Update(dt);
+  inventory.UpdateScroll(dt);
+  // 5. Item flights.
+  UpdateItemFlights(dt);
+  // 6. An auto-hiding panel stays open while items fly into it.
+  if (!itemFlights.empty() && GetFlag("$gui_panel_can_hide") && inventoryPanel) {
+    inventoryPanel->OnEvent(OnMouseEnter, false);
+    if (inventoryPanel && inventoryPanel->IsEnabled()) inventoryPanel->SetEnabled(false, false);
+  }
+  // 7. Diary flights; finished ones go.
+  for (size_t i = 0; i < diaryFlights.size();) {
+    diaryFlights[i]->Update(dt);
+    if (diaryFlights[i]->GetState() == eAnimatorDone)
+      diaryFlights.erase(diaryFlights.begin() + std::ptrdiff_t(i));
+    else
+      ++i;
+  }
+  // 8. The selected item on the pointer.
+  if (selectedItem && showItemOnCursor) {
+    if (IsParticlePicture(selectedItem))
+      selectedItem->SetPosition(GetItemCursorPosition());
+    else
+      selectedItem->Update(dt, false);
+  }
+}
+
+void cGameController::Draw(bool drawSelectedItem) {
+  // 1.
+  if (clickPenalty->effectObject) clickPenalty->effectObject->Draw();
+  if (guiRoot) guiRoot->Draw();
+  // 2. Covered by a diary, the video gallery or the abilities panel (with its tooltip).
+  cObject* collector = cVideoCollector::Instance().object;
+  bool covered = IsAnyDiaryOpen() || (collector && collector->IsVisible());
+  if (!covered && abilitiesPanel && abilitiesPanel->IsVisible() && tooltip) {
+    tooltip->Draw();
+    covered = true;
+  }
+  // 3.
+  if (gTutorial.IsActive()) gTutorial.Draw();
+  // 4.
+  if (covered) return;
+  hint->Draw();
+  if (drawSelectedItem && selectedItem && showItemOnCursor && !IsParticlePicture(selectedItem) &&
+      !sceneHost.cursorObject)
+    selectedItem->DrawAt(GetItemCursorPosition());
+  // 5.
+  for (const auto& flight : itemFlights) flight.animator->Draw(false);
+  for (const auto& flight : diaryFlights) flight->Draw(false);
+  // 6.
+  if (ingameMenu) ingameMenu->Draw();
+}

@@ -1,0 +1,67 @@
+// Game modes and difficulty: applying the current mode's tuning to the hint, the glints and
+// the click penalty, and the skip time of mini-games.
+#include "game/game_controller.h"
+#include "scene/glint_registry.h"
+
+void cGameController::ApplyDifficultySettings() {
+  if (IsCustomMode()) {
+    // 1. Glint period.
+    gGlintRegistry.period = customMode.glintPeriod;
+    // 2. The hint keeps its charged fraction.
+    if (hint->rechargeTime > 0)
+      hint->rechargeElapsed = customMode.hintRecharge * hint->rechargeElapsed / hint->rechargeTime;
+    hint->rechargeTime = customMode.hintRecharge;
+    // 3. Click delay.
+    clickPenalty->clickDelay = customMode.hopPenaltyTime;
+    // 4. Glints on or off.
+    gGlintRegistry.SetEnabled(customMode.glitters);
+    // 5. Tutorial.
+    if (!customMode.tutorial) SetFlag("tutorial_enabled", false);
+    SetFlag("show_tutorial_request", customMode.tutorial);
+    // 6. Hint.
+    hint->SetEnabled(customMode.hint);
+    // 7. Slots laid out again.
+    inventory.RefreshSlots();
+  } else {
+    // 1. The mode's document: advanced settings in advanced mode, else the game settings.
+    const stXmlDocument& doc = IsAdvancedMode() ? advancedSettings : gameSettings;
+    TiXmlNode* node = doc.loaded ? XmlFindPath(doc, "root/game_controller") : nullptr;
+    if (node) {
+      float period = gGlintRegistry.period;
+      float hintTime = hint->rechargeTime;
+      float clickDelay = clickPenalty->clickDelay;
+      XmlGetFloat(node, "glints_period", period);
+      XmlGetFloat(XmlFindPath(node, "hint"), "hint_time", hintTime);
+      XmlGetFloat(XmlFindPath(node, "multiclick"), "click_delay", clickDelay);
+      gGlintRegistry.period = period;
+      hint->SetRechargeTime(hintTime);
+      clickPenalty->clickDelay = clickDelay;
+    }
+    // 2. and 3. Glints only in the normal mode; without them no tutorial.
+    const bool glints = !IsAdvancedMode() && !IsExpertMode();
+    gGlintRegistry.SetEnabled(glints);
+    if (!glints) SetFlag("tutorial_enabled", false);
+    // 4. The hint is off in expert mode only.
+    hint->SetEnabled(!IsExpertMode());
+    // 5.
+    SetFlag("show_tutorial_request", false);
+  }
+  inventory.RefreshModifyIndicators();
+  RefreshItemMakerIndicators();
+}
+
+float cGameController::GetSkipTime(const std::string& path) {
+  // 1. The document.
+  const stXmlDocument& doc =
+      IsAdvancedMode() && advancedSettings.loaded ? advancedSettings : gameSettings;
+  // 2. The node's own skip_time, else the default mini-game's, else 0.
+  float result = 0;
+  if (doc.loaded) {
+    TiXmlNode* node = XmlFindPath(doc.document, path);
+    if (!node || !XmlGetFloat(node, "skip_time", result))
+      XmlGetFloat(XmlFindPath(doc, "root/default_minigame"), "skip_time", result);
+  }
+  // 3. Custom mode overrides.
+  if (IsCustomMode()) result = customMode.skipRecharge;
+  return result;
+}

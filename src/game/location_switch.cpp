@@ -1,0 +1,283 @@
+// The location switch: a request (GotoLocation), the two-phase transition timer, the switch
+// itself and the building of a location's tree.
+#include <algorithm>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "game/neighbour_services.h"
+#include "media/random_sound_set.h"
+#include "media/render_targets.h"
+#include "media/sound_manager.h"
+#include "scene/glint_registry.h"
+#include "scene/object.h"
+#include "scene/transformation_controller.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+namespace {
+
+// Input is taken away until the switch gives it back.
+void LockInput(cGameController& c) {
+  c.autoUnlockTime = 0;
+  c.autoUnlockElapsed = 0;
+  c.SetInputAllowed(false);
+  c.inputStateScripted = false;
+}
+
+void UnloadTree(cLocationInfo* info) {
+  if (info && info->root) info->root->UnloadResources();
+}
+
+}  // namespace
+
+void cGameController::GotoLocation(const std::string& requested, float fadeTime,
+                                   float appearTimeArg, int direction) {
+  // 1.
+  const std::string id = requested == "$prev_location" ? previousLocationId : requested;
+  // 2. and 3. An unknown id or the current location cancels what is pending.
+  const bool wasPending = pendingLocation != locations.end();
+  pendingLocation = locations.find(id);
+  if (pendingLocation == locations.end() || &pendingLocation->second == currentLocation) {
+    pendingLocation = locations.end();
+    // The cancelled request had locked input and paused the old root's sounds: give both back,
+    // or the game stays locked for good.
+    if (wasPending) {
+      autoUnlockTime = 0;
+      autoUnlockElapsed = 0;
+      SetInputAllowed(true);
+      inputStateScripted = true;
+      if (cObject* root = GetCurrentLocationRoot()) NeighbourServices().ResumePausedSounds(*root);
+    }
+    return;
+  }
+  // 4.
+  fadeOutTime = direction == 0 ? fadeTime : 0;
+  scrollDirection = direction;
+  appearTime = appearTimeArg;
+  // 5.
+  cObject* oldRoot = GetCurrentLocationRoot();
+  if (currentLocation && oldRoot) {
+    previousLocationId = oldRoot->GetName();
+    transitionElapsed = 0;
+    oldRoot->OnEvent(OnLeaveLocation, true);
+    NeighbourServices().PauseNonVoiceSounds(*oldRoot);
+    if (guiRoot) guiRoot->OnEvent(OnLeaveLocation, true);
+    SetCursorObject(nullptr, 0, false, nullptr, true);
+    if (fadeOutTime == 0) {
+      // A slide (or a fade of 0): the old root is kept as a picture while it slides away.
+      fadeOutTime = 0.001f;
+      oldRootSnapshot = oldRoot;
+      gRenderTargets.RequestRender(oldRoot);
+      gRenderTargets.Render(oldRoot);
+      gRenderTargets.Claim(oldRoot);
+    }
+  } else {
+    transitionElapsed = fadeTime;
+  }
+  // 6.
+  FinishGuiMessages();
+  // 7.
+  LockInput(*this);
+  // 8.
+  if (locationTooltip && locationTooltip->IsVisible()) locationTooltip->SetVisible(false, 0, false);
+}
+
+void cGameController::ZoomToObject(cObject* object) {
+  cObject* root = GetCurrentLocationRoot();
+  if (!root || !autoZoomController || !object) return;
+  // The controller stays ours: the root gets its own copy from the pool's file.
+  cTransformationController* zoom =
+      cTransformationController::Load(autoZoomController->GetSource(), autoZoomController->GetId());
+  if (!zoom) return;
+  root->AttachController(zoom, false);
+  const RO50::TVec2 centre = GetRectCentre(object->GetBounds(false));
+  root->SetPivot(centre);
+  root->SetPosition(centre);
+  LockInput(*this);
+}
+
+bool cGameController::UpdateLocationTransition(float dt) {
+  // 1. A zoom still running holds the timer.
+  if (cObject* root = GetCurrentLocationRoot())
+    if (root->GetController()) return false;
+  const bool pending = pendingLocation != locations.end();
+  // 2.
+  if (dt == 0) return pending;
+  // 3.
+  if (pending) {
+    const bool due = transitionElapsed >= fadeOutTime;
+    if (transitionElapsed < fadeOutTime)
+      transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);
+    return due;
+  }
+  // 4.
+  if (transitionElapsed < appearTime)
+    transitionElapsed = std::min(transitionElapsed + dt, appearTime);
+  return false;
+}
+
+void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& id) {
+  // 1. Hidden-object scenes carry no default glints.
+  gGlintRegistry.defaultGlint = !IsHiddenObjectLocation(info);
+  // 2.
+  sceneHost.locationFolder = info.folder;
+  info.root.reset(LoadObjectFile(info.source));
+  if (info.root) {
+    info.root->SetName(id);
+    info.root->ReportDuplicateNames(nullptr);
+  }
+  sceneHost.locationFolder.clear();
+  // 3. Hidden until entered; faded as one picture.
+  if (info.root) {
+    if (info.root->IsVisible()) info.root->SetVisible(false, 0, false);
+    info.root->SetUseRenderTarget(true);
+  }
+  // 4.
+  gGlintRegistry.defaultGlint = true;
+  gGlintRegistry.CollectPending();
+}
+
+void cGameController::UpdateLocationSwitch() {
+  cLocationInfo* old = currentLocation;
+  cGameState* state = gApplication->currentState;
+  // 1. Idle ends.
+  idleTimer = 0;
+  if (idleAnnounced) {
+    if (cObject* root = GetCurrentLocationRoot()) SendMessage(root, "$player_idle_stopped", false);
+    idleAnnounced = false;
+  }
+  // 2. The state the old location was left in.
+  if (old && state && state->GetStateId() != kStateNone && state->IsLocationState())
+    old->gameState = state->GetStateId();
+  // 3. Autosave; a switch to the main menu is hidden from it.
+  if (old) {
+    cGameState* oldState = GetGameState(old->gameState);
+    if (oldState && oldState->IsSavingEnabled()) {
+      autoUnlockTime = 0;
+      autoUnlockElapsed = 0;
+      SetInputAllowed(true);
+      inputStateScripted = true;
+      const auto hidden = pendingLocation;
+      const bool hide = hidden != locations.end() && hidden->second.gameState == kStateMainMenu;
+      if (hide) pendingLocation = locations.end();
+      SaveGame();
+      if (hide) pendingLocation = hidden;
+    }
+  }
+  // 4.
+  if (pendingLocation == locations.end()) return;
+  cLocationInfo* next = &pendingLocation->second;
+  const std::string nextId = pendingLocation->first;
+  // 5.
+  if (lastHovered) lastHovered->OnEvent(OnMouseLeave, false);
+  // 6.
+  if (!next->root) LoadLocationTree(*next, nextId);
+  // 7. Trees that leave the history lose their resources.
+  if (old && old->root &&
+      (resetHistoryOnNextSwitch || old->gameState == kStateMainMenu || IsHiddenObjectLocation(*old)))
+    old->root->UnloadResources();
+  // 8.
+  if (old && old->root && old->root->IsVisible()) old->root->SetVisible(false, 0, false);
+  // 9. Ambient sets.
+  if (cSoundManager* sounds = gApplication->soundManager) {
+    if (cRandomSoundSet* set = sounds->FindRandomSoundSet(nextId)) set->Start();
+    if (old && old->root)
+      if (cRandomSoundSet* set = sounds->FindRandomSoundSet(old->root->GetName())) set->StopAll();
+  }
+  // 10.
+  sceneHost.locationFolder = next->folder;
+  // 11.
+  currentLocation = next;
+  m_currentLocationName = nextId;
+  cObject* root = next->root.get();
+  sceneHost.locationRoot = root;
+  if (root && !root->GetController()) root->Reset();
+  // 12.
+  if (root) {
+    if (!root->IsVisible()) root->SetVisible(true, 0, false);
+    root->LoadResources();
+  }
+  // 13.
+  if (cGameState* s = GetGameState(next->gameState)) s->PreInit();
+  // 14.
+  SetFlag("$on_hotkey", false);
+  // 15.
+  if (!root || root->GetName() != "diary") bonusChapterActive = next->bonusChapter;
+  transitionElapsed = 0;
+  SetFlag("$collectors_edition", bonusChapterActive);
+  // 16.
+  if (root) SetLocationLockedOnMap(root->GetName(), true);
+  // 17. The history of four exploration locations.
+  if (!resetHistoryOnNextSwitch && !IsHiddenObjectLocation(*next) &&
+      next->gameState != kStateMainMenu) {
+    visitedHistory.erase(std::remove(visitedHistory.begin(), visitedHistory.end(), next),
+                         visitedHistory.end());
+    visitedHistory.push_back(next);
+    while (visitedHistory.size() > 4) {
+      UnloadTree(visitedHistory.front());
+      visitedHistory.erase(visitedHistory.begin());
+    }
+  } else if (next->gameState == kStateMainMenu) {
+    for (cLocationInfo* info : visitedHistory) UnloadTree(info);
+    visitedHistory.clear();
+  }
+  // 18.
+  hint->Reset();
+  if (cInputManager* input = gApplication->inputManager.get()) input->ResetCursor();
+  // 19.
+  autoUnlockTime = 0;
+  autoUnlockElapsed = 0;
+  SetInputAllowed(inputAllowedAfterSwitch);
+  inputStateScripted = true;
+  inputAllowedAfterSwitch = true;
+  // 20.
+  SelectInventoryItem(nullptr, false);
+  // 21.
+  const bool glints = !IsAdvancedMode() && !IsExpertMode() && (!IsCustomMode() || customMode.glitters);
+  gGlintRegistry.SetEnabled(glints);
+  // 22. The modal stack is built again from what shows.
+  resetHistoryOnNextSwitch = false;
+  sceneHost.hovered = nullptr;
+  lastHovered = nullptr;
+  sceneHost.pressed = nullptr;
+  sceneHost.modalStack.clear();
+  if (root) root->PushVisibleModalChildren();
+  if (guiRoot) guiRoot->PushVisibleModalChildren();
+  // 23.
+  if (next->gameState == kStateMainMenu && inventory.panel) inventory.panel->SetVisible(false, 0, false);
+  // 24.
+  if (stateToResume != kStateNone && next->gameState != kStateMainMenu) {
+    if (cGameState* s = GetGameState(stateToResume)) s->PreInit();
+    gApplication->requestedStateId = enGameStateId(stateToResume);
+    stateToResume = kStateNone;
+  } else {
+    gApplication->requestedStateId =
+        IsValidStateId(next->gameState) ? enGameStateId(next->gameState) : kStateNone;
+  }
+  // 25.
+  if (next->gameState != kStateMainMenu) lastLocationId = nextId;
+  // 26.
+  pendingLocation = locations.end();
+  // 27.
+  if (next->gameState != kStateMainMenu) RestoreTutorialMessage();
+  // 28.
+  if (notifyPopupPending && next->gameState != kStateMainMenu && notifyMessages) {
+    if (!notifyMessages->queue.empty()) {
+      notifyMessages->ShowCurrentAgain();
+    } else {
+      notifyPopupPending = false;
+      notifyMessages->Close();
+    }
+  }
+  // 29. A slide starts off screen.
+  if (scrollDirection != 0 && root) root->SetPosition(GetSlideStartOffset(scrollDirection));
+  // 30.
+  if (root) {
+    root->OnEvent(OnEnterLocation, true);
+    NeighbourServices().ResumePausedSounds(*root);
+  }
+  if (guiRoot) guiRoot->OnEvent(OnEnterLocation, true);
+  // The spare render textures go, one stays.
+  gRenderTargets.TrimPool();
+}

@@ -1,0 +1,105 @@
+// The location map: reading the locations file, lookups by id and the map locks.
+#include <cstdlib>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "scene/object.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+void cGameController::LoadLocationsFile(const std::string& file, bool bonusChapter) {
+  stXmlDocument doc;
+  // 1. Nothing without the file and its root.
+  TiXmlNode* root = XmlLoadDocument(doc, file) ? XmlFindPath(doc, "root") : nullptr;
+  if (!root) {
+    XmlReleaseDocument(doc);
+    return;
+  }
+  // 2. New records take the bonus mark from here.
+  bonusChapterActive = bonusChapter;
+  // 3. One record per location; the first record of an id stays.
+  XmlForEachChild(root, "location", [&](TiXmlNode* element) {
+    std::string id, source, stateName;
+    bool needLoad = true;
+    XmlGetString(element, "id", id);
+    XmlGetString(element, "source", source);
+    XmlGetBool(element, "need_load", needLoad);
+    if (id.empty() || source.empty() || !needLoad || locations.count(id)) return true;
+    cLocationInfo& info = locations[id];
+    XmlGetString(element, "game_state", stateName);
+    cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
+    info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;
+    info.source = source;
+    const size_t slash = source.find_last_of("/\\");
+    info.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+    info.bonusChapter = bonusChapterActive;
+    XmlGetBool(element, "is_zoom", info.zoom);
+    return true;
+  });
+  // 4. Nothing pending; the bonus field goes back.
+  pendingLocation = locations.end();
+  bonusChapterActive = false;
+  // 5. Cheat hotkeys.
+  XmlForEachChild(XmlFindPath(root, "cheats"), "hotkey", [&](TiXmlNode* element) {
+    std::string key, location;
+    XmlGetString(element, "key", key);
+    XmlGetString(element, "location", location);
+    if (key.empty()) return true;
+    if (cLocationInfo* info = FindLocation(location))
+      info->hotkey = int32_t(std::strtol(key.c_str(), nullptr, 10));
+    return true;
+  });
+  // 6. Start locations, each when present.
+  XmlGetString(root, "start_location", startLocation);
+  XmlGetString(root, "start_location_ce", ceStartLocation);
+  XmlReleaseDocument(doc);
+}
+
+cLocationInfo* cGameController::FindLocation(const std::string& id) {
+  auto it = locations.find(id);
+  return it == locations.end() ? nullptr : &it->second;
+}
+
+cObject* cGameController::GetLocationRoot(const std::string& id) {
+  cLocationInfo* info = FindLocation(id);
+  return info ? info->root.get() : nullptr;
+}
+
+int cGameController::GetLocationStateId(const std::string& id) {
+  cLocationInfo* info = FindLocation(id);
+  return info ? info->gameState : kStateNone;
+}
+
+int cGameController::GetLocationGameState(const std::string& id) {
+  cLocationInfo* info = FindLocation(id);
+  return info ? info->configuredGameState : -1;
+}
+
+void cGameController::LockLocationOnMap(const std::string& id, bool lock) {
+  SetLocationLockedOnMap(id, !lock);
+}
+
+void cGameController::SetLocationLockedOnMap(const std::string& id, bool unlock) {
+  cObject* map = guiRoot ? guiRoot->FindChild("map", true) : nullptr;
+  cObject* marker = map ? map->FindChild(id, true) : nullptr;
+  if (!marker) return;
+  if (cLocationInfo* info = FindLocation(id)) info->lockedOnMap = !unlock;
+  SendMessage(marker, unlock ? "$unlock_location" : "$lock_location", true);
+}
+
+void cGameController::SaveGame() {
+  // TODO: the game save comes with the save and load of a play-through; until then a save
+  // request writes nothing.
+  pfWriteDbg("SaveGame: saving a play-through is not built yet, nothing written\n");
+}
+
+void cGameController::SaveFlags() {
+  // TODO: part of the game save (see SaveGame).
+  pfWriteDbg("SaveFlags: saving a play-through is not built yet, nothing written\n");
+}
+
+void cGameController::ReloadLocation(const std::string& id) {
+  // TODO: the reload of a location comes with the load of a play-through.
+  pfWriteDbg("ReloadLocation '%s': not built yet, nothing done\n", id.c_str());
+}

@@ -1,0 +1,81 @@
+#pragma once
+// iNeighbourServices: the calls the script actions and the game controller make into object
+// kinds, game states and object sounds whose modules are not part of this one (message,
+// frame, edit box, slider, spinner, route and pager widgets; the achievements, collections,
+// shop, cut-scene and custom mini-game states; the credits; an object's own sound list). Each
+// module installs an implementation when it exists; until then the built-in one does nothing
+// and answers "not done", so the actions skip quietly, as they do for a missing target.
+//
+// The services are borrowed: SetNeighbourServices(null) goes back to the built-in one.
+#include <string>
+#include <vector>
+
+#include "platform/framework/math.h"
+
+class cObject;
+
+class iNeighbourServices {
+ public:
+  virtual ~iNeighbourServices() = default;
+
+  // ---- widgets, by kind code ----
+  // Message (kind 4): shows text for a duration; finishes it; whether it is still appearing.
+  virtual void MessageShow(cObject&, const std::string& /*text*/, float /*duration*/) {}
+  virtual void MessageFinish(cObject&) {}
+  virtual bool MessageIsAppearing(cObject&) { return false; }
+  // Edit box (kind 6).
+  virtual void EditboxSetText(cObject&, const std::string&) {}
+  // Slider (kind 7): percent 0..100.
+  virtual void SliderSetPercent(cObject&, int /*percent*/, bool /*atOnce*/) {}
+  virtual int SliderGetPercent(cObject&) { return 0; }
+  // Spinner (kind 9): degrees 0..360.
+  virtual float SpinnerGetAngle(cObject&) { return 0; }
+  // Route (kind 12) and pager (kind 17).
+  virtual void RouteSetValue(cObject&, float /*value*/, bool /*relative*/) {}
+  virtual void PagerReceiveMessage(cObject&, const std::string& /*text*/,
+                                   const std::string& /*sender*/) {}
+
+  // ---- object sounds ----
+  virtual void StopObjectSounds(cObject&) {}
+  virtual void PauseObjectSounds(cObject&, bool /*pause*/) {}
+  virtual void PauseNonVoiceSounds(cObject&) {}
+  virtual void ResumePausedSounds(cObject&) {}
+  // Voice-over of the object's cut-scene player.
+  virtual void PlayVoiceOver(cObject&, const std::string& /*file*/) {}
+  virtual void PauseVoiceOver(cObject&, bool /*pause*/) {}
+
+  // ---- game states ----
+  // An award's progress; null when the achievements state has no such award.
+  struct stAward {
+    int count = 0;
+    int target = 0;
+  };
+  virtual stAward* FindAward(const std::string& /*name*/) { return nullptr; }
+  virtual void ShowAwardMessage(const std::string& /*name*/) {}
+  virtual void AddAwardProgress(const std::string& /*award*/, int /*amount*/,
+                                bool /*showMessage*/) {}
+  virtual void AddCollectionItem(const std::string& /*collection*/, int /*amount*/,
+                                 bool /*notify*/) {}
+  virtual void AddMoney(int /*amount*/, cObject* /*sender*/) {}
+  // The custom mini-game host: selects (creating) the instance; false when there is no host.
+  virtual bool SelectCustomMinigame(const std::string& /*instance*/,
+                                    const std::string& /*templateName*/, bool /*enter*/) {
+    return false;
+  }
+  // Resets the host's current mini-game instance; false when it has none.
+  virtual bool ResetCustomMinigame() { return false; }
+  // The cut-scene state: starts the cut-scene file; false when the state is not registered.
+  virtual bool StartCutscene(const std::string& /*file*/) { return false; }
+  // Whether the object's OnMouseClick actions show a modal window with a close button.
+  virtual bool FindModalWindowOpenedBy(cObject* /*object*/) { return false; }
+  // The names of the flags the object's OnUseItem blocks test.
+  virtual void CollectUseItemFlags(cObject* /*object*/, std::vector<std::string>& /*out*/,
+                                   bool /*filter*/) {}
+  // Frame widget (kind 3): its size, and the sizes of its part graphics.
+  virtual void FrameSetSize(cObject&, int /*width*/, int /*height*/) {}
+  virtual RO50::TVec2 FramePartSize(cObject&, int /*part*/) { return {0, 0}; }
+  virtual void LoadCredits(const std::string& /*file*/) {}
+};
+
+iNeighbourServices& NeighbourServices();
+void SetNeighbourServices(iNeighbourServices* services);

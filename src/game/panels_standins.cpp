@@ -1,0 +1,387 @@
+#include "game/panels_standins.h"
+
+#include <algorithm>
+
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "xml/xml_helpers.h"
+
+std::function<void(const char*)> gPanelCallHook;
+cTutorial gTutorial;
+cGuide gGuide;
+cObject* gDiaryRoot = nullptr;
+
+namespace {
+
+void Report(const char* what) {
+  if (gPanelCallHook) gPanelCallHook(what);
+}
+
+std::vector<std::unique_ptr<cDiary>>& Diaries() {
+  static std::vector<std::unique_ptr<cDiary>> diaries;
+  return diaries;
+}
+
+}  // namespace
+
+// ---- inventory ----
+
+void cInventory::LoadItemsFile(const std::string& file) {
+  Report("Inventory::LoadItemsFile");
+  itemsFile = file;
+}
+
+void cInventory::LoadSlotTemplate(const std::string& file) {
+  Report("Inventory::LoadSlotTemplate");
+  slotTemplate = file;
+}
+
+void cInventory::BindPanel(cObject* panelObject) {
+  Report("Inventory::BindPanel");
+  panel = panelObject;
+}
+
+void cInventory::UpdateScroll(float) { Report("Inventory::UpdateScroll"); }
+void cInventory::RefreshSlots() { Report("Inventory::RefreshSlots"); }
+void cInventory::RefreshModifyIndicators() { Report("Inventory::RefreshModifyIndicators"); }
+
+cGraphics* cInventory::AddItem(const std::string& name, int count, bool) {
+  Report("Inventory::AddItem");
+  if (name.empty()) return nullptr;
+  stInventoryItem* entry = FindEntryByName(name);
+  if (!entry) {
+    items.push_back({});
+    entry = &items.back();
+    entry->name = name;
+  }
+  entry->count += std::max(count, 1);
+  return entry->picture;
+}
+
+cGraphics* cInventory::RemoveItem(const std::string& name) {
+  Report("Inventory::RemoveItem");
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].name != name) continue;
+    cGraphics* picture = items[i].picture;
+    if (--items[i].count <= 0) items.erase(items.begin() + std::ptrdiff_t(i));
+    return picture;
+  }
+  return nullptr;
+}
+
+stInventoryItem* cInventory::FindEntry(const cGraphics* picture) {
+  if (!picture) return nullptr;
+  for (stInventoryItem& item : items)
+    if (item.picture == picture) return &item;
+  return nullptr;
+}
+
+stInventoryItem* cInventory::FindEntryByName(const std::string& name) {
+  for (stInventoryItem& item : items)
+    if (item.name == name) return &item;
+  return nullptr;
+}
+
+int cInventory::GetItemCount(const cGraphics* picture) {
+  const stInventoryItem* entry = FindEntry(picture);
+  return entry ? entry->count : 0;
+}
+
+cGraphics* cInventory::FindDisplayGraphics(const std::string& name) {
+  stInventoryItem* entry = FindEntryByName(name);
+  return entry ? entry->picture : nullptr;
+}
+
+cObject* cInventory::FindSlotObject(const cGraphics* picture) {
+  return picture ? picture->GetOwner() : nullptr;
+}
+
+bool cInventory::GetItemOffset(const cGraphics* picture, RO50::TVec2& offset) {
+  if (!picture) return false;
+  auto it = offsets.find(picture->GetName());
+  if (it == offsets.end()) return false;
+  offset = it->second;
+  return true;
+}
+
+void cInventory::NotifySlot(cGraphics*, bool taken, bool instantly) {
+  Report(taken ? (instantly ? "Inventory::NotifySlot taken instantly" : "Inventory::NotifySlot taken")
+               : (instantly ? "Inventory::NotifySlot put instantly" : "Inventory::NotifySlot put"));
+}
+
+void cInventory::Clear() { items.clear(); }
+
+// ---- hint ----
+
+void cHint::LoadSettings(cObject*, const TiXmlNode* element) {
+  Report("Hint::LoadSettings");
+  XmlGetFloat(element, "hint_time", rechargeTime);
+  if (rechargeTime < 0) rechargeTime = 0;
+  rechargeElapsed = rechargeTime;
+}
+
+void cHint::Update(float dt) {
+  Report("Hint::Update");
+  if (displayTime < displayDuration) displayTime += dt;
+  if (enabled && rechargeElapsed < rechargeTime)
+    rechargeElapsed = std::min(rechargeElapsed + dt, rechargeTime);
+}
+
+void cHint::Draw() { Report("Hint::Draw"); }
+
+void cHint::Reset() {
+  Report("Hint::Reset");
+  displayTime = displayDuration;
+}
+
+void cHint::SetEnabled(bool on) {
+  Report("Hint::SetEnabled");
+  enabled = on;
+}
+
+void cHint::SetRechargeTime(float seconds) {
+  if (rechargeTime > 0) rechargeElapsed = seconds * rechargeElapsed / rechargeTime;
+  rechargeTime = seconds;
+}
+
+void cHint::SetRechargeElapsed(float time) { rechargeElapsed = std::min(time, rechargeTime); }
+void cHint::Refill() { rechargeElapsed = rechargeTime; }
+
+// ---- notify messages ----
+
+void cNotifyMessages::SetPopup(cObject* popup, int index) {
+  if (index == 0 || index == 1) popups[index] = popup;
+}
+
+bool cNotifyMessages::Show(cGraphics* icon, const std::string& text, bool showName,
+                           int popupIndex) {
+  Report("NotifyMessages::Show");
+  queue.push_back({icon, text, showName, popupIndex});
+  if (showing) return false;
+  showing = true;
+  return true;
+}
+
+void cNotifyMessages::Update(float) { Report("NotifyMessages::Update"); }
+
+void cNotifyMessages::Close() {
+  if (!queue.empty()) queue.erase(queue.begin());
+  showing = !queue.empty();
+}
+
+void cNotifyMessages::Hide(bool goOn) {
+  if (!goOn) showing = false;
+}
+
+void cNotifyMessages::LayoutItem() {}
+
+void cNotifyMessages::ShowCurrentAgain() {
+  if (!queue.empty()) showing = true;
+}
+
+// ---- click penalty ----
+
+void cMulticlickPenalty::LoadSettings(const TiXmlNode* element) {
+  Report("MulticlickPenalty::LoadSettings");
+  XmlGetBool(element, "enabled", enabled);
+  XmlGetFloat(element, "click_delay", clickDelay);
+}
+
+void cMulticlickPenalty::Update(float dt) {
+  Report("MulticlickPenalty::Update");
+  if (!active) return;
+  timer += dt;
+  if (timer >= effectDuration) {
+    active = false;
+    timer = 0;
+  }
+}
+
+// ---- tutorial ----
+
+void cTutorial::Init(cObject* object) { messageObject = object; }
+
+void cTutorial::ShowMessage(const cTutorialMessageInfo& message) {
+  Report("Tutorial::ShowMessage");
+  queue.push_back(message);
+  active = true;
+}
+
+void cTutorial::RestoreCurrentMessage() {
+  Report("Tutorial::RestoreCurrentMessage");
+  if (!queue.empty()) active = true;
+}
+
+void cTutorial::CloseMessage() {
+  Report("Tutorial::CloseMessage");
+  if (!queue.empty()) queue.erase(queue.begin());
+  active = !queue.empty();
+}
+
+void cTutorial::AddTarget(const std::string& name) {
+  Report("Tutorial::AddTarget");
+  targets.push_back(name);
+}
+
+bool cTutorial::IsTarget(const cObject* object) const {
+  return object &&
+         std::find(targets.begin(), targets.end(), object->GetName()) != targets.end();
+}
+
+void cTutorial::Update(float) { Report("Tutorial::Update"); }
+void cTutorial::Draw() { Report("Tutorial::Draw"); }
+
+void cTutorial::Clear() {
+  queue.clear();
+  targets.clear();
+  active = false;
+}
+
+// ---- goals and tasks ----
+
+cGoalsList& cGoalsList::Instance() {
+  static cGoalsList goals;
+  return goals;
+}
+
+void cGoalsList::AddGoal(const std::string& name, bool) {
+  Report("GoalsList::AddGoal");
+  if (std::find(goals.begin(), goals.end(), name) == goals.end()) goals.push_back(name);
+}
+
+void cGoalsList::RemoveGoal(const std::string& name) {
+  Report("GoalsList::RemoveGoal");
+  goals.erase(std::remove(goals.begin(), goals.end(), name), goals.end());
+}
+
+void cGoalsList::Clear() {
+  Report("GoalsList::Clear");
+  goals.clear();
+}
+
+void cGoalsList::RefreshPanel(int) { Report("GoalsList::RefreshPanel"); }
+
+cTasksBoard& cTasksBoard::Instance() {
+  static cTasksBoard board;
+  return board;
+}
+
+void cTasksBoard::Init(cObject* panelObject) { panel = panelObject; }
+
+void cTasksBoard::AddTask(const std::string& text, bool completed) {
+  Report("TasksBoard::AddTask");
+  tasks.emplace_back(text, completed);
+}
+
+void cTasksBoard::CompleteTask(const std::string& text, bool) {
+  Report("TasksBoard::CompleteTask");
+  for (auto& task : tasks)
+    if (task.first == text) task.second = true;
+}
+
+// ---- diaries ----
+
+void cDiary::TurnPage(int step) {
+  const int next = currentPage + step;
+  if (freePaging || (next >= 0 && next < pageCount)) currentPage = next;
+}
+
+void cDiary::ShowPage(int index) {
+  if (index >= 0 && index < pageCount) currentPage = index;
+}
+
+void cDiary::Reset() {
+  currentPage = 0;
+  unlockedPages.clear();
+  unlockedNarratives.clear();
+}
+
+void CreateDiaries() { Report("CreateDiaries"); }
+
+bool IsAnyDiaryOpen() {
+  for (const auto& diary : Diaries())
+    if (diary->object && diary->object->IsVisible()) return true;
+  return false;
+}
+
+void HideDiaryRoot(float fadeTime) {
+  Report("HideDiaryRoot");
+  if (gDiaryRoot) gDiaryRoot->SetVisible(false, fadeTime, false);
+}
+
+bool UnlockPageOfDiary(const std::string& diary, const std::string& page) {
+  cDiary* d = FindDiary(diary);
+  if (!d) return false;
+  d->unlockedPages.push_back(page);
+  return true;
+}
+
+void UnlockNarrativeOfDiary(const std::string& diary, const std::string& narrative) {
+  if (cDiary* d = FindDiary(diary)) d->unlockedNarratives.push_back(narrative);
+}
+
+std::string GetDiaryNotifierName(const std::string& diary) {
+  cDiary* d = FindDiary(diary);
+  return d ? d->name + "_notifier" : std::string("diary_notifier");
+}
+
+cDiary* FindDiary(const std::string& name) {
+  for (const auto& diary : Diaries())
+    if (diary->name == name) return diary.get();
+  return nullptr;
+}
+
+void ResetDiaries() {
+  for (const auto& diary : Diaries()) diary->Reset();
+}
+
+cDiary* RegisterDiary(const std::string& name, cObject* object, int pageCount) {
+  auto diary = std::make_unique<cDiary>();
+  diary->name = name;
+  diary->object = object;
+  diary->pageCount = pageCount;
+  Diaries().push_back(std::move(diary));
+  return Diaries().back().get();
+}
+
+void ClearDiaries() { Diaries().clear(); }
+
+cVideoCollector& cVideoCollector::Instance() {
+  static cVideoCollector collector;
+  return collector;
+}
+
+bool cVideoCollector::Unlock(const std::string& video) {
+  Report("VideoCollector::Unlock");
+  if (std::find(videos.begin(), videos.end(), video) != videos.end()) return false;
+  videos.push_back(video);
+  return true;
+}
+
+void cVideoCollector::ShowPage() { Report("VideoCollector::ShowPage"); }
+
+void cVideoCollector::GoToPage(int index) {
+  if (freePaging || (index >= 0 && index < pageCount)) currentPage = index;
+}
+
+void cGuide::Load(cObject* guideObject, const std::string& guideFile) {
+  object = guideObject;
+  file = guideFile;
+}
+
+void cGuide::ShowPage(int page) { currentPage = page; }
+
+void ResetPanelStandIns() {
+  gTutorial = cTutorial();
+  gGuide = cGuide();
+  gDiaryRoot = nullptr;
+  ClearDiaries();
+  cGoalsList::Instance() = cGoalsList();
+  cTasksBoard::Instance() = cTasksBoard();
+  cVideoCollector& vc = cVideoCollector::Instance();
+  vc.Reset();
+  vc.videos.clear();
+  vc.object = nullptr;
+  vc.pageCount = 0;
+  vc.freePaging = false;
+}

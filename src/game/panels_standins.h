@@ -1,0 +1,267 @@
+#pragma once
+// Stand-ins for the in-game panels and player aids (inventory, hint, notify messages, click
+// penalty, tutorial, goals, tasks board, diaries, video collector, guide) as far as the game
+// controller and the script actions use them. Each keeps the fields those callers read and
+// does the small thing its operation promises; the panels' own drawing, layout and saving
+// belong to the panel module, which replaces these classes when it lands.
+//
+// Ownership: the inventory record lives in the controller by value; the hint, the notify
+// messages and the click penalty are owned by the controller; the tutorial, goals list, tasks
+// board, video collector and guide are single instances. Object pointers are borrowed except
+// the tutorial's message object and the click penalty's effect object (deleted by the
+// controller's destructor).
+//
+// Every operation reports itself to gPanelCallHook when it is set (tests check the order of a
+// frame's calls with it).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework/math.h"
+
+class TiXmlNode;
+class cAnimator;
+class cGraphics;
+class cObject;
+class cPropertyBag;
+class cProfiles;
+
+// Called with "Class::Operation" by every stand-in operation while set.
+extern std::function<void(const char*)> gPanelCallHook;
+
+// ---- inventory ----
+struct stInventoryItem {
+  std::string name;
+  int count = 0;          // pieces held
+  int maxCount = 1;       // pieces that make the whole item
+  bool splitAvailable = false;
+  int usedCount = 0;      // pieces of a split item already used
+  cGraphics* picture = nullptr;
+};
+
+class cInventory {
+ public:
+  void LoadItemsFile(const std::string& file);
+  void LoadSlotTemplate(const std::string& file);
+  void BindPanel(cObject* panel);
+  void UpdateScroll(float dt);
+  void RefreshSlots();
+  void RefreshModifyIndicators();
+  // Adds count pieces; returns the held item's picture (null in the stand-in: it has no
+  // items file to draw pictures from).
+  cGraphics* AddItem(const std::string& name, int count, bool flyIn);
+  // One piece leaves; the entry goes when none is left. Returns the picture or null.
+  cGraphics* RemoveItem(const std::string& name);
+  stInventoryItem* FindEntry(const cGraphics* picture);
+  stInventoryItem* FindEntryByName(const std::string& name);
+  int GetItemCount(const cGraphics* picture);
+  cGraphics* FindDisplayGraphics(const std::string& name);
+  // The slot object of a held picture (the picture's owner in the stand-in).
+  cObject* FindSlotObject(const cGraphics* picture);
+  // The item definition's offset_x / offset_y; false when it has none.
+  bool GetItemOffset(const cGraphics* picture, RO50::TVec2& offset);
+  // The slot is told the item was taken or put back (instantly: no animation).
+  void NotifySlot(cGraphics* picture, bool taken, bool instantly);
+  void Clear();
+
+  cObject* itemMakerRoot = nullptr;
+  std::map<std::string, std::vector<std::string>> itemGroups;
+  cObject* helperSlot = nullptr;
+  cObject* pagerSlot = nullptr;
+  cObject* panel = nullptr;
+  std::string itemsFile;
+  std::string slotTemplate;
+  std::vector<stInventoryItem> items;
+  // Item offsets by item name (the items file's offset_x, offset_y).
+  std::map<std::string, RO50::TVec2> offsets;
+};
+
+// ---- hint ----
+class cGameController;
+
+class cHint {
+ public:
+  explicit cHint(cGameController* controller) : controller(controller) {}
+  // Reads `hint_time` (the full recharge time, seconds); the hint starts charged.
+  void LoadSettings(cObject* guiRoot, const TiXmlNode* element);
+  // Recharges while enabled; the display time runs while a hint shows.
+  void Update(float dt);
+  void Draw();
+  // The running hint stops.
+  void Reset();
+  void SetEnabled(bool on);
+  // Keeps the charged fraction (charge = seconds x charge / old time when old time > 0).
+  void SetRechargeTime(float seconds);
+  void SetRechargeElapsed(float time);
+  void Refill();
+
+  cGameController* controller;
+  float rechargeTime = 60.0f;
+  float rechargeElapsed = 0;  // the charge, 0..rechargeTime
+  float displayTime = 0;
+  float displayDuration = 0;
+  bool enabled = true;
+  // The item the hint points at (empty for a plain click target) and its two target slots.
+  std::string itemName;
+  cObject* targetSlots[2] = {nullptr, nullptr};
+  cObject* pendingUseTarget = nullptr;
+};
+
+// ---- notify messages ----
+class cNotifyMessages {
+ public:
+  cNotifyMessages(cObject* popup, int index) { SetPopup(popup, index); }
+  // index 0 ("add_to_inventory") or 1 ("goal_completed"); other indices are ignored.
+  void SetPopup(cObject* popup, int index);
+  // Queues a message; true when it is shown now (no other popup open).
+  bool Show(cGraphics* icon, const std::string& text, bool showName, int popupIndex);
+  void Update(float dt);
+  bool IsShowing() const { return showing; }
+  void Close();
+  void Hide(bool goOn);
+  void LayoutItem();
+  void ShowCurrentAgain();
+  void ClearQueue() { queue.clear(); }
+
+  struct stMessage {
+    cGraphics* icon = nullptr;
+    std::string text;
+    bool showName = false;
+    int popup = 0;
+  };
+  cObject* popups[2] = {nullptr, nullptr};
+  std::vector<stMessage> queue;  // the open message first
+  bool showing = false;
+};
+
+// ---- click penalty ----
+class cMulticlickPenalty {
+ public:
+  // Reads `enabled` (bool) and `click_delay` (seconds).
+  void LoadSettings(const TiXmlNode* element);
+  void Update(float dt);
+
+  bool active = false;
+  bool enabled = false;
+  float clickDelay = 0;
+  int maxClicks = 2147483647;
+  float timer = 0;
+  int clicks = 0;
+  float effectDuration = 0;
+  std::unique_ptr<cObject> effectObject;
+};
+
+// ---- tutorial ----
+struct cTutorialMessageInfo {
+  std::string text, actionText, target;
+  bool highlighted = false;
+  bool clickAnywhere = false;
+  RO50::TVec2 position{-1, -1};
+  std::vector<std::string> extraTargets;
+};
+
+class cTutorial {
+ public:
+  void Init(cObject* messageObject);
+  bool IsActive() const { return active; }
+  void ShowMessage(const cTutorialMessageInfo& message);
+  void RestoreCurrentMessage();
+  // Keeps the message when the hovered object lies inside the message object.
+  void CloseMessage();
+  void AddTarget(const std::string& name);
+  bool IsTarget(const cObject* object) const;
+  void Update(float dt);
+  void Draw();
+  void Clear();
+
+  cObject* messageObject = nullptr;  // owned by the game controller
+  bool updatePosOnTargetAdd = false;
+  bool active = false;
+  std::vector<cTutorialMessageInfo> queue;  // the current message first
+  std::vector<std::string> targets;
+};
+extern cTutorial gTutorial;
+
+// ---- goals and tasks ----
+class cGoalsList {
+ public:
+  static cGoalsList& Instance();
+  void AddGoal(const std::string& name, bool rebuildAndNotify);
+  void RemoveGoal(const std::string& name);
+  void Clear();
+  void RefreshPanel(int eventType);
+
+  cObject* panel = nullptr;
+  std::vector<std::string> goals;
+};
+
+class cTasksBoard {
+ public:
+  static cTasksBoard& Instance();
+  void Init(cObject* panelObject);
+  void AddTask(const std::string& text, bool completed);
+  void CompleteTask(const std::string& text, bool notify);
+
+  cObject* panel = nullptr;
+  std::vector<std::pair<std::string, bool>> tasks;  // text, completed
+  int page = 0;
+};
+
+// ---- diaries, video collector, guide ----
+class cDiary {
+ public:
+  virtual ~cDiary() = default;
+  // Moves within 0..pageCount-1 only (free paging moves without the test).
+  void TurnPage(int step);
+  void ShowPage(int index);
+  void Reset();
+
+  std::string name;
+  cObject* object = nullptr;
+  int currentPage = 0;
+  int pageCount = 0;
+  bool freePaging = false;
+  std::vector<std::string> unlockedPages;
+  std::vector<std::string> unlockedNarratives;
+};
+
+// The diaries' root (the GUI root's "diary_root"); null when the GUI has none.
+extern cObject* gDiaryRoot;
+// Registers one diary under the root's child of that name (nothing without a root).
+void CreateDiaries();
+bool IsAnyDiaryOpen();
+void HideDiaryRoot(float fadeTime);
+bool UnlockPageOfDiary(const std::string& diary, const std::string& page);
+void UnlockNarrativeOfDiary(const std::string& diary, const std::string& narrative);
+// "diary_notifier" for a diary that is not registered.
+std::string GetDiaryNotifierName(const std::string& diary);
+cDiary* FindDiary(const std::string& name);
+void ResetDiaries();
+// Registers a diary by hand (the panel module builds them from content).
+cDiary* RegisterDiary(const std::string& name, cObject* object, int pageCount);
+void ClearDiaries();
+
+class cVideoCollector : public cDiary {
+ public:
+  static cVideoCollector& Instance();
+  // True for a new unlock.
+  bool Unlock(const std::string& video);
+  void ShowPage();
+  void GoToPage(int index);
+  std::vector<std::string> videos;
+};
+
+class cGuide {
+ public:
+  void Load(cObject* guideObject, const std::string& file);
+  void ShowPage(int page);
+  cObject* object = nullptr;
+  std::string file;
+  int currentPage = 0;
+};
+extern cGuide gGuide;
+
+// Resets the single instances (tests, a new play-through of the stand-ins).
+void ResetPanelStandIns();

@@ -1,0 +1,230 @@
+// Tooltips over items and exits, and the drawing of the location transition.
+#include <algorithm>
+#include <cmath>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "game/neighbour_services.h"
+#include "media/draw_helpers.h"
+#include "media/render_targets.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/string_table.h"
+#include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "widgets/static_text.h"
+
+namespace {
+
+constexpr int kKindStaticText = 2;
+constexpr float kDesignWidth = 1024.0f;
+constexpr float kDesignHeight = 768.0f;
+
+std::string LookUp(const std::string& id) {
+  RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
+  return strings ? strings->GetString(RO50::str(id)).std() : std::string(RO50::TStringTable::kMissing);
+}
+
+// Hidden as SetVisible(false) with the default fade time does it.
+void HideTooltip(cObject* tooltip, float fadeTime) {
+  if (tooltip->IsVisible()) tooltip->SetVisible(false, fadeTime, false);
+}
+
+// The wide-screen margin of the design frame: half the extra width of the wide mode.
+float WideMargin() {
+  const stAppConfig& config = gApplication->config;
+  if (!config.wideActive || !config.widescreenDefault) return 0;
+  return (float(config.videoWide.width) - float(config.videoNormal.width)) * 0.5f;
+}
+
+}  // namespace
+
+RO50::TVec2 cGameController::GetSlideStartOffset(int direction) const {
+  const float w = float(gApplication->config.videoNormal.width);
+  const float h = float(gApplication->config.videoNormal.height);
+  switch (direction) {
+    case 1: return {w, 0};
+    case 2: return {-w, 0};
+    case 3: return {0, h};
+    case 4: return {0, -h};
+    default: return {0, 0};
+  }
+}
+
+void cGameController::UpdateItemTooltip() {
+  // 1. and 2.
+  if (!tooltip) return;
+  cObject* hovered = sceneHost.hovered;
+  if (!hovered) {
+    HideTooltip(tooltip, defaultFadeTime);
+    return;
+  }
+  // 3. The item in the hovered slot, else the ability button's own picture.
+  cGraphics* g = nullptr;
+  for (stInventoryItem& item : inventory.items)
+    if (item.picture && item.picture->GetOwner() == hovered) g = item.picture;
+  if (!g && abilities.Contains(hovered->GetName())) g = GetItemGraphic(hovered, true, guiRoot.get());
+  // 4.
+  tooltip->SetVisible(g != nullptr, defaultFadeTime, false);
+  // 5.
+  if (!g || !g->GetOwner()) return;
+  iNeighbourServices& widgets = NeighbourServices();
+  cObject* text = tooltip->GetChild(0);
+  if (text && text->GetKind() == kKindStaticText) {
+    auto* staticText = dynamic_cast<GUI::cStaticText*>(text);
+    if (staticText) {
+      staticText->SetText(g->GetName(), true);
+      if (RO50::TTextGraphic* graphic = staticText->GetTextGraphic()) {
+        const RO50::TRect tb = graphic->GetTextBounds(1.0f);
+        const int tw = tb.right - tb.left;
+        const int th = tb.bottom - tb.top;
+        widgets.FrameSetSize(*tooltip, tw + int(widgets.FramePartSize(*tooltip, 5).x) +
+                                           int(widgets.FramePartSize(*tooltip, 7).x),
+                             th + int(widgets.FramePartSize(*tooltip, 6).y) +
+                                 int(widgets.FramePartSize(*tooltip, 8).y));
+      }
+    }
+  }
+  // 5.2 The owner's area in the world, else its bounds.
+  cObject* owner = g->GetOwner();
+  RO50::TRect r = owner->GetAreaRect(true);
+  if (r.left == r.right && r.top == r.bottom) r = owner->GetBounds(true);
+  // 5.3 Centred over the owner; wholly above it when it would reach below its middle.
+  const RO50::TRect frame = tooltip->GetBounds(false);
+  const int fw = frame.right - frame.left;
+  const int fh = frame.bottom - frame.top;
+  const int x = r.left + (r.right - r.left - fw) / 2;
+  int y = r.top - fh / 2;
+  if (float(r.top + r.bottom) * 0.5f < float(y + fh)) y = r.top - fh;
+  tooltip->SetPosition({float(x), float(y)});
+  // 5.4 The background stretched over the frame; a picture of size 0 keeps scale 1.
+  if (cGraphics* background = tooltip->GetGraphics(0)) {
+    const float bw = float(background->GetWidth());
+    const float bh = float(background->GetHeight());
+    const float sx = bw > 0 ? (float(fw) - widgets.FramePartSize(*tooltip, 7).x) / bw : 1.0f;
+    const float sy = bh > 0 ? (float(fh) - widgets.FramePartSize(*tooltip, 8).y) / bh : 1.0f;
+    background->SetScale({sx, sy});
+  }
+}
+
+void cGameController::UpdateLocationTooltip(float) {
+  UpdateItemTooltip();
+  // 1. and 2.
+  if (!locationTooltip) return;
+  cObject* hovered = sceneHost.hovered;
+  if (!hovered) {
+    HideTooltip(locationTooltip, defaultFadeTime);
+    return;
+  }
+  // 3. Only an exit named after a known location with a name of its own.
+  const std::string name = LookUp(hovered->GetName());
+  const bool show = locations.count(hovered->GetName()) && name != RO50::TStringTable::kMissing;
+  locationTooltip->SetVisible(show, defaultFadeTime, false);
+  // 4.
+  if (!locationTooltip->IsVisible()) return;
+  const RO50::TRect b = hovered->GetBounds(true);
+  if (cGraphics* highlight = locationTooltip->GetGraphics(0)) {
+    const float gw = float(highlight->GetWidth());
+    const float gh = float(highlight->GetHeight());
+    highlight->SetScale({gw > 0 ? float(b.right - b.left) / gw : 1.0f,
+                         gh > 0 ? float(b.bottom - b.top) / gh : 1.0f});
+    highlight->SetPosition({float(b.left), float(b.top)});
+  }
+  cObject* c = locationTooltip->GetChild(0);
+  if (!c) return;
+  const RO50::TRect cb = c->GetBounds(true);
+  const int cw = cb.right - cb.left;
+  const int ch = cb.bottom - cb.top;
+  const int half = cw / 2;
+  const float m = WideMargin();
+  const cInputManager* input = gApplication->inputManager.get();
+  const float px = input ? float(input->pointer.x) : 0;
+  const float py = input ? float(input->pointer.y) : 0;
+  // A text wider than the screen has low > high: the clamp then keeps the low edge.
+  const float low = float(half) - m;
+  const float high = (kDesignWidth - float(half)) - m;
+  const float X = std::max(low, std::min(px, high));
+  const std::string& cursor = hovered->GetCursorName();
+  RO50::TVec2 at;
+  if (cursor == "go_back") {
+    at = {X - float(cw / 2) - 24, py - float(ch) - 48};
+  } else if (cursor == "go_front") {
+    at = {X - float(cw / 2) - 24, py};
+  } else if (cursor == "go_left") {
+    at = {X, py - float(ch / 2) - 24};
+  } else if (cursor == "go_right") {
+    at = {X - float(cw) - 48, py - float(ch / 2) - 24};
+  } else {
+    HideTooltip(locationTooltip, defaultFadeTime);
+    return;
+  }
+  c->SetPosition(at);
+  // 4.3 Every static text of the box names the location.
+  RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
+  const std::string text =
+      strings ? strings->GetString("LOCATION_TOOLTIP", RO50::str(name)).std() : name;
+  for (size_t i = 0; i < c->GetChildCount(); ++i)
+    if (auto* t = dynamic_cast<GUI::cStaticText*>(c->GetChild(i))) t->SetText(text, false);
+}
+
+void cGameController::DrawLocationTransition() {
+  cObject* root = GetCurrentLocationRoot();
+  // 1.
+  if (root && root->GetController()) return;
+  const bool pending = pendingLocation != locations.end();
+  // 2. Zero-length phases are over at once.
+  float a;
+  if (!pending)
+    a = appearTime > 0 ? 1.0f - transitionElapsed / appearTime : 0.0f;
+  else
+    a = fadeOutTime > 0 ? transitionElapsed / fadeOutTime : 1.0f;
+  RO50::TVec2 offset{0, 0};
+  bool draw = false;
+  // 3. Slides.
+  if (scrollDirection != 0 && root && !pending) {
+    if (transitionElapsed < appearTime) {
+      const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
+      const RO50::TVec2 before = root->GetPosition();
+      offset = {before.x - d.x, before.y - d.y};
+      root->SetPosition({d.x * a, d.y * a});
+      a = 1;
+      draw = true;
+    } else {
+      root->SetPosition({0, 0});
+      if (oldRootSnapshot) gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+      scrollDirection = 0;
+      oldRootSnapshot = nullptr;
+    }
+  }
+  // 4.
+  if (!draw && a <= 0) {
+    if (oldRootSnapshot && !pending) {
+      gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+      oldRootSnapshot = nullptr;
+    }
+    return;
+  }
+  // 5.
+  RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+  if (!renderer) return;
+  if (oldRootSnapshot) {
+    cRenderTargetManager::tSlot* slot = gRenderTargets.Claim(oldRootSnapshot);
+    if (!slot || !*slot) return;
+    RO50::TTexture& texture = **slot;
+    const float m = (float(gApplication->config.videoWide.width) -
+                     float(gApplication->config.videoNormal.width)) / 2;
+    const stSpriteDrawParams params({float(texture.GetWidth()) / 2 - m + offset.x,
+                                     float(texture.GetHeight()) / 2 + offset.y},
+                                    a, 1.0f);
+    renderer->DrawSprite(texture, params, true);
+  } else {
+    stRectFiller filler;
+    filler.fillColour = RO50::TColor32(0, 0, 0, uint8_t(std::clamp(a, 0.0f, 1.0f) * 255));
+    const RO50::TVec2 viewScale = gApplication->GetViewScale();
+    const float x = viewScale.x != 0 ? -gApplication->viewMatrix.m[12] / viewScale.x : 0;
+    filler.FillRect(x, 0, kDesignWidth, kDesignHeight);
+  }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The action catalogue: what each action code does when the executor reaches it, apart from
+// the flow codes the executor handles itself (Break, no type, CallFunction, SetFlag, SetVar,
+// SendMessage, SendEvent, SetGameState and the deferred moves). Every action tolerates
+// missing things: an empty required text, a target or graphics that is not found, a target of
+// the wrong kind or a module that is not there makes it do nothing, and the list goes on.
+class cObject;
+class cScriptAction;
+
+void ExecuteCatalogueAction(cObject* context, cScriptAction& action, int eventType);

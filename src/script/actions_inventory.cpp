@@ -1,0 +1,190 @@
+#include "script/actions_inventory.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "game/neighbour_services.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "script/script_action.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+namespace {
+
+bool IsHiddenObjectState(int id) { return id >= kStateHog && id <= kStateHogPairs; }
+
+void ShowAtOnce(cObject* object) {
+  if (object && !object->IsVisible()) object->SetVisible(true, 0, false);
+}
+
+void HideAtOnce(cObject* object) {
+  if (object && object->IsVisible()) object->SetVisible(false, 0, false);
+}
+
+// The item part of AddToInventory.
+void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* dropSource) {
+  // 1.
+  cGraphics* picture = c.inventory.AddItem(a.item, a.count, true);
+  if (!picture) return;
+  if (c.notifyMessages && !a.notify_message.empty()) {
+    // 2. The popup tells of the item; it does not fly.
+    if (picture->IsVisible()) picture->SetVisible(false, 0);
+    c.notifyMessages->Show(picture, a.notify_message, a.show_name, 0);
+    c.notifyPopupPending = true;
+    if (IsAnyDiaryOpen()) HideDiaryRoot(0);
+  } else if (IsHiddenObjectState(GetCurrentStateId())) {
+    // 3.
+    if (a.auto_take) c.SelectInventoryItem(picture, true);
+  } else if (dropSource) {
+    // 4.1 Centred on the source.
+    const RO50::TRect r = dropSource->GetBounds(false);
+    RO50::TVec2 start{float(r.left + (r.right - r.left - picture->GetWidth()) / 2),
+                      float(r.top + (r.bottom - r.top - picture->GetHeight()) / 2)};
+    // 4.2 The item's own cursor object flies in its stead, shown at the source. The
+    // selection's cursor object is left as it is: another item may be on the pointer.
+    cObject* fx =
+        c.inventoryObjects ? c.inventoryObjects->FindChild(picture->GetName(), true) : nullptr;
+    if (fx) {
+      if (!fx->IsLoaded()) fx->LoadResources();
+      ShowAtOnce(fx);
+      const RO50::TVec2 pivot = fx->GetPivot();
+      if (pivot.x == 0 && pivot.y == 0) {
+        const RO50::TRect fb = fx->GetBounds(false);
+        start = {float(r.left + ((r.right - r.left) - (fb.right - fb.left)) / 2),
+                 float(r.top + ((r.bottom - r.top) - (fb.bottom - fb.top)) / 2)};
+      } else {
+        start = {float(r.left) + pivot.x, float(r.top) + pivot.y};
+      }
+    }
+    // 4.3
+    c.FlyItemToInventory(picture, &start, nullptr, fx);
+    // 4.4
+    HideAtOnce(fx);
+    // 4.5
+    const stInventoryItem* entry = c.inventory.FindEntry(picture);
+    c.SendMessage(c.GetMainGuiRoot(), entry && entry->usedCount != 0 ? "$invitem_fly" : "$to_inventory",
+                  false);
+  }
+  // 5.
+  c.RefreshItemMakerIndicators();
+}
+
+void ShowNotifier(cGameController& c, const std::string& diary) {
+  if (cObject* gui = c.GetMainGuiRoot()) ShowAtOnce(gui->FindChild(GetDiaryNotifierName(diary), true));
+}
+
+void QueueDiaryDrop(cGameController& c, cObject* sender, bool refresh) {
+  if (!sender || c.diaryPickFile.empty()) return;
+  auto& drops = c.pendingDiaryDrops;
+  if (std::find(drops.begin(), drops.end(), sender) != drops.end()) return;
+  if (refresh) c.RefreshItemMakerIndicators();
+  drops.push_back(sender);
+}
+
+void UnlockDiaryPage(cGameController& c, const cScriptAction& a, cObject* context) {
+  // 1. The page award counts each new page up to its target.
+  if (UnlockPageOfDiary(a.diary, a.page) && GetGameState(kStateAchievements)) {
+    iNeighbourServices& services = NeighbourServices();
+    if (iNeighbourServices::stAward* award = services.FindAward("award_diary_page_unlock"))
+      if (award->count < award->target && ++award->count >= award->target) {
+        award->count = award->target;
+        services.ShowAwardMessage("award_diary_page_unlock");
+      }
+  }
+  // 2. and 3.
+  ShowNotifier(c, a.diary);
+  if (a.drop_sender) QueueDiaryDrop(c, context, true);
+}
+
+void TurnPage(const cScriptAction& a, int step) {
+  if (!a.diary.empty()) {
+    if (cDiary* d = FindDiary(a.diary)) d->TurnPage(step);
+    return;
+  }
+  cVideoCollector& gallery = cVideoCollector::Instance();
+  const int next = gallery.currentPage + step;
+  if (gallery.freePaging || (step > 0 ? next < gallery.pageCount : next >= 0)) {
+    gallery.currentPage = next;
+    gallery.ShowPage();
+  }
+}
+
+}  // namespace
+
+void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
+  cGameController* c = gApplication->gameController;
+  if (!c) return;
+  switch (a.type) {
+    case kActionAddToInventory:
+      if (a.item.empty()) return;
+      if (c->abilities.Contains(a.item)) {
+        c->abilities.Enable(a.item, c->abilitiesPanel);
+        return;
+      }
+      GiveInventoryItem(*c, a, a.drop_effect ? context : nullptr);
+      return;
+    case kActionRemoveFromInventory:
+      if (!a.item.empty()) c->DeselectInventoryItem(a.item, a.keep_instance);
+      return;
+    case kActionDropAbility:
+      c->DropAbility();
+      return;
+    case kActionSetObjectOnCursor: {
+      cObject* target = context ? context->ResolveReference(a.object) : nullptr;
+      cObject* bounding =
+          !a.bounding.empty() && context ? context->ResolveReference(a.bounding) : nullptr;
+      c->SetCursorObject(target, a.snap_time, a.reset_on_click, bounding, true);
+      return;
+    }
+    case kActionAllowInput:
+      c->AllowInput(a.allow, true, a.disable_time);
+      c->autoResumeInput = a.auto_resume;
+      c->hint->Reset();
+      return;
+    case kActionUnlockDiaryPage:
+      UnlockDiaryPage(*c, a, context);
+      return;
+    case kActionUnlockDiaryNarrative:
+      UnlockNarrativeOfDiary(a.diary, a.narrative);
+      ShowNotifier(*c, a.diary);
+      if (a.drop_sender) QueueDiaryDrop(*c, context, false);
+      return;
+    case kActionNextDiaryPage:
+      TurnPage(a, 1);
+      return;
+    case kActionPrevDiaryPage:
+      TurnPage(a, -1);
+      return;
+    case kActionTurnDiaryPage: {
+      const int index = a.needed_page - 1;
+      if (!a.diary.empty()) {
+        if (cDiary* d = FindDiary(a.diary))
+          if (index >= 0) d->ShowPage(index);
+      } else {
+        cVideoCollector::Instance().GoToPage(index);
+      }
+      return;
+    }
+    case kActionUnlockVideo:
+      if (cVideoCollector::Instance().Unlock(a.video) && GetGameState(kStateAchievements))
+        NeighbourServices().AddAwardProgress("award_video_unlock", 1, true);
+      if (cObject* gui = c->GetMainGuiRoot())
+        if (cObject* notifier = gui->FindChild("diary_notifier", true))
+          notifier->SetVisible(true, 0, false);
+      return;
+    case kActionPlayVOFromCutscene:
+    case kActionPauseVOFromCutscene: {
+      cObject* target = context ? context->ResolveReference(a.object) : nullptr;
+      if (!target) return;
+      if (a.type == kActionPlayVOFromCutscene)
+        NeighbourServices().PlayVoiceOver(*target, a.filename);
+      else
+        NeighbourServices().PauseVoiceOver(*target, a.pause);
+      return;
+    }
+    default:
+      return;
+  }
+}

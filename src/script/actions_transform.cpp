@@ -1,0 +1,148 @@
+#include "script/actions_transform.h"
+
+#include "game/neighbour_services.h"
+#include "platform/framework/text_graphic.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/transformation_controller.h"
+#include "script/script_action.h"
+#include "widgets/static_text.h"
+
+namespace {
+
+constexpr int kKindStaticText = 2;
+constexpr int kKindEditbox = 6;
+constexpr int kKindSlider = 7;
+constexpr int kKindSpinner = 9;
+constexpr int kBlendNormal = 0;
+
+cGraphics* NamedGraphics(cObject* target, const cScriptAction& action) {
+  return action.graphics.empty() ? nullptr : target->FindGraphics(action.graphics);
+}
+
+}  // namespace
+
+void ActionStartTransform(cObject* target, const cScriptAction& action) {
+  // 1. The controller (its file is in the cache since the action was parsed).
+  cTransformationController* ctrl = cTransformationController::Load(action.source, action.id);
+  if (!ctrl) return;
+  // 2.
+  ctrl->SetLoop(action.loop);
+  ctrl->SetSpeed(action.speed);
+  ctrl->SetSpline(action.spline);
+  ctrl->SetReverse(action.reverse);
+  if (action.graphics.empty()) {
+    // 3. The object.
+    target->AttachController(ctrl, action.append);
+    if (ctrl->GetKeyCount(eChannelOpacity) > 0 &&
+        target->GetFadeCurrentTime() < target->GetFadeMaxTime())
+      target->FinishFade();
+    for (size_t i = 0; i < target->GetGraphicsCount(); ++i) {
+      cGraphics* g = target->GetGraphics(i);
+      if (g->GetBlendMode() == kBlendNormal) g->SetBlendMode(ctrl->GetBlendingMode());
+    }
+    return;
+  }
+  // 4. One graphics; a controller that finds no graphics goes back to the pool.
+  cGraphics* g = target->FindGraphics(action.graphics);
+  if (!g) {
+    ctrl->Release();
+    return;
+  }
+  g->AttachController(ctrl, action.append);
+  g->SetBlendMode(ctrl->GetBlendingMode());
+}
+
+void ActionPauseTransform(cObject* target, const cScriptAction& action, bool paused) {
+  cTransformationController* ctrl = nullptr;
+  if (action.graphics.empty()) {
+    ctrl = target->GetController();
+  } else if (cGraphics* g = target->FindGraphics(action.graphics)) {
+    ctrl = g->GetController();
+  }
+  if (ctrl) ctrl->SetPaused(paused);
+}
+
+void ActionSetTransform(cObject* target, const cScriptAction& action) {
+  // 1.
+  if (action.prop_type < kPropPivot || action.prop_type >= kPropNone) return;
+  // 2.
+  cGraphics* g = NamedGraphics(target, action);
+  cTransformation* element = g ? static_cast<cTransformation*>(g) : target;
+  // 3.
+  element->AnimateChannel(action.prop_type, action.time, action.append, action.spline,
+                          action.reverse, {action.x, action.y});
+  // 4. Children and graphics follow in this frame.
+  if (!g && action.time == 0) target->InvalidateTransform();
+}
+
+void ActionSyncTransform(cObject* context, cObject* target) {
+  if (!context || (context->GetKind() != kKindSlider && context->GetKind() != kKindSpinner))
+    return;
+  // 1.
+  cTransformationController* ctrl = target ? target->GetController() : nullptr;
+  if (!ctrl) return;
+  // 2.
+  iNeighbourServices& widgets = NeighbourServices();
+  const float value = context->GetKind() == kKindSlider
+                          ? float(widgets.SliderGetPercent(*context))
+                          : widgets.SpinnerGetAngle(*context);
+  // 3. The float 0.01, as the time always was.
+  ctrl->SetTime(value * ctrl->GetDuration() * 0.01f);
+  // 4. One step of 0 applies that time's values; the controller stays paused.
+  ctrl->SetPaused(false);
+  ctrl->Update(0);
+  ctrl->SetPaused(true);
+}
+
+void ActionSetColor(cObject* target, const cScriptAction& action) {
+  if (action.graphics.empty() && target->GetKind() == kKindStaticText) {
+    if (auto* text = dynamic_cast<GUI::cStaticText*>(target))
+      if (RO50::TTextGraphic* graphic = text->GetTextGraphic())
+        graphic->SetColor(action.r, action.g, action.b, action.a);
+    return;
+  }
+  if (cGraphics* g = NamedGraphics(target, action))
+    g->SetColor(RO50::TColor(action.r, action.g, action.b, action.a));
+}
+
+void ActionSetShadowParams(cObject* target, const cScriptAction& action) {
+  const RO50::TVec2 offset{action.x, action.y};
+  const RO50::TColor colour(action.r, action.g, action.b, action.a);
+  if (action.graphics.empty() && target->GetKind() == kKindStaticText) {
+    if (auto* text = dynamic_cast<GUI::cStaticText*>(target)) text->SetShadow(offset, colour);
+    return;
+  }
+  if (cGraphics* g = NamedGraphics(target, action)) g->SetShadow(colour, offset);
+}
+
+void ActionShowText(cObject* target, const cScriptAction& action) {
+  if (!action.graphics.empty()) {
+    if (cGraphics* g = target->FindGraphics(action.graphics)) g->SetText(action.text, true, true);
+    return;
+  }
+  if (target->GetKind() == kKindStaticText) {
+    if (auto* text = dynamic_cast<GUI::cStaticText*>(target)) text->SetText(action.text, true);
+  } else if (target->GetKind() == kKindEditbox) {
+    NeighbourServices().EditboxSetText(*target, action.text);
+  }
+}
+
+void ActionRestartGraphics(cObject* target, const cScriptAction& action) {
+  cGraphics* g = NamedGraphics(target, action);
+  if (g && g->GetType() != eGraphicsImage) {
+    g->Restart();
+    return;
+  }
+  for (size_t i = 0; i < target->GetGraphicsCount(); ++i) target->GetGraphics(i)->Restart();
+}
+
+void ActionSetUVDirection(cObject* target, const cScriptAction& action) {
+  const RO50::TVec2 direction{action.u, action.v};
+  if (cGraphics* g = NamedGraphics(target, action)) {
+    g->SetUVDirection(direction);
+    return;
+  }
+  for (size_t i = 0; i < target->GetGraphicsCount(); ++i)
+    target->GetGraphics(i)->SetUVDirection(direction);
+}

@@ -1,0 +1,313 @@
+// The controller's settings, its GUI tree, the abilities and the game modes.
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+
+namespace {
+
+using SettingsTest = GameTest;
+
+TEST_F(SettingsTest, SettingsTableKeepsDefaultsForAbsentKeys) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  EXPECT_FLOAT_EQ(controller->tutorialHighlightOpacity, 0.5f);
+  EXPECT_FLOAT_EQ(controller->defaultFadeTime, 0.25f);
+  EXPECT_FLOAT_EQ(controller->dropObjectTime, 0.4f);
+  EXPECT_FLOAT_EQ(controller->defaultLocationFadeTime, 0.7f);
+  EXPECT_FLOAT_EQ(controller->defaultLocationAppearTime, 0.3f) << "absent: the default";
+  EXPECT_FLOAT_EQ(controller->playerIdleTime, 2147483648.0f) << "absent: never idle";
+  EXPECT_EQ(controller->handCursorName, "hand");
+  EXPECT_EQ(controller->toolCursorName, "") << "an empty string key is skipped";
+  EXPECT_EQ(controller->diaryPickFile, "pick.xml");
+  EXPECT_EQ(controller->diaryDropObjectName, "book");
+  EXPECT_EQ(controller->droppedEffectFile, "fx/drop.xml") << "the drop effect's own spelling";
+  EXPECT_EQ(controller->locationsCeFile, "../tests/fixtures/game/locations_ce.xml");
+  EXPECT_FLOAT_EQ(gGlintRegistry.period, 3.0f);
+  EXPECT_FLOAT_EQ(gCustomModeDefaults.glintPeriod, 3.0f);
+  EXPECT_FLOAT_EQ(controller->customMode.glintPeriod, 3.0f);
+  // The hint starts charged: hint and skip on, recharges the hint's time.
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 60.0f);
+  EXPECT_TRUE(gCustomModeDefaults.hint);
+  EXPECT_TRUE(controller->customMode.skip);
+  EXPECT_FLOAT_EQ(gCustomModeDefaults.skipRecharge, 60.0f);
+  // The click penalty sets the hop penalty of both records.
+  EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 0.75f);
+  EXPECT_FLOAT_EQ(gCustomModeDefaults.hopPenaltyTime, 0.75f);
+  EXPECT_TRUE(controller->customMode.hopPenalty);
+  EXPECT_EQ(controller->clickPenalty->maxClicks, 2147483647);
+}
+
+TEST_F(SettingsTest, EmptyDiaryDropObjectGivesBookAndNoGuiIsTolerated) {
+  Make("settings_empty_drop.xml");
+  ASSERT_TRUE(controller->Init());
+  EXPECT_EQ(controller->diaryDropObjectName, "book");
+  EXPECT_EQ(controller->GetMainGuiRoot(), nullptr);
+  EXPECT_EQ(controller->notifyMessages, nullptr);
+  EXPECT_EQ(controller->tooltip, nullptr);
+}
+
+TEST_F(SettingsTest, WithoutSettingsInitBuildsNothing) {
+  Make("");
+  EXPECT_FALSE(controller->Init());
+  Make("no_such_settings.xml");
+  EXPECT_FALSE(controller->Init());
+  EXPECT_EQ(controller->GetMainGuiRoot(), nullptr);
+}
+
+TEST_F(SettingsTest, GuiTreeBindsItsObjects) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  cObject* gui = controller->GetMainGuiRoot();
+  ASSERT_NE(gui, nullptr);
+  // Both popups make one queue, as popups 0 and 1.
+  ASSERT_NE(controller->notifyMessages, nullptr);
+  EXPECT_EQ(controller->notifyMessages->popups[0], gui->FindChild("add_to_inventory", true));
+  EXPECT_EQ(controller->notifyMessages->popups[1], gui->FindChild("goal_completed", true));
+  // The top-level "tooltip" is no frame: ignored, although a frame of that name lies deeper.
+  EXPECT_EQ(controller->tooltip, nullptr);
+  // The tutorial message left the GUI tree; the tutorial and the controller keep it.
+  EXPECT_EQ(gui->FindChild("tutorial_message", true), nullptr);
+  ASSERT_NE(gTutorial.messageObject, nullptr);
+  EXPECT_EQ(controller->FindGuiObject("tutorial_message"), gTutorial.messageObject);
+  // The abilities panel is started and hidden at once; the menu hidden and modal.
+  ASSERT_NE(controller->abilitiesPanel, nullptr);
+  EXPECT_FALSE(controller->abilitiesPanel->IsVisible());
+  ASSERT_NE(controller->ingameMenu, nullptr);
+  EXPECT_FALSE(controller->ingameMenu->IsVisible());
+  EXPECT_TRUE(controller->ingameMenu->IsModal());
+  EXPECT_TRUE(controller->GetFlag("menu_started"));
+  EXPECT_EQ(controller->FindGuiObject("resume_btn"), controller->ingameMenu->FindChild("resume_btn", true));
+  EXPECT_EQ(controller->inventoryPanel, gui->FindChild("panel", true));
+  EXPECT_EQ(controller->inventory.panel, gui->FindChild("inventory", true));
+  EXPECT_EQ(controller->inventoryObjects, gui->FindChild("inv_objects", true));
+  EXPECT_EQ(cGoalsList::Instance().panel, gui->FindChild("goals", true));
+  EXPECT_EQ(cTasksBoard::Instance().panel, gui->FindChild("tasks_board", true));
+  EXPECT_EQ(GetHintTeleportInfo().container, gui->FindChild("loc_container", true));
+  EXPECT_EQ(controller->FindGuiObject("nothing_of_this_name"), nullptr);
+  // The locations file was read through its key.
+  EXPECT_EQ(controller->GetLocations().size(), 6u);
+  EXPECT_EQ(controller->startLocation, "hall");
+}
+
+TEST_F(SettingsTest, ShowMessageUsesTheGuiMessageWidget) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  cObject* shown = controller->ShowMessage("hello", 2.0f, "message", false);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(controller->GetMainGuiRoot()->GetChildren().back(), shown) << "brought to the front";
+  ASSERT_EQ(neighbours.log.size(), 1u);
+  EXPECT_EQ(neighbours.log[0], "MessageShow message hello 2.000000");
+  // A widget of another kind shows nothing.
+  EXPECT_EQ(controller->ShowMessage("x", 1.0f, "book", false), nullptr);
+  EXPECT_EQ(neighbours.log.size(), 1u);
+}
+
+TEST_F(SettingsTest, LocationsFileRecords) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  const cLocationInfo* hall = controller->FindLocation("hall");
+  ASSERT_NE(hall, nullptr);
+  EXPECT_EQ(hall->source, "../tests/fixtures/game/loc/hall.xml") << "the first record of an id";
+  EXPECT_EQ(hall->folder, "../tests/fixtures/game/loc/");
+  EXPECT_EQ(hall->hotkey, -1) << "an empty key binds nothing";
+  const cLocationInfo* cellar = controller->FindLocation("cellar");
+  ASSERT_NE(cellar, nullptr);
+  EXPECT_EQ(cellar->hotkey, 3) << "leading digits of the key";
+  EXPECT_TRUE(cellar->zoom);
+  EXPECT_EQ(controller->FindLocation("skipped"), nullptr);
+  EXPECT_EQ(controller->FindLocation("nosource"), nullptr);
+  EXPECT_EQ(controller->GetLocationStateId("nowhere"), kStateNone);
+  EXPECT_EQ(controller->GetLocationGameState("nowhere"), -1);
+  EXPECT_FALSE(controller->bonusChapterActive);
+}
+
+TEST(GameControllerHelpers, RectCentreAndMinigameIds) {
+  const RO50::TVec2 c = GetRectCentre(RO50::TRect{0, 0, 3, 5});
+  EXPECT_FLOAT_EQ(c.x, 1.5f);
+  EXPECT_FLOAT_EQ(c.y, 2.5f);
+  EXPECT_TRUE(IsMinigameStateId(4));
+  EXPECT_TRUE(IsMinigameStateId(16));
+  EXPECT_TRUE(IsMinigameStateId(34));
+  EXPECT_FALSE(IsMinigameStateId(15));
+  EXPECT_FALSE(IsMinigameStateId(35));
+}
+
+// ---- abilities ----
+
+class AbilityTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(RO50::TPlatform::GetInstance()->GetStringTable()->Load(
+        KS_FIXTURES "/game/strings.xml"));
+  }
+  void TearDown() override {
+    RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
+    GameTest::TearDown();
+  }
+};
+
+TEST_F(AbilityTest, LoadListsEveryNamedItemAndReportsMissingTooltips) {
+  cAbilityList list;
+  RO50::pfTakeDbgCapture();
+  list.Load(GameFixture("abilities.xml"));
+  const std::string debug = RO50::pfTakeDbgCapture();
+  ASSERT_EQ(list.GetEntries().size(), 4u);
+  EXPECT_TRUE(list.Contains("no_tooltip_spell")) << "listed all the same";
+  EXPECT_EQ(debug,
+            "Abilities: strings.xml doesn't contain tooltip text for item no_tooltip_spell\n");
+  EXPECT_TRUE(list.Contains("ice_spell"));
+  EXPECT_TRUE(list.Contains("Ice_Spell"));
+  EXPECT_FALSE(list.Contains("ICE_SPELL")) << "names are case-sensitive";
+  EXPECT_FALSE(list.ContainsObject(nullptr));
+  list.Load(GameFixture("missing.xml"));
+  EXPECT_EQ(list.GetEntries().size(), 4u) << "a missing file changes nothing";
+}
+
+TEST_F(AbilityTest, EnablingTwiceFiresOnEnabledOnce) {
+  cAbilityList list;
+  list.Load(GameFixture("abilities.xml"));
+  auto panel = TreeOf(
+      "<object name='panel'>"
+      "  <object name='fire_spell'>"
+      "    <event type='OnEnabled'><action type='SetVar' expr='fire_on += 1'/></event>"
+      "    <event type='OnDisabled'><action type='SetVar' expr='fire_off += 1'/></event>"
+      "    <object name='flame'/>"
+      "  </object>"
+      "  <object name='ice_spell'>"
+      "    <event type='OnDisabled'><action type='SetVar' expr='ice_off += 1'/></event>"
+      "  </object>"
+      "</object>");
+  Make("");
+  // The panel's buttons start enabled; applying the flags disables both once.
+  ApplyAbilityStates(list, panel.get());
+  EXPECT_EQ(controller->GetIntVar("fire_off"), 1);
+  EXPECT_EQ(controller->GetIntVar("ice_off"), 1);
+  EXPECT_TRUE(panel->FindChild("flame", true)->IsEnabled()) << "children keep their own flags";
+  list.Enable("fire_spell", panel.get());
+  list.Enable("fire_spell", panel.get());
+  EXPECT_EQ(controller->GetIntVar("fire_on"), 1);
+  EXPECT_EQ(controller->GetIntVar("ice_off"), 1);
+  list.Enable("Fire_Spell", panel.get());
+  EXPECT_EQ(controller->GetIntVar("fire_on"), 1) << "an unknown name changes nothing";
+  ApplyAbilityStates(list, nullptr);
+}
+
+TEST_F(AbilityTest, AddToInventoryOfAnAbilityEnablesItsButtonOnly) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  cObject* button = controller->abilitiesPanel->FindChild("fire_spell", true);
+  ASSERT_NE(button, nullptr);
+  auto tree = TreeOf(
+      "<object name='chest'>"
+      "  <event type='OnMouseClick'><action type='AddToInventory' item='fire_spell'/></event>"
+      "</object>");
+  tree->OnEvent(OnMouseClick, false);
+  EXPECT_TRUE(controller->abilities.GetEntries()[0].enabled);
+  EXPECT_TRUE(controller->inventory.items.empty()) << "the inventory is not touched";
+}
+
+// ---- modes ----
+
+TEST_F(SettingsTest, SkipTimeFallsBackInOrder) {
+  Make("game_settings.xml", "advanced_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_pipes"), 45.0f) << "the state's own node";
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_stones"), 90.0f) << "default_minigame";
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_absent"), 90.0f);
+  controller->SetFlag("advanced_mode", true);
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_pipes"), 120.0f) << "advanced document";
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_stones"), 0.0f) << "no default there";
+  controller->SetFlag("custom_mode", true);
+  controller->customMode.skipRecharge = 33.0f;
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_pipes"), 33.0f) << "custom override";
+}
+
+TEST_F(SettingsTest, DifficultyKeepsTheHintsChargedFraction) {
+  Make("game_settings.xml", "advanced_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  controller->hint->rechargeElapsed = 15.0f;  // 15 of 60 seconds
+  controller->SetFlag("advanced_mode", true);
+  controller->SetFlag("tutorial_enabled", true);
+  controller->ApplyDifficultySettings();
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 30.0f);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 7.5f);
+  EXPECT_FLOAT_EQ(gGlintRegistry.period, 9.0f);
+  EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 2.0f);
+  EXPECT_FALSE(gGlintRegistry.enabled);
+  EXPECT_FALSE(controller->GetFlag("tutorial_enabled"));
+  EXPECT_TRUE(controller->hint->enabled);
+}
+
+TEST_F(SettingsTest, AdvancedModeWithoutItsDocumentChangesNoTiming) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  gGlintRegistry.period = 4.0f;
+  controller->hint->SetRechargeTime(50.0f);
+  controller->clickPenalty->clickDelay = 1.5f;
+  controller->SetFlag("advanced_mode", true);
+  controller->SetFlag("tutorial_enabled", true);
+  controller->SetFlag("show_tutorial_request", true);
+  controller->ApplyDifficultySettings();
+  EXPECT_FLOAT_EQ(gGlintRegistry.period, 4.0f);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 50.0f);
+  EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 1.5f);
+  EXPECT_FALSE(gGlintRegistry.enabled);
+  EXPECT_FALSE(controller->GetFlag("tutorial_enabled"));
+  EXPECT_FALSE(controller->GetFlag("show_tutorial_request"));
+  // Expert mode turns the hint off; the normal mode reads the game document again.
+  controller->SetFlag("advanced_mode", false);
+  controller->SetFlag("expert_mode", true);
+  controller->ApplyDifficultySettings();
+  EXPECT_FALSE(controller->hint->enabled);
+  controller->SetFlag("expert_mode", false);
+  controller->ApplyDifficultySettings();
+  EXPECT_TRUE(gGlintRegistry.enabled);
+  EXPECT_TRUE(controller->hint->enabled);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 60.0f);
+  EXPECT_FLOAT_EQ(gGlintRegistry.period, 3.0f);
+}
+
+TEST_F(SettingsTest, CustomModeAppliesItsRecord) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  controller->hint->rechargeElapsed = 30.0f;  // half charged
+  controller->SetFlag("custom_mode", true);
+  controller->SetFlag("tutorial_enabled", true);
+  controller->customMode.hintRecharge = 20.0f;
+  controller->customMode.glintPeriod = 7.0f;
+  controller->customMode.hopPenaltyTime = 0.1f;
+  controller->customMode.glitters = false;
+  controller->customMode.tutorial = false;
+  controller->customMode.hint = false;
+  controller->ApplyDifficultySettings();
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 20.0f);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 10.0f);
+  EXPECT_FLOAT_EQ(gGlintRegistry.period, 7.0f);
+  EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 0.1f);
+  EXPECT_FALSE(gGlintRegistry.enabled);
+  EXPECT_FALSE(controller->GetFlag("tutorial_enabled"));
+  EXPECT_FALSE(controller->GetFlag("show_tutorial_request"));
+  EXPECT_FALSE(controller->hint->enabled);
+  EXPECT_EQ(CountCalls("Inventory::RefreshSlots"), 1u);
+  // A new game starts from the defaults, whatever the player chose.
+  ResetCustomModeSettings(controller->customMode);
+  EXPECT_TRUE(controller->customMode.glitters);
+  EXPECT_FLOAT_EQ(controller->customMode.hintRecharge, 60.0f);
+}
+
+TEST_F(SettingsTest, TutorialForwardsFollowTheModes) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  controller->ShowTutorialMessage("t", "a", "target", true, false, {-1, -1});
+  EXPECT_TRUE(gTutorial.queue.empty()) << "tutorial_enabled is off";
+  controller->SetFlag("tutorial_enabled", true);
+  controller->ShowTutorialMessage("t", "a", "target", true, false, {-1, -1});
+  EXPECT_EQ(gTutorial.queue.size(), 1u);
+  controller->RestoreTutorialMessage();
+  controller->RestoreTutorialMessage();
+  EXPECT_EQ(CountCalls("Tutorial::RestoreCurrentMessage"), 1u) << "once, then $tutorial_restored";
+  EXPECT_TRUE(controller->GetFlag("$tutorial_restored"));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// Shared set-up of the game controller suites: a controller built from a settings fixture and
+// installed in the application, an input manager whose button and key states the tests set,
+// the panel stand-ins reset, and a recording of the stand-ins' calls.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/cursors.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "game/neighbour_services.h"
+#include "game/panels_standins.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+#include "scene/glint_registry.h"
+#include "scene/object.h"
+#include "script/event_script.h"
+#include "xml/xml_helpers.h"
+
+// A fixture path the resolver finds (it puts "assets/" in front of relative names).
+inline std::string GameFixture(const std::string& name) {
+  return "../tests/fixtures/game/" + name;
+}
+
+// The neighbour services with every call written down.
+class cRecordingNeighbours : public iNeighbourServices {
+ public:
+  void MessageShow(cObject& o, const std::string& text, float duration) override {
+    log.push_back("MessageShow " + o.GetName() + " " + text + " " + std::to_string(duration));
+  }
+  void SliderSetPercent(cObject& o, int percent, bool) override {
+    log.push_back("SliderSetPercent " + o.GetName() + " " + std::to_string(percent));
+  }
+  int SliderGetPercent(cObject&) override { return sliderPercent; }
+  float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
+  void PauseNonVoiceSounds(cObject& o) override { log.push_back("PauseNonVoice " + o.GetName()); }
+  void ResumePausedSounds(cObject& o) override { log.push_back("Resume " + o.GetName()); }
+  void CollectUseItemFlags(cObject*, std::vector<std::string>& out, bool) override {
+    out = useItemFlags;
+  }
+  void AddCollectionItem(const std::string& c, int n, bool) override {
+    log.push_back("AddCollectionItem " + c + " " + std::to_string(n));
+  }
+  std::vector<std::string> log;
+  std::vector<std::string> useItemFlags;
+  int sliderPercent = 0;
+  float spinnerAngle = 0;
+};
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPanelStandIns();
+    gGlintRegistry.Clear();
+    gGlintRegistry.period = 5.0f;
+    gGlintRegistry.enabled = true;
+    gCustomModeDefaults = stCustomModeSettings();
+    gApplication->currentState = nullptr;
+    gApplication->requestedStateId = kStateNone;
+    gApplication->random.Seed(3);
+    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
+    SetNeighbourServices(&neighbours);
+    gPanelCallHook = [this](const char* what) { calls.push_back(what); };
+    RO50::pfTakeDbgCapture();
+  }
+  void TearDown() override {
+    gPanelCallHook = nullptr;
+    gApplication->gameController = nullptr;
+    controller.reset();
+    SetNeighbourServices(nullptr);
+    gApplication->inputManager.reset();
+    gApplication->currentState = nullptr;
+    gApplication->requestedStateId = kStateNone;
+    ResetPanelStandIns();
+  }
+  // A controller of the settings fixture (empty: none), installed in the application.
+  void Make(const std::string& settings, const std::string& advanced = std::string()) {
+    gApplication->gameController = nullptr;
+    controller.reset();
+    controller = std::make_unique<cGameController>(
+        settings.empty() ? std::string() : GameFixture(settings),
+        advanced.empty() ? std::string() : GameFixture(advanced));
+    gApplication->gameController = controller.get();
+    InstallEventScript();
+  }
+  void SetButton(int button, int state) { gApplication->inputManager->buttonStates[button] = state; }
+  void SetPointer(int x, int y) {
+    gApplication->inputManager->previousPointer = gApplication->inputManager->pointer;
+    gApplication->inputManager->pointer = {x, y};
+  }
+  size_t CountCalls(const std::string& what) const {
+    size_t n = 0;
+    for (const std::string& c : calls) n += c == what;
+    return n;
+  }
+
+  std::unique_ptr<cGameController> controller;
+  cRecordingNeighbours neighbours;
+  std::vector<std::string> calls;
+};
+
+// An object tree of an `object` element given as text; the caller owns it.
+inline std::unique_ptr<cObject> TreeOf(const std::string& text) {
+  stXmlDocument doc;
+  XmlParseDocument(doc, text.c_str());
+  auto object = std::make_unique<cObject>();
+  if (doc.document && doc.document->RootElement())
+    object->LoadFromXml(&doc, doc.document->RootElement());
+  XmlReleaseDocument(doc);
+  return object;
+}
