@@ -32,8 +32,19 @@ int VerticalFlags(const std::string& align) {
   return 0;
 }
 
-// A box size from content: negative sizes make no sense for a box and become 0.
-unsigned BoxSize(int value) { return value > 0 ? unsigned(value) : 0u; }
+const char* DocName(const stXmlDocument* doc) {
+  return doc && doc->document ? doc->document->Value() : "(object file)";
+}
+
+// A number of the text element below its least allowed value is reported and replaced by
+// the default.
+int AtLeast(const stXmlDocument* doc, const std::string& object, const char* key, int value,
+            int least, int fallback) {
+  if (value >= least) return value;
+  pfWriteDbg("%s: object '%s': text %s %d is below %d, using %d\n", DocName(doc),
+             object.c_str(), key, value, least, fallback);
+  return fallback;
+}
 
 }  // namespace
 
@@ -57,8 +68,11 @@ void cStaticText::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
   XmlGetBool(textNode, "replace_constants", m_replaceConstants);
   XmlGetString(textNode, "halign", halign);
   XmlGetString(textNode, "valign", valign);
-  m_boxWidth = BoxSize(width);
-  m_boxHeight = BoxSize(height);
+  // The box is unsigned: a negative size would wrap round to a box far off the screen. A box
+  // of width 0 is a point the text is aligned on, without wrapping.
+  m_boxWidth = unsigned(AtLeast(doc, m_name, "width", width, 0, 1));
+  m_boxHeight = unsigned(AtLeast(doc, m_name, "height", height, 0, 1));
+  size = AtLeast(doc, m_name, "size", size, 1, 10);
   const int flags = HorizontalFlags(halign) | VerticalFlags(valign);
 
   if (XmlGetColor(element, "shadow", m_shadowColor)) {

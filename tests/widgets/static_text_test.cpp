@@ -117,6 +117,18 @@ TEST_F(StaticText, LoadShowsTheIdOfAMissingEntryAndSaysSoOnce) {
   EXPECT_EQ(g->GetBoxHeight(), 1);
   EXPECT_EQ(g->GetColor(), TColor(0, 0, 0, 1));
 
+  RO50::pfTakeDbgCapture();
+  std::unique_ptr<cObject> bad = Make(
+      R"(<object type="text" name="label"><text text="wide" width="-5" height="0" size="0"/></object>)");
+  EXPECT_EQ(Text(bad)->GetTextGraphic()->GetBoxWidth(), 1) << "not a box far off the screen";
+  EXPECT_EQ(Text(bad)->GetTextGraphic()->GetBoxHeight(), 0) << "a 0 box is a point";
+  EXPECT_EQ(Text(bad)->GetTextGraphic()->GetSize(), 10);
+  const std::string log = RO50::pfTakeDbgCapture();
+  EXPECT_NE(log.find("object 'label': text width -5 is below 0, using 1"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("object 'label': text size 0 is below 1, using 10"), std::string::npos)
+      << log;
+
   std::unique_ptr<cObject> twice = MakeText(R"(text="greeting" width="80")");
   stParsed again(R"(<object type="text" name="renamed"><text text="cafe" width="10"/></object>)");
   twice->LoadFromXml(&again.doc, again.node);
