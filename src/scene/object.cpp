@@ -34,20 +34,6 @@ bool PointerInArea(cObject& o, const TRect& area) {
 
 void SetBoneAnimationFactory(tBoneAnimationFactory factory) { gBoneFactory = std::move(factory); }
 
-namespace {
-iObjectSounds* gObjectSounds = nullptr;
-}
-void SetObjectSounds(iObjectSounds* sounds) { gObjectSounds = sounds; }
-
-void cObject::PlaySound(const std::string& name, bool play, bool multiple, float delay,
-                        bool restart) {
-  if (play && multiple && delay > 0) {
-    m_delayedSounds.push_back({delay, name});
-    return;
-  }
-  if (gObjectSounds) gObjectSounds->PlaySound(*this, name, play, multiple, delay, restart);
-}
-
 cObject::cObject() {
   m_sounds.reserve(4);
   m_pausedSounds.reserve(4);
@@ -436,15 +422,5 @@ void cObject::OnEvent(int type, bool recursive) {
   }
   if (recursive)
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->OnEvent(type, true);
-  // Looping sounds stop on leaving a location and start again on entering it.
-  if (type == OnLeaveLocation || type == OnEnterLocation) {
-    for (size_t i = 0; i < m_sounds.size(); ++i) {
-      cSound* s = m_sounds[i];
-      if (!s->GetDef() || !s->GetDef()->loop) continue;
-      if (type == OnEnterLocation)
-        s->Play();
-      else if (s->IsChannelPlaying())
-        s->StopChannel();
-    }
-  }
+  if (type == OnLeaveLocation || type == OnEnterLocation) LocationSounds(type == OnEnterLocation);
 }

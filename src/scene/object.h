@@ -21,6 +21,7 @@
 
 #include "media/particles_mask.h"
 #include "media/render_targets.h"
+#include "media/sound.h"
 #include "platform/framework/math.h"
 #include "scene/event.h"
 #include "scene/indexed.h"
@@ -29,7 +30,6 @@
 class TiXmlNode;
 class cGraphics;
 class cPropertyBag;
-class cSound;
 struct stXmlDocument;
 
 // The cut-scene player an action may attach to an object (subtitles and voice-over); the
@@ -42,6 +42,8 @@ class iCutscenePlayer {
   virtual void SetElapsed(float elapsed) = 0;
   virtual float GetDuration() const = 0;
   virtual void UpdateSubtitles(float dt) = 0;
+  // Pauses or resumes the voice-over sounds it started.
+  virtual void SetVoiceOverPaused(bool pause) = 0;
 };
 
 // A bone animation bound to an object; the bone-animation module supplies the real one through
@@ -63,16 +65,6 @@ class iBoneAnimation {
 using tBoneAnimationFactory = std::function<std::unique_ptr<iBoneAnimation>(const std::string&)>;
 void SetBoneAnimationFactory(tBoneAnimationFactory factory);
 
-// The object sounds of the sound module (starting, restarting and stopping a named sound on
-// an object). Until it is installed, sounds that fall due are dropped.
-class iObjectSounds {
- public:
-  virtual ~iObjectSounds() = default;
-  virtual void PlaySound(cObject& object, const std::string& name, bool play, bool multiple,
-                         float delay, bool restart) = 0;
-};
-void SetObjectSounds(iObjectSounds* sounds);
-
 struct stDelayedSound {
   float delay = 0;
   std::string name;
@@ -81,7 +73,8 @@ struct stDelayedSound {
 class cObject : public cTransformation,
                 public cIndexed,
                 public iRenderTargetObject,
-                public iParticlesMaskTarget {
+                public iParticlesMaskTarget,
+                public iSoundOwner {
  public:
   using tPostDrawCallback = void (*)(cObject* object);
   using tUpdateCallback = void (*)(cObject* object, float dt);
@@ -115,9 +108,28 @@ class cObject : public cTransformation,
   RO50::TRect GetAreaRect(bool transformed);
   void RecomputeBounds();
   void StartBoneAnimation(const std::string& file, bool loop, bool restart, float speed);
-  // A delayed sound (play, multiple, delay > 0) waits in the object; anything else goes to
-  // the sound module.
+
+  // ---- sounds (object_sounds.cpp) ----
+  // play with multiple and a delay > 0 waits in the object until the delay has run out.
+  // Otherwise play starts the named sound: a sound of that name that is not playing (or any,
+  // with restart) starts again from the beginning; a new one is made when none was found or
+  // multiple is set (non-looping sounds only while the engine is enabled). play false stops
+  // every sound, paused record and delayed entry of that name.
   void PlaySound(const std::string& name, bool play, bool multiple, float delay, bool restart);
+  // Releases every sound and empties the lists; deletes the cut-scene player.
+  void StopAllSounds();
+  void PauseSounds(bool pause, bool recursive);
+  // Behind a modal window: pauses the playing sounds of this tree other than voice-over
+  // (skipping modal subtrees unless they show a playing video, and the roots of loaded
+  // locations) and remembers them; ResumePausedSounds gives them back.
+  void PauseNonVoiceSounds();
+  void ResumePausedSounds();
+  // A visible graphics of this object or of a visible descendant plays a video (glints aside).
+  bool HasPlayingVideo();
+  const std::vector<cSound*>& GetPausedSounds() const { return m_pausedSounds; }
+  // iSoundOwner: the end fires the OnSoundEnd event; a dying sound leaves the lists.
+  void OnSoundEnd(cSound* sound) override;
+  void RemoveSoundInstance(cSound* sound) override;
 
   // ---- loading (object_load.cpp) ----
   // Loads the `template` file named by the element into this object (the base loader).
@@ -189,10 +201,8 @@ class cObject : public cTransformation,
   void SetSavingEnabled(bool on) { m_savingEnabled = on; }
   bool IsClipByBBox() const { return m_clipByBBox; }
   bool UsesRenderTarget() const { return m_useRenderTarget; }
-  void SetUseRenderTarget(bool on) { m_useRenderTarget = on; }
   cGraphics* GetBackRenderTarget() const { return m_backRenderTarget; }
   bool IsPickable() const { return m_pickable; }
-  void SetPickable(bool on) { m_pickable = on; }
   bool IsPicked() const { return m_picked; }
   void SetPicked(bool picked) { m_picked = picked; }
   bool IsTool() const { return m_tool; }
@@ -206,14 +216,11 @@ class cObject : public cTransformation,
   float GetTimerDuration() const { return m_timerDuration; }
   float GetTimerPeriod() const { return m_timerPeriod; }
   float GetTimerPeriodTime() const { return m_timerPeriodTime; }
-  void SetTimerPeriodTime(float t) { m_timerPeriodTime = t; }
   const RO50::TRect& GetArea() const { return m_area; }
   void SetArea(const RO50::TRect& area, bool relative) { m_area = area; m_areaRelative = relative; }
   bool IsAreaRelative() const { return m_areaRelative; }
   float GetFadeMaxTime() const { return m_fadeMaxTime; }
   float GetFadeCurrentTime() const { return m_fadeCurrentTime; }
-  // A running fade ends at once (its end values apply at the next update).
-  void FinishFade() { m_fadeCurrentTime = m_fadeMaxTime; }
   bool IsTrackingMouse() const { return m_trackingMouseBySelf; }
   bool IsMouseInside() const { return m_mouseInside; }
   bool HasGearsSound() const { return m_gearsSound; }
@@ -283,6 +290,8 @@ class cObject : public cTransformation,
   tUpdateCallback m_updateCallback = nullptr;
 
  private:
+  // Looping sounds stop at once on leaving a location and start again on entering it.
+  void LocationSounds(bool entering);
   void Fade(float dt);
   void UpdateController(float dt);
   // The LoadFromXml steps shared by the object's own element and its templates; the steps

@@ -260,8 +260,12 @@ void cObject::PushVisibleModalChildren() {
     cObject* c = m_children[i];
     if (!c->m_visible) continue;
     if (c->m_modal) {
-      // Pausing the sounds behind the modal child belongs to the sound module.
-      SceneHost().PushModalObject(c);
+      // The scene behind the modal child falls silent but for voice-over; the child's own
+      // sounds come back.
+      iSceneHost& host = SceneHost();
+      if (cObject* active = host.GetActiveRoot()) active->PauseNonVoiceSounds();
+      c->ResumePausedSounds();
+      host.PushModalObject(c);
       m_reorderPending = true;
     }
     c->PushVisibleModalChildren();

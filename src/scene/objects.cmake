@@ -13,6 +13,7 @@ list(APPEND KS_SCENE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_load.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene_services.cpp)

@@ -344,38 +344,6 @@ TEST_F(Objects, AncestorsOffsetSumsPositionMinusPivot) {
 
 }  // namespace
 
-namespace {
-
-struct cSoundLog : iObjectSounds {
-  void PlaySound(cObject& object, const std::string& name, bool play, bool multiple, float delay,
-                 bool restart) override {
-    calls.push_back(object.GetName() + ":" + name + (play ? " play" : " stop") +
-                    (multiple ? " multiple" : "") + (restart ? " restart" : "") +
-                    (delay > 0 ? " delayed" : ""));
-  }
-  std::vector<std::string> calls;
-};
-
-TEST_F(Objects, DelayedAndPendingSoundsReachTheSoundModule) {
-  cSoundLog log;
-  SetObjectSounds(&log);
-  cObject o;
-  o.SetName("door");
-  o.PlaySound("creak", true, true, 1.5f, false);
-  o.Update(1.0f);
-  EXPECT_TRUE(log.calls.empty());
-  o.Update(0.6f);
-  EXPECT_EQ(log.calls, std::vector<std::string>{"door:creak play multiple"});
-  EXPECT_TRUE(o.GetDelayedSounds().empty());
-  o.GetPendingSounds() = {"hum"};
-  o.LoadResources();
-  EXPECT_EQ(log.calls.back(), "door:hum play restart");
-  EXPECT_TRUE(o.GetPendingSounds().empty());
-  SetObjectSounds(nullptr);
-}
-
-}  // namespace
-
 #include "media/render_targets.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
