@@ -1,0 +1,251 @@
+// The action catalogue and the transform and graphics actions, run on small trees.
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+#include "scene/graphics.h"
+#include "scene/object_factory.h"
+#include "scene/transformation_controller.h"
+
+namespace {
+
+class ActionsTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Make("");
+  }
+  // A tree whose root runs the given actions on OnMouseClick.
+  std::unique_ptr<cObject> Run(const std::string& actions, const std::string& children) {
+    auto tree = TreeOf("<object name='root'><event type='OnMouseClick'>" + actions +
+                       "</event>" + children + "</object>");
+    tree->OnEvent(OnMouseClick, false);
+    return tree;
+  }
+  const std::string anims = GameFixture("anims.xml");
+};
+
+struct stOpacityCase {
+  const char* value;
+  float want;
+};
+
+TEST_F(ActionsTest, SetOpacityClampsOnObjectsAndGraphics) {
+  const stOpacityCase cases[] = {{"1.5", 1.0f}, {"-1", 0.0f}, {"0.25", 0.25f}};
+  for (const stOpacityCase& c : cases) {
+    auto tree = Run(std::string("<action type='SetOpacity' object='lamp' value='") + c.value +
+                        "'/><action type='SetOpacity' object='lamp' graphics='glass' value='" +
+                        c.value + "'/>",
+                    "<object name='lamp'><graphics name='glass'/></object>");
+    cObject* lamp = tree->FindChild("lamp", true);
+    EXPECT_FLOAT_EQ(lamp->GetOpacity(), c.want) << c.value;
+    EXPECT_FLOAT_EQ(lamp->FindGraphics("glass")->GetOpacity(), c.want) << c.value;
+  }
+  // A graphics that is not there: nothing, not the object.
+  auto tree = Run("<action type='SetOpacity' object='lamp' graphics='none' value='0.5'/>",
+                  "<object name='lamp'/>");
+  EXPECT_FLOAT_EQ(tree->FindChild("lamp", true)->GetOpacity(), 1.0f);
+}
+
+TEST_F(ActionsTest, KindSpecificActionsReachOnlyTheirKind) {
+  // Kinds come from the factory; without the widget module they are plain objects that keep
+  // their kind code.
+  auto tree = Run(
+      "<action type='SetSliderPosition' object='slider' position='42.9'/>"
+      "<action type='SetSliderPosition' object='plain' position='10'/>",
+      "<object name='slider' type='slider'/><object name='plain'/>");
+  ASSERT_EQ(neighbours.log.size(), 1u);
+  EXPECT_EQ(neighbours.log[0], "SliderSetPercent slider 42") << "cut toward zero";
+}
+
+TEST_F(ActionsTest, ObjectFlagsTimersAndCursor) {
+  auto tree = Run(
+      "<action type='SetPickable' object='box' value='true'/>"
+      "<action type='SetSavingEnabledObject' object='box' saving_enabled='false'/>"
+      "<action type='SetHintPriority' object='box' hint_priority='7'/>"
+      "<action type='StartTimer' object='box' period='0.5' duration='3'/>"
+      "<action type='ShowObject' object='box' value='false'/>"
+      "<action type='EnableObject' object='box' value='false'/>"
+      "<action type='UnloadObject' object='box'/>"
+      "<action type='ShowGraphics' object='box' graphics='g' value='false'/>",
+      "<object name='box'><graphics name='g'/></object>");
+  cObject* box = tree->FindChild("box", true);
+  EXPECT_TRUE(box->IsPickable());
+  EXPECT_FALSE(box->IsSavingEnabled());
+  EXPECT_EQ(box->GetHintPriority(), 7);
+  EXPECT_FLOAT_EQ(box->GetTimerDuration(), 3.0f);
+  EXPECT_FLOAT_EQ(box->GetTimerPeriod(), 0.5f);
+  EXPECT_FALSE(box->IsVisible());
+  EXPECT_FALSE(box->IsEnabled());
+  EXPECT_FALSE(box->FindGraphics("g")->IsVisible());
+  box->Update(0.3f);
+  // Stopping clears duration, period and the running phase.
+  auto stop = TreeOf("<object name='r'><event type='OnMouseClick'>"
+                     "<action type='StopTimer' object='box'/></event></object>");
+  tree->RemoveChild(box);
+  stop->AddChild(box);
+  stop->OnEvent(OnMouseClick, false);
+  EXPECT_FLOAT_EQ(box->GetTimerDuration(), 0.0f);
+  EXPECT_FLOAT_EQ(box->GetTimerPeriodTime(), 0.0f);
+}
+
+TEST_F(ActionsTest, StartTransformWithAMissingIdKeepsTheOldController) {
+  auto tree = Run("<action type='StartTransform' object='door' source='" + anims +
+                      "' id='slide'/>"
+                      "<action type='StartTransform' object='door' source='" + anims +
+                      "' id='no_such_id'/>",
+                  "<object name='door'><graphics name='a'/></object>");
+  cObject* door = tree->FindChild("door", true);
+  ASSERT_NE(door->GetController(), nullptr);
+  EXPECT_EQ(door->GetController()->GetId(), "slide");
+  door->Update(5.0f);
+  EXPECT_FLOAT_EQ(door->GetPosition().x, 50.0f) << "still playing";
+  // On an object, graphics of normal blend take the controller's (additive).
+  EXPECT_EQ(door->FindGraphics("a")->GetBlendMode(), 2);
+}
+
+TEST_F(ActionsTest, StartTransformBlendModes) {
+  auto tree = Run("<action type='StartTransform' object='door' source='" + anims +
+                      "' id='turn'/>"
+                      "<action type='StartTransform' object='door' graphics='b' source='" +
+                      anims + "' id='turn'/>",
+                  "<object name='door'><graphics name='a' blend='add'/>"
+                  "<graphics name='b' blend='add'/></object>");
+  cObject* door = tree->FindChild("door", true);
+  EXPECT_EQ(door->FindGraphics("a")->GetBlendMode(), 2) << "an object's additive graphics stays";
+  EXPECT_EQ(door->FindGraphics("b")->GetBlendMode(), 0) << "a named graphics takes the file's";
+  EXPECT_NE(door->FindGraphics("b")->GetController(), nullptr);
+  // A controller for a graphics that is not there goes back to the pool.
+  cTransformationController::Load(anims, "turn")->Release();
+  const size_t pooled = cTransformationController::PoolSize();
+  Run("<action type='StartTransform' object='door' graphics='zz' source='" + anims +
+          "' id='turn'/>",
+      "<object name='door'/>");
+  EXPECT_EQ(cTransformationController::PoolSize(), pooled);
+}
+
+TEST_F(ActionsTest, OpacityKeysFinishARunningFade) {
+  auto tree = TreeOf(
+      "<object name='root'><event type='OnMouseClick'><action type='StartTransform' "
+      "object='ghost' source='" + anims + "' id='glow'/></event>"
+      "<object name='ghost' visible='false'/></object>");
+  cObject* ghost = tree->FindChild("ghost", true);
+  ghost->SetVisible(true, 4.0f, false);
+  ghost->Update(1.0f);
+  ASSERT_LT(ghost->GetFadeCurrentTime(), ghost->GetFadeMaxTime()) << "fading in";
+  tree->OnEvent(OnMouseClick, false);
+  EXPECT_FLOAT_EQ(ghost->GetFadeCurrentTime(), ghost->GetFadeMaxTime());
+  ghost->Update(1.0f);
+  EXPECT_NEAR(ghost->GetOpacity(), 0.5f, 1e-4) << "the keys drive the opacity";
+}
+
+TEST_F(ActionsTest, StopAndResumeTransformContinueWhereTheyStopped) {
+  auto tree = Run("<action type='StartTransform' object='door' source='" + anims +
+                      "' id='slide'/>",
+                  "<object name='door'/>");
+  cObject* door = tree->FindChild("door", true);
+  door->Update(2.0f);
+  auto stop = TreeOf("<object name='r'><event type='OnMouseClick'>"
+                     "<action type='StopTransform' object='door'/></event>"
+                     "<event type='OnMouseUp'>"
+                     "<action type='ResumeTransform' object='door'/></event></object>");
+  tree->RemoveChild(door);
+  stop->AddChild(door);
+  stop->OnEvent(OnMouseClick, false);
+  door->Update(3.0f);
+  EXPECT_FLOAT_EQ(door->GetPosition().x, 20.0f);
+  stop->OnEvent(OnMouseUp, false);
+  door->Update(1.0f);
+  EXPECT_FLOAT_EQ(door->GetPosition().x, 30.0f);
+}
+
+TEST_F(ActionsTest, SetTransformAtOnceMovesTheChildrenThisFrame) {
+  auto tree = Run("<action type='SetTransform' object='cart' prop_type='position' x='30' "
+                  "y='40' time='0'/>",
+                  "<object name='cart'><object name='wheel'/></object>");
+  cObject* cart = tree->FindChild("cart", true);
+  cObject* wheel = tree->FindChild("wheel", true);
+  EXPECT_FLOAT_EQ(cart->GetPosition().x, 30.0f);
+  const RO50::TVec2 at = wheel->GetWorldMatrix().GetTranslation();
+  EXPECT_FLOAT_EQ(at.x, 30.0f);
+  EXPECT_FLOAT_EQ(at.y, 40.0f);
+  // Without prop_type nothing moves.
+  auto none = Run("<action type='SetTransform' object='cart' x='30' y='40' time='0'/>",
+                  "<object name='cart'/>");
+  EXPECT_FLOAT_EQ(none->FindChild("cart", true)->GetPosition().x, 0.0f);
+  // A named graphics that is not there falls back to the object.
+  auto fallback = Run("<action type='SetTransform' object='cart' graphics='zz' "
+                      "prop_type='rotation' x='90' time='0'/>",
+                      "<object name='cart'/>");
+  EXPECT_FLOAT_EQ(fallback->FindChild("cart", true)->GetRotation(), 90.0f);
+}
+
+TEST_F(ActionsTest, SyncTransformOnlyFromASliderOrSpinner) {
+  const std::string tree =
+      "<object name='root'>"
+      "  <object name='door'/>"
+      "  <object name='knob' type='%s'>"
+      "    <event type='OnMouseClick'><action type='SyncTransform' object='door'/>"
+      "    </event></object>"
+      "</object>";
+  struct stCase {
+    const char* type;
+    float want;
+  } cases[] = {{"slider", 50.0f}, {"spinner", 25.0f}, {"button", 0.0f}};
+  neighbours.sliderPercent = 50;
+  neighbours.spinnerAngle = 25.0f;
+  for (const stCase& c : cases) {
+    std::string text = tree;
+    text.replace(text.find("%s"), 2, c.type);
+    auto root = TreeOf(text);
+    cObject* door = root->FindChild("door", true);
+    door->AttachController(cTransformationController::Load(anims, "slide"), false);
+    root->FindChild("knob", true)->OnEvent(OnMouseClick, false);
+    EXPECT_FLOAT_EQ(door->GetPosition().x, c.want) << c.type;
+    if (c.want > 0) {
+      EXPECT_TRUE(door->GetController()->GetPaused()) << c.type;
+    }
+  }
+}
+
+TEST_F(ActionsTest, GraphicsActionsFallBackToEveryGraphics) {
+  auto tree = Run(
+      "<action type='SetUVDirection' object='water' graphics='zz' u='0.5' v='-1'/>"
+      "<action type='SetShadowParams' object='water' graphics='a' x='2' y='3' r='255' a='255'/>"
+      "<action type='SetColor' object='water' graphics='b' r='0' g='255' b='0' a='255'/>",
+      "<object name='water'><graphics name='a'/><graphics name='b'/></object>");
+  cObject* water = tree->FindChild("water", true);
+  for (const char* name : {"a", "b"}) {
+    EXPECT_FLOAT_EQ(water->FindGraphics(name)->GetUVDirection().x, 0.5f) << name;
+    EXPECT_FLOAT_EQ(water->FindGraphics(name)->GetUVDirection().y, -1.0f) << name;
+  }
+  EXPECT_TRUE(water->FindGraphics("a")->IsShadowOn());
+  EXPECT_FALSE(water->FindGraphics("b")->IsShadowOn());
+  EXPECT_FLOAT_EQ(water->FindGraphics("b")->GetSprite().color.g, 1.0f);
+  EXPECT_FLOAT_EQ(water->FindGraphics("b")->GetSprite().color.r, 0.0f);
+}
+
+TEST_F(ActionsTest, FlowAndControllerSwitches) {
+  controller->autoUnlockTime = 0;
+  auto tree = Run(
+      "<action type='KeepItemOnCursor'/>"
+      "<action type='ShowItemOnCursor' show='false'/>"
+      "<action type='AllowInput' allow='false' auto_resume='true'/>"
+      "<action type='AddGoal' goal='find_key'/>"
+      "<action type='RemoveGoal' goal='find_key'/>"
+      "<action type='IncCollectionValue' collection='coins' value='2' drop_sender='false'/>",
+      "");
+  EXPECT_TRUE(controller->keepItemOnCursor);
+  EXPECT_FALSE(controller->showItemOnCursor);
+  EXPECT_FALSE(controller->IsInputAllowed());
+  EXPECT_TRUE(controller->inputStateScripted);
+  EXPECT_FLOAT_EQ(controller->autoUnlockTime, 20.0f) << "the default disable time";
+  EXPECT_TRUE(controller->autoResumeInput);
+  EXPECT_TRUE(cGoalsList::Instance().goals.empty());
+  ASSERT_EQ(cTasksBoard::Instance().tasks.size(), 1u);
+  EXPECT_TRUE(cTasksBoard::Instance().tasks[0].second) << "completed";
+  // The collections state is not registered in this suite: nothing is counted, and the
+  // sender stays where it is.
+  EXPECT_TRUE(neighbours.log.empty());
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The controller's frame: the logic step's order, input unlocks, the Enter shortcut, idle
+// detection and the scene and GUI steps.
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+#include "script/script_action.h"
+#include "states/game_state.h"
+
+namespace {
+
+class FrameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Make("game_settings.xml");
+    ASSERT_TRUE(controller->Init());
+    location = TreeOf(
+        "<object name='loc'>"
+        "  <event type='OnMessage'>"
+        "    <if condition='$player_is_idle'><action type='SetVar' expr='idle += 1'/></if>"
+        "    <if condition='$player_idle_stopped'><action type='SetVar' expr='back += 1'/></if>"
+        "  </event>"
+        "  <object name='door'><event type='OnMouseUp'><action type='SetVar' "
+        "expr='door_up += 1'/></event></object>"
+        "  <object name='popup' modal='true'>"
+        "    <object name='ok_btn_main' type='button'><event type='OnMouseClick'>"
+        "      <action type='SetVar' expr='ok += 1'/></event></object>"
+        "  </object>"
+        "</object>");
+    controller->sceneHost.locationRoot = location.get();
+  }
+  void TearDown() override {
+    controller->sceneHost.locationRoot = nullptr;
+    controller->sceneHost.modalStack.clear();
+    location.reset();
+    GameTest::TearDown();
+  }
+  std::unique_ptr<cObject> location;
+};
+
+TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
+  // A parked action sets a flag; every stand-in call records whether it already ran and
+  // whether this frame's random flags are drawn yet.
+  auto parked = std::make_unique<cScriptAction>();
+  parked->type = kActionSetFlag;
+  parked->flag = "continued";
+  parked->value = true;
+  controller->ParkContinuation(location.get(), OnMouseClick, parked.get());
+  for (const char* f : {"$random_flag_00", "$random_flag_01", "$random_flag_02",
+                        "$random_flag_03"})
+    controller->SetFlag(f, false);
+  std::vector<std::string> seen;
+  gPanelCallHook = [&](const char* what) {
+    const bool random = controller->GetFlag("$random_flag_00") ||
+                        controller->GetFlag("$random_flag_01") ||
+                        controller->GetFlag("$random_flag_02") ||
+                        controller->GetFlag("$random_flag_03");
+    seen.push_back(std::string(what) + (controller->GetFlag("continued") ? " after" : " before") +
+                   (random ? " random" : ""));
+  };
+  controller->Update(0.02f);
+  gPanelCallHook = nullptr;
+  const std::vector<std::string> want = {"MulticlickPenalty::Update after",
+                                         "Tutorial::Update after"};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(controller->GetContinuationCount(), 0u);
+  int drawn = 0;
+  for (const char* f : {"$random_flag_00", "$random_flag_01", "$random_flag_02",
+                        "$random_flag_03"})
+    drawn += controller->GetFlag(f);
+  EXPECT_EQ(drawn, 1) << "the random flags come last";
+}
+
+TEST_F(FrameTest, PenaltyOnlyInPlayStates) {
+  cPlainGameState menu(kStateMainMenu);
+  gApplication->currentState = &menu;
+  controller->Update(0.02f);
+  EXPECT_EQ(CountCalls("MulticlickPenalty::Update"), 0u);
+  cPlainGameState play(kStatePlay);
+  gApplication->currentState = &play;
+  controller->Update(0.02f);
+  EXPECT_EQ(CountCalls("MulticlickPenalty::Update"), 1u);
+  gApplication->currentState = nullptr;
+}
+
+TEST_F(FrameTest, LockedInputEndsThePressWithOneMouseUp) {
+  controller->sceneHost.pressed = location->FindChild("door", true);
+  controller->sceneHost.hovered = controller->sceneHost.pressed;
+  controller->SetInputAllowed(false);
+  controller->Update(0.02f);
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetIntVar("door_up"), 1);
+  EXPECT_EQ(controller->sceneHost.pressed, nullptr);
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr);
+}
+
+TEST_F(FrameTest, AutoUnlockInTheFrameThatReachesItsTime) {
+  controller->AllowInput(false, true, 2.5f);
+  RO50::pfTakeDbgCapture();
+  for (int i = 0; i < 4; ++i) controller->Update(0.5f);
+  EXPECT_FALSE(controller->IsInputAllowed()) << "2.0 s";
+  // Not while a cut-scene plays.
+  cPlainGameState cutscene(kStateCutscene);
+  gApplication->currentState = &cutscene;
+  controller->Update(0.5f);
+  EXPECT_FALSE(controller->IsInputAllowed());
+  gApplication->currentState = nullptr;
+  controller->Update(0.5f);
+  EXPECT_TRUE(controller->IsInputAllowed());
+  EXPECT_TRUE(controller->inputStateScripted);
+  EXPECT_FLOAT_EQ(controller->autoUnlockTime, 0.0f);
+  EXPECT_EQ(RO50::pfTakeDbgCapture(), "Input automatically unlocked after 2.500000 seconds.\n");
+}
+
+TEST_F(FrameTest, EnterClicksOkOnlyWhileInputIsAllowed) {
+  cInputManager& input = *gApplication->inputManager;
+  input.keyStates[cInputManager::kKeyEnter] = cInputManager::kReleased;
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetIntVar("ok"), 0) << "empty modal stack";
+  controller->sceneHost.modalStack.push_back(location->FindChild("popup", true));
+  controller->SetInputAllowed(false);
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetIntVar("ok"), 0) << "input locked";
+  controller->SetInputAllowed(true);
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetIntVar("ok"), 1);
+  input.keyStates[cInputManager::kKeyEnter] = cInputManager::kHeld;
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetIntVar("ok"), 1) << "only the release counts";
+}
+
+TEST_F(FrameTest, IdleNeverWithoutASettingAndOnceStoppedWithOne) {
+  for (int i = 0; i < 100; ++i) controller->UpdateScene(0.04f);
+  EXPECT_EQ(controller->GetIntVar("idle"), 0);
+  controller->playerIdleTime = 1.0f;
+  controller->idleTimer = 0;
+  for (int i = 0; i < 30; ++i) controller->UpdateScene(0.04f);  // 1.2 s still
+  EXPECT_EQ(controller->GetIntVar("idle"), 1);
+  // The idle timer stands still while input is locked.
+  controller->SetInputAllowed(false);
+  for (int i = 0; i < 30; ++i) controller->UpdateScene(0.04f);
+  controller->SetInputAllowed(true);
+  EXPECT_EQ(controller->GetIntVar("idle"), 1);
+  SetPointer(10, 10);
+  controller->UpdateScene(0.04f);
+  SetPointer(10, 10);
+  controller->UpdateScene(0.04f);
+  EXPECT_EQ(controller->GetIntVar("back"), 1) << "one stop message for one move";
+}
+
+TEST_F(FrameTest, SceneFrozenUnderAGuiWindow) {
+  cObject* door = location->FindChild("door", true);
+  door->SetTimer(5.0f, 0);
+  cObject* menuChild = controller->GetMainGuiRoot()->FindChild("book", true);
+  controller->sceneHost.modalStack.push_back(menuChild);
+  controller->UpdateScene(1.0f);
+  EXPECT_FLOAT_EQ(door->GetTimerDuration(), 5.0f);
+  controller->sceneHost.modalStack.clear();
+  controller->UpdateScene(1.0f);
+  EXPECT_FLOAT_EQ(door->GetTimerDuration(), 4.0f);
+}
+
+TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
+  cPlainGameState play(kStatePlay);
+  gApplication->currentState = &play;
+  controller->ingameMenu->SetVisible(true, 0, false);
+  calls.clear();
+  controller->UpdateGui(0.02f);
+  controller->UpdateGui(0.02f);
+  EXPECT_EQ(play.lockDepth, 1) << "raised once";
+  EXPECT_EQ(CountCalls("Hint::Update"), 0u) << "nothing else this frame";
+  controller->ingameMenu->SetVisible(false, 0, false);
+  controller->UpdateGui(0.02f);
+  EXPECT_EQ(CountCalls("Hint::Update"), 1u);
+  EXPECT_EQ(CountCalls("Inventory::UpdateScroll"), 1u);
+  gApplication->currentState = nullptr;
+}
+
+}  // namespace
