@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/render_targets.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
@@ -157,7 +158,10 @@ cStaticText::stTextPlacement cStaticText::PlaceText() {
 
 void cStaticText::Draw() {
   if (m_opacity <= 0) return;
-  const float alpha = m_parent ? m_parent->GetWorldAlpha() * m_opacity : m_opacity;
+  // While a fading ancestor is drawn into its render target the fade is applied to the
+  // picture afterwards: the text then takes only its own opacity, as every object does.
+  float alpha = m_parent ? m_parent->GetWorldAlpha() * m_opacity : m_opacity;
+  if (gRenderTargets.IsRendering() && !gRenderTargets.IsRenderingPending()) alpha = m_opacity;
   for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Draw(alpha);
 
   if (m_textGraphic && !m_textGraphic->GetText().empty()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/application.h"
+#include "media/render_targets.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/renderer.h"
@@ -247,6 +248,23 @@ TEST_F(StaticText, AlphaIsTheParentsTimesItsOwn) {
 
   label->SetOpacity(0);
   EXPECT_TRUE(DrawnSprites(*label).empty());
+}
+
+TEST_F(StaticText, InAFadingPictureTheFadeIsAppliedOnce) {
+  std::unique_ptr<cObject> panel = Make(R"(<object use_render_target="true">
+      <object type="text"><text text="wide" font="sans" width="200" height="50"/></object>
+      </object>)");
+  panel->SetVisible(false, 1.0f, false);
+  panel->Update(0.5f);
+  RO50::NullRenderer::ClearDraws();
+  gRenderTargets.Render();
+  std::vector<TDrawRecord> sprites = Sprites();
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_NE(sprites[0].target, nullptr) << "drawn into the panel's picture";
+  EXPECT_FLOAT_EQ(sprites[0].alpha, 1.0f) << "the picture carries the fade";
+  sprites = DrawnSprites(*panel);
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_NEAR(sprites[0].alpha, 0.5f, 1e-5f);
 }
 
 TEST_F(StaticText, ACopyHasNoText) {
