@@ -117,6 +117,7 @@ cGameController::~cGameController() {
   currentLocation = nullptr;
   sceneHost.locationRoot = nullptr;
   visitedHistory.clear();
+  m_discardedTrees.clear();
   for (auto& [id, info] : locations) info.root.reset();
   itemFlights.clear();
   spareAnimators.clear();

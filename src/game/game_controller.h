@@ -274,6 +274,17 @@ class cGameController {
   // Performs the pending switch.
   void UpdateLocationSwitch();
   void LoadLocationTree(cLocationInfo& info, const std::string& id);
+  // The location's tree leaves its record (the next visit builds it again) and is deleted at
+  // a safe point: not while a script runs, not while it is the current root or the slide
+  // snapshot. Deleting it clears every pointer the controller holds into it.
+  void DiscardLocationTree(const std::string& id);
+  // The safe point: the start of every update.
+  void DeleteDiscardedTrees();
+  size_t GetDiscardedTreeCount() const { return m_discardedTrees.size(); }
+  // Fires OnStart on the current root once per play-through of the location.
+  void StartCurrentLocation();
+  // A location left in a mini-game reached from a state not stored with the location.
+  void StoreLocationMinigame();
   void LockLocationOnMap(const std::string& id, bool lock);
   void SetLocationLockedOnMap(const std::string& id, bool unlock);
   void SaveGame();
@@ -426,5 +437,6 @@ class cGameController {
   void ReadSettings(TiXmlNode* node);
 
   std::vector<stContinuation> m_continuations;
+  std::vector<std::unique_ptr<cObject>> m_discardedTrees;
   std::string m_currentLocationName;
 };

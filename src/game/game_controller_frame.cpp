@@ -30,6 +30,8 @@ bool BelongsToTree(cObject* object, const cObject* root) {
 
 void cGameController::Update(float dt) {
   cInputManager* input = gApplication->inputManager.get();
+  // Trees discarded while their scripts ran go now.
+  DeleteDiscardedTrees();
   // 1. Parked actions.
   RunContinuations();
   // 2. Locked input, or a slide snapshot pending: the press ends here.

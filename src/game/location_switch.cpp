@@ -13,6 +13,7 @@
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "states/game_state.h"
+#include "script/action_executor.h"
 #include "states/state_registry.h"
 
 namespace {
@@ -280,4 +281,42 @@ void cGameController::UpdateLocationSwitch() {
   if (guiRoot) guiRoot->OnEvent(OnEnterLocation, true);
   // The spare render textures go, one stays.
   gRenderTargets.TrimPool();
+}
+
+void cGameController::DiscardLocationTree(const std::string& id) {
+  cLocationInfo* info = FindLocation(id);
+  if (!info || !info->root) return;
+  m_discardedTrees.push_back(std::move(info->root));
+  if (!IsScriptRunning()) DeleteDiscardedTrees();
+}
+
+void cGameController::DeleteDiscardedTrees() {
+  if (IsScriptRunning()) return;
+  for (size_t i = 0; i < m_discardedTrees.size();) {
+    cObject* tree = m_discardedTrees[i].get();
+    // Still on screen: the player has not left, or the transition draws its picture.
+    if (tree == sceneHost.locationRoot || tree == oldRootSnapshot) {
+      ++i;
+      continue;
+    }
+    std::unique_ptr<cObject> doomed = std::move(m_discardedTrees[i]);
+    m_discardedTrees.erase(m_discardedTrees.begin() + std::ptrdiff_t(i));
+    doomed.reset();
+  }
+}
+
+void cGameController::StartCurrentLocation() {
+  cObject* root = GetCurrentLocationRoot();
+  if (!currentLocation || currentLocation->started || !root) return;
+  currentLocation->started = true;
+  currentLocation->restored = true;
+  root->OnEvent(OnStart, true);
+}
+
+void cGameController::StoreLocationMinigame() {
+  cGameState* state = gApplication->currentState;
+  if (!currentLocation || !state || state->IsLocationState()) return;
+  if (gApplication->stateHistory.empty()) return;
+  const int previous = gApplication->stateHistory.back()->GetStateId();
+  if (previous >= 16) currentLocation->gameState = previous;
 }

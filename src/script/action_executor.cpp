@@ -142,6 +142,8 @@ bool ExecuteActions(cObject* context, const std::vector<cScriptAction*>& actions
   return result;
 }
 
+bool IsScriptRunning() { return gNesting > 0; }
+
 bool RunScriptBlock(cObject* object, int eventType, cScriptBlock* block) {
   cScriptBlock* b = block;
   while (!b->EvaluateCondition(object)) {

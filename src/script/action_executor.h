@@ -20,6 +20,10 @@ class cScriptBlock;
 bool ExecuteActions(cObject* context, const std::vector<cScriptAction*>& actions,
                     int eventType);
 
+// True while an action list runs (a handler is on the stack): objects must not be deleted
+// then, since the running handler may belong to one of them.
+bool IsScriptRunning();
+
 // Runs one conditional block of a handler of object: the first branch whose condition holds
 // (a failing elif that has else actions runs those and ends the search; with no branch, the
 // block's else actions), its actions first, then its nested blocks in order. False when an

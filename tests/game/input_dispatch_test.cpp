@@ -1,0 +1,213 @@
+// Input dispatch, the hover filter, the use of items on objects, the click outside a modal
+// window and the modal stack.
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+#include "scene/graphics.h"
+#include "states/game_state.h"
+
+namespace {
+
+// A state that writes down the clicks it is told of.
+class cRecordingState : public cPlainGameState {
+ public:
+  cRecordingState() : cPlainGameState(kStatePlay) {}
+  void OnEvent(enEventType event, cObject* object) override {
+    clicks.push_back({int(event), object});
+  }
+  std::vector<std::pair<int, cObject*>> clicks;
+};
+
+// Counts of each event per object, kept in script variables "<name>_<event>".
+const char* kCountingObject =
+    "<object name='%s' %s>"
+    "  <event type='OnMouseDown'><action type='SetVar' expr='%s_down += 1'/></event>"
+    "  <event type='OnMouseUp'><action type='SetVar' expr='%s_up += 1'/></event>"
+    "  <event type='OnMouseClick'><action type='SetVar' expr='%s_click += 1'/></event>"
+    "  <event type='OnMouseEnter'><action type='SetVar' expr='%s_enter += 1'/></event>"
+    "  <event type='OnMouseLeave'><action type='SetVar' expr='%s_leave += 1'/></event>"
+    "  <event type='OnUseItem'><action type='SetVar' expr='%s_use += 1'/></event>"
+    "  %s"
+    "</object>";
+
+std::string Counting(const std::string& name, const std::string& attributes = "",
+                     const std::string& inner = "") {
+  std::string text = kCountingObject;
+  std::vector<std::string> args = {name, attributes, name, name, name, name, name, name, inner};
+  for (const std::string& a : args) text.replace(text.find("%s"), 2, a);
+  return text;
+}
+
+class DispatchTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Make("");
+    gApplication->currentState = &state;
+    location = TreeOf("<object name='loc'>" + Counting("a") + Counting("b") +
+                      Counting("tracker", "tracking_mouse_by_self='true'") +
+                      "<object name='window' modal='true' visible='false'>"
+                      "  <area x='100' y='100' w='200' h='200'/>" +
+                      Counting("close", "type='button'") + Counting("inside") +
+                      "</object></object>");
+    controller->sceneHost.locationRoot = location.get();
+  }
+  void TearDown() override {
+    gApplication->currentState = nullptr;
+    controller->sceneHost.locationRoot = nullptr;
+    location.reset();
+    GameTest::TearDown();
+  }
+  cObject* Find(const std::string& name) { return location->FindChild(name, true); }
+  int Var(const std::string& name) { return controller->GetIntVar(name); }
+  // One frame's dispatch with the object under the pointer and the left button's state.
+  void Frame(cObject* hovered, int left, int right = cInputManager::kUp) {
+    SetButton(cInputManager::kLeft, left);
+    SetButton(cInputManager::kRight, right);
+    controller->SetObjectUnderCursor(hovered);
+    controller->DispatchInput();
+  }
+  cRecordingState state;
+  std::unique_ptr<cObject> location;
+};
+
+TEST_F(DispatchTest, PressOnOneReleaseOnAnotherClicksNobody) {
+  Frame(Find("a"), cInputManager::kPressed);
+  Frame(Find("b"), cInputManager::kReleased);
+  EXPECT_EQ(Var("a_down"), 1);
+  EXPECT_EQ(Var("a_up"), 1);
+  EXPECT_EQ(Var("a_click"), 0);
+  EXPECT_EQ(Var("b_click"), 0);
+  EXPECT_EQ(Var("b_down"), 0);
+  EXPECT_EQ(Var("b_enter"), 1) << "entered once the press ended";
+  ASSERT_EQ(state.clicks.size(), 1u);
+  EXPECT_EQ(state.clicks[0].first, 0);
+  EXPECT_EQ(state.clicks[0].second, nullptr);
+  // A press and release on the same object clicks it and tells the state which.
+  Frame(Find("b"), cInputManager::kPressed);
+  Frame(Find("b"), cInputManager::kReleased);
+  EXPECT_EQ(Var("b_click"), 1);
+  ASSERT_EQ(state.clicks.size(), 2u);
+  EXPECT_EQ(state.clicks[1].second, Find("b"));
+  // A right click tells the state with button 1 and the hovered object.
+  Frame(Find("a"), cInputManager::kUp, cInputManager::kReleased);
+  ASSERT_EQ(state.clicks.size(), 3u);
+  EXPECT_EQ(state.clicks[2].first, 1);
+  EXPECT_EQ(state.clicks[2].second, Find("a"));
+}
+
+TEST_F(DispatchTest, TrackingMouseBySelfGetsClicksButNoEnterOrLeave) {
+  Frame(Find("tracker"), cInputManager::kPressed);
+  Frame(Find("tracker"), cInputManager::kReleased);
+  Frame(nullptr, cInputManager::kUp);
+  EXPECT_EQ(Var("tracker_click"), 1);
+  EXPECT_EQ(Var("tracker_enter"), 0);
+  EXPECT_EQ(Var("tracker_leave"), 0);
+}
+
+TEST_F(DispatchTest, LockedInputGivesOneMouseUpAndOneLeaveAndNothingElse) {
+  cGraphics item;
+  item.SetName("coin");
+  controller->inventory.items.push_back({"coin", 1, 1, false, 0, &item});
+  Frame(Find("a"), cInputManager::kPressed);
+  controller->selectedItem = &item;
+  controller->SetInputAllowed(false);
+  SetButton(cInputManager::kLeft, cInputManager::kReleased);
+  controller->sceneHost.hovered = Find("a");
+  controller->Update(0.02f);
+  controller->Update(0.02f);
+  EXPECT_EQ(Var("a_up"), 1);
+  EXPECT_EQ(Var("a_leave"), 1);
+  EXPECT_EQ(Var("a_click"), 0);
+  EXPECT_TRUE(state.clicks.empty()) << "no click for the state";
+  EXPECT_EQ(controller->selectedItem, &item) << "nothing deselected";
+  controller->selectedItem = nullptr;
+}
+
+TEST_F(DispatchTest, ClickOutsideTheModalWindowClicksItsClose) {
+  cObject* window = Find("window");
+  window->SetVisible(true, 0, false);
+  ASSERT_EQ(controller->sceneHost.modalStack.size(), 1u);
+  ASSERT_EQ(window->GetCloseButton(), Find("close"));
+  // Inside the window: nothing.
+  SetPointer(150, 150);
+  SetButton(cInputManager::kLeft, cInputManager::kReleased);
+  controller->HandleOutsideModalClick();
+  EXPECT_EQ(Var("close_click"), 0);
+  // Outside: the close object is clicked.
+  SetPointer(20, 20);
+  controller->HandleOutsideModalClick();
+  EXPECT_EQ(Var("close_click"), 1);
+  // Not while something is hovered, nor with a hidden close object.
+  controller->sceneHost.hovered = Find("a");
+  controller->HandleOutsideModalClick();
+  controller->sceneHost.hovered = nullptr;
+  Find("close")->SetVisible(false, 0, false);
+  controller->HandleOutsideModalClick();
+  EXPECT_EQ(Var("close_click"), 1);
+}
+
+TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
+  Find("window")->SetVisible(true, 0, false);
+  controller->SetObjectUnderCursor(Find("inside"));
+  EXPECT_EQ(controller->sceneHost.hovered, Find("inside"));
+  controller->SetObjectUnderCursor(Find("a"));
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr) << "same tree, outside the window";
+  // The click penalty blocks hovering.
+  Find("window")->SetVisible(false, 0, false);
+  controller->clickPenalty->active = true;
+  controller->SetObjectUnderCursor(Find("a"));
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr);
+  controller->clickPenalty->active = false;
+}
+
+TEST_F(DispatchTest, PushingTwiceRemovingOnceRemovesBoth) {
+  cObject* window = Find("window");
+  controller->PushModalObject(window);
+  controller->PushModalObject(Find("a"));
+  controller->PushModalObject(window);
+  ASSERT_EQ(controller->sceneHost.modalStack.size(), 3u);
+  neighbours.log.clear();
+  controller->RemoveModalObject(window, true);
+  ASSERT_EQ(controller->sceneHost.modalStack.size(), 1u);
+  EXPECT_EQ(controller->sceneHost.modalStack[0], Find("a"));
+  // Each removal resumes the top of that moment and pauses the removed object's sounds.
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"Resume window", "PauseNonVoice window",
+                                                      "Resume a", "PauseNonVoice window"}));
+}
+
+TEST_F(DispatchTest, AutoResumeInputWhenALocationWindowCloses) {
+  controller->PushModalObject(Find("window"));
+  controller->autoResumeInput = true;
+  controller->AllowInput(false, true, 20.0f);
+  controller->RemoveModalObject(Find("window"), true);
+  EXPECT_TRUE(controller->IsInputAllowed());
+  EXPECT_FLOAT_EQ(controller->autoUnlockTime, 0.0f);
+}
+
+TEST_F(DispatchTest, SplitItemTwoOfThreeOnAnObjectThatWantsItFails) {
+  auto gui = TreeOf("<object name='gui'><event type='OnFail'><action type='SetVar' "
+                    "expr='gui_fail += 1'/></event></object>");
+  controller->guiRoot = std::move(gui);
+  cGraphics piece;
+  piece.SetName("amulet");
+  controller->inventory.items.push_back({"amulet", 2, 3, false, 0, &piece});
+  controller->selectedItem = &piece;
+  controller->keepItemOnCursor = true;
+  neighbours.useItemFlags = {"amulet"};
+  Frame(Find("a"), cInputManager::kPressed);
+  Frame(Find("a"), cInputManager::kReleased);
+  EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);
+  EXPECT_EQ(Var("a_use"), 0);
+  // An object that wants something else gets the piece, and the wrong-item message.
+  neighbours.useItemFlags = {"lamp"};
+  controller->keepItemOnCursor = true;
+  Frame(Find("b"), cInputManager::kPressed);
+  Frame(Find("b"), cInputManager::kReleased);
+  EXPECT_EQ(Var("b_use"), 1);
+  EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);
+  controller->selectedItem = nullptr;
+  controller->guiRoot.reset();
+}
+
+}  // namespace
