@@ -10,6 +10,7 @@
 #include "scene/object.h"
 #include "scene/object_factory.h"
 #include "scene/scene_services.h"
+#include "scene/template_cache.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;
@@ -83,6 +84,8 @@ bool IsCollectingAction(const std::vector<cScriptAction*>& actions) {
 }
 
 void cObject::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
+  // The outermost load keeps the templates its objects name until it returns.
+  cTemplateCacheScope templates;
   bool preload = false;
   LoadElement(doc, element, true, preload);
 }
@@ -206,19 +209,20 @@ void cObject::LoadTemplate(TiXmlNode* element, bool& preload) {
                gOpenTemplates.back().c_str(), m_name.c_str(), path.c_str());
     return;
   }
-  stXmlDocument doc;
-  TiXmlNode* root = XmlLoadDocument(doc, path) ? XmlFindPath(doc, "root/object") : nullptr;
-  if (root) {
-    const size_t slash = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string savedFolder = host.GetLocationFolder();
-    host.SetLocationFolder(folder);
-    gOpenTemplates.push_back(path);
-    LoadElement(&doc, root, false, preload);
-    gOpenTemplates.pop_back();
-    host.SetLocationFolder(savedFolder);
-  }
-  XmlReleaseDocument(doc);
+  // Parsed once per load however many objects name it; the substitutions apply as each
+  // object reads the attributes, so every object still gets its own texts. The scope only
+  // matters when this runs outside LoadFromXml, which already holds one.
+  cTemplateCacheScope templates;
+  const stTemplateDocument tpl = FindTemplateDocument(path);
+  if (!tpl.root) return;
+  const size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string savedFolder = host.GetLocationFolder();
+  host.SetLocationFolder(folder);
+  gOpenTemplates.push_back(path);
+  LoadElement(tpl.doc, tpl.root, false, preload);
+  gOpenTemplates.pop_back();
+  host.SetLocationFolder(savedFolder);
 }
 
 void cObject::LoadObjectElement(stXmlDocument* doc, TiXmlNode* element) {
