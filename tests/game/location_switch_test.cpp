@@ -1,0 +1,239 @@
+// Locations and their switch: the transition timeline, slides, the history of four, the
+// previous location, the first start, and the trees and pointers that must not outlive a
+// switch.
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+#include "media/render_targets.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+namespace {
+
+class SwitchTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    RegisterStates();
+    Make("game_settings.xml");
+    ASSERT_TRUE(controller->Init());
+    gApplication->config.videoNormal.width = 1024;
+    gApplication->config.videoNormal.height = 768;
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    UnregisterStates();
+  }
+  // Requests the switch and runs frames of dt until it is done; returns the frames the
+  // fade-out took (the switch happens in the frame after).
+  int Go(const std::string& id, float fade = 0.5f, float appear = 0.5f, int direction = 0,
+         float dt = 0.125f) {
+    controller->GotoLocation(id, fade, appear, direction);
+    int frames = 0;
+    while (!controller->UpdateLocationTransition(dt)) {
+      if (++frames > 100) return -1;
+    }
+    controller->UpdateLocationSwitch();
+    controller->StartCurrentLocation();
+    return frames;
+  }
+};
+
+TEST_F(SwitchTest, TimelineFadesOutSwitchesNextFrameThenFadesIn) {
+  ASSERT_EQ(Go("hall"), 0) << "nothing to fade out first";
+  EXPECT_EQ(controller->GetCurrentLocationName(), "hall");
+  EXPECT_TRUE(controller->GetFlag("entered_hall"));
+  controller->GotoLocation("cellar", 0.5f, 0.25f, 0);
+  EXPECT_FALSE(controller->IsInputAllowed()) << "locked until the switch";
+  EXPECT_FALSE(controller->inputStateScripted);
+  EXPECT_TRUE(controller->UpdateLocationTransition(0)) << "dt 0 asks whether one is pending";
+  std::vector<float> elapsed;
+  bool due = false;
+  int frame = 0;
+  while (!due && frame < 10) {
+    due = controller->UpdateLocationTransition(0.125f);
+    elapsed.push_back(controller->transitionElapsed);
+    ++frame;
+  }
+  EXPECT_EQ(elapsed, (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.5f}))
+      << "the fade-out completes in frame 4, the switch is due in frame 5";
+  controller->UpdateLocationSwitch();
+  EXPECT_EQ(controller->GetCurrentLocationName(), "cellar");
+  EXPECT_TRUE(controller->IsInputAllowed());
+  EXPECT_FLOAT_EQ(controller->transitionElapsed, 0.0f);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.125f));
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.125f));
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.125f));
+  EXPECT_FLOAT_EQ(controller->transitionElapsed, 0.25f) << "appearing stops at the appear time";
+  EXPECT_FALSE(controller->GetLocationRoot("hall")->IsVisible());
+  EXPECT_TRUE(controller->GetLocationRoot("cellar")->IsVisible());
+  EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+}
+
+TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.3f, 0.5f, 1);
+  EXPECT_FLOAT_EQ(controller->fadeOutTime, 0.001f);
+  EXPECT_EQ(controller->oldRootSnapshot, controller->GetLocationRoot("hall"));
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  cObject* root = controller->GetCurrentLocationRoot();
+  EXPECT_FLOAT_EQ(root->GetPosition().x, 1024.0f) << "starts at W";
+  // Each frame: the root at W x (1 - t / appear), the old picture W to the left of it.
+  controller->UpdateLocationTransition(0.25f);
+  controller->DrawLocationTransition();
+  EXPECT_FLOAT_EQ(root->GetPosition().x, 512.0f);
+  controller->UpdateLocationTransition(0.25f);
+  controller->DrawLocationTransition();
+  EXPECT_FLOAT_EQ(root->GetPosition().x, 0.0f);
+  EXPECT_EQ(controller->oldRootSnapshot, nullptr) << "released at the end";
+  EXPECT_EQ(controller->scrollDirection, 0);
+}
+
+TEST_F(SwitchTest, SlideOffsets) {
+  const struct {
+    int direction;
+    float x, y;
+  } cases[] = {{1, 1024, 0}, {2, -1024, 0}, {3, 0, 768}, {4, 0, -768}, {0, 0, 0}, {9, 0, 0}};
+  for (const auto& c : cases) {
+    const RO50::TVec2 o = controller->GetSlideStartOffset(c.direction);
+    EXPECT_FLOAT_EQ(o.x, c.x) << c.direction;
+    EXPECT_FLOAT_EQ(o.y, c.y) << c.direction;
+  }
+}
+
+TEST_F(SwitchTest, HistoryOfFourAndHiddenObjectScenes) {
+  for (const char* id : {"hall", "cellar", "attic", "garden"}) Go(id);
+  EXPECT_TRUE(controller->GetLocationRoot("hall")->IsLoaded());
+  ASSERT_EQ(controller->visitedHistory.size(), 4u);
+  // A hidden-object scene leaves the history alone, and is unloaded when left.
+  Go("desk_hos");
+  EXPECT_EQ(controller->visitedHistory.size(), 4u);
+  EXPECT_EQ(controller->visitedHistory.front(), controller->FindLocation("hall"));
+  Go("garden");
+  EXPECT_FALSE(controller->GetLocationRoot("desk_hos")->IsLoaded());
+  // The fifth exploration location unloads the first.
+  Go("tower");
+  EXPECT_EQ(controller->visitedHistory.size(), 4u);
+  EXPECT_EQ(controller->visitedHistory.front(), controller->FindLocation("cellar"));
+  EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
+  EXPECT_TRUE(controller->GetLocationRoot("cellar")->IsLoaded());
+}
+
+TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
+  controller->GotoLocation("$prev_location", 0.5f, 0.5f, 0);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0)) << "no previous location yet";
+  Go("hall");
+  Go("cellar");
+  EXPECT_EQ(controller->previousLocationId, "hall");
+  Go("$prev_location");
+  EXPECT_EQ(controller->GetCurrentLocationName(), "hall");
+  // To the current location: nothing pending.
+  controller->GotoLocation("hall", 0.5f, 0.5f, 0);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0));
+  EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+TEST_F(SwitchTest, OnStartOnlyOnTheFirstEntry) {
+  Go("hall");
+  Go("cellar");
+  Go("hall");
+  EXPECT_EQ(controller->GetIntVar("hall_starts"), 1);
+  EXPECT_TRUE(controller->FindLocation("hall")->started);
+}
+
+TEST_F(SwitchTest, CancellingAPendingSwitchGivesInputBack) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.5f, 0.5f, 0);
+  ASSERT_FALSE(controller->IsInputAllowed());
+  neighbours.log.clear();
+  // An unknown id cancels the pending switch; input and the old root's sounds come back.
+  controller->GotoLocation("nowhere", 0.5f, 0.5f, 0);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0));
+  EXPECT_TRUE(controller->IsInputAllowed());
+  EXPECT_TRUE(controller->inputStateScripted);
+  EXPECT_FLOAT_EQ(controller->autoUnlockTime, 0.0f);
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"Resume hall"}));
+  // The same for a request of the current location.
+  controller->GotoLocation("cellar", 0.5f, 0.5f, 0);
+  controller->GotoLocation("hall", 0.5f, 0.5f, 0);
+  EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+TEST_F(SwitchTest, DiscardedTreeStaysWhileShownAndPointersDieWithIt) {
+  Go("hall");
+  cObject* door = controller->GetLocationRoot("hall")->FindChild("cellar", true);
+  controller->sceneHost.hovered = door;
+  controller->lastHovered = door;
+  controller->sceneHost.pressed = door;
+  controller->pendingDiaryDrops.push_back(door);
+  controller->DiscardLocationTree("hall");
+  EXPECT_EQ(controller->GetLocationRoot("hall"), nullptr) << "the record lets it go";
+  EXPECT_NE(controller->GetCurrentLocationRoot(), nullptr) << "still on screen";
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u);
+  Go("cellar", 0.5f, 0.5f, 1);  // a slide keeps its picture until it has slid away
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u);
+  controller->UpdateLocationTransition(0.5f);
+  controller->DrawLocationTransition();
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
+  EXPECT_EQ(controller->lastHovered, nullptr);
+  EXPECT_TRUE(controller->pendingDiaryDrops.empty());
+  // The next visit builds the tree again.
+  Go("hall");
+  EXPECT_NE(controller->GetLocationRoot("hall"), nullptr);
+}
+
+TEST_F(SwitchTest, SwitchTrimsTheRealRenderTargetPool) {
+  Go("hall");
+  for (int i = 0; i < 3; ++i) gRenderTargets.GrowPool();
+  Go("cellar");
+  EXPECT_LE(gRenderTargets.GetFreeCount(), 1u) << "one spare texture stays";
+}
+
+TEST_F(SwitchTest, LocationTooltipFollowsTheExitCursor) {
+  ASSERT_TRUE(RO50::TPlatform::GetInstance()->GetStringTable()->Load(
+      KS_FIXTURES "/game/strings.xml"));
+  auto tooltip = TreeOf("<object name='location_tooltip'><object name='box'>"
+                        "<area x='0' y='0' w='100' h='40'/></object></object>");
+  controller->locationTooltip = tooltip.get();
+  Go("hall");
+  cObject* exit = controller->GetLocationRoot("hall")->FindChild("cellar", true);
+  cObject* box = tooltip->FindChild("box", true);
+  struct stCase {
+    const char* cursor;
+    int px, py;
+    float x, y;
+  } cases[] = {
+      {"go_back", 500, 300, 500 - 50 - 24, 300 - 40 - 48},
+      {"go_front", 500, 300, 500 - 50 - 24, 300},
+      {"go_left", 500, 300, 500, 300 - 20 - 24},
+      {"go_right", 500, 300, 500 - 100 - 48, 300 - 20 - 24},
+      {"go_left", 1010, 300, 1024 - 50, 300 - 20 - 24},  // clamped at the right edge
+  };
+  for (const stCase& c : cases) {
+    exit->SetCursorName(c.cursor);
+    SetPointer(c.px, c.py);
+    controller->sceneHost.hovered = exit;
+    controller->UpdateLocationTooltip(0);
+    EXPECT_TRUE(tooltip->IsVisible()) << c.cursor;
+    EXPECT_FLOAT_EQ(box->GetPosition().x, c.x) << c.cursor << " " << c.px;
+    EXPECT_FLOAT_EQ(box->GetPosition().y, c.y) << c.cursor << " " << c.px;
+  }
+  // Another cursor hides it; so does a location whose name is missing ("#####").
+  exit->SetCursorName("hand");
+  controller->UpdateLocationTooltip(0);
+  EXPECT_FALSE(tooltip->IsVisible());
+  exit->SetCursorName("go_left");
+  exit->SetName("attic");
+  controller->sceneHost.hovered = exit;
+  controller->UpdateLocationTooltip(0);
+  EXPECT_FALSE(tooltip->IsVisible());
+  controller->locationTooltip = nullptr;
+  RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
+}
+
+}  // namespace
