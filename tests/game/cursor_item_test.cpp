@@ -1,0 +1,246 @@
+// The selected inventory item, the cursor object, item flights, the inventory actions, the
+// diary flights and the item tooltip.
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+#include "scene/animator.h"
+#include "scene/graphics.h"
+#include "states/game_state.h"
+
+namespace {
+
+class CursorItemTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Make("");
+    controller->guiRoot = TreeOf(
+        "<object name='gui'>"
+        "  <event type='OnMessage'>"
+        "    <if condition='$inv_item_locked'><action type='SetVar' expr='locked += 1'/></if>"
+        "    <if condition='$to_inventory'><action type='SetVar' expr='to_inv += 1'/></if>"
+        "  </event>"
+        "  <object name='inv_objects'><object name='lamp' visible='false'/>"
+        "    <object name='rope' visible='false'/></object>"
+        "  <object name='slot_lamp'><area x='0' y='700' w='60' h='60'/></object>"
+        "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/></object>"
+        "  <object name='book'><area x='900' y='700' w='80' h='60'/></object>"
+        "  <object name='message' type='message'/>"
+        "</object>");
+    controller->sceneHost.guiRoot = controller->guiRoot.get();
+    controller->inventoryObjects = controller->guiRoot->FindChild("inv_objects", true);
+    lamp = AddItem("lamp", "slot_lamp");
+    rope = AddItem("rope", "slot_rope");
+  }
+  void TearDown() override {
+    controller->itemFlights.clear();
+    controller->selectedItem = nullptr;
+    controller->inventory.items.clear();
+    GameTest::TearDown();
+  }
+  // An item held in the inventory, its picture owned by its slot.
+  cGraphics* AddItem(const std::string& name, const std::string& slot) {
+    auto* g = new cGraphics();
+    g->SetName(name);
+    controller->guiRoot->FindChild(slot, true)->AddGraphics(g);
+    controller->inventory.items.push_back({name, 1, 1, false, 0, g});
+    return g;
+  }
+  cGraphics* lamp = nullptr;
+  cGraphics* rope = nullptr;
+};
+
+TEST_F(CursorItemTest, SelectingPutsTheItemsObjectOnTheCursor) {
+  controller->SelectInventoryItem(lamp, true);
+  EXPECT_EQ(controller->selectedItem, lamp);
+  EXPECT_TRUE(controller->GetFlag("lamp"));
+  cObject* onCursor = controller->inventoryObjects->FindChild("lamp", true);
+  EXPECT_EQ(controller->selectedItemCursorObject, onCursor);
+  EXPECT_EQ(controller->sceneHost.cursorObject, onCursor);
+  EXPECT_TRUE(onCursor->IsVisible());
+  EXPECT_FALSE(onCursor->IsEnabled()) << "disabled while carried";
+  EXPECT_EQ(CountCalls("Inventory::NotifySlot taken"), 1u);
+}
+
+TEST_F(CursorItemTest, ALockedItemIsNotSelected) {
+  lamp->SetEnabled(false);
+  controller->SelectInventoryItem(lamp, true);
+  EXPECT_EQ(controller->selectedItem, nullptr);
+  EXPECT_EQ(controller->GetIntVar("locked"), 1);
+}
+
+TEST_F(CursorItemTest, ASecondClickReturnsTheItemAtOnce) {
+  controller->SelectInventoryItem(lamp, true);
+  calls.clear();
+  controller->SelectInventoryItem(lamp, true);
+  EXPECT_EQ(controller->selectedItem, nullptr);
+  EXPECT_FALSE(controller->GetFlag("lamp"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Inventory::NotifySlot put instantly"}));
+  EXPECT_TRUE(controller->itemFlights.empty()) << "no flight";
+  EXPECT_EQ(controller->sceneHost.cursorObject, nullptr);
+}
+
+TEST_F(CursorItemTest, DeselectingFliesBackAndSelectingInFlightCancels) {
+  controller->SelectInventoryItem(rope, true);
+  controller->SelectInventoryItem(nullptr, true);
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  EXPECT_EQ(controller->itemFlights[0].target, controller->guiRoot->FindChild("slot_rope", true));
+  controller->SelectInventoryItem(rope, true);
+  EXPECT_TRUE(controller->itemFlights.empty()) << "the flight is cancelled";
+  EXPECT_EQ(controller->spareAnimators.size(), 1u) << "its animator waits for reuse";
+  EXPECT_EQ(controller->selectedItem, rope);
+}
+
+TEST_F(CursorItemTest, DeselectingAnAbilityThatIsNotHeldShowsAMessage) {
+  auto* spell = new cGraphics();
+  spell->SetName("fire_spell");
+  controller->guiRoot->AddGraphics(spell);
+  controller->SelectInventoryItem(spell, true);
+  controller->SelectInventoryItem(nullptr, true);
+  EXPECT_TRUE(controller->itemFlights.empty());
+  ASSERT_EQ(neighbours.log.size(), 1u);
+  EXPECT_EQ(neighbours.log[0], "MessageShow message cant_use_ability 5.000000");
+}
+
+TEST_F(CursorItemTest, CursorObjectFollowsWithDelayThenSticks) {
+  auto scene = TreeOf("<object name='scene'><object name='stone'/></object>");
+  cObject* stone = scene->FindChild("stone", true);
+  SetPointer(100, 0);
+  controller->SetCursorObject(stone, 0.5f, false, nullptr, true);
+  // 0.5 s follow time at dt 0.1: 20 % of the remaining distance each frame.
+  const float want[] = {20.0f, 36.0f, 48.8f, 59.04f};
+  for (float w : want) {
+    controller->UpdateCursorObject(0.1f);
+    EXPECT_NEAR(stone->GetPosition().x, w, 1e-3) << w;
+  }
+  for (int i = 0; i < 9; ++i) controller->UpdateCursorObject(0.1f);
+  EXPECT_GT(100.0f - stone->GetPosition().x, 5.0f) << "still gliding after 13 frames";
+  for (int i = 0; i < 10 && controller->cursorFollowTime > 0; ++i)
+    controller->UpdateCursorObject(0.1f);
+  EXPECT_FLOAT_EQ(stone->GetPosition().x, 100.0f) << "within 5 units it snaps";
+  EXPECT_FLOAT_EQ(controller->cursorFollowTime, 0.0f);
+  SetPointer(300, 40);
+  controller->UpdateCursorObject(0.1f);
+  EXPECT_FLOAT_EQ(stone->GetPosition().x, 300.0f) << "then it sticks to the pointer";
+  // Dropped without a time: home at once.
+  controller->SetCursorObject(nullptr, 0, false, nullptr, true);
+  EXPECT_FLOAT_EQ(stone->GetPosition().x, 0.0f);
+}
+
+TEST_F(CursorItemTest, BoundingObjectKeepsTheCursorObjectInside) {
+  auto scene = TreeOf("<object name='scene'><object name='stone'/>"
+                      "<object name='tray'><area x='10' y='20' w='100' h='50'/></object>"
+                      "</object>");
+  cObject* stone = scene->FindChild("stone", true);
+  controller->SetCursorObject(stone, 0, false, scene->FindChild("tray", true), true);
+  const int points[][2] = {{-500, -500}, {900, 900}, {50, 900}, {60, 40}};
+  for (const auto& p : points) {
+    SetPointer(p[0], p[1]);
+    controller->UpdateCursorObject(0.1f);
+    const RO50::TVec2 at = stone->GetPosition();
+    EXPECT_TRUE(at.x >= 10 && at.x <= 110 && at.y >= 20 && at.y <= 70)
+        << p[0] << "," << p[1] << " -> " << at.x << "," << at.y;
+  }
+  controller->SetCursorObject(nullptr, 0, false, nullptr, false);
+}
+
+TEST_F(CursorItemTest, GivingAnItemWithADropEffectKeepsTheSelectedItemsCursorObject) {
+  controller->SelectInventoryItem(lamp, true);
+  cObject* lampObject = controller->selectedItemCursorObject;
+  ASSERT_NE(lampObject, nullptr);
+  controller->inventory.items.pop_back();  // the rope is given anew
+  auto chest = TreeOf("<object name='chest'><area x='400' y='300' w='40' h='40'/>"
+                      "<event type='OnMouseClick'><action type='AddToInventory' item='rope'/>"
+                      "</event></object>");
+  // The stand-in inventory gives the new entry no picture: give it the rope's.
+  controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
+  chest->OnEvent(OnMouseClick, false);
+  EXPECT_EQ(controller->selectedItemCursorObject, lampObject) << "the lamp stays on the cursor";
+  EXPECT_EQ(controller->sceneHost.cursorObject, lampObject);
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  ASSERT_NE(controller->itemFlights[0].animator->GetCarriedObject(), nullptr);
+  EXPECT_EQ(controller->itemFlights[0].animator->GetCarriedObject()->GetName(), "rope");
+  EXPECT_FALSE(controller->inventoryObjects->FindChild("rope", true)->IsVisible());
+  EXPECT_EQ(controller->GetIntVar("to_inv"), 1);
+}
+
+TEST_F(CursorItemTest, NotifyMessageInsteadOfAFlight) {
+  auto popup = TreeOf("<object name='add_to_inventory'/>");
+  controller->notifyMessages = std::make_unique<cNotifyMessages>(popup.get(), 0);
+  controller->inventory.items.pop_back();
+  controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
+  auto chest = TreeOf("<object name='chest'><event type='OnMouseClick'><action "
+                      "type='AddToInventory' item='rope' notify_message='got_rope'/></event>"
+                      "</object>");
+  chest->OnEvent(OnMouseClick, false);
+  EXPECT_TRUE(controller->itemFlights.empty());
+  EXPECT_TRUE(controller->notifyPopupPending);
+  ASSERT_EQ(controller->notifyMessages->queue.size(), 1u);
+  EXPECT_EQ(controller->notifyMessages->queue[0].text, "got_rope");
+  controller->notifyMessages.reset();
+}
+
+TEST_F(CursorItemTest, DiaryDropOfAPictureOfSizeZeroKeepsScaleOne) {
+  auto page = TreeOf("<object name='page'><graphics name='empty'/></object>");
+  controller->DropObjectToDiary(page.get(), true);
+  ASSERT_EQ(controller->diaryFlights.size(), 1u);
+  const auto& scales = controller->diaryFlights[0]->GetScalePath();
+  ASSERT_EQ(scales.size(), 2u);
+  EXPECT_FLOAT_EQ(scales[1].x, 1.0f);
+  EXPECT_FLOAT_EQ(scales[1].y, 1.0f);
+  // Without a book nothing flies.
+  controller->diaryDropObjectName = "no_book";
+  controller->DropObjectToDiary(page.get(), true);
+  EXPECT_EQ(controller->diaryFlights.size(), 1u);
+}
+
+TEST_F(CursorItemTest, QueuedDiaryDropsFlyOnce) {
+  controller->diaryPickFile = "pick.xml";
+  auto scene = TreeOf("<object name='scene'><object name='letter'>"
+                      "<event type='OnMouseClick'>"
+                      "<action type='UnlockDiaryPage' diary='journal' page='p1'/>"
+                      "<action type='UnlockDiaryNarrative' diary='journal' narrative='n1'/>"
+                      "</event></object></object>");
+  controller->sceneHost.locationRoot = scene.get();
+  scene->FindChild("letter", true)->OnEvent(OnMouseClick, false);
+  EXPECT_EQ(controller->pendingDiaryDrops.size(), 1u) << "queued once";
+  controller->UpdateScene(0.02f);
+  EXPECT_TRUE(controller->pendingDiaryDrops.empty());
+  EXPECT_EQ(controller->diaryFlights.size(), 1u);
+  EXPECT_EQ(scene->FindChild("letter", true), nullptr) << "the flight carries it";
+  controller->diaryFlights.clear();
+  controller->sceneHost.locationRoot = nullptr;
+}
+
+TEST_F(CursorItemTest, ItemTooltipAboveSmallOwnersAndHalfOverTallOnes) {
+  auto tooltip = TreeOf("<object name='tooltip' type='frame'><graphics name='bg'/>"
+                        "<area x='0' y='0' w='100' h='40'/></object>");
+  controller->tooltip = tooltip.get();
+  controller->abilities.GetEntries().push_back({"fire_spell", true});
+  struct stCase {
+    const char* area;
+    float x, y;
+  } cases[] = {
+      {"<area x='200' y='300' w='40' h='20'/>", 170, 260},   // wholly above
+      {"<area x='200' y='300' w='40' h='200'/>", 170, 280},  // half over the top edge
+  };
+  for (const stCase& c : cases) {
+    auto button = TreeOf(std::string("<object name='fire_spell'><graphics name='icon'/>") +
+                         c.area + "</object>");
+    controller->sceneHost.hovered = button.get();
+    controller->UpdateItemTooltip();
+    EXPECT_TRUE(tooltip->IsVisible()) << c.area;
+    EXPECT_FLOAT_EQ(tooltip->GetPosition().x, c.x) << c.area;
+    EXPECT_FLOAT_EQ(tooltip->GetPosition().y, c.y) << c.area;
+    // A background picture of size 0 keeps scale 1 instead of dividing by 0.
+    EXPECT_FLOAT_EQ(tooltip->GetGraphics(0)->GetScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(tooltip->GetGraphics(0)->GetScale().y, 1.0f);
+    tooltip->SetPosition({0, 0});
+  }
+  controller->sceneHost.hovered = nullptr;
+  controller->UpdateItemTooltip();
+  EXPECT_FALSE(tooltip->IsVisible());
+  controller->tooltip = nullptr;
+}
+
+}  // namespace
