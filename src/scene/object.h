@@ -201,8 +201,10 @@ class cObject : public cTransformation,
   void SetSavingEnabled(bool on) { m_savingEnabled = on; }
   bool IsClipByBBox() const { return m_clipByBBox; }
   bool UsesRenderTarget() const { return m_useRenderTarget; }
+  void SetUseRenderTarget(bool on) { m_useRenderTarget = on; }
   cGraphics* GetBackRenderTarget() const { return m_backRenderTarget; }
   bool IsPickable() const { return m_pickable; }
+  void SetPickable(bool on) { m_pickable = on; }
   bool IsPicked() const { return m_picked; }
   void SetPicked(bool picked) { m_picked = picked; }
   bool IsTool() const { return m_tool; }
@@ -216,11 +218,14 @@ class cObject : public cTransformation,
   float GetTimerDuration() const { return m_timerDuration; }
   float GetTimerPeriod() const { return m_timerPeriod; }
   float GetTimerPeriodTime() const { return m_timerPeriodTime; }
+  void SetTimerPeriodTime(float t) { m_timerPeriodTime = t; }
   const RO50::TRect& GetArea() const { return m_area; }
   void SetArea(const RO50::TRect& area, bool relative) { m_area = area; m_areaRelative = relative; }
   bool IsAreaRelative() const { return m_areaRelative; }
   float GetFadeMaxTime() const { return m_fadeMaxTime; }
   float GetFadeCurrentTime() const { return m_fadeCurrentTime; }
+  // A running fade ends at once (its end values apply at the next update).
+  void FinishFade() { m_fadeCurrentTime = m_fadeMaxTime; }
   bool IsTrackingMouse() const { return m_trackingMouseBySelf; }
   bool IsMouseInside() const { return m_mouseInside; }
   bool HasGearsSound() const { return m_gearsSound; }
