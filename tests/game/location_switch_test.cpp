@@ -5,6 +5,7 @@
 
 #include "game_test_support.h"
 #include "media/render_targets.h"
+#include "platform/framework/null_renderer.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 
@@ -89,6 +90,32 @@ TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   EXPECT_FLOAT_EQ(root->GetPosition().x, 0.0f);
   EXPECT_EQ(controller->oldRootSnapshot, nullptr) << "released at the end";
   EXPECT_EQ(controller->scrollDirection, 0);
+}
+
+TEST_F(SwitchTest, FadeDrawsBlackWithTheTimersAlpha) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.5f, 0.5f, 0);
+  auto lastAlpha = [] {
+    const auto& draws = RO50::NullRenderer::Draws();
+    if (draws.empty() || draws.back().verts.empty()) return -1;
+    return int(draws.back().verts[0].color.argb >> 24);
+  };
+  controller->UpdateLocationTransition(0.25f);
+  RO50::NullRenderer::ClearDraws();
+  controller->DrawLocationTransition();
+  EXPECT_EQ(lastAlpha(), 127) << "half way out";
+  while (!controller->UpdateLocationTransition(0.25f)) {
+  }
+  controller->UpdateLocationSwitch();
+  controller->UpdateLocationTransition(0.125f);
+  RO50::NullRenderer::ClearDraws();
+  controller->DrawLocationTransition();
+  EXPECT_EQ(lastAlpha(), 191) << "a quarter into the appearing";
+  // While the root runs a controller nothing is drawn.
+  controller->GetCurrentLocationRoot()->AnimateChannel(1, 5.0f, false, false, false, {1, 1});
+  RO50::NullRenderer::ClearDraws();
+  controller->DrawLocationTransition();
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty());
 }
 
 TEST_F(SwitchTest, SlideOffsets) {
@@ -222,6 +249,15 @@ TEST_F(SwitchTest, LocationTooltipFollowsTheExitCursor) {
     EXPECT_TRUE(tooltip->IsVisible()) << c.cursor;
     EXPECT_FLOAT_EQ(box->GetPosition().x, c.x) << c.cursor << " " << c.px;
     EXPECT_FLOAT_EQ(box->GetPosition().y, c.y) << c.cursor << " " << c.px;
+  }
+  // A text box wider than the screen: the clamp's low edge is above its high edge and the
+  // low edge wins, wherever the pointer is.
+  box->SetArea(RO50::TRect{0, 0, 1200, 40}, false);
+  box->RecomputeBounds();
+  for (int px : {0, 500, 1020}) {
+    SetPointer(px, 300);
+    controller->UpdateLocationTooltip(0);
+    EXPECT_FLOAT_EQ(box->GetPosition().x, 600.0f) << px;
   }
   // Another cursor hides it; so does a location whose name is missing ("#####").
   exit->SetCursorName("hand");
