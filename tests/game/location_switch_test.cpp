@@ -214,6 +214,26 @@ TEST_F(SwitchTest, DiscardedTreeStaysWhileShownAndPointersDieWithIt) {
   EXPECT_NE(controller->GetLocationRoot("hall"), nullptr);
 }
 
+bool DiscardHall(enEventType, cObject*) {
+  gApplication->gameController->DiscardLocationTree("hall");
+  return true;
+}
+
+TEST_F(SwitchTest, TreeDiscardedByItsOwnScriptGoesAtTheNextUpdate) {
+  cPlainGameState state(kStatePlay);
+  state.RegisterHandler("discard_hall", DiscardHall);
+  gApplication->currentState = &state;
+  Go("hall");
+  Go("cellar");
+  cObject* trapdoor = controller->GetLocationRoot("hall")->FindChild("trapdoor", true);
+  trapdoor->OnEvent(OnMouseClick, false);
+  EXPECT_TRUE(controller->GetFlag("after_discard")) << "the handler ran to its end";
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u) << "not deleted under its own script";
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
+  gApplication->currentState = nullptr;
+}
+
 TEST_F(SwitchTest, SwitchTrimsTheRealRenderTargetPool) {
   Go("hall");
   for (int i = 0; i < 3; ++i) gRenderTargets.GrowPool();
