@@ -1,6 +1,6 @@
-// The program's own shell services: each call reaches the subsystem that owns it. What the game
-// controller does not have yet (its settings documents, the location switch, the save) does
-// nothing and answers "no", exactly as the shell behaves when the controller's pointer is null.
+// The program's own shell services: each call reaches the subsystem that owns it. Without a
+// game controller its calls do nothing and answer "no", exactly as the shell behaves when the
+// controller's pointer is null.
 #include "app/shell_services.h"
 
 #include "app/application.h"
@@ -16,6 +16,7 @@
 #include "scene/brightness.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
+#include "states/loading_screen.h"
 #include "xml/xml_helpers.h"
 
 namespace {
@@ -27,8 +28,9 @@ void DeleteAndClear(T*& pointer) {
 
 class cShellServices final : public iShellServices {
  public:
-  // TODO: the loading screen reads its settings here once the loading state is built.
-  void LoadLoadingScreenSettings(stXmlDocument&) override {}
+  void LoadLoadingScreenSettings(stXmlDocument& doc) override {
+    ::LoadLoadingScreenSettings(XmlFindPath(doc, "root/loading"));
+  }
 
   void AdoptImageReloader() override {
     RO50::TPlatform::GetInstance()->AdoptTextureRefreshListener(&cImageReloader::Instance());
@@ -49,9 +51,9 @@ class cShellServices final : public iShellServices {
   }
   void CreateParticlesManager() override { App().particlesManager = new cParticlesManager(); }
   void CreateTextureAtlas() override { App().textureAtlas = new cTextureAtlas(); }
-  // TODO: the controller reads both settings documents once it has its settings.
-  void CreateGameController(const std::string&, const std::string&) override {
-    App().gameController = new cGameController();
+  void CreateGameController(const std::string& gameConfig,
+                            const std::string& advancedConfig) override {
+    App().gameController = new cGameController(gameConfig, advancedConfig);
   }
   std::shared_ptr<cObject> LoadPauseOverlay(stXmlDocument& doc, TiXmlNode* node) override {
     auto overlay = std::make_shared<cObject>();
@@ -83,13 +85,21 @@ class cShellServices final : public iShellServices {
     if (App().musicPlayer) App().musicPlayer->Update();
   }
 
-  // TODO: the location switch, the location's minigame record and the save are called here
-  // once the controller has its locations and its save.
-  bool UpdateLocationTransition(float) override { return false; }
-  void UpdateLocationSwitch() override {}
-  void StartCurrentLocation() override {}
-  void StoreLocationMinigame() override {}
-  void SaveGame() override {}
+  bool UpdateLocationTransition(float dt) override {
+    return App().gameController && App().gameController->UpdateLocationTransition(dt);
+  }
+  void UpdateLocationSwitch() override {
+    if (App().gameController) App().gameController->UpdateLocationSwitch();
+  }
+  void StartCurrentLocation() override {
+    if (App().gameController) App().gameController->StartCurrentLocation();
+  }
+  void StoreLocationMinigame() override {
+    if (App().gameController) App().gameController->StoreLocationMinigame();
+  }
+  void SaveGame() override {
+    if (App().gameController) App().gameController->SaveGame();
+  }
   bool HasMainInterfaceRoot() override { return MainRoot() != nullptr; }
   void SetFlag(const std::string& name, bool value) override {
     if (App().gameController) App().gameController->SetFlag(name, value);

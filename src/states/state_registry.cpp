@@ -2,6 +2,9 @@
 
 #include "app/application.h"
 #include "states/game_state.h"
+#include "states/loading_state.h"
+#include "states/play_state.h"
+#include "states/splash_screen.h"
 
 cGameState* gGameStates[kGameStateCount] = {};
 
@@ -51,13 +54,18 @@ cGameState* MakePlain() {
   return new cPlainGameState(kId);
 }
 
+template <class T>
+cGameState* Make() {
+  return new T();
+}
+
 // The main states, in their creation order.
 const tGameStateFactory kMainFactories[] = {
-    MakePlain<kStatePlay>,         MakePlain<kStateHog>,
+    Make<cPlayStateStandIn>,       MakePlain<kStateHog>,
     MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
     MakePlain<kStateAchievements>, MakePlain<kStateCollections>,
     MakePlain<kStateMainMenu>,     MakePlain<kStateCutscene>,
-    MakePlain<kStateSplashScreen>, MakePlain<kStateLoading>,
+    Make<cSplashScreenState>,    Make<cLoadingState>,
     MakePlain<kStateMGCollector>,  MakePlain<kStateCustomMinigame>,
     MakePlain<kStateHOCollector>,  MakePlain<kStateMatch3Collapse>,
     MakePlain<kStateShop>,         MakePlain<kStateCredits>,

@@ -1,0 +1,92 @@
+#include "states/loading_state.h"
+
+#include "app/application.h"
+#include "scene/object.h"
+#include "states/loading_screen.h"
+#include "states/state_services.h"
+
+namespace {
+constexpr const char* kPreloadScript = "Load(\"preload.loader.lua\", \"common\")";
+constexpr float kMainMenuAppearTime = 0.3f;
+}  // namespace
+
+cLoadingState::cLoadingState() { BindCommand("FinishLoading", &cLoadingState::FinishLoading); }
+
+cLoadingState::~cLoadingState() = default;
+
+void cLoadingState::Enter() {
+  if (active) return;
+  cGameState::Enter();
+  m_stage = 0;
+  m_screen = std::make_unique<cLoadingScreen>();
+  m_screen->Load();
+}
+
+void cLoadingState::Leave() {
+  if (!active) return;
+  cGameState::Leave();
+  m_screen.reset();
+  gApplication->RemoveStateFromHistory(kStateLoading);
+}
+
+void cLoadingState::Draw() {
+  if (m_screen) m_screen->Draw();
+}
+
+void cLoadingState::Update(float dt) {
+  if (!m_screen) return;
+  iStateServices& services = StateServices();
+  float progress = m_screen->GetProgress();
+  bool advance = true;
+  switch (m_stage) {
+    case 0:
+      progress = 0.1f;
+      break;
+    case 1:
+      services.LoadCursors("gui/cursors/cursors.xml");
+      services.ShowCursor(false);
+      services.InitParticles();
+      services.InitController();
+      services.RunLua(kPreloadScript);
+      progress = 0.15f;
+      break;
+    case 2: {
+      // One location per frame; this stage repeats until all are built.
+      const float f = services.PreloadLocations(services.HasUsers(), false);
+      progress = 0.15f + 0.8f * f;
+      advance = f >= 1.0f;
+      break;
+    }
+    case 3:
+      if (services.HasUsers()) services.LoadGlobalSave();
+      progress = 0.97f;
+      break;
+    case 4:
+      services.GrowRenderTargetPool();
+      services.ApplySettings();
+      progress = 0.98f;
+      break;
+    case 5:
+      progress = 1.0f;
+      break;
+    default:
+      // Waiting for the switch: the scene's script calls FinishLoading when it has shown
+      // the end; without a scene it is called at once (again every frame until the switch).
+      if (m_screen->GetScene())
+        m_screen->GetScene()->Update(dt);
+      else
+        FinishLoading(enEventType(0), nullptr);
+      // The unchanged progress still goes to the screen: the tips keep turning and
+      // $loading_complete is raised every frame until the switch.
+      break;
+  }
+  // FinishLoading may have run a location switch that left this state already.
+  if (!m_screen) return;
+  m_screen->Update(progress);
+  if (advance && m_stage < kWaitStage) ++m_stage;
+}
+
+bool cLoadingState::FinishLoading(enEventType, cObject*) {
+  StateServices().GotoLocation("main_menu", 0.0f, kMainMenuAppearTime);
+  return true;
+}

@@ -1,0 +1,87 @@
+#include "states_test_support.h"
+
+#include "app/application.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/text_graphic.h"
+#include "scene/object.h"
+#include "xml/xml_helpers.h"
+
+const std::string kStateFixtures = std::string(KS_FIXTURES) + "/states/";
+
+namespace {
+cSound* const kSoundMarker = reinterpret_cast<cSound*>(uintptr_t(0x5100));
+}
+
+float cRecordingStateServices::PreloadLocations(bool restore, bool all) {
+  Log(std::string("PreloadLocations ") + (restore ? "1" : "0") + (all ? " 1" : " 0"));
+  if (preloadFractions.empty()) return 1.0f;
+  const float f = preloadFractions.front();
+  preloadFractions.erase(preloadFractions.begin());
+  return f;
+}
+
+void cRecordingStateServices::GotoLocation(const std::string& id, float fadeTime,
+                                           float appearTime) {
+  Log("GotoLocation " + id + " " + std::to_string(fadeTime) + " " + std::to_string(appearTime));
+}
+
+cObject* cRecordingStateServices::LoadObjectFile(const std::string& path) {
+  Log("LoadObjectFile " + path);
+  stXmlDocument doc;
+  cObject* object = nullptr;
+  if (XmlLoadDocument(doc, path)) {
+    if (TiXmlNode* node = XmlFindPath(doc, "root/object")) {
+      object = new cObject();
+      object->LoadFromXml(&doc, node);
+    }
+  }
+  XmlReleaseDocument(doc);
+  return object;
+}
+
+void cRecordingStateServices::SendMessage(cObject* target, const std::string& message) {
+  Log("SendMessage " + (target ? target->GetName() : std::string("null")) + " " + message);
+}
+
+cSound* cRecordingStateServices::PlaySound(const std::string& id) {
+  Log("PlaySound " + id);
+  if (id == "no_such_sound") return nullptr;
+  ++playingSounds;
+  return kSoundMarker;
+}
+
+void cRecordingStateServices::SetSoundVolume(cSound* sound, float volume) {
+  if (sound == kSoundMarker) volumes.push_back(volume);
+}
+
+void cRecordingStateServices::ReleaseSound(cSound* sound) {
+  if (sound != kSoundMarker) return;
+  --playingSounds;
+  volumes.push_back(-1);
+}
+
+std::vector<std::string> cRecordingStateServices::Calls(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& c : calls)
+    if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+  return out;
+}
+
+void cStatesTest::SetUp() {
+  cSceneTest::SetUp();
+  SetStateServices(&services);
+  RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  RO50::TRenderer::GetInstance()->SetWorldMatrix(RO50::TMat4::Identity());
+  gApplication->viewMatrix = RO50::TMat4::Identity();
+  gApplication->requestedStateId = kStateNone;
+  gApplication->stateHistory.clear();
+  gApplication->random.Seed(7);
+}
+
+void cStatesTest::TearDown() {
+  SetStateServices(nullptr);
+  RO50::TPlatform::GetInstance()->SetClock(nullptr);
+  cSceneTest::TearDown();
+}
