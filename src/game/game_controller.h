@@ -32,6 +32,7 @@
 class cAnimator;
 class cGraphics;
 class cObject;
+class cPropertyBag;
 class cScriptAction;
 class cTransformationController;
 
@@ -287,8 +288,25 @@ class cGameController {
   void StoreLocationMinigame();
   void LockLocationOnMap(const std::string& id, bool lock);
   void SetLocationLockedOnMap(const std::string& id, bool unlock);
+  void ResetMap();
+  void SaveMapLocks(cPropertyBag& bag);
+  void LoadMapLocks(const cPropertyBag& bag);
+  // Adds the record of that id from "locations.xml" (not the configured file).
+  void AddLocationFromDefaultFile(const std::string& id);
+
+  // ---- saving and loading a play-through (save_game.cpp, load_game.cpp) ----
   void SaveGame();
   void SaveFlags();
+  void SaveStates();
+  void SaveLocation(cLocationInfo& info);
+  bool LoadGlobalSave();
+  void LoadGame(bool bonus);
+  void LoadStates();
+  void LoadFlags();
+  // Refused unless the main menu (or no state) is current.
+  void NewGame(bool keepSave);
+  // The fraction of locations handled; 1 once the walk is through.
+  float PreloadLocations(bool restore, bool all);
 
   // ---- what the script needs of the locations and the input lock ----
   // A content file name: lower-cased and put into the folder of the location being loaded

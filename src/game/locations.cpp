@@ -87,19 +87,3 @@ void cGameController::SetLocationLockedOnMap(const std::string& id, bool unlock)
   if (cLocationInfo* info = FindLocation(id)) info->lockedOnMap = !unlock;
   SendMessage(marker, unlock ? "$unlock_location" : "$lock_location", true);
 }
-
-void cGameController::SaveGame() {
-  // TODO: the game save comes with the save and load of a play-through; until then a save
-  // request writes nothing.
-  pfWriteDbg("SaveGame: saving a play-through is not built yet, nothing written\n");
-}
-
-void cGameController::SaveFlags() {
-  // TODO: part of the game save (see SaveGame).
-  pfWriteDbg("SaveFlags: saving a play-through is not built yet, nothing written\n");
-}
-
-void cGameController::ReloadLocation(const std::string& id) {
-  // TODO: the reload of a location comes with the load of a play-through.
-  pfWriteDbg("ReloadLocation '%s': not built yet, nothing done\n", id.c_str());
-}

@@ -1,5 +1,7 @@
 #include "game/neighbour_services.h"
 
+#include "scene/object.h"
+
 namespace {
 iNeighbourServices* gServices = nullptr;
 }  // namespace
@@ -11,3 +13,18 @@ iNeighbourServices& NeighbourServices() {
 }
 
 void SetNeighbourServices(iNeighbourServices* services) { gServices = services; }
+
+void iNeighbourServices::StopObjectSounds(cObject& object) { object.StopAllSounds(); }
+
+void iNeighbourServices::PauseObjectSounds(cObject& object, bool pause) {
+  // The object's own sounds only, not its children's.
+  object.PauseSounds(pause, false);
+}
+
+void iNeighbourServices::PauseNonVoiceSounds(cObject& object) { object.PauseNonVoiceSounds(); }
+
+void iNeighbourServices::ResumePausedSounds(cObject& object) { object.ResumePausedSounds(); }
+
+void iNeighbourServices::PauseVoiceOver(cObject& object, bool pause) {
+  if (iCutscenePlayer* player = object.GetCutscenePlayer()) player->SetVoiceOverPaused(pause);
+}

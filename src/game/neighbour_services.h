@@ -4,7 +4,8 @@
 // frame, edit box, slider, spinner, route and pager widgets; the achievements, collections,
 // shop, cut-scene and custom mini-game states; the credits; an object's own sound list). Each
 // module installs an implementation when it exists; until then the built-in one does nothing
-// and answers "not done", so the actions skip quietly, as they do for a missing target.
+// and answers "not done", so the actions skip quietly, as they do for a missing target. The
+// object sounds are the scene's own and the built-in services call them.
 //
 // The services are borrowed: SetNeighbourServices(null) goes back to the built-in one.
 #include <string>
@@ -36,13 +37,15 @@ class iNeighbourServices {
                                    const std::string& /*sender*/) {}
 
   // ---- object sounds ----
-  virtual void StopObjectSounds(cObject&) {}
-  virtual void PauseObjectSounds(cObject&, bool /*pause*/) {}
-  virtual void PauseNonVoiceSounds(cObject&) {}
-  virtual void ResumePausedSounds(cObject&) {}
-  // Voice-over of the object's cut-scene player.
+  // The scene's own object sounds; tests record the calls.
+  virtual void StopObjectSounds(cObject& object);
+  virtual void PauseObjectSounds(cObject& object, bool pause);
+  virtual void PauseNonVoiceSounds(cObject& object);
+  virtual void ResumePausedSounds(cObject& object);
+  // The object's cut-scene voice-over: a new player for the file (the cut-scene module
+  // builds it; until then nothing plays), and pausing the running one.
   virtual void PlayVoiceOver(cObject&, const std::string& /*file*/) {}
-  virtual void PauseVoiceOver(cObject&, bool /*pause*/) {}
+  virtual void PauseVoiceOver(cObject& object, bool pause);
 
   // ---- game states ----
   // An award's progress; null when the achievements state has no such award.

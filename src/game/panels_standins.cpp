@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/profiles.h"
+#include "app/property_bag.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
@@ -384,4 +386,22 @@ void ResetPanelStandIns() {
   vc.object = nullptr;
   vc.pageCount = 0;
   vc.freePaging = false;
+}
+
+void SaveDiaries(cProfiles& profiles) {
+  Report("SaveDiaries");
+  for (const auto& diary : Diaries()) {
+    cPropertyBag bag;
+    diary->SaveState(bag);
+    profiles.SavePropertyBag(diary->object ? diary->object->GetName() : diary->name, &bag);
+  }
+}
+
+void LoadDiaries(cProfiles& profiles) {
+  Report("LoadDiaries");
+  for (const auto& diary : Diaries()) {
+    cPropertyBag bag;
+    if (profiles.LoadPropertyBag(diary->object ? diary->object->GetName() : diary->name, &bag))
+      diary->LoadState(bag);
+  }
 }

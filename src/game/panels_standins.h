@@ -65,6 +65,16 @@ class cInventory {
   // The slot is told the item was taken or put back (instantly: no animation).
   void NotifySlot(cGraphics* picture, bool taken, bool instantly);
   void Clear();
+  // The held item's picture by name; the definition's icon (else the graphics itself) and
+  // its video icon (null when it has none).
+  cGraphics* FindItemGraphics(const std::string& name);
+  cGraphics* GetDisplayGraphics(cGraphics* graphics);
+  cGraphics* GetVideoIcon(cGraphics* graphics);
+  // The held items, and the item-maker root's visibility (panels_standins_save.cpp).
+  void SaveState(cPropertyBag& bag);
+  void SaveMakerState(cPropertyBag& bag);
+  void LoadState(const cPropertyBag& bag);
+  void LoadMakerState(const cPropertyBag& bag);
 
   cObject* itemMakerRoot = nullptr;
   std::map<std::string, std::vector<std::string>> itemGroups;
@@ -175,6 +185,9 @@ class cTutorial {
   void Update(float dt);
   void Draw();
   void Clear();
+  // The queue of messages.
+  void SaveState(cPropertyBag& bag);
+  void LoadState(const cPropertyBag& bag);
 
   cObject* messageObject = nullptr;  // owned by the game controller
   bool updatePosOnTargetAdd = false;
@@ -192,6 +205,8 @@ class cGoalsList {
   void RemoveGoal(const std::string& name);
   void Clear();
   void RefreshPanel(int eventType);
+  void SaveState(cPropertyBag& bag);
+  void LoadState(const cPropertyBag& bag);
 
   cObject* panel = nullptr;
   std::vector<std::string> goals;
@@ -203,6 +218,8 @@ class cTasksBoard {
   void Init(cObject* panelObject);
   void AddTask(const std::string& text, bool completed);
   void CompleteTask(const std::string& text, bool notify);
+  void SaveState(cPropertyBag& bag);
+  void LoadState(const cPropertyBag& bag);
 
   cObject* panel = nullptr;
   std::vector<std::pair<std::string, bool>> tasks;  // text, completed
@@ -217,6 +234,9 @@ class cDiary {
   void TurnPage(int step);
   void ShowPage(int index);
   void Reset();
+  // The current page and the unlocked pages and narratives.
+  void SaveState(cPropertyBag& bag);
+  void LoadState(const cPropertyBag& bag);
 
   std::string name;
   cObject* object = nullptr;
@@ -242,6 +262,10 @@ void ResetDiaries();
 // Registers a diary by hand (the panel module builds them from content).
 cDiary* RegisterDiary(const std::string& name, cObject* object, int pageCount);
 void ClearDiaries();
+// Each registered diary as a section named after its GUI object (its own name without one);
+// loading reads every such section that exists.
+void SaveDiaries(cProfiles& profiles);
+void LoadDiaries(cProfiles& profiles);
 
 class cVideoCollector : public cDiary {
  public:

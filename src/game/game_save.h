@@ -1,0 +1,22 @@
+#pragma once
+// What the save and the load of a play-through share: section names, the 4-byte values of
+// the controller's own section and its custom-mode keys.
+#include <cstdint>
+#include <string>
+
+#include "game/game_controller.h"
+
+// The section's name, with "_ce" appended in the bonus chapter.
+std::string SaveSectionName(const char* base, bool bonus);
+void SavePutInt(cPropertyBag& bag, const std::string& key, int32_t value);
+void SavePutFloat(cPropertyBag& bag, const std::string& key, float value);
+
+// One custom-mode key of the controller section: a switch or a time.
+struct stCustomModeKey {
+  const char* key;
+  bool stCustomModeSettings::*flag;   // null for a time
+  float stCustomModeSettings::*time;  // null for a switch
+};
+constexpr int kCustomModeKeyCount = 12;
+// In their order of writing: the eight switches, then the four times.
+extern const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount];

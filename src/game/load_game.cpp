@@ -1,0 +1,454 @@
+// Loading a play-through back from the current player's sections, preloading the location
+// trees, starting a new game and reloading one location.
+#include "app/application.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "game/game_save.h"
+#include "media/music_player.h"
+#include "media/texture_atlas.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/prefs_db.h"
+#include "scene/animator.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+namespace {
+
+cProfiles& Profiles() { return gApplication->profiles; }
+
+// Reads the section into the bag; false when it was never stored or does not parse.
+bool ReadSection(const std::string& section, cPropertyBag& bag) {
+  return Profiles().LoadPropertyBag(section, &bag);
+}
+
+int GetSaveMark(const char* key) {
+  RO50::TPrefsDB* db = Profiles().GetDB();
+  return db ? db->GetInt(key, 0, RO50::TPrefsDB::kCurrent) : 0;
+}
+
+// An object's loaded flag follows the saved one by loading or unloading its resources.
+void SetObjectLoaded(cObject& object, bool loaded) {
+  if (loaded && !object.IsLoaded())
+    object.LoadResources();
+  else if (!loaded && object.IsLoaded())
+    object.UnloadResources();
+}
+
+// "$check_state" to the inventory panel, so that it shows what the new play-through holds.
+void SendCheckState(cGameController& c) {
+  cObject* panel = c.GetMainGuiRoot() ? c.GetMainGuiRoot()->FindChild("panel", false) : nullptr;
+  if (panel) c.SendMessage(panel, "$check_state", false);
+}
+
+}  // namespace
+
+bool cGameController::LoadGlobalSave() {
+  // 1.
+  if (GetSaveMark("save") == 0 && GetSaveMark("save_ce") == 0) return true;
+  // 2.
+  cPropertyBag controllerBag;
+  if (ReadSection(SaveSectionName("game_controller", bonusChapterActive), controllerBag)) {
+    for (const stCustomModeKey& k : kCustomModeKeys) {
+      if (k.flag)
+        controllerBag.GetBool(k.key, customMode.*k.flag);
+      else
+        controllerBag.GetFloat(k.key, customMode.*k.time);
+    }
+    bool guiVisible = true;
+    controllerBag.GetBool("gui_visibility", guiVisible);
+    if (guiRoot) guiRoot->SetVisible(guiVisible, 0, false);
+  }
+  // 3.
+  cPropertyBag mapBag;
+  if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag)) LoadMapLocks(mapBag);
+  // 4.
+  LoadFlags();
+  // 5.
+  cPropertyBag panelBag;
+  if (specialHoPanel && ReadSection("special_ho_panel", panelBag)) {
+    bool loaded = specialHoPanel->IsLoaded();
+    panelBag.GetBool("loaded", loaded);
+    SetObjectLoaded(*specialHoPanel, loaded);
+    specialHoPanel->LoadState(&panelBag, std::string());
+    const auto& children = specialHoPanel->GetChildren();
+    for (size_t i = 0; i < children.size(); ++i) children[i]->LoadResources();
+  }
+  // 6.
+  LoadDiaries(Profiles());
+  // 7.
+  const struct {
+    const char* section;
+    int state;
+  } kOwnSections[] = {
+      {"game_awards", kStateAchievements},
+      {"game_collections", kStateCollections},
+      {"game_shop", kStateShop},
+  };
+  for (const auto& own : kOwnSections) {
+    cPropertyBag bag;
+    cGameState* state = GetGameState(own.state);
+    if (state && ReadSection(own.section, bag)) state->LoadState(bag);
+  }
+  // 8.
+  cPropertyBag goalsBag, tasksBag, videoBag;
+  if (ReadSection("game_goals", goalsBag)) cGoalsList::Instance().LoadState(goalsBag);
+  if (ReadSection("game_goals_list", tasksBag)) cTasksBoard::Instance().LoadState(tasksBag);
+  if (ReadSection("game_video_collector", videoBag))
+    cVideoCollector::Instance().LoadState(videoBag);
+  return true;
+}
+
+void cGameController::LoadFlags() {
+  cPropertyBag flagsBag;
+  if (ReadSection("game_flags", flagsBag)) {
+    for (int i = 0; i < flagsBag.GetCount(); ++i) {
+      const std::string key = flagsBag.GetKey(unsigned(i));
+      bool value = false;
+      if (flagsBag.GetBool(key, value)) SetFlag(key, value);
+    }
+  }
+  cPropertyBag varsBag;
+  if (ReadSection("game_int_vars", varsBag)) {
+    for (int i = 0; i < varsBag.GetCount(); ++i) {
+      const std::string key = varsBag.GetKey(unsigned(i));
+      int32_t value = 0;
+      if (varsBag.GetInt(key, value)) ModifyIntVar(key, value, kVarSet);
+    }
+  }
+}
+
+void cGameController::LoadGame(bool bonus) {
+  // 1.
+  if (bonus && !locationsCeFile.empty()) {
+    LoadLocationsFile(locationsCeFile, true);
+    PreloadLocations(true, true);
+  }
+  // 2.
+  ApplyDifficultySettings();
+  // 3.
+  bonusChapterActive = bonus;
+  const std::string& start = bonus ? ceStartLocation : startLocation;
+  lastLocationId = start;
+  stateToResume = kStateNone;
+  inputAllowedAfterSwitch = true;
+  notifyPopupPending = false;
+  // 4.
+  inventory.Clear();
+  if (hint) hint->Refill();
+  // 5.
+  const bool saved = GetSaveMark(bonus ? "save_ce" : "save") != 0;
+  bool guiVisibility = true;
+  if (saved) {
+    // 5.1
+    cPropertyBag inventoryBag, makerBag;
+    if (ReadSection(SaveSectionName("game_inventory", bonus), inventoryBag))
+      inventory.LoadState(inventoryBag);
+    if (ReadSection(SaveSectionName("inventory_objects", bonus), makerBag))
+      inventory.LoadMakerState(makerBag);
+    RefreshItemMakerIndicators();
+    // 5.2
+    cPropertyBag bag;
+    if (ReadSection(SaveSectionName("game_controller", bonus), bag)) {
+      const std::string section = SaveSectionName("game_controller", bonus);
+      std::string location = start;
+      bag.GetString("current_location", location);
+      if (!FindLocation(location)) {
+        pfWriteDbg("%s: current_location '%s' is no known location, going to '%s'\n",
+                   section.c_str(), location.c_str(), start.c_str());
+        location = start;
+      }
+      lastLocationId = location;
+      int32_t state = kStateNone;
+      bag.GetInt("current_state", state);
+      if (!IsValidStateId(state) && state != kStateNone) {
+        pfWriteDbg("%s: current_state %d not in 0..34, resuming no state\n", section.c_str(),
+                   int(state));
+        state = kStateNone;
+      }
+      stateToResume = state;
+      bool diaryNotifier = false, panelCanHide = true, allowInput = true, shown = false;
+      int32_t guidePage = 0;
+      bag.GetBool("diary_notifier", diaryNotifier);
+      bag.GetInt("guide_page", guidePage);
+      bag.GetBool("gui_panel_can_hide", panelCanHide);
+      bag.GetBool("allow_input", allowInput);
+      inputAllowedAfterSwitch = allowInput;
+      bag.GetBool("notify_msg_shown", shown);
+      notifyPopupPending = shown;
+      bag.GetBool("auto_resume_input", autoResumeInput);
+      bag.GetFloat("auto_unlock_full_time", autoUnlockTime);
+      bag.GetFloat("auto_unlock_current_time", autoUnlockElapsed);
+      bag.GetBool("gui_visibility", guiVisibility);
+      float hintTime = hint ? hint->rechargeTime : 0.0f;
+      bag.GetFloat("hint_time", hintTime);
+      const bool hintSwitchedOff = IsExpertMode() && !(IsCustomMode() && customMode.hint);
+      if (hint && !hintSwitchedOff) hint->SetRechargeElapsed(hintTime);
+      gGuide.ShowPage(guidePage);
+      if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
+        notifier->SetVisible(diaryNotifier, 0, false);
+      std::string item, text;
+      bool showName = false;
+      bag.GetString("notify_msg_item", item);
+      bag.GetString("notify_msg_text", text);
+      bag.GetBool("notify_msg_show_name", showName);
+      cGraphics* itemGraphics = item.empty() ? nullptr : inventory.FindItemGraphics(item);
+      if (!text.empty() && itemGraphics && notifyMessages) {
+        cGraphics* icon = inventory.GetVideoIcon(itemGraphics);
+        if (!icon) icon = inventory.GetDisplayGraphics(itemGraphics);
+        if (icon) icon->SetVisible(true, 0);
+        notifyMessages->ClearQueue();
+        notifyMessages->Show(icon, text, showName, 0);
+        notifyPopupPending = true;
+      }
+      SetFlag("$gui_panel_can_hide", panelCanHide);
+      SendCheckState(*this);
+    }
+    // 5.3
+    LoadStates();
+  }
+  // 6.
+  if (guiRoot) guiRoot->SetVisible(guiVisibility, 0, false);
+  // 7.
+  GotoLocation(lastLocationId, kDefaultLocationTransitionTime, kDefaultLocationTransitionTime,
+               0);
+  // 8.
+  if (saved) {
+    cPropertyBag tutorialBag, musicBag;
+    if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(tutorialBag);
+    if (ReadSection(SaveSectionName("music_manager", bonus), musicBag) &&
+        gApplication->musicPlayer)
+      gApplication->musicPlayer->Load(musicBag);
+  }
+}
+
+void cGameController::LoadStates() {
+  saveInProgress = true;
+  for (int id = 0; id < kGameStateCount; ++id) {
+    cGameState* state = GetGameState(id);
+    if (!state || id == kStateMainMenu) continue;
+    // The cut-scene's section only matters when the player stood in the cut-scene.
+    if (id == kStateCutscene && stateToResume != kStateCutscene) continue;
+    cPropertyBag bag;
+    if (ReadSection(SaveSectionName(state->GetName(), bonusChapterActive), bag))
+      state->LoadState(bag);
+  }
+  saveInProgress = false;
+}
+
+float cGameController::PreloadLocations(bool restore, bool all) {
+  const size_t count = locations.size();
+  size_t position = 0;
+  for (auto it = locations.begin(); it != locations.end(); ++it, ++position) {
+    const std::string& id = it->first;
+    cLocationInfo& info = it->second;
+    // 2. and 3.
+    if (info.root && !all) continue;
+    if (!info.root) LoadLocationTree(info, id);
+    // 4.
+    cPropertyBag bag;
+    bool stored = false;
+    if (restore && ReadSection(id, bag) && bag.GetBool("stored", stored) && stored) {
+      bool started = false, loaded = false;
+      int32_t state = info.gameState;
+      bag.GetBool("started", started);
+      bag.GetBool("loaded", loaded);
+      bag.GetInt("game_state", state);
+      if (!IsValidStateId(state)) {
+        pfWriteDbg("%s: game_state %d not in 0..34, using the configured state %d\n",
+                   id.c_str(), int(state), int(info.configuredGameState));
+        state = info.configuredGameState;
+      }
+      info.started = started;
+      info.gameState = state;
+      info.restored = true;
+      if (info.root && info.root->IsSavingEnabled()) info.root->LoadState(&bag, std::string());
+      if (loaded && started) SetLocationLockedOnMap(id, true);
+    }
+    // 5.
+    if (gApplication->textureAtlas) gApplication->textureAtlas->Clear();
+    // 6.
+    if (!all) return count ? float(position + 1) / float(count) : 1.0f;
+  }
+  return 1.0f;
+}
+
+void cGameController::NewGame(bool keepSave) {
+  // 1.
+  const int current = GetCurrentStateId();
+  if (current != kStateMainMenu && current != kStateNone) return;
+  // 2.
+  bonusChapterActive = false;
+  lastLocationId = startLocation;
+  previousLocationId.clear();
+  oldRootSnapshot = nullptr;
+  stateToResume = kStateNone;
+  inputAllowedAfterSwitch = true;
+  visitedHistory.clear();
+  selectedItem = nullptr;
+  SetCursorObject(nullptr, 0, false, nullptr, false);
+  ResetCustomModeSettings(customMode);
+  // 3. A tree still on screen or running a script is deleted once it is safe.
+  for (auto& [id, info] : locations) {
+    if (info.gameState == kStateMainMenu || !info.restored) continue;
+    info.gameState = info.configuredGameState;
+    info.started = info.secondMark = info.touched = info.restored = false;
+    info.names.clear();
+    DiscardLocationTree(id);
+  }
+  // 4.
+  if (notifyMessages) notifyMessages->Hide(true);
+  notifyPopupPending = false;
+  for (stItemFlight& flight : itemFlights)
+    if (flight.animator) spareAnimators.push_back(std::move(flight.animator));
+  itemFlights.clear();
+  // 5.
+  if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
+    if (notifier->IsVisible()) notifier->SetVisible(false, 0, false);
+  // 6.
+  ResetMap();
+  ResetFlags();
+  ResetIntVars();
+  ReloadSpecialHoPanel();
+  if (hint) hint->Refill();
+  ResetDiaries();
+  inventory.Clear();
+  cGoalsList::Instance().Clear();
+  cGoalsList::Instance().RefreshPanel(OnFail);
+  cTasksBoard::Instance().tasks.clear();
+  cTasksBoard::Instance().page = 0;
+  cVideoCollector::Instance().Reset();
+  gTutorial.queue.clear();
+  // 7.
+  SetFlag("$gui_panel_can_hide", true);
+  SendCheckState(*this);
+  // 8.
+  for (int id = 0; id < kGameStateCount; ++id) {
+    if (cGameState* state = GetGameState(id)) {
+      state->Reset();
+      state->LoadConfig();
+    }
+  }
+  // 9.
+  cLocationInfo* before = currentLocation;
+  PreloadLocations(keepSave, true);
+  currentLocation = before;
+  // 10.
+  if (!keepSave) {
+    for (const auto& [id, info] : locations) {
+      if (info.gameState == kStateMainMenu) continue;
+      cPropertyBag bag;
+      bag.SetBool("stored", false);
+      Profiles().SavePropertyBag(id, &bag);
+    }
+    if (RO50::TPrefsDB* db = Profiles().GetDB()) {
+      db->SetInt("save", 0, RO50::TPrefsDB::kCurrent, false);
+      db->SetInt("save_ce", 0, RO50::TPrefsDB::kCurrent, false);
+    }
+    Profiles().Save();
+  }
+}
+
+void cGameController::ReloadLocation(const std::string& id) {
+  // 1.
+  cLocationInfo* info = FindLocation(id);
+  if (!info || !info->root) {
+    AddLocationFromDefaultFile(id);
+    return;
+  }
+  // 2.
+  cGameState* remembered = nullptr;
+  if (currentLocation && !gApplication->stateHistory.empty())
+    remembered = gApplication->stateHistory.back();
+  // 3.
+  const std::string panelName = id + "_panel";
+  cObject* old = specialHoPanel ? specialHoPanel->FindChild(panelName, true) : nullptr;
+  if (old) {
+    cObject* parent = old->GetParent();
+    if (parent) parent->RemoveChild(old);
+    delete old;
+    if (parent) {
+      std::string file;
+      XmlGetString(XmlFindPath(gameSettings, "root/game_controller"), "gui", file);
+      stXmlDocument doc;
+      if (gameSettings.loaded && !file.empty() && XmlLoadDocument(doc, file)) {
+        // The panel of that name, among the GUI's top-level objects or the special panel's.
+        TiXmlNode* element = nullptr;
+        auto findNamed = [&](TiXmlNode* container) {
+          XmlForEachChild(container, "object", [&](TiXmlNode* child) {
+            std::string name;
+            if (XmlGetString(child, "name", name) && name == panelName) {
+              element = child;
+              return false;
+            }
+            return true;
+          });
+        };
+        TiXmlNode* top = XmlFindPath(doc, "root/object");
+        findNamed(top);
+        if (!element) {
+          XmlForEachChild(top, "object", [&](TiXmlNode* child) {
+            std::string name;
+            if (XmlGetString(child, "name", name) && name == specialHoPanel->GetName())
+              findNamed(child);
+            return element == nullptr;
+          });
+        }
+        if (element) {
+          auto* rebuilt = new cObject();
+          rebuilt->LoadFromXml(&doc, element);
+          rebuilt->LoadResources();
+          parent->AddChild(rebuilt);
+        }
+      }
+      XmlReleaseDocument(doc);
+    }
+  }
+  // 4. The tree is deleted once nothing runs in it and the player has left it.
+  info->started = info->secondMark = false;
+  info->gameState = info->configuredGameState;
+  info->names.clear();
+  DiscardLocationTree(id);
+  // 5.
+  if (remembered) {
+    remembered->Reset();
+    remembered->LoadConfig();
+  }
+}
+
+void cGameController::LoadMapLocks(const cPropertyBag& bag) {
+  for (auto& [id, info] : locations) {
+    bool locked = false;
+    if (!bag.GetBool(id, locked)) continue;
+    info.lockedOnMap = locked;
+    if (locked) SetLocationLockedOnMap(id, false);
+  }
+}
+
+void cGameController::ResetMap() {
+  for (const char* name : {"map", "map_btn"})
+    if (cObject* object = guiRoot ? guiRoot->FindChild(name, true) : nullptr)
+      SendMessage(object, "$reset_map", true);
+}
+
+void cGameController::AddLocationFromDefaultFile(const std::string& id) {
+  stXmlDocument doc;
+  TiXmlNode* root = XmlLoadDocument(doc, "locations.xml") ? XmlFindPath(doc, "root") : nullptr;
+  XmlForEachChild(root, "location", [&](TiXmlNode* element) {
+    if (XmlGetStringOr(element, "id", std::string()) != id) return true;
+    const std::string source = XmlGetStringOr(element, "source", std::string());
+    if (source.empty() || locations.count(id)) return false;
+    cLocationInfo& info = locations[id];
+    const std::string stateName = XmlGetStringOr(element, "game_state", std::string());
+    cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
+    info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;
+    info.source = source;
+    const size_t slash = source.find_last_of("/\\");
+    info.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+    info.bonusChapter = bonusChapterActive;
+    return false;
+  });
+  XmlReleaseDocument(doc);
+}

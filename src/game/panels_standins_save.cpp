@@ -1,0 +1,168 @@
+// What the panel stand-ins keep across a save: held items, goals, tasks, diary pages, the
+// tutorial's queue. Each writes counted, indexed keys into the bag its caller made for it.
+#include <string>
+
+#include "app/property_bag.h"
+#include "game/panels_standins.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+
+namespace {
+
+void PutInt(cPropertyBag& bag, const std::string& key, int32_t value) {
+  bag.SetBlob(int32_t(sizeof value), key, &value);
+}
+
+void PutFloat(cPropertyBag& bag, const std::string& key, float value) {
+  bag.SetBlob(int32_t(sizeof value), key, &value);
+}
+
+std::string Key(const char* base, int index, const char* field = "") {
+  return std::string(base) + "_" + std::to_string(index) + field;
+}
+
+// A count read from a save; a negative one reads as 0.
+int ReadCount(const cPropertyBag& bag, const std::string& key) {
+  int32_t count = 0;
+  bag.GetInt(key, count);
+  return count < 0 ? 0 : count;
+}
+
+void SaveNames(cPropertyBag& bag, const char* base, const std::vector<std::string>& names) {
+  PutInt(bag, std::string(base) + "_count", int32_t(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) bag.SetString(Key(base, int(i)), names[i]);
+}
+
+void LoadNames(const cPropertyBag& bag, const char* base, std::vector<std::string>& names) {
+  names.clear();
+  const int count = ReadCount(bag, std::string(base) + "_count");
+  for (int i = 0; i < count; ++i) {
+    std::string name;
+    if (bag.GetString(Key(base, i), name)) names.push_back(name);
+  }
+}
+
+}  // namespace
+
+// ---- inventory ----
+
+cGraphics* cInventory::FindItemGraphics(const std::string& name) {
+  stInventoryItem* entry = FindEntryByName(name);
+  return entry ? entry->picture : nullptr;
+}
+
+cGraphics* cInventory::GetDisplayGraphics(cGraphics* graphics) { return graphics; }
+
+cGraphics* cInventory::GetVideoIcon(cGraphics*) { return nullptr; }
+
+void cInventory::SaveState(cPropertyBag& bag) {
+  PutInt(bag, "count", int32_t(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int n = int(i);
+    bag.SetString(Key("item", n), items[i].name);
+    PutInt(bag, Key("item", n, ".count"), items[i].count);
+    PutInt(bag, Key("item", n, ".used"), items[i].usedCount);
+  }
+}
+
+void cInventory::LoadState(const cPropertyBag& bag) {
+  items.clear();
+  const int count = ReadCount(bag, "count");
+  for (int i = 0; i < count; ++i) {
+    stInventoryItem entry;
+    if (!bag.GetString(Key("item", i), entry.name) || entry.name.empty()) continue;
+    bag.GetInt(Key("item", i, ".count"), entry.count);
+    bag.GetInt(Key("item", i, ".used"), entry.usedCount);
+    items.push_back(entry);
+  }
+}
+
+void cInventory::SaveMakerState(cPropertyBag& bag) {
+  if (itemMakerRoot) bag.SetBool("visible", itemMakerRoot->IsVisible());
+}
+
+void cInventory::LoadMakerState(const cPropertyBag& bag) {
+  bool visible = false;
+  if (itemMakerRoot && bag.GetBool("visible", visible)) itemMakerRoot->SetVisible(visible, 0, false);
+}
+
+// ---- tutorial ----
+
+void cTutorial::SaveState(cPropertyBag& bag) {
+  PutInt(bag, "count", int32_t(queue.size()));
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const int n = int(i);
+    const cTutorialMessageInfo& m = queue[i];
+    bag.SetString(Key("msg", n, ".text"), m.text);
+    bag.SetString(Key("msg", n, ".action"), m.actionText);
+    bag.SetString(Key("msg", n, ".target"), m.target);
+    bag.SetBool(Key("msg", n, ".highlighted"), m.highlighted);
+    bag.SetBool(Key("msg", n, ".click_anywhere"), m.clickAnywhere);
+    PutFloat(bag, Key("msg", n, ".x"), m.position.x);
+    PutFloat(bag, Key("msg", n, ".y"), m.position.y);
+  }
+}
+
+void cTutorial::LoadState(const cPropertyBag& bag) {
+  queue.clear();
+  const int count = ReadCount(bag, "count");
+  for (int i = 0; i < count; ++i) {
+    cTutorialMessageInfo m;
+    if (!bag.GetString(Key("msg", i, ".text"), m.text)) continue;
+    bag.GetString(Key("msg", i, ".action"), m.actionText);
+    bag.GetString(Key("msg", i, ".target"), m.target);
+    bag.GetBool(Key("msg", i, ".highlighted"), m.highlighted);
+    bag.GetBool(Key("msg", i, ".click_anywhere"), m.clickAnywhere);
+    bag.GetFloat(Key("msg", i, ".x"), m.position.x);
+    bag.GetFloat(Key("msg", i, ".y"), m.position.y);
+    queue.push_back(m);
+  }
+}
+
+// ---- goals and tasks ----
+
+void cGoalsList::SaveState(cPropertyBag& bag) { SaveNames(bag, "goal", goals); }
+
+void cGoalsList::LoadState(const cPropertyBag& bag) { LoadNames(bag, "goal", goals); }
+
+void cTasksBoard::SaveState(cPropertyBag& bag) {
+  PutInt(bag, "task_count", int32_t(tasks.size()));
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    bag.SetString(Key("task", int(i)), tasks[i].first);
+    bag.SetBool(Key("task", int(i), ".done"), tasks[i].second);
+  }
+  PutInt(bag, "page", page);
+}
+
+void cTasksBoard::LoadState(const cPropertyBag& bag) {
+  tasks.clear();
+  const int count = ReadCount(bag, "task_count");
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    bool done = false;
+    if (!bag.GetString(Key("task", i), text)) continue;
+    bag.GetBool(Key("task", i, ".done"), done);
+    tasks.emplace_back(text, done);
+  }
+  page = 0;
+  bag.GetInt("page", page);
+  if (page < 0) page = 0;
+}
+
+// ---- diaries ----
+
+void cDiary::SaveState(cPropertyBag& bag) {
+  PutInt(bag, "page", currentPage);
+  SaveNames(bag, "page", unlockedPages);
+  SaveNames(bag, "narrative", unlockedNarratives);
+  if (auto* gallery = dynamic_cast<cVideoCollector*>(this)) SaveNames(bag, "video", gallery->videos);
+}
+
+void cDiary::LoadState(const cPropertyBag& bag) {
+  int32_t page = 0;
+  bag.GetInt("page", page);
+  currentPage = (freePaging || (page >= 0 && page < pageCount)) ? page : 0;
+  LoadNames(bag, "page", unlockedPages);
+  LoadNames(bag, "narrative", unlockedNarratives);
+  if (auto* gallery = dynamic_cast<cVideoCollector*>(this)) LoadNames(bag, "video", gallery->videos);
+}

@@ -1,0 +1,203 @@
+// Saving a play-through: every part of the game writes into a bag of its own, which the
+// current player's record keeps as a named section of the preferences file.
+#include "game/game_save.h"
+
+#include "app/application.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "media/music_player.h"
+#include "platform/framework/prefs_db.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount] = {
+    {"custom_mode_glitters_on", &stCustomModeSettings::glitters, nullptr},
+    {"custom_mode_skip_on", &stCustomModeSettings::skip, nullptr},
+    {"custom_mode_hint_on", &stCustomModeSettings::hint, nullptr},
+    {"custom_mode_map_objectives_on", &stCustomModeSettings::mapObjectives, nullptr},
+    {"custom_mode_plus_indicator_on", &stCustomModeSettings::plusIndicator, nullptr},
+    {"custom_mode_tutorial_on", &stCustomModeSettings::tutorial, nullptr},
+    {"custom_mode_hop_penalty_on", &stCustomModeSettings::hopPenalty, nullptr},
+    {"custom_mode_context_cursors_on", &stCustomModeSettings::contextualCursors, nullptr},
+    {"custom_mode_glitters_time", nullptr, &stCustomModeSettings::glintPeriod},
+    {"custom_mode_skip_recharge_time", nullptr, &stCustomModeSettings::skipRecharge},
+    {"custom_mode_hint_recharge_time", nullptr, &stCustomModeSettings::hintRecharge},
+    {"custom_mode_hop_penalty_time", nullptr, &stCustomModeSettings::hopPenaltyTime},
+};
+
+std::string SaveSectionName(const char* base, bool bonus) {
+  return bonus ? std::string(base) + "_ce" : std::string(base);
+}
+
+void SavePutInt(cPropertyBag& bag, const std::string& key, int32_t value) {
+  bag.SetBlob(int32_t(sizeof value), key, &value);
+}
+
+void SavePutFloat(cPropertyBag& bag, const std::string& key, float value) {
+  bag.SetBlob(int32_t(sizeof value), key, &value);
+}
+
+namespace {
+
+cProfiles& Profiles() { return gApplication->profiles; }
+
+// Fills a fresh bag and stores it under the section; a bag is never reused.
+template <class tFill>
+void StoreSection(const std::string& section, tFill&& fill) {
+  cPropertyBag bag;
+  fill(bag);
+  Profiles().SavePropertyBag(section, &bag);
+}
+
+}  // namespace
+
+void cGameController::SaveGame() {
+  const bool bonus = bonusChapterActive;
+  // 1.
+  saveInProgress = true;
+  StoreSection(SaveSectionName("game_controller", bonus), [&](cPropertyBag& bag) {
+    // 2. A switch under way saves its target, so that the load goes where the player went.
+    cObject* currentRoot = GetCurrentLocationRoot();
+    if (pendingLocation != locations.end()) {
+      bag.SetString("current_location", pendingLocation->first);
+      SavePutInt(bag, "current_state", pendingLocation->second.gameState);
+      if (currentRoot) currentRoot->Reset();
+    } else if (currentRoot) {
+      bag.SetString("current_location", currentRoot->GetName());
+      SavePutInt(bag, "current_state", GetCurrentStateId());
+    }
+    // 3.
+    SavePutFloat(bag, "hint_time", hint ? hint->rechargeElapsed : 0.0f);
+    SavePutInt(bag, "guide_page", gGuide.currentPage);
+    bag.SetBool("gui_panel_can_hide", GetFlag("$gui_panel_can_hide"));
+    bag.SetBool("allow_input", inputStateScripted ? IsInputAllowed() : true);
+    bag.SetBool("gui_visibility", guiRoot && guiRoot->IsVisible());
+    bag.SetBool("notify_msg_shown", notifyPopupPending);
+    bag.SetBool("auto_resume_input", autoResumeInput);
+    SavePutFloat(bag, "auto_unlock_full_time", autoUnlockTime);
+    SavePutFloat(bag, "auto_unlock_current_time", autoUnlockElapsed);
+    for (const stCustomModeKey& k : kCustomModeKeys) {
+      if (k.flag)
+        bag.SetBool(k.key, customMode.*k.flag);
+      else
+        SavePutFloat(bag, k.key, customMode.*k.time);
+    }
+    if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
+      bag.SetBool("diary_notifier", notifier->IsVisible());
+    if (notifyMessages && notifyMessages->IsShowing() && !notifyMessages->queue.empty()) {
+      const cNotifyMessages::stMessage& open = notifyMessages->queue.front();
+      if (open.icon) {
+        bag.SetString("notify_msg_item", open.icon->GetName());
+        bag.SetString("notify_msg_text", open.text);
+        bag.SetBool("notify_msg_show_name", open.showName);
+      }
+    }
+  });
+  // 5.
+  SaveStates();
+  // 6.
+  SetCursorObject(nullptr, 0, false, nullptr, false);
+  // 7.
+  SaveFlags();
+  // 8.
+  StoreSection(SaveSectionName("game_inventory", bonus),
+               [&](cPropertyBag& bag) { inventory.SaveState(bag); });
+  StoreSection(SaveSectionName("inventory_objects", bonus),
+               [&](cPropertyBag& bag) { inventory.SaveMakerState(bag); });
+  StoreSection("game_goals", [](cPropertyBag& bag) { cGoalsList::Instance().SaveState(bag); });
+  StoreSection("game_goals_list",
+               [](cPropertyBag& bag) { cTasksBoard::Instance().SaveState(bag); });
+  SaveDiaries(Profiles());
+  StoreSection("game_video_collector",
+               [](cPropertyBag& bag) { cVideoCollector::Instance().SaveState(bag); });
+  const struct {
+    const char* section;
+    int state;
+  } kOwnSections[] = {
+      {"game_awards", kStateAchievements},
+      {"game_collections", kStateCollections},
+      {"game_shop", kStateShop},
+  };
+  for (const auto& own : kOwnSections) {
+    StoreSection(own.section, [&](cPropertyBag& bag) {
+      if (cGameState* state = GetGameState(own.state)) state->SaveState(bag);
+    });
+  }
+  StoreSection("game_tutorial", [](cPropertyBag& bag) { gTutorial.SaveState(bag); });
+  // 9.
+  if (specialHoPanel) {
+    StoreSection("special_ho_panel", [&](cPropertyBag& bag) {
+      specialHoPanel->SaveState(&bag, std::string());
+      bag.SetBool("loaded", specialHoPanel->IsLoaded());
+    });
+  }
+  // 10. The current location, then every other location a script reached into.
+  if (currentLocation) SaveLocation(*currentLocation);
+  for (auto& [id, info] : locations) {
+    if (!info.touched || &info == currentLocation) continue;
+    SaveLocation(info);
+    info.touched = false;
+  }
+  // 11.
+  StoreSection(SaveSectionName("map_data", bonus),
+               [&](cPropertyBag& bag) { SaveMapLocks(bag); });
+  StoreSection(SaveSectionName("music_manager", bonus), [](cPropertyBag& bag) {
+    if (gApplication->musicPlayer) gApplication->musicPlayer->Save(bag);
+  });
+  // 12. and 13.
+  if (RO50::TPrefsDB* db = Profiles().GetDB())
+    db->SetInt(bonus ? "save_ce" : "save", 1, RO50::TPrefsDB::kCurrent, false);
+  Profiles().Save();
+  // 14.
+  saveInProgress = false;
+}
+
+void cGameController::SaveStates() {
+  for (int id = 0; id < kGameStateCount; ++id) {
+    cGameState* state = GetGameState(id);
+    if (!state || !state->IsSavingEnabled() || !state->loaded) continue;
+    StoreSection(SaveSectionName(state->GetName(), bonusChapterActive),
+                 [&](cPropertyBag& bag) { state->SaveState(bag); });
+  }
+}
+
+void cGameController::SaveLocation(cLocationInfo& info) {
+  cObject* root = info.root.get();
+  if (info.gameState == kStateMainMenu || !root || !root->IsSavingEnabled()) return;
+  StoreSection(root->GetName(), [&](cPropertyBag& bag) {
+    bag.SetBool("loaded", root->IsLoaded());
+    bag.SetBool("started", info.started);
+    SavePutInt(bag, "game_state", info.gameState);
+    bag.SetBool("stored", true);
+    root->SaveState(&bag, std::string());
+  });
+}
+
+void cGameController::SaveFlags() {
+  // The selected item's flag is true only while the item is selected; stored, it would
+  // still answer OnUseItem tests after a load with nothing selected.
+  const std::string selectedFlag = selectedItem ? selectedItem->GetName() : std::string();
+  const tFlagMap& flags = GetFlags();
+  if (!flags.empty()) {
+    StoreSection("game_flags", [&](cPropertyBag& bag) {
+      for (const auto& [name, value] : flags) {
+        if (!value || name.empty() || name[0] == '$' || name.rfind("inv_", 0) == 0) continue;
+        if (!selectedFlag.empty() && name == selectedFlag) continue;
+        bag.SetBool(name, true);
+      }
+    });
+  }
+  const tIntVarMap& vars = GetIntVars();
+  if (!vars.empty()) {
+    StoreSection("game_int_vars", [&](cPropertyBag& bag) {
+      for (const auto& [name, value] : vars)
+        if (value != 0 && !name.empty() && name[0] != '$') SavePutInt(bag, name, value);
+    });
+  }
+}
+
+void cGameController::SaveMapLocks(cPropertyBag& bag) {
+  for (const auto& [id, info] : locations) bag.SetBool(id, info.lockedOnMap);
+}
