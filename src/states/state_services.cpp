@@ -53,13 +53,12 @@ class cProgramStateServices final : public iStateServices {
     RO50::TPrefsDB* db = gApplication->profiles.GetDB();
     return db && db->GetNumUsers() >= 1;
   }
-  // TODO: cGameController::PreloadLocations comes with the load of a game; until then every
-  // location counts as handled, and the location switch builds a location's tree when it is
-  // first entered.
-  float PreloadLocations(bool, bool) override { return 1.0f; }
-  // TODO: cGameController::LoadGlobalSave comes with the load of a game; nothing to load
-  // until then.
-  void LoadGlobalSave() override {}
+  float PreloadLocations(bool restore, bool all) override {
+    return Controller() ? Controller()->PreloadLocations(restore, all) : 1.0f;
+  }
+  void LoadGlobalSave() override {
+    if (Controller()) Controller()->LoadGlobalSave();
+  }
   void GrowRenderTargetPool() override { gRenderTargets.GrowPool(); }
   void ApplySettings() override { gApplication->ApplySettings(); }
 
