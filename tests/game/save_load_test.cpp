@@ -1,0 +1,419 @@
+// Saving a play-through into the preferences file and reading it back: the sections and their
+// filters, the bonus-chapter names, the locations that get a section, ids from a save that no
+// longer fit, the one-per-call preload, a new game, reloading a location, and a whole round
+// trip into a fresh controller.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "game_test_support.h"
+#include "platform/framework/prefs_db.h"
+#include "scene/graphics.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
+
+namespace fs = std::filesystem;
+using RO50::TPrefsDB;
+using RO50::TVec2;
+
+namespace {
+
+// A state whose loads are counted.
+class cCountingState : public cPlainGameState {
+ public:
+  explicit cCountingState(enGameStateId id) : cPlainGameState(id) {}
+  void LoadState(cPropertyBag&) override { ++loads; }
+  int loads = 0;
+};
+
+class SaveLoadTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    RegisterStates();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = RO50::TPlatform::GetInstance()->GetUserFolder() + "save_load_test/" + info->name();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_path = m_dir + "/prefsdb.dat";
+    Profiles().SetPath(m_path);
+    Profiles().Open();
+    ASSERT_TRUE(Profiles().AddUser("Ann"));
+    MakeGame();
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    UnregisterStates();
+    Profiles().ResetFile(false);
+  }
+  static cProfiles& Profiles() { return gApplication->profiles; }
+  void MakeGame(const std::string& settings = "save/settings.xml") {
+    Make(settings);
+    ASSERT_TRUE(controller->Init());
+  }
+  // Requests the switch and runs it to its end.
+  void Go(const std::string& id) {
+    controller->GotoLocation(id, 0.25f, 0.25f, 0);
+    RunSwitch();
+  }
+  void RunSwitch() {
+    for (int frames = 0; !controller->UpdateLocationTransition(0.125f); ++frames)
+      ASSERT_LT(frames, 100) << "the switch never became due";
+    controller->UpdateLocationSwitch();
+    controller->StartCurrentLocation();
+  }
+  // A section as the file on disk holds it, read by a second profiles instance.
+  bool ReadFromDisk(const std::string& section, cPropertyBag& bag) const {
+    cProfiles disk;
+    disk.SetPath(m_path);
+    disk.Open();
+    return disk.LoadPropertyBag(section, &bag);
+  }
+  int SaveMarkOnDisk(const char* key) const {
+    cProfiles disk;
+    disk.SetPath(m_path);
+    disk.Open();
+    return disk.GetDB()->GetInt(key, -7, TPrefsDB::kCurrent);
+  }
+  static std::set<std::string> Keys(const cPropertyBag& bag) {
+    std::set<std::string> keys;
+    for (int i = 0; i < bag.GetCount(); ++i) keys.insert(bag.GetKey(unsigned(i)));
+    return keys;
+  }
+  static void PutInt(cPropertyBag& bag, const std::string& key, int32_t value) {
+    bag.SetBlob(int32_t(sizeof value), key, &value);
+  }
+  static void PutFloat(cPropertyBag& bag, const std::string& key, float value) {
+    bag.SetBlob(int32_t(sizeof value), key, &value);
+  }
+  void StoreControllerSection(const std::string& location, int32_t state) {
+    cPropertyBag bag;
+    bag.SetString("current_location", location);
+    PutInt(bag, "current_state", state);
+    Profiles().SavePropertyBag("game_controller", &bag);
+    Profiles().GetDB()->SetInt("save", 1, TPrefsDB::kCurrent, false);
+  }
+  // Puts a counting state in a registry slot; the registry deletes it at tear-down.
+  cCountingState* CountLoadsOf(enGameStateId id) {
+    delete gGameStates[id];
+    auto* state = new cCountingState(id);
+    gGameStates[id] = state;
+    return state;
+  }
+
+  std::string m_dir;
+  std::string m_path;
+};
+
+TEST_F(SaveLoadTest, FlagsAndVariablesAreFilteredOnTheWayIn) {
+  Go("study");
+  for (const char* flag : {"door_open", "has_inv_key", "inv_key", "$panel_open", "lamp_item"})
+    controller->SetFlag(flag, true);
+  controller->SetFlag("gate_closed", false);
+  // The selected item's flag is true only while the item is held.
+  cGraphics lamp;
+  lamp.SetName("lamp_item");
+  controller->selectedItem = &lamp;
+  const struct {
+    const char* name;
+    int32_t value;
+  } kVars[] = {{"coins", 3}, {"zero", 0}, {"debt", -1}, {"$scratch", 5}};
+  for (const auto& v : kVars) controller->ModifyIntVar(v.name, v.value, kVarSet);
+
+  controller->SaveGame();
+  controller->selectedItem = nullptr;
+
+  cPropertyBag flags, vars;
+  ASSERT_TRUE(ReadFromDisk("game_flags", flags));
+  EXPECT_EQ(Keys(flags), (std::set<std::string>{"door_open", "has_inv_key"}))
+      << "inv_ at the start, $, false flags and the selected item's flag stay out";
+  ASSERT_TRUE(ReadFromDisk("game_int_vars", vars));
+  EXPECT_EQ(Keys(vars), (std::set<std::string>{"coins", "debt", "study_starts"}));
+  int32_t debt = 0;
+  EXPECT_TRUE(vars.GetInt("debt", debt));
+  EXPECT_EQ(debt, -1);
+  EXPECT_EQ(SaveMarkOnDisk("save"), 1);
+  EXPECT_EQ(SaveMarkOnDisk("save_ce"), -7) << "the bonus mark is not touched";
+}
+
+TEST_F(SaveLoadTest, FlagsWrittenAloneReachTheDiskWithTheNextSave) {
+  Go("study");
+  controller->SetFlag("door_open", true);
+  controller->SaveFlags();
+  cPropertyBag flags;
+  EXPECT_FALSE(ReadFromDisk("game_flags", flags)) << "SaveFlags does not write the file";
+  Profiles().Save();
+  ASSERT_TRUE(ReadFromDisk("game_flags", flags));
+  EXPECT_EQ(Keys(flags), std::set<std::string>{"door_open"});
+
+  // A map of only false flags still writes the section, now empty.
+  controller->SetFlag("door_open", false);
+  controller->SaveGame();
+  cPropertyBag after;
+  ASSERT_TRUE(ReadFromDisk("game_flags", after));
+  EXPECT_EQ(after.GetCount(), 0);
+}
+
+TEST_F(SaveLoadTest, LocationSectionsForTheCurrentAndTouchedOnes) {
+  controller->PreloadLocations(false, true);
+  Go("study");
+  Go("vault");
+  for (const char* id : {"main_menu", "study", "garden", "vault"})
+    controller->FindLocation(id)->touched = true;
+  controller->SaveGame();
+
+  const struct {
+    const char* id;
+    bool section;
+    bool touchedAfter;
+  } kCases[] = {
+      {"main_menu", false, false},  // the main menu never saves
+      {"study", true, false},
+      {"garden", true, false},
+      {"vault", false, true},  // current: keeps its mark; its root does not save
+  };
+  for (const auto& c : kCases) {
+    cPropertyBag bag;
+    EXPECT_EQ(ReadFromDisk(c.id, bag), c.section) << c.id;
+    EXPECT_EQ(controller->FindLocation(c.id)->touched, c.touchedAfter) << c.id;
+    if (!c.section) continue;
+    bool stored = false, started = true;
+    EXPECT_TRUE(bag.GetBool("stored", stored));
+    EXPECT_TRUE(stored) << c.id;
+    EXPECT_TRUE(bag.GetBool("started", started));
+    EXPECT_EQ(started, std::string(c.id) == "study") << c.id;
+    EXPECT_TRUE(Keys(bag).count(std::string(c.id) + ".visible")) << "the root's own keys";
+  }
+}
+
+TEST_F(SaveLoadTest, BonusChapterKeepsItsOwnCopiesOfTheRunSections) {
+  Go("study");
+  controller->bonusChapterActive = true;
+  controller->SetFlag("door_open", true);
+  controller->SaveGame();
+  for (const char* own : {"game_controller_ce", "game_inventory_ce", "inventory_objects_ce",
+                          "map_data_ce", "music_manager_ce", "game_flags", "game_goals",
+                          "game_awards", "game_tutorial", "study"}) {
+    cPropertyBag bag;
+    EXPECT_TRUE(ReadFromDisk(own, bag)) << own;
+  }
+  for (const char* plain :
+       {"game_controller", "game_inventory", "map_data", "music_manager", "game_flags_ce"}) {
+    cPropertyBag bag;
+    EXPECT_FALSE(ReadFromDisk(plain, bag)) << plain;
+  }
+  EXPECT_EQ(SaveMarkOnDisk("save_ce"), 1);
+  EXPECT_EQ(SaveMarkOnDisk("save"), -7);
+}
+
+TEST_F(SaveLoadTest, SaveDuringASwitchStoresWhereThePlayerWent) {
+  Go("study");
+  controller->GotoLocation("garden", 0.5f, 0.5f, 0);
+  controller->UpdateLocationTransition(0.125f);
+  controller->SaveGame();
+  cPropertyBag bag;
+  ASSERT_TRUE(ReadFromDisk("game_controller", bag));
+  std::string location;
+  int32_t state = -1;
+  EXPECT_TRUE(bag.GetString("current_location", location));
+  EXPECT_TRUE(bag.GetInt("current_state", state));
+  EXPECT_EQ(location, "garden");
+  EXPECT_EQ(state, kStatePlay);
+}
+
+TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
+  const struct {
+    const char* location;
+    int32_t state;
+    const char* wantLocation;
+    int32_t wantState;
+  } kCases[] = {
+      {"garden", kStateCutscene, "garden", kStateCutscene},
+      {"nowhere", kStatePlay, "study", kStatePlay},
+      {"garden", 99, "garden", kStateNone},
+      {"garden", -1, "garden", kStateNone},
+      {"garden", kStateNone, "garden", kStateNone},
+  };
+  for (const auto& c : kCases) {
+    StoreControllerSection(c.location, c.state);
+    controller->LoadGame(false);
+    EXPECT_EQ(controller->lastLocationId, c.wantLocation) << c.location << " " << c.state;
+    EXPECT_EQ(controller->stateToResume, c.wantState) << c.location << " " << c.state;
+  }
+}
+
+TEST_F(SaveLoadTest, ALocationsGameStateOutOfRangeTakesTheConfiguredOne) {
+  cPropertyBag bag;
+  bag.SetBool("stored", true);
+  bag.SetBool("started", true);
+  PutInt(bag, "game_state", 40);
+  Profiles().SavePropertyBag("garden", &bag);
+  while (controller->PreloadLocations(true, false) < 1.0f) {
+  }
+  EXPECT_EQ(controller->FindLocation("garden")->gameState, kStatePlay);
+  EXPECT_TRUE(controller->FindLocation("garden")->started);
+  EXPECT_TRUE(controller->FindLocation("garden")->restored);
+}
+
+TEST_F(SaveLoadTest, ContinuingWithNoSaveGoesToTheStart) {
+  controller->LoadGame(false);
+  EXPECT_EQ(controller->lastLocationId, "study");
+  EXPECT_EQ(controller->stateToResume, kStateNone);
+  RunSwitch();
+  EXPECT_EQ(controller->GetCurrentLocationName(), "study");
+  EXPECT_TRUE(controller->GetMainGuiRoot()->IsVisible());
+}
+
+TEST_F(SaveLoadTest, AMissingControllerSectionStillLoadsTheStates) {
+  cCountingState* credits = CountLoadsOf(kStateCredits);
+  cPropertyBag empty;
+  Profiles().SavePropertyBag("credits", &empty);
+  Profiles().GetDB()->SetInt("save", 1, TPrefsDB::kCurrent, false);
+  controller->LoadGame(false);
+  EXPECT_EQ(controller->lastLocationId, "study");
+  EXPECT_EQ(credits->loads, 1) << "a save without its controller section still loads the states";
+
+  // The cut-scene's section is read only when the player stood in the cut-scene.
+  cCountingState* cutscene = CountLoadsOf(kStateCutscene);
+  Profiles().SavePropertyBag("cutscene", &empty);
+  const struct {
+    int32_t state;
+    int cutsceneLoads;
+  } kCases[] = {{kStatePlay, 0}, {kStateCutscene, 1}, {kStateNone, 0}};
+  for (const auto& c : kCases) {
+    cutscene->loads = 0;
+    credits->loads = 0;
+    StoreControllerSection("study", c.state);
+    controller->LoadGame(false);
+    EXPECT_EQ(cutscene->loads, c.cutsceneLoads) << "resume state " << c.state;
+    EXPECT_EQ(credits->loads, 1) << "resume state " << c.state;
+  }
+}
+
+TEST_F(SaveLoadTest, HintTimeIsIgnoredWhenExpertModeSwitchedTheHintOff) {
+  const struct {
+    bool expert, custom, customHint;
+    bool restored;
+  } kCases[] = {
+      {false, false, false, true},
+      {true, false, false, false},
+      {true, true, false, false},
+      {true, true, true, true},
+  };
+  for (const auto& c : kCases) {
+    cPropertyBag bag;
+    bag.SetString("current_location", "study");
+    PutFloat(bag, "hint_time", 10.0f);
+    Profiles().SavePropertyBag("game_controller", &bag);
+    Profiles().GetDB()->SetInt("save", 1, TPrefsDB::kCurrent, false);
+    controller->SetFlag("expert_mode", c.expert);
+    controller->SetFlag("custom_mode", c.custom);
+    controller->customMode.hint = c.customHint;
+    controller->LoadGame(false);
+    const float full = controller->hint->rechargeTime;
+    EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, c.restored ? 10.0f : full)
+        << "expert " << c.expert << " custom " << c.custom << " hint " << c.customHint;
+  }
+}
+
+TEST_F(SaveLoadTest, PreloadBuildsOneLocationPerCall) {
+  MakeGame("save/ten_settings.xml");
+  std::vector<float> got;
+  for (int call = 0; call < 11; ++call) got.push_back(controller->PreloadLocations(false, false));
+  const float want[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.0f};
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << "call " << i + 1;
+  EXPECT_NE(controller->GetLocationRoot("l9"), nullptr);
+}
+
+TEST_F(SaveLoadTest, NewGameOnlyFromTheMainMenuAndBlanksTheSave) {
+  Go("study");
+  controller->SetFlag("door_open", true);
+  controller->SaveGame();
+
+  gApplication->currentState = GetGameState(kStatePlay);
+  controller->NewGame(false);
+  EXPECT_TRUE(controller->GetFlag("door_open")) << "refused while a play state is current";
+  EXPECT_EQ(SaveMarkOnDisk("save"), 1);
+
+  gApplication->currentState = GetGameState(kStateMainMenu);
+  controller->NewGame(false);
+  EXPECT_FALSE(controller->GetFlag("door_open"));
+  EXPECT_EQ(SaveMarkOnDisk("save"), 0);
+  EXPECT_EQ(SaveMarkOnDisk("save_ce"), 0);
+  for (const char* id : {"study", "garden", "vault"}) {
+    cPropertyBag bag;
+    ASSERT_TRUE(ReadFromDisk(id, bag)) << id;
+    EXPECT_EQ(Keys(bag), std::set<std::string>{"stored"}) << id;
+    bool stored = true;
+    bag.GetBool("stored", stored);
+    EXPECT_FALSE(stored) << id;
+  }
+  cPropertyBag menu;
+  EXPECT_FALSE(ReadFromDisk("main_menu", menu));
+  EXPECT_FALSE(controller->FindLocation("study")->started);
+
+  // Nothing of the old run comes back: the blanked sections are not restored.
+  while (controller->PreloadLocations(true, false) < 1.0f) {
+  }
+  EXPECT_FALSE(controller->FindLocation("study")->restored);
+}
+
+TEST_F(SaveLoadTest, ReloadingTheCurrentLocationKeepsItsTreeUntilThePlayerLeaves) {
+  Go("study");
+  cObject* shown = controller->GetLocationRoot("study");
+  ASSERT_NE(shown, nullptr);
+  controller->ReloadLocation("study");
+  EXPECT_EQ(controller->GetLocationRoot("study"), nullptr) << "rebuilt on the next visit";
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u) << "still on screen";
+  EXPECT_EQ(shown->GetName(), "study");
+  Go("garden");
+  controller->DeleteDiscardedTrees();
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
+  Go("study");
+  EXPECT_EQ(controller->GetIntVar("study_starts"), 2) << "a reloaded location starts again";
+
+  // An id with no tree yet only gains its record from the default file.
+  controller->ReloadLocation("nowhere");
+  EXPECT_EQ(controller->FindLocation("nowhere"), nullptr);
+}
+
+TEST_F(SaveLoadTest, APlayThroughComesBackInANewController) {
+  Go("study");
+  cObject* root = controller->GetLocationRoot("study");
+  controller->SetFlag("door_open", true);
+  controller->ModifyIntVar("coins", 7, kVarSet);
+  root->FindChild("box", false)->SetPosition(TVec2(12, 34));
+  root->FindChild("door", false)->SetVisible(false, 0, false);
+  cObject* lamp = root->FindChild("lamp", false);
+  lamp->AnimateChannel(eChannelPosition, 2.0f, false, false, false, TVec2(40, 0));
+  lamp->Update(1.0f);
+  ASSERT_FLOAT_EQ(lamp->GetPosition().x, 20.0f);
+  controller->SaveGame();
+
+  // The program restarts: a new controller loads what the file holds.
+  MakeGame();
+  while (controller->PreloadLocations(true, false) < 1.0f) {
+  }
+  ASSERT_TRUE(controller->LoadGlobalSave());
+  controller->LoadGame(false);
+  RunSwitch();
+
+  EXPECT_EQ(controller->GetCurrentLocationName(), "study");
+  EXPECT_TRUE(controller->GetFlag("door_open"));
+  EXPECT_EQ(controller->GetIntVar("coins"), 7);
+  EXPECT_EQ(controller->GetIntVar("study_starts"), 1) << "a restored location does not start again";
+  root = controller->GetLocationRoot("study");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->FindChild("box", false)->GetPosition(), TVec2(12, 34));
+  EXPECT_FALSE(root->FindChild("door", false)->IsVisible());
+  lamp = root->FindChild("lamp", false);
+  EXPECT_FLOAT_EQ(lamp->GetPosition().x, 20.0f);
+  lamp->Update(0.5f);
+  EXPECT_FLOAT_EQ(lamp->GetPosition().x, 30.0f) << "the animation resumes where it stood";
+}
+
+}  // namespace
