@@ -1,0 +1,72 @@
+// Saving and loading the demo game's play-through with every location touched: each save
+// writes every location's section and the preferences file; each load restores every tree
+// from the file, the player's global sections and the controller's own section.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "platform/framework/prefs_db.h"
+#include "script/event_script.h"
+#include "states/state_registry.h"
+
+namespace {
+
+// The demo game loaded into a controller, its locations built and the first one entered, for
+// a player in a folder of its own.
+struct stDemoGame {
+  std::unique_ptr<cGameController> controller;
+  stDemoGame() {
+    const auto folder = std::filesystem::temp_directory_path() / "ks_save_bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
+    gApplication->profiles.Open();
+    gApplication->profiles.AddUser("Bench");
+    RegisterStates();
+    controller = std::make_unique<cGameController>("game.xml", "game_advanced.xml");
+    gApplication->gameController = controller.get();
+    InstallEventScript();
+    controller->Init();
+    controller->PreloadLocations(false, true);
+    controller->GotoLocation(controller->startLocation, 0, 0, 0);
+    while (!controller->UpdateLocationTransition(0.1f)) {
+    }
+    controller->UpdateLocationSwitch();
+    controller->StartCurrentLocation();
+  }
+  void TouchEveryLocation() {
+    for (auto& [id, info] : controller->locations) info.touched = true;
+  }
+};
+
+stDemoGame& Demo() {
+  static stDemoGame demo;
+  return demo;
+}
+
+void BM_SaveGame(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  for (auto _ : state) {
+    demo.TouchEveryLocation();
+    demo.controller->SaveGame();
+  }
+}
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGame(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  demo.TouchEveryLocation();
+  demo.controller->SaveGame();
+  for (auto _ : state) {
+    demo.controller->PreloadLocations(true, true);
+    demo.controller->LoadGlobalSave();
+    demo.controller->LoadGame(false);
+  }
+}
+BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
