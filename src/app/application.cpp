@@ -141,6 +141,12 @@ bool cApplication::Init(const char* commandLine) {
   RegisterWidgets();
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
+  // The sound definitions come before the first state: the splash screen starts its first
+  // item, and that item's sound, as it is entered.
+  if (Services().HasSoundManager()) {
+    Services().LoadSoundDefinitions("sounds/sounds.xml");
+    if (Services().HasSoundManager()) Services().LoadSoundDefinitions("music/music.xml");
+  }
   SwitchState();
   // The accessibility hot keys have nothing to save on this system.
   random.Seed(platform->GetTime());
@@ -150,10 +156,6 @@ bool cApplication::Init(const char* commandLine) {
   if (pauseDoc.loaded && !config.pauseScreen.empty() && !pauseOverlay)
     pauseOverlay =
         Services().LoadPauseOverlay(pauseDoc, XmlFindPath(pauseDoc, ("root/" + config.pauseScreen).c_str()));
-  if (Services().HasSoundManager()) {
-    Services().LoadSoundDefinitions("sounds/sounds.xml");
-    if (Services().HasSoundManager()) Services().LoadSoundDefinitions("music/music.xml");
-  }
   active = true;
   XmlReleaseDocument(pauseDoc);
   return true;

@@ -1,6 +1,8 @@
 #include "states/state_registry.h"
 
 #include "app/application.h"
+#include "game/game_controller.h"
+#include "scene/object.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "states/play_state.h"
@@ -145,6 +147,12 @@ cGameState* GetActiveGameState() {
 void AdjustStateLock(cGameState* state, bool pause) {
   if (!state) return;
   state->lockDepth += pause ? 1 : -1;
-  // TODO: pausing also pauses the voice sounds of the current location's root (and resuming
-  // resumes them) once the game controller and object sounds exist.
+  // The location's sounds hold still while the script pauses the game, as they do behind a
+  // modal window: voice-over goes on, and a resume gives back what the pause took.
+  cObject* root = state->controller ? state->controller->GetCurrentLocationRoot() : nullptr;
+  if (!root) return;
+  if (pause)
+    root->PauseNonVoiceSounds();
+  else
+    root->ResumePausedSounds();
 }

@@ -34,5 +34,7 @@ cGameState* FindStateByName(const std::string& name);
 // The current state, or the custom host's selected instance while the host is current.
 cGameState* GetActiveGameState();
 
-// Script pause: lockDepth + 1 (pause) or - 1, with no lower bound. Null does nothing.
+// Script pause: lockDepth + 1 (pause) or - 1, with no lower bound. With the state's controller
+// showing a location, a pause also pauses that location's sounds other than voice-over and a
+// resume gives them back. Null does nothing.
 void AdjustStateLock(cGameState* state, bool pause);

@@ -1,5 +1,5 @@
-// The program's own state services: each call reaches its subsystem. The two calls of the
-// loading stages that the game controller does not offer yet are stand-ins, marked as such.
+// The program's own state services: each call reaches its subsystem; without a game
+// controller (or another manager) a call does nothing and answers "no".
 #include "states/state_services.h"
 
 #include "app/application.h"

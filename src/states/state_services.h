@@ -2,9 +2,7 @@
 // iStateServices: the calls that the start-up screens (splash, loading) and the stand-in play
 // state make into the game controller, the input manager, the particles manager, the render
 // targets, the profiles, the script and the sound manager. The program's own implementation
-// reaches each subsystem; tests install a recording one. Calls that the game controller does
-// not offer yet are stand-ins inside the program's implementation (each marked with what it
-// waits for), so that the states themselves already make the final calls.
+// reaches each subsystem; tests install a recording one.
 //
 // The services are borrowed: SetStateServices(null) goes back to the program's own.
 #include <string>

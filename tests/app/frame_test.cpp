@@ -354,8 +354,10 @@ TEST_F(FrameTest, StartUpRunsItsStepsInOrderAndEntersTheSplashScreen) {
       "CreateMusicPlayers", "CreateParticlesManager", "CreateTextureAtlas",
       "SetGroupVolume music 0.500000", "SetGroupVolume ambient 0.500000",
       "SetGroupVolume sound 0.500000", "SetGroupVolume vo 0.500000",
-      "CreateGameController g.xml a.xml", "StoreLocationMinigame", "Enter splash_screen",
-      "LoadSoundDefinitions sounds/sounds.xml", "LoadSoundDefinitions music/music.xml"};
+      "CreateGameController g.xml a.xml",
+      // before the splash screen, whose first item starts its sound as the state is entered
+      "LoadSoundDefinitions sounds/sounds.xml", "LoadSoundDefinitions music/music.xml",
+      "StoreLocationMinigame", "Enter splash_screen"};
   EXPECT_EQ(services.log, want);
   ASSERT_NE(gApplication->currentState, nullptr);
   EXPECT_EQ(gApplication->currentState->GetStateId(), kStateSplashScreen);

@@ -5,6 +5,11 @@
 
 #include <string>
 
+#include "../media/sound_test_support.h"
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "media/sound.h"
+#include "scene/object.h"
 #include "states/game_state.h"
 
 namespace {
@@ -71,6 +76,58 @@ TEST_F(StateRegistryTest, AdjustStateLockCountsPauses) {
   AdjustStateLock(state, false);
   EXPECT_EQ(state->lockDepth, -1) << "no lower bound";
   AdjustStateLock(nullptr, true);  // nothing to do, no crash
+}
+
+// A script pause holds the location's sounds still but lets voice-over run on; the resume
+// gives back what the pause took. Definitions: "ambience" a loop in group "sfx", "narration"
+// in group "vo" (tests/fixtures/scene/object_sounds.xml).
+class StateLockSounds : public SoundManagerTest {
+ protected:
+  void SetUp() override {
+    SoundManagerTest::SetUp();
+    m_manager.LoadDefinitions(std::string(KS_FIXTURES) + "/scene/object_sounds.xml");
+    gApplication->soundManager = &m_manager;
+    RegisterStates();
+  }
+  void TearDown() override {
+    controller.sceneHost.locationRoot = nullptr;
+    UnregisterStates();
+    gApplication->soundManager = nullptr;
+    SoundManagerTest::TearDown();
+  }
+  cSound* Start(const std::string& name) {
+    location.PlaySound(name, true, true, 0, false);
+    Step(0.f);
+    return location.GetSounds().back();
+  }
+  cGameController controller;
+  cObject location;
+};
+
+TEST_F(StateLockSounds, PauseHoldsTheLocationsSoundsButNotTheVoice) {
+  cSound* ambience = Start("ambience");
+  cSound* narration = Start("narration");
+  cGameState* state = gGameStates[kStatePlay];
+
+  // Without a controller (or without a location) only the depth moves.
+  AdjustStateLock(state, true);
+  EXPECT_FALSE(ambience->IsPaused());
+  AdjustStateLock(state, false);
+
+  state->controller = &controller;
+  AdjustStateLock(state, true);
+  EXPECT_FALSE(ambience->IsPaused()) << "no current location yet";
+  AdjustStateLock(state, false);
+
+  controller.sceneHost.locationRoot = &location;
+  AdjustStateLock(state, true);
+  EXPECT_EQ(state->lockDepth, 1);
+  EXPECT_TRUE(ambience->IsPaused());
+  EXPECT_FALSE(narration->IsPaused()) << "voice-over goes on";
+  AdjustStateLock(state, false);
+  EXPECT_EQ(state->lockDepth, 0);
+  EXPECT_FALSE(ambience->IsPaused());
+  EXPECT_TRUE(location.GetPausedSounds().empty());
 }
 
 TEST(StateNames, NameTableWorksBothWays) {
