@@ -184,6 +184,50 @@ TEST_F(Objects, WalksSurviveChildrenRemovedByHandlers) {
   EXPECT_FALSE(root.GetChildAt(1)->IsVisible());
 }
 
+// On the given event, deletes every sibling but itself.
+class cPruningObject : public cObject {
+ public:
+  explicit cPruningObject(int on) : m_on(on) {}
+  void OnEvent(int type, bool recursive) override {
+    cObject::OnEvent(type, recursive);
+    if (type != m_on || !GetParent()) return;
+    cObject* parent = GetParent();
+    for (size_t i = parent->GetChildCount(); i-- > 0;) {
+      cObject* c = parent->GetChildAt(i);
+      if (c == this) continue;
+      parent->RemoveChild(c);
+      delete c;
+    }
+  }
+
+ private:
+  int m_on;
+};
+
+TEST_F(Objects, UpdateAndEventWalksSurviveChildrenRemovedByHandlers) {
+  // Update walks from the last child: the pruning child, in the middle, runs its timer while
+  // two children before it are still to come.
+  cObject root;
+  Child(root, "a");
+  Child(root, "b");
+  cObject* pruning = Child(root, "p", new cPruningObject(OnTimer));
+  Child(root, "c");
+  Child(root, "d");
+  pruning->SetTimer(1, 0);
+  root.Update(0.25f);
+  ASSERT_EQ(root.GetChildCount(), 1u);
+  EXPECT_EQ(root.GetChildAt(0), pruning);
+
+  // A recursive event walks from the first child.
+  cObject other;
+  cObject* first = Child(other, "p", new cPruningObject(OnMessage));
+  Child(other, "x");
+  Child(other, "y");
+  other.OnEvent(OnMessage, true);
+  ASSERT_EQ(other.GetChildCount(), 1u);
+  EXPECT_EQ(other.GetChildAt(0), first);
+}
+
 TEST_F(Objects, FindChildIsDepthFirst) {
   cObject root;
   cObject* a1 = Child(root, "a");
@@ -243,6 +287,14 @@ TEST_F(Objects, ResolveReferenceOrder) {
   EXPECT_EQ(host.touched, (std::vector<std::string>{"L2", "L2"}));
   EXPECT_EQ(y->ResolveReference("L3:o"), nullptr);
   EXPECT_EQ(host.touched.size(), 2u) << "an unknown location is not marked";
+
+  // Names of any length, on both sides of the colon.
+  const std::string longId(600, 'L'), longName(700, 'o');
+  cObject far;
+  cObject* deep = Child(far, longName);
+  host.locations.emplace_back(longId, &far);
+  EXPECT_EQ(y->ResolveReference(longId + ":" + longName), deep);
+  EXPECT_EQ(host.touched.back(), longId);
 }
 
 TEST_F(Objects, BoundsOfNothingAreEmpty) {
