@@ -875,3 +875,43 @@ TEST_F(GraphicsParticles, ParticlesMaskResolvesItsGraphicsAndTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Graphics, ScrollingAndTilingDrawAWrappedQuad) {
+  struct stCase {
+    const char* name;
+    const char* xml;
+    float dt;
+    TVec2 corner, uvTopLeft, uvBottomRight;
+  } cases[] = {
+      // 8 x 4 picture scrolled by a quarter of its width; V is pulled in by 1/h at both ends.
+      {"scrolling", R"(<graphics source="opaque_8x4.png" u_direction="0.25"/>)", 1.0f, {8, 4},
+       {0.25f, 0.25f}, {1.25f, 0.75f}},
+      {"tiling", R"(<graphics source="opaque_8x4.png"><texture_mode width="32" height="8"/></graphics>)",
+       0.0f, {32, 8}, {0, 0.125f}, {4, 1.875f}},
+  };
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, c.xml);
+    g->LoadResources();
+    g->Update(c.dt, false);
+    RO50::NullRenderer::ClearDraws();
+    g->Draw(1.0f);
+    const std::vector<TDrawRecord> draws = Sprites();
+    ASSERT_EQ(draws.size(), 1u) << c.name;
+    const TDrawRecord& d = draws[0];
+    EXPECT_EQ(d.kind, TDrawRecord::kVertices) << c.name;
+    EXPECT_EQ(d.type, RO50::TRenderer::kTriangleFan) << c.name;
+    EXPECT_EQ(d.mapU, 1) << c.name << ": wraps";
+    ASSERT_EQ(d.verts.size(), 4u) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].position.x, c.corner.x) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].position.y, c.corner.y) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[0].uv.x, c.uvTopLeft.x) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[0].uv.y, c.uvTopLeft.y) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].uv.x, c.uvBottomRight.x) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].uv.y, c.uvBottomRight.y) << c.name;
+  }
+}
+
+}  // namespace
