@@ -915,3 +915,28 @@ TEST_F(Graphics, ScrollingAndTilingDrawAWrappedQuad) {
 }
 
 }  // namespace
+
+#include "media/texture_atlas.h"
+
+namespace {
+
+TEST_F(Graphics, PackedPictureDrawsItsAtlasRectangle) {
+  cTextureAtlas atlas;
+  gApplication->textureAtlas = &atlas;
+  cObject owner;
+  cGraphics* g = Load(owner, "<graphics source=\"" + kSceneFixtures + "atlas/chair.png\"/>");
+  gApplication->textureAtlas = nullptr;
+  EXPECT_EQ(g->GetSource(), kSceneFixtures + "atlas/../strip_40x10.png");
+  g->LoadResources();
+  ASSERT_NE(g->GetTexture(), nullptr);
+  EXPECT_EQ(g->GetTexture()->GetWidth(), 40);
+  EXPECT_EQ(g->GetSprite().srcRect, TRect(8, 0, 12, 10)) << "the loaded size does not replace it";
+  EXPECT_EQ(g->GetWidth(), 4);
+  RO50::NullRenderer::ClearDraws();
+  g->Draw(1.0f);
+  const std::vector<TDrawRecord> draws = Sprites();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].srcRect, TRect(8, 0, 12, 10));
+}
+
+}  // namespace
