@@ -423,7 +423,9 @@ TEST_F(Objects, FadingObjectDrawsAsOnePicture) {
 TEST_F(Objects, BackRenderTargetReceivesTheSceneBehindAtHalfSize) {
   cObject root;
   stParsed p(R"(<object name="root"><graphics source="opaque_8x4.png"/>
-      <object name="shade" visible="false"><graphics name="back_render_target" effect="grayscale"/></object>
+      <object name="shade" visible="false"><graphics name="back_render_target" effect="grayscale"/>
+        <graphics source="opaque_8x4.png"/></object>
+      <object name="above"><graphics source="opaque_8x4.png"/></object>
     </object>)");
   root.LoadFromXml(&p.doc, p.node);
   root.LoadResources();
@@ -431,10 +433,18 @@ TEST_F(Objects, BackRenderTargetReceivesTheSceneBehindAtHalfSize) {
   ASSERT_NE(shade->GetBackRenderTarget(), nullptr);
   shade->SetVisible(true, 0, false);
   EXPECT_TRUE(gRenderTargets.IsPending(shade));
+  RO50::NullRenderer::ClearDraws();
   gRenderTargets.Render();
   const std::shared_ptr<RO50::TTexture>& picture = shade->GetBackRenderTarget()->GetTexture();
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->GetWidth(), gRenderTargets.GetDesignFrame().wideWidth / 2);
+  // Only what lies behind: the drawing stops at the shade, before its own pictures and
+  // everything drawn after it.
+  int sprites = 0;
+  for (const auto& d : RO50::NullRenderer::Draws())
+    if (d.kind == RO50::TDrawRecord::kSprite) ++sprites;
+  EXPECT_EQ(sprites, 1) << "the root's picture alone";
+  EXPECT_FALSE(gRenderTargets.GetStopFlag()) << "cleared for the next frame";
 }
 
 TEST_F(Objects, ClipByBoundsWhileDrawing) {
