@@ -94,6 +94,8 @@ bool cGraphics::AdvanceAnimation(float dt) {
 void cGraphics::Update(float dt, bool checkPointer) {
   if (m_controller && (m_visible || m_controllerActive)) {
     if (!m_controller->Update(dt)) {
+      // Released before the owner hears of it: a handler that starts a new animation on this
+      // graphics must not see it released afterwards.
       ReleaseController();
       FireOwnerEvent(OnTransformEnd);
     }

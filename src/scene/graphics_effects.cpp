@@ -100,8 +100,9 @@ void cGraphics::RenderTextToTexture() {
     const int w = PowerOfTwoAtLeast(GetWidth()), h = PowerOfTwoAtLeast(GetHeight());
     m_texture = TTexture::Create(w, h, true, TTexture::kRenderTarget);
     UnregisterTexture();
-    // Rebuilt by rendering after a device loss, not restored from a copy.
-    if (m_texture) cImageReloader::Instance().Register(1, &m_texture, false, false);
+    // Rebuilt by rendering, not restored from a copy: a device refresh drops the texture and
+    // the next update renders the text into a new one.
+    if (m_texture) cImageReloader::Instance().Register(1, &m_texture, false, true);
   }
   if (!m_texture) return;
   r->FillRect(TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight()),

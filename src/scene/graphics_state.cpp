@@ -49,7 +49,9 @@ void cGraphics::SaveState(cPropertyBag* bag, const std::string& prefix) {
     const bool valid = m_colorStream && m_colorStream->IsPlaying();
     PutFloat(bag, prefix + ".time", valid ? m_colorStream->GetTime() : m_startTime);
     PutBool(bag, prefix + ".play", m_colorStream ? !m_colorStream->IsPaused() : m_play);
-    PutBool(bag, prefix + ".ended", m_colorStream ? !m_colorStream->IsPlaying() : m_ended);
+    // Unloaded, the streams are closed and tell nothing: the graphics remembers the end.
+    PutBool(bag, prefix + ".ended",
+            m_colorStream && m_loaded ? !m_colorStream->IsPlaying() : m_ended);
   }
   if (m_appearMask) {
     bag->SetBool(prefix + ".appear_mask", true);

@@ -264,13 +264,9 @@ void cObject::AddDefaultGlint() {
     if (g->IsGlint() || g->IsGlintHo()) return;
   const TiXmlNode* settings = SceneHost().GetGameSettings();
   if (!settings) return;
-  // Looked up once per settings document.
-  static const TiXmlNode* lookedUpIn = nullptr;
-  static TiXmlNode* glint = nullptr;
-  if (lookedUpIn != settings) {
-    glint = XmlFindPath(settings, "root/default_glint");
-    lookedUpIn = settings;
-  }
+  // Looked up in the document the controller holds now: a remembered node would outlive a
+  // settings document that is released and loaded again (possibly at the same address).
+  TiXmlNode* glint = XmlFindPath(settings, "root/default_glint");
   if (!glint) return;
   cGraphics* g = new cGraphics();
   AddGraphics(g);

@@ -634,3 +634,309 @@ TEST_F(Graphics, AppearMaskTimeIsSavedAndReplayed) {
 }
 
 }  // namespace
+
+#include "media/image_reloader.h"
+
+namespace {
+
+TEST_F(Graphics, UserNameIsReplacedAfterTheUpperCase) {
+  if (gApplication->profiles.GetCurrentUserName() != "Ada") {
+    gApplication->profiles.Open();
+    ASSERT_TRUE(gApplication->profiles.AddUser("Ada"));
+  }
+  struct stCase {
+    const char* attributes;
+    const char* want;
+  } cases[] = {{R"(replace_constants="true")", "hi Ada, Ada"},
+               {R"(replace_constants="true" to_upper="true")", "HI Ada, Ada"},
+               {"", "hi $USERNAME$, $USERNAME$"}};
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, std::string(R"(<graphics type="text" width="100" height="20" )") +
+                                   c.attributes + "/>");
+    g->SetText("hi $USERNAME$, $USERNAME$", true, true);
+    EXPECT_EQ(g->GetTextGraphic()->GetText(), c.want) << c.attributes;
+  }
+}
+
+TEST_F(Graphics, TextTextureDroppedByADeviceRefreshIsRenderedAgain) {
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="text" text="hello" width="100" height="20"/>)");
+  g->Update(0.01f, false);
+  ASSERT_NE(g->GetTexture(), nullptr);
+  cImageReloader::Instance().OnTexturesRefreshed();
+  EXPECT_EQ(g->GetTexture(), nullptr) << "its pixels are not kept: the texture is dropped";
+  g->Update(0.01f, false);
+  ASSERT_NE(g->GetTexture(), nullptr) << "and made again from the text";
+  EXPECT_EQ(g->GetTexture()->GetWidth(), 128);
+
+  // A picture that went through an effect keeps its pixels instead.
+  cGraphics* shaded = Load(owner, R"(<graphics effect="grayscale"/>)");
+  shaded->ApplyEffect(1, Filled(4, 4, 0xFF1E3C5Au));
+  const std::shared_ptr<TTexture> kept = shaded->GetTexture();
+  int pitch = 0;
+  kept->Lock(TTexture::kLockWrite, pitch)[0] = 0;
+  kept->Unlock();
+  cImageReloader::Instance().OnTexturesRefreshed();
+  EXPECT_EQ(shaded->GetTexture(), kept);
+  EXPECT_EQ(PixelAt(kept, 0, 0), 0xFF3C3C3Cu);
+}
+
+TEST_F(Graphics, TheOccluderIsAFullyOpaqueBackRenderTarget) {
+  struct stCase {
+    const char* name;
+    const char* xml;
+    float ownerOpacity;
+    bool occludes;
+  } cases[] = {
+      {"opaque", R"(<graphics name="back_render_target"/>)", 1, true},
+      {"additive", R"(<graphics name="back_render_target" blend="add"/>)", 1, false},
+      {"half transparent owner", R"(<graphics name="back_render_target"/>)", 0.5f, false},
+      {"hidden", R"(<graphics name="back_render_target" visible="false"/>)", 1, false},
+      {"not the back render target", R"(<graphics name="picture"/>)", 1, false},
+  };
+  for (const stCase& c : cases) {
+    cObject root;
+    stParsed p(std::string("<object>") + c.xml + "</object>");
+    root.LoadFromXml(&p.doc, p.node);
+    root.SetOpacity(c.ownerOpacity);
+    gOccluder = nullptr;
+    root.GetGraphics(0)->CheckOccluder();
+    EXPECT_EQ(gOccluder == root.GetGraphics(0), c.occludes) << c.name;
+  }
+  cObject a, b;
+  stParsed p(R"(<object><graphics name="back_render_target"/></object>)");
+  a.LoadFromXml(&p.doc, p.node);
+  b.LoadFromXml(&p.doc, p.node);
+  gOccluder = nullptr;
+  a.GetGraphics(0)->CheckOccluder();
+  b.GetGraphics(0)->CheckOccluder();
+  EXPECT_EQ(gOccluder, a.GetGraphics(0)) << "the first one found stays";
+  gOccluder = nullptr;
+}
+
+// Starts a new move of its first graphics when the graphics' animation ends.
+class cChainingObject : public cObject {
+ public:
+  void OnEvent(int type, bool recursive) override {
+    cObject::OnEvent(type, recursive);
+    if (type == OnTransformEnd && ++ends == 1)
+      GetGraphics(0)->AnimateChannel(eChannelPosition, 1.0f, false, false, false, TVec2(20, 0));
+  }
+  int ends = 0;
+};
+
+TEST_F(Graphics, AnimationStartedWhenTheLastOneEndsKeepsRunning) {
+  cChainingObject owner;
+  cGraphics* g = Load(owner, R"(<graphics/>)");
+  g->AnimateChannel(eChannelPosition, 0.5f, false, false, false, TVec2(10, 0));
+  g->Update(1.0f, false);
+  EXPECT_EQ(owner.ends, 1);
+  ASSERT_NE(g->GetController(), nullptr) << "the handler's new animation is not released";
+  g->Update(1.5f, false);
+  EXPECT_EQ(g->GetPosition(), TVec2(20, 0));
+  EXPECT_EQ(owner.ends, 2);
+}
+
+TEST_F(Graphics, SavedStateCarriesCodeBuiltAnimationsFlagsAndDirection) {
+  const char* xml = R"(<graphics type="animation" source="ten_frames.xml"/>)";
+  cObject a;
+  cGraphics* g = Load(a, xml);
+  g->LoadResources();
+  g->Play(true);
+  g->Update(0.25f, false);
+  g->SetEnabled(false);
+  g->AnimateChannel(eChannelRotation, 2.0f, false, false, false, TVec2(90, 0));
+  g->Update(0.5f, false);
+  cPropertyBag bag;
+  g->SaveState(&bag, "g");
+  bool custom = false;
+  EXPECT_TRUE(bag.GetBool("g.custom_controller", custom));
+  EXPECT_TRUE(custom);
+
+  cObject b;
+  cGraphics* r = Load(b, xml);
+  r->LoadState(&bag, "g");
+  EXPECT_FALSE(r->IsEnabled());
+  EXPECT_EQ(r->GetAnimation().reverse, 1);
+  EXPECT_TRUE(r->GetAnimation().playing);
+  ASSERT_NE(r->GetController(), nullptr) << "the rotation goes on";
+  EXPECT_FLOAT_EQ(r->GetController()->GetDuration(), 1.5f) << "what was left of it";
+  r->Update(1.5f, false);
+  EXPECT_NEAR(r->GetRotation(), 90.0f, 1e-3f);
+
+  // A file animation is restored by reference and hands its blending to the graphics.
+  cObject c;
+  cGraphics* f = Load(c, R"(<graphics/>)");
+  f->AttachController(cTransformationController::Load(kSceneFixtures + "controllers.xml", "fade_move"),
+                      false);
+  cPropertyBag byFile;
+  f->SaveState(&byFile, "f");
+  cObject d;
+  cGraphics* back = Load(d, R"(<graphics/>)");
+  back->LoadState(&byFile, "f");
+  ASSERT_NE(back->GetController(), nullptr);
+  EXPECT_EQ(back->GetBlendMode(), 2) << "the file's BlendingMode add";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicsVideo, LeftPartWayItComesBackWhereItWasAfterASave) {
+  const std::string xml = R"(<graphics type="video" source="../tests/fixtures/video/four_fps.ogv"/>)";
+  cObject owner;
+  stParsed p(xml);
+  auto* g = new cGraphics();
+  owner.AddGraphics(g);
+  g->LoadFromXml(&p.doc, p.node);
+  g->LoadResources();
+  g->Update(0.5f, false);
+  g->UnloadResources();  // the location was left: its streams are closed
+  cPropertyBag bag;
+  g->SaveState(&bag, "v");
+  bool ended = true;
+  EXPECT_TRUE(bag.GetBool("v.ended", ended));
+  EXPECT_FALSE(ended) << "a closed stream has not played to its end";
+
+  cObject other;
+  auto* r = new cGraphics();
+  other.AddGraphics(r);
+  r->LoadFromXml(&p.doc, p.node);
+  r->LoadState(&bag, "v");
+  r->LoadResources();
+  EXPECT_TRUE(r->IsPlaying()) << "it goes on instead of showing its last frame";
+  EXPECT_FALSE(r->GetEnded());
+}
+
+TEST_F(GraphicsVideo, EndlessLoopSavedAsEndedStillLoads) {
+  const std::string xml =
+      R"(<graphics type="video" loop="true" source="../tests/fixtures/video/four_fps.ogv"/>)";
+  cObject owner;
+  stParsed p(xml);
+  auto* g = new cGraphics();
+  owner.AddGraphics(g);
+  g->LoadFromXml(&p.doc, p.node);
+  cPropertyBag bag;
+  bag.SetBool("v.ended", true);
+  bag.SetBool("v.play", true);
+  g->LoadState(&bag, "v");
+  g->LoadResources();  // a stream that loops for ever has no last frame to run to
+  EXPECT_TRUE(g->IsLoaded());
+  EXPECT_TRUE(g->IsPlaying());
+  RO50::NullRenderer::ClearDraws();
+  g->Draw(1.0f);
+  EXPECT_EQ(RO50::NullRenderer::Draws().size(), 1u);
+}
+
+TEST_F(GraphicsParticles, ParticlesMaskResolvesItsGraphicsAndTarget) {
+  RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  struct stCase {
+    const char* name;
+    const char* mask;
+    const char* wantMaskGraphics;  // "" for none
+    const char* wantTarget;
+  } cases[] = {
+      {"first graphics of the named object", R"(mask_object="shape")", "pic", ""},
+      {"named graphics of the named object", R"(mask_object="shape" mask_graphics="label")", "label", ""},
+      {"named graphics of the owner", R"(mask_graphics="own_pic")", "own_pic", ""},
+      {"the particles themselves", R"(mask_graphics="sparks")", "", ""},
+      {"a picture that did not load", R"(mask_object="broken")", "", ""},
+      {"the target without a mask", R"(mask_object="nobody" target="shape")", "", "shape"},
+      {"with a target", R"(mask_object="shape" target="goal")", "pic", "goal"},
+  };
+  for (const stCase& c : cases) {
+    cObject location;
+    stParsed p(std::string(R"(<object name="loc">
+        <object name="shape"><graphics name="pic" source="opaque_8x4.png"/>
+          <graphics name="label" type="text" text="hi" width="30" height="10"/></object>
+        <object name="broken"><graphics name="gone" source="missing.png"/></object>
+        <object name="goal"/>
+        <object name="emitter"><graphics name="own_pic" source="opaque_8x4.png"/>
+          <graphics name="sparks" type="particle_system"
+              source="../tests/fixtures/particles/immortal.xml"><particles_mask )") +
+              c.mask + "/></graphics></object></object>");
+    location.LoadFromXml(&p.doc, p.node);
+    SceneHostStandIn().locationRoot = &location;
+    cObject* emitter = location.FindChild("emitter", false);
+    cGraphics* sparks = emitter->FindGraphics("sparks");
+    sparks->LoadResources();
+    const stParticlesMask& mask = sparks->GetParticlesMask();
+    const auto* maskGraphics = dynamic_cast<const cGraphics*>(mask.maskGraphics);
+    EXPECT_EQ(maskGraphics ? maskGraphics->GetName() : "", c.wantMaskGraphics) << c.name;
+    if (maskGraphics) {
+      EXPECT_TRUE(maskGraphics->IsLoaded()) << c.name;
+      EXPECT_NE(maskGraphics->GetTexture(), nullptr) << c.name << ": a text is rendered for it";
+    }
+    const auto* target = dynamic_cast<const cObject*>(mask.target);
+    EXPECT_EQ(target ? target->GetName() : "", c.wantTarget) << c.name;
+    SceneHostStandIn().locationRoot = nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Graphics, ScrollingAndTilingDrawAWrappedQuad) {
+  struct stCase {
+    const char* name;
+    const char* xml;
+    float dt;
+    TVec2 corner, uvTopLeft, uvBottomRight;
+  } cases[] = {
+      // 8 x 4 picture scrolled by a quarter of its width; V is pulled in by 1/h at both ends.
+      {"scrolling", R"(<graphics source="opaque_8x4.png" u_direction="0.25"/>)", 1.0f, {8, 4},
+       {0.25f, 0.25f}, {1.25f, 0.75f}},
+      {"tiling", R"(<graphics source="opaque_8x4.png"><texture_mode width="32" height="8"/></graphics>)",
+       0.0f, {32, 8}, {0, 0.125f}, {4, 1.875f}},
+  };
+  for (const stCase& c : cases) {
+    cObject owner;
+    cGraphics* g = Load(owner, c.xml);
+    g->LoadResources();
+    g->Update(c.dt, false);
+    RO50::NullRenderer::ClearDraws();
+    g->Draw(1.0f);
+    const std::vector<TDrawRecord> draws = Sprites();
+    ASSERT_EQ(draws.size(), 1u) << c.name;
+    const TDrawRecord& d = draws[0];
+    EXPECT_EQ(d.kind, TDrawRecord::kVertices) << c.name;
+    EXPECT_EQ(d.type, RO50::TRenderer::kTriangleFan) << c.name;
+    EXPECT_EQ(d.mapU, 1) << c.name << ": wraps";
+    ASSERT_EQ(d.verts.size(), 4u) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].position.x, c.corner.x) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].position.y, c.corner.y) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[0].uv.x, c.uvTopLeft.x) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[0].uv.y, c.uvTopLeft.y) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].uv.x, c.uvBottomRight.x) << c.name;
+    EXPECT_FLOAT_EQ(d.verts[2].uv.y, c.uvBottomRight.y) << c.name;
+  }
+}
+
+}  // namespace
+
+#include "media/texture_atlas.h"
+
+namespace {
+
+TEST_F(Graphics, PackedPictureDrawsItsAtlasRectangle) {
+  cTextureAtlas atlas;
+  gApplication->textureAtlas = &atlas;
+  cObject owner;
+  cGraphics* g = Load(owner, "<graphics source=\"" + kSceneFixtures + "atlas/chair.png\"/>");
+  gApplication->textureAtlas = nullptr;
+  EXPECT_EQ(g->GetSource(), kSceneFixtures + "atlas/../strip_40x10.png");
+  g->LoadResources();
+  ASSERT_NE(g->GetTexture(), nullptr);
+  EXPECT_EQ(g->GetTexture()->GetWidth(), 40);
+  EXPECT_EQ(g->GetSprite().srcRect, TRect(8, 0, 12, 10)) << "the loaded size does not replace it";
+  EXPECT_EQ(g->GetWidth(), 4);
+  RO50::NullRenderer::ClearDraws();
+  g->Draw(1.0f);
+  const std::vector<TDrawRecord> draws = Sprites();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].srcRect, TRect(8, 0, 12, 10));
+}
+
+}  // namespace

@@ -229,6 +229,24 @@ TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {
   EXPECT_EQ(hog.GetGraphicsCount(), 0u);
 }
 
+TEST_F(ObjectFiles, TheDefaultGlintComesFromTheSettingsHeldNow) {
+  // The controller may release its settings and load them again, at the same address: what
+  // the object loader finds must be the new document's element, never a remembered one.
+  stParsed settings(R"(<root><game_controller/></root>)");
+  SceneHostStandIn().gameSettings = settings.doc.document;
+  const char* collect = R"(<object><event type="OnMouseClick"><action type="AddToInventory"/></event></object>)";
+  cObject before;
+  Load(before, collect);
+  EXPECT_EQ(before.GetGraphicsCount(), 0u) << "no default_glint in these settings";
+
+  TiXmlElement glint("default_glint");
+  glint.SetAttribute("name", "sparkle");
+  XmlFindPath(settings.doc, "root")->InsertEndChild(glint);
+  cObject after;
+  Load(after, collect);
+  EXPECT_EQ(GraphicsNames(after), std::vector<std::string>{"sparkle"});
+}
+
 TEST_F(ObjectFiles, ModalFindsItsCloseButtonBreadthFirst) {
   cObject o;
   Load(o, R"(<object modal="true"><object name="panel"><object type="button" name="close_deep"/></object>

@@ -184,6 +184,50 @@ TEST_F(Objects, WalksSurviveChildrenRemovedByHandlers) {
   EXPECT_FALSE(root.GetChildAt(1)->IsVisible());
 }
 
+// On the given event, deletes every sibling but itself.
+class cPruningObject : public cObject {
+ public:
+  explicit cPruningObject(int on) : m_on(on) {}
+  void OnEvent(int type, bool recursive) override {
+    cObject::OnEvent(type, recursive);
+    if (type != m_on || !GetParent()) return;
+    cObject* parent = GetParent();
+    for (size_t i = parent->GetChildCount(); i-- > 0;) {
+      cObject* c = parent->GetChildAt(i);
+      if (c == this) continue;
+      parent->RemoveChild(c);
+      delete c;
+    }
+  }
+
+ private:
+  int m_on;
+};
+
+TEST_F(Objects, UpdateAndEventWalksSurviveChildrenRemovedByHandlers) {
+  // Update walks from the last child: the pruning child, in the middle, runs its timer while
+  // two children before it are still to come.
+  cObject root;
+  Child(root, "a");
+  Child(root, "b");
+  cObject* pruning = Child(root, "p", new cPruningObject(OnTimer));
+  Child(root, "c");
+  Child(root, "d");
+  pruning->SetTimer(1, 0);
+  root.Update(0.25f);
+  ASSERT_EQ(root.GetChildCount(), 1u);
+  EXPECT_EQ(root.GetChildAt(0), pruning);
+
+  // A recursive event walks from the first child.
+  cObject other;
+  cObject* first = Child(other, "p", new cPruningObject(OnMessage));
+  Child(other, "x");
+  Child(other, "y");
+  other.OnEvent(OnMessage, true);
+  ASSERT_EQ(other.GetChildCount(), 1u);
+  EXPECT_EQ(other.GetChildAt(0), first);
+}
+
 TEST_F(Objects, FindChildIsDepthFirst) {
   cObject root;
   cObject* a1 = Child(root, "a");
@@ -243,6 +287,14 @@ TEST_F(Objects, ResolveReferenceOrder) {
   EXPECT_EQ(host.touched, (std::vector<std::string>{"L2", "L2"}));
   EXPECT_EQ(y->ResolveReference("L3:o"), nullptr);
   EXPECT_EQ(host.touched.size(), 2u) << "an unknown location is not marked";
+
+  // Names of any length, on both sides of the colon.
+  const std::string longId(600, 'L'), longName(700, 'o');
+  cObject far;
+  cObject* deep = Child(far, longName);
+  host.locations.emplace_back(longId, &far);
+  EXPECT_EQ(y->ResolveReference(longId + ":" + longName), deep);
+  EXPECT_EQ(host.touched.back(), longId);
 }
 
 TEST_F(Objects, BoundsOfNothingAreEmpty) {
@@ -371,7 +423,9 @@ TEST_F(Objects, FadingObjectDrawsAsOnePicture) {
 TEST_F(Objects, BackRenderTargetReceivesTheSceneBehindAtHalfSize) {
   cObject root;
   stParsed p(R"(<object name="root"><graphics source="opaque_8x4.png"/>
-      <object name="shade" visible="false"><graphics name="back_render_target" effect="grayscale"/></object>
+      <object name="shade" visible="false"><graphics name="back_render_target" effect="grayscale"/>
+        <graphics source="opaque_8x4.png"/></object>
+      <object name="above"><graphics source="opaque_8x4.png"/></object>
     </object>)");
   root.LoadFromXml(&p.doc, p.node);
   root.LoadResources();
@@ -379,10 +433,18 @@ TEST_F(Objects, BackRenderTargetReceivesTheSceneBehindAtHalfSize) {
   ASSERT_NE(shade->GetBackRenderTarget(), nullptr);
   shade->SetVisible(true, 0, false);
   EXPECT_TRUE(gRenderTargets.IsPending(shade));
+  RO50::NullRenderer::ClearDraws();
   gRenderTargets.Render();
   const std::shared_ptr<RO50::TTexture>& picture = shade->GetBackRenderTarget()->GetTexture();
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->GetWidth(), gRenderTargets.GetDesignFrame().wideWidth / 2);
+  // Only what lies behind: the drawing stops at the shade, before its own pictures and
+  // everything drawn after it.
+  int sprites = 0;
+  for (const auto& d : RO50::NullRenderer::Draws())
+    if (d.kind == RO50::TDrawRecord::kSprite) ++sprites;
+  EXPECT_EQ(sprites, 1) << "the root's picture alone";
+  EXPECT_FALSE(gRenderTargets.GetStopFlag()) << "cleared for the next frame";
 }
 
 TEST_F(Objects, ClipByBoundsWhileDrawing) {
