@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "media/draw_helpers.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/random.h"
 #include "platform/framework/texture.h"
 #include "scene/scene_services.h"
@@ -71,6 +72,13 @@ void cAppearMaskEffect::LoadFromXml(TiXmlNode* element) {
   XmlGetFloat(element, "radius", radius);
   XmlGetFloat(element, "scale", scale);
   XmlGetInt(element, "glints_number", glintsNumber);
+  // Every glint is a sprite kept and drawn each frame: a number from content beyond what a
+  // screen can show would only exhaust memory.
+  if (glintsNumber > kMaxGlints) {
+    pfWriteDbg("appear mask: glints_number %d is more than %d, using %d\n", glintsNumber,
+               kMaxGlints, kMaxGlints);
+    glintsNumber = kMaxGlints;
+  }
   if (glintsNumber > 0) sprites.reserve(size_t(glintsNumber));
 }
 

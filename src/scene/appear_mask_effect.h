@@ -56,6 +56,7 @@ class cAppearMaskEffect {
   float radius = 800.0f;
   float scale = 1.0f;
   int glintsNumber = 1000;
+  static constexpr int kMaxGlints = 10000;
   RO50::TMat3 matrix;
   std::vector<stGlintSprite> sprites;
 };

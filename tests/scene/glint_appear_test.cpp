@@ -136,6 +136,11 @@ TEST_F(AppearMask, SpritesFlyToTheOpaquePixelsAndFinishAfterTheDuration) {
   EXPECT_TRUE(e.sprites.empty());
 }
 
+TEST_F(AppearMask, AHugeGlintCountFromContentIsCapped) {
+  cAppearMaskEffect e = Make(R"(mask="one_opaque_pixel_8x8.png" glints_number="2000000000")");
+  EXPECT_EQ(e.sprites.size(), size_t(cAppearMaskEffect::kMaxGlints));
+}
+
 TEST_F(AppearMask, DisappearingSpritesLeaveFromTheMask) {
   cAppearMaskEffect e = Make(R"(mask="one_opaque_pixel_8x8.png" appear="false" glints_number="5")");
   for (const stGlintSprite& s : e.sprites) {
