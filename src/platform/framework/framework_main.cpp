@@ -4,6 +4,7 @@
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
+#include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 
@@ -19,6 +20,8 @@ bool FrameworkInit(bool realDisplay) {
     pfWriteDbg("FrameworkInit: no display could be opened; running without a window\n");
   }
   SetGfxBackend(CreateNullBackend());
+  // Only tests read the draw records; a game without a window would keep them for ever.
+  NullRenderer::SetRecording(!realDisplay);
   TRenderer::GetInstance()->Reset();
   return false;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
 
 namespace RO50 {
 namespace {
@@ -78,6 +82,48 @@ TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
       [] {}, [&](float) { ++updates; }, [&] { ++shutdowns; });
   EXPECT_EQ(updates, 0);
   EXPECT_EQ(shutdowns, 1);
+}
+
+// With no display the game runs on the null back-end for as long as it is played: it keeps
+// no record of its draws, which would grow every frame and hold every texture drawn.
+TEST_F(FrameLoop, WithoutADisplayNoDrawIsKept) {
+  const char* old = getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+  const bool real = FrameworkInit(true);
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  ASSERT_FALSE(real);
+
+  auto texture = TTexture::Create(8, 8);
+  ASSERT_TRUE(texture);
+  auto target = TTexture::Create(8, 8);
+  TRenderer* r = TRenderer::GetInstance();
+  for (int frame = 0; frame < 3; ++frame) {
+    r->BeginDraw();
+    texture->Draw(TSpriteParams());
+    r->EndDraw(true);
+  }
+  EXPECT_TRUE(NullRenderer::Draws().empty());
+  EXPECT_EQ(texture.use_count(), 1);
+  // Render targets still receive their pixels.
+  int pitch = 0;
+  uint32_t* px = texture->Lock(TTexture::kLockWrite, pitch);
+  std::fill(px, px + 64, 0xFF00FF00u);
+  texture->Unlock();
+  ASSERT_TRUE(r->BeginRenderTarget(target));
+  texture->Draw(TSpriteParams());
+  r->EndRenderTarget();
+  px = target->Lock(TTexture::kLockRead, pitch);
+  EXPECT_EQ(px[3 * pitch + 3], 0xFF00FF00u);
+  target->Unlock();
+
+  // Tests that ask for the null back-end get their records.
+  FrameworkInit(false);
+  texture->Draw(TSpriteParams());
+  EXPECT_EQ(NullRenderer::Draws().size(), 1u);
 }
 
 TEST_F(FrameLoop, FailedInitRunsNoFrame) {
