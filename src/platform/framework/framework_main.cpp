@@ -1,6 +1,7 @@
 // FrameworkInit and the frame loop.
 #include "platform/framework/framework_main.h"
 
+#include "platform/framework/asset.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
@@ -47,6 +48,8 @@ int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback ev
     const uint32_t now = platform->GetTime();
     const float seconds = float(now - last) * 0.001f;
     last = now;
+    // Assets queued for a later load are loaded here, before the frame that may use them.
+    TAssetManager::GetInstance()->LoadQueued();
     // A frame that asks to exit still completes; shutdown follows it.
     if (update) update(seconds);
     if (draw) draw();

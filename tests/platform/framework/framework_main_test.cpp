@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/framework/asset.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
@@ -66,6 +68,36 @@ TEST_F(FrameLoop, RunsCallbacksInOrderAndShutsDownOnce) {
                                          "update", "draw", "update", "draw", "shutdown"};
   EXPECT_EQ(log, want);
   for (float dt : steps) EXPECT_GT(dt, 0.f);
+}
+
+// An asset queued for a later load (as sounds are) is loaded by the frame loop before the
+// next update; nothing else ever drains the queue.
+class cQueuedAsset : public TAsset {
+ protected:
+  bool Load() override { return true; }
+};
+
+TEST_F(FrameLoop, QueuedAssetsLoadBeforeTheNextUpdate) {
+  TAssetManager::GetInstance()->Clear();
+  auto early = std::make_shared<cQueuedAsset>();
+  auto late = std::make_shared<cQueuedAsset>();
+  std::vector<int> seen;
+  FrameworkExec(
+      "",
+      [&](const char*) {
+        early->QueueToLoad(false);
+        return true;
+      },
+      nullptr, nullptr,
+      [&](float) {
+        seen.push_back(early->GetLoadState() * 10 + late->GetLoadState());
+        if (seen.size() == 1) late->QueueToLoad(false);
+        if (seen.size() == 2) TPlatform::GetInstance()->Exit();
+      },
+      nullptr);
+  EXPECT_EQ(seen, std::vector<int>({TAsset::kLoaded * 10 + TAsset::kNotLoaded,
+                                    TAsset::kLoaded * 10 + TAsset::kLoaded}));
+  EXPECT_EQ(TAssetManager::GetInstance()->GetQueuedCount(), 0u);
 }
 
 TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
