@@ -32,8 +32,9 @@ class TAsset : public std::enable_shared_from_this<TAsset> {
   // Loads a not-yet-loaded asset at once (through Load) and tells whether it is loaded. A
   // loaded or failed asset is not loaded again.
   virtual bool LoadNow();
-  // Asks the manager to load the asset later (TAssetManager::LoadQueued); a high-priority
-  // request goes to the front. An asset that no shared_ptr holds is loaded at once.
+  // Asks the manager to load the asset later: the frame loop loads the queue before each
+  // frame's update (TAssetManager::LoadQueued); a high-priority request goes to the front. An
+  // asset that no shared_ptr holds is loaded at once.
   void QueueToLoad(bool highPriority = false);
   // Gives up what the asset holds; the state becomes kFailed until Restore.
   virtual void Release();

@@ -247,10 +247,14 @@ class TGlBackend final : public IGfxBackend {
 
   bool IsFullscreen() const override { return m_window && m_full; }
 
+  // In the foreground while the window has the keyboard focus. A video driver that never
+  // reports focus (the offscreen one) counts a shown window that is not minimised instead.
   bool IsForeground() const override {
     if (!m_window) return false;
     const Uint32 f = SDL_GetWindowFlags(m_window);
-    return (f & SDL_WINDOW_INPUT_FOCUS) != 0 || (f & SDL_WINDOW_MINIMIZED) == 0;
+    if (f & SDL_WINDOW_MINIMIZED) return false;
+    if (m_focusKnown) return m_hasFocus;
+    return (f & SDL_WINDOW_SHOWN) != 0;
   }
 
   void GetDesktopSize(int& width, int& height) const override {
@@ -333,6 +337,11 @@ class TGlBackend final : public IGfxBackend {
   bool PollEvent(TEvent& event) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                        e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
+        m_focusKnown = true;
+        m_hasFocus = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      }
       if (TranslateSdlEvent(e, event)) return true;
     }
     return false;
@@ -492,6 +501,8 @@ class TGlBackend final : public IGfxBackend {
   int m_targetH = 0;
   bool m_full = false;
   bool m_vsync = false;
+  bool m_focusKnown = false;  // a focus event has arrived: m_hasFocus is the truth
+  bool m_hasFocus = false;
   int m_requestedW = 0, m_requestedH = 0;
   std::string m_title;
 };

@@ -36,6 +36,7 @@ struct stNullState {
   std::string url;
   std::string title;
   bool screenOn = false;
+  bool recording = true;
   std::vector<uint32_t> screen;
   int screenW = 0, screenH = 0;
 };
@@ -66,7 +67,7 @@ class TNullBackend final : public IGfxBackend {
   }
   void Submit(const TDrawRecord& record) override {
     stNullState& s = State();
-    s.draws.push_back(record);
+    if (s.recording) s.draws.push_back(record);
     if (record.target) {
       RasterizeRecord(record, record.target->Pixels(), record.target->GetWidth(),
                       record.target->GetHeight());
@@ -147,6 +148,10 @@ namespace NullRenderer {
 
 const std::vector<TDrawRecord>& Draws() { return State().draws; }
 void ClearDraws() { State().draws.clear(); }
+void SetRecording(bool on) {
+  State().recording = on;
+  if (!on) State().draws.clear();
+}
 int PresentedFrames() { return State().presented; }
 void PushEvent(const TEvent& event) { State().events.push_back(event); }
 void SetDisplayModes(const std::vector<TDisplayMode>& modes) { State().modes = modes; }

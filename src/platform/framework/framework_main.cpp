@@ -1,9 +1,11 @@
 // FrameworkInit and the frame loop.
 #include "platform/framework/framework_main.h"
 
+#include "platform/framework/asset.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
+#include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 
@@ -19,6 +21,8 @@ bool FrameworkInit(bool realDisplay) {
     pfWriteDbg("FrameworkInit: no display could be opened; running without a window\n");
   }
   SetGfxBackend(CreateNullBackend());
+  // Only tests read the draw records; a game without a window would keep them for ever.
+  NullRenderer::SetRecording(!realDisplay);
   TRenderer::GetInstance()->Reset();
   return false;
 }
@@ -44,6 +48,8 @@ int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback ev
     const uint32_t now = platform->GetTime();
     const float seconds = float(now - last) * 0.001f;
     last = now;
+    // Assets queued for a later load are loaded here, before the frame that may use them.
+    TAssetManager::GetInstance()->LoadQueued();
     // A frame that asks to exit still completes; shutdown follows it.
     if (update) update(seconds);
     if (draw) draw();

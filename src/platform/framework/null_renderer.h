@@ -12,6 +12,9 @@ namespace NullRenderer {
 // Every draw and fill since the last ClearDraws, in order.
 const std::vector<TDrawRecord>& Draws();
 void ClearDraws();
+// Recording is on for tests. A program that runs without a window (no display) switches it
+// off: it draws every frame for as long as it runs, and each record holds its texture.
+void SetRecording(bool on);
 // Frames ended with present = true.
 int PresentedFrames();
 

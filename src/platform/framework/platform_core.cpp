@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,31 @@ std::vector<TTask*> gRefreshListeners;
 std::string EnvOr(const char* name, const std::string& fallback) {
   const char* v = getenv(name);
   return (v && *v) ? std::string(v) : fallback;
+}
+
+// The documents folder that the desktop's user-dirs.dirs names (its language may call it
+// anything): a line XDG_DOCUMENTS_DIR="$HOME/..." or with an absolute path. "" when the file
+// or the line is missing or malformed.
+std::string DocumentsFromUserDirs(const std::string& home) {
+  const std::string config = EnvOr("XDG_CONFIG_HOME", home + "/.config");
+  std::ifstream in(config + "/user-dirs.dirs");
+  const std::string key = "XDG_DOCUMENTS_DIR=";
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line.compare(i, key.size(), key) != 0) continue;
+    i += key.size();
+    if (i >= line.size() || line[i] != '"') return std::string();
+    const size_t close = line.find('"', i + 1);
+    if (close == std::string::npos) return std::string();
+    std::string value = line.substr(i + 1, close - i - 1);
+    if (value.compare(0, 5, "$HOME") == 0)
+      value = home + value.substr(5);
+    else if (value.empty() || value[0] != '/')
+      return std::string();
+    return value;
+  }
+  return std::string();
 }
 }  // namespace
 
@@ -71,10 +97,9 @@ std::string TPlatform::GetUserFolder() const {
 std::string TPlatform::GetDocumentsFolder() const {
   const std::string home = EnvOr("HOME", "/tmp");
   std::string docs = EnvOr("XDG_DOCUMENTS_DIR", "");
-  if (docs.empty()) {
-    // user-dirs.dirs names it as "$HOME/Documents" or an absolute path.
-    docs = home + "/Documents";
-  }
+  if (docs.empty()) docs = DocumentsFromUserDirs(home);
+  if (docs.empty()) docs = home + "/Documents";
+  while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
   return docs + "/";
 }
 

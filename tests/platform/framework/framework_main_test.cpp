@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/framework/asset.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
 
 namespace RO50 {
 namespace {
@@ -64,6 +70,36 @@ TEST_F(FrameLoop, RunsCallbacksInOrderAndShutsDownOnce) {
   for (float dt : steps) EXPECT_GT(dt, 0.f);
 }
 
+// An asset queued for a later load (as sounds are) is loaded by the frame loop before the
+// next update; nothing else ever drains the queue.
+class cQueuedAsset : public TAsset {
+ protected:
+  bool Load() override { return true; }
+};
+
+TEST_F(FrameLoop, QueuedAssetsLoadBeforeTheNextUpdate) {
+  TAssetManager::GetInstance()->Clear();
+  auto early = std::make_shared<cQueuedAsset>();
+  auto late = std::make_shared<cQueuedAsset>();
+  std::vector<int> seen;
+  FrameworkExec(
+      "",
+      [&](const char*) {
+        early->QueueToLoad(false);
+        return true;
+      },
+      nullptr, nullptr,
+      [&](float) {
+        seen.push_back(early->GetLoadState() * 10 + late->GetLoadState());
+        if (seen.size() == 1) late->QueueToLoad(false);
+        if (seen.size() == 2) TPlatform::GetInstance()->Exit();
+      },
+      nullptr);
+  EXPECT_EQ(seen, std::vector<int>({TAsset::kLoaded * 10 + TAsset::kNotLoaded,
+                                    TAsset::kLoaded * 10 + TAsset::kLoaded}));
+  EXPECT_EQ(TAssetManager::GetInstance()->GetQueuedCount(), 0u);
+}
+
 TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
   TEvent quit;
   quit.mType = TEvent::kQuit;
@@ -78,6 +114,48 @@ TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
       [] {}, [&](float) { ++updates; }, [&] { ++shutdowns; });
   EXPECT_EQ(updates, 0);
   EXPECT_EQ(shutdowns, 1);
+}
+
+// With no display the game runs on the null back-end for as long as it is played: it keeps
+// no record of its draws, which would grow every frame and hold every texture drawn.
+TEST_F(FrameLoop, WithoutADisplayNoDrawIsKept) {
+  const char* old = getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+  const bool real = FrameworkInit(true);
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  ASSERT_FALSE(real);
+
+  auto texture = TTexture::Create(8, 8);
+  ASSERT_TRUE(texture);
+  auto target = TTexture::Create(8, 8);
+  TRenderer* r = TRenderer::GetInstance();
+  for (int frame = 0; frame < 3; ++frame) {
+    r->BeginDraw();
+    texture->Draw(TSpriteParams());
+    r->EndDraw(true);
+  }
+  EXPECT_TRUE(NullRenderer::Draws().empty());
+  EXPECT_EQ(texture.use_count(), 1);
+  // Render targets still receive their pixels.
+  int pitch = 0;
+  uint32_t* px = texture->Lock(TTexture::kLockWrite, pitch);
+  std::fill(px, px + 64, 0xFF00FF00u);
+  texture->Unlock();
+  ASSERT_TRUE(r->BeginRenderTarget(target));
+  texture->Draw(TSpriteParams());
+  r->EndRenderTarget();
+  px = target->Lock(TTexture::kLockRead, pitch);
+  EXPECT_EQ(px[3 * pitch + 3], 0xFF00FF00u);
+  target->Unlock();
+
+  // Tests that ask for the null back-end get their records.
+  FrameworkInit(false);
+  texture->Draw(TSpriteParams());
+  EXPECT_EQ(NullRenderer::Draws().size(), 1u);
 }
 
 TEST_F(FrameLoop, FailedInitRunsNoFrame) {

@@ -243,6 +243,26 @@ TEST_F(Gl, ReferenceFrameMatchesTheNullBackEnd) {
   target->Unlock();
 }
 
+// The draw step resumes paused sound whenever the program is in the foreground, so a window
+// that lost the focus must not count as foreground merely because it is still shown.
+TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
+  TPlatform* p = TPlatform::GetInstance();
+  auto focus = [&](Uint8 change) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = change;
+    SDL_PushEvent(&e);
+    TEvent got;
+    bool seen = false;
+    while (GfxBackend().PollEvent(got)) seen = seen || got.mType == TEvent::kActivate;
+    return seen;
+  };
+  ASSERT_TRUE(focus(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_FALSE(p->IsForeground());
+  ASSERT_TRUE(focus(SDL_WINDOWEVENT_FOCUS_GAINED));
+  EXPECT_TRUE(p->IsForeground());
+}
+
 TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
   std::vector<int> types;
   int frames = 0, shutdowns = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -71,4 +73,51 @@ TEST(Platform, DebugLogGoesToThePlayerFolder) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "a line for the log 7\n");
+}
+
+// The documents folder is the one the desktop's user-dirs.dirs names, whatever its language
+// calls it; without that file it is ~/Documents.
+TEST(Platform, DocumentsFolderFollowsTheUserDirsFile) {
+  const std::string root = TPlatform::GetInstance()->GetUserFolder() + "documents_test";
+  std::filesystem::create_directories(root + "/config");
+  struct stSaved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"HOME", "", false}, {"XDG_CONFIG_HOME", "", false}, {"XDG_DOCUMENTS_DIR", "", false}};
+  for (auto& s : saved) {
+    const char* v = getenv(s.name);
+    s.set = v != nullptr;
+    if (v) s.value = v;
+  }
+  setenv("HOME", (root + "/home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+
+  const struct {
+    const char* userDirs;  // null: no file
+    std::string want;
+  } cases[] = {
+      {nullptr, root + "/home/Documents/"},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/Old\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+       root + "/home/Dokumente/"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/papers/\"\n", "/srv/papers/"},
+      {"XDG_DOCUMENTS_DIR=relative\n", root + "/home/Documents/"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(root + "/config/user-dirs.dirs");
+    if (c.userDirs) std::ofstream(root + "/config/user-dirs.dirs") << c.userDirs;
+    EXPECT_EQ(TPlatform::GetInstance()->GetDocumentsFolder(), c.want)
+        << (c.userDirs ? c.userDirs : "(no file)");
+  }
+  setenv("XDG_DOCUMENTS_DIR", "/env/docs", 1);
+  EXPECT_EQ(TPlatform::GetInstance()->GetDocumentsFolder(), "/env/docs/");
+
+  for (const auto& s : saved) {
+    if (s.set)
+      setenv(s.name, s.value.c_str(), 1);
+    else
+      unsetenv(s.name);
+  }
 }
