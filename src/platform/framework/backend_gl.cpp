@@ -219,6 +219,13 @@ class TGlBackend final : public IGfxBackend {
         return false;
       }
     } else if (fullScreen) {
+      // Without a window manager the X server leaves the window at its windowed size when it
+      // goes full screen, while the view is planned for the whole desktop: size it first.
+      SDL_DisplayMode desktop;
+      if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &desktop) == 0) {
+        SDL_SetWindowPosition(m_window, 0, 0);
+        SDL_SetWindowSize(m_window, desktop.w, desktop.h);
+      }
       SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
       SDL_SetWindowFullscreen(m_window, 0);
