@@ -145,6 +145,20 @@ TEST_F(SoundManager, StopGroupCancelsARequestedSoundAndItsOwnerHearsTheEnd) {
   EXPECT_FALSE(IsAlive(s));
 }
 
+// The same for a requested sound that a group pause had moved out of the pending list: the
+// group stop cancels it, and the resume does not start it.
+TEST_F(SoundManager, StopGroupCancelsARequestedSoundThatAPauseCaught) {
+  stRecordingOwner owner;
+  cSound* s = m_manager.PlaySound("shared", true);
+  s->SetOwner(&owner);
+  m_manager.PauseGroup(true, "sound", false);
+  m_manager.StopGroup("sound");
+  m_manager.PauseGroup(false, "sound", false);
+  Step(0.f);
+  EXPECT_EQ(owner.ended, (std::vector<cSound*>{s}));
+  EXPECT_FALSE(IsAlive(s)) << "over without ever starting";
+}
+
 TEST_F(SoundManager, PauseAllTwiceTakesOneSnapshotAndResumeRestoresEachState) {
   cSound* playing = m_manager.PlaySound("loop", true);
   cSound* paused = m_manager.PlaySound("voice", true);
