@@ -83,8 +83,9 @@ void cMusicPlayer::Update() {
     else
       anyPlaying = true;
   }
-  if (!anyPlaying && !m_current && !m_stopped && !m_playlistNames.empty() && m_random) {
-    const std::string& name = m_playlistNames[m_random->Rand32() % m_playlistNames.size()];
+  if (!anyPlaying && !m_current && !m_stopped && !m_playlistNames.empty()) {
+    RO50::TRandom& random = m_random ? *m_random : m_manager.GetRandomOrDefault();
+    const std::string& name = m_playlistNames[random.Rand32() % m_playlistNames.size()];
     PlayPlaylist("music/" + name + ".xml", true, false);
   }
 }

@@ -50,7 +50,8 @@ class cMusicPlayer {
   void Save(cPropertyBag& bag);
   void Load(const cPropertyBag& bag);
 
-  // The application's random generator for the idle choice (not owned; none: no choice).
+  // The application's random generator for the idle choice (not owned). Until one is set the
+  // sound manager's generator chooses.
   void SetRandom(RO50::TRandom* random) { m_random = random; }
 
   cSound* GetSlot(unsigned slot) const { return slot < kSlots ? m_slots[slot] : nullptr; }

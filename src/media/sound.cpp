@@ -125,7 +125,9 @@ void cSound::Update(float dt) {
   snd::Channel& ch = m_instance->GetChannel();
   if (m_pauseFadeTime > m_pauseFadeElapsed) {
     m_pauseFadeElapsed += dt;
-    if (m_pauseFadeElapsed > m_pauseFadeTime) {
+    // Frames that add up to the fade exactly end it as well: a pause that stopped at a
+    // silent, running channel would let the sound run on to its end unheard.
+    if (m_pauseFadeElapsed >= m_pauseFadeTime) {
       m_pauseFadeElapsed = m_pauseFadeTime;
       if (m_paused) {
         ch.SetPaused(true);

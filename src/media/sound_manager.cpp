@@ -159,8 +159,12 @@ cRandomSoundSet* cSoundManager::FindRandomSoundSet(const std::string& name) {
 }
 
 void cSoundManager::StopGroup(const std::string& group) {
-  for (cSound* s : m_active)
-    if (!s->IsStopped() && !s->GetDef()->loop && s->GetDef()->group == group) s->StopChannel();
+  for (cSound* s : m_active) {
+    if (s->IsStopped() || s->GetDef()->loop || s->GetDef()->group != group) continue;
+    s->StopChannel();
+    // A requested sound that a pause moved here has not started: it never will.
+    if (s->IsStartOnUpdate()) s->CancelStart();
+  }
   for (size_t i = 0; i < m_pending.size();) {
     cSound* s = m_pending[i];
     if (s->IsStopped() || s->GetDef()->loop || s->GetDef()->group != group) {

@@ -248,6 +248,15 @@ TEST_F(MusicPlayer, IdlePlayerPlaysOneRandomPlaylistThenStaysSilent) {
   m_player.StopAll();
   m_player.Update();
   EXPECT_EQ(m_player.GetCurrentPlaylist(), nullptr) << "a stopped player picks nothing";
+
+  // A player given no generator still chooses, with the sound manager's.
+  cMusicPlayer own(m_manager);
+  ASSERT_TRUE(XmlLoadDocument(doc, "settings_one.xml"));
+  own.LoadPlaylists(doc);
+  XmlReleaseDocument(doc);
+  own.Update();
+  ASSERT_NE(own.GetCurrentPlaylist(), nullptr);
+  EXPECT_EQ(own.GetCurrentPlaylist()->GetName(), "music/list_b.xml");
 }
 
 TEST_F(MusicPlayer, VolumeGoesToThePlaylistElseToTheSlots) {

@@ -145,6 +145,20 @@ TEST_F(SoundManager, StopGroupCancelsARequestedSoundAndItsOwnerHearsTheEnd) {
   EXPECT_FALSE(IsAlive(s));
 }
 
+// The same for a requested sound that a group pause had moved out of the pending list: the
+// group stop cancels it, and the resume does not start it.
+TEST_F(SoundManager, StopGroupCancelsARequestedSoundThatAPauseCaught) {
+  stRecordingOwner owner;
+  cSound* s = m_manager.PlaySound("shared", true);
+  s->SetOwner(&owner);
+  m_manager.PauseGroup(true, "sound", false);
+  m_manager.StopGroup("sound");
+  m_manager.PauseGroup(false, "sound", false);
+  Step(0.f);
+  EXPECT_EQ(owner.ended, (std::vector<cSound*>{s}));
+  EXPECT_FALSE(IsAlive(s)) << "over without ever starting";
+}
+
 TEST_F(SoundManager, PauseAllTwiceTakesOneSnapshotAndResumeRestoresEachState) {
   cSound* playing = m_manager.PlaySound("loop", true);
   cSound* paused = m_manager.PlaySound("voice", true);
@@ -235,6 +249,29 @@ TEST_F(SoundManager, PauseGroupFadesOutAndResumeFadesIn) {
   m_manager.PauseGroup(false, "music", false);
   Step(1.f);
   EXPECT_FLOAT_EQ(s->GetChannelVolume(), 0.5f);
+}
+
+// Frames whose times add up to the fade exactly end it too: the channel pauses, so the sound
+// keeps its place instead of running on silently to its end.
+TEST_F(SoundManager, PauseFadeEndingExactlyOnAFramePausesTheChannel) {
+  stRecordingOwner owner;
+  cSound* s = m_manager.PlaySound("fade_out", true);  // 10 s, kill_fade 1
+  s->SetOwner(&owner);
+  Step(0.f);
+  Step(1.f);
+  s->SetPaused(true, false, false);
+  Step(0.5f);
+  Step(0.5f);
+  bool paused = false;
+  s->GetInstance()->GetChannel().GetPaused(&paused);
+  EXPECT_TRUE(paused);
+  EXPECT_FLOAT_EQ(s->GetChannelVolume(), 0.f);
+  for (int i = 0; i < 20; ++i) Step(1.f);
+  EXPECT_TRUE(owner.ended.empty()) << "a paused sound does not end";
+  uint32_t pos = 0;
+  s->GetInstance()->GetChannel().GetPosition(&pos);
+  EXPECT_EQ(pos, 2000u) << "one second played, then the second of the fade-out";
+  s->ReleaseRef(true);  // the owner goes before the manager
 }
 
 TEST_F(SoundManager, NoSoundDeviceMeansNoSounds) {

@@ -183,6 +183,7 @@ TEST_F(BoneAnimationTest, ACycleOfParentsIsBrokenAtLoad) {
   anim.Bind(&figure);
   anim.Update(0.5f);  // ends: every bone's matrix is computed
   EXPECT_FLOAT_EQ(anim.FindBone("c")->worldMatrix.GetTranslation().x, 100);
+  anim.Bind(nullptr);  // the figure goes first; an object's own animation goes with it
 }
 
 TEST_F(BoneAnimationTest, AFileThatDoesNotLoadGivesAnAnimationThatNeverRuns) {

@@ -42,8 +42,8 @@ const std::string& WavePath() {
   return path;
 }
 
-// The interleaved 16-bit stereo samples of the data chunk.
-std::vector<int16_t> ReadWave(const std::string& path) {
+// The interleaved 16-bit stereo samples of the data chunk, and the chunk's byte offset.
+std::vector<int16_t> ReadWave(const std::string& path, size_t* dataStart) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<int16_t> samples;
@@ -56,11 +56,21 @@ std::vector<int16_t> ReadWave(const std::string& path) {
       const size_t end = std::min(bytes.size(), size ? begin + size : bytes.size());
       samples.resize((end - begin) / 2);
       std::memcpy(samples.data(), &bytes[begin], samples.size() * 2);
+      *dataStart = begin;
       break;
     }
     at += 8 + size + (size & 1);
   }
   return samples;
+}
+
+// Bytes the output has written so far. The mixer catches up with real time in bursts when
+// the machine is busy, so a burst after a change may render frames that belong before it:
+// only what the file held at the moment of a change was surely mixed before the change.
+size_t WrittenBytes(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size_t(size);
 }
 
 struct stLevels {
@@ -117,6 +127,8 @@ TEST(SoundDevice, PlayedFileReachesTheOutputAtItsVolumeAndStopLeavesSilence) {
     SCOPED_TRACE(c.file);
     const std::string wav = WavePath();
     std::filesystem::remove(wav);
+    // What the file held just before and after the unpause and the stop.
+    size_t beforeUnpause = 0, afterUnpause = 0, beforeStop = 0, afterStop = 0;
     {
       auto sys = snd::System::Create(snd::Backend::kOpenAL);
       ASSERT_GE(sys->GetDriverCount(), 1) << "the wave output always opens";
@@ -130,26 +142,38 @@ TEST(SoundDevice, PlayedFileReachesTheOutputAtItsVolumeAndStopLeavesSilence) {
       ASSERT_EQ(sys->PlaySound(s, true, &ch), snd::Result::kOk);
       RunFor(*sys, 200);  // started paused: nothing may sound yet
       ch.SetVolume(c.volume);
+      beforeUnpause = WrittenBytes(wav);
       ch.SetPaused(false);
+      afterUnpause = WrittenBytes(wav);
       RunFor(*sys, c.playMs);
       bool playing = false;
       EXPECT_EQ(ch.IsPlaying(&playing), snd::Result::kOk);
       EXPECT_TRUE(playing);
+      beforeStop = WrittenBytes(wav);
       EXPECT_EQ(ch.Stop(), snd::Result::kOk);
+      afterStop = WrittenBytes(wav);
       RunFor(*sys, 400);
     }  // closing the device finishes the file
-    const stLevels l = Measure(ReadWave(wav));
+    size_t dataStart = 0;
+    const stLevels l = Measure(ReadWave(wav, &dataStart));
     ASSERT_GT(l.peak, 0) << "nothing reached " << wav;
+    auto frameAt = [dataStart](size_t bytes) {
+      return bytes > dataStart ? (bytes - dataStart) / 4 : size_t(0);
+    };
     // The tone's peak is half of full scale, times the channel's volume.
     const double want = 0.5 * c.volume * 32767.0;
     EXPECT_NEAR(l.peak, want, want * 0.08);
-    EXPECT_GE(l.firstLoud, size_t(kRate * 150 / 1000)) << "sounded while still paused";
-    const size_t sounded = l.lastLoud - l.firstLoud;
-    EXPECT_GE(sounded, size_t(kRate) * size_t(c.playMs - 150) / 1000);
-    // A loaded machine may run the frames late; the stop still ends the sound soon after.
-    EXPECT_LE(sounded, size_t(kRate) * size_t(c.playMs + 1000) / 1000);
+    EXPECT_GE(l.firstLoud, frameAt(beforeUnpause)) << "sounded while still paused";
+    // Frames still in the writer's buffer, or mixed while a change was on its way, may land
+    // a little behind a mark.
+    const size_t slack = size_t(kRate) * 150 / 1000;
+    if (frameAt(beforeStop) > frameAt(afterUnpause) + slack) {
+      EXPECT_LE(l.firstLoud, frameAt(afterUnpause) + slack) << "late start";
+      // A tone passes through zero: a few quiet frames at the very end are allowed.
+      EXPECT_GE(l.lastLoud + 20, frameAt(beforeStop)) << "ended before the stop";
+    }
+    EXPECT_LE(l.lastLoud, frameAt(afterStop) + slack) << "sounded on after the stop";
     EXPECT_LT(l.longestQuietInside, 20u) << "a gap inside the sound";
-    EXPECT_GE(l.frames - l.lastLoud, size_t(kRate * 250 / 1000)) << "stop left no silence";
   }
 }
 
