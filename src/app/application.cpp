@@ -5,12 +5,14 @@
 #include "app/cursors.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
+#include "media/particle_effect.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "platform/sound/sound_system.h"
+#include "scene/bone_animation.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 #include "widgets/widgets.h"
@@ -139,6 +141,7 @@ bool cApplication::Init(const char* commandLine) {
   ApplySettings();
   RegisterStates();
   RegisterWidgets();
+  InstallBoneAnimations();
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
   // The sound definitions come before the first state: the splash screen starts its first
@@ -150,6 +153,8 @@ bool cApplication::Init(const char* commandLine) {
   SwitchState();
   // The accessibility hot keys have nothing to save on this system.
   random.Seed(platform->GetTime());
+  // Particle masks pick their pixels at random: a different pattern every run.
+  GetParticlesRandom().Seed(platform->GetTime() ^ 0x5bd1e995u);
 
   stXmlDocument pauseDoc;
   XmlLoadDocument(pauseDoc, "assets/gui/pause_screen.xml");

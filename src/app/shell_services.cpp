@@ -42,12 +42,20 @@ class cShellServices final : public iShellServices {
     InitSoundSystem();
     return gFMODSystem && gFMODSystem->GetOutput() == snd::Output::kDevice;
   }
-  void CreateSoundManager() override { App().soundManager = new cSoundManager(); }
+  void CreateSoundManager() override {
+    cApplication& app = App();
+    app.soundManager = new cSoundManager();
+    // Without a sound device nothing is started at all, rather than playing silently.
+    app.soundManager->SetSoundAvailable(gSoundEnabled);
+    app.soundManager->SetRandom(&app.random);
+  }
   void CreateMusicPlayers() override {
     cApplication& app = App();
     if (!app.soundManager) return;
     app.musicPlayer = new cMusicPlayer(*app.soundManager);
     app.secondPlayer = new cMusicPlayer(*app.soundManager);
+    app.musicPlayer->SetRandom(&app.random);
+    app.secondPlayer->SetRandom(&app.random);
   }
   void CreateParticlesManager() override { App().particlesManager = new cParticlesManager(); }
   void CreateTextureAtlas() override { App().textureAtlas = new cTextureAtlas(); }
