@@ -387,6 +387,30 @@ void cGameController::UpdateItemFlights(float dt) {
   }
 }
 
+void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot) {
+  if (!item || !slot) return;
+  for (stItemFlight& flight : flights) {
+    const cAnimator* a = flight.animator.get();
+    cObject* carriedObject = a->GetCarriedObject();
+    if (a->GetCarriedGraphics() != item &&
+        !(carriedObject && carriedObject->GetName() == item->GetName()))
+      continue;
+    const RO50::TRect area = SlotArea(slot);
+    float w, h;
+    if (carriedObject) {
+      const RO50::TRect b = carriedObject->GetBounds(true);
+      w = Width(b);
+      h = Height(b);
+    } else {
+      w = float(item->GetWidth());
+      h = float(item->GetHeight());
+    }
+    flight.target = slot;
+    flight.endOffset = {(Width(area) - w) / 2, (Height(area) - h) / 2};
+    return;
+  }
+}
+
 void cGameController::RemoveFlyingItem(cGraphics* item, cObject* slot) {
   for (size_t i = 0; i < itemFlights.size();) {
     stItemFlight& flight = itemFlights[i];

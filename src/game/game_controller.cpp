@@ -63,6 +63,10 @@ int GetCurrentStateId() {
 
 bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
 
+cGameState* GetPreviousGameState() {
+  return gApplication->stateHistory.empty() ? nullptr : gApplication->stateHistory.back();
+}
+
 namespace {
 
 // Shown or hidden at once: visible cleared, opacity 0, OnHide, out of the modal stack.

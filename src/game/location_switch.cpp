@@ -316,7 +316,6 @@ void cGameController::StartCurrentLocation() {
 void cGameController::StoreLocationMinigame() {
   cGameState* state = gApplication->currentState;
   if (!currentLocation || !state || state->IsLocationState()) return;
-  if (gApplication->stateHistory.empty()) return;
-  const int previous = gApplication->stateHistory.back()->GetStateId();
-  if (previous >= 16) currentLocation->gameState = previous;
+  const cGameState* previous = GetPreviousGameState();
+  if (previous && previous->GetStateId() >= 16) currentLocation->gameState = previous->GetStateId();
 }

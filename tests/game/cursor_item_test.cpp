@@ -91,6 +91,30 @@ TEST_F(CursorItemTest, DeselectingFliesBackAndSelectingInFlightCancels) {
   EXPECT_EQ(controller->selectedItem, rope);
 }
 
+// The inventory moves a flying item to another slot, then takes items away: the flight of
+// that item follows the new slot (centred in its area), a flight aimed at a slot that goes
+// loses its target, and a flight of an item that goes is dropped.
+TEST_F(CursorItemTest, FlightsRetargetedAndRemovedByTheInventory) {
+  cObject* book = controller->guiRoot->FindChild("book", true);
+  cObject* slotLamp = controller->guiRoot->FindChild("slot_lamp", true);
+  controller->FlyItemToInventory(lamp, nullptr, nullptr, nullptr);
+  controller->SelectInventoryItem(rope, true);
+  controller->SelectInventoryItem(nullptr, true);  // the rope's object flies back
+  ASSERT_EQ(controller->itemFlights.size(), 2u);
+  RetargetFlyingItem(controller->itemFlights, rope, book);
+  EXPECT_EQ(controller->itemFlights[0].target, slotLamp) << "the lamp's flight is left alone";
+  EXPECT_EQ(controller->itemFlights[1].target, book) << "found by its carried object's name";
+  EXPECT_FLOAT_EQ(controller->itemFlights[1].endOffset.x, 40.0f);
+  EXPECT_FLOAT_EQ(controller->itemFlights[1].endOffset.y, 30.0f);
+  controller->RemoveFlyingItem(nullptr, slotLamp);
+  ASSERT_EQ(controller->itemFlights.size(), 2u);
+  EXPECT_EQ(controller->itemFlights[0].target, nullptr);
+  EXPECT_FLOAT_EQ(controller->itemFlights[0].endOffset.x, 0.0f);
+  controller->RemoveFlyingItem(rope, nullptr);
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  EXPECT_EQ(controller->itemFlights[0].animator->GetCarriedGraphics(), lamp);
+}
+
 TEST_F(CursorItemTest, DeselectingAnAbilityThatIsNotHeldShowsAMessage) {
   auto* spell = new cGraphics();
   spell->SetName("fire_spell");
