@@ -178,9 +178,12 @@ void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
     case kActionPauseVOFromCutscene: {
       cObject* target = context ? context->ResolveReference(a.object) : nullptr;
       if (!target) return;
-      if (a.type == kActionPlayVOFromCutscene)
-        NeighbourServices().PlayVoiceOver(*target, a.filename);
-      else
+      if (a.type == kActionPlayVOFromCutscene) {
+        // The running voice-over goes in any case; the new player stays only when the file
+        // has a voice-over of its own.
+        target->SetCutscenePlayer(nullptr);
+        target->SetCutscenePlayer(NeighbourServices().MakeVoiceOverPlayer(a.filename));
+      } else
         NeighbourServices().PauseVoiceOver(*target, a.pause);
       return;
     }

@@ -224,6 +224,30 @@ TEST_F(ActionsTest, GraphicsActionsFallBackToEveryGraphics) {
   EXPECT_FLOAT_EQ(water->FindGraphics("b")->GetSprite().color.r, 0.0f);
 }
 
+// A voice-over from a cut-scene file replaces the object's running one; a file without a
+// voice-over still ends the running one.
+TEST_F(ActionsTest, VoiceOverFromACutsceneReplacesTheRunningOne) {
+  auto tree = TreeOf(
+      "<object name='root'>"
+      "  <event type='OnMouseDown'><action type='PlayVOFromCutscene' object='actor' "
+      "filename='vo_intro.xml'/><action type='PauseVOFromCutscene' object='actor'/></event>"
+      "  <event type='OnMouseClick'><action type='PlayVOFromCutscene' object='actor' "
+      "filename='music_only.xml'/><action type='PauseVOFromCutscene' object='actor'/></event>"
+      "  <object name='actor'/>"
+      "</object>");
+  cObject* actor = tree->FindChild("actor", true);
+  tree->OnEvent(OnMouseDown, false);
+  EXPECT_NE(actor->GetCutscenePlayer(), nullptr);
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MakeVoiceOverPlayer vo_intro.xml",
+                                                      "voice-over paused"}));
+  neighbours.log.clear();
+  tree->OnEvent(OnMouseClick, false);
+  EXPECT_EQ(actor->GetCutscenePlayer(), nullptr);
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"player deleted",
+                                                      "MakeVoiceOverPlayer music_only.xml"}))
+      << "the running voice-over ends first; nothing is left to pause";
+}
+
 TEST_F(ActionsTest, FlowAndControllerSwitches) {
   controller->autoUnlockTime = 0;
   auto tree = Run(

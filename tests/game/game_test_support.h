@@ -27,9 +27,33 @@ inline std::string GameFixture(const std::string& name) {
   return "../tests/fixtures/game/" + name;
 }
 
+// A cut-scene player that reports its pauses and its end.
+class cFakeCutscenePlayer : public iCutscenePlayer {
+ public:
+  explicit cFakeCutscenePlayer(std::vector<std::string>& log) : m_log(log) {}
+  ~cFakeCutscenePlayer() override { m_log.push_back("player deleted"); }
+  bool IsPaused() const override { return false; }
+  float GetElapsed() const override { return 0; }
+  void SetElapsed(float) override {}
+  float GetDuration() const override { return 1; }
+  void UpdateSubtitles(float) override {}
+  void SetVoiceOverPaused(bool pause) override {
+    m_log.push_back(pause ? "voice-over paused" : "voice-over resumed");
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
 // The neighbour services with every call written down.
 class cRecordingNeighbours : public iNeighbourServices {
  public:
+  // Files whose name begins with "vo_" carry a voice-over.
+  std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override {
+    log.push_back("MakeVoiceOverPlayer " + file);
+    if (file.rfind("vo_", 0) != 0) return nullptr;
+    return std::make_unique<cFakeCutscenePlayer>(log);
+  }
   void MessageShow(cObject& o, const std::string& text, float duration) override {
     log.push_back("MessageShow " + o.GetName() + " " + text + " " + std::to_string(duration));
   }
