@@ -141,6 +141,12 @@ void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& i
 
 void cGameController::UpdateLocationSwitch() {
   cLocationInfo* old = currentLocation;
+  // The root on screen: old's own, or the tree a reload took from old's record and keeps
+  // until the player has left; either is hidden and has its ambience stopped below.
+  cObject* oldRoot = old ? old->root.get() : nullptr;
+  if (old && !oldRoot)
+    for (const std::unique_ptr<cObject>& tree : m_discardedTrees)
+      if (tree.get() == sceneHost.locationRoot) oldRoot = tree.get();
   cGameState* state = gApplication->currentState;
   // 1. Idle ends.
   idleTimer = 0;
@@ -179,12 +185,12 @@ void cGameController::UpdateLocationSwitch() {
       (resetHistoryOnNextSwitch || old->gameState == kStateMainMenu || IsHiddenObjectLocation(*old)))
     old->root->UnloadResources();
   // 8.
-  if (old && old->root && old->root->IsVisible()) old->root->SetVisible(false, 0, false);
+  if (oldRoot && oldRoot->IsVisible()) oldRoot->SetVisible(false, 0, false);
   // 9. Ambient sets.
   if (cSoundManager* sounds = gApplication->soundManager) {
     if (cRandomSoundSet* set = sounds->FindRandomSoundSet(nextId)) set->Start();
-    if (old && old->root)
-      if (cRandomSoundSet* set = sounds->FindRandomSoundSet(old->root->GetName())) set->StopAll();
+    if (oldRoot)
+      if (cRandomSoundSet* set = sounds->FindRandomSoundSet(oldRoot->GetName())) set->StopAll();
   }
   // 10.
   sceneHost.locationFolder = next->folder;

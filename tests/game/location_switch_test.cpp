@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "media/random_sound_set.h"
 #include "media/render_targets.h"
+#include "media/sound_manager.h"
 #include "platform/framework/null_renderer.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
@@ -146,6 +148,35 @@ TEST_F(SwitchTest, HistoryOfFourAndHiddenObjectScenes) {
   EXPECT_EQ(controller->visitedHistory.front(), controller->FindLocation("cellar"));
   EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
   EXPECT_TRUE(controller->GetLocationRoot("cellar")->IsLoaded());
+}
+
+// The ambient set of the location entered starts and the one left stops, also when the left
+// location's tree was taken from its record by a reload (it stays on screen until the player
+// has gone, and is hidden then like any other).
+TEST_F(SwitchTest, AmbientSetsFollowTheSwitchAlsoFromAReloadedLocation) {
+  cSoundManager sounds;
+  gApplication->soundManager = &sounds;
+  const std::string weighted = KS_FIXTURES "/sound/ambient/mixed.xml";
+  sounds.LoadRandomSoundSet(weighted, "hall");
+  sounds.LoadRandomSoundSet(weighted, "cellar");
+  cRandomSoundSet* hall = sounds.FindRandomSoundSet("hall");
+  cRandomSoundSet* cellar = sounds.FindRandomSoundSet("cellar");
+  ASSERT_TRUE(hall && cellar);
+  Go("hall");
+  EXPECT_FALSE(hall->GetCandidates().empty()) << "started: its weighted chain waits";
+  Go("cellar");
+  EXPECT_TRUE(hall->GetCandidates().empty()) << "stopped";
+  EXPECT_FALSE(cellar->GetCandidates().empty());
+  // The cellar is reloaded while the player is in it, then left.
+  cObject* shown = controller->GetCurrentLocationRoot();
+  controller->DiscardLocationTree("cellar");
+  Go("hall");
+  EXPECT_TRUE(cellar->GetCandidates().empty()) << "the reloaded location's ambience stops";
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u);
+  EXPECT_FALSE(shown->IsVisible()) << "hidden when left";
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
+  gApplication->soundManager = nullptr;
 }
 
 TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
