@@ -179,6 +179,45 @@ TEST_F(SwitchTest, AmbientSetsFollowTheSwitchAlsoFromAReloadedLocation) {
   gApplication->soundManager = nullptr;
 }
 
+// A state that is not kept with the location it runs over (an overlay).
+class cOverlayState : public cPlainGameState {
+ public:
+  using cPlainGameState::cPlainGameState;
+  bool IsLocationState() const override { return false; }
+};
+
+// Leaving a mini-game for an overlay: the location remembers the mini-game as its state, so
+// that coming back returns to it; nothing else is remembered.
+TEST_F(SwitchTest, LocationLeftInAMiniGameRemembersIt) {
+  Go("hall");
+  cLocationInfo* hall = controller->FindLocation("hall");
+  cOverlayState overlay(kStateAchievements);
+  cPlainGameState minigame(enGameStateId(20));
+  cPlainGameState menu(kStateMainMenu);
+  struct stCase {
+    cGameState* current;
+    cGameState* previous;  // the top of the history; null: an empty history
+    int want;
+  } cases[] = {
+      {&overlay, &minigame, 20},
+      {&overlay, &menu, kStatePlay},
+      {&overlay, nullptr, kStatePlay},
+      {&minigame, &minigame, kStatePlay},  // a state kept with the location
+  };
+  for (const stCase& c : cases) {
+    hall->gameState = kStatePlay;
+    gApplication->currentState = c.current;
+    gApplication->stateHistory.clear();
+    if (c.previous) gApplication->stateHistory = {&menu, c.previous};
+    EXPECT_EQ(GetPreviousGameState(), c.previous);
+    controller->StoreLocationMinigame();
+    EXPECT_EQ(hall->gameState, c.want) << c.current->GetStateId() << " after "
+                                       << (c.previous ? c.previous->GetStateId() : -1);
+  }
+  gApplication->stateHistory.clear();
+  gApplication->currentState = nullptr;
+}
+
 TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
   controller->GotoLocation("$prev_location", 0.5f, 0.5f, 0);
   EXPECT_FALSE(controller->UpdateLocationTransition(0)) << "no previous location yet";
