@@ -98,6 +98,13 @@ cObject* cInventory::FindSlotObject(const cGraphics* picture) {
   return picture ? picture->GetOwner() : nullptr;
 }
 
+cGraphics* cInventory::GetItemInSlot(const cObject* slot) {
+  if (!slot) return nullptr;
+  for (const stInventoryItem& item : items)
+    if (item.picture && item.picture->GetOwner() == slot) return item.picture;
+  return nullptr;
+}
+
 bool cInventory::GetItemOffset(const cGraphics* picture, RO50::TVec2& offset) {
   if (!picture) return false;
   auto it = offsets.find(picture->GetName());

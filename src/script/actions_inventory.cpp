@@ -31,7 +31,9 @@ void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* drop
   if (c.notifyMessages && !a.notify_message.empty()) {
     // 2. The popup tells of the item; it does not fly.
     if (picture->IsVisible()) picture->SetVisible(false, 0);
-    c.notifyMessages->Show(picture, a.notify_message, a.show_name, 0);
+    cGraphics* icon = c.inventory.GetVideoIcon(picture);
+    if (!icon) icon = c.inventory.GetDisplayGraphics(picture);
+    c.notifyMessages->Show(icon, a.notify_message, a.show_name, 0);
     c.notifyPopupPending = true;
     if (IsAnyDiaryOpen()) HideDiaryRoot(0);
   } else if (IsHiddenObjectState(GetCurrentStateId())) {
