@@ -71,6 +71,51 @@ class DispatchTest : public GameTest {
   std::unique_ptr<cObject> location;
 };
 
+// The pointer's cursor as the objects change it.
+class cRecordingCursorInput : public cDrawnCursorInput {
+ public:
+  void SetCursorByName(const std::string& id) override { log.push_back("set " + id); }
+  void ResetCursor() override { log.push_back("reset"); }
+  std::vector<std::string> log;
+};
+
+// An object's own cursor shows while the pointer is over it, and the default comes back when
+// the pointer leaves, handler or not; the tool cursor of a carried item keeps the pointer, a
+// hidden object shows nothing, and the custom mode can switch object cursors off.
+TEST_F(DispatchTest, ObjectCursorsOnEnterAndLeave) {
+  struct stCase {
+    const char* label;
+    bool toolCursor, selected, visible, customWithoutCursors;
+    std::vector<std::string> log;
+  };
+  const stCase cases[] = {
+      {"plain", false, false, true, false, {"set go_back", "reset"}},
+      {"tool cursor, nothing carried", true, false, true, false, {"set go_back", "reset"}},
+      {"tool cursor, an item carried", true, true, true, false, {}},
+      {"an item carried, no tool cursor", false, true, true, false, {"set go_back", "reset"}},
+      {"hidden", false, false, false, false, {"reset"}},
+      {"custom mode without object cursors", false, false, true, true, {"reset"}},
+  };
+  auto input = std::make_unique<cRecordingCursorInput>();
+  cRecordingCursorInput* cursors = input.get();
+  gApplication->inputManager = std::move(input);
+  auto exit = TreeOf("<object name='exit' cursor='go_back'/>");
+  cGraphics item;
+  item.SetName("lamp");
+  for (const stCase& c : cases) {
+    controller->toolCursorName = c.toolCursor ? "tool" : "";
+    controller->selectedItem = c.selected ? &item : nullptr;
+    exit->SetVisible(c.visible, 0, false);
+    controller->SetFlag("custom_mode", c.customWithoutCursors);
+    controller->customMode.contextualCursors = !c.customWithoutCursors;
+    cursors->log.clear();
+    exit->OnEvent(OnMouseEnter, false);
+    exit->OnEvent(OnMouseLeave, false);
+    EXPECT_EQ(cursors->log, c.log) << c.label;
+  }
+  controller->selectedItem = nullptr;
+}
+
 TEST_F(DispatchTest, PressOnOneReleaseOnAnotherClicksNobody) {
   Frame(Find("a"), cInputManager::kPressed);
   Frame(Find("b"), cInputManager::kReleased);
