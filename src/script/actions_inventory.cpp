@@ -1,6 +1,7 @@
 #include "script/actions_inventory.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/application.h"
 #include "game/game_controller.h"
@@ -160,7 +161,8 @@ void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
       TurnPage(a, -1);
       return;
     case kActionTurnDiaryPage: {
-      const int index = a.needed_page - 1;
+      // 1-based in the content; the lowest int has no page before it.
+      const int index = a.needed_page > INT_MIN ? a.needed_page - 1 : -1;
       if (!a.diary.empty()) {
         if (cDiary* d = FindDiary(a.diary))
           if (index >= 0) d->ShowPage(index);

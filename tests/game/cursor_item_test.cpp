@@ -6,6 +6,7 @@
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "states/game_state.h"
+#include "states/state_registry.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ class CursorItemTest : public GameTest {
         "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/></object>"
         "  <object name='book'><area x='900' y='700' w='80' h='60'/></object>"
         "  <object name='message' type='message'/>"
+        "  <object name='diary_notifier' visible='false'/>"
+        "  <object name='journal_notifier' visible='false'/>"
         "</object>");
     controller->sceneHost.guiRoot = controller->guiRoot.get();
     controller->inventoryObjects = controller->guiRoot->FindChild("inv_objects", true);
@@ -46,9 +49,100 @@ class CursorItemTest : public GameTest {
     controller->inventory.items.push_back({name, 1, 1, false, 0, g});
     return g;
   }
+  // Runs the actions as the click handler of an object "letter" that lives while they run.
+  void Click(const std::string& actions) {
+    auto letter = TreeOf("<object name='letter'><event type='OnMouseClick'>" + actions +
+                         "</event></object>");
+    letter->OnEvent(OnMouseClick, false);
+  }
   cGraphics* lamp = nullptr;
   cGraphics* rope = nullptr;
 };
+
+// Where a given item goes: in exploration it flies from the giver (unless the giver asks for
+// no drop effect), in a hidden-object scene it goes onto the cursor at once when auto_take
+// says so, and nowhere else.
+TEST_F(CursorItemTest, AddToInventoryFliesOrGoesOnTheCursorByPlace) {
+  cPlainGameState hog(kStateHog);
+  struct stCase {
+    const char* label;
+    cGameState* state;
+    const char* attributes;
+    size_t flights;
+    bool selected;
+    int toInventory;
+  } cases[] = {
+      {"exploration", nullptr, "", 1, false, 1},
+      {"exploration, no drop effect", nullptr, "drop_effect='false'", 0, false, 0},
+      {"hidden-object scene", &hog, "", 0, true, 0},
+      {"hidden-object scene, no auto_take", &hog, "auto_take='false'", 0, false, 0},
+  };
+  for (const stCase& c : cases) {
+    gApplication->currentState = c.state;
+    controller->SelectInventoryItem(nullptr, false);
+    controller->itemFlights.clear();
+    controller->ModifyIntVar("to_inv", 0, kVarSet);
+    controller->inventory.items.pop_back();
+    controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
+    Click(std::string("<action type='AddToInventory' item='rope' ") + c.attributes + "/>");
+    EXPECT_EQ(controller->inventory.items.back().count, 1) << c.label;
+    EXPECT_EQ(controller->itemFlights.size(), c.flights) << c.label;
+    EXPECT_EQ(controller->selectedItem == rope, c.selected) << c.label;
+    EXPECT_EQ(controller->GetIntVar("to_inv"), c.toInventory) << c.label;
+  }
+  controller->SelectInventoryItem(nullptr, false);
+  gApplication->currentState = nullptr;
+}
+
+// Unlocking diary pages shows the diary's notifier ("diary_notifier" for a diary that is not
+// registered) and counts each new page toward the page award, whose popup shows once when it
+// is reached; pages turn only within range, the video gallery's too unless it pages freely.
+TEST_F(CursorItemTest, DiaryPagesNotifiersAndTheGallery) {
+  cPlainGameState achievements(kStateAchievements);
+  gGameStates[kStateAchievements] = &achievements;
+  cDiary* journal = RegisterDiary("journal", nullptr, 3);
+  cObject* gui = controller->GetMainGuiRoot();
+  Click("<action type='UnlockDiaryPage' diary='nobody' page='p0'/>");
+  EXPECT_TRUE(gui->FindChild("diary_notifier", true)->IsVisible());
+  EXPECT_FALSE(gui->FindChild("journal_notifier", true)->IsVisible());
+  EXPECT_EQ(neighbours.pageAward.count, 0) << "no page of a diary that is not there";
+  for (const char* page : {"p1", "p2", "p3"})
+    Click(std::string("<action type='UnlockDiaryPage' diary='journal' page='") + page + "'/>");
+  EXPECT_TRUE(gui->FindChild("journal_notifier", true)->IsVisible());
+  EXPECT_EQ(neighbours.pageAward.count, 2) << "held at its target";
+  EXPECT_EQ(neighbours.log,
+            (std::vector<std::string>{"ShowAwardMessage award_diary_page_unlock"}));
+  EXPECT_TRUE(controller->pendingDiaryDrops.empty()) << "no pick file: the sender stays";
+
+  struct stPageCase {
+    const char* action;
+    int want;
+  } pages[] = {
+      {"<action type='TurnDiaryPage' diary='journal' needed_page='3'/>", 2},
+      {"<action type='NextDiaryPage' diary='journal'/>", 2},
+      {"<action type='PrevDiaryPage' diary='journal'/>", 1},
+      {"<action type='TurnDiaryPage' diary='journal' needed_page='0'/>", 1},
+      {"<action type='TurnDiaryPage' diary='journal' needed_page='-2147483648'/>", 1},
+      {"<action type='TurnDiaryPage' diary='journal'/>", 0},
+  };
+  for (const stPageCase& c : pages) {
+    Click(c.action);
+    EXPECT_EQ(journal->currentPage, c.want) << c.action;
+  }
+  cVideoCollector& gallery = cVideoCollector::Instance();
+  gallery.pageCount = 2;
+  gallery.currentPage = 1;
+  Click("<action type='NextDiaryPage'/>");
+  EXPECT_EQ(gallery.currentPage, 1) << "the last page";
+  gallery.freePaging = true;
+  Click("<action type='NextDiaryPage'/>");
+  EXPECT_EQ(gallery.currentPage, 2) << "free paging has no bounds";
+  gallery.freePaging = false;
+  gallery.currentPage = 0;
+  Click("<action type='PrevDiaryPage'/>");
+  EXPECT_EQ(gallery.currentPage, 0);
+  gGameStates[kStateAchievements] = nullptr;
+}
 
 TEST_F(CursorItemTest, SelectingPutsTheItemsObjectOnTheCursor) {
   controller->SelectInventoryItem(lamp, true);

@@ -67,11 +67,18 @@ class cRecordingNeighbours : public iNeighbourServices {
   void CollectUseItemFlags(cObject*, std::vector<std::string>& out, bool) override {
     out = useItemFlags;
   }
+  stAward* FindAward(const std::string& name) override {
+    return name == "award_diary_page_unlock" ? &pageAward : nullptr;
+  }
+  void ShowAwardMessage(const std::string& name) override {
+    log.push_back("ShowAwardMessage " + name);
+  }
   void AddCollectionItem(const std::string& c, int n, bool) override {
     log.push_back("AddCollectionItem " + c + " " + std::to_string(n));
   }
   std::vector<std::string> log;
   std::vector<std::string> useItemFlags;
+  stAward pageAward{0, 2};
   int sliderPercent = 0;
   float spinnerAngle = 0;
 };
