@@ -330,6 +330,29 @@ TEST_F(CursorItemTest, QueuedDiaryDropsFlyOnce) {
   controller->sceneHost.locationRoot = nullptr;
 }
 
+// A location root that unlocks a page when it is entered is the sender of that page, but it
+// belongs to its location: it stays whole in its tree and only its picture flies.
+TEST_F(CursorItemTest, QueuedDiaryDropOfARootFliesItsPictureOnly) {
+  controller->diaryPickFile = "pick.xml";
+  auto attic = TreeOf("<object name='attic'><graphics name='room'/>"
+                      "<event type='OnEnterLocation'>"
+                      "<action type='UnlockDiaryPage' diary='journal' page='attic'/></event>"
+                      "</object>");
+  controller->sceneHost.locationRoot = attic.get();
+  attic->OnEvent(OnEnterLocation, false);
+  ASSERT_EQ(controller->pendingDiaryDrops.size(), 1u);
+  controller->UpdateScene(0.02f);
+  ASSERT_EQ(controller->diaryFlights.size(), 1u);
+  cAnimator* flight = controller->diaryFlights[0].get();
+  if (flight->GetCarriedObject() == attic.get()) attic.release();  // taken: do not free twice
+  EXPECT_EQ(flight->GetCarriedObject(), nullptr);
+  EXPECT_EQ(flight->GetCarriedGraphics(), attic ? attic->FindGraphics("room") : nullptr);
+  ASSERT_TRUE(attic);
+  EXPECT_EQ(attic->GetGraphicsCount(), 1u);
+  controller->diaryFlights.clear();
+  controller->sceneHost.locationRoot = nullptr;
+}
+
 TEST_F(CursorItemTest, ItemTooltipAboveSmallOwnersAndHalfOverTallOnes) {
   auto tooltip = TreeOf("<object name='tooltip' type='frame'><graphics name='bg'/>"
                         "<area x='0' y='0' w='100' h='40'/></object>");
