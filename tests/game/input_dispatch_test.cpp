@@ -206,6 +206,37 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
   controller->clickPenalty->active = false;
 }
 
+// While the tutorial shows a message only its targets and the message itself take the
+// pointer; a click inside the message leaves it open, a click on a target closes it.
+TEST_F(DispatchTest, TutorialMessageFiltersThePointerAndStaysOpenForItsOwnClicks) {
+  auto message = TreeOf("<object name='tutorial_message'>" + Counting("got_it") + "</object>");
+  gTutorial.Init(message.get());
+  gTutorial.AddTarget("a");
+  cTutorialMessageInfo info;
+  info.text = "click_the_box";
+  gTutorial.ShowMessage(info);
+  controller->SetObjectUnderCursor(Find("b"));
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr) << "not a target";
+  controller->SetObjectUnderCursor(Find("a"));
+  EXPECT_EQ(controller->sceneHost.hovered, Find("a"));
+  cObject* gotIt = message->FindChild("got_it", true);
+  // The message's own button takes the pointer even under a modal window of another tree.
+  Find("window")->SetVisible(true, 0, false);
+  controller->SetObjectUnderCursor(gotIt);
+  EXPECT_EQ(controller->sceneHost.hovered, gotIt);
+  controller->DispatchInput();
+  Find("window")->SetVisible(false, 0, false);
+  Frame(gotIt, cInputManager::kPressed);
+  Frame(gotIt, cInputManager::kReleased);
+  EXPECT_EQ(Var("got_it_click"), 1);
+  EXPECT_TRUE(gTutorial.IsActive()) << "a click inside the message keeps it";
+  Frame(Find("a"), cInputManager::kPressed);
+  Frame(Find("a"), cInputManager::kReleased);
+  EXPECT_EQ(Var("a_click"), 1);
+  EXPECT_FALSE(gTutorial.IsActive()) << "a click on the target closes it";
+  gTutorial.messageObject = nullptr;
+}
+
 TEST_F(DispatchTest, PushingTwiceRemovingOnceRemovesBoth) {
   cObject* window = Find("window");
   controller->PushModalObject(window);
