@@ -263,7 +263,10 @@ TEST_F(DispatchTest, AutoResumeInputWhenALocationWindowCloses) {
 
 TEST_F(DispatchTest, SplitItemTwoOfThreeOnAnObjectThatWantsItFails) {
   auto gui = TreeOf("<object name='gui'><event type='OnFail'><action type='SetVar' "
-                    "expr='gui_fail += 1'/></event></object>");
+                    "expr='gui_fail += 1'/></event><event type='OnMessage'>"
+                    "<if condition='$gui_wrong_item_use'><action type='SetVar' "
+                    "expr='wrong += 1'/></if><if condition='$gui_right_item_use'>"
+                    "<action type='SetVar' expr='right += 1'/></if></event></object>");
   controller->guiRoot = std::move(gui);
   cGraphics piece;
   piece.SetName("amulet");
@@ -282,7 +285,33 @@ TEST_F(DispatchTest, SplitItemTwoOfThreeOnAnObjectThatWantsItFails) {
   Frame(Find("b"), cInputManager::kReleased);
   EXPECT_EQ(Var("b_use"), 1);
   EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);
+  EXPECT_EQ(controller->GetIntVar("wrong"), 1);
+  EXPECT_EQ(controller->GetIntVar("right"), 0);
   controller->selectedItem = nullptr;
+  controller->guiRoot.reset();
+}
+
+// An object on the cursor is used on the clicked object with a flag of its own name raised
+// while the object hears OnUseItem; the object that tests that flag is the right one.
+TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
+  controller->guiRoot = TreeOf(
+      "<object name='gui'><event type='OnMessage'>"
+      "<if condition='$gui_wrong_item_use'><action type='SetVar' expr='wrong += 1'/></if>"
+      "<if condition='$gui_right_item_use'><action type='SetVar' expr='right += 1'/></if>"
+      "</event></object>");
+  auto lock = TreeOf("<object name='lock'><event type='OnUseItem'><if condition='key'>"
+                     "<action type='SetVar' expr='opened += 1'/></if></event></object>");
+  location->AddChild(lock.release());
+  auto carried = TreeOf("<object name='key'/>");
+  controller->SetCursorObject(carried.get(), 0, false, nullptr, false);
+  neighbours.useItemFlags = {"key"};
+  Frame(Find("lock"), cInputManager::kPressed);
+  Frame(Find("lock"), cInputManager::kReleased);
+  EXPECT_EQ(controller->GetIntVar("opened"), 1) << "the flag 'key' is up during the use";
+  EXPECT_FALSE(controller->GetFlag("key")) << "and down again afterwards";
+  EXPECT_EQ(controller->GetIntVar("right"), 1);
+  EXPECT_EQ(controller->GetIntVar("wrong"), 0);
+  controller->SetCursorObject(nullptr, 0, false, nullptr, false);
   controller->guiRoot.reset();
 }
 
