@@ -130,6 +130,24 @@ TEST_F(SettingsTest, ShowMessageUsesTheGuiMessageWidget) {
   EXPECT_EQ(neighbours.log.size(), 1u);
 }
 
+// A switch ends the messages the GUI root shows itself; "is a message appearing" asks the
+// first message widget, breadth-first, whose name has the text.
+TEST_F(SettingsTest, GuiMessagesFinishedAndAskedByName) {
+  Make("");
+  controller->guiRoot = TreeOf(
+      "<object name='gui'><object name='message' type='message'/><object name='box'>"
+      "<object name='hint_message' type='message'/><object name='hint_label'/></object>"
+      "<object name='hint_text'/></object>");
+  controller->FinishGuiMessages();
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MessageFinish message"}))
+      << "only the GUI root's own message widgets";
+  neighbours.log.clear();
+  neighbours.messageAppearing = true;
+  EXPECT_TRUE(controller->IsMessageAppearing("hint"));
+  EXPECT_FALSE(controller->IsMessageAppearing("nothing"));
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MessageIsAppearing hint_message"}));
+}
+
 TEST_F(SettingsTest, LocationsFileRecords) {
   Make("game_settings.xml");
   ASSERT_TRUE(controller->Init());

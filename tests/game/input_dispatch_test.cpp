@@ -311,6 +311,14 @@ TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
   EXPECT_FALSE(controller->GetFlag("key")) << "and down again afterwards";
   EXPECT_EQ(controller->GetIntVar("right"), 1);
   EXPECT_EQ(controller->GetIntVar("wrong"), 0);
+  // No feedback while a message has just appeared.
+  controller->guiRoot->AddChild(
+      TreeOf("<object name='box'><object name='message' type='message'/></object>").release());
+  neighbours.messageAppearing = true;
+  Frame(Find("lock"), cInputManager::kPressed);
+  Frame(Find("lock"), cInputManager::kReleased);
+  EXPECT_EQ(controller->GetIntVar("opened"), 2);
+  EXPECT_EQ(controller->GetIntVar("right"), 1);
   controller->SetCursorObject(nullptr, 0, false, nullptr, false);
   controller->guiRoot.reset();
 }
