@@ -8,6 +8,7 @@
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
 #include "platform/framework/null_renderer.h"
+#include "scene/transformation_controller.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 
@@ -216,6 +217,69 @@ TEST_F(SwitchTest, LocationLeftInAMiniGameRemembersIt) {
   }
   gApplication->stateHistory.clear();
   gApplication->currentState = nullptr;
+}
+
+// GotoLocation with auto_zoom zooms the location onto the clicked object first: the root
+// turns about the object's centre, input waits, and the switch comes only once the zoom is
+// over.
+TEST_F(SwitchTest, AutoZoomHoldsTheSwitchUntilTheZoomEnds) {
+  controller->autoZoomController = cTransformationController::Load(GameFixture("anims.xml"), "turn");
+  ASSERT_NE(controller->autoZoomController, nullptr);
+  Go("hall");
+  cObject* root = controller->GetCurrentLocationRoot();
+  root->AddChild(TreeOf("<object name='lever'><area x='100' y='200' w='200' h='100'/>"
+                        "<event type='OnMouseClick'><action type='GotoLocation' "
+                        "location='cellar' auto_zoom='true'/></event></object>")
+                     .release());
+  root->FindChild("lever", true)->OnEvent(OnMouseClick, false);
+  ASSERT_NE(root->GetController(), nullptr) << "the zoom runs on the root";
+  EXPECT_NE(root->GetController(), controller->autoZoomController) << "a copy; ours stays";
+  EXPECT_FLOAT_EQ(root->GetPivot().x, 200.0f);
+  EXPECT_FLOAT_EQ(root->GetPivot().y, 250.0f);
+  EXPECT_FLOAT_EQ(root->GetPosition().x, 200.0f);
+  EXPECT_FALSE(controller->IsInputAllowed());
+  for (int i = 0; i < 3; ++i) {
+    root->Update(1.0f);
+    EXPECT_FALSE(controller->UpdateLocationTransition(1.0f)) << "zooming, second " << i;
+  }
+  root->Update(1.5f);  // the four seconds are over
+  EXPECT_EQ(root->GetController(), nullptr);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.02f)) << "the 0.001 s fade runs";
+  EXPECT_TRUE(controller->UpdateLocationTransition(0.02f));
+  controller->UpdateLocationSwitch();
+  EXPECT_EQ(controller->GetCurrentLocationName(), "cellar");
+  EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+// Map markers are locked and unlocked by script and unlocked by entering their location;
+// each change is told to the marker's whole subtree.
+TEST_F(SwitchTest, MapLocksByScriptAndByEntering) {
+  controller->GetMainGuiRoot()->AddChild(
+      TreeOf("<object name='map_box'><object name='map'><object name='cellar'>"
+             "<object name='pin'><event type='OnMessage'>"
+             "<if condition='$lock_location'><action type='SetVar' expr='locks += 1'/></if>"
+             "<if condition='$unlock_location'><action type='SetVar' expr='unlocks += 1'/></if>"
+             "</event></object></object></object></object>")
+          .release());
+  cLocationInfo* cellar = controller->FindLocation("cellar");
+  auto script = TreeOf("<object name='s'><event type='OnMouseDown'>"
+                       "<action type='LockLocationOnMap' location='cellar'/></event>"
+                       "<event type='OnMouseUp'><action type='LockLocationOnMap' "
+                       "location='cellar' lock='false'/></event>"
+                       "<event type='OnMouseClick'><action type='LockLocationOnMap' "
+                       "location='attic'/></event></object>");
+  script->OnEvent(OnMouseDown, false);
+  EXPECT_TRUE(cellar->lockedOnMap);
+  EXPECT_EQ(controller->GetIntVar("locks"), 1);
+  script->OnEvent(OnMouseUp, false);
+  EXPECT_FALSE(cellar->lockedOnMap);
+  EXPECT_EQ(controller->GetIntVar("unlocks"), 1);
+  script->OnEvent(OnMouseClick, false);
+  EXPECT_FALSE(controller->FindLocation("attic")->lockedOnMap) << "no marker: nothing";
+  script->OnEvent(OnMouseDown, false);
+  Go("cellar");
+  EXPECT_FALSE(cellar->lockedOnMap) << "entered: unlocked";
+  EXPECT_EQ(controller->GetIntVar("unlocks"), 2);
 }
 
 TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
