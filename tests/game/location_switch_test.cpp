@@ -282,6 +282,24 @@ TEST_F(SwitchTest, MapLocksByScriptAndByEntering) {
   EXPECT_EQ(controller->GetIntVar("unlocks"), 2);
 }
 
+// The main menu is a location too: entering it empties the history (unloading its trees),
+// hides the inventory panel and leaves the last location id, which a "continue" goes back to.
+TEST_F(SwitchTest, EnteringTheMainMenuEmptiesTheHistory) {
+  controller->FindLocation("tower")->gameState = kStateMainMenu;
+  Go("hall");
+  Go("cellar");
+  cObject* panel = controller->inventory.panel;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(controller->lastLocationId, "cellar");
+  Go("tower");
+  EXPECT_TRUE(controller->visitedHistory.empty());
+  EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
+  EXPECT_FALSE(controller->GetLocationRoot("cellar")->IsLoaded());
+  EXPECT_EQ(controller->lastLocationId, "cellar");
+  EXPECT_FALSE(panel->IsVisible());
+  EXPECT_EQ(gApplication->requestedStateId, kStateMainMenu);
+}
+
 TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
   controller->GotoLocation("$prev_location", 0.5f, 0.5f, 0);
   EXPECT_FALSE(controller->UpdateLocationTransition(0)) << "no previous location yet";
