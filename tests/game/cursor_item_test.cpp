@@ -94,6 +94,46 @@ TEST_F(CursorItemTest, AddToInventoryFliesOrGoesOnTheCursorByPlace) {
   gApplication->currentState = nullptr;
 }
 
+// Taking a piece of the selected item drops the selection; with keep_instance and pieces
+// left, the item comes back onto the cursor at the end of the frame, without a flight.
+TEST_F(CursorItemTest, RemovingAPieceOfTheSelectedItemReselectsWhatIsLeft) {
+  struct stCase {
+    const char* label;
+    int held;
+    const char* attributes;
+    bool selectedAgain;
+  } cases[] = {
+      {"pieces left", 2, "", true},
+      {"pieces left, keep_instance false", 2, "keep_instance='false'", false},
+      {"the last piece", 1, "", false},
+  };
+  for (const stCase& c : cases) {
+    controller->inventory.items[0].count = c.held;
+    if (controller->inventory.items[0].name != "lamp")
+      controller->inventory.items.insert(controller->inventory.items.begin(),
+                                         {"lamp", c.held, 1, false, 0, lamp});
+    controller->SelectInventoryItem(lamp, true);
+    Click(std::string("<action type='RemoveFromInventory' item='lamp' ") + c.attributes + "/>");
+    EXPECT_EQ(controller->selectedItem, nullptr) << c.label;
+    EXPECT_EQ(controller->inventory.GetItemCount(lamp), c.held - 1) << c.label;
+    controller->DispatchInput();
+    EXPECT_EQ(controller->selectedItem == lamp, c.selectedAgain) << c.label;
+    EXPECT_EQ(controller->itemToReselect, nullptr) << c.label;
+    EXPECT_TRUE(controller->itemFlights.empty()) << c.label;
+    controller->SelectInventoryItem(nullptr, false);
+  }
+  // Another item's piece leaves the selection alone; DropAbility drops it and a pending
+  // reselection with it.
+  controller->SelectInventoryItem(rope, true);
+  Click("<action type='RemoveFromInventory' item='lamp'/>");
+  EXPECT_EQ(controller->selectedItem, rope);
+  controller->itemToReselect = lamp;
+  Click("<action type='DropAbility'/>");
+  EXPECT_EQ(controller->selectedItem, nullptr);
+  EXPECT_EQ(controller->itemToReselect, nullptr);
+  EXPECT_TRUE(controller->itemFlights.empty());
+}
+
 // Unlocking diary pages shows the diary's notifier ("diary_notifier" for a diary that is not
 // registered) and counts each new page toward the page award, whose popup shows once when it
 // is reached; pages turn only within range, the video gallery's too unless it pages freely.
