@@ -358,8 +358,10 @@ void cGameController::UpdateItemFlights(float dt) {
       if (!wasSet) SetFlag(name, true);
       slot->OnEvent(OnDrop, false);
       if (!wasSet) SetFlag(name, false);
-      const bool locked =
-          (carried && !carried->IsEnabled()) || (carriedObject && !carriedObject->IsEnabled());
+      // A locked item's picture is disabled. A carried object is always disabled (the
+      // animator disables what it carries), so for it the item's own picture tells.
+      const bool locked = (carried && !carried->IsEnabled()) ||
+                          (carriedObject && picture && !picture->IsEnabled());
       if (locked)
         if (cObject* helper = FindGuiObject("tutorial_helper")) {
           if (cObject* parent = helper->GetParent()) parent->RemoveChild(helper);

@@ -23,8 +23,15 @@ class CursorItemTest : public GameTest {
         "  </event>"
         "  <object name='inv_objects'><object name='lamp' visible='false'/>"
         "    <object name='rope' visible='false'/></object>"
-        "  <object name='slot_lamp'><area x='0' y='700' w='60' h='60'/></object>"
-        "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/></object>"
+        "  <object name='slot_lamp'><area x='0' y='700' w='60' h='60'/>"
+        "    <event type='OnDrop'><if condition='lamp'><action type='SetVar' "
+        "expr='lamp_landed += 1'/></if></event></object>"
+        "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/>"
+        "    <event type='OnDrop'><if condition='rope'><action type='SetVar' "
+        "expr='rope_landed += 1'/></if></event></object>"
+        "  <object name='tutorial_helper'><event type='OnMessage'><if "
+        "condition='$locked_item_drop'><action type='SetVar' expr='locked_drop += 1'/></if>"
+        "</event></object>"
         "  <object name='book'><area x='900' y='700' w='80' h='60'/></object>"
         "  <object name='message' type='message'/>"
         "  <object name='diary_notifier' visible='false'/>"
@@ -132,6 +139,44 @@ TEST_F(CursorItemTest, RemovingAPieceOfTheSelectedItemReselectsWhatIsLeft) {
   EXPECT_EQ(controller->selectedItem, nullptr);
   EXPECT_EQ(controller->itemToReselect, nullptr);
   EXPECT_TRUE(controller->itemFlights.empty());
+}
+
+// A flight lands: its slot hears OnDrop with the item's flag up, the item's cursor object
+// is put away, and the animator waits for the next flight. A locked item's landing brings
+// the tutorial helper to its slot.
+TEST_F(CursorItemTest, LandingTellsTheSlotAndKeepsTheAnimator) {
+  auto land = [this] {
+    for (int i = 0; i < 20 && !controller->itemFlights.empty(); ++i)
+      controller->UpdateItemFlights(0.5f);
+  };
+  controller->SelectInventoryItem(rope, true);
+  controller->SelectInventoryItem(nullptr, true);
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  land();
+  EXPECT_TRUE(controller->itemFlights.empty());
+  EXPECT_EQ(controller->spareAnimators.size(), 1u);
+  EXPECT_EQ(controller->GetIntVar("rope_landed"), 1);
+  EXPECT_FALSE(controller->GetFlag("rope")) << "raised for the drop only";
+  EXPECT_FALSE(controller->inventoryObjects->FindChild("rope", true)->IsVisible());
+  EXPECT_EQ(controller->GetIntVar("locked_drop"), 0)
+      << "the carried copy is disabled by its flight, yet the rope is not locked";
+
+  lamp->SetEnabled(false);
+  controller->FlyItemToInventory(lamp, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(controller->spareAnimators.empty()) << "the spare animator flies again";
+  land();
+  cObject* slot = controller->guiRoot->FindChild("slot_lamp", true);
+  EXPECT_EQ(controller->GetIntVar("lamp_landed"), 1);
+  EXPECT_EQ(controller->GetIntVar("locked_drop"), 1);
+  EXPECT_EQ(controller->guiRoot->FindChild("tutorial_helper", true)->GetParent(), slot);
+  // A locked item flying as its object: the item's picture tells.
+  rope->SetEnabled(false);
+  controller->FlyItemToInventory(rope, nullptr, nullptr,
+                                 controller->inventoryObjects->FindChild("rope", true));
+  land();
+  EXPECT_EQ(controller->GetIntVar("locked_drop"), 2);
+  EXPECT_EQ(controller->guiRoot->FindChild("tutorial_helper", true)->GetParent(),
+            controller->guiRoot->FindChild("slot_rope", true));
 }
 
 // Unlocking diary pages shows the diary's notifier ("diary_notifier" for a diary that is not
