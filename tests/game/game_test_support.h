@@ -78,6 +78,20 @@ class cRecordingNeighbours : public iNeighbourServices {
   void ShowAwardMessage(const std::string& name) override {
     log.push_back("ShowAwardMessage " + name);
   }
+  bool SelectCustomMinigame(const std::string& instance, const std::string& templateName,
+                            bool enter) override {
+    log.push_back("SelectCustomMinigame " + instance + " " + templateName +
+                  (enter ? " enter" : ""));
+    return true;
+  }
+  bool ResetCustomMinigame() override {
+    log.push_back("ResetCustomMinigame");
+    return true;
+  }
+  bool StartCutscene(const std::string& file) override {
+    log.push_back("StartCutscene " + file);
+    return true;
+  }
   void AddCollectionItem(const std::string& c, int n, bool) override {
     log.push_back("AddCollectionItem " + c + " " + std::to_string(n));
   }
