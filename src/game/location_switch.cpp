@@ -68,8 +68,10 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     if (fadeOutTime == 0) {
       // A slide (or a fade of 0): the old root is kept as a picture while it slides away.
       fadeOutTime = 0.001f;
+      // A frame target: a render request would be handed out (and its texture taken back)
+      // by the render itself, leaving nothing to claim.
       oldRootSnapshot = oldRoot;
-      gRenderTargets.RequestRender(oldRoot);
+      gRenderTargets.AddFrameTarget(oldRoot);
       gRenderTargets.Render(oldRoot);
       gRenderTargets.Claim(oldRoot);
     }

@@ -8,6 +8,7 @@
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/texture.h"
 #include "scene/transformation_controller.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
@@ -84,15 +85,45 @@ TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   controller->UpdateLocationSwitch();
   cObject* root = controller->GetCurrentLocationRoot();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 1024.0f) << "starts at W";
-  // Each frame: the root at W x (1 - t / appear), the old picture W to the left of it.
+  // The old picture's offset: where its centre is drawn, less the centre of the screen.
+  auto snapshotOffset = [] {
+    const auto& draws = RO50::NullRenderer::Draws();
+    if (draws.empty() || draws.back().kind != RO50::TDrawRecord::kSprite || !draws.back().texture)
+      return -99999.0f;
+    const stAppConfig& config = gApplication->config;
+    const float m = (float(config.videoWide.width) - float(config.videoNormal.width)) / 2;
+    return draws.back().matrix.m[2][0] - float(draws.back().texture->GetWidth()) / 2 + m;
+  };
+  // Each frame: the root at W x (1 - t / appear), the old picture W to the left of where the
+  // root was.
   controller->UpdateLocationTransition(0.25f);
+  RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 512.0f);
+  EXPECT_FLOAT_EQ(snapshotOffset(), 0.0f);
   controller->UpdateLocationTransition(0.25f);
+  RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 0.0f);
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty()) << "the slide is over";
   EXPECT_EQ(controller->oldRootSnapshot, nullptr) << "released at the end";
   EXPECT_EQ(controller->scrollDirection, 0);
+  // Back to the hall in smaller steps: the old picture moves from 0 toward -W, one frame
+  // behind the root.
+  controller->GotoLocation("hall", 0.3f, 0.5f, 1);
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  root = controller->GetCurrentLocationRoot();
+  const float rootX[] = {768, 512, 256};
+  const float pictureX[] = {0, -256, -512};
+  for (int frame = 0; frame < 3; ++frame) {
+    controller->UpdateLocationTransition(0.125f);
+    RO50::NullRenderer::ClearDraws();
+    controller->DrawLocationTransition();
+    EXPECT_FLOAT_EQ(root->GetPosition().x, rootX[frame]) << "frame " << frame;
+    EXPECT_FLOAT_EQ(snapshotOffset(), pictureX[frame]) << "frame " << frame;
+  }
 }
 
 TEST_F(SwitchTest, FadeDrawsBlackWithTheTimersAlpha) {
@@ -119,6 +150,31 @@ TEST_F(SwitchTest, FadeDrawsBlackWithTheTimersAlpha) {
   RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_TRUE(RO50::NullRenderer::Draws().empty());
+}
+
+// A switch with no fade time and no direction cross-fades: the old location's picture lies
+// over the new one and fades out over the appear time, then is let go.
+TEST_F(SwitchTest, ZeroFadeCrossFadesFromThePicture) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.0f, 0.5f, 0);
+  ASSERT_EQ(controller->oldRootSnapshot, controller->GetLocationRoot("hall"));
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  for (float want : {0.75f, 0.5f, 0.25f}) {
+    controller->UpdateLocationTransition(0.125f);
+    RO50::NullRenderer::ClearDraws();
+    controller->DrawLocationTransition();
+    const auto& draws = RO50::NullRenderer::Draws();
+    ASSERT_EQ(draws.size(), 1u) << want;
+    EXPECT_EQ(draws[0].kind, RO50::TDrawRecord::kSprite) << "the picture, no black";
+    EXPECT_FLOAT_EQ(draws[0].alpha, want);
+  }
+  controller->UpdateLocationTransition(0.125f);
+  RO50::NullRenderer::ClearDraws();
+  controller->DrawLocationTransition();
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty());
+  EXPECT_EQ(controller->oldRootSnapshot, nullptr);
 }
 
 TEST_F(SwitchTest, SlideOffsets) {
