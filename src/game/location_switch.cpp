@@ -70,10 +70,16 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
       fadeOutTime = 0.001f;
       // A frame target: a render request would be handed out (and its texture taken back)
       // by the render itself, leaving nothing to claim.
-      oldRootSnapshot = oldRoot;
-      gRenderTargets.AddFrameTarget(oldRoot);
-      gRenderTargets.Render(oldRoot);
-      gRenderTargets.Claim(oldRoot);
+      // A picture still held from an earlier slide goes back; a second request for the same
+      // switch keeps the picture it already has.
+      if (oldRootSnapshot && oldRootSnapshot != oldRoot)
+        gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+      if (oldRootSnapshot != oldRoot) {
+        oldRootSnapshot = oldRoot;
+        gRenderTargets.AddFrameTarget(oldRoot);
+        gRenderTargets.Render(oldRoot);
+        gRenderTargets.Claim(oldRoot);
+      }
     }
   } else {
     transitionElapsed = fadeTime;

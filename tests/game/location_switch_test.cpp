@@ -177,6 +177,32 @@ TEST_F(SwitchTest, ZeroFadeCrossFadesFromThePicture) {
   EXPECT_EQ(controller->oldRootSnapshot, nullptr);
 }
 
+// Pictures of the old location are lent out once and given back: a request repeated while
+// the switch is pending keeps its picture, and a slide asked for while the last one is still
+// appearing gives the last one's picture back.
+TEST_F(SwitchTest, SlidePicturesAreGivenBack) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.3f, 0.5f, 1);
+  controller->GotoLocation("cellar", 0.3f, 0.5f, 1);  // a double click on the exit
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  controller->UpdateLocationTransition(0.125f);
+  controller->DrawLocationTransition();
+  controller->GotoLocation("attic", 0.3f, 0.5f, 2);  // while the cellar still slides in
+  EXPECT_EQ(controller->oldRootSnapshot, controller->GetLocationRoot("cellar"));
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  for (int i = 0; i < 6; ++i) {
+    controller->UpdateLocationTransition(0.125f);
+    controller->DrawLocationTransition();
+  }
+  EXPECT_EQ(controller->oldRootSnapshot, nullptr);
+  EXPECT_EQ(gRenderTargets.GetFreeCount(), gRenderTargets.GetTextureCount())
+      << "no texture is still lent out";
+}
+
 TEST_F(SwitchTest, SlideOffsets) {
   const struct {
     int direction;
