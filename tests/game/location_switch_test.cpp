@@ -10,6 +10,7 @@
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/transformation_controller.h"
+#include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 
@@ -437,12 +438,30 @@ TEST_F(SwitchTest, DiscardedTreeStaysWhileShownAndPointersDieWithIt) {
   Go("cellar", 0.5f, 0.5f, 1);  // a slide keeps its picture until it has slid away
   controller->Update(0.02f);
   EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u);
+  // Pointers into the old tree taken while it slides away die with it too, and an action
+  // parked on one of its objects is dropped, never run.
+  cObject* trapdoor = controller->oldRootSnapshot->FindChild("trapdoor", true);
+  ASSERT_NE(trapdoor, nullptr);
+  controller->cursorCompanion = trapdoor;
+  controller->cursorBoundingObject = trapdoor;
+  controller->selectedItemCursorObject = trapdoor;
+  stXmlDocument doc;
+  XmlParseDocument(doc, "<action type='SetFlag' flag='parked_ran'/>");
+  cScriptAction parked;
+  ParseAction(doc.document->RootElement(), parked);
+  XmlReleaseDocument(doc);
+  controller->ParkContinuation(trapdoor, OnMouseClick, &parked);
   controller->UpdateLocationTransition(0.5f);
   controller->DrawLocationTransition();
   controller->Update(0.02f);
   EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
   EXPECT_EQ(controller->lastHovered, nullptr);
   EXPECT_TRUE(controller->pendingDiaryDrops.empty());
+  EXPECT_EQ(controller->cursorCompanion, nullptr);
+  EXPECT_EQ(controller->cursorBoundingObject, nullptr);
+  EXPECT_EQ(controller->selectedItemCursorObject, nullptr);
+  EXPECT_FALSE(controller->GetFlag("parked_ran"));
+  EXPECT_EQ(controller->GetContinuationCount(), 0u);
   // The next visit builds the tree again.
   Go("hall");
   EXPECT_NE(controller->GetLocationRoot("hall"), nullptr);
