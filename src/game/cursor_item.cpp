@@ -358,8 +358,10 @@ void cGameController::UpdateItemFlights(float dt) {
       if (!wasSet) SetFlag(name, true);
       slot->OnEvent(OnDrop, false);
       if (!wasSet) SetFlag(name, false);
-      const bool locked =
-          (carried && !carried->IsEnabled()) || (carriedObject && !carriedObject->IsEnabled());
+      // A locked item's picture is disabled. A carried object is always disabled (the
+      // animator disables what it carries), so for it the item's own picture tells.
+      const bool locked = (carried && !carried->IsEnabled()) ||
+                          (carriedObject && picture && !picture->IsEnabled());
       if (locked)
         if (cObject* helper = FindGuiObject("tutorial_helper")) {
           if (cObject* parent = helper->GetParent()) parent->RemoveChild(helper);
@@ -384,6 +386,30 @@ void cGameController::UpdateItemFlights(float dt) {
       if (inventoryPanel && !(inventoryPanel->IsTrackingMouse() && inventoryPanel->IsMouseInside()))
         inventoryPanel->OnEvent(OnMouseLeave, false);
     }
+  }
+}
+
+void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot) {
+  if (!item || !slot) return;
+  for (stItemFlight& flight : flights) {
+    const cAnimator* a = flight.animator.get();
+    cObject* carriedObject = a->GetCarriedObject();
+    if (a->GetCarriedGraphics() != item &&
+        !(carriedObject && carriedObject->GetName() == item->GetName()))
+      continue;
+    const RO50::TRect area = SlotArea(slot);
+    float w, h;
+    if (carriedObject) {
+      const RO50::TRect b = carriedObject->GetBounds(true);
+      w = Width(b);
+      h = Height(b);
+    } else {
+      w = float(item->GetWidth());
+      h = float(item->GetHeight());
+    }
+    flight.target = slot;
+    flight.endOffset = {(Width(area) - w) / 2, (Height(area) - h) / 2};
+    return;
   }
 }
 

@@ -28,8 +28,12 @@ void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
   // 2.
   auto animator = std::make_unique<cAnimator>();
   if (!diaryPickFile.empty()) animator->LoadFromXml(diaryPickFile);
+  // A queued drop carries the object itself, out of its parent. An object without a parent
+  // is the root of a tree that someone else owns (a location, the GUI): it stays where it is,
+  // whole, and only its picture flies, as in a drop at once.
+  const bool carryObject = !atOnce && object->GetParent();
   // 3. Full-screen backgrounds stay behind.
-  if (!atOnce) {
+  if (carryObject) {
     const float screenW = float(gApplication->config.videoWide.width);
     const float screenH = float(gApplication->config.videoWide.height);
     for (size_t i = 0; i < object->GetGraphicsCount();) {
@@ -53,10 +57,10 @@ void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
   const RO50::TVec2 bookAt = book->GetWorldMatrix().GetTranslation();
   const RO50::TVec2 end{bookAt.x + (s1.x - s0.x) * 0.5f, bookAt.y + (s1.y - s0.y) * 0.5f};
   // 6.
-  if (atOnce)
-    animator->SetGraphics(object->GetGraphics(0));
-  else
+  if (carryObject)
     animator->SetObject(object, false);
+  else
+    animator->SetGraphics(object->GetGraphics(0));
   // 7. A picture of width 0 keeps its scale.
   const float scale = s0.x != 0 ? s1.x / s0.x : 1.0f;
   animator->AddScalePoint({1, 1});

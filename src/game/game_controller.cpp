@@ -63,6 +63,10 @@ int GetCurrentStateId() {
 
 bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
 
+cGameState* GetPreviousGameState() {
+  return gApplication->stateHistory.empty() ? nullptr : gApplication->stateHistory.back();
+}
+
 namespace {
 
 // Shown or hidden at once: visible cleared, opacity 0, OnHide, out of the modal stack.
@@ -603,7 +607,9 @@ void cGameController::ResolveLocationPath(std::string& path) {
 }
 
 void cGameController::RegisterLocationLink(const std::string& location) {
-  if (currentLocation && !location.empty()) currentLocation->names.push_back(location);
+  if (!currentLocation || location.empty()) return;
+  std::vector<std::string>& links = currentLocation->names;
+  if (std::find(links.begin(), links.end(), location) == links.end()) links.push_back(location);
 }
 
 cObject* cGameController::GetActiveRoot() const {
@@ -626,7 +632,10 @@ void cGameController::SetCurrentLocationName(const std::string& id) {
 bool cGameController::IsInputAllowed() const { return sceneHost.inputAllowed; }
 
 bool cGameController::IsInventoryItemComplete(const std::string& item) const {
+  // A split item is complete once it may be split; otherwise the pieces held must make up
+  // what is left of it after the pieces already used.
   for (const stInventoryItem& entry : inventory.items)
-    if (entry.name == item) return entry.count >= entry.maxCount;
+    if (entry.name == item)
+      return entry.splitAvailable || entry.count >= entry.maxCount - entry.usedCount;
   return false;
 }

@@ -30,6 +30,7 @@
 #include "xml/xml_helpers.h"
 
 class cAnimator;
+class cGameState;
 class cGraphics;
 class cObject;
 class cPropertyBag;
@@ -75,6 +76,11 @@ struct stHintTeleportInfo {
 };
 stHintTeleportInfo& GetHintTeleportInfo();
 
+// The inventory moved an item to another slot while it flies: the flight carrying it (by
+// picture, or by a carried object of the item's name) takes the slot as its target, with the
+// end offset that centres the carried thing in the slot's area.
+void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot);
+
 // A new object tree from the file's root/object (null when the file does not load or has
 // none). The caller owns it.
 cObject* LoadObjectFile(const std::string& path);
@@ -87,6 +93,9 @@ RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
 int GetCurrentStateId();
 // True for 4 (the custom mini-game host) and 16..34.
 bool IsMinigameStateId(int id);
+// The state left most recently (the top of the application's state history); null when the
+// history is empty.
+cGameState* GetPreviousGameState();
 
 // The default of both location transition times (fade out, appear), in seconds.
 constexpr float kDefaultLocationTransitionTime = 0.3f;

@@ -68,10 +68,18 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     if (fadeOutTime == 0) {
       // A slide (or a fade of 0): the old root is kept as a picture while it slides away.
       fadeOutTime = 0.001f;
-      oldRootSnapshot = oldRoot;
-      gRenderTargets.RequestRender(oldRoot);
-      gRenderTargets.Render(oldRoot);
-      gRenderTargets.Claim(oldRoot);
+      // A frame target: a render request would be handed out (and its texture taken back)
+      // by the render itself, leaving nothing to claim.
+      // A picture still held from an earlier slide goes back; a second request for the same
+      // switch keeps the picture it already has.
+      if (oldRootSnapshot && oldRootSnapshot != oldRoot)
+        gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+      if (oldRootSnapshot != oldRoot) {
+        oldRootSnapshot = oldRoot;
+        gRenderTargets.AddFrameTarget(oldRoot);
+        gRenderTargets.Render(oldRoot);
+        gRenderTargets.Claim(oldRoot);
+      }
     }
   } else {
     transitionElapsed = fadeTime;
@@ -141,6 +149,12 @@ void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& i
 
 void cGameController::UpdateLocationSwitch() {
   cLocationInfo* old = currentLocation;
+  // The root on screen: old's own, or the tree a reload took from old's record and keeps
+  // until the player has left; either is hidden and has its ambience stopped below.
+  cObject* oldRoot = old ? old->root.get() : nullptr;
+  if (old && !oldRoot)
+    for (const std::unique_ptr<cObject>& tree : m_discardedTrees)
+      if (tree.get() == sceneHost.locationRoot) oldRoot = tree.get();
   cGameState* state = gApplication->currentState;
   // 1. Idle ends.
   idleTimer = 0;
@@ -179,12 +193,12 @@ void cGameController::UpdateLocationSwitch() {
       (resetHistoryOnNextSwitch || old->gameState == kStateMainMenu || IsHiddenObjectLocation(*old)))
     old->root->UnloadResources();
   // 8.
-  if (old && old->root && old->root->IsVisible()) old->root->SetVisible(false, 0, false);
+  if (oldRoot && oldRoot->IsVisible()) oldRoot->SetVisible(false, 0, false);
   // 9. Ambient sets.
   if (cSoundManager* sounds = gApplication->soundManager) {
     if (cRandomSoundSet* set = sounds->FindRandomSoundSet(nextId)) set->Start();
-    if (old && old->root)
-      if (cRandomSoundSet* set = sounds->FindRandomSoundSet(old->root->GetName())) set->StopAll();
+    if (oldRoot)
+      if (cRandomSoundSet* set = sounds->FindRandomSoundSet(oldRoot->GetName())) set->StopAll();
   }
   // 10.
   sceneHost.locationFolder = next->folder;
@@ -316,7 +330,6 @@ void cGameController::StartCurrentLocation() {
 void cGameController::StoreLocationMinigame() {
   cGameState* state = gApplication->currentState;
   if (!currentLocation || !state || state->IsLocationState()) return;
-  if (gApplication->stateHistory.empty()) return;
-  const int previous = gApplication->stateHistory.back()->GetStateId();
-  if (previous >= 16) currentLocation->gameState = previous;
+  const cGameState* previous = GetPreviousGameState();
+  if (previous && previous->GetStateId() >= 16) currentLocation->gameState = previous->GetStateId();
 }

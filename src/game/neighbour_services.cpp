@@ -25,6 +25,10 @@ void iNeighbourServices::PauseNonVoiceSounds(cObject& object) { object.PauseNonV
 
 void iNeighbourServices::ResumePausedSounds(cObject& object) { object.ResumePausedSounds(); }
 
+std::unique_ptr<iCutscenePlayer> iNeighbourServices::MakeVoiceOverPlayer(const std::string&) {
+  return nullptr;
+}
+
 void iNeighbourServices::PauseVoiceOver(cObject& object, bool pause) {
   if (iCutscenePlayer* player = object.GetCutscenePlayer()) player->SetVoiceOverPaused(pause);
 }

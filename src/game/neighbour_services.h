@@ -8,12 +8,14 @@
 // object sounds are the scene's own and the built-in services call them.
 //
 // The services are borrowed: SetNeighbourServices(null) goes back to the built-in one.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/framework/math.h"
 
 class cObject;
+class iCutscenePlayer;
 
 class iNeighbourServices {
  public:
@@ -42,9 +44,11 @@ class iNeighbourServices {
   virtual void PauseObjectSounds(cObject& object, bool pause);
   virtual void PauseNonVoiceSounds(cObject& object);
   virtual void ResumePausedSounds(cObject& object);
-  // The object's cut-scene voice-over: a new player for the file (the cut-scene module
-  // builds it; until then nothing plays), and pausing the running one.
-  virtual void PlayVoiceOver(cObject&, const std::string& /*file*/) {}
+  // A cut-scene player for an object's voice-over: built from the file by the cut-scene
+  // module, and handed over only when the file carries a voice-over; null otherwise (and
+  // always until that module is there).
+  virtual std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file);
+  // Pauses or resumes the object's running voice-over.
   virtual void PauseVoiceOver(cObject& object, bool pause);
 
   // ---- game states ----

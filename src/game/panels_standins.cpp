@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "game/game_controller.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
@@ -96,6 +98,13 @@ cGraphics* cInventory::FindDisplayGraphics(const std::string& name) {
 
 cObject* cInventory::FindSlotObject(const cGraphics* picture) {
   return picture ? picture->GetOwner() : nullptr;
+}
+
+cGraphics* cInventory::GetItemInSlot(const cObject* slot) {
+  if (!slot) return nullptr;
+  for (const stInventoryItem& item : items)
+    if (item.picture && item.picture->GetOwner() == slot) return item.picture;
+  return nullptr;
 }
 
 bool cInventory::GetItemOffset(const cGraphics* picture, RO50::TVec2& offset) {
@@ -216,6 +225,12 @@ void cTutorial::RestoreCurrentMessage() {
 
 void cTutorial::CloseMessage() {
   Report("Tutorial::CloseMessage");
+  // A click inside the message (on its own button, say) leaves it open.
+  const cGameController* controller = gApplication->gameController;
+  const cObject* hovered = controller ? controller->sceneHost.hovered : nullptr;
+  if (hovered && messageObject &&
+      (hovered == messageObject || hovered->IsDescendantOf(messageObject)))
+    return;
   if (!queue.empty()) queue.erase(queue.begin());
   active = !queue.empty();
 }

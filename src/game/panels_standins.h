@@ -60,6 +60,8 @@ class cInventory {
   cGraphics* FindDisplayGraphics(const std::string& name);
   // The slot object of a held picture (the picture's owner in the stand-in).
   cObject* FindSlotObject(const cGraphics* picture);
+  // The picture of the item held in that slot; null for an empty slot or another object.
+  cGraphics* GetItemInSlot(const cObject* slot);
   // The item definition's offset_x / offset_y; false when it has none.
   bool GetItemOffset(const cGraphics* picture, RO50::TVec2& offset);
   // The slot is told the item was taken or put back (instantly: no animation).

@@ -64,8 +64,7 @@ void cGameController::UpdateItemTooltip() {
   }
   // 3. The item in the hovered slot, else the ability button's own picture.
   cGraphics* g = nullptr;
-  for (stInventoryItem& item : inventory.items)
-    if (item.picture && item.picture->GetOwner() == hovered) g = item.picture;
+  if (cGraphics* held = inventory.GetItemInSlot(hovered)) g = inventory.GetDisplayGraphics(held);
   if (!g && abilities.Contains(hovered->GetName())) g = GetItemGraphic(hovered, true, guiRoot.get());
   // 4.
   tooltip->SetVisible(g != nullptr, defaultFadeTime, false);

@@ -1,6 +1,7 @@
 #include "script/actions_inventory.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/application.h"
 #include "game/game_controller.h"
@@ -31,7 +32,9 @@ void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* drop
   if (c.notifyMessages && !a.notify_message.empty()) {
     // 2. The popup tells of the item; it does not fly.
     if (picture->IsVisible()) picture->SetVisible(false, 0);
-    c.notifyMessages->Show(picture, a.notify_message, a.show_name, 0);
+    cGraphics* icon = c.inventory.GetVideoIcon(picture);
+    if (!icon) icon = c.inventory.GetDisplayGraphics(picture);
+    c.notifyMessages->Show(icon, a.notify_message, a.show_name, 0);
     c.notifyPopupPending = true;
     if (IsAnyDiaryOpen()) HideDiaryRoot(0);
   } else if (IsHiddenObjectState(GetCurrentStateId())) {
@@ -158,7 +161,8 @@ void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
       TurnPage(a, -1);
       return;
     case kActionTurnDiaryPage: {
-      const int index = a.needed_page - 1;
+      // 1-based in the content; the lowest int has no page before it.
+      const int index = a.needed_page > INT_MIN ? a.needed_page - 1 : -1;
       if (!a.diary.empty()) {
         if (cDiary* d = FindDiary(a.diary))
           if (index >= 0) d->ShowPage(index);
@@ -178,9 +182,12 @@ void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
     case kActionPauseVOFromCutscene: {
       cObject* target = context ? context->ResolveReference(a.object) : nullptr;
       if (!target) return;
-      if (a.type == kActionPlayVOFromCutscene)
-        NeighbourServices().PlayVoiceOver(*target, a.filename);
-      else
+      if (a.type == kActionPlayVOFromCutscene) {
+        // The running voice-over goes in any case; the new player stays only when the file
+        // has a voice-over of its own.
+        target->SetCutscenePlayer(nullptr);
+        target->SetCutscenePlayer(NeighbourServices().MakeVoiceOverPlayer(a.filename));
+      } else
         NeighbourServices().PauseVoiceOver(*target, a.pause);
       return;
     }

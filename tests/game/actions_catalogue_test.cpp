@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/script.h"
+#include "platform/framework/window_manager.h"
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
 #include "scene/transformation_controller.h"
+#include "states/game_state.h"
+#include "states/state_registry.h"
 
 namespace {
 
@@ -222,6 +227,103 @@ TEST_F(ActionsTest, GraphicsActionsFallBackToEveryGraphics) {
   EXPECT_FALSE(water->FindGraphics("b")->IsShadowOn());
   EXPECT_FLOAT_EQ(water->FindGraphics("b")->GetSprite().color.g, 1.0f);
   EXPECT_FLOAT_EQ(water->FindGraphics("b")->GetSprite().color.r, 0.0f);
+}
+
+// A voice-over from a cut-scene file replaces the object's running one; a file without a
+// voice-over still ends the running one.
+TEST_F(ActionsTest, VoiceOverFromACutsceneReplacesTheRunningOne) {
+  auto tree = TreeOf(
+      "<object name='root'>"
+      "  <event type='OnMouseDown'><action type='PlayVOFromCutscene' object='actor' "
+      "filename='vo_intro.xml'/><action type='PauseVOFromCutscene' object='actor'/></event>"
+      "  <event type='OnMouseClick'><action type='PlayVOFromCutscene' object='actor' "
+      "filename='music_only.xml'/><action type='PauseVOFromCutscene' object='actor'/></event>"
+      "  <object name='actor'/>"
+      "</object>");
+  cObject* actor = tree->FindChild("actor", true);
+  tree->OnEvent(OnMouseDown, false);
+  EXPECT_NE(actor->GetCutscenePlayer(), nullptr);
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MakeVoiceOverPlayer vo_intro.xml",
+                                                      "voice-over paused"}));
+  neighbours.log.clear();
+  tree->OnEvent(OnMouseClick, false);
+  EXPECT_EQ(actor->GetCutscenePlayer(), nullptr);
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"player deleted",
+                                                      "MakeVoiceOverPlayer music_only.xml"}))
+      << "the running voice-over ends first; nothing is left to pause";
+}
+
+// A state that writes down its preparation and its resets.
+class cRecordingState : public cPlainGameState {
+ public:
+  cRecordingState(enGameStateId id, std::vector<std::string>& log)
+      : cPlainGameState(id), m_log(log) {}
+  void PreInit() override { m_log.push_back(std::string("PreInit ") + GetName()); }
+  void Reset() override { m_log.push_back(std::string("Reset ") + GetName()); }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+// The game-state actions reach the registered states (prepared before they are requested,
+// reset by name; the mini-game host resets its instance), a cut-scene starts from the
+// location's folder and stops the hint, and nothing happens for a state that is not there.
+TEST_F(ActionsTest, GameStateActions) {
+  std::vector<std::string>& log = neighbours.log;
+  cRecordingState hog(kStateHog, log), host(kStateCustomMinigame, log),
+      cutscene(kStateCutscene, log), play(kStatePlay, log);
+  gGameStates[kStateHog] = &hog;
+  gGameStates[kStatePlay] = &play;
+  gApplication->currentState = &play;
+  const std::string hogName = GetGameStateName(kStateHog);
+  Run("<action type='SetGameState' state='" + hogName + "'/>"
+      "<action type='ResetGameState' state='" + hogName + "'/>"
+      "<action type='PauseGame'/>"
+      "<action type='CreateMinigame' name='mg1' template='safe.xml'/>"
+      "<action type='StartCutscene' filename='Intro.XML'/>",
+      "");
+  EXPECT_EQ(gApplication->requestedStateId, kStateHog);
+  EXPECT_EQ(play.lockDepth, 1) << "paused";
+  EXPECT_EQ(log, (std::vector<std::string>{"PreInit " + hogName, "Reset " + hogName}))
+      << "no mini-game host and no cut-scene state: nothing of theirs";
+  EXPECT_EQ(CountCalls("Hint::Reset"), 1u) << "a cut-scene request stops the hint anyway";
+
+  gGameStates[kStateCustomMinigame] = &host;
+  gGameStates[kStateCutscene] = &cutscene;
+  controller->sceneHost.locationFolder = "loc/cellar/";
+  log.clear();
+  Run("<action type='CreateMinigame' name='mg1' template='safe.xml'/>"
+      "<action type='ResetGameState' state='" + std::string(GetGameStateName(kStateCustomMinigame)) +
+          "'/>"
+      "<action type='StartCutscene' filename='Intro.XML'/>"
+      "<action type='PauseGame' pause='false'/>"
+      "<action type='SetGameState' state='no_such_state'/>",
+      "");
+  EXPECT_EQ(log, (std::vector<std::string>{"SelectCustomMinigame mg1 safe.xml enter",
+                                           "ResetCustomMinigame",
+                                           "StartCutscene loc/cellar/intro.xml"}));
+  EXPECT_EQ(gApplication->requestedStateId, kStateCustomMinigame);
+  EXPECT_EQ(play.lockDepth, 0);
+  controller->sceneHost.locationFolder.clear();
+  for (int id : {kStateHog, kStateCustomMinigame, kStateCutscene, kStatePlay})
+    gGameStates[id] = nullptr;
+}
+
+// RunScript runs a Lua file; OpenURL opens the browser only while external links are on.
+TEST_F(ActionsTest, ScriptAndUrlActions) {
+  RO50::TScript* lua = RO50::TWindowManager::GetInstance()->GetScript();
+  ASSERT_NE(lua, nullptr);
+  lua->DoLuaString("marker = nil");
+  gApplication->externalLinksEnabled = true;
+  Run("<action type='RunScript' script='" + GameFixture("marker.lua") + "'/>"
+      "<action type='OpenURL' url='https://example.org/first'/>",
+      "");
+  EXPECT_TRUE(lua->DoLuaString("assert(marker == 42)"));
+  EXPECT_EQ(RO50::NullRenderer::LastBrowserUrl(), "https://example.org/first");
+  gApplication->externalLinksEnabled = false;
+  Run("<action type='OpenURL' url='https://example.org/second'/>", "");
+  EXPECT_EQ(RO50::NullRenderer::LastBrowserUrl(), "https://example.org/first") << "links are off";
+  gApplication->externalLinksEnabled = true;
 }
 
 TEST_F(ActionsTest, FlowAndControllerSwitches) {

@@ -89,6 +89,34 @@ TEST_F(SettingsTest, GuiTreeBindsItsObjects) {
   EXPECT_EQ(controller->startLocation, "hall");
 }
 
+// A new game builds the special hidden-object panel again from the GUI file, in its old
+// place among its siblings; what happened to the old one is gone with it.
+TEST_F(SettingsTest, SpecialPanelRebuiltInItsPlace) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  cObject* gui = controller->GetMainGuiRoot();
+  cObject* old = gui->FindChild("message", false);
+  ASSERT_NE(old, nullptr);
+  old->SetVisible(false, 0, false);
+  controller->specialHoPanel = old;
+  const size_t count = gui->GetChildCount();
+  controller->ReloadSpecialHoPanel();
+  cObject* fresh = controller->specialHoPanel;
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetName(), "message");
+  EXPECT_TRUE(fresh->IsVisible()) << "as the file has it";
+  EXPECT_EQ(gui->GetChildCount(), count);
+  EXPECT_EQ(gui->FindChild("message", false), fresh);
+  size_t at = 0;
+  while (at < gui->GetChildCount() && gui->GetChild(at) != fresh) ++at;
+  ASSERT_LT(at + 1, gui->GetChildCount());
+  EXPECT_EQ(gui->GetChild(at + 1)->GetName(), "location_tooltip") << "back before its sibling";
+  // Without a panel nothing happens.
+  controller->specialHoPanel = nullptr;
+  controller->ReloadSpecialHoPanel();
+  EXPECT_EQ(gui->GetChildCount(), count);
+}
+
 TEST_F(SettingsTest, ShowMessageUsesTheGuiMessageWidget) {
   Make("game_settings.xml");
   ASSERT_TRUE(controller->Init());
@@ -100,6 +128,24 @@ TEST_F(SettingsTest, ShowMessageUsesTheGuiMessageWidget) {
   // A widget of another kind shows nothing.
   EXPECT_EQ(controller->ShowMessage("x", 1.0f, "book", false), nullptr);
   EXPECT_EQ(neighbours.log.size(), 1u);
+}
+
+// A switch ends the messages the GUI root shows itself; "is a message appearing" asks the
+// first message widget, breadth-first, whose name has the text.
+TEST_F(SettingsTest, GuiMessagesFinishedAndAskedByName) {
+  Make("");
+  controller->guiRoot = TreeOf(
+      "<object name='gui'><object name='message' type='message'/><object name='box'>"
+      "<object name='hint_message' type='message'/><object name='hint_label'/></object>"
+      "<object name='hint_text'/></object>");
+  controller->FinishGuiMessages();
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MessageFinish message"}))
+      << "only the GUI root's own message widgets";
+  neighbours.log.clear();
+  neighbours.messageAppearing = true;
+  EXPECT_TRUE(controller->IsMessageAppearing("hint"));
+  EXPECT_FALSE(controller->IsMessageAppearing("nothing"));
+  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MessageIsAppearing hint_message"}));
 }
 
 TEST_F(SettingsTest, LocationsFileRecords) {

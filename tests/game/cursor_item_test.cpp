@@ -6,6 +6,7 @@
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "states/game_state.h"
+#include "states/state_registry.h"
 
 namespace {
 
@@ -22,10 +23,19 @@ class CursorItemTest : public GameTest {
         "  </event>"
         "  <object name='inv_objects'><object name='lamp' visible='false'/>"
         "    <object name='rope' visible='false'/></object>"
-        "  <object name='slot_lamp'><area x='0' y='700' w='60' h='60'/></object>"
-        "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/></object>"
+        "  <object name='slot_lamp'><area x='0' y='700' w='60' h='60'/>"
+        "    <event type='OnDrop'><if condition='lamp'><action type='SetVar' "
+        "expr='lamp_landed += 1'/></if></event></object>"
+        "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/>"
+        "    <event type='OnDrop'><if condition='rope'><action type='SetVar' "
+        "expr='rope_landed += 1'/></if></event></object>"
+        "  <object name='tutorial_helper'><event type='OnMessage'><if "
+        "condition='$locked_item_drop'><action type='SetVar' expr='locked_drop += 1'/></if>"
+        "</event></object>"
         "  <object name='book'><area x='900' y='700' w='80' h='60'/></object>"
         "  <object name='message' type='message'/>"
+        "  <object name='diary_notifier' visible='false'/>"
+        "  <object name='journal_notifier' visible='false'/>"
         "</object>");
     controller->sceneHost.guiRoot = controller->guiRoot.get();
     controller->inventoryObjects = controller->guiRoot->FindChild("inv_objects", true);
@@ -46,9 +56,178 @@ class CursorItemTest : public GameTest {
     controller->inventory.items.push_back({name, 1, 1, false, 0, g});
     return g;
   }
+  // Runs the actions as the click handler of an object "letter" that lives while they run.
+  void Click(const std::string& actions) {
+    auto letter = TreeOf("<object name='letter'><event type='OnMouseClick'>" + actions +
+                         "</event></object>");
+    letter->OnEvent(OnMouseClick, false);
+  }
   cGraphics* lamp = nullptr;
   cGraphics* rope = nullptr;
 };
+
+// Where a given item goes: in exploration it flies from the giver (unless the giver asks for
+// no drop effect), in a hidden-object scene it goes onto the cursor at once when auto_take
+// says so, and nowhere else.
+TEST_F(CursorItemTest, AddToInventoryFliesOrGoesOnTheCursorByPlace) {
+  cPlainGameState hog(kStateHog);
+  struct stCase {
+    const char* label;
+    cGameState* state;
+    const char* attributes;
+    size_t flights;
+    bool selected;
+    int toInventory;
+  } cases[] = {
+      {"exploration", nullptr, "", 1, false, 1},
+      {"exploration, no drop effect", nullptr, "drop_effect='false'", 0, false, 0},
+      {"hidden-object scene", &hog, "", 0, true, 0},
+      {"hidden-object scene, no auto_take", &hog, "auto_take='false'", 0, false, 0},
+  };
+  for (const stCase& c : cases) {
+    gApplication->currentState = c.state;
+    controller->SelectInventoryItem(nullptr, false);
+    controller->itemFlights.clear();
+    controller->ModifyIntVar("to_inv", 0, kVarSet);
+    controller->inventory.items.pop_back();
+    controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
+    Click(std::string("<action type='AddToInventory' item='rope' ") + c.attributes + "/>");
+    EXPECT_EQ(controller->inventory.items.back().count, 1) << c.label;
+    EXPECT_EQ(controller->itemFlights.size(), c.flights) << c.label;
+    EXPECT_EQ(controller->selectedItem == rope, c.selected) << c.label;
+    EXPECT_EQ(controller->GetIntVar("to_inv"), c.toInventory) << c.label;
+  }
+  controller->SelectInventoryItem(nullptr, false);
+  gApplication->currentState = nullptr;
+}
+
+// Taking a piece of the selected item drops the selection; with keep_instance and pieces
+// left, the item comes back onto the cursor at the end of the frame, without a flight.
+TEST_F(CursorItemTest, RemovingAPieceOfTheSelectedItemReselectsWhatIsLeft) {
+  struct stCase {
+    const char* label;
+    int held;
+    const char* attributes;
+    bool selectedAgain;
+  } cases[] = {
+      {"pieces left", 2, "", true},
+      {"pieces left, keep_instance false", 2, "keep_instance='false'", false},
+      {"the last piece", 1, "", false},
+  };
+  for (const stCase& c : cases) {
+    controller->inventory.items[0].count = c.held;
+    if (controller->inventory.items[0].name != "lamp")
+      controller->inventory.items.insert(controller->inventory.items.begin(),
+                                         {"lamp", c.held, 1, false, 0, lamp});
+    controller->SelectInventoryItem(lamp, true);
+    Click(std::string("<action type='RemoveFromInventory' item='lamp' ") + c.attributes + "/>");
+    EXPECT_EQ(controller->selectedItem, nullptr) << c.label;
+    EXPECT_EQ(controller->inventory.GetItemCount(lamp), c.held - 1) << c.label;
+    controller->DispatchInput();
+    EXPECT_EQ(controller->selectedItem == lamp, c.selectedAgain) << c.label;
+    EXPECT_EQ(controller->itemToReselect, nullptr) << c.label;
+    EXPECT_TRUE(controller->itemFlights.empty()) << c.label;
+    controller->SelectInventoryItem(nullptr, false);
+  }
+  // Another item's piece leaves the selection alone; DropAbility drops it and a pending
+  // reselection with it.
+  controller->SelectInventoryItem(rope, true);
+  Click("<action type='RemoveFromInventory' item='lamp'/>");
+  EXPECT_EQ(controller->selectedItem, rope);
+  controller->itemToReselect = lamp;
+  Click("<action type='DropAbility'/>");
+  EXPECT_EQ(controller->selectedItem, nullptr);
+  EXPECT_EQ(controller->itemToReselect, nullptr);
+  EXPECT_TRUE(controller->itemFlights.empty());
+}
+
+// A flight lands: its slot hears OnDrop with the item's flag up, the item's cursor object
+// is put away, and the animator waits for the next flight. A locked item's landing brings
+// the tutorial helper to its slot.
+TEST_F(CursorItemTest, LandingTellsTheSlotAndKeepsTheAnimator) {
+  auto land = [this] {
+    for (int i = 0; i < 20 && !controller->itemFlights.empty(); ++i)
+      controller->UpdateItemFlights(0.5f);
+  };
+  controller->SelectInventoryItem(rope, true);
+  controller->SelectInventoryItem(nullptr, true);
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  land();
+  EXPECT_TRUE(controller->itemFlights.empty());
+  EXPECT_EQ(controller->spareAnimators.size(), 1u);
+  EXPECT_EQ(controller->GetIntVar("rope_landed"), 1);
+  EXPECT_FALSE(controller->GetFlag("rope")) << "raised for the drop only";
+  EXPECT_FALSE(controller->inventoryObjects->FindChild("rope", true)->IsVisible());
+  EXPECT_EQ(controller->GetIntVar("locked_drop"), 0)
+      << "the carried copy is disabled by its flight, yet the rope is not locked";
+
+  lamp->SetEnabled(false);
+  controller->FlyItemToInventory(lamp, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(controller->spareAnimators.empty()) << "the spare animator flies again";
+  land();
+  cObject* slot = controller->guiRoot->FindChild("slot_lamp", true);
+  EXPECT_EQ(controller->GetIntVar("lamp_landed"), 1);
+  EXPECT_EQ(controller->GetIntVar("locked_drop"), 1);
+  EXPECT_EQ(controller->guiRoot->FindChild("tutorial_helper", true)->GetParent(), slot);
+  // A locked item flying as its object: the item's picture tells.
+  rope->SetEnabled(false);
+  controller->FlyItemToInventory(rope, nullptr, nullptr,
+                                 controller->inventoryObjects->FindChild("rope", true));
+  land();
+  EXPECT_EQ(controller->GetIntVar("locked_drop"), 2);
+  EXPECT_EQ(controller->guiRoot->FindChild("tutorial_helper", true)->GetParent(),
+            controller->guiRoot->FindChild("slot_rope", true));
+}
+
+// Unlocking diary pages shows the diary's notifier ("diary_notifier" for a diary that is not
+// registered) and counts each new page toward the page award, whose popup shows once when it
+// is reached; pages turn only within range, the video gallery's too unless it pages freely.
+TEST_F(CursorItemTest, DiaryPagesNotifiersAndTheGallery) {
+  cPlainGameState achievements(kStateAchievements);
+  gGameStates[kStateAchievements] = &achievements;
+  cDiary* journal = RegisterDiary("journal", nullptr, 3);
+  cObject* gui = controller->GetMainGuiRoot();
+  Click("<action type='UnlockDiaryPage' diary='nobody' page='p0'/>");
+  EXPECT_TRUE(gui->FindChild("diary_notifier", true)->IsVisible());
+  EXPECT_FALSE(gui->FindChild("journal_notifier", true)->IsVisible());
+  EXPECT_EQ(neighbours.pageAward.count, 0) << "no page of a diary that is not there";
+  for (const char* page : {"p1", "p2", "p3"})
+    Click(std::string("<action type='UnlockDiaryPage' diary='journal' page='") + page + "'/>");
+  EXPECT_TRUE(gui->FindChild("journal_notifier", true)->IsVisible());
+  EXPECT_EQ(neighbours.pageAward.count, 2) << "held at its target";
+  EXPECT_EQ(neighbours.log,
+            (std::vector<std::string>{"ShowAwardMessage award_diary_page_unlock"}));
+  EXPECT_TRUE(controller->pendingDiaryDrops.empty()) << "no pick file: the sender stays";
+
+  struct stPageCase {
+    const char* action;
+    int want;
+  } pages[] = {
+      {"<action type='TurnDiaryPage' diary='journal' needed_page='3'/>", 2},
+      {"<action type='NextDiaryPage' diary='journal'/>", 2},
+      {"<action type='PrevDiaryPage' diary='journal'/>", 1},
+      {"<action type='TurnDiaryPage' diary='journal' needed_page='0'/>", 1},
+      {"<action type='TurnDiaryPage' diary='journal' needed_page='-2147483648'/>", 1},
+      {"<action type='TurnDiaryPage' diary='journal'/>", 0},
+  };
+  for (const stPageCase& c : pages) {
+    Click(c.action);
+    EXPECT_EQ(journal->currentPage, c.want) << c.action;
+  }
+  cVideoCollector& gallery = cVideoCollector::Instance();
+  gallery.pageCount = 2;
+  gallery.currentPage = 1;
+  Click("<action type='NextDiaryPage'/>");
+  EXPECT_EQ(gallery.currentPage, 1) << "the last page";
+  gallery.freePaging = true;
+  Click("<action type='NextDiaryPage'/>");
+  EXPECT_EQ(gallery.currentPage, 2) << "free paging has no bounds";
+  gallery.freePaging = false;
+  gallery.currentPage = 0;
+  Click("<action type='PrevDiaryPage'/>");
+  EXPECT_EQ(gallery.currentPage, 0);
+  gGameStates[kStateAchievements] = nullptr;
+}
 
 TEST_F(CursorItemTest, SelectingPutsTheItemsObjectOnTheCursor) {
   controller->SelectInventoryItem(lamp, true);
@@ -89,6 +268,30 @@ TEST_F(CursorItemTest, DeselectingFliesBackAndSelectingInFlightCancels) {
   EXPECT_TRUE(controller->itemFlights.empty()) << "the flight is cancelled";
   EXPECT_EQ(controller->spareAnimators.size(), 1u) << "its animator waits for reuse";
   EXPECT_EQ(controller->selectedItem, rope);
+}
+
+// The inventory moves a flying item to another slot, then takes items away: the flight of
+// that item follows the new slot (centred in its area), a flight aimed at a slot that goes
+// loses its target, and a flight of an item that goes is dropped.
+TEST_F(CursorItemTest, FlightsRetargetedAndRemovedByTheInventory) {
+  cObject* book = controller->guiRoot->FindChild("book", true);
+  cObject* slotLamp = controller->guiRoot->FindChild("slot_lamp", true);
+  controller->FlyItemToInventory(lamp, nullptr, nullptr, nullptr);
+  controller->SelectInventoryItem(rope, true);
+  controller->SelectInventoryItem(nullptr, true);  // the rope's object flies back
+  ASSERT_EQ(controller->itemFlights.size(), 2u);
+  RetargetFlyingItem(controller->itemFlights, rope, book);
+  EXPECT_EQ(controller->itemFlights[0].target, slotLamp) << "the lamp's flight is left alone";
+  EXPECT_EQ(controller->itemFlights[1].target, book) << "found by its carried object's name";
+  EXPECT_FLOAT_EQ(controller->itemFlights[1].endOffset.x, 40.0f);
+  EXPECT_FLOAT_EQ(controller->itemFlights[1].endOffset.y, 30.0f);
+  controller->RemoveFlyingItem(nullptr, slotLamp);
+  ASSERT_EQ(controller->itemFlights.size(), 2u);
+  EXPECT_EQ(controller->itemFlights[0].target, nullptr);
+  EXPECT_FLOAT_EQ(controller->itemFlights[0].endOffset.x, 0.0f);
+  controller->RemoveFlyingItem(rope, nullptr);
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  EXPECT_EQ(controller->itemFlights[0].animator->GetCarriedGraphics(), lamp);
 }
 
 TEST_F(CursorItemTest, DeselectingAnAbilityThatIsNotHeldShowsAMessage) {
@@ -208,6 +411,29 @@ TEST_F(CursorItemTest, QueuedDiaryDropsFlyOnce) {
   EXPECT_TRUE(controller->pendingDiaryDrops.empty());
   EXPECT_EQ(controller->diaryFlights.size(), 1u);
   EXPECT_EQ(scene->FindChild("letter", true), nullptr) << "the flight carries it";
+  controller->diaryFlights.clear();
+  controller->sceneHost.locationRoot = nullptr;
+}
+
+// A location root that unlocks a page when it is entered is the sender of that page, but it
+// belongs to its location: it stays whole in its tree and only its picture flies.
+TEST_F(CursorItemTest, QueuedDiaryDropOfARootFliesItsPictureOnly) {
+  controller->diaryPickFile = "pick.xml";
+  auto attic = TreeOf("<object name='attic'><graphics name='room'/>"
+                      "<event type='OnEnterLocation'>"
+                      "<action type='UnlockDiaryPage' diary='journal' page='attic'/></event>"
+                      "</object>");
+  controller->sceneHost.locationRoot = attic.get();
+  attic->OnEvent(OnEnterLocation, false);
+  ASSERT_EQ(controller->pendingDiaryDrops.size(), 1u);
+  controller->UpdateScene(0.02f);
+  ASSERT_EQ(controller->diaryFlights.size(), 1u);
+  cAnimator* flight = controller->diaryFlights[0].get();
+  if (flight->GetCarriedObject() == attic.get()) attic.release();  // taken: do not free twice
+  EXPECT_EQ(flight->GetCarriedObject(), nullptr);
+  EXPECT_EQ(flight->GetCarriedGraphics(), attic ? attic->FindGraphics("room") : nullptr);
+  ASSERT_TRUE(attic);
+  EXPECT_EQ(attic->GetGraphicsCount(), 1u);
   controller->diaryFlights.clear();
   controller->sceneHost.locationRoot = nullptr;
 }

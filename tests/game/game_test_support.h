@@ -27,14 +27,43 @@ inline std::string GameFixture(const std::string& name) {
   return "../tests/fixtures/game/" + name;
 }
 
+// A cut-scene player that reports its pauses and its end.
+class cFakeCutscenePlayer : public iCutscenePlayer {
+ public:
+  explicit cFakeCutscenePlayer(std::vector<std::string>& log) : m_log(log) {}
+  ~cFakeCutscenePlayer() override { m_log.push_back("player deleted"); }
+  bool IsPaused() const override { return false; }
+  float GetElapsed() const override { return 0; }
+  void SetElapsed(float) override {}
+  float GetDuration() const override { return 1; }
+  void UpdateSubtitles(float) override {}
+  void SetVoiceOverPaused(bool pause) override {
+    m_log.push_back(pause ? "voice-over paused" : "voice-over resumed");
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
 // The neighbour services with every call written down.
 class cRecordingNeighbours : public iNeighbourServices {
  public:
+  // Files whose name begins with "vo_" carry a voice-over.
+  std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override {
+    log.push_back("MakeVoiceOverPlayer " + file);
+    if (file.rfind("vo_", 0) != 0) return nullptr;
+    return std::make_unique<cFakeCutscenePlayer>(log);
+  }
   void MessageShow(cObject& o, const std::string& text, float duration) override {
     log.push_back("MessageShow " + o.GetName() + " " + text + " " + std::to_string(duration));
   }
   void SliderSetPercent(cObject& o, int percent, bool) override {
     log.push_back("SliderSetPercent " + o.GetName() + " " + std::to_string(percent));
+  }
+  void MessageFinish(cObject& o) override { log.push_back("MessageFinish " + o.GetName()); }
+  bool MessageIsAppearing(cObject& o) override {
+    log.push_back("MessageIsAppearing " + o.GetName());
+    return messageAppearing;
   }
   int SliderGetPercent(cObject&) override { return sliderPercent; }
   float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
@@ -43,11 +72,33 @@ class cRecordingNeighbours : public iNeighbourServices {
   void CollectUseItemFlags(cObject*, std::vector<std::string>& out, bool) override {
     out = useItemFlags;
   }
+  stAward* FindAward(const std::string& name) override {
+    return name == "award_diary_page_unlock" ? &pageAward : nullptr;
+  }
+  void ShowAwardMessage(const std::string& name) override {
+    log.push_back("ShowAwardMessage " + name);
+  }
+  bool SelectCustomMinigame(const std::string& instance, const std::string& templateName,
+                            bool enter) override {
+    log.push_back("SelectCustomMinigame " + instance + " " + templateName +
+                  (enter ? " enter" : ""));
+    return true;
+  }
+  bool ResetCustomMinigame() override {
+    log.push_back("ResetCustomMinigame");
+    return true;
+  }
+  bool StartCutscene(const std::string& file) override {
+    log.push_back("StartCutscene " + file);
+    return true;
+  }
   void AddCollectionItem(const std::string& c, int n, bool) override {
     log.push_back("AddCollectionItem " + c + " " + std::to_string(n));
   }
   std::vector<std::string> log;
   std::vector<std::string> useItemFlags;
+  stAward pageAward{0, 2};
+  bool messageAppearing = false;
   int sliderPercent = 0;
   float spinnerAngle = 0;
 };

@@ -71,6 +71,51 @@ class DispatchTest : public GameTest {
   std::unique_ptr<cObject> location;
 };
 
+// The pointer's cursor as the objects change it.
+class cRecordingCursorInput : public cDrawnCursorInput {
+ public:
+  void SetCursorByName(const std::string& id) override { log.push_back("set " + id); }
+  void ResetCursor() override { log.push_back("reset"); }
+  std::vector<std::string> log;
+};
+
+// An object's own cursor shows while the pointer is over it, and the default comes back when
+// the pointer leaves, handler or not; the tool cursor of a carried item keeps the pointer, a
+// hidden object shows nothing, and the custom mode can switch object cursors off.
+TEST_F(DispatchTest, ObjectCursorsOnEnterAndLeave) {
+  struct stCase {
+    const char* label;
+    bool toolCursor, selected, visible, customWithoutCursors;
+    std::vector<std::string> log;
+  };
+  const stCase cases[] = {
+      {"plain", false, false, true, false, {"set go_back", "reset"}},
+      {"tool cursor, nothing carried", true, false, true, false, {"set go_back", "reset"}},
+      {"tool cursor, an item carried", true, true, true, false, {}},
+      {"an item carried, no tool cursor", false, true, true, false, {"set go_back", "reset"}},
+      {"hidden", false, false, false, false, {"reset"}},
+      {"custom mode without object cursors", false, false, true, true, {"reset"}},
+  };
+  auto input = std::make_unique<cRecordingCursorInput>();
+  cRecordingCursorInput* cursors = input.get();
+  gApplication->inputManager = std::move(input);
+  auto exit = TreeOf("<object name='exit' cursor='go_back'/>");
+  cGraphics item;
+  item.SetName("lamp");
+  for (const stCase& c : cases) {
+    controller->toolCursorName = c.toolCursor ? "tool" : "";
+    controller->selectedItem = c.selected ? &item : nullptr;
+    exit->SetVisible(c.visible, 0, false);
+    controller->SetFlag("custom_mode", c.customWithoutCursors);
+    controller->customMode.contextualCursors = !c.customWithoutCursors;
+    cursors->log.clear();
+    exit->OnEvent(OnMouseEnter, false);
+    exit->OnEvent(OnMouseLeave, false);
+    EXPECT_EQ(cursors->log, c.log) << c.label;
+  }
+  controller->selectedItem = nullptr;
+}
+
 TEST_F(DispatchTest, PressOnOneReleaseOnAnotherClicksNobody) {
   Frame(Find("a"), cInputManager::kPressed);
   Frame(Find("b"), cInputManager::kReleased);
@@ -161,6 +206,37 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
   controller->clickPenalty->active = false;
 }
 
+// While the tutorial shows a message only its targets and the message itself take the
+// pointer; a click inside the message leaves it open, a click on a target closes it.
+TEST_F(DispatchTest, TutorialMessageFiltersThePointerAndStaysOpenForItsOwnClicks) {
+  auto message = TreeOf("<object name='tutorial_message'>" + Counting("got_it") + "</object>");
+  gTutorial.Init(message.get());
+  gTutorial.AddTarget("a");
+  cTutorialMessageInfo info;
+  info.text = "click_the_box";
+  gTutorial.ShowMessage(info);
+  controller->SetObjectUnderCursor(Find("b"));
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr) << "not a target";
+  controller->SetObjectUnderCursor(Find("a"));
+  EXPECT_EQ(controller->sceneHost.hovered, Find("a"));
+  cObject* gotIt = message->FindChild("got_it", true);
+  // The message's own button takes the pointer even under a modal window of another tree.
+  Find("window")->SetVisible(true, 0, false);
+  controller->SetObjectUnderCursor(gotIt);
+  EXPECT_EQ(controller->sceneHost.hovered, gotIt);
+  controller->DispatchInput();
+  Find("window")->SetVisible(false, 0, false);
+  Frame(gotIt, cInputManager::kPressed);
+  Frame(gotIt, cInputManager::kReleased);
+  EXPECT_EQ(Var("got_it_click"), 1);
+  EXPECT_TRUE(gTutorial.IsActive()) << "a click inside the message keeps it";
+  Frame(Find("a"), cInputManager::kPressed);
+  Frame(Find("a"), cInputManager::kReleased);
+  EXPECT_EQ(Var("a_click"), 1);
+  EXPECT_FALSE(gTutorial.IsActive()) << "a click on the target closes it";
+  gTutorial.messageObject = nullptr;
+}
+
 TEST_F(DispatchTest, PushingTwiceRemovingOnceRemovesBoth) {
   cObject* window = Find("window");
   controller->PushModalObject(window);
@@ -187,7 +263,10 @@ TEST_F(DispatchTest, AutoResumeInputWhenALocationWindowCloses) {
 
 TEST_F(DispatchTest, SplitItemTwoOfThreeOnAnObjectThatWantsItFails) {
   auto gui = TreeOf("<object name='gui'><event type='OnFail'><action type='SetVar' "
-                    "expr='gui_fail += 1'/></event></object>");
+                    "expr='gui_fail += 1'/></event><event type='OnMessage'>"
+                    "<if condition='$gui_wrong_item_use'><action type='SetVar' "
+                    "expr='wrong += 1'/></if><if condition='$gui_right_item_use'>"
+                    "<action type='SetVar' expr='right += 1'/></if></event></object>");
   controller->guiRoot = std::move(gui);
   cGraphics piece;
   piece.SetName("amulet");
@@ -206,7 +285,41 @@ TEST_F(DispatchTest, SplitItemTwoOfThreeOnAnObjectThatWantsItFails) {
   Frame(Find("b"), cInputManager::kReleased);
   EXPECT_EQ(Var("b_use"), 1);
   EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);
+  EXPECT_EQ(controller->GetIntVar("wrong"), 1);
+  EXPECT_EQ(controller->GetIntVar("right"), 0);
   controller->selectedItem = nullptr;
+  controller->guiRoot.reset();
+}
+
+// An object on the cursor is used on the clicked object with a flag of its own name raised
+// while the object hears OnUseItem; the object that tests that flag is the right one.
+TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
+  controller->guiRoot = TreeOf(
+      "<object name='gui'><event type='OnMessage'>"
+      "<if condition='$gui_wrong_item_use'><action type='SetVar' expr='wrong += 1'/></if>"
+      "<if condition='$gui_right_item_use'><action type='SetVar' expr='right += 1'/></if>"
+      "</event></object>");
+  auto lock = TreeOf("<object name='lock'><event type='OnUseItem'><if condition='key'>"
+                     "<action type='SetVar' expr='opened += 1'/></if></event></object>");
+  location->AddChild(lock.release());
+  auto carried = TreeOf("<object name='key'/>");
+  controller->SetCursorObject(carried.get(), 0, false, nullptr, false);
+  neighbours.useItemFlags = {"key"};
+  Frame(Find("lock"), cInputManager::kPressed);
+  Frame(Find("lock"), cInputManager::kReleased);
+  EXPECT_EQ(controller->GetIntVar("opened"), 1) << "the flag 'key' is up during the use";
+  EXPECT_FALSE(controller->GetFlag("key")) << "and down again afterwards";
+  EXPECT_EQ(controller->GetIntVar("right"), 1);
+  EXPECT_EQ(controller->GetIntVar("wrong"), 0);
+  // No feedback while a message has just appeared.
+  controller->guiRoot->AddChild(
+      TreeOf("<object name='box'><object name='message' type='message'/></object>").release());
+  neighbours.messageAppearing = true;
+  Frame(Find("lock"), cInputManager::kPressed);
+  Frame(Find("lock"), cInputManager::kReleased);
+  EXPECT_EQ(controller->GetIntVar("opened"), 2);
+  EXPECT_EQ(controller->GetIntVar("right"), 1);
+  controller->SetCursorObject(nullptr, 0, false, nullptr, false);
   controller->guiRoot.reset();
 }
 

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "media/random_sound_set.h"
 #include "media/render_targets.h"
+#include "media/sound_manager.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/texture.h"
+#include "scene/transformation_controller.h"
+#include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 
@@ -81,15 +86,45 @@ TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   controller->UpdateLocationSwitch();
   cObject* root = controller->GetCurrentLocationRoot();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 1024.0f) << "starts at W";
-  // Each frame: the root at W x (1 - t / appear), the old picture W to the left of it.
+  // The old picture's offset: where its centre is drawn, less the centre of the screen.
+  auto snapshotOffset = [] {
+    const auto& draws = RO50::NullRenderer::Draws();
+    if (draws.empty() || draws.back().kind != RO50::TDrawRecord::kSprite || !draws.back().texture)
+      return -99999.0f;
+    const stAppConfig& config = gApplication->config;
+    const float m = (float(config.videoWide.width) - float(config.videoNormal.width)) / 2;
+    return draws.back().matrix.m[2][0] - float(draws.back().texture->GetWidth()) / 2 + m;
+  };
+  // Each frame: the root at W x (1 - t / appear), the old picture W to the left of where the
+  // root was.
   controller->UpdateLocationTransition(0.25f);
+  RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 512.0f);
+  EXPECT_FLOAT_EQ(snapshotOffset(), 0.0f);
   controller->UpdateLocationTransition(0.25f);
+  RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 0.0f);
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty()) << "the slide is over";
   EXPECT_EQ(controller->oldRootSnapshot, nullptr) << "released at the end";
   EXPECT_EQ(controller->scrollDirection, 0);
+  // Back to the hall in smaller steps: the old picture moves from 0 toward -W, one frame
+  // behind the root.
+  controller->GotoLocation("hall", 0.3f, 0.5f, 1);
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  root = controller->GetCurrentLocationRoot();
+  const float rootX[] = {768, 512, 256};
+  const float pictureX[] = {0, -256, -512};
+  for (int frame = 0; frame < 3; ++frame) {
+    controller->UpdateLocationTransition(0.125f);
+    RO50::NullRenderer::ClearDraws();
+    controller->DrawLocationTransition();
+    EXPECT_FLOAT_EQ(root->GetPosition().x, rootX[frame]) << "frame " << frame;
+    EXPECT_FLOAT_EQ(snapshotOffset(), pictureX[frame]) << "frame " << frame;
+  }
 }
 
 TEST_F(SwitchTest, FadeDrawsBlackWithTheTimersAlpha) {
@@ -116,6 +151,57 @@ TEST_F(SwitchTest, FadeDrawsBlackWithTheTimersAlpha) {
   RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_TRUE(RO50::NullRenderer::Draws().empty());
+}
+
+// A switch with no fade time and no direction cross-fades: the old location's picture lies
+// over the new one and fades out over the appear time, then is let go.
+TEST_F(SwitchTest, ZeroFadeCrossFadesFromThePicture) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.0f, 0.5f, 0);
+  ASSERT_EQ(controller->oldRootSnapshot, controller->GetLocationRoot("hall"));
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  for (float want : {0.75f, 0.5f, 0.25f}) {
+    controller->UpdateLocationTransition(0.125f);
+    RO50::NullRenderer::ClearDraws();
+    controller->DrawLocationTransition();
+    const auto& draws = RO50::NullRenderer::Draws();
+    ASSERT_EQ(draws.size(), 1u) << want;
+    EXPECT_EQ(draws[0].kind, RO50::TDrawRecord::kSprite) << "the picture, no black";
+    EXPECT_FLOAT_EQ(draws[0].alpha, want);
+  }
+  controller->UpdateLocationTransition(0.125f);
+  RO50::NullRenderer::ClearDraws();
+  controller->DrawLocationTransition();
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty());
+  EXPECT_EQ(controller->oldRootSnapshot, nullptr);
+}
+
+// Pictures of the old location are lent out once and given back: a request repeated while
+// the switch is pending keeps its picture, and a slide asked for while the last one is still
+// appearing gives the last one's picture back.
+TEST_F(SwitchTest, SlidePicturesAreGivenBack) {
+  Go("hall");
+  controller->GotoLocation("cellar", 0.3f, 0.5f, 1);
+  controller->GotoLocation("cellar", 0.3f, 0.5f, 1);  // a double click on the exit
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  controller->UpdateLocationTransition(0.125f);
+  controller->DrawLocationTransition();
+  controller->GotoLocation("attic", 0.3f, 0.5f, 2);  // while the cellar still slides in
+  EXPECT_EQ(controller->oldRootSnapshot, controller->GetLocationRoot("cellar"));
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  for (int i = 0; i < 6; ++i) {
+    controller->UpdateLocationTransition(0.125f);
+    controller->DrawLocationTransition();
+  }
+  EXPECT_EQ(controller->oldRootSnapshot, nullptr);
+  EXPECT_EQ(gRenderTargets.GetFreeCount(), gRenderTargets.GetTextureCount())
+      << "no texture is still lent out";
 }
 
 TEST_F(SwitchTest, SlideOffsets) {
@@ -146,6 +232,155 @@ TEST_F(SwitchTest, HistoryOfFourAndHiddenObjectScenes) {
   EXPECT_EQ(controller->visitedHistory.front(), controller->FindLocation("cellar"));
   EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
   EXPECT_TRUE(controller->GetLocationRoot("cellar")->IsLoaded());
+}
+
+// The ambient set of the location entered starts and the one left stops, also when the left
+// location's tree was taken from its record by a reload (it stays on screen until the player
+// has gone, and is hidden then like any other).
+TEST_F(SwitchTest, AmbientSetsFollowTheSwitchAlsoFromAReloadedLocation) {
+  cSoundManager sounds;
+  gApplication->soundManager = &sounds;
+  const std::string weighted = KS_FIXTURES "/sound/ambient/mixed.xml";
+  sounds.LoadRandomSoundSet(weighted, "hall");
+  sounds.LoadRandomSoundSet(weighted, "cellar");
+  cRandomSoundSet* hall = sounds.FindRandomSoundSet("hall");
+  cRandomSoundSet* cellar = sounds.FindRandomSoundSet("cellar");
+  ASSERT_TRUE(hall && cellar);
+  Go("hall");
+  EXPECT_FALSE(hall->GetCandidates().empty()) << "started: its weighted chain waits";
+  Go("cellar");
+  EXPECT_TRUE(hall->GetCandidates().empty()) << "stopped";
+  EXPECT_FALSE(cellar->GetCandidates().empty());
+  // The cellar is reloaded while the player is in it, then left.
+  cObject* shown = controller->GetCurrentLocationRoot();
+  controller->DiscardLocationTree("cellar");
+  Go("hall");
+  EXPECT_TRUE(cellar->GetCandidates().empty()) << "the reloaded location's ambience stops";
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u);
+  EXPECT_FALSE(shown->IsVisible()) << "hidden when left";
+  controller->Update(0.02f);
+  EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
+  gApplication->soundManager = nullptr;
+}
+
+// A state that is not kept with the location it runs over (an overlay).
+class cOverlayState : public cPlainGameState {
+ public:
+  using cPlainGameState::cPlainGameState;
+  bool IsLocationState() const override { return false; }
+};
+
+// Leaving a mini-game for an overlay: the location remembers the mini-game as its state, so
+// that coming back returns to it; nothing else is remembered.
+TEST_F(SwitchTest, LocationLeftInAMiniGameRemembersIt) {
+  Go("hall");
+  cLocationInfo* hall = controller->FindLocation("hall");
+  cOverlayState overlay(kStateAchievements);
+  cPlainGameState minigame(enGameStateId(20));
+  cPlainGameState menu(kStateMainMenu);
+  struct stCase {
+    cGameState* current;
+    cGameState* previous;  // the top of the history; null: an empty history
+    int want;
+  } cases[] = {
+      {&overlay, &minigame, 20},
+      {&overlay, &menu, kStatePlay},
+      {&overlay, nullptr, kStatePlay},
+      {&minigame, &minigame, kStatePlay},  // a state kept with the location
+  };
+  for (const stCase& c : cases) {
+    hall->gameState = kStatePlay;
+    gApplication->currentState = c.current;
+    gApplication->stateHistory.clear();
+    if (c.previous) gApplication->stateHistory = {&menu, c.previous};
+    EXPECT_EQ(GetPreviousGameState(), c.previous);
+    controller->StoreLocationMinigame();
+    EXPECT_EQ(hall->gameState, c.want) << c.current->GetStateId() << " after "
+                                       << (c.previous ? c.previous->GetStateId() : -1);
+  }
+  gApplication->stateHistory.clear();
+  gApplication->currentState = nullptr;
+}
+
+// GotoLocation with auto_zoom zooms the location onto the clicked object first: the root
+// turns about the object's centre, input waits, and the switch comes only once the zoom is
+// over.
+TEST_F(SwitchTest, AutoZoomHoldsTheSwitchUntilTheZoomEnds) {
+  controller->autoZoomController = cTransformationController::Load(GameFixture("anims.xml"), "turn");
+  ASSERT_NE(controller->autoZoomController, nullptr);
+  Go("hall");
+  cObject* root = controller->GetCurrentLocationRoot();
+  root->AddChild(TreeOf("<object name='lever'><area x='100' y='200' w='200' h='100'/>"
+                        "<event type='OnMouseClick'><action type='GotoLocation' "
+                        "location='cellar' auto_zoom='true'/></event></object>")
+                     .release());
+  root->FindChild("lever", true)->OnEvent(OnMouseClick, false);
+  ASSERT_NE(root->GetController(), nullptr) << "the zoom runs on the root";
+  EXPECT_NE(root->GetController(), controller->autoZoomController) << "a copy; ours stays";
+  EXPECT_FLOAT_EQ(root->GetPivot().x, 200.0f);
+  EXPECT_FLOAT_EQ(root->GetPivot().y, 250.0f);
+  EXPECT_FLOAT_EQ(root->GetPosition().x, 200.0f);
+  EXPECT_FALSE(controller->IsInputAllowed());
+  for (int i = 0; i < 3; ++i) {
+    root->Update(1.0f);
+    EXPECT_FALSE(controller->UpdateLocationTransition(1.0f)) << "zooming, second " << i;
+  }
+  root->Update(1.5f);  // the four seconds are over
+  EXPECT_EQ(root->GetController(), nullptr);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.02f)) << "the 0.001 s fade runs";
+  EXPECT_TRUE(controller->UpdateLocationTransition(0.02f));
+  controller->UpdateLocationSwitch();
+  EXPECT_EQ(controller->GetCurrentLocationName(), "cellar");
+  EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+// Map markers are locked and unlocked by script and unlocked by entering their location;
+// each change is told to the marker's whole subtree.
+TEST_F(SwitchTest, MapLocksByScriptAndByEntering) {
+  controller->GetMainGuiRoot()->AddChild(
+      TreeOf("<object name='map_box'><object name='map'><object name='cellar'>"
+             "<object name='pin'><event type='OnMessage'>"
+             "<if condition='$lock_location'><action type='SetVar' expr='locks += 1'/></if>"
+             "<if condition='$unlock_location'><action type='SetVar' expr='unlocks += 1'/></if>"
+             "</event></object></object></object></object>")
+          .release());
+  cLocationInfo* cellar = controller->FindLocation("cellar");
+  auto script = TreeOf("<object name='s'><event type='OnMouseDown'>"
+                       "<action type='LockLocationOnMap' location='cellar'/></event>"
+                       "<event type='OnMouseUp'><action type='LockLocationOnMap' "
+                       "location='cellar' lock='false'/></event>"
+                       "<event type='OnMouseClick'><action type='LockLocationOnMap' "
+                       "location='attic'/></event></object>");
+  script->OnEvent(OnMouseDown, false);
+  EXPECT_TRUE(cellar->lockedOnMap);
+  EXPECT_EQ(controller->GetIntVar("locks"), 1);
+  script->OnEvent(OnMouseUp, false);
+  EXPECT_FALSE(cellar->lockedOnMap);
+  EXPECT_EQ(controller->GetIntVar("unlocks"), 1);
+  script->OnEvent(OnMouseClick, false);
+  EXPECT_FALSE(controller->FindLocation("attic")->lockedOnMap) << "no marker: nothing";
+  script->OnEvent(OnMouseDown, false);
+  Go("cellar");
+  EXPECT_FALSE(cellar->lockedOnMap) << "entered: unlocked";
+  EXPECT_EQ(controller->GetIntVar("unlocks"), 2);
+}
+
+// The main menu is a location too: entering it empties the history (unloading its trees),
+// hides the inventory panel and leaves the last location id, which a "continue" goes back to.
+TEST_F(SwitchTest, EnteringTheMainMenuEmptiesTheHistory) {
+  controller->FindLocation("tower")->gameState = kStateMainMenu;
+  Go("hall");
+  Go("cellar");
+  cObject* panel = controller->inventory.panel;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(controller->lastLocationId, "cellar");
+  Go("tower");
+  EXPECT_TRUE(controller->visitedHistory.empty());
+  EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
+  EXPECT_FALSE(controller->GetLocationRoot("cellar")->IsLoaded());
+  EXPECT_EQ(controller->lastLocationId, "cellar");
+  EXPECT_FALSE(panel->IsVisible());
+  EXPECT_EQ(gApplication->requestedStateId, kStateMainMenu);
 }
 
 TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
@@ -203,12 +438,30 @@ TEST_F(SwitchTest, DiscardedTreeStaysWhileShownAndPointersDieWithIt) {
   Go("cellar", 0.5f, 0.5f, 1);  // a slide keeps its picture until it has slid away
   controller->Update(0.02f);
   EXPECT_EQ(controller->GetDiscardedTreeCount(), 1u);
+  // Pointers into the old tree taken while it slides away die with it too, and an action
+  // parked on one of its objects is dropped, never run.
+  cObject* trapdoor = controller->oldRootSnapshot->FindChild("trapdoor", true);
+  ASSERT_NE(trapdoor, nullptr);
+  controller->cursorCompanion = trapdoor;
+  controller->cursorBoundingObject = trapdoor;
+  controller->selectedItemCursorObject = trapdoor;
+  stXmlDocument doc;
+  XmlParseDocument(doc, "<action type='SetFlag' flag='parked_ran'/>");
+  cScriptAction parked;
+  ParseAction(doc.document->RootElement(), parked);
+  XmlReleaseDocument(doc);
+  controller->ParkContinuation(trapdoor, OnMouseClick, &parked);
   controller->UpdateLocationTransition(0.5f);
   controller->DrawLocationTransition();
   controller->Update(0.02f);
   EXPECT_EQ(controller->GetDiscardedTreeCount(), 0u);
   EXPECT_EQ(controller->lastHovered, nullptr);
   EXPECT_TRUE(controller->pendingDiaryDrops.empty());
+  EXPECT_EQ(controller->cursorCompanion, nullptr);
+  EXPECT_EQ(controller->cursorBoundingObject, nullptr);
+  EXPECT_EQ(controller->selectedItemCursorObject, nullptr);
+  EXPECT_FALSE(controller->GetFlag("parked_ran"));
+  EXPECT_EQ(controller->GetContinuationCount(), 0u);
   // The next visit builds the tree again.
   Go("hall");
   EXPECT_NE(controller->GetLocationRoot("hall"), nullptr);

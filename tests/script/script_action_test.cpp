@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
@@ -201,6 +202,18 @@ TEST_F(ScriptActionTest, MessageDurationFromItsTextLength) {
   auto a = ParseSnippet(R"(<action type="ShowMessage" text="msg_forty"/>)");
   EXPECT_EQ(a->text, "msg_forty") << "the id is kept, not its text";
   RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
+}
+
+// The locations a location's scripts can go to are known once its file is read: each target
+// once, in the order first named; without a location being read nothing is recorded.
+TEST_F(ScriptActionTest, GotoLocationRecordsEachLinkOnce) {
+  ParseSnippet(R"(<action type="GotoLocation" location="cellar"/>)");
+  cLocationInfo& hall = controller->locations["hall"];
+  controller->currentLocation = &hall;
+  for (const char* target : {"cellar", "attic", "cellar", "", "attic"})
+    ParseSnippet(std::string(R"(<action type="GotoLocation" location=")") + target + "\"/>");
+  EXPECT_EQ(hall.names, (std::vector<std::string>{"cellar", "attic"}));
+  controller->currentLocation = nullptr;
 }
 
 TEST_F(ScriptActionTest, TransformSourceResolvedAndPreloaded) {

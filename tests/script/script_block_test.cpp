@@ -197,10 +197,32 @@ TEST_F(ScriptBlockTest, ObjectAndGraphicsStates) {
   EXPECT_FALSE(Holds("lamp.visible")) << "no context and no active root";
 }
 
-// The items test: the inventory comes with the player aids; until then nothing is held.
-TEST_F(ScriptBlockTest, InventoryItemsAreNotHeldYet) {
+// The items test: an item counts once it is complete, which for a split item means it may be
+// split, and otherwise that the pieces held make up what its used pieces left over.
+TEST_F(ScriptBlockTest, InventoryItemsHeldAndComplete) {
   EXPECT_FALSE(Holds("inv.key"));
   EXPECT_TRUE(Holds("not inventory.key"));
+  struct stCase {
+    int count, maxCount, usedCount;
+    bool split;
+    bool complete;
+  };
+  const stCase cases[] = {
+      {1, 1, 0, false, true},  {2, 3, 0, false, false}, {3, 3, 0, false, true},
+      {1, 3, 2, false, true},  {0, 3, 2, false, false}, {1, 3, 0, true, true},
+  };
+  for (const stCase& c : cases) {
+    stInventoryItem entry;
+    entry.name = "key";
+    entry.count = c.count;
+    entry.maxCount = c.maxCount;
+    entry.usedCount = c.usedCount;
+    entry.splitAvailable = c.split;
+    controller->inventory.items = {entry};
+    EXPECT_EQ(Holds("inv.key"), c.complete)
+        << c.count << " of " << c.maxCount << ", used " << c.usedCount << ", split " << c.split;
+    EXPECT_EQ(Holds("inventory.key"), c.complete);
+  }
 }
 
 class RunBlockTest : public ScriptTest {
