@@ -93,6 +93,20 @@ cObject* cObject::GetModalRoot() {
   return o;
 }
 
+namespace {
+bool HoldsInSubtree(const cObject& root, const cObject* wanted) {
+  for (size_t i = 0; i < root.GetChildCount(); ++i) {
+    const cObject* child = root.GetChild(i);
+    if (child == wanted || (child && HoldsInSubtree(*child, wanted))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+cObject* cObject::GetCloseButton() const {
+  return m_closeButton && HoldsInSubtree(*this, m_closeButton) ? m_closeButton : nullptr;
+}
+
 bool cObject::IsDescendantOf(const cObject* ancestor) const {
   for (const cObject* p = m_parent; p; p = p->m_parent)
     if (p == ancestor) return true;

@@ -253,6 +253,12 @@ TEST_F(ObjectFiles, ModalFindsItsCloseButtonBreadthFirst) {
       <object type="button" name="btn_close"/><object name="close_plain"/></object>)");
   ASSERT_NE(o.GetCloseButton(), nullptr);
   EXPECT_EQ(o.GetCloseButton()->GetName(), "btn_close");
+
+  // A script that takes the button out of the window leaves no button to click.
+  cObject* close = o.GetCloseButton();
+  o.RemoveChild(close);
+  delete close;
+  EXPECT_EQ(o.GetCloseButton(), nullptr);
 }
 
 }  // namespace
