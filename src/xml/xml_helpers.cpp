@@ -1,5 +1,6 @@
 #include "xml/xml_helpers.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -164,17 +165,28 @@ bool XmlGetCharArray(const RO50::TiXmlNode* node, const char* name, char (&out)[
   return true;
 }
 
+namespace {
+// atoi's reading (leading blanks, a sign, digits, 0 for none) without its undefined
+// behaviour: digits beyond the int range give the nearest int.
+int ClampedInt(const std::string& text) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+}  // namespace
+
 bool XmlGetInt(const RO50::TiXmlNode* node, const char* name, int& out) {
   const char* text = RawAttribute(node, name);
   if (!text) return false;
-  out = atoi(ApplyTextSubstitutions(text).c_str());
+  out = ClampedInt(ApplyTextSubstitutions(text));
   return true;
 }
 
 bool XmlGetUnsigned(const RO50::TiXmlNode* node, const char* name, unsigned& out) {
   const char* text = RawAttribute(node, name);
   if (!text) return false;
-  out = unsigned(atoi(ApplyTextSubstitutions(text).c_str()));
+  out = unsigned(ClampedInt(ApplyTextSubstitutions(text)));
   return true;
 }
 

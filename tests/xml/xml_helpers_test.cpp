@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -217,6 +218,14 @@ TEST(XmlGetters, NumbersAndMissingNodes) {
   EXPECT_EQ(i, 12);  // atoi stops at the first non-digit
   EXPECT_TRUE(XmlGetInt(n, "none", i));
   EXPECT_EQ(i, 0);
+  // Digits beyond the int range give the nearest int.
+  stXmlDocument big;
+  XmlParseDocument(big, R"(<n up="99999999999999999999" down="-3000000000"/>)");
+  EXPECT_TRUE(XmlGetInt(XmlFindPath(big.document, "n"), "up", i));
+  EXPECT_EQ(i, INT_MAX);
+  EXPECT_TRUE(XmlGetInt(XmlFindPath(big.document, "n"), "down", i));
+  EXPECT_EQ(i, INT_MIN);
+  XmlReleaseDocument(big);
   i = 7;
   EXPECT_FALSE(XmlGetInt(n, "absent", i));
   EXPECT_EQ(i, 7);
