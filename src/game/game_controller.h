@@ -269,6 +269,9 @@ class cGameController {
 
   // ---- locations (locations.cpp) ----
   void LoadLocationsFile(const std::string& file, bool bonusChapter);
+  // A new record of the location map from a `location` element, its source already read.
+  cLocationInfo& AddLocationRecord(const std::string& id, TiXmlNode* element,
+                                   const std::string& source);
   cLocationInfo* FindLocation(const std::string& id);
   cObject* GetLocationRoot(const std::string& id);
   int GetLocationStateId(const std::string& id);

@@ -20,3 +20,12 @@ struct stCustomModeKey {
 constexpr int kCustomModeKeyCount = 12;
 // In their order of writing: the eight switches, then the four times.
 extern const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount];
+
+// The states that keep the player's lasting progress in a section of their own, whichever
+// play-through runs: the awards, the collections and the shop.
+struct stStateSection {
+  const char* section;
+  int state;
+};
+constexpr int kStateSectionCount = 3;
+extern const stStateSection kStateSections[kStateSectionCount];

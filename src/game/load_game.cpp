@@ -79,15 +79,7 @@ bool cGameController::LoadGlobalSave() {
   // 6.
   LoadDiaries(Profiles());
   // 7.
-  const struct {
-    const char* section;
-    int state;
-  } kOwnSections[] = {
-      {"game_awards", kStateAchievements},
-      {"game_collections", kStateCollections},
-      {"game_shop", kStateShop},
-  };
-  for (const auto& own : kOwnSections) {
+  for (const stStateSection& own : kStateSections) {
     cPropertyBag bag;
     cGameState* state = GetGameState(own.state);
     if (state && ReadSection(own.section, bag)) state->LoadState(bag);
@@ -439,15 +431,7 @@ void cGameController::AddLocationFromDefaultFile(const std::string& id) {
   XmlForEachChild(root, "location", [&](TiXmlNode* element) {
     if (XmlGetStringOr(element, "id", std::string()) != id) return true;
     const std::string source = XmlGetStringOr(element, "source", std::string());
-    if (source.empty() || locations.count(id)) return false;
-    cLocationInfo& info = locations[id];
-    const std::string stateName = XmlGetStringOr(element, "game_state", std::string());
-    cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
-    info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;
-    info.source = source;
-    const size_t slash = source.find_last_of("/\\");
-    info.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
-    info.bonusChapter = bonusChapterActive;
+    if (!source.empty() && !locations.count(id)) AddLocationRecord(id, element, source);
     return false;
   });
   XmlReleaseDocument(doc);

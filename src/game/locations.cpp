@@ -8,6 +8,20 @@
 #include "states/game_state.h"
 #include "states/state_registry.h"
 
+cLocationInfo& cGameController::AddLocationRecord(const std::string& id, TiXmlNode* element,
+                                                 const std::string& source) {
+  cLocationInfo& info = locations[id];
+  const std::string stateName = XmlGetStringOr(element, "game_state", std::string());
+  cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
+  info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;
+  info.source = source;
+  const size_t slash = source.find_last_of("/\\");
+  info.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+  info.bonusChapter = bonusChapterActive;
+  XmlGetBool(element, "is_zoom", info.zoom);
+  return info;
+}
+
 void cGameController::LoadLocationsFile(const std::string& file, bool bonusChapter) {
   stXmlDocument doc;
   // 1. Nothing without the file and its root.
@@ -20,21 +34,13 @@ void cGameController::LoadLocationsFile(const std::string& file, bool bonusChapt
   bonusChapterActive = bonusChapter;
   // 3. One record per location; the first record of an id stays.
   XmlForEachChild(root, "location", [&](TiXmlNode* element) {
-    std::string id, source, stateName;
+    std::string id, source;
     bool needLoad = true;
     XmlGetString(element, "id", id);
     XmlGetString(element, "source", source);
     XmlGetBool(element, "need_load", needLoad);
     if (id.empty() || source.empty() || !needLoad || locations.count(id)) return true;
-    cLocationInfo& info = locations[id];
-    XmlGetString(element, "game_state", stateName);
-    cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
-    info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;
-    info.source = source;
-    const size_t slash = source.find_last_of("/\\");
-    info.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
-    info.bonusChapter = bonusChapterActive;
-    XmlGetBool(element, "is_zoom", info.zoom);
+    AddLocationRecord(id, element, source);
     return true;
   });
   // 4. Nothing pending; the bonus field goes back.

@@ -27,6 +27,12 @@ const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount] = {
     {"custom_mode_hop_penalty_time", nullptr, &stCustomModeSettings::hopPenaltyTime},
 };
 
+const stStateSection kStateSections[kStateSectionCount] = {
+    {"game_awards", kStateAchievements},
+    {"game_collections", kStateCollections},
+    {"game_shop", kStateShop},
+};
+
 std::string SaveSectionName(const char* base, bool bonus) {
   return bonus ? std::string(base) + "_ce" : std::string(base);
 }
@@ -112,15 +118,7 @@ void cGameController::SaveGame() {
   SaveDiaries(Profiles());
   StoreSection("game_video_collector",
                [](cPropertyBag& bag) { cVideoCollector::Instance().SaveState(bag); });
-  const struct {
-    const char* section;
-    int state;
-  } kOwnSections[] = {
-      {"game_awards", kStateAchievements},
-      {"game_collections", kStateCollections},
-      {"game_shop", kStateShop},
-  };
-  for (const auto& own : kOwnSections) {
+  for (const stStateSection& own : kStateSections) {
     StoreSection(own.section, [&](cPropertyBag& bag) {
       if (cGameState* state = GetGameState(own.state)) state->SaveState(bag);
     });
