@@ -11,6 +11,7 @@
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "platform/sound/sound_system.h"
+#include "scene/bone_animation.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 #include "widgets/widgets.h"
@@ -139,6 +140,8 @@ bool cApplication::Init(const char* commandLine) {
   ApplySettings();
   RegisterStates();
   RegisterWidgets();
+  // StartAnimation makes its bone animations through this factory; without it they do nothing.
+  InstallBoneAnimations();
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
   SwitchState();
