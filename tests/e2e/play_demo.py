@@ -5,7 +5,7 @@
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
 
-start    a fresh player folder: the splash items pass, the loading screen passes and the
+start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
 play     makes one player in a fresh folder H (save_probe add-player), then plays the fixed
          path of docs/demo_walkthrough.md with real clicks, ends the game with SIGTERM and
@@ -35,6 +35,7 @@ REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference
 # Each reference picture is a grab of its region in the state that names it.
 LOGO = Region(272, 264, 480, 240)          # branding/logo.png, centred
 TITLE = Region(192, 304, 640, 160)         # the splash scene's splash_title panel
+DOTS = Region(250, 588, 524, 44)          # the loading screen's bar with every dot lit
 MENU = Region(192, 120, 640, 350)          # main_menu: title, subtitle, the Play button
 DOOR = Region(590, 190, 200, 350)          # hall: the door to the study
 RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints sparkle here
@@ -54,6 +55,7 @@ def ref(name):
 CHECKS = {
     "splash-logo": [(LOGO, ref("splash_logo"))],
     "splash-title": [(TITLE, ref("splash_title"))],
+    "loading-done": [(DOTS, ref("loading_done"))],
     "main-menu": [(MENU, ref("main_menu"))],
     "hall": [(DOOR, ref("door_closed")), (RUG, ref("rug_key"))],
     "key-on-cursor": [(RUG, ref("rug_bare"))],
@@ -66,7 +68,8 @@ CHECKS = {
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
-REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "main-menu": 4.5}
+REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.8,
+                  "main-menu": 2.0}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -127,6 +130,7 @@ class Scenario:
         if watch_splash:
             self.step("splash-logo", timeout=30)
             self.step("splash-title", timeout=30)
+            self.step("loading-done", timeout=30)
         elif self.args.refresh:
             time.sleep(REFRESH_SPLASH)
         self.step("main-menu", timeout=40)
