@@ -127,11 +127,15 @@ class Game:
         self.xdo("mousemove", "--window", self.window, str(x), str(y))
 
     def click(self, x, y):
-        """A left click at window pixel (x, y): the pointer moves there first, as a hand
-        would, so that the game sees it over the target before the press."""
+        """A left click at window pixel (x, y), paced like a hand's: the pointer rests over the
+        target before the press, and the button stays down a while, so that even a slow frame
+        sees the target hovered at the press and again at the release (a click counts only
+        on the object the press began on)."""
         self.move(x, y)
+        time.sleep(0.15)
+        self.xdo("mousedown", "1")
         time.sleep(0.1)
-        self.xdo("click", "1")
+        self.xdo("mouseup", "1")
 
     def grab(self, path, region=None):
         args = [IMPORT, "-display", self.display, "-window", "root"]

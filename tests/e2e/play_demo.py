@@ -94,7 +94,8 @@ class Scenario:
     def click(self, x, y, then_rest=True):
         self.game.click(x, y)
         if then_rest:
-            time.sleep(0.1)
+            # Not before the release has surely been seen over the target.
+            time.sleep(0.25)
             self.game.move(*REST)
 
     def probe(self, *command):
