@@ -35,7 +35,7 @@ REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference
 # Each reference picture is a grab of its region in the state that names it.
 LOGO = Region(272, 264, 480, 240)          # branding/logo.png, centred
 TITLE = Region(192, 304, 640, 160)         # the splash scene's splash_title panel
-DOTS = Region(250, 588, 524, 44)          # the loading screen's bar with every dot lit
+DOTS = Region(250, 588, 524, 44)           # the loading screen's bar with every dot lit
 MENU = Region(192, 120, 640, 350)          # main_menu: title, subtitle, the Play button
 DOOR = Region(590, 190, 200, 350)          # hall: the door to the study
 RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints sparkle here
@@ -68,7 +68,7 @@ CHECKS = {
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
-REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.8,
+REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
                   "main-menu": 2.0}
 REFRESH_SPLASH = 8.0
 
