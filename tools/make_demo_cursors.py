@@ -3,8 +3,9 @@
 
 Every cursor is a 32x32 picture in two forms with the same stem: a PNG (the drawn cursors and
 the framework's own set) and a ".cur" (the hardware cursors, looked up as stem + ".cur", then
-stem + ".ani"). The animated "gears" cursor is an ".ani" of four frames, with its frames also
-as PNGs for the drawn cursor's `frame` elements.
+stem + ".ani"). The animated "gears" cursor is an ".ani" of four frames, and each frame also
+stands alone as a PNG and a ".cur" for the `frame` elements (the drawn cursors load the PNGs,
+the hardware cursors the ".cur" files).
 
 ".cur": an icon directory of type 2 with the hotspot in the entry, then a 32-bit bitmap
 (rows bottom first, height doubled for the mask) and its 1-bit AND mask.
@@ -155,7 +156,8 @@ def main():
     frames = []
     for i in range(4):
         img, hs = gears_frame(i)
-        save(f"gears_{i}", img, hs, with_cur=False)
+        # each frame is a .cur too: the hardware cursors load their frames as cursor files
+        save(f"gears_{i}", img, hs)
         frames.append(cur_bytes(img, hs))
     # the first frame stands for the whole cursor where one picture is needed
     gears_frame(0)[0].save(out_path("gui/cursors/gears.png"), optimize=True)

@@ -22,7 +22,10 @@ KERNING = [("A", "V", -2), ("A", "W", -2), ("T", "o", -2), ("T", "e", -2), ("Y",
            ("L", "T", -2), ("V", "a", -1), ("W", "a", -1)]
 
 
-def layout(face_file, size, page_width, pad, monospace_cells=False):
+def layout(face_file, size, page_width, pad, monospace_cells=False, line_cells=False):
+    """line_cells: every glyph spans the whole line height (y offset 0). An underline is drawn
+    from the top of the last underlined glyph with the "_" glyph stretched to the text size, so
+    only with whole-height glyphs does it land under the base line."""
     fnt = ImageFont.truetype(os.path.join(SYSTEM_FONTS, face_file), size)
     ascent, descent = fnt.getmetrics()
     line_height = ascent + descent
@@ -39,6 +42,8 @@ def layout(face_file, size, page_width, pad, monospace_cells=False):
             if r <= l or b <= t:
                 l, t, r, b = 0, 0, 1, 1
             left, top, w, h = l - pad, t - pad, r - l + 2 * pad, b - t + 2 * pad
+            if line_cells:
+                top, h = 0, line_height
         if x + w + 1 > page_width:
             x = 1
             y += row_h + 1
@@ -117,7 +122,9 @@ def write_ini(name, f, face):
 def main():
     os.makedirs(os.path.join(ASSETS, "fonts"), exist_ok=True)
     write_xml("bm_serif", layout("DejaVuSerif.ttf", 30, 512, 1), "DejaVu Serif")
-    write_fnt("bm_sans", layout("DejaVuSans-Bold.ttf", 24, 512, 1), "DejaVu Sans")
+    # the demo's underlined words are in this face
+    write_fnt("bm_sans", layout("DejaVuSans-Bold.ttf", 24, 512, 1, line_cells=True),
+              "DejaVu Sans")
     write_ini("bm_mono", layout("DejaVuSansMono.ttf", 20, 256, 0, monospace_cells=True),
               "DejaVu Sans Mono")
 

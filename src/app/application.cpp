@@ -141,6 +141,7 @@ bool cApplication::Init(const char* commandLine) {
   ApplySettings();
   RegisterStates();
   RegisterWidgets();
+  // StartAnimation makes its bone animations through this factory; without it they do nothing.
   InstallBoneAnimations();
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);

@@ -1,55 +1,88 @@
 """Runs the real game in a real window under Xvfb and drives it with real X input.
 
-Each test gets its own X display, its own player folder (XDG_DATA_HOME) and OpenAL Soft's
-silent output. There is no window manager under Xvfb: the game is closed with SIGTERM to its
-pid, which SDL turns into the quit event, so the ordered shutdown (and its save) runs.
-Screenshots are kept in the artefact folder given to the harness.
+Each game gets its own X server (Xvfb picks a free display number itself), its own player
+folder (XDG_DATA_HOME) and OpenAL Soft's silent output. There is no window manager under
+Xvfb: the game is closed with SIGTERM to its pid, which SDL turns into the quit event, so the
+ordered shutdown (and its save) runs.
+
+Waits are on conditions: a region of the screen is grabbed again and again until it matches
+a reference picture within a tolerance, or a time limit passes. Every matched step and every
+failed wait leaves a screenshot in the artefact folder.
 """
 import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 IMPORT = "/usr/bin/import"
 COMPARE = "/usr/bin/compare"
 
 
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise RuntimeError("no free X display number")
+class Region:
+    """A rectangle of the 1024x768 screen and how far a grab of it may differ from its
+    reference: pixels whose colour differs by more than `fuzz` count, and at most `allowed`
+    (a fraction of the region's pixels) may."""
+
+    def __init__(self, x, y, w, h, allowed=0.02, fuzz="10%"):
+        self.x, self.y, self.w, self.h = x, y, w, h
+        self.allowed = allowed
+        self.fuzz = fuzz
+
+    @property
+    def geometry(self):
+        return f"{self.w}x{self.h}+{self.x}+{self.y}"
+
+    @property
+    def limit(self):
+        return int(self.w * self.h * self.allowed)
+
+
+def differing_pixels(a, b, fuzz):
+    """How many pixels of two pictures of one size differ by more than the fuzz."""
+    r = subprocess.run([COMPARE, "-metric", "AE", "-fuzz", fuzz, a, b, "null:"],
+                       capture_output=True, text=True)
+    try:
+        return int(float(r.stderr.split()[0]))
+    except (ValueError, IndexError):
+        raise RuntimeError(f"compare {a} {b} failed: {r.stderr.strip()}")
+
+
+class GameError(RuntimeError):
+    pass
 
 
 class Game:
-    def __init__(self, exe, repo, artefacts, home=None, width=1024, height=768):
+    def __init__(self, exe, repo, artefacts, home, width=1024, height=768):
         self.exe = exe
         self.repo = repo
         self.artefacts = artefacts
-        os.makedirs(artefacts, exist_ok=True)
-        self.home = home or tempfile.mkdtemp(prefix="e2e-home-")
+        self.home = home
         self.size = (width, height)
         self.xvfb = None
         self.proc = None
         self.window = None
         self.display = None
         self.shots = 0
+        self.log_path = os.path.join(artefacts, "game.log")
+        os.makedirs(artefacts, exist_ok=True)
+        os.makedirs(home, exist_ok=True)
+        self.scratch = os.path.join(artefacts, "scratch")
+        os.makedirs(self.scratch, exist_ok=True)
 
     # ---- X server ----
     def start_x(self):
-        n = free_display()
-        self.display = f":{n}"
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return
-            time.sleep(0.05)
-        raise RuntimeError("Xvfb did not start")
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise GameError("Xvfb did not start")
+        self.display = f":{number}"
 
     def env(self):
         e = dict(os.environ)
@@ -65,53 +98,96 @@ class Game:
                               capture_output=True, text=True).stdout.strip()
 
     # ---- the game ----
-    def launch(self, *args, timeout=20):
+    def launch(self, timeout=30):
         if self.xvfb is None:
             self.start_x()
-        log = open(os.path.join(self.artefacts, "game.log"), "a")
-        self.proc = subprocess.Popen([self.exe, *args], cwd=self.repo, env=self.env(),
-                                     stdout=log, stderr=subprocess.STDOUT)
+        with open(self.log_path, "a") as log:
+            log.write(f"---- start on {self.display} ----\n")
+        log = open(self.log_path, "a")
+        self.proc = subprocess.Popen([self.exe], cwd=self.repo, env=self.env(), stdout=log,
+                                     stderr=subprocess.STDOUT)
+        log.close()
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.proc.poll() is not None:
-                raise RuntimeError(f"game exited early with {self.proc.returncode}")
+            self.check_running()
             out = self.xdo("search", "--onlyvisible", "--pid", str(self.proc.pid), check=False)
             if out:
                 self.window = out.splitlines()[0]
                 return
             time.sleep(0.1)
-        raise RuntimeError("no game window appeared")
+        raise GameError(f"no game window appeared within {timeout} s")
 
-    def click(self, x, y, button=1, settle=0.3):
-        """Clicks at window pixel (x, y)."""
+    def check_running(self):
+        if self.proc.poll() is not None:
+            raise GameError(f"the game ended unexpectedly with exit code {self.proc.returncode};"
+                            f" see {self.log_path}")
+
+    def move(self, x, y):
+        """Moves the pointer to window pixel (x, y)."""
         self.xdo("mousemove", "--window", self.window, str(x), str(y))
-        time.sleep(0.05)
-        self.xdo("click", str(button))
-        time.sleep(settle)
 
-    def key(self, name, settle=0.2):
-        self.xdo("key", "--window", self.window, name)
-        time.sleep(settle)
+    def click(self, x, y):
+        """A left click at window pixel (x, y), paced like a hand's: the pointer rests over the
+        target before the press, and the button stays down a while, so that even a slow frame
+        sees the target hovered at the press and again at the release (a click counts only
+        on the object the press began on)."""
+        self.move(x, y)
+        time.sleep(0.15)
+        self.xdo("mousedown", "1")
+        time.sleep(0.1)
+        self.xdo("mouseup", "1")
 
-    def screenshot(self, name):
-        self.shots += 1
-        path = os.path.join(self.artefacts, f"{self.shots:02d}-{name}.png")
-        subprocess.run([IMPORT, "-display", self.display, "-window", "root", path], check=True,
-                       env=self.env())
+    def grab(self, path, region=None):
+        args = [IMPORT, "-display", self.display, "-window", "root"]
+        if region:
+            args += ["-crop", region.geometry, "+repage"]
+        subprocess.run(args + [path], check=True, env=self.env(), capture_output=True)
         return path
 
-    def wait(self, seconds):
-        time.sleep(seconds)
+    def screenshot(self, name):
+        """Keeps the whole screen as the next numbered artefact."""
+        self.shots += 1
+        return self.grab(os.path.join(self.artefacts, f"{self.shots:02d}-{name}.png"))
 
-    def quit(self, timeout=20):
-        """SIGTERM to the game's pid (SDL's quit event); returns the exit code."""
+    def matches(self, region, reference):
+        grabbed = self.grab(os.path.join(self.scratch, "grab.png"), region)
+        return differing_pixels(grabbed, reference, region.fuzz)
+
+    def wait_for(self, step, checks, timeout=20):
+        """Waits until every (region, reference picture) of checks matches; keeps a screenshot
+        named after the step. On time-out the screenshot is kept with "-failed" and the error
+        names the region that did not match and by how much."""
+        deadline = time.time() + timeout
+        while True:
+            self.check_running()
+            worst = None
+            for region, reference in checks:
+                diff = self.matches(region, reference)
+                if diff > region.limit:
+                    worst = (reference, diff, region.limit)
+                    break
+            if worst is None:
+                self.screenshot(step)
+                return
+            if time.time() > deadline:
+                shot = self.screenshot(step + "-failed")
+                raise GameError(f"step '{step}': {os.path.basename(worst[0])} still differs in "
+                                f"{worst[1]} pixels (at most {worst[2]}) after {timeout} s; "
+                                f"see {shot}")
+            time.sleep(0.05)
+
+    def quit(self, timeout=30):
+        """SIGTERM to the window's pid (SDL's quit event); returns the exit code."""
         pid = self.xdo("getwindowpid", self.window, check=False) or str(self.proc.pid)
-        os.kill(int(pid), signal.SIGTERM)
+        if int(pid) != self.proc.pid:
+            raise GameError(f"the window belongs to pid {pid}, not to the game {self.proc.pid}")
+        os.kill(self.proc.pid, signal.SIGTERM)
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.proc.kill()
-            raise RuntimeError("game did not end after SIGTERM")
+            self.proc.wait()
+            raise GameError(f"the game did not end within {timeout} s of SIGTERM")
 
     def close(self):
         if self.proc and self.proc.poll() is None:
@@ -121,27 +197,4 @@ class Game:
             self.xvfb.terminate()
             self.xvfb.wait()
             self.xvfb = None
-
-
-def difference(a, b, region=None, fuzz="8%"):
-    """Number of pixels that differ beyond the fuzz between two pictures (optionally a crop
-    "WxH+X+Y" of both)."""
-    args = [COMPARE, "-metric", "AE", "-fuzz", fuzz]
-    if region:
-        args += [a + f"[{region}]", b + f"[{region}]"]
-    else:
-        args += [a, b]
-    args.append("null:")
-    r = subprocess.run(args, capture_output=True, text=True)
-    try:
-        return int(float(r.stderr.split()[0]))
-    except (ValueError, IndexError):
-        raise RuntimeError(f"compare failed: {r.stderr}")
-
-
-def pixel(path, x, y):
-    """(r, g, b) of one pixel, through ImageMagick."""
-    r = subprocess.run(["/usr/bin/convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
-                        f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:"],
-                       capture_output=True, text=True, check=True)
-    return tuple(int(v) for v in r.stdout.strip().split(","))
+        shutil.rmtree(self.scratch, ignore_errors=True)
