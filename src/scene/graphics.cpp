@@ -48,8 +48,8 @@ cGraphics::cGraphics() {
 }
 
 cGraphics::~cGraphics() {
-  if (m_type == eGraphicsText || m_effect != eEffectNone)
-    cImageReloader::Instance().Unregister(&m_texture);
+  // Whatever the type: a plain picture given an effect by a script has a record too.
+  UnregisterTexture();
   if (m_refreshListener) RO50::TPlatform::GetInstance()->OrphanTextureRefreshListener(this);
   if (m_glint) gGlintRegistry.Remove(this);
   if (gOccluder == this) gOccluder = nullptr;
@@ -68,7 +68,11 @@ void cGraphics::FireOwnerEvent(int type) {
   if (m_owner) m_owner->OnEvent(type, false);
 }
 
-void cGraphics::UnregisterTexture() { cImageReloader::Instance().Unregister(&m_texture); }
+void cGraphics::UnregisterTexture() {
+  if (!m_reloaderRecord) return;
+  cImageReloader::Instance().Unregister(&m_texture);
+  m_reloaderRecord = false;
+}
 
 // ---- text ----
 

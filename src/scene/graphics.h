@@ -277,6 +277,8 @@ class cGraphics : public cTransformation,
   bool m_maskByAlpha = false;
   bool m_videoFrameReady = false;
   bool m_refreshListener = false;
+  // The texture has a record with the image reloader, which must go before the texture does.
+  bool m_reloaderRecord = false;
   std::shared_ptr<RO50::TTexture> m_texture;
   std::unique_ptr<cVideoStream> m_colorStream;
   std::unique_ptr<cVideoStream> m_alphaStream;

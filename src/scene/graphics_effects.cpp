@@ -102,7 +102,10 @@ void cGraphics::RenderTextToTexture() {
     UnregisterTexture();
     // Rebuilt by rendering, not restored from a copy: a device refresh drops the texture and
     // the next update renders the text into a new one.
-    if (m_texture) cImageReloader::Instance().Register(1, &m_texture, false, true);
+    if (m_texture) {
+      cImageReloader::Instance().Register(1, &m_texture, false, true);
+      m_reloaderRecord = true;
+    }
   }
   if (!m_texture) return;
   r->FillRect(TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight()),
@@ -150,6 +153,7 @@ void cGraphics::ApplyEffect(int divisor, const std::shared_ptr<TTexture>& source
   // Its pixels exist only in memory: keep a copy for a device loss.
   UnregisterTexture();
   cImageReloader::Instance().Register(0, &m_texture, true, false);
+  m_reloaderRecord = true;
 }
 
 void cGraphics::EffectCopy(TTexture& source) {
