@@ -244,7 +244,11 @@ TEST_F(LoadingTest, TipsObjectWithoutGraphicsShowsNoTip) {
   cLoadingScreen screen;
   screen.Load();
   cObject* tips = Find(screen, "tips");
-  while (tips->GetGraphicsCount()) tips->RemoveGraphics(tips->GetGraphics(0));
+  while (tips->GetGraphicsCount()) {
+    cGraphics* g = tips->GetGraphics(0);
+    tips->RemoveGraphics(g);
+    g->Release();
+  }
   EXPECT_EQ(screen.NextTip(), -1);
   now += 1000;
   screen.Update(0.5f);  // nothing to show, nothing to break
@@ -279,7 +283,9 @@ TEST_F(LoadingTest, PercentageGoesToAStaticTextWidget) {
   cLoadingScreen screen;
   screen.Load();
   cObject* percent = Find(screen, "percent");
-  percent->RemoveGraphics(percent->FindGraphics("text"));
+  cGraphics* text = percent->FindGraphics("text");
+  percent->RemoveGraphics(text);
+  text->Release();
   screen.Update(0.5f);
   EXPECT_TRUE(services.Calls("SetStaticText").empty());  // a plain object shows nothing
   percent->SetKind(2);
