@@ -50,6 +50,7 @@ cGraphics::cGraphics() {
 cGraphics::~cGraphics() {
   // Whatever the type: a plain picture given an effect by a script has a record too.
   UnregisterTexture();
+  ReleaseMaskGraphics();
   if (m_refreshListener) RO50::TPlatform::GetInstance()->OrphanTextureRefreshListener(this);
   if (m_glint) gGlintRegistry.Remove(this);
   if (gOccluder == this) gOccluder = nullptr;

@@ -243,6 +243,8 @@ class cGraphics : public cTransformation,
   void LoadVideo();
   void CloseVideoStreams();
   void UnregisterTexture();
+  // Lets go of the particles' mask picture, which this graphics holds a reference to.
+  void ReleaseMaskGraphics();
   void ReadVideoAttributes(TiXmlNode* element);
 
   int m_type = eGraphicsImage;

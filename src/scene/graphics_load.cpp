@@ -275,6 +275,13 @@ void cGraphics::LoadShadow(TiXmlNode* e) {
   XmlGetBool(e, "stroke", m_stroke);
 }
 
+void cGraphics::ReleaseMaskGraphics() {
+  cGraphics* mask = m_maskGraphics;
+  m_maskGraphics = nullptr;
+  m_particlesMask.maskGraphics = nullptr;
+  if (mask) mask->Release();
+}
+
 void cGraphics::ResolveParticlesMask() {
   stParticlesMask& pm = m_particlesMask;
   if (!m_maskGraphics && (!pm.maskObjectName.empty() || !pm.maskGraphicsName.empty())) {
@@ -294,6 +301,9 @@ void cGraphics::ResolveParticlesMask() {
       }
       if (m_maskGraphics == this || (m_maskGraphics && !m_maskGraphics->m_texture))
         m_maskGraphics = nullptr;
+      // The mask is another object's picture, which a script may delete while the particles
+      // still read it: hold it until they let go.
+      if (m_maskGraphics) m_maskGraphics->AddRef();
     }
     if (!m_maskTarget && !pm.targetName.empty()) {
       cObject* location2 = SceneHost().GetCurrentLocationRoot();
@@ -424,7 +434,7 @@ void cGraphics::UnloadResources() {
         m_startTime = m_particles->GetTime();
       }
       m_particles.reset();
-      m_maskGraphics = nullptr;
+      ReleaseMaskGraphics();
       m_maskTarget = nullptr;
       m_particlesMask.maskGraphics = nullptr;
       m_particlesMask.target = nullptr;

@@ -874,6 +874,34 @@ TEST_F(GraphicsParticles, ParticlesMaskResolvesItsGraphicsAndTarget) {
   }
 }
 
+// A script may delete the object whose picture the particles use as their mask while they
+// still emit: the picture stays alive, ownerless, until the particles let go of it.
+TEST_F(GraphicsParticles, MaskPictureOutlivesItsDeletedObject) {
+  cObject location;
+  stParsed p(R"(<object name="loc">
+      <object name="shape"><graphics name="pic" source="opaque_8x4.png"/></object>
+      <object name="emitter"><graphics name="sparks" type="particle_system"
+          source="../tests/fixtures/particles/immortal.xml"><particles_mask mask_object="shape"/>
+      </graphics></object></object>)");
+  location.LoadFromXml(&p.doc, p.node);
+  SceneHostStandIn().locationRoot = &location;
+  cGraphics* sparks = location.FindChild("emitter", false)->FindGraphics("sparks");
+  sparks->LoadResources();
+  cObject* shape = location.FindChild("shape", false);
+  cGraphics* pic = shape->FindGraphics("pic");
+  ASSERT_EQ(sparks->GetParticlesMask().maskGraphics, pic);
+  EXPECT_EQ(pic->GetRefCount(), 2);
+  location.RemoveChild(shape);
+  delete shape;
+  EXPECT_EQ(pic->GetRefCount(), 1) << "held by the particles alone";
+  EXPECT_EQ(pic->GetOwner(), nullptr);
+  EXPECT_NE(pic->GetTexture(), nullptr);
+  sparks->Update(0.25f, false);
+  sparks->UnloadResources();
+  EXPECT_EQ(sparks->GetParticlesMask().maskGraphics, nullptr);
+  SceneHostStandIn().locationRoot = nullptr;
+}
+
 }  // namespace
 
 namespace {
