@@ -12,6 +12,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/object_factory.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
 
@@ -389,7 +390,7 @@ void cGameController::ReloadLocation(const std::string& id) {
           });
         }
         if (element) {
-          auto* rebuilt = new cObject();
+          cObject* rebuilt = CreateObjectByType(XmlGetStringOr(element, "type", "simple"));
           rebuilt->LoadFromXml(&doc, element);
           rebuilt->LoadResources();
           parent->AddChild(rebuilt);

@@ -381,6 +381,23 @@ TEST_F(SaveLoadTest, ReloadingTheCurrentLocationKeepsItsTreeUntilThePlayerLeaves
   EXPECT_EQ(controller->FindLocation("nowhere"), nullptr);
 }
 
+TEST_F(SaveLoadTest, ReloadingALocationRebuildsItsSpecialPanelFromTheGuiFile) {
+  MakeGame("save/panel_settings.xml");
+  cObject* panels = controller->specialHoPanel;
+  ASSERT_NE(panels, nullptr);
+  Go("study");
+  cObject* old = panels->FindChild("study_panel", false);
+  ASSERT_NE(old, nullptr);
+  old->FindChild("marker", false)->SetVisible(false, 0, false);
+  controller->ReloadLocation("study");
+  cObject* fresh = panels->FindChild("study_panel", false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetKind(), 1) << "built as the kind its element names";
+  EXPECT_TRUE(fresh->FindChild("marker", false)->IsVisible()) << "as the file has it";
+  EXPECT_EQ(panels->GetChildCount(), 2u);
+  EXPECT_NE(panels->FindChild("garden_panel", false), nullptr);
+}
+
 TEST_F(SaveLoadTest, APlayThroughComesBackInANewController) {
   Go("study");
   cObject* root = controller->GetLocationRoot("study");
