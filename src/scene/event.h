@@ -42,6 +42,11 @@ class iEventScript {
   virtual void DeleteBlock(cScriptBlock* block) = 0;
   // The action code 0..93 (8 AddToInventory, 58 IncCollectionValue).
   virtual int GetActionCode(const cScriptAction* action) = 0;
+  // The item an AddToInventory action gives; empty for every other action.
+  virtual std::string GetInventoryItem(const cScriptAction* action) = 0;
+  // A block's own actions (elseBranch false) or the actions of its `else`; null for none.
+  virtual const std::vector<cScriptAction*>* GetBlockActions(const cScriptBlock* block,
+                                                             bool elseBranch) = 0;
   // False when the list was stopped (Break, or a command no state handles).
   virtual bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                               int type) = 0;

@@ -175,6 +175,10 @@ class cObject : public cTransformation,
   // The event takes the action over.
   void AddClickAction(cScriptAction* action);
   cTransformationController* FindAnimatedController();
+  // The item its click handler gives: the first AddToInventory among the handler's actions,
+  // else among each block's actions, then its else actions (nested and elif branches are not
+  // searched). Empty when there is none, no click handler or no script.
+  std::string FindClickInventoryItem() const;
 
   // ---- iRenderTargetObject, iParticlesMaskTarget ----
   void RenderTargetDraw() override { Draw(); }

@@ -311,6 +311,26 @@ void cObject::AddClickAction(cScriptAction* action) {
   slot->actions.push_back(action);
 }
 
+std::string cObject::FindClickInventoryItem() const {
+  iEventScript* script = GetEventScript();
+  const std::shared_ptr<cEvent>& click = m_events[OnMouseClick];
+  if (!script || !click) return std::string();
+  auto firstIn = [script](const std::vector<cScriptAction*>* actions) {
+    if (actions)
+      for (const cScriptAction* a : *actions) {
+        std::string item = script->GetInventoryItem(a);
+        if (!item.empty()) return item;
+      }
+    return std::string();
+  };
+  std::string item = firstIn(&click->actions);
+  for (size_t i = 0; item.empty() && i < click->blocks.size(); ++i) {
+    item = firstIn(script->GetBlockActions(click->blocks[i], false));
+    if (item.empty()) item = firstIn(script->GetBlockActions(click->blocks[i], true));
+  }
+  return item;
+}
+
 cTransformationController* cObject::FindAnimatedController() {
   auto hasPosition = [](cTransformationController* c) {
     return c && c->GetKeyCount(eChannelPosition) > 0;

@@ -24,6 +24,14 @@ class cScriptLanguage : public iEventScript {
   int GetActionCode(const cScriptAction* action) override {
     return action ? action->type : kActionNone;
   }
+  std::string GetInventoryItem(const cScriptAction* action) override {
+    return action && action->type == kActionAddToInventory ? action->item : std::string();
+  }
+  const std::vector<cScriptAction*>* GetBlockActions(const cScriptBlock* block,
+                                                     bool elseBranch) override {
+    if (!block) return nullptr;
+    return elseBranch ? &block->elseActions : &block->actions;
+  }
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override {
     return ::ExecuteActions(object, actions, type);

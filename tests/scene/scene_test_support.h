@@ -20,6 +20,10 @@ class cTestEventScript : public iEventScript {
   void DeleteAction(cScriptAction* action) override;
   void DeleteBlock(cScriptBlock*) override {}
   int GetActionCode(const cScriptAction* action) override;
+  std::string GetInventoryItem(const cScriptAction*) override { return std::string(); }
+  const std::vector<cScriptAction*>* GetBlockActions(const cScriptBlock*, bool) override {
+    return nullptr;
+  }
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override;
   bool RunScriptBlock(cObject*, int, cScriptBlock*) override { return true; }

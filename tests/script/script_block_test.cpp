@@ -307,3 +307,36 @@ TEST_F(RunBlockTest, EventNamesAreCaseSensitive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The item a click gives, as the hint looks for it: the handler's own actions first, then
+// each block's actions and its else, never a nested block or an elif.
+TEST_F(ScriptBlockTest, ClickInventoryItemOfAHandler) {
+  const struct {
+    const char* handler;
+    const char* want;
+  } kCases[] = {
+      {R"(<action type="SetFlag" flag="x"/><action type="AddToInventory" item="inv_key"/>
+          <if condition="a"><action type="AddToInventory" item="inv_coin"/></if>)",
+       "inv_key"},
+      {R"(<if condition="a"><action type="SetFlag" flag="x"/><else/>
+            <action type="AddToInventory" item="inv_rope"/></if>
+          <if condition="b"><action type="AddToInventory" item="inv_coin"/></if>)",
+       "inv_rope"},
+      {R"(<if condition="a"><if condition="b"><action type="AddToInventory" item="inv_deep"/></if>
+            <elif condition="c"><action type="AddToInventory" item="inv_elif"/></elif></if>)",
+       ""},
+      {R"(<action type="RemoveFromInventory" item="inv_key"/>)", ""},
+  };
+  for (const auto& c : kCases) {
+    auto object = LoadObjectSnippet(std::string(R"(<object name="o"><event type="OnMouseClick">)") +
+                                    c.handler + "</event></object>");
+    EXPECT_EQ(object->FindClickInventoryItem(), c.want) << c.handler;
+  }
+  auto noClick = LoadObjectSnippet(R"(<object name="o"><event type="OnMouseDown">
+      <action type="AddToInventory" item="inv_key"/></event></object>)");
+  EXPECT_EQ(noClick->FindClickInventoryItem(), "");
+}
+
+}  // namespace
