@@ -204,70 +204,48 @@ void cProfiles::SetSettings(const stUserSettings& settings) {
   set("brightness_volume", settings.brightness_volume);
 }
 
-bool cProfiles::GetFullscreen() const {
+namespace {
+// One setting read from, or changed in, the current player's whole record.
+template <class T>
+T ReadSetting(const cProfiles& p, T stUserSettings::*field) {
   stUserSettings s;
-  GetSettings(s);
-  return s.fullscreen;
+  p.GetSettings(s);
+  return s.*field;
 }
-
-bool cProfiles::GetWidescreen() const {
+template <class T>
+void WriteSetting(cProfiles& p, T stUserSettings::*field, T value) {
   stUserSettings s;
-  GetSettings(s);
-  return s.widescreen;
+  p.GetSettings(s);
+  s.*field = value;
+  p.SetSettings(s);
 }
+}  // namespace
 
+bool cProfiles::GetFullscreen() const { return ReadSetting(*this, &stUserSettings::fullscreen); }
+bool cProfiles::GetWidescreen() const { return ReadSetting(*this, &stUserSettings::widescreen); }
 bool cProfiles::GetCustomCursors() const {
-  stUserSettings s;
-  GetSettings(s);
-  return s.custom_cursors;
+  return ReadSetting(*this, &stUserSettings::custom_cursors);
 }
-
 int cProfiles::GetBrightness() const {
-  stUserSettings s;
-  GetSettings(s);
-  return s.brightness_volume;
+  return ReadSetting(*this, &stUserSettings::brightness_volume);
 }
-
 void cProfiles::SetFullscreen(bool value) {
-  stUserSettings s;
-  GetSettings(s);
-  s.fullscreen = value;
-  SetSettings(s);
+  WriteSetting(*this, &stUserSettings::fullscreen, value);
 }
-
 void cProfiles::SetWidescreen(bool value) {
-  stUserSettings s;
-  GetSettings(s);
-  s.widescreen = value;
-  SetSettings(s);
+  WriteSetting(*this, &stUserSettings::widescreen, value);
 }
-
 void cProfiles::SetBrightness(int value) {
-  stUserSettings s;
-  GetSettings(s);
-  s.brightness_volume = value;
-  SetSettings(s);
+  WriteSetting<int32_t>(*this, &stUserSettings::brightness_volume, value);
 }
-
 void cProfiles::SetMusicVolume(int value) {
-  stUserSettings s;
-  GetSettings(s);
-  s.music_volume = value;
-  SetSettings(s);
+  WriteSetting<int32_t>(*this, &stUserSettings::music_volume, value);
 }
-
 void cProfiles::SetSfxVolume(int value) {
-  stUserSettings s;
-  GetSettings(s);
-  s.sfx_volume = value;
-  SetSettings(s);
+  WriteSetting<int32_t>(*this, &stUserSettings::sfx_volume, value);
 }
-
 void cProfiles::SetVoVolume(int value) {
-  stUserSettings s;
-  GetSettings(s);
-  s.vo_volume = value;
-  SetSettings(s);
+  WriteSetting<int32_t>(*this, &stUserSettings::vo_volume, value);
 }
 
 bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {

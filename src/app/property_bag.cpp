@@ -45,6 +45,14 @@ void cPropertyBag::SetBool(const std::string& key, bool value) {
   SetBlob(1, key, &byte);
 }
 
+void cPropertyBag::SetInt(const std::string& key, int32_t value) {
+  SetBlob(int32_t(sizeof value), key, &value);
+}
+
+void cPropertyBag::SetFloat(const std::string& key, float value) {
+  SetBlob(int32_t(sizeof value), key, &value);
+}
+
 void cPropertyBag::SetString(const std::string& key, const std::string& text) {
   if (text.size() >= size_t(kMaxString)) return;
   // Stored up to the text's first zero byte, with that zero and nothing after it.

@@ -41,6 +41,9 @@ class cPropertyBag {
   // positive or data is null. A key ends at its first zero byte, as in the image.
   void SetBlob(int32_t size, const std::string& key, const void* data);
   void SetBool(const std::string& key, bool value);
+  // Four bytes each, as GetInt and GetFloat read them.
+  void SetInt(const std::string& key, int32_t value);
+  void SetFloat(const std::string& key, float value);
   // A text of 512 bytes or more is not stored at all (the key stays absent).
   void SetString(const std::string& key, const std::string& text);
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the save and the load of a play-through share: section names, the 4-byte values of
-// the controller's own section and its custom-mode keys.
+// What the save and the load of a play-through share: section names and the custom-mode keys
+// of the controller's own section.
 #include <cstdint>
 #include <string>
 
@@ -8,8 +8,6 @@
 
 // The section's name, with "_ce" appended in the bonus chapter.
 std::string SaveSectionName(const char* base, bool bonus);
-void SavePutInt(cPropertyBag& bag, const std::string& key, int32_t value);
-void SavePutFloat(cPropertyBag& bag, const std::string& key, float value);
 
 // One custom-mode key of the controller section: a switch or a time.
 struct stCustomModeKey {

@@ -9,14 +9,6 @@
 
 namespace {
 
-void PutInt(cPropertyBag& bag, const std::string& key, int32_t value) {
-  bag.SetBlob(int32_t(sizeof value), key, &value);
-}
-
-void PutFloat(cPropertyBag& bag, const std::string& key, float value) {
-  bag.SetBlob(int32_t(sizeof value), key, &value);
-}
-
 std::string Key(const char* base, int index, const char* field = "") {
   return std::string(base) + "_" + std::to_string(index) + field;
 }
@@ -29,7 +21,7 @@ int ReadCount(const cPropertyBag& bag, const std::string& key) {
 }
 
 void SaveNames(cPropertyBag& bag, const char* base, const std::vector<std::string>& names) {
-  PutInt(bag, std::string(base) + "_count", int32_t(names.size()));
+  bag.SetInt(std::string(base) + "_count", int32_t(names.size()));
   for (size_t i = 0; i < names.size(); ++i) bag.SetString(Key(base, int(i)), names[i]);
 }
 
@@ -56,12 +48,12 @@ cGraphics* cInventory::GetDisplayGraphics(cGraphics* graphics) { return graphics
 cGraphics* cInventory::GetVideoIcon(cGraphics*) { return nullptr; }
 
 void cInventory::SaveState(cPropertyBag& bag) {
-  PutInt(bag, "count", int32_t(items.size()));
+  bag.SetInt("count", int32_t(items.size()));
   for (size_t i = 0; i < items.size(); ++i) {
     const int n = int(i);
     bag.SetString(Key("item", n), items[i].name);
-    PutInt(bag, Key("item", n, ".count"), items[i].count);
-    PutInt(bag, Key("item", n, ".used"), items[i].usedCount);
+    bag.SetInt(Key("item", n, ".count"), items[i].count);
+    bag.SetInt(Key("item", n, ".used"), items[i].usedCount);
   }
 }
 
@@ -89,7 +81,7 @@ void cInventory::LoadMakerState(const cPropertyBag& bag) {
 // ---- tutorial ----
 
 void cTutorial::SaveState(cPropertyBag& bag) {
-  PutInt(bag, "count", int32_t(queue.size()));
+  bag.SetInt("count", int32_t(queue.size()));
   for (size_t i = 0; i < queue.size(); ++i) {
     const int n = int(i);
     const cTutorialMessageInfo& m = queue[i];
@@ -98,8 +90,8 @@ void cTutorial::SaveState(cPropertyBag& bag) {
     bag.SetString(Key("msg", n, ".target"), m.target);
     bag.SetBool(Key("msg", n, ".highlighted"), m.highlighted);
     bag.SetBool(Key("msg", n, ".click_anywhere"), m.clickAnywhere);
-    PutFloat(bag, Key("msg", n, ".x"), m.position.x);
-    PutFloat(bag, Key("msg", n, ".y"), m.position.y);
+    bag.SetFloat(Key("msg", n, ".x"), m.position.x);
+    bag.SetFloat(Key("msg", n, ".y"), m.position.y);
   }
 }
 
@@ -126,12 +118,12 @@ void cGoalsList::SaveState(cPropertyBag& bag) { SaveNames(bag, "goal", goals); }
 void cGoalsList::LoadState(const cPropertyBag& bag) { LoadNames(bag, "goal", goals); }
 
 void cTasksBoard::SaveState(cPropertyBag& bag) {
-  PutInt(bag, "task_count", int32_t(tasks.size()));
+  bag.SetInt("task_count", int32_t(tasks.size()));
   for (size_t i = 0; i < tasks.size(); ++i) {
     bag.SetString(Key("task", int(i)), tasks[i].first);
     bag.SetBool(Key("task", int(i), ".done"), tasks[i].second);
   }
-  PutInt(bag, "page", page);
+  bag.SetInt("page", page);
 }
 
 void cTasksBoard::LoadState(const cPropertyBag& bag) {
@@ -152,7 +144,7 @@ void cTasksBoard::LoadState(const cPropertyBag& bag) {
 // ---- diaries ----
 
 void cDiary::SaveState(cPropertyBag& bag) {
-  PutInt(bag, "page", currentPage);
+  bag.SetInt("page", currentPage);
   SaveNames(bag, "page", unlockedPages);
   SaveNames(bag, "narrative", unlockedNarratives);
   if (auto* gallery = dynamic_cast<cVideoCollector*>(this)) SaveNames(bag, "video", gallery->videos);

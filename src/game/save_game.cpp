@@ -37,14 +37,6 @@ std::string SaveSectionName(const char* base, bool bonus) {
   return bonus ? std::string(base) + "_ce" : std::string(base);
 }
 
-void SavePutInt(cPropertyBag& bag, const std::string& key, int32_t value) {
-  bag.SetBlob(int32_t(sizeof value), key, &value);
-}
-
-void SavePutFloat(cPropertyBag& bag, const std::string& key, float value) {
-  bag.SetBlob(int32_t(sizeof value), key, &value);
-}
-
 namespace {
 
 cProfiles& Profiles() { return gApplication->profiles; }
@@ -68,27 +60,27 @@ void cGameController::SaveGame() {
     cObject* currentRoot = GetCurrentLocationRoot();
     if (pendingLocation != locations.end()) {
       bag.SetString("current_location", pendingLocation->first);
-      SavePutInt(bag, "current_state", pendingLocation->second.gameState);
+      bag.SetInt("current_state", pendingLocation->second.gameState);
       if (currentRoot) currentRoot->Reset();
     } else if (currentRoot) {
       bag.SetString("current_location", currentRoot->GetName());
-      SavePutInt(bag, "current_state", GetCurrentStateId());
+      bag.SetInt("current_state", GetCurrentStateId());
     }
     // 3.
-    SavePutFloat(bag, "hint_time", hint ? hint->rechargeElapsed : 0.0f);
-    SavePutInt(bag, "guide_page", gGuide.currentPage);
+    bag.SetFloat("hint_time", hint ? hint->rechargeElapsed : 0.0f);
+    bag.SetInt("guide_page", gGuide.currentPage);
     bag.SetBool("gui_panel_can_hide", GetFlag("$gui_panel_can_hide"));
     bag.SetBool("allow_input", inputStateScripted ? IsInputAllowed() : true);
     bag.SetBool("gui_visibility", guiRoot && guiRoot->IsVisible());
     bag.SetBool("notify_msg_shown", notifyPopupPending);
     bag.SetBool("auto_resume_input", autoResumeInput);
-    SavePutFloat(bag, "auto_unlock_full_time", autoUnlockTime);
-    SavePutFloat(bag, "auto_unlock_current_time", autoUnlockElapsed);
+    bag.SetFloat("auto_unlock_full_time", autoUnlockTime);
+    bag.SetFloat("auto_unlock_current_time", autoUnlockElapsed);
     for (const stCustomModeKey& k : kCustomModeKeys) {
       if (k.flag)
         bag.SetBool(k.key, customMode.*k.flag);
       else
-        SavePutFloat(bag, k.key, customMode.*k.time);
+        bag.SetFloat(k.key, customMode.*k.time);
     }
     if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
       bag.SetBool("diary_notifier", notifier->IsVisible());
@@ -167,7 +159,7 @@ void cGameController::SaveLocation(cLocationInfo& info) {
   StoreSection(root->GetName(), [&](cPropertyBag& bag) {
     bag.SetBool("loaded", root->IsLoaded());
     bag.SetBool("started", info.started);
-    SavePutInt(bag, "game_state", info.gameState);
+    bag.SetInt("game_state", info.gameState);
     bag.SetBool("stored", true);
     root->SaveState(&bag, std::string());
   });
@@ -191,7 +183,7 @@ void cGameController::SaveFlags() {
   if (!vars.empty()) {
     StoreSection("game_int_vars", [&](cPropertyBag& bag) {
       for (const auto& [name, value] : vars)
-        if (value != 0 && !name.empty() && name[0] != '$') SavePutInt(bag, name, value);
+        if (value != 0 && !name.empty() && name[0] != '$') bag.SetInt(name, value);
     });
   }
 }

@@ -176,39 +176,36 @@ void cGraphics::EffectGrayscale(TTexture& source) {
     }
 }
 
+namespace {
+// One seven-tap blur of a pixel along a line: read(i) gives the pixel i of the line, n its
+// length; taps past either end are left out.
+template <class tRead>
+uint32_t BlurTaps(int at, int n, tRead&& read) {
+  float r = 0, g = 0, b = 0;
+  for (int d = -3; d <= 3; ++d) {
+    const int i = at + d;
+    if (i < 0 || i >= n) continue;
+    const uint32_t p = read(i);
+    const float wgt = kBlurWeights[d + 3];
+    r += wgt * float(R(p));
+    g += wgt * float(G(p));
+    b += wgt * float(B(p));
+  }
+  return Pack(255, int(r), int(g), int(b));
+}
+}  // namespace
+
 void cGraphics::EffectBlur(TTexture& source) {
   if (!m_texture) return;
   stEffectLock l(source, *m_texture, TTexture::kLockReadWrite, GetWidth(), GetHeight());
   if (!l.Ok()) return;
   for (int y = 0; y < l.h; ++y)
-    for (int x = 0; x < l.w; ++x) {
-      float r = 0, g = 0, b = 0;
-      for (int d = -3; d <= 3; ++d) {
-        const int xx = x + d;
-        if (xx < 0 || xx >= l.w) continue;
-        const uint32_t p = l.Sample(xx, y);
-        const float wgt = kBlurWeights[d + 3];
-        r += wgt * float(R(p));
-        g += wgt * float(G(p));
-        b += wgt * float(B(p));
-      }
-      l.Out(x, y) = Pack(255, int(r), int(g), int(b));
-    }
+    for (int x = 0; x < l.w; ++x)
+      l.Out(x, y) = BlurTaps(x, l.w, [&](int i) { return l.Sample(i, y); });
   // The vertical pass runs in place, top to bottom: rows above are read already filtered.
   for (int y = 0; y < l.h; ++y)
-    for (int x = 0; x < l.w; ++x) {
-      float r = 0, g = 0, b = 0;
-      for (int d = -3; d <= 3; ++d) {
-        const int yy = y + d;
-        if (yy < 0 || yy >= l.h) continue;
-        const uint32_t p = l.Out(x, yy);
-        const float wgt = kBlurWeights[d + 3];
-        r += wgt * float(R(p));
-        g += wgt * float(G(p));
-        b += wgt * float(B(p));
-      }
-      l.Out(x, y) = Pack(255, int(r), int(g), int(b));
-    }
+    for (int x = 0; x < l.w; ++x)
+      l.Out(x, y) = BlurTaps(y, l.h, [&](int i) { return l.Out(x, i); });
 }
 
 void cGraphics::EffectBloom(TTexture& source) {

@@ -7,55 +7,49 @@
 
 namespace {
 
-void PutFloat(cPropertyBag* bag, const std::string& key, float v) { bag->SetBlob(4, key, &v); }
-void PutBool(cPropertyBag* bag, const std::string& key, bool v) {
-  const uint8_t b = v ? 1 : 0;
-  bag->SetBlob(1, key, &b);
-}
-void PutInt(cPropertyBag* bag, const std::string& key, int32_t v) { bag->SetBlob(4, key, &v); }
 
 }  // namespace
 
 void cGraphics::SaveState(cPropertyBag* bag, const std::string& prefix) {
   if (!bag) return;
   if (m_unloaded) {
-    PutBool(bag, prefix + ".unloaded", true);
+    bag->SetBool(prefix + ".unloaded", true);
     return;
   }
   cTransformation::SaveState(bag, prefix);
-  PutBool(bag, prefix + ".visible", m_visible);
-  PutBool(bag, prefix + ".enabled", m_enabled);
-  PutBool(bag, prefix + ".unloaded", false);
-  PutFloat(bag, prefix + ".fade_max_time", m_fadeMaxTime);
-  PutFloat(bag, prefix + ".fade_curr_time", m_fadeCurrentTime);
-  PutFloat(bag, prefix + ".u_direction", m_uvDirection.x);
-  PutFloat(bag, prefix + ".v_direction", m_uvDirection.y);
+  bag->SetBool(prefix + ".visible", m_visible);
+  bag->SetBool(prefix + ".enabled", m_enabled);
+  bag->SetBool(prefix + ".unloaded", false);
+  bag->SetFloat(prefix + ".fade_max_time", m_fadeMaxTime);
+  bag->SetFloat(prefix + ".fade_curr_time", m_fadeCurrentTime);
+  bag->SetFloat(prefix + ".u_direction", m_uvDirection.x);
+  bag->SetFloat(prefix + ".v_direction", m_uvDirection.y);
   if (m_controller && (m_controller->GetSource().empty() || m_controller->GetId().empty())) {
     bag->SetBool(prefix + ".custom_controller", true);
     SaveControllerState(bag, prefix);
   }
-  if (m_uvOffset.x != 0) PutFloat(bag, prefix + ".u_offset", m_uvOffset.x);
-  if (m_uvOffset.y != 0) PutFloat(bag, prefix + ".v_offset", m_uvOffset.y);
+  if (m_uvOffset.x != 0) bag->SetFloat(prefix + ".u_offset", m_uvOffset.x);
+  if (m_uvOffset.y != 0) bag->SetFloat(prefix + ".v_offset", m_uvOffset.y);
   const RO50::TColor32 color(m_sprite.color);
-  PutInt(bag, prefix + ".color", int32_t(color.argb));
+  bag->SetInt(prefix + ".color", int32_t(color.argb));
   if (m_type == eGraphicsAnimation) {
-    PutFloat(bag, prefix + ".time", m_animation.time);
-    PutBool(bag, prefix + ".play", m_animation.playing);
-    PutInt(bag, prefix + ".type", m_animation.reverse);
+    bag->SetFloat(prefix + ".time", m_animation.time);
+    bag->SetBool(prefix + ".play", m_animation.playing);
+    bag->SetInt(prefix + ".type", m_animation.reverse);
   } else if (m_type == eGraphicsParticles && !m_glint) {
-    PutBool(bag, prefix + ".active", m_particles ? m_particles->IsActive() : m_play);
-    PutFloat(bag, prefix + ".time", m_particles ? m_particles->GetTime() : m_startTime);
+    bag->SetBool(prefix + ".active", m_particles ? m_particles->IsActive() : m_play);
+    bag->SetFloat(prefix + ".time", m_particles ? m_particles->GetTime() : m_startTime);
   } else if (m_type == eGraphicsVideo) {
     const bool valid = m_colorStream && m_colorStream->IsPlaying();
-    PutFloat(bag, prefix + ".time", valid ? m_colorStream->GetTime() : m_startTime);
-    PutBool(bag, prefix + ".play", m_colorStream ? !m_colorStream->IsPaused() : m_play);
+    bag->SetFloat(prefix + ".time", valid ? m_colorStream->GetTime() : m_startTime);
+    bag->SetBool(prefix + ".play", m_colorStream ? !m_colorStream->IsPaused() : m_play);
     // Unloaded, the streams are closed and tell nothing: the graphics remembers the end.
-    PutBool(bag, prefix + ".ended",
+    bag->SetBool(prefix + ".ended",
             m_colorStream && m_loaded ? !m_colorStream->IsPlaying() : m_ended);
   }
   if (m_appearMask) {
     bag->SetBool(prefix + ".appear_mask", true);
-    PutFloat(bag, prefix + ".appear_mask_time", m_appearMask->elapsed);
+    bag->SetFloat(prefix + ".appear_mask_time", m_appearMask->elapsed);
   }
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-void PutFloat(cPropertyBag* bag, const std::string& key, float v) { bag->SetBlob(4, key, &v); }
-void PutInt(cPropertyBag* bag, const std::string& key, int32_t v) { bag->SetBlob(4, key, &v); }
 
 std::string Prefix(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "::" + name;
@@ -37,13 +35,13 @@ void cObject::SaveState(cPropertyBag* bag, const std::string& path) {
   bag->SetBool(p + ".picked", m_picked);
   bag->SetBool(p + ".tool", m_tool);
   bag->SetString(p + ".cursor", m_cursor);
-  PutFloat(bag, p + ".fade_max_time", m_fadeMaxTime);
-  PutFloat(bag, p + ".fade_curr_time", m_fadeCurrentTime);
-  PutFloat(bag, p + ".timer_duration", m_timerDuration);
-  PutFloat(bag, p + ".timer_period", m_timerPeriod);
-  PutFloat(bag, p + ".timer_period_time", m_timerPeriodTime);
-  PutInt(bag, p + ".hint_priority", m_hintPriority);
-  PutInt(bag, p + ".id", m_id);
+  bag->SetFloat(p + ".fade_max_time", m_fadeMaxTime);
+  bag->SetFloat(p + ".fade_curr_time", m_fadeCurrentTime);
+  bag->SetFloat(p + ".timer_duration", m_timerDuration);
+  bag->SetFloat(p + ".timer_period", m_timerPeriod);
+  bag->SetFloat(p + ".timer_period_time", m_timerPeriodTime);
+  bag->SetInt(p + ".hint_priority", m_hintPriority);
+  bag->SetInt(p + ".id", m_id);
   bag->SetBool(p + ".gears_sound", m_gearsSound);
   if (m_controller && (m_controller->GetSource().empty() || m_controller->GetId().empty())) {
     bag->SetBool(p + ".custom_controller", true);
@@ -51,7 +49,7 @@ void cObject::SaveState(cPropertyBag* bag, const std::string& path) {
   }
   if (m_boneAnimation) {
     bag->SetString(p + ".th_source", m_boneAnimation->GetSource());
-    PutFloat(bag, p + ".th_time", m_boneAnimation->GetTime());
+    bag->SetFloat(p + ".th_time", m_boneAnimation->GetTime());
     bag->SetBool(p + ".th_loop", m_boneAnimation->GetLoop());
   }
   for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->SaveState(bag, Indexed(p, "", i));
@@ -61,7 +59,7 @@ void cObject::SaveState(cPropertyBag* bag, const std::string& path) {
     for (cSound* s : m_sounds)
       if (s->IsChannelPlaying() || (!s->GetInstance() && !s->IsStopRequested()))
         bag->SetString(Indexed(p, "sound_", size_t(saved++)) + ".source", s->GetId());
-    PutInt(bag, p + ".sounds_cnt", saved);
+    bag->SetInt(p + ".sounds_cnt", saved);
   }
   for (size_t i = 0; i < m_children.size(); ++i)
     if (m_children[i]->m_savingEnabled) m_children[i]->SaveState(bag, p);

@@ -17,10 +17,6 @@ const char* const kCustomControllerKeys[eChannelCount] = {".cc_pivot", ".cc_posi
                                                           "cc_scale", "cc_rotation",
                                                           "cc_opacity"};
 
-void SetFloat(cPropertyBag* bag, const std::string& key, float value) {
-  bag->SetBlob(4, key, &value);
-}
-
 }  // namespace
 
 cTransformation::~cTransformation() {
@@ -230,14 +226,14 @@ void cTransformation::AnimateChannelKeys(int channel, const std::vector<stKeyfra
 
 void cTransformation::SaveState(cPropertyBag* bag, const std::string& prefix) {
   if (!bag) return;
-  SetFloat(bag, prefix + ".pivot_x", m_pivot.x);
-  SetFloat(bag, prefix + ".pivot_y", m_pivot.y);
-  SetFloat(bag, prefix + ".position_x", m_position.x);
-  SetFloat(bag, prefix + ".position_y", m_position.y);
-  SetFloat(bag, prefix + ".scale_x", m_scale.x);
-  SetFloat(bag, prefix + ".scale_y", m_scale.y);
-  SetFloat(bag, prefix + ".rotation", m_rotation);
-  SetFloat(bag, prefix + ".opacity", m_opacity);
+  bag->SetFloat(prefix + ".pivot_x", m_pivot.x);
+  bag->SetFloat(prefix + ".pivot_y", m_pivot.y);
+  bag->SetFloat(prefix + ".position_x", m_position.x);
+  bag->SetFloat(prefix + ".position_y", m_position.y);
+  bag->SetFloat(prefix + ".scale_x", m_scale.x);
+  bag->SetFloat(prefix + ".scale_y", m_scale.y);
+  bag->SetFloat(prefix + ".rotation", m_rotation);
+  bag->SetFloat(prefix + ".opacity", m_opacity);
   const bool fromFile =
       m_controller && !m_controller->GetSource().empty() && !m_controller->GetId().empty();
   bag->SetBool(prefix + ".has_controller", fromFile);
@@ -245,8 +241,8 @@ void cTransformation::SaveState(cPropertyBag* bag, const std::string& prefix) {
   bag->SetString(prefix + ".controller_source", m_controller->GetSource());
   bag->SetString(prefix + ".controller_id", m_controller->GetId());
   bag->SetBool(prefix + ".controller_loop", m_controller->GetLoop());
-  SetFloat(bag, prefix + ".controller_time", m_controller->GetTime());
-  SetFloat(bag, prefix + ".controller_speed", m_controller->GetSpeed());
+  bag->SetFloat(prefix + ".controller_time", m_controller->GetTime());
+  bag->SetFloat(prefix + ".controller_speed", m_controller->GetSpeed());
   bag->SetBool(prefix + ".controller_paused", m_controller->GetPaused());
   bag->SetBool(prefix + ".controller_append", m_controller->GetAppend());
 }
@@ -320,7 +316,7 @@ void cTransformation::SaveControllerState(cPropertyBag* bag, const std::string& 
     const float remaining = t - c.GetTime();
     if (!(remaining > 0)) continue;
     const std::string key = prefix + kCustomControllerKeys[ch];
-    SetFloat(bag, key + ".time", remaining);
+    bag->SetFloat(key + ".time", remaining);
     bag->SetBool(key + ".spline", c.GetSpline());
     bag->SetBool(key + ".append", c.GetAppend());
     if (c.GetAppend()) {
@@ -332,8 +328,8 @@ void cTransformation::SaveControllerState(cPropertyBag* bag, const std::string& 
       x = (x - x0) * f;
       y = (y - y0) * f;
     }
-    SetFloat(bag, key + ".x", x);
-    SetFloat(bag, key + ".y", y);
+    bag->SetFloat(key + ".x", x);
+    bag->SetFloat(key + ".y", y);
   }
 }
 

@@ -83,16 +83,10 @@ class SaveLoadTest : public GameTest {
     for (int i = 0; i < bag.GetCount(); ++i) keys.insert(bag.GetKey(unsigned(i)));
     return keys;
   }
-  static void PutInt(cPropertyBag& bag, const std::string& key, int32_t value) {
-    bag.SetBlob(int32_t(sizeof value), key, &value);
-  }
-  static void PutFloat(cPropertyBag& bag, const std::string& key, float value) {
-    bag.SetBlob(int32_t(sizeof value), key, &value);
-  }
   void StoreControllerSection(const std::string& location, int32_t state) {
     cPropertyBag bag;
     bag.SetString("current_location", location);
-    PutInt(bag, "current_state", state);
+    bag.SetInt("current_state", state);
     Profiles().SavePropertyBag("game_controller", &bag);
     Profiles().GetDB()->SetInt("save", 1, TPrefsDB::kCurrent, false);
   }
@@ -249,7 +243,7 @@ TEST_F(SaveLoadTest, ALocationsGameStateOutOfRangeTakesTheConfiguredOne) {
   cPropertyBag bag;
   bag.SetBool("stored", true);
   bag.SetBool("started", true);
-  PutInt(bag, "game_state", 40);
+  bag.SetInt("game_state", 40);
   Profiles().SavePropertyBag("garden", &bag);
   while (controller->PreloadLocations(true, false) < 1.0f) {
   }
@@ -306,7 +300,7 @@ TEST_F(SaveLoadTest, HintTimeIsIgnoredWhenExpertModeSwitchedTheHintOff) {
   for (const auto& c : kCases) {
     cPropertyBag bag;
     bag.SetString("current_location", "study");
-    PutFloat(bag, "hint_time", 10.0f);
+    bag.SetFloat("hint_time", 10.0f);
     Profiles().SavePropertyBag("game_controller", &bag);
     Profiles().GetDB()->SetInt("save", 1, TPrefsDB::kCurrent, false);
     controller->SetFlag("expert_mode", c.expert);

@@ -166,24 +166,7 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color,
 
 void TRenderer::DrawVertices(int type, const TVertexSet& verts) {
   if (!ValidDrawType(type) || !verts.GetVerts() || verts.GetCount() < 3) return;
-  TDrawRecord rec;
-  rec.kind = TDrawRecord::kVertices;
-  rec.type = type;
-  rec.verts.assign(verts.GetVerts(), verts.GetVerts() + verts.GetCount());
-  rec.texture = m_effect.GetTexture();
-  rec.blend = ResolveBlend(-1, m_effect.GetBlendMode());
-  rec.mapU = m_effect.GetMapU();
-  rec.mapV = m_effect.GetMapV();
-  rec.target = GetRenderTarget();
-  rec.world = m_world;
-  rec.clip = m_clip;
-  rec.viewport = m_viewport;
-  for (auto& v : rec.verts) {
-    const TVec2 p = m_world.Transform({v.position.x, v.position.y});
-    v.position.x = p.x;
-    v.position.y = p.y;
-  }
-  GfxBackend().Submit(rec);
+  SubmitVertices(type, verts, nullptr, 0);
 }
 
 void TRenderer::DrawIndexedVertices(int type, const TVertexSet& verts, const uint16_t* indices,
@@ -196,11 +179,16 @@ void TRenderer::DrawIndexedVertices(int type, const TVertexSet& verts, const uin
       return;
     }
   }
+  SubmitVertices(type, verts, indices, count);
+}
+
+void TRenderer::SubmitVertices(int type, const TVertexSet& verts, const uint16_t* indices,
+                               int count) {
   TDrawRecord rec;
   rec.kind = TDrawRecord::kVertices;
   rec.type = type;
   rec.verts.assign(verts.GetVerts(), verts.GetVerts() + verts.GetCount());
-  rec.indices.assign(indices, indices + count);
+  if (indices) rec.indices.assign(indices, indices + count);
   rec.texture = m_effect.GetTexture();
   rec.blend = ResolveBlend(-1, m_effect.GetBlendMode());
   rec.mapU = m_effect.GetMapU();

@@ -135,6 +135,8 @@ class TRenderer {
 
  private:
   TRenderer() = default;
+  // One vertex draw with the current effect, target and world (indices may be null).
+  void SubmitVertices(int type, const TVertexSet& verts, const uint16_t* indices, int count);
   struct stTargetState {
     std::shared_ptr<TTexture> texture;
     TMat4 world;
