@@ -200,9 +200,8 @@ class cObject : public cTransformation,
   bool IsModal() const { return m_modal; }
   void SetModal(bool modal) { m_modal = modal; }
   bool IsReorderPending() const { return m_reorderPending; }
-  // The modal window's close button found at load; null once a script has taken it out of
-  // this window's tree (the pointer is then only compared, never followed).
-  cObject* GetCloseButton() const;
+  // The modal window's close button found at load; null once it is taken out of the window.
+  cObject* GetCloseButton() const { return m_closeButton; }
   bool IsSavingEnabled() const { return m_savingEnabled; }
   void SetSavingEnabled(bool on) { m_savingEnabled = on; }
   bool IsClipByBBox() const { return m_clipByBBox; }

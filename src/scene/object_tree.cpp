@@ -38,6 +38,10 @@ void cObject::AddGraphics(cGraphics* graphics, bool append) {
 
 void cObject::RemoveChild(cObject* child) {
   if (!child || child->m_parent != this) return;
+  // A window whose close button leaves with this subtree has no button to click any more.
+  for (cObject* a = this; a; a = a->m_parent)
+    if (a->m_closeButton && (a->m_closeButton == child || a->m_closeButton->IsDescendantOf(child)))
+      a->m_closeButton = nullptr;
   child->m_parent = nullptr;
   child->InvalidateTransform();
   m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
@@ -91,20 +95,6 @@ cObject* cObject::GetModalRoot() {
   cObject* o = this;
   while (!o->m_modal && o->m_parent) o = o->m_parent;
   return o;
-}
-
-namespace {
-bool HoldsInSubtree(const cObject& root, const cObject* wanted) {
-  for (size_t i = 0; i < root.GetChildCount(); ++i) {
-    const cObject* child = root.GetChild(i);
-    if (child == wanted || (child && HoldsInSubtree(*child, wanted))) return true;
-  }
-  return false;
-}
-}  // namespace
-
-cObject* cObject::GetCloseButton() const {
-  return m_closeButton && HoldsInSubtree(*this, m_closeButton) ? m_closeButton : nullptr;
 }
 
 bool cObject::IsDescendantOf(const cObject* ancestor) const {
