@@ -52,6 +52,12 @@ std::string XmlGetStringOr(const TiXmlNode* element, const char* name, const std
   return def;
 }
 
+TiXmlNode* FindNamedObjectElement(const TiXmlNode* container, const std::string& name) {
+  return XmlForEachChild(container, "object", [&](TiXmlNode* child) {
+    return XmlGetStringOr(child, "name", std::string()) != name;
+  });
+}
+
 RO50::TVec2 GetRectCentre(const RO50::TRect& rect) {
   return {float(rect.left) + float(rect.right - rect.left) * 0.5f,
           float(rect.top) + float(rect.bottom - rect.top) * 0.5f};
@@ -320,16 +326,7 @@ void cGameController::ReloadSpecialHoPanel() {
   XmlGetString(XmlFindPath(gameSettings, "root/game_controller"), "gui", file);
   stXmlDocument doc;
   if (!file.empty() && XmlLoadDocument(doc, file)) {
-    TiXmlNode* element = nullptr;
-    XmlForEachChild(XmlFindPath(doc, "root/object"), "object", [&](TiXmlNode* child) {
-      std::string childName;
-      if (XmlGetString(child, "name", childName) && childName == name) {
-        element = child;
-        return false;
-      }
-      return true;
-    });
-    if (element) {
+    if (TiXmlNode* element = FindNamedObjectElement(XmlFindPath(doc, "root/object"), name)) {
       specialHoPanel = new cObject();
       specialHoPanel->LoadFromXml(&doc, element);
       specialHoPanel->LoadResources();

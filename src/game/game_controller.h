@@ -87,6 +87,8 @@ cObject* LoadObjectFile(const std::string& path);
 cObject* LoadObjectFromDocument(stXmlDocument& doc);
 // The attribute's text, else the default (also for a null element).
 std::string XmlGetStringOr(const TiXmlNode* element, const char* name, const std::string& def);
+// The first `object` child of container whose `name` is name; null when none.
+TiXmlNode* FindNamedObjectElement(const TiXmlNode* container, const std::string& name);
 // ((left + right) / 2, (top + bottom) / 2), as left + (right - left) * 0.5.
 RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
 // The current state's id; kStateNone without one.

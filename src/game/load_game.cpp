@@ -368,27 +368,11 @@ void cGameController::ReloadLocation(const std::string& id) {
       stXmlDocument doc;
       if (gameSettings.loaded && !file.empty() && XmlLoadDocument(doc, file)) {
         // The panel of that name, among the GUI's top-level objects or the special panel's.
-        TiXmlNode* element = nullptr;
-        auto findNamed = [&](TiXmlNode* container) {
-          XmlForEachChild(container, "object", [&](TiXmlNode* child) {
-            std::string name;
-            if (XmlGetString(child, "name", name) && name == panelName) {
-              element = child;
-              return false;
-            }
-            return true;
-          });
-        };
         TiXmlNode* top = XmlFindPath(doc, "root/object");
-        findNamed(top);
-        if (!element) {
-          XmlForEachChild(top, "object", [&](TiXmlNode* child) {
-            std::string name;
-            if (XmlGetString(child, "name", name) && name == specialHoPanel->GetName())
-              findNamed(child);
-            return element == nullptr;
-          });
-        }
+        TiXmlNode* element = FindNamedObjectElement(top, panelName);
+        if (!element)
+          element = FindNamedObjectElement(
+              FindNamedObjectElement(top, specialHoPanel->GetName()), panelName);
         if (element) {
           cObject* rebuilt = CreateObjectByType(XmlGetStringOr(element, "type", "simple"));
           rebuilt->LoadFromXml(&doc, element);
