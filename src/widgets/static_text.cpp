@@ -116,14 +116,7 @@ void cStaticText::SetShadow(const TVec2& offset, const RO50::TColor& color) {
 cStaticText::stTextPlacement cStaticText::PlaceText() {
   // The object's matrix followed by the 2D part of the renderer's world matrix: the text is
   // placed in target pixels, so its glyphs are drawn at the size they are shown.
-  const RO50::TMat4& world = RO50::TRenderer::GetInstance()->GetWorldMatrix();
-  TMat3 view;
-  view.m[0][0] = world[0];
-  view.m[0][1] = world[1];
-  view.m[1][0] = world[4];
-  view.m[1][1] = world[5];
-  view.m[2][0] = world[12];
-  view.m[2][1] = world[13];
+  const TMat3 view = RO50::TRenderer::GetInstance()->GetWorldMatrix().ToMat3();
   const TMat3 m = GetWorldMatrix() * view;
 
   // The scale along each axis of the box (the lengths of the matrix's rows, which are its
