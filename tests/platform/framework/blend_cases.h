@@ -1,11 +1,14 @@
 #pragma once
-// The blend-mode cases both back-ends must draw alike: a source colour at half alpha over a
-// half-transparent destination, and what each mode makes of it.
+// What the tests of both back-ends share: the blend-mode cases they must draw alike (a source
+// colour at half alpha over a half-transparent destination, and what each mode makes of it),
+// and reading a pixel and drawing a plain quad.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "platform/framework/math.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
 
 namespace RO50 {
 namespace blend_cases {
@@ -43,6 +46,24 @@ inline bool Near(uint32_t got, uint32_t want) {
     if (std::abs(g - w) > 1) return false;
   }
   return true;
+}
+
+// One pixel of a texture, read through a lock; 0xDEADBEEF when it does not lock.
+inline uint32_t Pixel(TTexture& t, int x, int y) {
+  int pitch = 0;
+  const uint32_t* px = t.Lock(TTexture::kLockRead, pitch);
+  const uint32_t v = px ? px[y * pitch + x] : 0xDEADBEEFu;
+  t.Unlock();
+  return v;
+}
+
+// A quad of plain colour over (x0, y0)-(x1, y1), drawn with the renderer's current effect.
+inline void Quad(float x0, float y0, float x1, float y1, TColor32 c, float u1 = 1, float v1 = 1) {
+  TTransformedLitVert v[4] = {{{x0, y0, 0}, c, {0, 0}},
+                              {{x1, y0, 0}, c, {u1, 0}},
+                              {{x1, y1, 0}, c, {u1, v1}},
+                              {{x0, y1, 0}, c, {0, v1}}};
+  TRenderer::GetInstance()->DrawVertices(TRenderer::kTriangleFan, TVertexSet(v, 4));
 }
 
 }  // namespace blend_cases

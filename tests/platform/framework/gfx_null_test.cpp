@@ -296,21 +296,8 @@ TEST_F(NullGfx, UndecodableFileGivesAFailedTexture) {
 
 // ---- pixels: the null back-end rasterises what is drawn into textures ----
 
-uint32_t Pixel(TTexture& t, int x, int y) {
-  int pitch = 0;
-  const uint32_t* px = t.Lock(TTexture::kLockRead, pitch);
-  const uint32_t v = px ? px[y * pitch + x] : 0xDEADBEEFu;
-  t.Unlock();
-  return v;
-}
-
-void Quad(float x0, float y0, float x1, float y1, TColor32 c, float u1 = 1, float v1 = 1) {
-  TTransformedLitVert v[4] = {{{x0, y0, 0}, c, {0, 0}},
-                              {{x1, y0, 0}, c, {u1, 0}},
-                              {{x1, y1, 0}, c, {u1, v1}},
-                              {{x0, y1, 0}, c, {0, v1}}};
-  TRenderer::GetInstance()->DrawVertices(TRenderer::kTriangleFan, TVertexSet(v, 4));
-}
+using blend_cases::Pixel;
+using blend_cases::Quad;
 
 TEST_F(NullGfx, BlendModesIntoARenderTarget) {
   auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);

@@ -24,6 +24,8 @@ namespace RO50 {
 namespace {
 
 constexpr int kScreenW = 160, kScreenH = 120;
+using blend_cases::Pixel;
+using blend_cases::Quad;
 
 class Gl : public ::testing::Test {
  protected:
@@ -38,22 +40,6 @@ class Gl : public ::testing::Test {
   }
   TRenderer& R() { return *TRenderer::GetInstance(); }
 
-  static uint32_t Pixel(TTexture& t, int x, int y) {
-    int pitch = 0;
-    const uint32_t* px = t.Lock(TTexture::kLockRead, pitch);
-    const uint32_t v = px ? px[y * pitch + x] : 0xDEADBEEFu;
-    t.Unlock();
-    return v;
-  }
-
-  // A quad of plain colour over (x0, y0)-(x1, y1).
-  void Quad(float x0, float y0, float x1, float y1, TColor32 c, float u1 = 1, float v1 = 1) {
-    TTransformedLitVert v[4] = {{{x0, y0, 0}, c, {0, 0}},
-                                {{x1, y0, 0}, c, {u1, 0}},
-                                {{x1, y1, 0}, c, {u1, v1}},
-                                {{x0, y1, 0}, c, {0, v1}}};
-    R().DrawVertices(TRenderer::kTriangleFan, TVertexSet(v, 4));
-  }
 };
 
 void ExpectNear(uint32_t got, uint32_t want, const std::string& what) {
