@@ -144,8 +144,8 @@ void cGameController::LoadGame(bool bonus) {
     RefreshItemMakerIndicators();
     // 5.2
     cPropertyBag bag;
-    if (ReadSection(SaveSectionName("game_controller", bonus), bag)) {
-      const std::string section = SaveSectionName("game_controller", bonus);
+    const std::string section = SaveSectionName("game_controller", bonus);
+    if (ReadSection(section, bag)) {
       std::string location = start;
       bag.GetString("current_location", location);
       if (!FindLocation(location)) {
