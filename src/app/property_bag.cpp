@@ -97,6 +97,14 @@ bool cPropertyBag::GetString(const std::string& key, std::string& value) const {
   return true;
 }
 
+bool cPropertyBag::GetRaw(const std::string& key, const uint8_t*& data, int32_t& size) const {
+  const stPropertyBagEntry* e = Find(key);
+  if (!e) return false;
+  data = e->data.get();
+  size = e->size;
+  return true;
+}
+
 std::string cPropertyBag::GetKey(unsigned index) const {
   if (index >= m_entries.size()) return std::string();
   if (!m_keyIndexValid) {

@@ -55,6 +55,10 @@ class cPropertyBag {
   bool GetBool(const std::string& key, bool& value) const;
   bool GetString(const std::string& key, std::string& value) const;
 
+  // The stored bytes of key as they are (owned by the bag, valid until it changes); false when
+  // the key is absent. For readers that know no type, such as save inspectors.
+  bool GetRaw(const std::string& key, const uint8_t*& data, int32_t& size) const;
+
   int GetCount() const { return int(m_entries.size()); }
   // The key of the index-th entry in key order; "" when index >= GetCount(). A walk over
   // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.

@@ -39,6 +39,14 @@ bool cControllerSceneHost::IsToolCursorActive() {
          (m_controller.selectedItem || cursorObject);
 }
 
+bool cControllerSceneHost::GetFlag(const std::string& name) {
+  return m_controller.GetFlag(name);
+}
+
+void cControllerSceneHost::SetFlag(const std::string& name, bool value) {
+  m_controller.SetFlag(name, value);
+}
+
 bool cControllerSceneHost::ObjectCursorsAllowed() {
   return !m_controller.IsCustomMode() || m_controller.customMode.contextualCursors;
 }

@@ -23,6 +23,9 @@ class cControllerSceneHost : public cSceneHostStandIn {
   // Objects show their own cursors unless the custom mode switched contextual cursors off.
   bool ObjectCursorsAllowed() override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
+  // The controller's flag maps.
+  bool GetFlag(const std::string& name) override;
+  void SetFlag(const std::string& name, bool value) override;
   // The controller's hover filter and modal stack.
   void SetObjectUnderCursor(cObject* object) override;
   void PushModalObject(cObject* object) override;

@@ -63,3 +63,8 @@ void cSceneHostStandIn::ForgetObject(cObject* object) {
 RO50::TVec2 cSceneHostStandIn::GetRectCentre(const RO50::TRect& rect) {
   return {(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
 }
+
+bool cSceneHostStandIn::GetFlag(const std::string& name) {
+  auto it = flags.find(name);
+  return it != flags.end() && it->second;
+}

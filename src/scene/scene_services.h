@@ -5,6 +5,7 @@
 // small stand-in (cSceneHostStandIn) answers, which tests also use to set the scene up.
 //
 // The host is borrowed: SetSceneHost(null) goes back to the built-in stand-in.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ class iSceneHost {
   // The contextual-cursor rule of the custom mode: objects may show their own cursor.
   virtual bool ObjectCursorsAllowed() = 0;
 
+  // The script flags of the play-through (the bonus chapter's while it runs); an unknown flag
+  // reads false. Widgets raise and read flags through these.
+  virtual bool GetFlag(const std::string& name) = 0;
+  virtual void SetFlag(const std::string& name, bool value) = 0;
+
   // Drops every pointer the controller keeps to a dying object.
   virtual void ForgetObject(cObject* object) = 0;
   // Where a glint without a transform is placed inside its owner's area.
@@ -83,6 +89,8 @@ class cSceneHostStandIn : public iSceneHost {
   const TiXmlNode* GetGameSettings() override { return gameSettings; }
   bool IsToolCursorActive() override { return false; }
   bool ObjectCursorsAllowed() override { return true; }
+  bool GetFlag(const std::string& name) override;
+  void SetFlag(const std::string& name, bool value) override { flags[name] = value; }
   void ForgetObject(cObject* object) override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
 
@@ -97,6 +105,7 @@ class cSceneHostStandIn : public iSceneHost {
   std::vector<std::pair<std::string, cObject*>> locations;
   std::vector<std::string> touched;
   const TiXmlNode* gameSettings = nullptr;
+  std::map<std::string, bool> flags;
 };
 
 iSceneHost& SceneHost();

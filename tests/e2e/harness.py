@@ -137,6 +137,20 @@ class Game:
         time.sleep(0.1)
         self.xdo("mouseup", "1")
 
+    def drag(self, x0, y0, x1, y1, steps=12, step_time=0.05):
+        """Drags with the left button from window pixel (x0, y0) to (x1, y1): the press over
+        the start, then small moves a frame or more apart (so every frame sees the pointer
+        move a little, as a hand's drag does), then the release over the end."""
+        self.move(x0, y0)
+        time.sleep(0.15)
+        self.xdo("mousedown", "1")
+        time.sleep(0.1)
+        for i in range(1, steps + 1):
+            self.move(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps))
+            time.sleep(step_time)
+        time.sleep(0.1)
+        self.xdo("mouseup", "1")
+
     def grab(self, path, region=None):
         args = [IMPORT, "-display", self.display, "-window", "root"]
         if region:

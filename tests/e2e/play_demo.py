@@ -120,6 +120,15 @@ class Scenario:
                 out[words[0]] = " ".join(words[1:])
         return out
 
+    def section(self, name, *keys):
+        """One saved section through save_probe's section command: {key: text of its value}
+        for keys given as "KEY:TYPE" (None when absent), or every key's raw listing without."""
+        out = {}
+        for line in self.probe("section", name, *keys).splitlines():
+            key, _, value = line.partition(" ")
+            out[key] = None if value == "absent" else value
+        return out
+
     def quit(self):
         code = self.game.quit()
         if code != 0:

@@ -10,6 +10,13 @@
 //                                  current_location ID
 //                                  flag NAME          (each flag stored as set)
 //                                  var NAME VALUE     (each integer variable)
+//   save_probe section NAME [KEY:TYPE ...]
+//                                prints one saved section (a property bag, which keeps no
+//                                types): with keys, "KEY VALUE" a line in the order asked,
+//                                TYPE one of int, float, bool, string ("KEY absent" when the
+//                                key is not there); without keys, every key as
+//                                "KEY [SIZE] HEX" with its first 16 bytes, and, when the value
+//                                is four bytes, "= INT" after them
 //
 // Run it with the game's working directory (it reads assets/config.xml for the game's name and
 // version, as the game does) and the game's XDG_DATA_HOME. Exit code 0 on success; 1 with a
@@ -103,6 +110,68 @@ int Show() {
   return 0;
 }
 
+bool PrintValue(const cPropertyBag& bag, const std::string& key, const std::string& type) {
+  bool found = false;
+  if (type == "int") {
+    int32_t v = 0;
+    if ((found = bag.GetInt(key, v))) std::printf("%s %d\n", key.c_str(), int(v));
+  } else if (type == "float") {
+    float v = 0;
+    if ((found = bag.GetFloat(key, v))) std::printf("%s %g\n", key.c_str(), double(v));
+  } else if (type == "bool") {
+    bool v = false;
+    if ((found = bag.GetBool(key, v))) std::printf("%s %d\n", key.c_str(), v ? 1 : 0);
+  } else if (type == "string") {
+    std::string v;
+    if ((found = bag.GetString(key, v))) std::printf("%s %s\n", key.c_str(), v.c_str());
+  } else {
+    std::fprintf(stderr, "save_probe: type '%s' of key '%s' is none of int, float, bool, "
+                 "string\n", type.c_str(), key.c_str());
+    return false;
+  }
+  if (!found) std::printf("%s absent\n", key.c_str());
+  return true;
+}
+
+int Section(const std::string& name, int count, char** keys) {
+  cProfiles profiles;
+  profiles.Open();
+  RO50::TPrefsDB* db = profiles.GetDB();
+  if (!profiles.IsValid() || !db || db->GetCurrentUser() < 0) {
+    std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
+    return 1;
+  }
+  cPropertyBag bag;
+  if (!profiles.LoadPropertyBag(name, &bag)) {
+    std::fprintf(stderr, "save_probe: no section %s\n", name.c_str());
+    return 1;
+  }
+  if (count == 0) {
+    for (int i = 0; i < bag.GetCount(); ++i) {
+      const std::string key = bag.GetKey(unsigned(i));
+      const uint8_t* data = nullptr;
+      int32_t size = 0;
+      bag.GetRaw(key, data, size);
+      std::printf("%s [%d] ", key.c_str(), int(size));
+      for (int32_t b = 0; b < size && b < 16; ++b) std::printf("%02x", data[b]);
+      int32_t asInt = 0;
+      if (size == 4 && bag.GetInt(key, asInt)) std::printf(" = %d", int(asInt));
+      std::printf("\n");
+    }
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::string spec = keys[i];
+    const size_t colon = spec.rfind(':');
+    if (colon == std::string::npos) {
+      std::fprintf(stderr, "save_probe: '%s' is not KEY:TYPE\n", spec.c_str());
+      return 2;
+    }
+    if (!PrintValue(bag, spec.substr(0, colon), spec.substr(colon + 1))) return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +184,11 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return Show();
   }
-  std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show\n");
+  if (command == "section" && argc >= 3) {
+    ConfigureAsTheGame();
+    return Section(argv[2], argc - 3, argv + 3);
+  }
+  std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
+               "save_probe section NAME [KEY:TYPE ...]\n");
   return 2;
 }
