@@ -14,6 +14,7 @@
 #include "platform/sound/sound_system.h"
 #include "scene/bone_animation.h"
 #include "states/game_state.h"
+#include "states/program_neighbours.h"
 #include "states/state_registry.h"
 #include "widgets/widgets.h"
 #include "xml/xml_helpers.h"
@@ -140,6 +141,7 @@ bool cApplication::Init(const char* commandLine) {
   Services().CreateTextureAtlas();
   ApplySettings();
   RegisterStates();
+  InstallProgramNeighbourServices();
   RegisterWidgets();
   // StartAnimation makes its bone animations through this factory; without it they do nothing.
   InstallBoneAnimations();
@@ -256,6 +258,7 @@ void cApplication::Shutdown() {
   Services().DeleteSoundManager();
   currentState = nullptr;
   stateHistory.clear();
+  WithdrawProgramNeighbourServices();
   UnregisterStates();
   Services().OrphanImageReloader();
   Services().ReleaseRenderTargets();

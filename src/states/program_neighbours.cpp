@@ -1,0 +1,8 @@
+#include "states/program_neighbours.h"
+
+void InstallProgramNeighbourServices() {
+  static cProgramNeighbourServices program;
+  SetNeighbourServices(&program);
+}
+
+void WithdrawProgramNeighbourServices() { SetNeighbourServices(nullptr); }
