@@ -97,6 +97,12 @@ class cGameState {
   bool HasHandler(const std::string& name) const { return handlers.count(name) != 0; }
   bool HasCallback(const std::string& name) const { return binders.count(name) != 0; }
   size_t GetHandlerCount() const { return handlers.size(); }
+  // The two maps as they stand, for the custom mini-game host, which copies a selected
+  // instance's entries (the callbacks stay owned by the instance).
+  const std::map<std::string, tHandler>& GetHandlers() const { return handlers; }
+  const std::map<std::string, std::unique_ptr<cLocalCallback>>& GetCallbacks() const {
+    return binders;
+  }
 
   bool active = false;
   // Script pause depth; above 0 the state is paused.

@@ -1,5 +1,30 @@
 #include "states/program_neighbours.h"
 
+#include "states/custom_mg_state.h"
+#include "states/minigame_state_standin.h"
+#include "states/state_registry.h"
+
+namespace {
+cCustomMGState* Host() { return dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame)); }
+}  // namespace
+
+bool cProgramNeighbourServices::SelectCustomMinigame(const std::string& instance,
+                                                     const std::string& templateName,
+                                                     bool enter) {
+  cCustomMGState* host = Host();
+  if (!host) return false;
+  host->SelectCustomMinigame(instance, templateName, enter);
+  return true;
+}
+
+bool cProgramNeighbourServices::ResetCustomMinigame() {
+  cCustomMGState* host = Host();
+  cMinigameState* selected = host ? host->GetSelected() : nullptr;
+  if (!selected) return false;
+  selected->Reset();
+  return true;
+}
+
 void InstallProgramNeighbourServices() {
   static cProgramNeighbourServices program;
   SetNeighbourServices(&program);

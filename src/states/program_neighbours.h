@@ -7,7 +7,14 @@
 // The application installs it after the states are registered and withdraws it at shutdown.
 #include "game/neighbour_services.h"
 
-class cProgramNeighbourServices : public iNeighbourServices {};
+class cProgramNeighbourServices : public iNeighbourServices {
+ public:
+  // The custom mini-game host (state 4); false when it is not registered.
+  bool SelectCustomMinigame(const std::string& instance, const std::string& templateName,
+                            bool enter) override;
+  // Resets the host's selected instance; false when there is none.
+  bool ResetCustomMinigame() override;
+};
 
 // Installs the program's services (one static instance) for NeighbourServices().
 void InstallProgramNeighbourServices();

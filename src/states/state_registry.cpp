@@ -3,8 +3,10 @@
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
+#include "states/custom_mg_state.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
+#include "states/minigame_state_standin.h"
 #include "states/play_state.h"
 #include "states/splash_screen.h"
 
@@ -61,6 +63,13 @@ cGameState* Make() {
   return new T();
 }
 
+// TODO: each mini-game factory makes its own class once it is built; until then the
+// mini-game base's stand-in under the id and name.
+template <enGameStateId kId>
+cGameState* MakeMinigame() {
+  return new cMinigameState(kId);
+}
+
 // The main states, in their creation order.
 const tGameStateFactory kMainFactories[] = {
     Make<cPlayStateStandIn>,       MakePlain<kStateHog>,
@@ -68,7 +77,7 @@ const tGameStateFactory kMainFactories[] = {
     MakePlain<kStateAchievements>, MakePlain<kStateCollections>,
     MakePlain<kStateMainMenu>,     MakePlain<kStateCutscene>,
     Make<cSplashScreenState>,    Make<cLoadingState>,
-    MakePlain<kStateMGCollector>,  MakePlain<kStateCustomMinigame>,
+    MakePlain<kStateMGCollector>,  Make<cCustomMGState>,
     MakePlain<kStateHOCollector>,  MakePlain<kStateMatch3Collapse>,
     MakePlain<kStateShop>,         MakePlain<kStateCredits>,
 };
@@ -76,16 +85,16 @@ static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 }  // namespace
 
 const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
-    MakePlain<kStateMinigameStones>,       MakePlain<kStateMinigameCoatOfArms>,
-    MakePlain<kStateMinigamePainting>,     MakePlain<kStateMinigameErasing>,
-    MakePlain<kStateMinigameBeam>,         MakePlain<kStateMinigameClocks>,
-    MakePlain<kStateMinigameDumbbells>,    MakePlain<kStateMinigameMatch3Swap>,
-    MakePlain<kStateMinigameMills>,        MakePlain<kStateMinigameBooks>,
-    MakePlain<kStateMinigameWires>,        MakePlain<kStateMinigameStoneFlap>,
-    MakePlain<kStateMinigamePipes>,        MakePlain<kStateMinigameShip>,
-    MakePlain<kStateMinigameTowertop>,     MakePlain<kStateMinigameShiftChips>,
-    MakePlain<kStateMinigameCrossedChains>, MakePlain<kStateMinigameRopes>,
-    MakePlain<kStateMinigameDots>,
+    MakeMinigame<kStateMinigameStones>,       MakeMinigame<kStateMinigameCoatOfArms>,
+    MakeMinigame<kStateMinigamePainting>,     MakeMinigame<kStateMinigameErasing>,
+    MakeMinigame<kStateMinigameBeam>,         MakeMinigame<kStateMinigameClocks>,
+    MakeMinigame<kStateMinigameDumbbells>,    MakeMinigame<kStateMinigameMatch3Swap>,
+    MakeMinigame<kStateMinigameMills>,        MakeMinigame<kStateMinigameBooks>,
+    MakeMinigame<kStateMinigameWires>,        MakeMinigame<kStateMinigameStoneFlap>,
+    MakeMinigame<kStateMinigamePipes>,        MakeMinigame<kStateMinigameShip>,
+    MakeMinigame<kStateMinigameTowertop>,     MakeMinigame<kStateMinigameShiftChips>,
+    MakeMinigame<kStateMinigameCrossedChains>, MakeMinigame<kStateMinigameRopes>,
+    MakeMinigame<kStateMinigameDots>,
 };
 
 const char* GetGameStateName(int id) { return IsValidStateId(id) ? kStateNames[id] : ""; }
@@ -130,8 +139,11 @@ cGameState* FindStateByName(const std::string& name) {
   for (int id = 0; id < kGameStateCount; ++id) {
     cGameState* state = gGameStates[id];
     if (!state) continue;
-    // TODO: the custom mini-game host selects its instance of that name here (without
-    // entering it) once the host's class is built, so that its GetName answers that name.
+    // The host selects its instance of that name (without entering it), so that its GetName
+    // answers that name.
+    if (id == kStateCustomMinigame)
+      if (auto* host = dynamic_cast<cCustomMGState*>(state))
+        host->SelectCustomMinigame(name, std::string(), false);
     const char* stateName = state->GetName();
     if (stateName && name == stateName) return state;
   }
@@ -139,9 +151,10 @@ cGameState* FindStateByName(const std::string& name) {
 }
 
 cGameState* GetActiveGameState() {
-  // TODO: while the custom mini-game host is current, its selected instance (or null) is the
-  // active state; the host's class is not built yet.
-  return gApplication->currentState;
+  cGameState* current = gApplication->currentState;
+  if (current && current->GetStateId() == kStateCustomMinigame)
+    if (auto* host = dynamic_cast<cCustomMGState*>(current)) return host->GetSelected();
+  return current;
 }
 
 void AdjustStateLock(cGameState* state, bool pause) {

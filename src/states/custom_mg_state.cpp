@@ -1,0 +1,250 @@
+#include "states/custom_mg_state.h"
+
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "states/minigame_state_standin.h"
+#include "states/state_registry.h"
+#include "states/state_services.h"
+
+using RO50::pfWriteDbg;
+
+namespace {
+const char* const kHostName = "custom_mg_state";
+
+bool SaveOrLoadInProgress() {
+  const cGameController* c = gApplication->gameController;
+  return c && c->saveInProgress;
+}
+
+std::string Indexed(const char* stem, int i) { return stem + std::to_string(i); }
+
+// The id of the registered state whose fixed name is templateName; kStateNone when none.
+// Looked up without the host's own name step, which would select (and enter) instances as a
+// side effect; the host itself is found by its fixed name only.
+int TemplateStateId(const std::string& templateName) {
+  if (templateName.empty()) return kStateNone;
+  for (int id = 0; id < kGameStateCount; ++id) {
+    if (id == kStateCustomMinigame) {
+      if (templateName == kHostName) return id;
+      continue;
+    }
+    const cGameState* state = GetGameState(id);
+    const char* stateName = state ? state->GetName() : nullptr;
+    if (stateName && templateName == stateName) return id;
+  }
+  return kStateNone;
+}
+
+// A new instance of the mini-game id (16..34), null when the factory gives nothing that is a
+// mini-game state.
+std::unique_ptr<cMinigameState> MakeMinigame(int id) {
+  if (id < kStateMinigameStones || id > kStateMinigameDots) return nullptr;
+  const tGameStateFactory factory = gMinigameFactories[id - kStateMinigameStones];
+  cGameState* made = factory ? factory() : nullptr;
+  if (auto* minigame = dynamic_cast<cMinigameState*>(made))
+    return std::unique_ptr<cMinigameState>(minigame);
+  delete made;
+  return nullptr;
+}
+}  // namespace
+
+cCustomMGState::~cCustomMGState() {
+  ClearCommands();
+  DestroyInstances();
+}
+
+const char* cCustomMGState::GetName() const {
+  if (SaveOrLoadInProgress() || !m_selected) return kHostName;
+  return m_selected->GetName();
+}
+
+void cCustomMGState::Enter() {
+  cGameState::Enter();
+  if (m_selected) m_selected->Enter();
+}
+
+void cCustomMGState::Leave() {
+  if (active && m_selected) m_selected->Leave();
+  active = false;
+}
+
+void cCustomMGState::Draw() {
+  if (m_selected) m_selected->Draw();
+}
+
+void cCustomMGState::Update(float dt) {
+  if (lockDepth <= 0 && m_selected) {
+    m_selected->Update(dt);
+    return;
+  }
+  iStateServices& services = StateServices();
+  services.UpdateGui(dt);
+  services.UpdateController(dt);
+}
+
+void cCustomMGState::SaveState(cPropertyBag& bag) {
+  bag.SetInt("custom_mg_cnt", int32_t(m_instances.size()));
+  if (m_selected) bag.SetString("custom_current", m_selected->name);
+  int i = 0;
+  for (const auto& [key, instance] : m_instances) {
+    bag.SetString(Indexed("name_", i), key);
+    bag.SetInt(Indexed("type_", i), instance->GetStateId());
+    ++i;
+  }
+  for (const auto& [key, instance] : m_instances) {
+    cPropertyBag own;
+    instance->SaveState(own);
+    gApplication->profiles.SavePropertyBag(key, &own);
+  }
+}
+
+void cCustomMGState::LoadState(cPropertyBag& bag) {
+  int32_t count = 0;
+  std::string current;
+  bag.GetInt("custom_mg_cnt", count);
+  bag.GetString("custom_current", current);
+  ClearCommands();
+  m_selected = nullptr;
+  DestroyInstances();
+
+  // Each name with the type saved under the same index. A damaged count can be huge: the
+  // list ends at the first index with no name.
+  std::map<std::string, int32_t> saved;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string key;
+    if (!bag.GetString(Indexed("name_", i), key)) break;
+    int32_t type = kStateNone;
+    bag.GetInt(Indexed("type_", i), type);
+    saved.emplace(key, type);
+  }
+
+  for (const auto& [key, type] : saved) {
+    std::unique_ptr<cMinigameState> instance = MakeMinigame(type);
+    if (!instance) {
+      if (type != kStateNone)
+        pfWriteDbg("custom_mg_state: instance '%s' has saved type %d, no mini-game state; "
+                   "loading it as a plain mini-game\n",
+                   key.c_str(), int(type));
+      instance = std::make_unique<cMinigameState>();
+    }
+    cPropertyBag own;
+    gApplication->profiles.LoadPropertyBag(key, &own);  // a missing section: the empty bag
+    instance->LoadState(own);
+    instance->name = key;
+    cMinigameState* loaded = instance.get();
+    m_instances[key] = std::move(instance);
+    if (key == current) {
+      m_selected = loaded;
+      CopySelectedCommands();
+    }
+  }
+}
+
+void cCustomMGState::Reset() {
+  ClearCommands();
+  if (m_selected) {
+    m_selected->Reset();
+    ClearCommands();
+  }
+  m_selected = nullptr;
+  DestroyInstances();
+}
+
+bool cCustomMGState::IsSavingEnabled() const {
+  return m_selected ? m_selected->IsSavingEnabled() : true;
+}
+
+bool cCustomMGState::NeedsExitStep() const {
+  return m_selected ? m_selected->NeedsExitStep() : false;
+}
+
+bool cCustomMGState::CallHandler(const std::string& name, enEventType event, cObject* target,
+                                 const char* text) {
+  if (m_selected && m_selected->CallHandler(name, event, target, text)) return true;
+  return cGameState::CallHandler(name, event, target, text);
+}
+
+bool cCustomMGState::CallLocalCallback(const std::string& name, enEventType event,
+                                       cObject* target, const char* text) {
+  if (m_selected && m_selected->CallLocalCallback(name, event, target, text)) return true;
+  auto it = m_borrowedCallbacks.find(name);
+  if (it == m_borrowedCallbacks.end()) return false;
+  if (text) commandText = text;
+  it->second->Invoke(event, target);
+  commandText.clear();
+  return true;
+}
+
+void cCustomMGState::SelectCustomMinigame(const std::string& name,
+                                          const std::string& templateName, bool enter) {
+  // 1.
+  if (m_selected && name == m_selected->GetName()) {
+    m_selected->Enter();
+    return;
+  }
+  // 2. to 4.
+  auto found = m_instances.find(name);
+  if (found != m_instances.end()) {
+    m_selected = found->second.get();
+    CopySelectedCommands();
+  } else if (!enter) {
+    return;
+  } else {
+    // 5.
+    const int id = TemplateStateId(templateName);
+    std::unique_ptr<cMinigameState> instance;
+    if (id >= kStateMinigameStones && id <= kStateMinigameDots) {
+      instance = MakeMinigame(id);
+      if (!instance) {
+        pfWriteDbg("CreateMinigame: the factory of '%s' made no mini-game for '%s'\n",
+                   templateName.c_str(), name.c_str());
+        m_selected = nullptr;
+        return;
+      }
+    } else {
+      // Content names only mini-game templates; a template naming another state (the play
+      // state, the host itself) gets a plain instance as an unknown one does.
+      if (id != kStateNone)
+        pfWriteDbg("CreateMinigame: template '%s' of '%s' is no mini-game state; making a "
+                   "plain mini-game\n",
+                   templateName.c_str(), name.c_str());
+      instance = std::make_unique<cMinigameState>();
+    }
+    m_selected = instance.get();
+    CopySelectedCommands();
+    instance->name = name;
+    m_instances[name] = std::move(instance);
+  }
+  // 7.
+  if (enter) m_selected->Enter();
+}
+
+std::map<std::string, cMinigameState*> cCustomMGState::GetInstances() const {
+  std::map<std::string, cMinigameState*> copy;
+  for (const auto& [key, instance] : m_instances) copy.emplace(key, instance.get());
+  return copy;
+}
+
+bool cCustomMGState::HasOwnCommand(const std::string& name) const {
+  return handlers.count(name) != 0 || m_borrowedCallbacks.count(name) != 0;
+}
+
+void cCustomMGState::ClearCommands() {
+  handlers.clear();
+  m_borrowedCallbacks.clear();
+}
+
+void cCustomMGState::CopySelectedCommands() {
+  if (!m_selected) return;
+  ClearCommands();
+  handlers = m_selected->GetHandlers();
+  for (const auto& [name, callback] : m_selected->GetCallbacks())
+    m_borrowedCallbacks.emplace(name, callback.get());
+}
+
+void cCustomMGState::DestroyInstances() { m_instances.clear(); }
