@@ -226,6 +226,65 @@ def hall():
     save_png(flame.filter(ImageFilter.GaussianBlur(1.2)), "locations/hall/flame.png")
 
 
+def hall_lockbox():
+    """The side table with the lockbox (a small named mini-game) and the lockbox's close-up:
+    a panel with three lamps and three buttons that open it when pressed in order."""
+    table = new_rgba((150, 110))
+    soft_shadow(table, (4, 4, 146, 20), radius=4, offset=(0, 5), blur=4, alpha=120)
+    for x in (14, 126):  # legs
+        shaded_rect(table, (x, 12, x + 10, 108), (110, 70, 40), (70, 44, 26), radius=2)
+    shaded_rect(table, (0, 0, 150, 18), (150, 100, 60), (105, 66, 38), radius=4,
+                outline=(70, 44, 26, 255), width=2)
+    shaded_rect(table, (24, 18, 126, 40), (120, 78, 46), (90, 58, 34), radius=2,
+                outline=(70, 44, 26, 255), width=1)
+    ImageDraw.Draw(table).ellipse([70, 25, 80, 34], fill=(220, 190, 90, 255))
+    save_png(table, "locations/hall/side_table.png")
+
+    for opened in (False, True):
+        box = new_rgba((100, 56))
+        soft_shadow(box, (6, 20, 94, 54), radius=4, offset=(0, 3), blur=3, alpha=120)
+        shaded_rect(box, (6, 22, 94, 54), (95, 105, 120), (55, 62, 75), radius=4,
+                    outline=(30, 34, 42, 255), width=2)
+        d = ImageDraw.Draw(box)
+        if opened:
+            d.polygon([(10, 22), (90, 22), (84, 2), (16, 2)], fill=(70, 78, 92, 255),
+                      outline=(30, 34, 42, 255))
+            d.rectangle([10, 22, 90, 28], fill=(30, 20, 14, 255))
+            d.ellipse([40, 20, 60, 28], fill=(250, 220, 110, 255))
+        else:
+            shaded_rect(box, (4, 12, 96, 26), (115, 125, 140), (80, 88, 102), radius=4,
+                        outline=(30, 34, 42, 255), width=2)
+        for x in (8, 84):  # brass corners
+            d.rectangle([x, 44, x + 8, 52], fill=(210, 170, 70, 255))
+        d.rectangle([44, 30, 56, 44], fill=(210, 170, 70, 255))
+        d.ellipse([47, 33, 53, 39], fill=(20, 16, 10, 255))
+        save_png(box, f"locations/hall/lockbox{'_open' if opened else ''}.png")
+
+    panel = new_rgba((600, 400))
+    soft_shadow(panel, (10, 10, 590, 390), radius=24, offset=(0, 8), blur=10, alpha=150)
+    shaded_rect(panel, (10, 10, 590, 390), (105, 115, 130), (55, 62, 75), radius=24,
+                outline=(210, 170, 70, 255), width=4)
+    d = ImageDraw.Draw(panel)
+    d.rounded_rectangle([60, 80, 540, 330], radius=16, fill=(40, 44, 54, 255),
+                        outline=(25, 28, 34, 255), width=3)
+    for i in range(3):  # the lamp sockets the lamps light up in
+        x = 180 + i * 100
+        d.ellipse([x - 4, 96, x + 44, 144], fill=(25, 28, 34, 255), outline=(210, 170, 70, 255),
+                  width=3)
+        d.ellipse([x + 4, 104, x + 36, 136], fill=(60, 40, 36, 255))
+    save_png(panel, "locations/hall/lockbox_closeup.png")
+
+    lamp = new_rgba((40, 40))
+    ImageDraw.Draw(lamp).ellipse([4, 4, 36, 36], fill=(120, 255, 140, 255))
+    lamp = lamp.filter(ImageFilter.GaussianBlur(1.5))
+    ImageDraw.Draw(lamp).ellipse([12, 10, 22, 20], fill=(230, 255, 230, 230))
+    save_png(lamp, "locations/hall/lamp_on.png")
+
+    for label in ("I", "II", "III"):
+        button_set(f"locations/hall/lockbox_btn_{len(label)}", (90, 60), label,
+                   ((170, 130, 60), (110, 80, 30)))
+
+
 def study():
     bg = room_base((70, 60, 50), (54, 44, 36), (90, 64, 44), (50, 34, 24))
     d = ImageDraw.Draw(bg)
@@ -406,6 +465,7 @@ def main():
     splash_pictures()
     main_menu()
     hall()
+    hall_lockbox()
     study()
     garden()
     lab()

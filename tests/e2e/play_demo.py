@@ -4,6 +4,7 @@
     play_demo.py start   --game G --probe P --repo R --out DIR
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
+    play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -13,6 +14,9 @@ play     makes one player in a fresh folder H (save_probe add-player), then play
 restart  starts again with the folder that `play` left: the saved flags and locations are
          loaded, so the hall shows the door open and the key gone; the second save counts a
          second game.
+lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
+         quits, and checks the saved host and instance sections; started again, Play resumes
+         inside the lockbox, which is solved and closed.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 within a tolerance, and keeps a screenshot of the whole screen in DIR. `--refresh` replaces
@@ -42,6 +46,7 @@ RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints
 STUDY = Region(520, 120, 280, 300)         # study: the bookshelf
 GATE = Region(412, 170, 200, 220)          # garden: the gate at the end of the path
 CLOSEUP = Region(212, 184, 600, 400)       # garden: the chest's close-up panel
+LOCKBOX = Region(395, 385, 160, 175)       # hall: the lockbox on its side table
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -64,12 +69,15 @@ CHECKS = {
     "garden": [(GATE, ref("garden_gate"))],
     "closeup-open": [(CLOSEUP, ref("closeup"))],
     "closeup-closed": [(GATE, ref("garden_gate"))],
+    "lockbox-open": [(CLOSEUP, ref("lockbox_closeup"))],
+    "lockbox-solved": [(CLOSEUP, ref("lockbox_solved"))],
+    "lockbox-opened": [(LOCKBOX, ref("lockbox_opened"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
-                  "main-menu": 2.0}
+                  "main-menu": 2.0, "lockbox-open": 3.5}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -201,7 +209,55 @@ def run_restart(s):
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
 
 
-SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart}
+def run_lockbox(s):
+    """The hall's lockbox runs as the named mini-game "lockbox_puzzle" inside the custom
+    host (state 4); quitting with it open saves the host's list and the instance's own
+    section, and the next Play resumes inside it."""
+    # Also when refreshing: without a player nothing is saved, and nothing resumes.
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall
+    s.step("hall")
+    s.click(475, 422)                 # the lockbox: its close-up, inside state 4
+    s.step("lockbox-open")
+    s.quit()
+    if not s.args.refresh:
+        expect("state", s.section("game_controller", "current_state:int"),
+               {"current_state": "4"})
+        expect("host section", s.section("custom_mg_state", "custom_mg_cnt:int",
+                                         "custom_current:string", "name_0:string",
+                                         "type_0:int", "name_1:string"),
+               {"custom_mg_cnt": "1", "custom_current": "lockbox_puzzle",
+                "name_0": "lockbox_puzzle", "type_0": "35", "name_1": None})
+        s.section("lockbox_puzzle")   # fails when the instance's own section is missing
+
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: resumes inside the open lockbox
+    s.step("lockbox-open")
+    s.click(512, 402)                 # I
+    s.click(652, 402)                 # II
+    s.click(372, 402)                 # III: all lamps lit, the box springs open
+    s.step("lockbox-solved")
+    s.click(774, 218)                 # the close button: back to the hall
+    s.step("lockbox-opened")
+    s.click(475, 422)                 # the same instance once more
+    s.step("lockbox-solved")
+    s.click(774, 218)
+    s.step("lockbox-opened")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    expect("current location", save.get("current_location"), "hall")
+    expect("flag lockbox_puzzle", "lockbox_puzzle" in save["flags"], True)
+    expect("state", s.section("game_controller", "current_state:int"), {"current_state": "0"})
+    expect("host section", s.section("custom_mg_state", "custom_mg_cnt:int",
+                                     "custom_current:string"),
+           {"custom_mg_cnt": "1", "custom_current": "lockbox_puzzle"})
+
+
+SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
+             "lockbox": run_lockbox}
 
 
 def main():
