@@ -8,7 +8,10 @@
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
 #include "scene/transformation_controller.h"
+#include "states/custom_mg_state.h"
 #include "states/game_state.h"
+#include "states/minigame_state_standin.h"
+#include "states/program_neighbours.h"
 #include "states/state_registry.h"
 
 namespace {
@@ -307,6 +310,55 @@ TEST_F(ActionsTest, GameStateActions) {
   controller->sceneHost.locationFolder.clear();
   for (int id : {kStateHog, kStateCustomMinigame, kStateCutscene, kStatePlay})
     gGameStates[id] = nullptr;
+}
+
+// A command bound to a state, counting its runs.
+class cCountingCommand : public cLocalCallback {
+ public:
+  explicit cCountingCommand(int& runs) : m_runs(runs) {}
+  bool Invoke(enEventType, cObject*) override {
+    ++m_runs;
+    return true;
+  }
+
+ private:
+  int& m_runs;
+};
+
+// With the program's own services, scripts reach named mini-games through the registered
+// host: CreateMinigame makes, selects and enters one and asks for state 4; the instance's
+// name reaches its commands and its reset; a second CreateMinigame finds the same instance.
+TEST_F(ActionsTest, ScriptsReachNamedMinigamesThroughTheHost) {
+  RegisterStates();
+  cProgramNeighbourServices program;
+  SetNeighbourServices(&program);
+  auto* host = dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+  ASSERT_NE(host, nullptr);
+
+  Run("<action type='CreateMinigame' name='box' template='minigame_stones'/>", "");
+  EXPECT_EQ(gApplication->requestedStateId, kStateCustomMinigame);
+  cMinigameState* box = host->GetSelected();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->name, "box");
+  EXPECT_EQ(int(box->GetStateId()), int(kStateMinigameStones));
+  EXPECT_TRUE(box->active);
+
+  int runs = 0;
+  box->RegisterCallback("Turn", std::make_unique<cCountingCommand>(runs));
+  box->playTime = 5;
+  Run("<action type='CallFunction' state='box' function='Turn'/>"
+      "<action type='ResetGameState' state='box'/>",
+      "");
+  EXPECT_EQ(runs, 1);
+  EXPECT_FLOAT_EQ(box->playTime, 0.0f) << "reset by its name";
+  EXPECT_EQ(host->GetInstances().size(), 1u) << "the reset keeps the instance";
+
+  Run("<action type='CreateMinigame' name='box' template='minigame_stones'/>", "");
+  EXPECT_EQ(host->GetSelected(), box);
+  EXPECT_EQ(host->GetInstances().size(), 1u);
+  EXPECT_TRUE(box->active) << "entered again";
+  SetNeighbourServices(&neighbours);
+  UnregisterStates();
 }
 
 // RunScript runs a Lua file; OpenURL opens the browser only while external links are on.
