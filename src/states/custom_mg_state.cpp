@@ -1,7 +1,5 @@
 #include "states/custom_mg_state.h"
 
-#include <cstdio>
-
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
@@ -52,6 +50,8 @@ std::unique_ptr<cMinigameState> MakeMinigame(int id) {
   return nullptr;
 }
 }  // namespace
+
+cCustomMGState::cCustomMGState() = default;
 
 cCustomMGState::~cCustomMGState() {
   ClearCommands();

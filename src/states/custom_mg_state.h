@@ -23,7 +23,8 @@ class cMinigameState;
 
 class cCustomMGState : public cGameState {
  public:
-  cCustomMGState() = default;
+  // Defined where cMinigameState is complete, as the owning map needs.
+  cCustomMGState();
   // Empties the command maps (they point into the instances), then destroys every instance.
   ~cCustomMGState() override;
 

@@ -5,7 +5,9 @@
 #include "states/state_registry.h"
 
 namespace {
-cCustomMGState* Host() { return dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame)); }
+cCustomMGState* Host() {
+  return dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+}
 }  // namespace
 
 bool cProgramNeighbourServices::SelectCustomMinigame(const std::string& instance,

@@ -31,7 +31,8 @@ void UnregisterStates();
 // The registered state whose GetName equals name exactly; null when none does.
 cGameState* FindStateByName(const std::string& name);
 
-// The current state, or the custom host's selected instance while the host is current.
+// The current state, or the custom host's selected instance (null when it has none) while
+// the host is current.
 cGameState* GetActiveGameState();
 
 // Script pause: lockDepth + 1 (pause) or - 1, with no lower bound. With the state's controller

@@ -490,3 +490,24 @@ TEST_F(CustomMGStateTest, RegisteredMinigamesAreStandInsWithTheirIdsAndNames) {
   EXPECT_STREQ(plain.GetName(), "minigame");
 }
 }  // namespace
+
+namespace {
+// The stand-in reads its skip time on its first entry and again when asked; in custom mode
+// that is the custom skip recharge.
+TEST_F(CustomMGStateTest, SkipTimeIsReadOnFirstEntryAndOnRefresh) {
+  controller.SetFlag("custom_mode", true);
+  controller.customMode.skipRecharge = 42.0f;
+  cMinigameState minigame(kStateMinigameStones);
+  minigame.Enter();
+  EXPECT_FLOAT_EQ(minigame.skipTime, 42.0f);
+  controller.customMode.skipRecharge = 17.0f;
+  minigame.Enter();  // active already: nothing
+  EXPECT_FLOAT_EQ(minigame.skipTime, 42.0f);
+  minigame.RefreshSkipTime();
+  EXPECT_FLOAT_EQ(minigame.skipTime, 17.0f);
+  minigame.Reset();
+  EXPECT_FLOAT_EQ(minigame.skipTime, 0.0f);
+  EXPECT_FALSE(minigame.active);
+  controller.SetFlag("custom_mode", false);
+}
+}  // namespace
