@@ -7,7 +7,11 @@
 // The application installs it after the states are registered and withdraws it at shutdown.
 #include "game/neighbour_services.h"
 
-class cProgramNeighbourServices : public iNeighbourServices {};
+class cProgramNeighbourServices : public iNeighbourServices {
+ public:
+  // A cut-scene player of the file with no template, handed over only when it has voice-over.
+  std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override;
+};
 
 // Installs the program's services (one static instance) for NeighbourServices().
 void InstallProgramNeighbourServices();
