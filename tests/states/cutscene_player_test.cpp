@@ -846,4 +846,97 @@ TEST_F(CutscenePlayerTest, AnIconScriptMayDropTheTrackThatShowsIt) {
   }
 }
 
+// ---- the demo's cut-scenes over the demo's template ----
+
+class DemoCutscenes : public CutscenePlayerTest {
+ protected:
+  void SetUp() override {
+    CutscenePlayerTest::SetUp();
+    RO50::TTextGraphic::SetFontTable("fonts/fonts.xml");
+    RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
+    ASSERT_TRUE(XmlLoadDocument(m_template, "gui/cutscene_template.xml"));
+  }
+  void TearDown() override {
+    XmlReleaseDocument(m_template);
+    CutscenePlayerTest::TearDown();
+  }
+  std::unique_ptr<cCutscenePlayer> Load(const std::string& file) {
+    return std::make_unique<cCutscenePlayer>(file, &m_template);
+  }
+  stXmlDocument m_template;
+};
+
+TEST_F(DemoCutscenes, FilesReadOverTheTemplate) {
+  auto intro = Load("locations/hall/cutscene_intro.xml");
+  EXPECT_EQ(intro->barHeight, 96);
+  EXPECT_EQ(intro->barColor, 0xFF08060Eu);
+  EXPECT_TRUE(intro->pauseMusic);
+  EXPECT_FLOAT_EQ(intro->endTime, 8.7f);
+  ASSERT_EQ(intro->GetSubtitles().size(), 3u);
+  EXPECT_TRUE(intro->HasVoiceOver());
+  EXPECT_EQ(intro->GetSubtitles()[2].align, 0);
+  EXPECT_NE(intro->GetSkipAllObject(), nullptr);
+  EXPECT_EQ(intro->GetSkipObject(), nullptr) << "no need click";
+  ASSERT_NE(intro->GetBackObject(), nullptr);
+  EXPECT_NE(intro->GetBackObject()->FindChild("icons", true), nullptr);
+
+  auto talk = Load("locations/hall/cutscene_talk.xml");
+  EXPECT_TRUE(talk->needClick);
+  EXPECT_NE(talk->GetSkipObject(), nullptr);
+  EXPECT_EQ(talk->GetSkipObject()->GetName(), "cutscene_next");
+
+  auto note = Load("locations/hall/cutscene_note.xml");
+  EXPECT_EQ(note->barHeight, 0) << "the file takes the bars away";
+  EXPECT_EQ(note->boxWidth, 440);
+  EXPECT_EQ(note->GetPadding()[0], 18);
+  EXPECT_EQ(note->GetPadding()[1], 30);
+  EXPECT_EQ(note->GetTextGraphic()->GetFlags(), 1);
+  ASSERT_NE(note->GetBackObject(), nullptr);
+  EXPECT_EQ(note->GetBackObject()->GetName(), "cutscene_note_back");
+
+  EXPECT_EQ(RO50::pfTakeDbgCapture().find("doesn't contain text"), std::string::npos);
+}
+
+// Frames of the demo's cut-scenes as the null back-end's screen rasterises them
+// (KS_REFRESH_IMAGES=1 writes the references anew): the intro's second line with the bars
+// fully in, and the note in free mode on its stretched parchment.
+TEST_F(DemoCutscenes, FramesMatchTheirReferences) {
+  struct stCase {
+    const char* file;
+    float time;
+    const char* text;
+    const char* reference;
+  };
+  const stCase cases[] = {
+      {"locations/hall/cutscene_intro.xml", 4.f,
+       "Somewhere in the hall lies the key to the study.", "cutscene_intro_frame.png"},
+      {"locations/hall/cutscene_note.xml", 2.f, "", "cutscene_note_frame.png"},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto player = Load(c.file);
+    Input(false, false, false);
+    for (int i = 0; i < 400 && player->time < c.time; ++i) player->Update(0.02f);
+    ASSERT_NE(player->GetCurrentSubtitle(), nullptr);
+    if (*c.text) EXPECT_EQ(Shown(*player), c.text);
+
+    RO50::NullRenderer::EnableScreen(true);
+    RO50::TRenderer* r = RO50::TRenderer::GetInstance();
+    ASSERT_TRUE(r->BeginDraw());
+    r->Begin2d();
+    r->SetWorldMatrix(gApplication->viewMatrix);
+    player->Draw();
+    r->End2d();
+    std::vector<uint32_t> screen;
+    int w = 0, h = 0;
+    ASSERT_TRUE(RO50::NullRenderer::ScreenPixels(screen, w, h));
+    r->EndDraw(true);
+    RO50::NullRenderer::EnableScreen(false);
+    std::string why;
+    EXPECT_TRUE(
+        RO50::NullRenderer::MatchImage(screen.data(), w, h, kFixtures + c.reference, 2, why))
+        << why;
+  }
+}
+
 }  // namespace
