@@ -333,9 +333,14 @@ void cCutscenePlayer::UpdateSubtitles(float dt) {
 }
 
 void cCutscenePlayer::SetTextRect(int width, int height) {
-  if (m_textGraphic) m_textGraphic->SetTextRect(width, height);
-  else if (m_textGraphics) m_textGraphics->SetTextRect(unsigned(std::max(width, 0)),
-                                                        unsigned(std::max(height, 0)));
+  if (m_textGraphic) {
+    m_textGraphic->SetTextRect(width, height);
+  } else if (m_textGraphics) {
+    // The graphics renders its text anew on every change: Draw sets the same box each frame.
+    const RO50::TRect& box = m_textGraphics->GetSprite().srcRect;
+    if (box.right == width && box.bottom == height) return;
+    m_textGraphics->SetTextRect(unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
+  }
 }
 
 void cCutscenePlayer::ShowSubtitle(const stSubtitle& subtitle, float dt) {
@@ -413,8 +418,10 @@ void cCutscenePlayer::UpdateButton(cObject* button, bool& hover, float dt) {
   if (time < endTime || duration < 0) {
     const cInputManager* input = gApplication->inputManager.get();
     const stIntPoint pointer = input ? input->pointer : stIntPoint{};
-    const bool overBar =
-        pointer.y > int(displayHeight) - barHeight || pointer.y < barHeight;
+    // The pointer is in design units: the bottom bar ends at the design height, whatever
+    // the window's height in pixels.
+    const int bottom = int(gApplication->designSize.height);
+    const bool overBar = pointer.y > bottom - barHeight || pointer.y < barHeight;
     if (overBar && !button->IsVisible()) button->SetVisible(true, kButtonFade, false);
     const bool inside = button->GetBounds(true).Contains(pointer.x, pointer.y);
     if (inside && !hover) {

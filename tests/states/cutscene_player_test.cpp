@@ -358,6 +358,39 @@ TEST_F(CutscenePlayerTest, WithoutAppearTimeTheBarsAndButtonsAreLiveAtOnce) {
   EXPECT_TRUE(root.steps.empty());
 }
 
+TEST_F(CutscenePlayerTest, AButtonComesBackWhenThePointerIsOverABar) {
+  // A full-screen window 1080 pixels tall: the pointer still counts in the 768 design frame.
+  RO50::TPlatform::GetInstance()->SetDisplay(1440, 1080, false);
+  auto p = Parse(
+      "<root duration='10' bar_height='96'>"
+      "<skip_all><graphics source='../tests/fixtures/states/picture_40x20.png'/>"
+      "<transform><position x='900' y='20'/></transform></skip_all></root>");
+  cObject* button = p->GetSkipAllObject();
+  struct stCase {
+    int y;
+    bool shown;
+  };
+  const stCase cases[] = {{400, false}, {95, true}, {96, false}, {672, false}, {673, true}};
+  for (const stCase& c : cases) {
+    button->SetVisible(false, 0, false);
+    gApplication->inputManager->pointer = {500, c.y};
+    p->time = 1;
+    p->Update(0.02f);
+    EXPECT_EQ(button->IsVisible(), c.shown) << "pointer y " << c.y;
+  }
+  // Hover: left and top inclusive, right and bottom exclusive.
+  button->SetVisible(true, 0, false);
+  const struct {
+    int x, y;
+    bool hover;
+  } hovers[] = {{900, 20, true}, {939, 39, true}, {940, 30, false}, {920, 40, false}};
+  for (const auto& h : hovers) {
+    gApplication->inputManager->pointer = {h.x, h.y};
+    p->Update(0.02f);
+    EXPECT_EQ(p->skipAllHover, h.hover) << h.x << "," << h.y;
+  }
+}
+
 // ---- the need-click cycle ----
 
 TEST_F(CutscenePlayerTest, NeedClickHoldsAtEachChangeUntilAClick) {
