@@ -189,7 +189,10 @@ void cCutscenePlayer::ReadSubtitles(stXmlDocument* doc, TiXmlNode* element) {
 
   std::string type;
   XmlGetString(element, "type", type);
+  // The text of the last subtitles element read is the one shown: a file that changes between
+  // a graphics text and a plain one drops its template's other kind.
   if (!type.empty()) {
+    m_textGraphic.reset();
     if (m_textGraphics) m_textGraphics->Release();
     m_textGraphics = new cGraphics();
     m_textGraphics->LoadFromXml(doc, element);
@@ -204,6 +207,8 @@ void cCutscenePlayer::ReadSubtitles(stXmlDocument* doc, TiXmlNode* element) {
     XmlGetUnsigned(element, "font_size", size);
     RO50::TColor color(0, 0, 0, 1);
     XmlGetColor(element, "font_color", color);
+    if (m_textGraphics) m_textGraphics->Release();
+    m_textGraphics = nullptr;
     m_textGraphic.reset();
     m_textGraphic = RO50::TTextGraphic::Create(
         std::string(), width > 0 ? width : int(displayWidth), height > 0 ? height : barHeight,

@@ -297,6 +297,28 @@ TEST_F(CutscenePlayerTest, AFileOverItsTemplate) {
   XmlReleaseDocument(tpl);
 }
 
+TEST_F(CutscenePlayerTest, TheLastSubtitlesElementChoosesTheKindOfText) {
+  const std::string graphicsText =
+      "<root appear_time='2'><subtitles type='text' font='sans' width='300' height='40' "
+      "x='100' y='50'>"
+      "<subtitle text='line_a'/></subtitles></root>";
+  const std::string plainText = "<root><subtitles font='sans'/></root>";
+  auto graphics = Parse(std::vector<std::string>{plainText, graphicsText});
+  EXPECT_EQ(graphics->GetTextGraphic(), nullptr);
+  ASSERT_NE(graphics->GetTextGraphics(), nullptr);
+  graphics->UpdateSubtitles(0.1f);
+  EXPECT_EQ(graphics->GetTextGraphics()->GetText(), "First line");
+  graphics->time = 1;
+  graphics->Draw();
+  EXPECT_FLOAT_EQ(graphics->GetTextGraphics()->GetPosition().x, 100.f) << "free box, unprojected";
+  EXPECT_FLOAT_EQ(graphics->GetTextGraphics()->GetPosition().y, 50.f);
+  EXPECT_FLOAT_EQ(graphics->GetTextGraphics()->GetOpacity(), 0.5f) << "k";
+
+  auto plain = Parse(std::vector<std::string>{graphicsText, plainText});
+  EXPECT_EQ(plain->GetTextGraphics(), nullptr);
+  EXPECT_NE(plain->GetTextGraphic(), nullptr);
+}
+
 TEST_F(CutscenePlayerTest, AMissingFileReadsAsNothing) {
   cCutscenePlayer p(kFixtures + "no_such_cutscene.xml", nullptr);
   EXPECT_FLOAT_EQ(p.duration, 0.f);
