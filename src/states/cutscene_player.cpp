@@ -437,7 +437,8 @@ void cCutscenePlayer::UpdateButton(cObject* button, bool& hover, float dt) {
       button->OnEvent(OnMouseLeave, false);
     }
   } else if (button->IsVisible()) {
-    button->SetVisible(false, duration - time, false);
+    // Fades out with the bars; past the end (a skip to duration + 1) at once.
+    button->SetVisible(false, std::max(0.f, duration - time), false);
   }
   button->Update(dt);
 }
@@ -559,11 +560,8 @@ void cCutscenePlayer::Draw() {
     m_backObject->SetOpacity(k);
     m_backObject->Draw();
   }
-  if (const stSubtitle* current = GetCurrentSubtitle()) {
-    // Drawing runs no script, but the copy keeps the text safe from any reload all the same.
-    const stSubtitle subtitle = *current;
-    DrawText(subtitle, k);
-  }
+  // Drawing runs no script: the subtitle cannot change under the text's feet.
+  if (const stSubtitle* current = GetCurrentSubtitle()) DrawText(*current, k);
   if (m_skipObject) {
     m_skipObject->SetOpacity(k);
     m_skipObject->Draw();
