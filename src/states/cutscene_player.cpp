@@ -25,6 +25,7 @@ namespace {
 constexpr float kSkipStep = 0.2f;
 // A button shown because the pointer came over a bar fades in over this many seconds.
 constexpr float kButtonFade = 0.3f;
+constexpr unsigned kMaxFontSize = 512;
 
 uint32_t PackArgb(const RO50::TColor& c) {
   auto channel = [](float v) { return uint32_t(std::clamp(v, 0.f, 1.f) * 255.f); };
@@ -205,6 +206,12 @@ void cCutscenePlayer::ReadSubtitles(stXmlDocument* doc, TiXmlNode* element) {
     XmlGetString(element, "font", font);
     unsigned size = 10;
     XmlGetUnsigned(element, "font_size", size);
+    // A negative size reads as a huge one: its glyphs would not fit in any texture.
+    if (size == 0 || size > kMaxFontSize) {
+      pfWriteDbg("Cutscene: subtitles font_size %u not in 1..%u, using 10\n", size,
+                 kMaxFontSize);
+      size = 10;
+    }
     RO50::TColor color(0, 0, 0, 1);
     XmlGetColor(element, "font_color", color);
     if (m_textGraphics) m_textGraphics->Release();

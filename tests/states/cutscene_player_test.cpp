@@ -239,6 +239,11 @@ TEST_F(CutscenePlayerTest, RootAttributesBarColourAndTheFreeBox) {
   EXPECT_FLOAT_EQ(free->boxY, 50.f);
   EXPECT_TRUE(free->rewindScene);
 
+  auto badSize = Parse("<root><subtitles font_size='-4'/></root>");
+  EXPECT_EQ(badSize->GetTextGraphic()->GetSize(), 10);
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("font_size 4294967292 not in 1..512"),
+            std::string::npos);
+
   // Without a width or height the text box spans the display and the bar.
   auto bars = Parse("<root bar_height='80'><subtitles/></root>");
   EXPECT_EQ(bars->GetTextGraphic()->GetBoxWidth(), 1024);
