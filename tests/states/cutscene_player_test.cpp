@@ -604,6 +604,24 @@ TEST_F(CutscenePlayerTest, RenderGuiFastForwardsTheGuiToo) {
   SceneHostStandIn() = cSceneHostStandIn();
 }
 
+TEST_F(CutscenePlayerTest, TheDrivenObjectIsUnloadedAtTheEndOnlyWhenHidden) {
+  for (bool visible : {false, true}) {
+    cObject root;
+    cObject* driven = new cObject();
+    stParsed xml("<object name='driven'>"
+                 "<graphics source='../tests/fixtures/states/picture_40x20.png'/></object>");
+    driven->LoadFromXml(&xml.doc, xml.node);
+    root.AddChild(driven);
+    driven->LoadResources();
+    ASSERT_TRUE(driven->IsLoaded());
+    if (!visible) driven->SetVisible(false, 0, false);
+    SceneHostStandIn().locationRoot = &root;
+    Parse("<root duration='3' driven_object='driven'/>").reset();
+    EXPECT_EQ(driven->IsLoaded(), visible) << (visible ? "shown: kept" : "hidden: unloaded");
+    SceneHostStandIn().locationRoot = nullptr;
+  }
+}
+
 // ---- subtitle step: back, icons, voice-over ----
 
 TEST_F(CutscenePlayerTest, BackMovesAddUpAndIconsFollowTheList) {
