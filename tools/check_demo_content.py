@@ -215,8 +215,39 @@ def check_action(rel, folder, a, names, ctx):
         problem(rel, f"StartAnimation: bone file {a.get('name')} not found")
     if t == "PlayMusicList" and not os.path.isfile(asset(a.get("playlist", ""))):
         problem(rel, f"PlayMusicList: playlist {a.get('playlist')} not found")
+    if t in ("PlayVOFromCutscene", "StartCutscene") and \
+            not os.path.isfile(asset(resolve(a.get("filename", ""), folder))):
+        problem(rel, f"{t}: cut-scene file {a.get('filename')} not found")
     if t == "SetVar" and len(a.get("expr", "").split()) != 3:
         problem(rel, f"SetVar: expr {a.get('expr')!r} is not 'name op value'")
+
+
+def check_cutscene_file(rel, ctx):
+    """A cut-scene file or template: its texts, voice-over, font and button and back objects."""
+    root = parse(rel)
+    if root is None:
+        return
+    subs = root.find("subtitles")
+    if subs is not None:
+        if subs.get("font") and subs.get("font") not in ctx["ttf_fonts"]:
+            problem(rel, f"subtitles: no TrueType font {subs.get('font')}")
+        for s in subs.iter("subtitle"):
+            if s.get("text", "") not in ctx["strings"]:
+                problem(rel, f"subtitle: no string {s.get('text')}")
+            if s.get("vo") and s.get("vo") not in ctx["sounds"]:
+                problem(rel, f"subtitle: unknown voice-over sound {s.get('vo')}")
+    for tag in ("skip", "skip_all", "subtitles_back"):
+        obj = root.find(tag)
+        if obj is None:
+            continue
+        names = object_names(obj) | {obj.get("name", "")}
+        for elem in obj.iter():
+            if elem.tag == "graphics":
+                check_graphics(rel, "", elem, ctx)
+            elif elem.tag == "event" and elem.get("type") not in EVENTS:
+                problem(rel, f"unknown event type {elem.get('type')}")
+            elif elem.tag == "action":
+                check_action(rel, "", elem, names, ctx)
 
 
 def main():
@@ -290,6 +321,15 @@ def main():
             for s in ET.parse(amb).getroot().iter("sound"):
                 if s.get("id") not in ctx["sounds"]:
                     problem(f"sounds/{lid}.xml", f"unknown sound id {s.get('id')}")
+
+    cutscene = game.find("cutscene")
+    if cutscene is not None and cutscene.get("template"):
+        check_cutscene_file(cutscene.get("template"), ctx)
+    for lid, src in sorted(ctx["locations"].items()):
+        folder = src[: src.rfind("/") + 1]
+        for f in sorted(os.listdir(asset(folder))) if os.path.isdir(asset(folder)) else []:
+            if f.startswith("cutscene_") and f.endswith(".xml"):
+                check_cutscene_file(folder + f, ctx)
 
     config = parse("config.xml")
     loading = config.find("loading")

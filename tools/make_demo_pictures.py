@@ -459,8 +459,59 @@ def lab():
     save_png(atlas, "locations/lab/atlas0.png")
 
 
+# ---------------------------------------------------------------- cut-scenes
+def portrait(rel, skin, hair, coat):
+    """A small round portrait for the subtitles' icons (64x64)."""
+    img = new_rgba((64, 64))
+    d = ImageDraw.Draw(img)
+    d.ellipse([1, 1, 62, 62], fill=(40, 34, 52, 255), outline=(230, 200, 130, 255), width=3)
+    d.pieslice([10, 40, 54, 84], 180, 360, fill=coat + (255,))
+    d.ellipse([20, 14, 44, 42], fill=skin + (255,))
+    d.chord([18, 10, 46, 34], 180, 360, fill=hair + (255,))
+    d.ellipse([26, 24, 29, 27], fill=(30, 24, 20, 255))
+    d.ellipse([35, 24, 38, 27], fill=(30, 24, 20, 255))
+    mask = Image.new("L", (64, 64), 0)
+    ImageDraw.Draw(mask).ellipse([1, 1, 62, 62], fill=255)
+    out = new_rgba((64, 64))
+    out.paste(img, (0, 0), mask)
+    save_png(out, rel)
+
+
+def cutscene_pictures():
+    # the buttons on the bars: "Skip" leaves the cut-scene, "Next" goes on to the next line
+    for rel, label, palette in (("gui/cutscene/skip_all.png", "Skip", ((120, 60, 50), (70, 30, 26))),
+                                ("gui/cutscene/next.png", "Next", ((60, 100, 70), (30, 60, 40)))):
+        img = new_rgba((112, 44))
+        shaded_rect(img, (2, 2, 110, 42), palette[0], palette[1], radius=14,
+                    outline=(240, 220, 170, 220), width=2)
+        centred_text(ImageDraw.Draw(img), (2, 2, 110, 42), label, font(18, bold=True),
+                     (255, 246, 220, 255), shadow=(0, 0, 0, 140))
+        save_png(img, rel)
+    # the bar-mode back: a gold rule along the top edge of the bottom bar
+    rule = new_rgba((1024, 6))
+    d = ImageDraw.Draw(rule)
+    d.line([(0, 2), (1023, 2)], fill=(200, 170, 100, 255), width=2)
+    d.line([(0, 4), (1023, 4)], fill=(90, 70, 40, 200), width=1)
+    save_png(rule, "gui/cutscene/rule.png")
+    # the free-mode back: a parchment panel that the player stretches to the text's height
+    panel = new_rgba((500, 120))
+    shaded_rect(panel, (0, 0, 500, 120), (236, 222, 186), (214, 194, 150), radius=10,
+                outline=(120, 90, 50, 255), width=3)
+    save_png(panel, "gui/cutscene/parchment.png")
+    portrait("gui/cutscene/icon_keeper.png", (230, 190, 150), (150, 150, 160), (60, 70, 120))
+    portrait("gui/cutscene/icon_guest.png", (200, 150, 110), (90, 50, 30), (120, 50, 60))
+    key = new_rgba((64, 64))
+    d = ImageDraw.Draw(key)
+    d.ellipse([1, 1, 62, 62], fill=(40, 34, 52, 255), outline=(230, 200, 130, 255), width=3)
+    d.ellipse([12, 22, 30, 40], outline=(230, 190, 80, 255), width=5)
+    d.line([(29, 31), (52, 31)], fill=(230, 190, 80, 255), width=5)
+    d.line([(46, 31), (46, 40)], fill=(230, 190, 80, 255), width=4)
+    save_png(key, "gui/cutscene/icon_key.png")
+
+
 def main():
     gui_pictures()
+    cutscene_pictures()
     loading_pictures()
     splash_pictures()
     main_menu()

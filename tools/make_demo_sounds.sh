@@ -37,6 +37,22 @@ for s in click pickup door_open door_locked chime whoosh coin bird_a bird_b wind
   enc "$tmp/$s.wav" "$assets/sounds/$s.ogg" 0
 done
 
+# voice-over: murmured "lines" in the rhythm of speech (a gliding voiced buzz shaped by two
+# formant bumps and cut into syllables), for the cut-scenes' subtitles and the gardener
+voice() { # voice out.wav seconds pitch-glide syllables-per-second
+  sx "$1" synth "$2" sawtooth "$3" synth "$2" sine amod "$4" lowpass 1800 highpass 200 \
+    equalizer 700 400q 6 equalizer 1200 500q 5 tremolo 9 35 fade 0.05 "$2" 0.3 norm -4
+}
+voice "$tmp/vo_intro_1.wav" 2.4 150-115 4.2
+voice "$tmp/vo_intro_2.wav" 2.0 135-160 3.6
+voice "$tmp/vo_intro_3.wav" 2.6 160-110 4.6
+voice "$tmp/vo_talk_1.wav" 1.6 210-180 5.0
+voice "$tmp/vo_talk_2.wav" 1.8 120-140 3.8
+voice "$tmp/vo_gardener.wav" 1.8 110-95 3.4
+for s in vo_intro_1 vo_intro_2 vo_intro_3 vo_talk_1 vo_talk_2 vo_gardener; do
+  enc "$tmp/$s.wav" "$assets/sounds/$s.ogg" 0
+done
+
 # music: two short looping tunes made of plucked notes over a soft pad
 tune() { # tune out.wav bpm note...
   local out="$1" beat="$2"; shift 2

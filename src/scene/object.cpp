@@ -118,9 +118,13 @@ void cObject::Update(float dt) {
   Fade(dt);
   UpdateTimer(dt);
   if (m_boneAnimation && (m_visible || m_controllerActive)) m_boneAnimation->Update(dt);
-  if (m_cutscene && !m_cutscene->IsPaused()) {
-    m_cutscene->SetElapsed(m_cutscene->GetElapsed() + dt);
-    m_cutscene->UpdateSubtitles(dt);
+  if (m_cutscene && !m_cutscene->IsPaused() && !m_cutsceneRunning) {
+    iCutscenePlayer* track = m_cutscene.get();
+    track->SetElapsed(track->GetElapsed() + dt);
+    m_cutsceneRunning = true;
+    track->UpdateSubtitles(dt);
+    m_cutsceneRunning = false;
+    m_droppedCutscenes.clear();
     if (m_cutscene && m_cutscene->GetDuration() < m_cutscene->GetElapsed()) m_cutscene.reset();
   }
   for (size_t i = 0; i < m_delayedSounds.size();) {

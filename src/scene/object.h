@@ -242,7 +242,10 @@ class cObject : public cTransformation,
   const std::shared_ptr<cEvent>& GetEvent(int type) const;
   void SetEvent(int type, std::shared_ptr<cEvent> event);
   iCutscenePlayer* GetCutscenePlayer() const { return m_cutscene.get(); }
-  void SetCutscenePlayer(std::unique_ptr<iCutscenePlayer> player) { m_cutscene = std::move(player); }
+  // Replaces the voice-over track (null drops it). While the track's own step runs, the one
+  // it replaces is kept until that step has returned: the events it fires run scripts that
+  // may get here.
+  void SetCutscenePlayer(std::unique_ptr<iCutscenePlayer> player);
   iBoneAnimation* GetBoneAnimation() const { return m_boneAnimation.get(); }
   std::vector<cSound*>& GetSounds() { return m_sounds; }
   std::vector<stDelayedSound>& GetDelayedSounds() { return m_delayedSounds; }
@@ -253,6 +256,9 @@ class cObject : public cTransformation,
 
  protected:
   std::unique_ptr<iCutscenePlayer> m_cutscene;
+  // Set while the track's subtitle step runs; tracks dropped meanwhile wait in the list.
+  bool m_cutsceneRunning = false;
+  std::vector<std::unique_ptr<iCutscenePlayer>> m_droppedCutscenes;
   std::string m_name;
   int m_kind = 0;
   int m_id = -1;

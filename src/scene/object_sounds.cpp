@@ -75,7 +75,12 @@ void cObject::StopAllSounds() {
   m_pausedSounds.clear();
   m_delayedSounds.clear();
   for (cSound* s : sounds) s->ReleaseRef(false);
-  m_cutscene.reset();
+  SetCutscenePlayer(nullptr);
+}
+
+void cObject::SetCutscenePlayer(std::unique_ptr<iCutscenePlayer> player) {
+  if (m_cutsceneRunning && m_cutscene) m_droppedCutscenes.push_back(std::move(m_cutscene));
+  m_cutscene = std::move(player);
 }
 
 void cObject::PauseSounds(bool pause, bool recursive) {

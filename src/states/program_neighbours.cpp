@@ -1,6 +1,7 @@
 #include "states/program_neighbours.h"
 
 #include "states/custom_mg_state.h"
+#include "states/cutscene_player.h"
 #include "states/minigame_state_standin.h"
 #include "states/state_registry.h"
 
@@ -33,3 +34,10 @@ void InstallProgramNeighbourServices() {
 }
 
 void WithdrawProgramNeighbourServices() { SetNeighbourServices(nullptr); }
+
+std::unique_ptr<iCutscenePlayer> cProgramNeighbourServices::MakeVoiceOverPlayer(
+    const std::string& file) {
+  auto player = std::make_unique<cCutscenePlayer>(file, nullptr);
+  if (!player->HasVoiceOver()) return nullptr;
+  return player;
+}

@@ -14,6 +14,8 @@ class cProgramNeighbourServices : public iNeighbourServices {
                             bool enter) override;
   // Resets the host's selected instance; false when there is none.
   bool ResetCustomMinigame() override;
+  // A cut-scene player of the file with no template, handed over only when it has voice-over.
+  std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override;
 };
 
 // Installs the program's services (one static instance) for NeighbourServices().

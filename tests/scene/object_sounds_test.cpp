@@ -5,6 +5,8 @@
 // ("ambience" a 10 s loop in group "sfx" with play_fade 2, "narration" 10 s in group "vo").
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../media/sound_test_support.h"
 #include "app/application.h"
 #include "app/property_bag.h"
@@ -223,6 +225,40 @@ TEST_F(ObjectSounds, StopAllReleasesEverythingAndDropsTheCutscene) {
   Step(0.6f);
   EXPECT_FALSE(IsAlive(fading));
   EXPECT_TRUE(m_manager.GetActiveSounds().empty());
+}
+
+// A track whose subtitle step runs a script on its owner, as an icon's OnShow may.
+struct cScriptedCutscene : cFakeCutscene {
+  using cFakeCutscene::cFakeCutscene;
+  void UpdateSubtitles(float) override {
+    if (script) script();
+  }
+  std::function<void()> script;
+};
+
+TEST_F(ObjectSounds, ATrackDroppedDuringItsOwnStepDiesAfterIt) {
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "PlayVOFromCutscene" : "StopSounds");
+    bool deleted = false, replacementDeleted = false;
+    cObject o;
+    auto track = std::make_unique<cScriptedCutscene>(&deleted);
+    bool aliveInside = false;
+    track->script = [&] {
+      if (replace) {
+        o.SetCutscenePlayer(nullptr);
+        o.SetCutscenePlayer(std::make_unique<cFakeCutscene>(&replacementDeleted));
+      } else {
+        o.StopAllSounds();
+      }
+      aliveInside = !deleted;
+    };
+    o.SetCutscenePlayer(std::move(track));
+    o.Update(0.1f);
+    EXPECT_TRUE(aliveInside) << "not deleted while its step runs";
+    EXPECT_TRUE(deleted) << "deleted once the step has returned";
+    EXPECT_EQ(o.GetCutscenePlayer() != nullptr, replace);
+    EXPECT_FALSE(replacementDeleted);
+  }
 }
 
 TEST_F(ObjectSounds, ADeletedObjectsSoundsStopWithoutReportingBack) {
