@@ -17,10 +17,11 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/slider.h"
 
 namespace {
 
-constexpr int kKindSlider = 7;
+constexpr int kKindSlider = GUI::cSlider::kKind;
 constexpr int kKindRoute = 12;
 constexpr int kKindPager = 17;
 
@@ -77,7 +78,8 @@ bool RunTargetAction(cObject* context, cObject* t, cScriptAction& a) {
       return true;
     case kActionSetSliderPosition:
       // Cut toward zero: 42.9 gives 42.
-      if (t->GetKind() == kKindSlider) services.SliderSetPercent(*t, int(a.position), true);
+      if (t->GetKind() == kKindSlider)
+        if (auto* slider = dynamic_cast<GUI::cSlider*>(t)) slider->SetPercent(int(a.position), false);
       return true;
     case kActionSetRoutePosition:
       if (t->GetKind() == kKindRoute) services.RouteSetValue(*t, a.value_float, a.append);
