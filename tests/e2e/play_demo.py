@@ -4,6 +4,7 @@
     play_demo.py start   --game G --probe P --repo R --out DIR
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
+    play_demo.py widgets --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -13,6 +14,9 @@ play     makes one player in a fresh folder H (save_probe add-player), then play
 restart  starts again with the folder that `play` left: the saved flags and locations are
          loaded, so the hall shows the door open and the key gone; the second save counts a
          second game.
+widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
+         and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
+         keeps "Ann2") and presses OK; the saved flags are read back.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 within a tolerance, and keeps a screenshot of the whole screen in DIR. `--refresh` replaces
@@ -42,6 +46,10 @@ RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints
 STUDY = Region(520, 120, 280, 300)         # study: the bookshelf
 GATE = Region(412, 170, 200, 220)          # garden: the gate at the end of the path
 CLOSEUP = Region(212, 184, 600, 400)       # garden: the chest's close-up panel
+RADIO = Region(212, 184, 600, 400)         # hall: the radio's close-up, the dial at 20
+TUNED = Region(232, 210, 480, 170)         # hall: the needle on the station, its lamp lit
+PLATE_PANEL = Region(212, 184, 600, 120)   # study: the name plate's close-up, its title
+PLATE = Region(292, 314, 440, 80)          # study: the name engraved, without a caret
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -64,6 +72,10 @@ CHECKS = {
     "garden": [(GATE, ref("garden_gate"))],
     "closeup-open": [(CLOSEUP, ref("closeup"))],
     "closeup-closed": [(GATE, ref("garden_gate"))],
+    "radio-open": [(RADIO, ref("radio_closeup"))],
+    "radio-tuned": [(TUNED, ref("radio_tuned"))],
+    "nameplate-open": [(PLATE_PANEL, ref("nameplate_closeup"))],
+    "name-engraved": [(PLATE, ref("name_engraved"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -201,7 +213,47 @@ def run_restart(s):
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
 
 
-SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart}
+def run_widgets(s):
+    """The radio's sliders in the hall and the name plate's edit box in the study."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(470, 508, then_rest=False)  # the radio: its close-up
+    s.step("radio-open")
+    s.game.drag(367, 320, 559, 320)   # the needle from 20 to about 70: it snaps to the station
+    # Not before the release has surely been seen over the dial: a drag follows the pointer
+    # up to the frame that sees the release.
+    time.sleep(0.25)
+    s.game.move(*REST)
+    s.step("radio-tuned")
+    s.click(774, 218)                 # the close-up's close button
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")
+    s.click(230, 480, then_rest=False)  # the name plate: its close-up, the box takes the keys
+    s.step("nameplate-open")
+    s.game.type_text("Ann-2")         # the hyphen is typed, and filtered out again
+    s.click(512, 499)                 # OK: the box is disabled, its caret goes
+    s.step("name-engraved")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    missing = {"radio_tuned", "name_engraved"} - save["flags"]
+    if missing:
+        raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+
+
+SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
+             "widgets": run_widgets}
 
 
 def main():
