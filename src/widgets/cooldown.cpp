@@ -73,10 +73,13 @@ void cCooldown::Update(float dt) {
       m_value = m_value - step < m_target ? m_target : m_value - step;
     FollowValue();
   }
-  // 4. The number: n as a float (an integer conversion truncates it), then the maximum.
+  // 4. The number: n as a float (an integer conversion truncates it), then the maximum. A
+  // new number restarts the text's appearance; the same one every frame would keep a text
+  // that appears character by character from ever showing.
   if (m_valueText && !m_formatString.empty()) {
     const float n = (1 - m_value) * float(m_minValue) + m_value * float(m_maxValue);
-    m_valueText->SetText(RO50::str::format(m_formatString, n, m_maxValue).std(), false, true);
+    const std::string text = RO50::str::format(m_formatString, n, m_maxValue).std();
+    if (text != m_valueText->GetText()) m_valueText->SetText(text, false, true);
   }
   cObject::Update(dt);
 }

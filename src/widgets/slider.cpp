@@ -187,8 +187,8 @@ void cSlider::Step(float dt) {
                                        m_fillA.bottom));
   // 5.
   if (m_maxSliderSpeed != 0) SyncPercentFromMarker();
-  // 6.
-  UpdatePercentText();
+  // 6. The indicator (found by name, through the string table) only when there is news.
+  if (percent != m_shownPercent) UpdatePercentText();
 }
 
 int cSlider::CutFor(int right) const {
@@ -257,16 +257,20 @@ void cSlider::Draw() {
 }
 
 void cSlider::UpdatePercentText() {
-  if (m_percentTextName.empty() || m_percentTextFormat.empty()) return;
-  // 1, 2.
+  if (ShowPercentText()) m_shownPercent = percent;
+}
+
+bool cSlider::ShowPercentText() {
+  if (m_percentTextName.empty() || m_percentTextFormat.empty()) return false;
+  // 1, 2. An indicator loaded after the slider is found from the first frame on.
   cObject* shown = ResolveReference(m_percentTextName);
-  if (!shown) return;
+  if (!shown) return false;
   cGraphics* text = shown->FindGraphics("text");
   cStaticText* staticText = nullptr;
   if (!text) {
-    if (shown->GetKind() != cStaticText::kKind) return;
+    if (shown->GetKind() != cStaticText::kKind) return false;
     staticText = dynamic_cast<cStaticText*>(shown);
-    if (!staticText) return;
+    if (!staticText) return false;
   }
   // 3. The format is a string id, or the format itself.
   std::string format = m_percentTextFormat;
@@ -280,6 +284,7 @@ void cSlider::UpdatePercentText() {
     text->SetText(value, true, false);
   else
     staticText->SetText(value, true);
+  return true;
 }
 
 }  // namespace GUI

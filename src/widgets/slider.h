@@ -43,7 +43,8 @@ class cSlider : public cObject {
   void SetPercent(int value, bool onlyTarget);
   // Shows the percent in the `percent_indicator` object: its graphics "text", or the object
   // itself when it is a static text. The format is a string id, or the format itself when
-  // the table has none.
+  // the table has none. Each frame refreshes it only when the percent changed since it was
+  // last shown.
   void UpdatePercentText();
 
   int GetState() const { return m_state; }
@@ -69,6 +70,8 @@ class cSlider : public cObject {
   void SyncPercentFromMarker();
   float TrackScale() const;
   void SendMoved() { OnEvent(OnSliderMoves, false); }
+  // False when there is no indicator to show it in.
+  bool ShowPercentText();
 
   int m_state = kNormal;
   float m_minPosition = 0;
@@ -88,6 +91,7 @@ class cSlider : public cObject {
   std::string m_percentTextFormat;
   float m_scaleX = 1;
   float m_scaleY = 1;
+  int m_shownPercent = -1;  // the percent the indicator shows; -1 none yet
 };
 
 }  // namespace GUI

@@ -132,6 +132,21 @@ TEST_F(Cooldowns, NumberTextCountsFromMinToMax) {
   }
 }
 
+TEST_F(Cooldowns, NumberTextThatAppearsByCharacterStillAppears) {
+  // Setting the same number every frame must not restart the appearance each time.
+  std::unique_ptr<cObject> o = Make(Indicator(
+      R"(format_string="%d of %d" max_value="30")",
+      R"(<object name="value"><graphics type="text" font="sans" size="12" width="120"
+          height="20" appear_char_time="0.05"/></object>)"));
+  GUI::cCooldown* cd = Cd(o);
+  cd->SetValue(0.5f);
+  for (int frame = 0; frame < 50; ++frame) o->Update(0.02f);  // frames shorter than a character
+  cGraphics* text = cd->GetValueText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetShownCharacters(), text->GetTotalCharacters());
+  EXPECT_EQ(text->GetTextGraphic()->GetText(), "15 of 30");
+}
+
 TEST_F(Cooldowns, LooksFollowThePointerOnlyWhileEnabled) {
   std::unique_ptr<cObject> o = Make(Indicator(""));
   GUI::cCooldown* cd = Cd(o);

@@ -268,6 +268,12 @@ TEST_F(Sliders, PercentTextUsesAStringIdOrTheFormatItself) {
   auto* st = dynamic_cast<GUI::cStaticText*>(label2);
   ASSERT_NE(st, nullptr);
   EXPECT_EQ(st->GetTextGraphic()->GetText(), "7");
+  // Frames keep it up to date, through the glide too.
+  Sl(o)->SetPercent(9, true);
+  o->Update(0.01f);
+  EXPECT_EQ(st->GetTextGraphic()->GetText(), "8");
+  o->Update(0.01f);
+  EXPECT_EQ(st->GetTextGraphic()->GetText(), "9");
 }
 
 }  // namespace
