@@ -100,6 +100,19 @@ TEST_F(Sliders, MarkerRangeAndPointerPercent) {
   EXPECT_EQ(s->percent, 0);
 }
 
+TEST_F(Sliders, AHiddenSliderKnowsItsGeometry) {
+  // A slider in a closed dialog: its pictures' sizes are known at load all the same.
+  std::unique_ptr<cObject> o = Make(Slider(R"(visible="false" start_position="50")"));
+  GUI::cSlider* s = Sl(o);
+  EXPECT_FALSE(o->IsLoaded());
+  EXPECT_FLOAT_EQ(s->GetMinPosition(), 10);
+  EXPECT_FLOAT_EQ(s->GetMaxPosition(), 210);
+  EXPECT_FLOAT_EQ(s->GetMarkerCoordinate(), 110);
+  o->SetVisible(true, 0, false);
+  s->Update(0.016f);
+  EXPECT_EQ(s->GetGraphics(1)->GetSourceRect(), TRect(0, 0, 110, 10));
+}
+
 TEST_F(Sliders, AZeroRangeGivesZeroPercent) {
   std::unique_ptr<cObject> o =
       Make(Slider(R"(min_position="50" max_position="50" max_slider_speed="100")"));
