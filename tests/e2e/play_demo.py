@@ -48,6 +48,8 @@ GATE = Region(412, 170, 200, 220)          # garden: the gate at the end of the 
 CLOSEUP = Region(212, 184, 600, 400)       # garden: the chest's close-up panel
 RADIO = Region(212, 184, 600, 400)         # hall: the radio's close-up, the dial at 20
 TUNED = Region(232, 210, 480, 170)         # hall: the needle on the station, its lamp lit
+LAMP = Region(236, 216, 48, 48)            # hall: the radio's lamp, lit once tuned
+DIAL_TEXT = Region(420, 346, 120, 24)      # hall: "Dial 70", clear of the pointer on the dial
 PLATE_PANEL = Region(212, 184, 600, 120)   # study: the name plate's close-up, its title
 PLATE = Region(292, 314, 440, 80)          # study: the name engraved, without a caret
 
@@ -73,6 +75,7 @@ CHECKS = {
     "closeup-open": [(CLOSEUP, ref("closeup"))],
     "closeup-closed": [(GATE, ref("garden_gate"))],
     "radio-open": [(RADIO, ref("radio_closeup"))],
+    "radio-released": [(LAMP, ref("radio_lamp")), (DIAL_TEXT, ref("radio_dial70"))],
     "radio-tuned": [(TUNED, ref("radio_tuned"))],
     "nameplate-open": [(PLATE_PANEL, ref("nameplate_closeup"))],
     "name-engraved": [(PLATE, ref("name_engraved"))],
@@ -223,9 +226,9 @@ def run_widgets(s):
     s.click(470, 508, then_rest=False)  # the radio: its close-up
     s.step("radio-open")
     s.game.drag(367, 320, 559, 320)   # the needle from 20 to about 70: it snaps to the station
-    # Not before the release has surely been seen over the dial: a drag follows the pointer
-    # up to the frame that sees the release.
-    time.sleep(0.25)
+    # The pointer stays on the dial until the release has been seen: a drag follows the
+    # pointer up to the frame that sees the release.
+    s.step("radio-released")
     s.game.move(*REST)
     s.step("radio-tuned")
     s.click(774, 218)                 # the close-up's close button
