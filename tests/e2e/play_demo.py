@@ -52,6 +52,7 @@ LAMP = Region(236, 216, 48, 48)            # hall: the radio's lamp, lit once tu
 DIAL_TEXT = Region(420, 346, 120, 24)      # hall: "Dial 70", clear of the pointer on the dial
 PLATE_PANEL = Region(212, 184, 600, 120)   # study: the name plate's close-up, its title
 PLATE = Region(292, 314, 440, 80)          # study: the name engraved, without a caret
+PLATE_OK = Region(420, 460, 184, 80)       # study: where OK was before it went away
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -78,7 +79,8 @@ CHECKS = {
     "radio-released": [(LAMP, ref("radio_lamp")), (DIAL_TEXT, ref("radio_dial70"))],
     "radio-tuned": [(TUNED, ref("radio_tuned"))],
     "nameplate-open": [(PLATE_PANEL, ref("nameplate_closeup"))],
-    "name-engraved": [(PLATE, ref("name_engraved"))],
+    # The caret blinks: only OK's going tells that the box was disabled.
+    "name-engraved": [(PLATE_OK, ref("name_ok_gone")), (PLATE, ref("name_engraved"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -244,7 +246,7 @@ def run_widgets(s):
     s.click(230, 480, then_rest=False)  # the name plate: its close-up, the box takes the keys
     s.step("nameplate-open")
     s.game.type_text("Ann-2")         # the hyphen is typed, and filtered out again
-    s.click(512, 499)                 # OK: the box is disabled, its caret goes
+    s.click(512, 499)                 # OK: the box is disabled, its caret and OK go
     s.step("name-engraved")
     s.quit()
     if s.args.refresh:
