@@ -70,6 +70,9 @@ TEST_F(ActionsTest, KindSpecificActionsReachOnlyTheirKind) {
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->percent, 42) << "cut toward zero";
   EXPECT_EQ(slider->target, 42) << "at once, not a glide";
+  auto far = Run("<action type='SetSliderPosition' object='slider' position='1e30'/>",
+                 "<object name='slider' type='slider'/>");
+  EXPECT_EQ(dynamic_cast<GUI::cSlider*>(far->FindChild("slider", true))->percent, 100);
   // A stand-in of kind 7 (no slider class) is skipped quietly.
   RegisterObjectKind(GUI::cSlider::kKind, nullptr);
   Run("<action type='SetSliderPosition' object='stand_in' position='42'/>",
