@@ -134,7 +134,12 @@ def check_object_file(rel, folder, ctx):
                 if elem.get(attr) and not os.path.isfile(asset(resolve(elem.get(attr), folder))):
                     problem(rel, f"object {elem.get('name')}: {attr} {elem.get(attr)} not found")
             text = elem.find("text")
-            if elem.get("type") == "text" and text is not None:
+            indicator = elem.find("percent_indicator")
+            if elem.get("type") == "slider" and indicator is not None and \
+                    indicator.get("name", "") not in names:
+                problem(rel, f"slider {elem.get('name')}: no percent_indicator object "
+                             f"{indicator.get('name')}")
+            if elem.get("type") in ("text", "editbox") and text is not None:
                 tid = text.get("text", "")
                 if tid and tid not in ctx["strings"]:
                     problem(rel, f"text object {elem.get('name')}: no string {tid}")

@@ -507,6 +507,114 @@ def cutscene_pictures():
     d.line([(29, 31), (52, 31)], fill=(230, 190, 80, 255), width=5)
     d.line([(46, 31), (46, 40)], fill=(230, 190, 80, 255), width=4)
     save_png(key, "gui/cutscene/icon_key.png")
+# ---------------------------------------------------------------- widgets: slider, edit box, hint
+def closeup_panel(title):
+    """A 600x400 wooden close-up panel with a title line."""
+    img = new_rgba((600, 400))
+    soft_shadow(img, (10, 10, 590, 390), radius=24, offset=(0, 8), blur=10, alpha=150)
+    shaded_rect(img, (10, 10, 590, 390), (120, 80, 48), (70, 44, 26), radius=24,
+                outline=(230, 200, 130, 255), width=4)
+    centred_text(ImageDraw.Draw(img), (40, 30, 560, 80), title, font(26, bold=True),
+                 (250, 236, 200, 255), shadow=(0, 0, 0, 140))
+    return img
+
+
+def widget_pictures():
+    """The hall's radio with its tuning and volume sliders, the study's name plate with the
+    edit box's plate, and the hint button's four looks."""
+    radio = new_rgba((120, 84))
+    soft_shadow(radio, (4, 6, 116, 80), radius=10, offset=(2, 4), blur=3, alpha=120)
+    shaded_rect(radio, (4, 6, 116, 80), (150, 96, 54), (96, 58, 32), radius=10,
+                outline=(60, 36, 20, 255), width=3)
+    d = ImageDraw.Draw(radio)
+    for y in range(18, 70, 7):  # speaker grille
+        d.line([(14, y), (56, y)], fill=(60, 36, 20, 255), width=3)
+    d.rounded_rectangle([64, 16, 108, 40], radius=4, fill=(240, 220, 150, 255),
+                        outline=(60, 36, 20, 255), width=2)
+    d.line([(80, 18), (80, 38)], fill=(200, 40, 30, 255), width=2)
+    for x in (72, 98):
+        d.ellipse([x - 8, 48, x + 8, 64], fill=(50, 30, 18, 255), outline=(200, 170, 110, 255))
+    save_png(radio, "locations/hall/radio.png")
+
+    panel = closeup_panel("Tune the radio")
+    d = ImageDraw.Draw(panel)
+    d.rounded_rectangle([60, 96, 480, 190], radius=12, fill=(48, 32, 20, 255))   # dial window
+    d.rounded_rectangle([470, 120, 560, 360], radius=12, fill=(48, 32, 20, 255))  # volume
+    centred_text(d, (470, 326, 560, 356), "Volume", font(16), (230, 210, 170, 255))
+    save_png(panel, "locations/hall/radio_closeup.png")
+
+    # The tuning dial: 400x40 pictures; the needle's centre runs from 8 to 392.
+    track = new_rgba((400, 40))
+    d = ImageDraw.Draw(track)
+    d.rounded_rectangle([0, 12, 399, 28], radius=8, fill=(240, 225, 170, 255),
+                        outline=(120, 90, 50, 255), width=2)
+    for i in range(11):
+        x = 8 + i * 38.4
+        d.line([(x, 14), (x, 26 if i % 5 else 28)], fill=(90, 60, 30, 255), width=2)
+    station = 8 + 0.7 * 384
+    d.polygon([(station - 6, 2), (station + 6, 2), (station, 10)], fill=(40, 140, 60, 255))
+    save_png(track, "locations/hall/dial_track.png")
+    fill = new_rgba((400, 40))
+    ImageDraw.Draw(fill).rounded_rectangle([0, 14, 399, 26], radius=6,
+                                           fill=(255, 180, 60, 200))
+    save_png(fill, "locations/hall/dial_fill.png")
+    fill_hover = new_rgba((400, 40))
+    ImageDraw.Draw(fill_hover).rounded_rectangle([0, 14, 399, 26], radius=6,
+                                                 fill=(255, 220, 110, 230))
+    save_png(fill_hover, "locations/hall/dial_fill_hover.png")
+    needle = new_rgba((16, 40))
+    d = ImageDraw.Draw(needle)
+    d.rectangle([6, 0, 9, 39], fill=(200, 40, 30, 255))
+    d.ellipse([2, 14, 13, 25], fill=(200, 40, 30, 255), outline=(255, 230, 200, 255))
+    save_png(needle, "locations/hall/dial_needle.png")
+    lamp = new_rgba((40, 40))
+    lamp.alpha_composite(radial_glow((40, 40), (20, 20), 16, (120, 255, 140), 0.9))
+    ImageDraw.Draw(lamp).ellipse([12, 12, 28, 28], fill=(170, 255, 180, 255))
+    save_png(lamp, "locations/hall/tuned_lamp.png")
+
+    # The volume: 40x200 pictures, a knob 40x20 whose top runs from 0 to 180.
+    vtrack = new_rgba((40, 200))
+    ImageDraw.Draw(vtrack).rounded_rectangle([14, 0, 25, 199], radius=5,
+                                             fill=(30, 20, 12, 255), outline=(200, 170, 110, 255))
+    save_png(vtrack, "locations/hall/volume_track.png")
+    vfill = new_rgba((40, 200))
+    ImageDraw.Draw(vfill).rounded_rectangle([16, 2, 23, 197], radius=3, fill=(255, 190, 80, 160))
+    save_png(vfill, "locations/hall/volume_fill.png")
+    knob = new_rgba((40, 20))
+    shaded_rect(knob, (0, 0, 40, 20), (230, 210, 170), (150, 120, 80), radius=5,
+                outline=(60, 36, 20, 255), width=2)
+    save_png(knob, "locations/hall/volume_knob.png")
+
+    plate = new_rgba((160, 56))
+    soft_shadow(plate, (4, 4, 156, 52), radius=8, offset=(2, 3), blur=3, alpha=120)
+    shaded_rect(plate, (4, 4, 156, 52), (230, 200, 110), (170, 130, 50), radius=8,
+                outline=(110, 80, 30, 255), width=2)
+    centred_text(ImageDraw.Draw(plate), (4, 4, 156, 52), "Name?", font(20, bold=True),
+                 (90, 60, 20, 255))
+    save_png(plate, "locations/study/nameplate.png")
+    panel = closeup_panel("Engrave your name")
+    shaded_rect(panel, (80, 130, 520, 210), (235, 205, 115), (175, 135, 55), radius=10,
+                outline=(110, 80, 30, 255), width=3)
+    centred_text(ImageDraw.Draw(panel), (40, 230, 560, 260), "Letters and digits, up to 12",
+                 font(16), (230, 210, 170, 255))
+    save_png(panel, "locations/study/nameplate_closeup.png")
+
+    # The hint: 0 ready, 1 hover, 2 pressed, 3 waiting (also its disabled look).
+    for i in range(4):
+        img = new_rgba((80, 80))
+        off = 2 if i == 2 else 0
+        glass = [(255, 220, 90), (255, 240, 150), (235, 190, 60), (120, 120, 120)][i]
+        if i != 3:
+            img.alpha_composite(radial_glow((80, 80), (40, 36), 30, (255, 230, 120),
+                                            0.8 if i == 1 else 0.5))
+        d = ImageDraw.Draw(img)
+        d.ellipse([18 + off, 8 + off, 62 + off, 52 + off], fill=glass + (255,),
+                  outline=(90, 70, 30, 255), width=2)
+        d.rectangle([30 + off, 52 + off, 50 + off, 66 + off], fill=(150, 150, 160, 255),
+                    outline=(80, 80, 90, 255))
+        centred_text(d, (18 + off, 8 + off, 62 + off, 52 + off), "?", font(28, bold=True),
+                     (110, 70, 10, 255) if i != 3 else (70, 70, 70, 255))
+        save_png(img, f"gui/hint/hint_{i}.png")
 
 
 def main():
@@ -520,6 +628,7 @@ def main():
     study()
     garden()
     lab()
+    widget_pictures()
 
 
 if __name__ == "__main__":

@@ -26,11 +26,6 @@ class iNeighbourServices {
   virtual void MessageShow(cObject&, const std::string& /*text*/, float /*duration*/) {}
   virtual void MessageFinish(cObject&) {}
   virtual bool MessageIsAppearing(cObject&) { return false; }
-  // Edit box (kind 6).
-  virtual void EditboxSetText(cObject&, const std::string&) {}
-  // Slider (kind 7): percent 0..100.
-  virtual void SliderSetPercent(cObject&, int /*percent*/, bool /*atOnce*/) {}
-  virtual int SliderGetPercent(cObject&) { return 0; }
   // Spinner (kind 9): degrees 0..360.
   virtual float SpinnerGetAngle(cObject&) { return 0; }
   // Route (kind 12) and pager (kind 17).

@@ -262,13 +262,7 @@ void cObject::Draw() {
     r->SetClippingRectangle(c);
   }
   cRenderTargetManager& rt = gRenderTargets;
-  float alpha;
-  if (m_useRenderTarget && rt.GetCurrentObject() == this)
-    alpha = 1;
-  else if (rt.IsRendering() && !rt.IsRenderingPending())
-    alpha = m_opacity;
-  else
-    alpha = GetWorldAlpha();
+  const float alpha = GetDrawAlpha();
   for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Draw(alpha);
   for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw();
   if (rt.GetCurrentObject() != this) {
@@ -281,6 +275,13 @@ void cObject::Draw() {
   }
   if (m_clipByBBox) r->SetClippingRectangle(saved);
   if (m_postDraw) m_postDraw(this);
+}
+
+float cObject::GetDrawAlpha() const {
+  const cRenderTargetManager& rt = gRenderTargets;
+  if (m_useRenderTarget && rt.GetCurrentObject() == this) return 1;
+  if (rt.IsRendering() && !rt.IsRenderingPending()) return m_opacity;
+  return GetWorldAlpha();
 }
 
 void cObject::RenderTargetPicture(const std::shared_ptr<RO50::TTexture>& texture) {
@@ -407,6 +408,17 @@ void cObject::StartBoneAnimation(const std::string& file, bool loop, bool restar
 
 // ---- events ----
 
+void cObject::RunOwnHandler(int type) {
+  if (type < 0 || type >= kEventCount) return;
+  // Held while it runs: a handler may replace or drop this object's slot.
+  std::shared_ptr<cEvent> handler = m_events[size_t(type)];
+  iEventScript* script = GetEventScript();
+  if (handler && script && script->ExecuteActions(this, handler->actions, type)) {
+    for (size_t i = 0; i < handler->blocks.size(); ++i)
+      if (!script->RunScriptBlock(this, type, handler->blocks[i])) break;
+  }
+}
+
 void cObject::OnEvent(int type, bool recursive) {
   iSceneHost& host = SceneHost();
   if (!m_cursor.empty() && !host.IsToolCursorActive() && gApplication->inputManager) {
@@ -415,15 +427,7 @@ void cObject::OnEvent(int type, bool recursive) {
     else if (type == OnMouseLeave)
       gApplication->inputManager->ResetCursor();
   }
-  if (type >= 0 && type < kEventCount) {
-    // Held while it runs: a handler may replace or drop this object's slot.
-    std::shared_ptr<cEvent> handler = m_events[size_t(type)];
-    iEventScript* script = GetEventScript();
-    if (handler && script && script->ExecuteActions(this, handler->actions, type)) {
-      for (size_t i = 0; i < handler->blocks.size(); ++i)
-        if (!script->RunScriptBlock(this, type, handler->blocks[i])) break;
-    }
-  }
+  RunOwnHandler(type);
   if (recursive)
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->OnEvent(type, true);
   if (type == OnLeaveLocation || type == OnEnterLocation) LocationSounds(type == OnEnterLocation);

@@ -97,6 +97,17 @@ class cObject : public cTransformation,
   virtual void CopyFrom(const cObject& source);
   virtual void AfterLoad();
 
+  // ---- helpers for the object kinds ----
+  // The alpha cObject::Draw gives the object's graphics: 1 while the object renders into its
+  // own render target, its own opacity while the render-target manager draws something else
+  // into a texture (the fade is applied to the picture afterwards), else its world alpha.
+  float GetDrawAlpha() const;
+  // Runs only this object's own handler of the event: its actions through the event script,
+  // then, while they complete, its conditional blocks in order until one fails. Unlike
+  // OnEvent it goes through no override, reaches no child and changes no cursor. Nothing
+  // happens for an id without a handler.
+  void RunOwnHandler(int type);
+
   // ---- lifecycle, update, draw (object.cpp) ----
   void UpdateBehindModal(float dt);
   void UpdateTimer(float dt);

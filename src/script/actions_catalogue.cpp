@@ -17,10 +17,11 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/slider.h"
 
 namespace {
 
-constexpr int kKindSlider = 7;
+constexpr int kKindSlider = GUI::cSlider::kKind;
 constexpr int kKindRoute = 12;
 constexpr int kKindPager = 17;
 
@@ -76,8 +77,14 @@ bool RunTargetAction(cObject* context, cObject* t, cScriptAction& a) {
         t->SetPosition({float(input->pointer.x), float(input->pointer.y)});
       return true;
     case kActionSetSliderPosition:
-      // Cut toward zero: 42.9 gives 42.
-      if (t->GetKind() == kKindSlider) services.SliderSetPercent(*t, int(a.position), true);
+      // Cut toward zero: 42.9 gives 42. Held near 0..100 first: a float beyond an int's
+      // range has no int.
+      if (t->GetKind() == kKindSlider)
+        if (auto* slider = dynamic_cast<GUI::cSlider*>(t))
+          slider->SetPercent(a.position >= -1 && a.position <= 101 ? int(a.position)
+                             : a.position > 101                    ? 100
+                                                                   : 0,
+                             false);
       return true;
     case kActionSetRoutePosition:
       if (t->GetKind() == kKindRoute) services.RouteSetValue(*t, a.value_float, a.append);

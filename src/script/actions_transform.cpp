@@ -6,13 +6,15 @@
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "script/script_action.h"
+#include "widgets/editbox.h"
+#include "widgets/slider.h"
 #include "widgets/static_text.h"
 
 namespace {
 
 constexpr int kKindStaticText = 2;
-constexpr int kKindEditbox = 6;
-constexpr int kKindSlider = 7;
+constexpr int kKindEditbox = GUI::cEditbox::kKind;
+constexpr int kKindSlider = GUI::cSlider::kKind;
 constexpr int kKindSpinner = 9;
 constexpr int kBlendNormal = 0;
 
@@ -83,10 +85,14 @@ void ActionSyncTransform(cObject* context, cObject* target) {
   cTransformationController* ctrl = target ? target->GetController() : nullptr;
   if (!ctrl) return;
   // 2.
-  iNeighbourServices& widgets = NeighbourServices();
-  const float value = context->GetKind() == kKindSlider
-                          ? float(widgets.SliderGetPercent(*context))
-                          : widgets.SpinnerGetAngle(*context);
+  float value = 0;
+  if (context->GetKind() == kKindSlider) {
+    const auto* slider = dynamic_cast<const GUI::cSlider*>(context);
+    if (!slider) return;
+    value = float(slider->percent);
+  } else {
+    value = NeighbourServices().SpinnerGetAngle(*context);
+  }
   // 3. The float 0.01, as the time always was.
   ctrl->SetTime(value * ctrl->GetDuration() * 0.01f);
   // 4. One step of 0 applies that time's values; the controller stays paused.
@@ -124,7 +130,8 @@ void ActionShowText(cObject* target, const cScriptAction& action) {
   if (target->GetKind() == kKindStaticText) {
     if (auto* text = dynamic_cast<GUI::cStaticText*>(target)) text->SetText(action.text, true);
   } else if (target->GetKind() == kKindEditbox) {
-    NeighbourServices().EditboxSetText(*target, action.text);
+    // Typed text, shown as given.
+    if (auto* box = dynamic_cast<GUI::cEditbox*>(target)) box->SetText(action.text);
   }
 }
 

@@ -2,11 +2,17 @@
 
 #include "scene/object_factory.h"
 #include "widgets/button.h"
+#include "widgets/cooldown.h"
+#include "widgets/editbox.h"
 #include "widgets/skip.h"
+#include "widgets/slider.h"
 #include "widgets/static_text.h"
 
 void RegisterWidgets() {
   RegisterObjectKind(GUI::cButton::kKind, [] () -> cObject* { return new GUI::cButton(); });
   RegisterObjectKind(GUI::cStaticText::kKind, [] () -> cObject* { return new GUI::cStaticText(); });
   RegisterObjectKind(GUI::cSkip::kKind, [] () -> cObject* { return new GUI::cSkip(); });
+  RegisterObjectKind(GUI::cCooldown::kKind, [] () -> cObject* { return new GUI::cCooldown(); });
+  RegisterObjectKind(GUI::cEditbox::kKind, [] () -> cObject* { return new GUI::cEditbox(); });
+  RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
 }

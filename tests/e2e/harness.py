@@ -151,6 +151,11 @@ class Game:
         time.sleep(0.1)
         self.xdo("mouseup", "1")
 
+    def type_text(self, text, delay_ms=120):
+        """Types text with real key presses into the window under the pointer (X's focus
+        follows the pointer when there is no window manager)."""
+        self.xdo("type", "--delay", str(delay_ms), text)
+
     def grab(self, path, region=None):
         args = [IMPORT, "-display", self.display, "-window", "root"]
         if region:

@@ -5,6 +5,7 @@
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
+    play_demo.py widgets --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -17,6 +18,9 @@ restart  starts again with the folder that `play` left: the saved flags and loca
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
          inside the lockbox, which is solved and closed.
+widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
+         and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
+         keeps "Ann2") and presses OK; the saved flags are read back.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 within a tolerance, and keeps a screenshot of the whole screen in DIR. `--refresh` replaces
@@ -47,6 +51,13 @@ STUDY = Region(520, 120, 280, 300)         # study: the bookshelf
 GATE = Region(412, 170, 200, 220)          # garden: the gate at the end of the path
 CLOSEUP = Region(212, 184, 600, 400)       # garden: the chest's close-up panel
 LOCKBOX = Region(395, 385, 160, 175)       # hall: the lockbox on its side table
+RADIO = Region(212, 184, 600, 400)         # hall: the radio's close-up, the dial at 20
+TUNED = Region(232, 210, 480, 170)         # hall: the needle on the station, its lamp lit
+LAMP = Region(236, 216, 48, 48)            # hall: the radio's lamp, lit once tuned
+DIAL_TEXT = Region(420, 346, 120, 24)      # hall: "Dial 70", clear of the pointer on the dial
+PLATE_PANEL = Region(212, 184, 600, 120)   # study: the name plate's close-up, its title
+PLATE = Region(292, 314, 440, 80)          # study: the name engraved, without a caret
+PLATE_OK = Region(420, 460, 184, 80)       # study: where OK was before it went away
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -72,6 +83,12 @@ CHECKS = {
     "lockbox-open": [(CLOSEUP, ref("lockbox_closeup"))],
     "lockbox-solved": [(CLOSEUP, ref("lockbox_solved"))],
     "lockbox-opened": [(LOCKBOX, ref("lockbox_opened"))],
+    "radio-open": [(RADIO, ref("radio_closeup"))],
+    "radio-released": [(LAMP, ref("radio_lamp")), (DIAL_TEXT, ref("radio_dial70"))],
+    "radio-tuned": [(TUNED, ref("radio_tuned"))],
+    "nameplate-open": [(PLATE_PANEL, ref("nameplate_closeup"))],
+    # The caret blinks: only OK's going tells that the box was disabled.
+    "name-engraved": [(PLATE_OK, ref("name_ok_gone")), (PLATE, ref("name_engraved"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -256,8 +273,47 @@ def run_lockbox(s):
            {"custom_mg_cnt": "1", "custom_current": "lockbox_puzzle"})
 
 
+def run_widgets(s):
+    """The radio's sliders in the hall and the name plate's edit box in the study."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(335, 508, then_rest=False)  # the radio: its close-up
+    s.step("radio-open")
+    s.game.drag(367, 320, 559, 320)   # the needle from 20 to about 70: it snaps to the station
+    # The pointer stays on the dial until the release has been seen: a drag follows the
+    # pointer up to the frame that sees the release.
+    s.step("radio-released")
+    s.game.move(*REST)
+    s.step("radio-tuned")
+    s.click(774, 218)                 # the close-up's close button
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")
+    s.click(230, 480, then_rest=False)  # the name plate: its close-up, the box takes the keys
+    s.step("nameplate-open")
+    s.game.type_text("Ann-2")         # the hyphen is typed, and filtered out again
+    s.click(512, 499)                 # OK: the box is disabled, its caret and OK go
+    s.step("name-engraved")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    missing = {"radio_tuned", "name_engraved"} - save["flags"]
+    if missing:
+        raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
-             "lockbox": run_lockbox}
+             "lockbox": run_lockbox, "widgets": run_widgets}
 
 
 def main():

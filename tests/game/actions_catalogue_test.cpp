@@ -13,6 +13,7 @@
 #include "states/minigame_state_standin.h"
 #include "states/program_neighbours.h"
 #include "states/state_registry.h"
+#include "widgets/slider.h"
 
 namespace {
 
@@ -54,15 +55,31 @@ TEST_F(ActionsTest, SetOpacityClampsOnObjectsAndGraphics) {
   EXPECT_FLOAT_EQ(tree->FindChild("lamp", true)->GetOpacity(), 1.0f);
 }
 
+// The slider class in the factory for one test; the other kinds keep their stand-ins.
+struct stSliderKind {
+  stSliderKind() {
+    RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
+  }
+  ~stSliderKind() { RegisterObjectKind(GUI::cSlider::kKind, nullptr); }
+};
+
 TEST_F(ActionsTest, KindSpecificActionsReachOnlyTheirKind) {
-  // Kinds come from the factory; without the widget module they are plain objects that keep
-  // their kind code.
+  stSliderKind sliders;
   auto tree = Run(
       "<action type='SetSliderPosition' object='slider' position='42.9'/>"
       "<action type='SetSliderPosition' object='plain' position='10'/>",
       "<object name='slider' type='slider'/><object name='plain'/>");
-  ASSERT_EQ(neighbours.log.size(), 1u);
-  EXPECT_EQ(neighbours.log[0], "SliderSetPercent slider 42") << "cut toward zero";
+  auto* slider = dynamic_cast<GUI::cSlider*>(tree->FindChild("slider", true));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->percent, 42) << "cut toward zero";
+  EXPECT_EQ(slider->target, 42) << "at once, not a glide";
+  auto far = Run("<action type='SetSliderPosition' object='slider' position='1e30'/>",
+                 "<object name='slider' type='slider'/>");
+  EXPECT_EQ(dynamic_cast<GUI::cSlider*>(far->FindChild("slider", true))->percent, 100);
+  // A stand-in of kind 7 (no slider class) is skipped quietly.
+  RegisterObjectKind(GUI::cSlider::kKind, nullptr);
+  Run("<action type='SetSliderPosition' object='stand_in' position='42'/>",
+      "<object name='stand_in' type='slider'/>");
 }
 
 TEST_F(ActionsTest, ObjectFlagsTimersAndCursor) {
@@ -199,12 +216,14 @@ TEST_F(ActionsTest, SyncTransformOnlyFromASliderOrSpinner) {
     const char* type;
     float want;
   } cases[] = {{"slider", 50.0f}, {"spinner", 25.0f}, {"button", 0.0f}};
-  neighbours.sliderPercent = 50;
+  stSliderKind sliders;
   neighbours.spinnerAngle = 25.0f;
   for (const stCase& c : cases) {
     std::string text = tree;
     text.replace(text.find("%s"), 2, c.type);
     auto root = TreeOf(text);
+    if (auto* slider = dynamic_cast<GUI::cSlider*>(root->FindChild("knob", true)))
+      slider->SetPercent(50, false);
     cObject* door = root->FindChild("door", true);
     door->AttachController(cTransformationController::Load(anims, "slide"), false);
     root->FindChild("knob", true)->OnEvent(OnMouseClick, false);

@@ -57,15 +57,11 @@ class cRecordingNeighbours : public iNeighbourServices {
   void MessageShow(cObject& o, const std::string& text, float duration) override {
     log.push_back("MessageShow " + o.GetName() + " " + text + " " + std::to_string(duration));
   }
-  void SliderSetPercent(cObject& o, int percent, bool) override {
-    log.push_back("SliderSetPercent " + o.GetName() + " " + std::to_string(percent));
-  }
   void MessageFinish(cObject& o) override { log.push_back("MessageFinish " + o.GetName()); }
   bool MessageIsAppearing(cObject& o) override {
     log.push_back("MessageIsAppearing " + o.GetName());
     return messageAppearing;
   }
-  int SliderGetPercent(cObject&) override { return sliderPercent; }
   float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
   void PauseNonVoiceSounds(cObject& o) override { log.push_back("PauseNonVoice " + o.GetName()); }
   void ResumePausedSounds(cObject& o) override { log.push_back("Resume " + o.GetName()); }
@@ -99,7 +95,6 @@ class cRecordingNeighbours : public iNeighbourServices {
   std::vector<std::string> useItemFlags;
   stAward pageAward{0, 2};
   bool messageAppearing = false;
-  int sliderPercent = 0;
   float spinnerAngle = 0;
 };
 

@@ -228,6 +228,21 @@ TEST_F(Objects, UpdateAndEventWalksSurviveChildrenRemovedByHandlers) {
   EXPECT_EQ(other.GetChildAt(0), first);
 }
 
+TEST_F(Objects, OwnHandlerRunsWithoutOverrideOrChildren) {
+  stParsed p(R"(<object name="o"><event type="OnMarker"><action type="Own"/></event>
+      <object name="kid"><event type="OnMarker"><action type="Kid"/></event></object>
+    </object>)");
+  cLoggingObject o;
+  o.LoadFromXml(&p.doc, p.node);
+  o.RunOwnHandler(OnMarker);
+  EXPECT_EQ(script.log, std::vector<std::string>{"o:Own"});
+  EXPECT_TRUE(o.events.empty()) << "not through the OnEvent slot";
+  o.RunOwnHandler(OnMarkerLeave);  // no handler: nothing
+  o.RunOwnHandler(-1);
+  o.RunOwnHandler(kEventCount);
+  EXPECT_EQ(script.log.size(), 1u);
+}
+
 TEST_F(Objects, FindChildIsDepthFirst) {
   cObject root;
   cObject* a1 = Child(root, "a");

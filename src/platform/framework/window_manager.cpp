@@ -225,18 +225,26 @@ void TWindowManager::PushModal(TModalWindow* window) {
 }
 
 bool TWindowManager::PopModal(const std::string& name) {
-  for (size_t i = m_stack.size(); i-- > 0;) {
-    if (m_stack[i]->GetName() != name) continue;
-    std::unique_ptr<TModalWindow> dying = std::move(m_stack[i]);
-    m_stack.erase(m_stack.begin() + long(i));
-    bool hadFocus = false;
-    for (TWindow* f = m_focus; f; f = f->GetParent())
-      if (f == dying.get()) hadFocus = true;
-    if (hadFocus) SetFocus(m_stack.empty() ? nullptr : m_stack.back()->GetDefaultFocus());
-    dying.reset();
-    return true;
-  }
+  for (size_t i = m_stack.size(); i-- > 0;)
+    if (m_stack[i]->GetName() == name) return PopModalAt(i);
   return false;
+}
+
+bool TWindowManager::PopModal(TModalWindow* window) {
+  for (size_t i = m_stack.size(); i-- > 0;)
+    if (m_stack[i].get() == window) return PopModalAt(i);
+  return false;
+}
+
+bool TWindowManager::PopModalAt(size_t i) {
+  std::unique_ptr<TModalWindow> dying = std::move(m_stack[i]);
+  m_stack.erase(m_stack.begin() + long(i));
+  bool hadFocus = false;
+  for (TWindow* f = m_focus; f; f = f->GetParent())
+    if (f == dying.get()) hadFocus = true;
+  if (hadFocus) SetFocus(m_stack.empty() ? nullptr : m_stack.back()->GetDefaultFocus());
+  dying.reset();
+  return true;
 }
 
 void TWindowManager::SetFocus(TWindow* window) {

@@ -142,6 +142,9 @@ class TWindowManager {
   // Deletes the topmost window of that name; the focus goes to the new top's default focus
   // when it was inside the deleted window. False when no window has the name.
   bool PopModal(const std::string& name);
+  // Deletes that very window when it is on the stack, with the same focus rule; false (and
+  // nothing deleted) when it is not.
+  bool PopModal(TModalWindow* window);
   size_t GetModalCount() const { return m_stack.size(); }
   TModalWindow* GetTopModal() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
 
@@ -159,6 +162,7 @@ class TWindowManager {
 
  private:
   TWindowManager() = default;
+  bool PopModalAt(size_t i);
   std::vector<std::unique_ptr<TModalWindow>> m_stack;
   TWindow* m_focus = nullptr;
   std::unique_ptr<TScript> m_script;

@@ -70,6 +70,22 @@ TEST_F(Windows, FocusFollowsTheModalStack) {
   EXPECT_FALSE(Send(Text("z")));
 }
 
+TEST_F(Windows, PopModalOfAWindowLeavesItsNamesakes) {
+  TTextEdit* lower = PushEdit("name");
+  TModalWindow* lowerWindow = WM().GetTopModal();
+  TTextEdit* upper = PushEdit("name");
+  TModalWindow* upperWindow = WM().GetTopModal();
+  EXPECT_TRUE(WM().PopModal(lowerWindow));
+  ASSERT_EQ(WM().GetModalCount(), 1u);
+  EXPECT_EQ(WM().GetTopModal(), upperWindow);
+  EXPECT_EQ(WM().GetFocus(), upper) << "the focus stays where it was";
+  EXPECT_FALSE(WM().PopModal(lowerWindow)) << "gone already";
+  EXPECT_FALSE(WM().PopModal(static_cast<TModalWindow*>(nullptr)));
+  Send(Text("ok"));
+  EXPECT_EQ(upper->GetText(), "ok");
+  (void)lower;
+}
+
 TEST_F(Windows, TextEditTakesTypingButNotEnterOrEscape) {
   TTextEdit* e = PushEdit("names");
   EXPECT_TRUE(Send(KeyDown('A')));
