@@ -137,6 +137,8 @@ void cMessage::Show(const std::string& text, float duration) {
     if (p.x + float(own.right - own.left) < float(kScreenWidth)) {
       panel->SetPosition(TVec2(p.x + 5, p.y));
     } else {
+      // The panel has just been shown: the cached bounds may be from while it was hidden.
+      m_boundsValid = false;
       const TRect mine = GetBounds(true);
       panel->SetPosition(TVec2(p.x - float(mine.right - mine.left) - 5, p.y));
     }
