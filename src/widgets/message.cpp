@@ -213,8 +213,13 @@ void cMessage::Draw() {
     const float th = float(tb.bottom - tb.top) + 2;
     const float a = GetBannerAppearance();
     const float top = -(1 - a) * th;
-    // The band covers the whole screen width, letterbox included.
-    m_filler.FillRect(sx != 0 ? -tx / sx : 0, top, float(kScreenWidth), th * (1 + sx - sy));
+    // The band covers the whole display, letterbox and wide margins included: from its left
+    // edge over the reference width, or over the display's width where that is wider.
+    float bandWidth = float(kScreenWidth);
+    int displayWidth = 0, displayHeight = 0;
+    RO50::TPlatform::GetInstance()->GetDisplay(displayWidth, displayHeight);
+    if (sx > 0 && float(displayWidth) / sx > bandWidth) bandWidth = float(displayWidth) / sx;
+    m_filler.FillRect(sx != 0 ? -tx / sx : 0, top, bandWidth, th * (1 + sx - sy));
     if (a > 0) {
       RO50::TMat3 m = view.ToMat3();
       if (gApplication->config.wideActive) m.m[2][0] = 0;

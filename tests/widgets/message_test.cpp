@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/scene_services.h"
 #include "widgets/static_text.h"
@@ -25,6 +26,7 @@ class Message : public cWidgetTest {
     cWidgetTest::SetUp();
     gApplication->viewMatrix = RO50::TMat4::Identity();
     gApplication->config.wideActive = false;
+    ASSERT_TRUE(RO50::TPlatform::GetInstance()->SetDisplay(1024, 768, false));
     cMessage::SetWrapperTold(false);
     SetButtons(cInputManager::kUp);
   }
@@ -158,6 +160,18 @@ TEST_F(Message, BannerSlidesDownOverTheWholeWidth) {
   RO50::NullRenderer::ClearDraws();
   sliding->Draw();
   EXPECT_FALSE(Sprites().empty());
+
+  // A 4:3 picture in the middle of a 1366 pixels wide display: the band starts at the
+  // display's left edge and reaches its right edge, not only the reference width.
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  ASSERT_TRUE(platform->SetDisplay(1366, 768, false));
+  gApplication->viewMatrix[12] = 171;
+  bands = Bands(*at_once);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_FLOAT_EQ(bands[0].verts[0].position.x, -171);
+  EXPECT_FLOAT_EQ(bands[0].verts[3].position.x, -171 + 1366);
+  gApplication->viewMatrix[12] = 0;
+  platform->SetDisplay(1024, 768, false);
 }
 
 TEST_F(Message, PanelShowsItsFirstChildBesideThePointer) {
