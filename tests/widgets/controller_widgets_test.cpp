@@ -113,6 +113,7 @@ TEST_F(WidgetsInTheGame, SkipClicksOnAnyReleaseAndTwiceUnderThePointer) {
 TEST_F(WidgetsInTheGame, FramedDialogsCloseOnlyThemselves) {
   const std::string style = "../tests/fixtures/widgets/frame_style.xml";
   controller->sceneHost.locationFolder = std::string(KS_FIXTURES) + "/widgets/";
+  controller->defaultFadeTime = 0.25f;
   stXmlDocument doc;
   XmlParseDocument(doc, ("<object name='yard'>"
                          "<object name='sign' type='frame' style='" + style + "' width='300' "
@@ -143,6 +144,7 @@ TEST_F(WidgetsInTheGame, FramedDialogsCloseOnlyThemselves) {
   };
   click(290, 5);
   EXPECT_FALSE(map->IsVisible()) << "the map's button closes the map";
+  EXPECT_FLOAT_EQ(map->GetFadeMaxTime(), 0.25f) << "with the game's default fade time";
   EXPECT_TRUE(sign->IsVisible()) << "the sign under it stays";
   EXPECT_EQ(controller->GetIntVar("closes"), 1);
   EXPECT_EQ(controller->GetActiveRoot(), sign);
