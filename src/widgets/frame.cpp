@@ -143,10 +143,6 @@ void cFrame::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
       SetSize(width, height, false);
     }
   }
-  if (!m_style) {
-    m_width = width;
-    m_height = height;
-  }
   // 4. A window of nothing but its border is no dialog.
   if (m_modal && m_children.size() < 2 && m_graphics.size() < 2) m_modal = false;
   // 5.

@@ -37,7 +37,8 @@ class cFrame : public cObject {
   void SaveState(cPropertyBag* bag, const std::string& path) override;
   void LoadState(cPropertyBag* bag, const std::string& path) override;
   // `width`, `height`, `close_button` and `style` of the frame's own element, then the common
-  // keys; then the border is attached, laid out and its close button hooked.
+  // keys; then the border is attached, laid out and its close button hooked. Without a style
+  // (or when its file does not load) the size stays 0 until SetSize.
   void LoadFromXml(stXmlDocument* doc, TiXmlNode* element) override;
 
   // Lays the pieces out for a new size; nothing when the size is the stored one. With restore
