@@ -99,11 +99,10 @@ std::vector<std::pair<cObject*, cObject*>> SaveCloseButtons(cObject* from) {
 cFrame::cFrame() { m_kind = kKind; }
 
 cFrame::~cFrame() {
-  if (!m_style) return;
-  const std::string& key = m_style->GetName();
+  if (m_styleKey.empty()) return;
   for (size_t i = 0; i < gFrameStyleCache.size(); ++i) {
     stFrameStyleEntry& entry = gFrameStyleCache[i];
-    if (!entry.style || entry.style->GetName() != key) continue;
+    if (!entry.style || entry.style->GetName() != m_styleKey) continue;
     if (--entry.references <= 0) {
       cObject* style = entry.style;
       gFrameStyleCache.erase(gFrameStyleCache.begin() + std::ptrdiff_t(i));
@@ -156,6 +155,7 @@ cObject* cFrame::LoadStyle(const std::string& style) {
       cObject* copy = new cObject();
       copy->CopyFrom(*entry.style);
       ++entry.references;
+      m_styleKey = key;
       return copy;
     }
   }
@@ -166,6 +166,7 @@ cObject* cFrame::LoadStyle(const std::string& style) {
   cObject* copy = new cObject();
   copy->CopyFrom(*templ);
   gFrameStyleCache.push_back({1, templ});
+  m_styleKey = key;
   return copy;
 }
 

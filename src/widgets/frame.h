@@ -72,6 +72,8 @@ class cFrame : public cObject {
   int m_height = 0;
   bool m_useCloseButton = true;
   cObject* m_style = nullptr;
+  // The cache key of the style this frame holds a reference on; empty when it holds none.
+  std::string m_styleKey;
   cObject* m_ownCloseButton = nullptr;
   std::array<RO50::TVec2, kPieceCount> m_savedPositions{};
   std::array<cObject*, kPieceCount> m_pieces{};
