@@ -81,6 +81,50 @@ def frame_style():
     close_button_set("gui/frame/close_btn", 20)
 
 
+def panel_style():
+    """All eleven pieces of the dialogs' frame (gui/frame/panel_style.xml): 24x24 gold corners,
+    edges that stretch, a dark translucent background, a corner cut for the close button and
+    the close button itself."""
+    s = 24
+    gold, dark = (226, 186, 96, 255), (112, 78, 30, 255)
+    fill = (34, 26, 44, 235)
+    pieces = {}
+    for name in ["lu", "ru", "ru_btn", "rd", "ld"]:
+        # square, like the background the frame stretches under it: the gold bands of the two
+        # outer sides meet, with a rivet in the corner (none where the close button sits)
+        img = new_rgba((s, s), fill)
+        d = ImageDraw.Draw(img)
+        left = name in ("lu", "ld")
+        top = name in ("lu", "ru", "ru_btn")
+        x = 0 if left else s - 5
+        y = 0 if top else s - 5
+        d.rectangle([x, 0, x + 4, s - 1], fill=gold)
+        d.rectangle([0, y, s - 1, y + 4], fill=gold)
+        d.line([x + 2, 0, x + 2, s - 1], fill=dark, width=1)
+        d.line([0, y + 2, s - 1, y + 2], fill=dark, width=1)
+        rx = 11 if left else s - 12
+        ry = 11 if top else s - 12
+        if name != "ru_btn":
+            d.ellipse([rx - 3, ry - 3, rx + 3, ry + 3], fill=gold, outline=dark)
+        pieces[name] = img
+    for name in ["u", "d", "l", "r"]:
+        img = new_rgba((s, s), fill)
+        d = ImageDraw.Draw(img)
+        if name in ("u", "d"):
+            y = 0 if name == "u" else s - 5
+            d.rectangle([0, y, s - 1, y + 4], fill=gold)
+            d.line([0, y + 2, s - 1, y + 2], fill=dark, width=1)
+        else:
+            x = 0 if name == "l" else s - 5
+            d.rectangle([x, 0, x + 4, s - 1], fill=gold)
+            d.line([x + 2, 0, x + 2, s - 1], fill=dark, width=1)
+        pieces[name] = img
+    pieces["back"] = new_rgba((s, s), fill)
+    for name, img in pieces.items():
+        save_png(img, f"gui/frame/panel_{name}.png")
+    close_button_set("gui/frame/panel_close", 28)
+
+
 def gui_pictures():
     save_png(new_rgba((8, 8), (255, 255, 255, 255)), "gui/white.png")
     save_png(new_rgba((8, 8), (0, 0, 0, 255)), "gui/black.png")
@@ -103,7 +147,9 @@ def gui_pictures():
     button_set("gui/buttons/play", (220, 70), "Play", ((70, 140, 90), (30, 80, 50)))
     button_set("gui/buttons/ok", (150, 50), "OK", ((70, 110, 170), (30, 60, 110)))
     close_button_set("gui/buttons/close")
+    button_set("gui/buttons/map", (150, 50), "Map", ((150, 110, 60), (90, 60, 30)))
     frame_style()
+    panel_style()
 
 
 # ---------------------------------------------------------------- loading and splash
@@ -382,6 +428,30 @@ def garden():
     d.polygon([(260, 120), (300, 90), (340, 120), (300, 180)], fill=(120, 200, 255, 255),
               outline=(230, 250, 255, 255))
     save_png(closeup, "locations/garden/closeup.png")
+
+    # the signpost by the hedge, and the map its sign leads to
+    post = new_rgba((90, 150))
+    d = ImageDraw.Draw(post)
+    soft_shadow(post, (36, 40, 54, 148), radius=4, offset=(3, 2), blur=3, alpha=100)
+    d.rectangle([38, 30, 52, 148], fill=(110, 76, 44, 255), outline=(60, 40, 24, 255), width=2)
+    d.polygon([(4, 12), (76, 12), (88, 32), (76, 52), (4, 52)], fill=(170, 120, 70, 255),
+              outline=(70, 46, 26, 255))
+    d.line([14, 26, 66, 26], fill=(70, 46, 26, 255), width=3)
+    d.line([14, 38, 56, 38], fill=(70, 46, 26, 255), width=3)
+    save_png(post, "locations/garden/signpost.png")
+
+    chart = new_rgba((420, 260))
+    shaded_rect(chart, (0, 0, 420, 260), (232, 214, 170), (200, 176, 128), radius=10,
+                outline=(120, 90, 50, 255), width=3)
+    d = ImageDraw.Draw(chart)
+    d.line([(40, 220), (120, 160), (210, 170), (300, 90), (380, 50)], fill=(150, 60, 40, 255),
+           width=5)
+    for x, y, r in [(40, 220, 12), (210, 170, 10), (380, 50, 14)]:
+        d.ellipse([x - r, y - r, x + r, y + r], fill=(90, 120, 60, 255), outline=(50, 60, 30, 255),
+                  width=2)
+    d.line([(360, 30), (400, 70)], fill=(150, 40, 30, 255), width=5)
+    d.line([(360, 70), (400, 30)], fill=(150, 40, 30, 255), width=5)
+    save_png(chart, "locations/garden/map.png")
 
     # the gardener: bones drawn as separate parts, each with its origin where its joint is
     parts = {

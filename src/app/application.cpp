@@ -260,6 +260,7 @@ void cApplication::Shutdown() {
   stateHistory.clear();
   WithdrawProgramNeighbourServices();
   UnregisterStates();
+  ShutdownWidgets();
   Services().OrphanImageReloader();
   Services().ReleaseRenderTargets();
 }

@@ -1,6 +1,7 @@
 #include "game/controller_scene_host.h"
 
 #include "game/game_controller.h"
+#include "game/panels_standins.h"
 
 void cControllerSceneHost::ForgetObject(cObject* object) {
   m_controller.ForgetObject(object);
@@ -46,6 +47,16 @@ bool cControllerSceneHost::GetFlag(const std::string& name) {
 void cControllerSceneHost::SetFlag(const std::string& name, bool value) {
   m_controller.SetFlag(name, value);
 }
+
+bool cControllerSceneHost::IsClickPenaltyActive() {
+  return m_controller.clickPenalty && m_controller.clickPenalty->active;
+}
+
+cObject* cControllerSceneHost::LoadObjectFile(const std::string& path) {
+  return ::LoadObjectFile(path);
+}
+
+float cControllerSceneHost::GetDefaultFadeTime() { return m_controller.defaultFadeTime; }
 
 bool cControllerSceneHost::ObjectCursorsAllowed() {
   return !m_controller.IsCustomMode() || m_controller.customMode.contextualCursors;

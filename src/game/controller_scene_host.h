@@ -26,6 +26,10 @@ class cControllerSceneHost : public cSceneHostStandIn {
   // The controller's flag maps.
   bool GetFlag(const std::string& name) override;
   void SetFlag(const std::string& name, bool value) override;
+  // The controller's multiclick penalty, object files and default fade time.
+  bool IsClickPenaltyActive() override;
+  cObject* LoadObjectFile(const std::string& path) override;
+  float GetDefaultFadeTime() override;
   // The controller's hover filter and modal stack.
   void SetObjectUnderCursor(cObject* object) override;
   void PushModalObject(cObject* object) override;

@@ -19,6 +19,7 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/message.h"
 
 stCustomModeSettings gCustomModeDefaults;
 
@@ -353,7 +354,7 @@ cObject* cGameController::ShowMessage(const std::string& text, float duration,
     if (!w || w->GetKind() != 4) return nullptr;
     if (w != root && w->GetParent() == root && root->GetChildren().back() != w)
       root->BringChildToFront(w);
-    NeighbourServices().MessageShow(*w, text, duration);
+    if (auto* message = dynamic_cast<GUI::cMessage*>(w)) message->Show(text, duration);
     return w;
   };
   shown = showIn(guiRoot.get());
@@ -367,14 +368,16 @@ void cGameController::FinishGuiMessages() {
   if (!guiRoot) return;
   for (size_t i = 0; i < guiRoot->GetChildCount(); ++i) {
     cObject* child = guiRoot->GetChild(i);
-    if (child && child->GetKind() == 4) NeighbourServices().MessageFinish(*child);
+    if (child && child->GetKind() == 4)
+      if (auto* message = dynamic_cast<GUI::cMessage*>(child)) message->Finish();
   }
 }
 
 bool cGameController::IsMessageAppearing(const std::string& namePart) {
   if (!guiRoot) return false;
   cObject* widget = guiRoot->FindByKindAndNamePart(namePart, 4, true);
-  return widget && NeighbourServices().MessageIsAppearing(*widget);
+  auto* message = dynamic_cast<GUI::cMessage*>(widget);
+  return message && message->IsAppearing();
 }
 
 cObject* cGameController::FindGuiObject(const std::string& name) {

@@ -184,8 +184,11 @@ class cGameController {
   // False, doing nothing, when the game settings document is not loaded.
   bool Init();
   bool IsGameSettingsLoaded() const { return gameSettings.loaded; }
-  // The widget of that name in the GUI root (kind 4) shows the text; with alsoInLocation the
-  // current location's widget of that name too, and that one is returned.
+  // The message widget of that name in the GUI root (kind 4, brought to the front) shows the
+  // text for duration seconds; with alsoInLocation the current location's widget of that name
+  // too, and that one is returned. text is a string-table id or a plain text, which shows as
+  // it stands (so code may show a notice of its own, e.g. ShowMessage(text, 3, "message",
+  // false)). Null when there is no such widget.
   cObject* ShowMessage(const std::string& text, float duration, const std::string& widget,
                        bool alsoInLocation);
   void ShowCantUseAbility();

@@ -1,8 +1,8 @@
 #pragma once
 // iNeighbourServices: the calls the script actions and the game controller make into object
-// kinds, game states and object sounds whose modules are not part of this one (message,
-// frame, edit box, slider, spinner, route and pager widgets; the achievements, collections,
-// shop, cut-scene and custom mini-game states; the credits; an object's own sound list). Each
+// kinds, game states and object sounds whose modules are not part of this one (spinner,
+// route and pager widgets; the achievements, collections, shop, cut-scene and custom
+// mini-game states; the credits; an object's own sound list). Each
 // module installs an implementation when it exists; until then the built-in one does nothing
 // and answers "not done", so the actions skip quietly, as they do for a missing target. The
 // object sounds are the scene's own and the built-in services call them.
@@ -22,10 +22,6 @@ class iNeighbourServices {
   virtual ~iNeighbourServices() = default;
 
   // ---- widgets, by kind code ----
-  // Message (kind 4): shows text for a duration; finishes it; whether it is still appearing.
-  virtual void MessageShow(cObject&, const std::string& /*text*/, float /*duration*/) {}
-  virtual void MessageFinish(cObject&) {}
-  virtual bool MessageIsAppearing(cObject&) { return false; }
   // Spinner (kind 9): degrees 0..360.
   virtual float SpinnerGetAngle(cObject&) { return 0; }
   // Route (kind 12) and pager (kind 17).
@@ -73,9 +69,6 @@ class iNeighbourServices {
   // The names of the flags the object's OnUseItem blocks test.
   virtual void CollectUseItemFlags(cObject* /*object*/, std::vector<std::string>& /*out*/,
                                    bool /*filter*/) {}
-  // Frame widget (kind 3): its size, and the sizes of its part graphics.
-  virtual void FrameSetSize(cObject&, int /*width*/, int /*height*/) {}
-  virtual RO50::TVec2 FramePartSize(cObject&, int /*part*/) { return {0, 0}; }
   virtual void LoadCredits(const std::string& /*file*/) {}
 };
 

@@ -5,7 +5,6 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
-#include "game/neighbour_services.h"
 #include "media/draw_helpers.h"
 #include "media/render_targets.h"
 #include "platform/framework/platform.h"
@@ -15,6 +14,7 @@
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "widgets/frame.h"
 #include "widgets/static_text.h"
 
 namespace {
@@ -70,7 +70,12 @@ void cGameController::UpdateItemTooltip() {
   tooltip->SetVisible(g != nullptr, defaultFadeTime, false);
   // 5.
   if (!g || !g->GetOwner()) return;
-  iNeighbourServices& widgets = NeighbourServices();
+  // The tooltip is a frame (kind 3) that fits its text: the text plus the side edges' widths
+  // and the upper and lower edges' heights.
+  auto* frame = tooltip->GetKind() == GUI::cFrame::kKind ? dynamic_cast<GUI::cFrame*>(tooltip)
+                                                         : nullptr;
+  auto partWidth = [frame](int part) { return frame ? frame->GetPartSize(part).x : 0.0f; };
+  auto partHeight = [frame](int part) { return frame ? frame->GetPartSize(part).y : 0.0f; };
   cObject* text = tooltip->GetChild(0);
   if (text && text->GetKind() == kKindStaticText) {
     auto* staticText = dynamic_cast<GUI::cStaticText*>(text);
@@ -80,10 +85,12 @@ void cGameController::UpdateItemTooltip() {
         const RO50::TRect tb = graphic->GetTextBounds(1.0f);
         const int tw = tb.right - tb.left;
         const int th = tb.bottom - tb.top;
-        widgets.FrameSetSize(*tooltip, tw + int(widgets.FramePartSize(*tooltip, 5).x) +
-                                           int(widgets.FramePartSize(*tooltip, 7).x),
-                             th + int(widgets.FramePartSize(*tooltip, 6).y) +
-                                 int(widgets.FramePartSize(*tooltip, 8).y));
+        if (frame)
+          frame->SetSize(tw + int(partWidth(GUI::cFrame::kLeft)) +
+                             int(partWidth(GUI::cFrame::kRight)),
+                         th + int(partHeight(GUI::cFrame::kUp)) +
+                             int(partHeight(GUI::cFrame::kDown)),
+                         true);
       }
     }
   }
@@ -91,10 +98,17 @@ void cGameController::UpdateItemTooltip() {
   cObject* owner = g->GetOwner();
   RO50::TRect r = owner->GetAreaRect(true);
   if (r.left == r.right && r.top == r.bottom) r = owner->GetBounds(true);
-  // 5.3 Centred over the owner; wholly above it when it would reach below its middle.
-  const RO50::TRect frame = tooltip->GetBounds(false);
-  const int fw = frame.right - frame.left;
-  const int fh = frame.bottom - frame.top;
+  // 5.3 Centred over the owner; wholly above it when it would reach below its middle. A
+  // tooltip that is no frame measures its own bounds.
+  int fw = 0, fh = 0;
+  if (frame) {
+    fw = frame->GetWidth();
+    fh = frame->GetHeight();
+  } else {
+    const RO50::TRect b = tooltip->GetBounds(false);
+    fw = b.right - b.left;
+    fh = b.bottom - b.top;
+  }
   const int x = r.left + (r.right - r.left - fw) / 2;
   int y = r.top - fh / 2;
   if (float(r.top + r.bottom) * 0.5f < float(y + fh)) y = r.top - fh;
@@ -103,8 +117,8 @@ void cGameController::UpdateItemTooltip() {
   if (cGraphics* background = tooltip->GetGraphics(0)) {
     const float bw = float(background->GetWidth());
     const float bh = float(background->GetHeight());
-    const float sx = bw > 0 ? (float(fw) - widgets.FramePartSize(*tooltip, 7).x) / bw : 1.0f;
-    const float sy = bh > 0 ? (float(fh) - widgets.FramePartSize(*tooltip, 8).y) / bh : 1.0f;
+    const float sx = bw > 0 ? (float(fw) - partWidth(GUI::cFrame::kRight)) / bw : 1.0f;
+    const float sy = bh > 0 ? (float(fh) - partHeight(GUI::cFrame::kDown)) / bh : 1.0f;
     background->SetScale({sx, sy});
   }
 }

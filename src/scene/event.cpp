@@ -53,3 +53,14 @@ void cEvent::Append(cEvent& other) {
   other.actions.clear();
   other.blocks.clear();
 }
+
+std::shared_ptr<cEvent> cEvent::Clone() const {
+  auto copy = std::make_shared<cEvent>();
+  copy->type = type;
+  if (!gScript) return copy;
+  for (const cScriptAction* a : actions)
+    if (cScriptAction* c = gScript->CloneAction(a)) copy->actions.push_back(c);
+  for (const cScriptBlock* b : blocks)
+    if (cScriptBlock* c = gScript->CloneBlock(b)) copy->blocks.push_back(c);
+  return copy;
+}

@@ -51,6 +51,9 @@ class iEventScript {
   virtual bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                               int type) = 0;
   virtual bool RunScriptBlock(cObject* object, int type, cScriptBlock* block) = 0;
+  // Copies with their own arguments (a handler that must stop being shared).
+  virtual cScriptAction* CloneAction(const cScriptAction* action) = 0;
+  virtual cScriptBlock* CloneBlock(const cScriptBlock* block) = 0;
 };
 // Null: no script; events then read no actions and run nothing.
 void SetEventScript(iEventScript* script);
@@ -67,6 +70,9 @@ class cEvent {
   void LoadFromXml(stXmlDocument* doc, TiXmlNode* element);
   // Moves the other's actions and blocks to the end of this one's (template merging).
   void Append(cEvent& other);
+  // A handler of the same id with copies of the actions and blocks, through the script;
+  // without a script it holds none.
+  std::shared_ptr<cEvent> Clone() const;
 
   int type = kEventNone;
   std::vector<cScriptAction*> actions;  // owned

@@ -1,5 +1,6 @@
 #include "scene/object.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/application.h"
@@ -39,7 +40,27 @@ cObject::cObject() {
   m_pausedSounds.reserve(4);
 }
 
+namespace {
+// Never destroyed: objects owned by statics may die after this file's statics.
+std::vector<cObject**>& WatchedPointers() {
+  static auto* slots = new std::vector<cObject**>();
+  return *slots;
+}
+}  // namespace
+
+void WatchObjectPointer(cObject** slot) {
+  std::vector<cObject**>& slots = WatchedPointers();
+  if (slot && std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+}
+
+void UnwatchObjectPointer(cObject** slot) {
+  std::vector<cObject**>& slots = WatchedPointers();
+  slots.erase(std::remove(slots.begin(), slots.end(), slot), slots.end());
+}
+
 cObject::~cObject() {
+  for (cObject** slot : WatchedPointers())
+    if (*slot == this) *slot = nullptr;
   gRenderTargets.Forget(this);
   if (m_modal && m_visible) SceneHost().RemoveModalObject(this, false);
   m_boneAnimation.reset();

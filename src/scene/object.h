@@ -213,6 +213,8 @@ class cObject : public cTransformation,
   bool IsReorderPending() const { return m_reorderPending; }
   // The modal window's close button found at load; null once it is taken out of the window.
   cObject* GetCloseButton() const { return m_closeButton; }
+  // A widget that hooks a button of its own as the window's close button.
+  void SetCloseButton(cObject* button) { m_closeButton = button; }
   bool IsSavingEnabled() const { return m_savingEnabled; }
   void SetSavingEnabled(bool on) { m_savingEnabled = on; }
   bool IsClipByBBox() const { return m_clipByBBox; }
@@ -335,6 +337,11 @@ bool IsCollectingAction(const std::vector<cScriptAction*>& actions);
 bool CompareIndex(const cIndexed* a, const cIndexed* b);
 void ArrangeChildrenByIndex(std::vector<cObject*>& children);
 void ArrangeGraphicsByIndex(std::vector<cGraphics*>& graphics);
+
+// A borrowed pointer that outlives lookups (a widget remembering an object of the GUI tree):
+// while watched, it becomes null when its object dies. Watch it before storing into it.
+void WatchObjectPointer(cObject** slot);
+void UnwatchObjectPointer(cObject** slot);
 
 // (-1, -1) for null; otherwise the sum of (position - pivot) over the ancestors.
 RO50::TVec2 GetAncestorsOffset(const cObject* object);

@@ -4,6 +4,7 @@
 
 #include "platform/framework/str.h"
 #include "scene/object.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 iSceneHost* gHost = nullptr;
@@ -67,4 +68,17 @@ RO50::TVec2 cSceneHostStandIn::GetRectCentre(const RO50::TRect& rect) {
 bool cSceneHostStandIn::GetFlag(const std::string& name) {
   auto it = flags.find(name);
   return it != flags.end() && it->second;
+}
+
+cObject* cSceneHostStandIn::LoadObjectFile(const std::string& path) {
+  stXmlDocument doc;
+  cObject* object = nullptr;
+  if (XmlLoadDocument(doc, path)) {
+    if (TiXmlNode* node = XmlFindPath(doc, "root/object")) {
+      object = new cObject();
+      object->LoadFromXml(&doc, node);
+    }
+  }
+  XmlReleaseDocument(doc);
+  return object;
 }

@@ -59,6 +59,14 @@ class iSceneHost {
   // reads false. Widgets raise and read flags through these.
   virtual bool GetFlag(const std::string& name) = 0;
   virtual void SetFlag(const std::string& name, bool value) = 0;
+  // The multiclick penalty runs: the pointer is over no object, clicks cut no message short.
+  virtual bool IsClickPenaltyActive() = 0;
+  // A new object tree from the `root/object` element of an object file (its sources resolved
+  // against the location folder); null when the file or the element is missing. The caller
+  // owns it.
+  virtual cObject* LoadObjectFile(const std::string& path) = 0;
+  // The game settings' `default_fade_time`, seconds.
+  virtual float GetDefaultFadeTime() = 0;
 
   // Drops every pointer the controller keeps to a dying object.
   virtual void ForgetObject(cObject* object) = 0;
@@ -91,6 +99,9 @@ class cSceneHostStandIn : public iSceneHost {
   bool ObjectCursorsAllowed() override { return true; }
   bool GetFlag(const std::string& name) override;
   void SetFlag(const std::string& name, bool value) override { flags[name] = value; }
+  bool IsClickPenaltyActive() override { return clickPenaltyActive; }
+  cObject* LoadObjectFile(const std::string& path) override;
+  float GetDefaultFadeTime() override { return defaultFadeTime; }
   void ForgetObject(cObject* object) override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
 
@@ -106,6 +117,8 @@ class cSceneHostStandIn : public iSceneHost {
   std::vector<std::string> touched;
   const TiXmlNode* gameSettings = nullptr;
   std::map<std::string, bool> flags;
+  bool clickPenaltyActive = false;
+  float defaultFadeTime = 0;
 };
 
 iSceneHost& SceneHost();

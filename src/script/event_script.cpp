@@ -39,6 +39,12 @@ class cScriptLanguage : public iEventScript {
   bool RunScriptBlock(cObject* object, int type, cScriptBlock* block) override {
     return ::RunScriptBlock(object, type, block);
   }
+  cScriptAction* CloneAction(const cScriptAction* action) override {
+    return action ? new cScriptAction(static_cast<const stScriptActionArgs&>(*action)) : nullptr;
+  }
+  cScriptBlock* CloneBlock(const cScriptBlock* block) override {
+    return block ? block->Clone() : nullptr;
+  }
 };
 
 }  // namespace

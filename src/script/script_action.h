@@ -139,15 +139,7 @@ enum enScrollDirection : int {
 // 511 characters. `value` is the boolean `value`; the codes whose `value` is a number use
 // value_float (SetOpacity, SetRoutePosition) or value_int (IncAwardValue,
 // IncCollectionValue, IncMoneyValue).
-class cScriptAction {
- public:
-  cScriptAction() = default;
-  // A record that is still parked as a continuation withdraws itself from the game
-  // controller's list, so a parked action never outlives its handler.
-  ~cScriptAction();
-  cScriptAction(const cScriptAction&) = delete;
-  cScriptAction& operator=(const cScriptAction&) = delete;
-
+struct stScriptActionArgs {
   int type = kActionNone;
   // The target object's name or reference; ResetGameState keeps its state name here,
   // CreateMinigame its instance name and SetVar its variable name.
@@ -189,6 +181,19 @@ class cScriptAction {
   // The operand: the variable operand_variable when it is not empty, else operand.
   int operand = 0;
   std::string operand_variable;
+};
+
+class cScriptAction : public stScriptActionArgs {
+ public:
+  cScriptAction() = default;
+  // A record with a copy of another's arguments, parked nowhere (a handler's own copy of a
+  // shared one).
+  explicit cScriptAction(const stScriptActionArgs& args) : stScriptActionArgs(args) {}
+  // A record that is still parked as a continuation withdraws itself from the game
+  // controller's list, so a parked action never outlives its handler.
+  ~cScriptAction();
+  cScriptAction(const cScriptAction&) = delete;
+  cScriptAction& operator=(const cScriptAction&) = delete;
 
   // How many continuation records point at this action (kept by the game controller).
   int parkCount = 0;

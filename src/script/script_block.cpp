@@ -200,6 +200,20 @@ cScriptBlock::~cScriptBlock() {
   for (cScriptBlock* b : elifBlocks) delete b;
 }
 
+cScriptBlock* cScriptBlock::Clone() const {
+  auto* copy = new cScriptBlock;
+  auto copyOf = [](const cScriptAction* a) {
+    return new cScriptAction(static_cast<const stScriptActionArgs&>(*a));
+  };
+  for (const cScriptAction* a : actions) copy->actions.push_back(copyOf(a));
+  for (const cScriptAction* a : elseActions) copy->elseActions.push_back(copyOf(a));
+  for (const cScriptBlock* b : nestedBlocks) copy->nestedBlocks.push_back(b->Clone());
+  for (const cScriptBlock* b : elifBlocks) copy->elifBlocks.push_back(b->Clone());
+  copy->readingElse = readingElse;
+  copy->terms = terms;
+  return copy;
+}
+
 void cScriptBlock::LoadFromXml(const TiXmlNode* element) {
   std::string condition;
   if (XmlGetString(element, "condition", condition)) ParseCondition(condition, *this);

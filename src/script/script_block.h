@@ -59,6 +59,8 @@ class cScriptBlock {
   // Reads an `if` or `elif` element: its condition, its `action` children, its `if`
   // children (nested), its `elif` children and the `action` children of its first `else`.
   void LoadFromXml(const TiXmlNode* element);
+  // A deep copy: its own actions and blocks with the same arguments and conditions.
+  cScriptBlock* Clone() const;
 
   // The condition against a context object (null: the active root); false without terms.
   bool EvaluateCondition(cObject* context) const;

@@ -4,6 +4,8 @@
 #include "widgets/button.h"
 #include "widgets/cooldown.h"
 #include "widgets/editbox.h"
+#include "widgets/frame.h"
+#include "widgets/message.h"
 #include "widgets/skip.h"
 #include "widgets/slider.h"
 #include "widgets/static_text.h"
@@ -15,4 +17,8 @@ void RegisterWidgets() {
   RegisterObjectKind(GUI::cCooldown::kKind, [] () -> cObject* { return new GUI::cCooldown(); });
   RegisterObjectKind(GUI::cEditbox::kKind, [] () -> cObject* { return new GUI::cEditbox(); });
   RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
+  RegisterObjectKind(GUI::cFrame::kKind, [] () -> cObject* { return new GUI::cFrame(); });
+  RegisterObjectKind(GUI::cMessage::kKind, [] () -> cObject* { return new GUI::cMessage(); });
 }
+
+void ShutdownWidgets() { GUI::ClearFrameStyleCache(); }

@@ -58,6 +58,9 @@ DIAL_TEXT = Region(420, 346, 120, 24)      # hall: "Dial 70", clear of the point
 PLATE_PANEL = Region(212, 184, 600, 120)   # study: the name plate's close-up, its title
 PLATE = Region(292, 314, 440, 80)          # study: the name engraved, without a caret
 PLATE_OK = Region(420, 460, 184, 80)       # study: where OK was before it went away
+BANNER = Region(112, 0, 800, 26)           # the message banner's band over the top edge
+SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
+MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -89,12 +92,17 @@ CHECKS = {
     "nameplate-open": [(PLATE_PANEL, ref("nameplate_closeup"))],
     # The caret blinks: only OK's going tells that the box was disabled.
     "name-engraved": [(PLATE_OK, ref("name_ok_gone")), (PLATE, ref("name_engraved"))],
+    "banner": [(BANNER, ref("banner"))],
+    "banner-gone": [(BANNER, ref("hall_top"))],
+    "sign-open": [(SIGN, ref("sign"))],
+    "map-open": [(MAP, ref("map"))],
+    "map-closed": [(SIGN, ref("sign"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
-                  "main-menu": 2.0, "lockbox-open": 3.5}
+                  "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -191,8 +199,15 @@ def run_play(s):
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
+    opened = time.time()
     s.click(690, 365)                 # used on the door: the door opens, the key is gone
     s.step("door-open")
+    s.step("banner")                  # "The key turns...": 5 s, slid down over the top edge
+    # A press cuts a message short only after two seconds: then it goes at once (0.5 s slide),
+    # long before its own end at 5 - 0.5 - 0.2 s.
+    time.sleep(max(0.0, opened + 2.6 - time.time()))
+    s.click(*REST, then_rest=False)
+    s.step("banner-gone", timeout=1.5)
     s.click(690, 365)                 # through the open door: fade to the study
     s.step("study")
     s.click(915, 380)                 # the arch: the garden slides in
@@ -201,6 +216,12 @@ def run_play(s):
     s.step("closeup-open")
     s.click(774, 218)                 # the close-up's close button
     s.step("closeup-closed")
+    s.click(895, 405)                 # the signpost: a framed sign
+    s.step("sign-open")
+    s.click(512, 403)                 # the sign's "Map" button: a framed map over the sign
+    s.step("map-open")
+    s.click(734, 178)                 # the map's border close button closes the map only
+    s.step("map-closed")
     s.quit()
     if s.args.refresh:
         return

@@ -118,34 +118,42 @@ TEST_F(SettingsTest, SpecialPanelRebuiltInItsPlace) {
 }
 
 TEST_F(SettingsTest, ShowMessageUsesTheGuiMessageWidget) {
+  stMessageKind messages;
   Make("game_settings.xml");
   ASSERT_TRUE(controller->Init());
   cObject* shown = controller->ShowMessage("hello", 2.0f, "message", false);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(controller->GetMainGuiRoot()->GetChildren().back(), shown) << "brought to the front";
-  ASSERT_EQ(neighbours.log.size(), 1u);
-  EXPECT_EQ(neighbours.log[0], "MessageShow message hello 2.000000");
+  auto* message = dynamic_cast<GUI::cMessage*>(shown);
+  ASSERT_NE(message, nullptr);
+  ASSERT_NE(message->GetTextGraphic(), nullptr) << "a banner: the widget has no children";
+  EXPECT_EQ(message->GetTextGraphic()->GetText(), "hello") << "no such id: the text itself";
+  EXPECT_FLOAT_EQ(message->GetDuration(), 2.0f);
   // A widget of another kind shows nothing.
   EXPECT_EQ(controller->ShowMessage("x", 1.0f, "book", false), nullptr);
-  EXPECT_EQ(neighbours.log.size(), 1u);
+  EXPECT_EQ(message->GetTextGraphic()->GetText(), "hello");
 }
 
 // A switch ends the messages the GUI root shows itself; "is a message appearing" asks the
 // first message widget, breadth-first, whose name has the text.
 TEST_F(SettingsTest, GuiMessagesFinishedAndAskedByName) {
+  stMessageKind messages;
   Make("");
   controller->guiRoot = TreeOf(
-      "<object name='gui'><object name='message' type='message'/><object name='box'>"
-      "<object name='hint_message' type='message'/><object name='hint_label'/></object>"
-      "<object name='hint_text'/></object>");
+      "<object name='gui'><object name='message' type='message' appear_time='1'/>"
+      "<object name='box'><object name='hint_message' type='message' appear_time='1'/>"
+      "<object name='hint_label'/></object><object name='hint_text'/></object>");
+  auto& top = dynamic_cast<GUI::cMessage&>(*controller->guiRoot->FindChild("message", true));
+  auto& deep = dynamic_cast<GUI::cMessage&>(*controller->guiRoot->FindChild("hint_message", true));
+  top.Show("a", 4);
+  deep.Show("b", 4);
   controller->FinishGuiMessages();
-  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MessageFinish message"}))
-      << "only the GUI root's own message widgets";
-  neighbours.log.clear();
-  neighbours.messageAppearing = true;
-  EXPECT_TRUE(controller->IsMessageAppearing("hint"));
+  EXPECT_FLOAT_EQ(top.GetTimer(), 4.0f) << "the GUI root's own message widgets end";
+  EXPECT_FLOAT_EQ(deep.GetTimer(), 0.0f) << "a deeper one is left alone";
+  EXPECT_TRUE(controller->IsMessageAppearing("hint")) << "0 s of its 1 s appearance";
   EXPECT_FALSE(controller->IsMessageAppearing("nothing"));
-  EXPECT_EQ(neighbours.log, (std::vector<std::string>{"MessageIsAppearing hint_message"}));
+  deep.Update(1.0f);
+  EXPECT_FALSE(controller->IsMessageAppearing("hint")) << "appeared";
 }
 
 TEST_F(SettingsTest, LocationsFileRecords) {

@@ -299,10 +299,20 @@ TEST_F(CursorItemTest, DeselectingAnAbilityThatIsNotHeldShowsAMessage) {
   spell->SetName("fire_spell");
   controller->guiRoot->AddGraphics(spell);
   controller->SelectInventoryItem(spell, true);
+  // The set-up's message widget was made before the widget class was there: a real one
+  // takes its place.
+  stMessageKind messages;
+  cObject* standIn = controller->guiRoot->FindChild("message", false);
+  controller->guiRoot->RemoveChild(standIn);
+  delete standIn;
+  controller->guiRoot->AddChild(
+      TreeOf("<object name='box'><object name='message' type='message'/></object>").release());
   controller->SelectInventoryItem(nullptr, true);
   EXPECT_TRUE(controller->itemFlights.empty());
-  ASSERT_EQ(neighbours.log.size(), 1u);
-  EXPECT_EQ(neighbours.log[0], "MessageShow message cant_use_ability 5.000000");
+  auto& message = dynamic_cast<GUI::cMessage&>(*controller->guiRoot->FindChild("message", true));
+  ASSERT_NE(message.GetTextGraphic(), nullptr);
+  EXPECT_EQ(message.GetTextGraphic()->GetText(), "You cannot use that now.") << "the id's text";
+  EXPECT_FLOAT_EQ(message.GetDuration(), 5.0f);
 }
 
 TEST_F(CursorItemTest, CursorObjectFollowsWithDelayThenSticks) {

@@ -17,15 +17,25 @@
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
+#include "platform/framework/text_graphic.h"
 #include "scene/glint_registry.h"
 #include "scene/object.h"
+#include "scene/object_factory.h"
 #include "script/event_script.h"
+#include "widgets/message.h"
 #include "xml/xml_helpers.h"
 
 // A fixture path the resolver finds (it puts "assets/" in front of relative names).
 inline std::string GameFixture(const std::string& name) {
   return "../tests/fixtures/game/" + name;
 }
+
+// The message widget's class for kind 4 while it lives; the game suites otherwise build the
+// plain stand-ins of the widget kinds.
+struct stMessageKind {
+  stMessageKind() { RegisterObjectKind(4, [] () -> cObject* { return new GUI::cMessage(); }); }
+  ~stMessageKind() { RegisterObjectKind(4, nullptr); }
+};
 
 // A cut-scene player that reports its pauses and its end.
 class cFakeCutscenePlayer : public iCutscenePlayer {
@@ -53,14 +63,6 @@ class cRecordingNeighbours : public iNeighbourServices {
     log.push_back("MakeVoiceOverPlayer " + file);
     if (file.rfind("vo_", 0) != 0) return nullptr;
     return std::make_unique<cFakeCutscenePlayer>(log);
-  }
-  void MessageShow(cObject& o, const std::string& text, float duration) override {
-    log.push_back("MessageShow " + o.GetName() + " " + text + " " + std::to_string(duration));
-  }
-  void MessageFinish(cObject& o) override { log.push_back("MessageFinish " + o.GetName()); }
-  bool MessageIsAppearing(cObject& o) override {
-    log.push_back("MessageIsAppearing " + o.GetName());
-    return messageAppearing;
   }
   float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
   void PauseNonVoiceSounds(cObject& o) override { log.push_back("PauseNonVoice " + o.GetName()); }
@@ -94,7 +96,6 @@ class cRecordingNeighbours : public iNeighbourServices {
   std::vector<std::string> log;
   std::vector<std::string> useItemFlags;
   stAward pageAward{0, 2};
-  bool messageAppearing = false;
   float spinnerAngle = 0;
 };
 

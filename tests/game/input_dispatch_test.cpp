@@ -312,9 +312,11 @@ TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
   EXPECT_EQ(controller->GetIntVar("right"), 1);
   EXPECT_EQ(controller->GetIntVar("wrong"), 0);
   // No feedback while a message has just appeared.
+  stMessageKind messages;
   controller->guiRoot->AddChild(
-      TreeOf("<object name='box'><object name='message' type='message'/></object>").release());
-  neighbours.messageAppearing = true;
+      TreeOf("<object name='box'><object name='message' type='message' appear_time='1'/>"
+             "</object>").release());
+  dynamic_cast<GUI::cMessage&>(*controller->guiRoot->FindChild("message", true)).Show("hi", 3);
   Frame(Find("lock"), cInputManager::kPressed);
   Frame(Find("lock"), cInputManager::kReleased);
   EXPECT_EQ(controller->GetIntVar("opened"), 2);

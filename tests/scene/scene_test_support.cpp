@@ -22,6 +22,10 @@ void cTestEventScript::DeleteAction(cScriptAction* action) {
   delete reinterpret_cast<std::string*>(action);
 }
 
+cScriptAction* cTestEventScript::CloneAction(const cScriptAction* action) {
+  return reinterpret_cast<cScriptAction*>(new std::string(Text(action)));
+}
+
 const std::string& cTestEventScript::Text(const cScriptAction* action) {
   return *reinterpret_cast<const std::string*>(action);
 }

@@ -27,6 +27,8 @@ class cTestEventScript : public iEventScript {
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override;
   bool RunScriptBlock(cObject*, int, cScriptBlock*) override { return true; }
+  cScriptAction* CloneAction(const cScriptAction* action) override;
+  cScriptBlock* CloneBlock(const cScriptBlock*) override { return nullptr; }
   static const std::string& Text(const cScriptAction* action);
 
   std::vector<std::string> log;

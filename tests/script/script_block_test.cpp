@@ -249,6 +249,34 @@ class RunBlockTest : public ScriptTest {
   std::unique_ptr<cObject> room;
 };
 
+// A handler copied for an object of its own (a frame's close button) runs as the original,
+// outlives it, and changes to it leave the original alone.
+TEST_F(RunBlockTest, CopiedHandlerRunsAloneAsTheOriginal) {
+  std::shared_ptr<cEvent> copy = room->GetEvent(OnMouseClick)->Clone();
+  ASSERT_EQ(copy->type, OnMouseClick);
+  const std::shared_ptr<cEvent>& original = room->GetEvent(OnMouseClick);
+  ASSERT_EQ(copy->blocks.size(), original->blocks.size());
+  ASSERT_EQ(copy->actions.size(), original->actions.size());
+  EXPECT_NE(copy->blocks[0], original->blocks[0]) << "blocks of its own";
+  cScriptBlock* block = copy->blocks[0];
+  ASSERT_EQ(block->elifBlocks.size(), original->blocks[0]->elifBlocks.size());
+  ASSERT_EQ(block->terms.size(), original->blocks[0]->terms.size());
+  // The original goes; the copy still runs the failing elif's own else.
+  room->SetEvent(OnMouseClick, nullptr);
+  room->SetEvent(OnMouseClick, copy);
+  copy.reset();
+  controller->SetFlag("always", true);
+  room->OnEvent(OnMouseClick, false);
+  EXPECT_TRUE(Flag("elif1_else_ran"));
+  EXPECT_FALSE(Flag("if_ran"));
+  // An action appended to a copy is not in the original's list.
+  auto other = LoadObjectFixture("blocks.xml");
+  std::shared_ptr<cEvent> second = other->GetEvent(OnMouseClick)->Clone();
+  const size_t before = other->GetEvent(OnMouseClick)->actions.size();
+  second->actions.push_back(ParseSnippet("<action type='SetFlag' flag='extra'/>").release());
+  EXPECT_EQ(other->GetEvent(OnMouseClick)->actions.size(), before);
+}
+
 TEST_F(RunBlockTest, FailingElifRunsItsOwnElse) {
   controller->SetFlag("always", true);
   cScriptBlock* block = FirstBlock(OnMouseClick);

@@ -10,7 +10,13 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+#include "platform/framework/text_graphic.h"
+#include "scene/graphics.h"
 #include "widgets/button.h"
+#include "widgets/frame.h"
+#include "widgets/static_text.h"
 #include "widgets/widgets.h"
 #include "xml/xml_helpers.h"
 
@@ -100,6 +106,110 @@ TEST_F(WidgetsInTheGame, SkipClicksOnAnyReleaseAndTwiceUnderThePointer) {
   Frame(700, 700, cInputManager::kPressed);
   Frame(700, 700, cInputManager::kReleased);
   EXPECT_EQ(controller->GetIntVar("skip_click"), 3) << "input locked by the script";
+}
+
+// Two framed dialogs of one style, the second shown over the first: each style close button
+// hides its own dialog only, and the style's own click action runs once per click.
+TEST_F(WidgetsInTheGame, FramedDialogsCloseOnlyThemselves) {
+  const std::string style = "../tests/fixtures/widgets/frame_style.xml";
+  controller->sceneHost.locationFolder = std::string(KS_FIXTURES) + "/widgets/";
+  controller->defaultFadeTime = 0.25f;
+  stXmlDocument doc;
+  XmlParseDocument(doc, ("<object name='yard'>"
+                         "<object name='sign' type='frame' style='" + style + "' width='300' "
+                         "height='200' modal='true' visible='false'><object name='words'/>"
+                         "</object>"
+                         "<object name='map' type='frame' style='" + style + "' width='300' "
+                         "height='200' modal='true' visible='false'><object name='drawing'/>"
+                         "</object></object>").c_str());
+  auto yard = std::make_unique<cObject>();
+  yard->LoadFromXml(&doc, doc.document->RootElement());
+  XmlReleaseDocument(doc);
+  yard->LoadResources();
+  controller->sceneHost.locationRoot = yard.get();
+  cObject* sign = yard->FindChild("sign", false);
+  cObject* map = yard->FindChild("map", false);
+  sign->SetVisible(true, 0, false);
+  map->SetVisible(true, 0, false);
+  ASSERT_EQ(controller->GetActiveRoot(), map);
+  ASSERT_NE(map->GetCloseButton(), nullptr);
+  ASSERT_NE(map->GetCloseButton(), sign->GetCloseButton());
+
+  // The close button sits at the frame's width minus 18, 2 above its top; 16 by 16.
+  auto click = [this](int x, int y) {
+    Frame(x, y, cInputManager::kUp);
+    Frame(x, y, cInputManager::kPressed);
+    Frame(x, y, cInputManager::kReleased);
+    Frame(x, y, cInputManager::kUp);
+  };
+  click(290, 5);
+  EXPECT_FALSE(map->IsVisible()) << "the map's button closes the map";
+  EXPECT_FLOAT_EQ(map->GetFadeMaxTime(), 0.25f) << "with the game's default fade time";
+  EXPECT_TRUE(sign->IsVisible()) << "the sign under it stays";
+  EXPECT_EQ(controller->GetIntVar("closes"), 1);
+  EXPECT_EQ(controller->GetActiveRoot(), sign);
+  click(290, 5);
+  EXPECT_FALSE(sign->IsVisible());
+  EXPECT_EQ(controller->GetIntVar("closes"), 2) << "the style's action once per click";
+  ASSERT_EQ(GUI::gFrameStyleCache.size(), 1u);
+  EXPECT_EQ(GUI::gFrameStyleCache[0].style->FindChild("close_btn", true)
+                ->GetEvent(OnMouseClick)->actions.size(), 1u)
+      << "the template's handler never grows";
+  controller->sceneHost.locationRoot = location.get();
+  yard.reset();
+  controller->sceneHost.locationFolder.clear();
+}
+
+// The tooltip is a frame fitted to its text: the text's size plus the side edges' widths
+// (10 and 12) and the upper and lower edges' heights (10 and 10).
+TEST_F(WidgetsInTheGame, ItemTooltipFitsItsText) {
+  RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  ASSERT_TRUE(RO50::TPlatform::GetInstance()->GetStringTable()->Load(
+      std::string(KS_FIXTURES) + "/widgets/strings.xml"));
+  controller->sceneHost.locationFolder = std::string(KS_FIXTURES) + "/widgets/";
+  stXmlDocument doc;
+  XmlParseDocument(doc, "<object name='gui'><object name='tooltip' type='frame' "
+                        "style='../tests/fixtures/widgets/frame_style_tooltip.xml' width='100' "
+                        "height='30' close_button='false'><graphics source='frame_back.png'/>"
+                        "<object name='tooltip_text' type='text'><text font='sans' size='20' "
+                        "width='400' height='30'/></object></object></object>");
+  auto gui = std::make_unique<cObject>();
+  gui->LoadFromXml(&doc, doc.document->RootElement());
+  XmlReleaseDocument(doc);
+  gui->LoadResources();
+  auto& tooltip = dynamic_cast<GUI::cFrame&>(*gui->FindChild("tooltip", false));
+  ASSERT_EQ(tooltip.GetChild(0)->GetName(), "tooltip_text") << "the border comes last";
+  controller->tooltip = &tooltip;
+  controller->abilities.GetEntries().push_back({"wide", true});
+  auto button = std::make_unique<cObject>();
+  button->SetName("wide");
+  auto* icon = new cGraphics();
+  icon->SetName("wide");
+  button->AddGraphics(icon);
+  button->SetArea(RO50::TRect(400, 600, 440, 640), false);
+  controller->sceneHost.hovered = button.get();
+  controller->UpdateItemTooltip();
+
+  auto& text = dynamic_cast<GUI::cStaticText&>(*tooltip.GetChild(0));
+  EXPECT_EQ(text.GetTextGraphic()->GetText(), "MMMMMMMM");
+  const RO50::TRect tb = text.GetTextGraphic()->GetTextBounds(1.0f);
+  EXPECT_EQ(tooltip.GetWidth(), tb.right - tb.left + 22);
+  EXPECT_EQ(tooltip.GetHeight(), tb.bottom - tb.top + 20);
+  EXPECT_EQ(tooltip.GetPiece(GUI::cFrame::kRightUp)->GetPosition().x, float(tooltip.GetWidth() - 12))
+      << "the border follows";
+  // Centred over the button, wholly above it.
+  EXPECT_FLOAT_EQ(tooltip.GetPosition().x, float(400 + (40 - tooltip.GetWidth()) / 2));
+  EXPECT_FLOAT_EQ(tooltip.GetPosition().y, float(600 - tooltip.GetHeight()));
+  // The background: the frame's size less the right and lower edges, over its 8 by 8.
+  EXPECT_FLOAT_EQ(tooltip.GetGraphics(0)->GetScale().x, float(tooltip.GetWidth() - 12) / 8);
+  EXPECT_FLOAT_EQ(tooltip.GetGraphics(0)->GetScale().y, float(tooltip.GetHeight() - 10) / 8);
+
+  controller->sceneHost.hovered = nullptr;
+  controller->tooltip = nullptr;
+  controller->abilities.GetEntries().clear();
+  controller->sceneHost.locationFolder.clear();
+  button.reset();
+  gui.reset();
 }
 
 }  // namespace

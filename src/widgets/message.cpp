@@ -1,0 +1,240 @@
+#include "widgets/message.h"
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/string_table.h"
+#include "platform/framework/text_graphic.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/scene_services.h"
+#include "widgets/static_text.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TRect;
+using RO50::TVec2;
+
+namespace GUI {
+
+namespace {
+
+// The reference frame every position is given in.
+constexpr unsigned kScreenWidth = 1024;
+constexpr unsigned kScreenHeight = 768;
+constexpr char kWrapperName[] = "guide_wrapper";
+
+bool gWrapperTold = false;
+
+// A string-table id becomes its text; anything else stays as it is.
+std::string ResolveText(const std::string& text) {
+  const RO50::TStringTable* table = RO50::TPlatform::GetInstance()->GetStringTable();
+  if (!table) return text;
+  const std::string found = table->GetString(text).std();
+  return found == RO50::TStringTable::kMissing ? text : found;
+}
+
+// The wrapper counts only while open: its area (mapped when relative) is taller than 5 units.
+bool IsWrapperOpen(cObject* wrapper) {
+  if (!wrapper) return false;
+  const TRect area = wrapper->GetAreaRect(true);
+  return area.bottom - area.top > 5;
+}
+
+// The `guide_wrapper` of the main GUI root, looked up once per GUI root: the end of a message
+// is checked every frame. Both pointers are watched, so a dead root or wrapper reads null.
+cObject* RememberedWrapper() {
+  static cObject* root = nullptr;
+  static cObject* wrapper = nullptr;
+  static bool watching = false;
+  if (!watching) {
+    WatchObjectPointer(&root);
+    WatchObjectPointer(&wrapper);
+    watching = true;
+  }
+  cObject* gui = SceneHost().GetMainGuiRoot();
+  if (gui != root) {
+    root = gui;
+    wrapper = gui ? gui->FindChild(kWrapperName, true) : nullptr;
+  }
+  return wrapper;
+}
+
+}  // namespace
+
+bool cMessage::IsWrapperTold() { return gWrapperTold; }
+void cMessage::SetWrapperTold(bool told) { gWrapperTold = told; }
+
+cMessage::cMessage() { m_kind = kKind; }
+
+cMessage::~cMessage() { m_textGraphic.reset(); }
+
+void cMessage::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
+  // 1.-2.
+  cObject::LoadFromXml(doc, element);
+  XmlGetFloat(element, "appear_time", m_appearTime);
+  XmlGetFloat(element, "disappear_time", m_disappearTime);
+  XmlGetBool(element, "in_cursor_position", m_inCursorPosition);
+  // 3. A panel shows its first child.
+  if (!m_children.empty()) {
+    m_textChild = m_children.front();
+    return;
+  }
+  // 4. A banner over the whole reference frame.
+  if (m_textGraphic) return;
+  m_boxWidth = kScreenWidth;
+  m_boxHeight = kScreenHeight;
+  std::string font;
+  int size = 10;
+  RO50::TColor fontColor(0, 0, 0, 1);
+  XmlGetString(element, "font", font);
+  XmlGetInt(element, "font_size", size);
+  XmlGetColor(element, "font_color", fontColor);
+  XmlGetColor(element, "back_color", m_backColor);
+  if (size < 1) size = 10;
+  m_textGraphic = RO50::TTextGraphic::Create("", int(m_boxWidth), int(m_boxHeight),
+                                             RO50::TTextGraphic::kCenterX, font, size, fontColor);
+}
+
+void cMessage::RestartTimer() {
+  // A message still on screen is replaced without a new appearance; one that has run out (or
+  // was never shown: timer and duration both 0) appears anew.
+  m_timer = m_timer >= m_duration ? 0.0f : m_appearTime;
+}
+
+void cMessage::Show(const std::string& text, float duration) {
+  // 1.
+  if (cObject* gui = SceneHost().GetMainGuiRoot()) {
+    cObject* wrapper = gui->FindChild(kWrapperName, true);
+    if (IsWrapperOpen(wrapper)) {
+      iSceneHost& host = SceneHost();
+      host.SetFlag("$messageshow", true);
+      wrapper->OnEvent(OnMessage, false);
+      host.SetFlag("$messageshow", false);
+      gWrapperTold = true;
+    }
+  }
+  const std::string resolved = ResolveText(text);
+  // 2. The banner.
+  if (m_textGraphic && !m_textChild) {
+    m_textGraphic->SetText(resolved);
+    RestartTimer();
+    m_duration = duration;
+    m_textGraphic->SetTextRect(int(m_boxWidth), int(m_boxHeight));
+    return;
+  }
+  // 3. The panel.
+  if (!m_textChild) return;
+  cObject* panel = m_textChild;
+  if (!panel->IsVisible()) panel->SetVisible(true, m_appearTime, false);
+  if (m_inCursorPosition && gApplication->inputManager) {
+    const cInputManager& input = *gApplication->inputManager;
+    TVec2 p(float(input.pointer.x), float(input.pointer.y));
+    if (cObject* parent = panel->GetParent())
+      p = ProjectPoint(input.pointer.x, input.pointer.y, InvertMatrix(parent->GetWorldMatrix()));
+    // Beside the pointer, or on its left where the panel would leave the screen.
+    const TRect own = panel->GetBounds(true);
+    if (p.x + float(own.right - own.left) < float(kScreenWidth)) {
+      panel->SetPosition(TVec2(p.x + 5, p.y));
+    } else {
+      // The panel has just been shown: the cached bounds may be from while it was hidden.
+      m_boundsValid = false;
+      const TRect mine = GetBounds(true);
+      panel->SetPosition(TVec2(p.x - float(mine.right - mine.left) - 5, p.y));
+    }
+    panel->InvalidateTransform();
+  }
+  RestartTimer();
+  m_duration = duration;
+  if (cObject* found = panel->FindByKindAndNamePart("text", cStaticText::kKind, true)) {
+    if (auto* label = dynamic_cast<cStaticText*>(found)) label->SetText(resolved, true);
+  } else if (cGraphics* g = panel->FindGraphics("text")) {
+    g->SetText(resolved, true, true);
+  }
+}
+
+void cMessage::Finish() { m_timer = m_duration; }
+
+void cMessage::Update(float dt) {
+  // 1.
+  m_timer += dt;
+  cObject::Update(dt);
+  // 2. The banner spans the whole display in the wide mode.
+  const stAppConfig& config = gApplication->config;
+  unsigned width = config.videoNormal.width;
+  if (config.widescreenDefault && config.wideActive) {
+    int displayWidth = 0, displayHeight = 0;
+    RO50::TPlatform::GetInstance()->GetDisplay(displayWidth, displayHeight);
+    const float sx = gApplication->viewMatrix[0];
+    if (sx > 0) width = unsigned(int(float(displayWidth) / sx));
+  }
+  if (m_textGraphic && !m_textChild && width != m_boxWidth) {
+    m_boxWidth = width;
+    m_textGraphic->SetTextRect(int(m_boxWidth), int(m_boxHeight));
+  }
+  // 3.
+  const float end = m_duration - m_disappearTime - 0.2f;
+  // 4. A press after the first two seconds cuts the message short.
+  if (m_timer > kMinimumShowTime && m_timer < end && gApplication->inputManager &&
+      gApplication->inputManager->AnyMouseButtonPressed()) {
+    iSceneHost& host = SceneHost();
+    if (!host.IsClickPenaltyActive() && host.IsInputAllowed()) m_timer = end;
+  }
+  // 5.
+  if (m_timer >= end) {
+    cObject* wrapper = RememberedWrapper();
+    if (gWrapperTold && IsWrapperOpen(wrapper) && !wrapper->GetController()) {
+      iSceneHost& host = SceneHost();
+      host.SetFlag("$messagehide", true);
+      wrapper->OnEvent(OnMessage, false);
+      host.SetFlag("$messagehide", false);
+      gWrapperTold = false;
+    }
+    if (m_textChild && m_textChild->IsVisible()) m_textChild->SetVisible(false, m_disappearTime, false);
+  }
+}
+
+float cMessage::GetBannerAppearance() const {
+  if (m_timer < m_appearTime) return m_timer / m_appearTime;
+  if (m_timer > m_duration - m_disappearTime) {
+    // A message without a disappearance is gone once it has run out.
+    if (m_disappearTime <= 0) return m_timer < m_duration ? 1.0f : 0.0f;
+    return 1 - (m_timer - (m_duration - m_disappearTime)) / m_disappearTime;
+  }
+  return 1;
+}
+
+void cMessage::Draw() {
+  if (m_textGraphic && !m_textChild && m_timer < m_duration) {
+    const RO50::TMat4& view = gApplication->viewMatrix;
+    const float sx = view[0], sy = view[5], tx = view[12];
+    m_filler.fillColour = RO50::TColor32(m_backColor);
+    const TRect tb = m_textGraphic->GetTextBounds(1.0f);
+    const float th = float(tb.bottom - tb.top) + 2;
+    const float a = GetBannerAppearance();
+    const float top = -(1 - a) * th;
+    // The band covers the whole display, letterbox and wide margins included: from its left
+    // edge over the reference width, or over the display's width where that is wider.
+    float bandWidth = float(kScreenWidth);
+    int displayWidth = 0, displayHeight = 0;
+    RO50::TPlatform::GetInstance()->GetDisplay(displayWidth, displayHeight);
+    if (sx > 0 && float(displayWidth) / sx > bandWidth) bandWidth = float(displayWidth) / sx;
+    m_filler.FillRect(sx != 0 ? -tx / sx : 0, top, bandWidth, th * (1 + sx - sy));
+    if (a > 0) {
+      RO50::TMat3 m = view.ToMat3();
+      if (gApplication->config.wideActive) m.m[2][0] = 0;
+      TVec2 at = ProjectVec2(TVec2(0, top), m);
+      const float tw = float(m_boxWidth);
+      at.x -= (tw - tw * sx) / 2;
+      // The text is placed in target pixels and drawn at the view's scale.
+      RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+      const RO50::TMat4 saved = renderer->GetWorldMatrix();
+      renderer->SetWorldMatrix(RO50::TMat4::Identity());
+      m_textGraphic->Draw(at, sx, 1.0f);
+      renderer->SetWorldMatrix(saved);
+    }
+  }
+  cObject::Draw();
+}
+
+}  // namespace GUI
