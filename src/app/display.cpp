@@ -1,6 +1,7 @@
 // The display half of the application object: the window modes chosen at start-up, the view
 // matrix that maps the design frame onto the screen, the letterbox clip, the full-screen
 // toggle and the error box.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -183,6 +184,7 @@ void cApplication::ShowErrorText(const std::string& text) {
   if (leave) ToggleFullScreen();
   // Without a text for the title (no string table at all) the game's own name stands in.
   std::string title = platform->GetConfig(RO50::TPlatform::kGameName);
+  std::replace(title.begin(), title.end(), '_', ' ');
   if (RO50::TStringTable* strings = platform->GetStringTable())
     if (strings->StringExists(config.title)) title = strings->GetString(config.title).std();
   if (title.empty()) title = config.title;
