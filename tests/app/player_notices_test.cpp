@@ -61,6 +61,8 @@ TEST_F(PlayerNoticesTest, WithoutTheDataFolderStartUpSaysWhereItLookedAndEnds) {
                      "/assets."),
             std::string::npos)
       << out;
+  EXPECT_EQ(out.find("Display mode"), std::string::npos)
+      << "no display is set yet, so the box has no full screen to leave: " << out;
   EXPECT_TRUE(services.log.empty()) << "nothing is made before the data is found";
   EXPECT_EQ(gApplication->currentState, nullptr);
   EXPECT_FALSE(gApplication->active);
