@@ -90,6 +90,8 @@ void cApplication::LoadConfigFile() {
 
 bool cApplication::Init(const char* commandLine) {
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  // Without its data the game could only show a black window: say so and end.
+  if (!CheckGameData()) return false;
   if (!config.loaded) LoadConfigFile();
 
   // The desktop, its work area and the window frame.
@@ -126,6 +128,8 @@ bool cApplication::Init(const char* commandLine) {
     ShowError(text);
     gSoundEnabled = false;
   }
+  // A damaged player file, or a folder the game cannot save in, is told now.
+  ReportProfileNotices(true);
 
   // The command line is read before the input manager is made, so that streaming_config.xml
   // can choose the cursor variant.
@@ -246,6 +250,8 @@ void cApplication::Shutdown() {
     else
       profiles.ResetFile(true);
   }
+  // A last save that failed is told while the window is still there.
+  ReportProfileNotices(false);
   if (currentState) currentState->Leave();
   for (int id = 0; id < kGameStateCount; ++id)
     if (gGameStates[id]) gGameStates[id]->Leave();
@@ -263,4 +269,7 @@ void cApplication::Shutdown() {
   ShutdownWidgets();
   Services().OrphanImageReloader();
   Services().ReleaseRenderTargets();
+  // What is still pending is written now, not by the static objects' destruction at exit.
+  profiles.Close();
+  ReportProfileNotices(false);
 }

@@ -112,6 +112,16 @@ class cApplication {
     ShowErrorText(RO50::str::format(format, args...).std());
   }
   void ShowErrorText(const std::string& message);
+  // Whether the game's data folder "assets" is in the working folder; without it the error
+  // box says where it was looked for, and false tells start-up to end.
+  bool CheckGameData();
+  // Tells the player what the profiles noticed about the player file since the last call:
+  // at start-up (starting) everything in the error box, later a failed save through
+  // ShowSaveFailure. Each notice is told once.
+  void ReportProfileNotices(bool starting);
+  // How the player learns during play that a save failed: the game's message widget, else
+  // (no game controller or widget yet, or at quit) the error box.
+  void ShowSaveFailure(const std::string& text);
 
   // ---- seam to the subsystems the shell does not own ----
   iShellServices& Services() const { return *m_services; }

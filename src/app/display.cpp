@@ -1,6 +1,7 @@
 // The display half of the application object: the window modes chosen at start-up, the view
 // matrix that maps the design frame onto the screen, the letterbox clip, the full-screen
 // toggle and the error box.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -176,13 +177,18 @@ void cApplication::ShowErrorText(const std::string& text) {
   if (message.empty()) return;
   stUserSettings settings;
   profiles.GetSettings(settings);
-  // Leave full screen so that the box can be seen.
-  if (settings.fullscreen) ToggleFullScreen();
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
-  std::string title = config.title;
+  // Leave full screen so that the box can be seen. Before the display is set (an error at
+  // start-up) there is no full screen to leave, whatever the setting says.
+  const bool leave = settings.fullscreen && platform->IsFullscreen();
+  if (leave) ToggleFullScreen();
+  // Without a text for the title (no string table at all) the game's own name stands in.
+  std::string title = platform->GetConfig(RO50::TPlatform::kGameName);
+  std::replace(title.begin(), title.end(), '_', ' ');
   if (RO50::TStringTable* strings = platform->GetStringTable())
-    title = strings->GetString(config.title).std();
+    if (strings->StringExists(config.title)) title = strings->GetString(config.title).std();
+  if (title.empty()) title = config.title;
   platform->MessageBox(title + " Error", message);
-  if (settings.fullscreen) ToggleFullScreen();
+  if (leave) ToggleFullScreen();
   pfWriteDbg("%s\n", message.c_str());
 }

@@ -1,7 +1,12 @@
 #include "app/profiles.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -43,6 +48,10 @@ char FoldByte(char c) {
   return RO50::pf_utf8::to_lower(std::string_view(&c, 1))[0];
 }
 
+std::string FolderOf(const std::string& path) {
+  return std::filesystem::path(path).parent_path().string();
+}
+
 std::string ChunkKey(const std::string& section, int index) {
   return section + "_" + std::to_string(index);
 }
@@ -50,7 +59,11 @@ std::string ChunkKey(const std::string& section, int index) {
 }  // namespace
 
 cProfiles::cProfiles() = default;
-cProfiles::~cProfiles() = default;
+
+cProfiles::~cProfiles() {
+  // A database still open writes its pending changes as it goes; nobody takes notices now.
+  if (m_db) m_db->SetWriteObserver(nullptr);
+}
 
 const std::string& cProfiles::GetPath() {
   if (m_path.empty()) m_path = TPrefsDB::DefaultPath();
@@ -74,6 +87,48 @@ void cProfiles::CreateDB() {
   m_db = std::make_unique<TPrefsDB>(GetPath(), true);
   // Every file the database writes then carries its own true size.
   m_db->SetSizeKey(kSizeKey);
+  m_db->SetWriteObserver([this](int error) { OnWrite(error); });
+}
+
+void cProfiles::OnWrite(int error) {
+  if (error == 0) {
+    m_cannotSaveNoticed = false;
+    return;
+  }
+  if (m_cannotSaveNoticed) return;
+  m_cannotSaveNoticed = true;
+  stProfilesNotice notice;
+  notice.kind = stProfilesNotice::enKind::kCannotSave;
+  // A folder where the temporary file goes is what the player has to remove.
+  notice.path = error == EISDIR ? GetPath() + ".tmp" : FolderOf(GetPath());
+  notice.reason = std::strerror(error);
+  m_notices.push_back(std::move(notice));
+}
+
+void cProfiles::CheckFolderTakesWrites() {
+  if (m_cannotSaveNoticed) return;
+  const std::string folder = FolderOf(GetPath());
+  std::error_code ec;
+  struct statvfs space {};
+  int error = 0;
+  if (::access(folder.c_str(), W_OK) != 0)
+    error = errno;
+  else if (std::filesystem::is_directory(GetPath() + ".tmp", ec))
+    error = EISDIR;
+  else if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
+    error = ENOSPC;
+  if (error) OnWrite(error);
+}
+
+std::vector<stProfilesNotice> cProfiles::TakeNotices() {
+  std::vector<stProfilesNotice> out;
+  out.swap(m_notices);
+  return out;
+}
+
+void cProfiles::Close() {
+  // The database's destructor writes what is pending; a failure becomes a notice.
+  m_db.reset();
 }
 
 void cProfiles::Open() {
@@ -81,24 +136,50 @@ void cProfiles::Open() {
   const int64_t size = FileSize(path);
   if (size >= 0 && size < 100) m_valid = false;
   CreateDB();
-  if (size > 0) {
+  using enKind = stProfilesNotice::enKind;
+  const bool damaged = m_db->GetLoadResult() == TPrefsDB::enLoad::kDamaged;
+  // A damaged file that could not be moved aside stays where it is: the database moves it
+  // before its first write and writes nothing while it cannot.
+  const bool damagedInPlace = damaged && m_db->GetSetAsidePath().empty();
+  if (damagedInPlace) {
+    m_notices.push_back({enKind::kNotKept, path, std::strerror(m_db->GetSetAsideError())});
+    m_cannotSaveNoticed = true;
+  } else if (damaged) {
+    m_notices.push_back({enKind::kDamaged, m_db->GetSetAsidePath(), std::string()});
+  }
+  if (size > 0 && !damagedInPlace) {
     const int stored = m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
     m_valid = size == stored;
-    if (m_valid) return;
+    if (m_valid) {
+      CheckFolderTakesWrites();
+      return;
+    }
     // The file is rejected with its players and saves; keep it for whoever wants them back.
     // (A file the database could not parse at all was set aside by the database already.)
     if (FileSize(path) > 0) {
       const std::string aside = TPrefsDB::SetAside(path, "rejected");
+      const int failure = errno;
       pfWriteDbg("Profiles: %s holds %lld bytes but records %d; kept as %s\n", path.c_str(),
                  (long long)size, stored, aside.empty() ? "(rename failed)" : aside.c_str());
+      if (aside.empty()) {
+        // Emptying the file would lose it: this run goes without a database.
+        m_notices.push_back({enKind::kNotKept, path, std::strerror(failure)});
+        m_cannotSaveNoticed = true;
+        m_db.reset();
+        return;
+      }
+      m_notices.push_back({enKind::kRejected, aside, std::string()});
     }
     ResetFile(false);
     CreateDB();
+  } else if (damagedInPlace) {
+    m_valid = false;
   }
   // A file missing, empty or just reset: the wide-screen setting follows the screen.
   const bool wide = m_screenHeight > 0 && float(m_screenWidth) / float(m_screenHeight) >
                                               1.3333334f;
   SetWidescreen(wide);
+  CheckFolderTakesWrites();
 }
 
 bool cProfiles::CheckGameVersion() {
@@ -125,7 +206,8 @@ void cProfiles::Save() {
 void cProfiles::ResetFile(bool onlyWithoutPlayers) {
   if (onlyWithoutPlayers && m_db && m_db->GetNumUsers() > 0) return;
   m_db.reset();
-  TPrefsDB::WriteFileAtomically(GetPath(), nullptr, 0);
+  const bool written = TPrefsDB::WriteFileAtomically(GetPath(), nullptr, 0);
+  OnWrite(written ? 0 : (errno ? errno : EIO));
 }
 
 bool cProfiles::AddUser(const std::string& name) {

@@ -9,10 +9,15 @@
 // database keeps that key equal to the size of every file it writes, so no write path can
 // leave a file that the next start would reject; a file that is rejected anyway is renamed
 // aside before a fresh one replaces it.
+//
+// Nothing the player must know is lost in silence: a damaged or rejected file and a file that
+// cannot be written become notices, which the application takes and shows. A write failure
+// is noticed once, and again only after a write has succeeded in between.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class cPropertyBag;
 namespace RO50 { class TPrefsDB; }
@@ -27,6 +32,20 @@ struct stUserSettings {
   bool custom_cursors = true;
   bool widescreen = true;
   bool operator==(const stUserSettings&) const = default;
+};
+
+// Something about the preferences file that the player must be told.
+struct stProfilesNotice {
+  enum class enKind {
+    kDamaged,     // the file could not be read or did not parse; path: the copy kept
+    kRejected,    // the file failed its size check; path: the copy kept
+    kNotKept,     // a damaged or rejected file could not be moved aside; path: the file
+    kCannotSave,  // the file cannot be written; path: its folder
+  };
+  enKind kind = enKind::kCannotSave;
+  std::string path;
+  // The system's reason (kNotKept, kCannotSave), as strerror words it.
+  std::string reason;
 };
 
 class cProfiles {
@@ -51,8 +70,13 @@ class cProfiles {
   void SetDisplayStateSource(std::function<bool()> fullscreen, std::function<bool()> widescreen);
 
   // Creates the database and validates the file; a file that fails is set aside and replaced
-  // by an empty one, and IsValid() then reports false.
+  // by an empty one, and IsValid() then reports false. A rejected file that cannot be set
+  // aside is left alone and the game runs without a database. Ends by checking, without
+  // writing, that the file's folder takes writes.
   void Open();
+  // Destroys the database, writing its pending changes first; the application calls it at
+  // shutdown so that no write is left for the destruction of static objects.
+  void Close();
   // Whether the stored "game_version" equals the running one; false when the file was invalid.
   bool CheckGameVersion();
   void DeleteAllUsers();
@@ -102,8 +126,15 @@ class cProfiles {
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
   bool IsValid() const { return m_valid; }
 
+  // Notices not yet taken, oldest first; taking them empties the list.
+  bool HasNotices() const { return !m_notices.empty(); }
+  std::vector<stProfilesNotice> TakeNotices();
+
  private:
   void CreateDB();
+  // Every write of the file ends here: error is 0 on success, else errno.
+  void OnWrite(int error);
+  void CheckFolderTakesWrites();
 
   std::unique_ptr<RO50::TPrefsDB> m_db;
   bool m_valid = true;
@@ -113,4 +144,7 @@ class cProfiles {
   std::function<bool()> m_fullscreenSource;
   std::function<bool()> m_widescreenSource;
   stUserSettings m_settingsCopy;
+  std::vector<stProfilesNotice> m_notices;
+  // A write failure was noticed and no write has succeeded since.
+  bool m_cannotSaveNoticed = false;
 };

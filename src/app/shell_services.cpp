@@ -109,6 +109,11 @@ class cShellServices final : public iShellServices {
     if (App().gameController) App().gameController->SaveGame();
   }
   bool HasMainInterfaceRoot() override { return MainRoot() != nullptr; }
+  bool ShowPlayerMessage(const std::string& text) override {
+    // Long enough to be read; the message widget lets the player click it away after 2 s.
+    return App().gameController &&
+           App().gameController->ShowMessage(text, 6.f, "message", false) != nullptr;
+  }
   void SetFlag(const std::string& name, bool value) override {
     if (App().gameController) App().gameController->SetFlag(name, value);
   }

@@ -61,6 +61,9 @@ class iShellServices {
   // OnMessage (event 22) with parameter 0 on the main interface root.
   virtual void SendExitMessage() = 0;
   virtual void SaveGame() = 0;
+  // Shows a plain text to the player in the game's message widget for a few seconds; false,
+  // showing nothing, when there is no controller or no such widget yet.
+  virtual bool ShowPlayerMessage(const std::string& text) = 0;
 
   // ---- pause overlay object ----
   virtual bool IsObjectVisible(cObject& object) = 0;

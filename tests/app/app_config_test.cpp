@@ -94,10 +94,11 @@ class CommandLineTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    // streaming_config.xml is read from the working folder.
+    // streaming_config.xml is read from the working folder, the game's own folder: start-up
+    // needs its data folder there too.
     m_home = std::filesystem::current_path();
     m_dir = std::filesystem::temp_directory_path() / ("ks_cmdline_" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_dir);
+    std::filesystem::create_directories(m_dir / "assets");
     std::filesystem::current_path(m_dir);
   }
   void TearDown() override {

@@ -1,3 +1,3 @@
 # The property bag and the player profiles in the preferences file.
-list(APPEND KS_APP_TESTS property_bag_test.cpp profiles_test.cpp)
+list(APPEND KS_APP_TESTS property_bag_test.cpp profiles_test.cpp scratch_mount.cpp)
 list(APPEND KS_APP_TEST_LIBS ks_app)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "app/property_bag.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/prefs_db.h"
+#include "scratch_mount.h"
 
 using RO50::TPrefsDB;
 namespace fs = std::filesystem;
@@ -412,4 +417,343 @@ TEST_F(Profiles, ResetFileOnlyWithoutPlayersKeepsAFileWithPlayers) {
   EXPECT_EQ(p->GetDB(), nullptr);
   EXPECT_TRUE(fs::exists(m_path));
   EXPECT_EQ(fs::file_size(m_path), 0u);
+}
+
+// ---- what the player is told about the file ----
+
+namespace {
+
+using enKind = stProfilesNotice::enKind;
+
+const char* KindName(enKind kind) {
+  switch (kind) {
+    case enKind::kDamaged: return "damaged";
+    case enKind::kRejected: return "rejected";
+    case enKind::kNotKept: return "not kept";
+    case enKind::kCannotSave: return "cannot save";
+  }
+  return "?";
+}
+
+// "kind path (reason)" of each notice, for messages that show the whole list.
+std::vector<std::string> Describe(const std::vector<stProfilesNotice>& notices) {
+  std::vector<std::string> out;
+  for (const auto& n : notices)
+    out.push_back(std::string(KindName(n.kind)) + " " + n.path + " (" + n.reason + ")");
+  return out;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// The file with a 32-bit field at offset replaced and its checksum made right again, so only
+// the reader's own bounds can catch the value.
+std::string WithField(std::string file, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[offset + size_t(i)] = char(value >> (8 * i));
+  const uint32_t crc = Crc32(file.substr(0, file.size() - 4));
+  for (int i = 0; i < 4; ++i) file[file.size() - 4 + size_t(i)] = char(crc >> (8 * i));
+  return file;
+}
+
+}  // namespace
+
+TEST_F(Profiles, ADamagedOrRejectedFileIsKeptAndToldOnce) {
+  std::string good;
+  {
+    auto p = OpenProfiles();
+    p->AddUser("Ann");
+    p->Save();
+    good = ReadFile(m_path);
+  }
+  ASSERT_GT(good.size(), 40u);
+  std::string noise(300, '\0');
+  uint32_t seed = 12345;
+  for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  // The first key length of the global record sits after the 8-byte magic, format, current
+  // player, player count, entry count and the entry's type byte.
+  const size_t firstKeyLength = 8 + 4 + 4 + 4 + 4 + 1;
+  enum class enMake { kBytes, kFolder, kSizeOffByOne };
+  const struct {
+    const char* name;
+    enMake make;
+    std::string bytes;
+    enKind kind;
+    const char* keptAs;
+  } cases[] = {
+      {"truncated", enMake::kBytes, good.substr(0, good.size() - 10), enKind::kDamaged,
+       ".damaged"},
+      {"random bytes", enMake::kBytes, noise, enKind::kDamaged, ".damaged"},
+      {"a key length past the end", enMake::kBytes, WithField(good, firstKeyLength, 0x7FFFFFF0u),
+       enKind::kDamaged, ".damaged"},
+      {"a player count past the end", enMake::kBytes, WithField(good, 16, 0xFFFFFFFFu),
+       enKind::kDamaged, ".damaged"},
+      {"a folder in its place", enMake::kFolder, "", enKind::kDamaged, ".damaged"},
+      {"stored size off by one", enMake::kSizeOffByOne, "", enKind::kRejected, ".rejected"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    std::string before = c.bytes;
+    switch (c.make) {
+      case enMake::kBytes: std::ofstream(m_path, std::ios::binary) << c.bytes; break;
+      case enMake::kFolder:
+        fs::create_directories(m_path);
+        std::ofstream(m_path + "/inside.txt") << "kept";
+        break;
+      case enMake::kSizeOffByOne:
+        WriteFileWithStoredSize(1, true);
+        before = ReadFile(m_path);
+        break;
+    }
+    auto p = OpenProfiles();
+    ASSERT_NE(p->GetDB(), nullptr) << c.name;
+    EXPECT_EQ(p->GetDB()->GetNumUsers(), 0) << c.name;
+    EXPECT_TRUE(p->HasNotices()) << c.name;
+    const auto notices = p->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
+    EXPECT_EQ(notices[0].kind, c.kind) << c.name;
+    EXPECT_EQ(notices[0].path, m_path + c.keptAs) << c.name;
+    // Nothing is deleted: the copy holds what the file held.
+    if (c.make == enMake::kFolder)
+      EXPECT_EQ(ReadFile(m_path + c.keptAs + "/inside.txt"), "kept") << c.name;
+    else
+      EXPECT_EQ(ReadFile(m_path + c.keptAs), before) << c.name;
+    // Told once; the game goes on with a fresh file that saves and is accepted next time.
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+    if (!p->CheckGameVersion()) p->DeleteAllUsers();
+    p->AddUser("Bob");
+    p->Save();
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+    p.reset();
+    auto next = OpenProfiles();
+    EXPECT_TRUE(next->IsValid()) << c.name;
+    EXPECT_EQ(next->GetDB()->GetNumUsers(), 1) << c.name;
+    EXPECT_TRUE(next->TakeNotices().empty()) << c.name;
+  }
+}
+
+// A folder named like the temporary file stands in the way of every write: the first failure
+// is told, the next ones are not until a write has succeeded in between.
+TEST_F(Profiles, AFailedWriteIsToldOnceAgainOnlyAfterASuccess) {
+  auto p = OpenProfiles();
+  p->AddUser("Ann");
+  p->Save();
+  ASSERT_TRUE(p->TakeNotices().empty());
+  const std::string saved = ReadFile(m_path);
+  const std::string temp = m_path + ".tmp";
+  fs::create_directories(temp);
+
+  cPropertyBag bag;
+  bag.SetString("where", "hall");
+  p->SavePropertyBag("game", &bag);
+  p->Save();
+  auto notices = p->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(Describe(notices));
+  EXPECT_EQ(notices[0].kind, enKind::kCannotSave);
+  EXPECT_EQ(notices[0].path, temp) << "the folder in the way is what the player must remove";
+  EXPECT_EQ(notices[0].reason, std::strerror(EISDIR));
+  // More failing writes of every kind: nothing more to tell, and the last good file stays.
+  p->Save();
+  p->SetUserName("Annie");
+  p->SavePropertyBag("game", nullptr);
+  p->AddUser("Bob");
+  EXPECT_TRUE(p->TakeNotices().empty());
+  EXPECT_EQ(ReadFile(m_path), saved);
+  EXPECT_TRUE(fs::is_directory(temp)) << "the folder in the way is not removed";
+
+  // The way is clear: the retry at the next save point writes everything, and a new failure
+  // is told again.
+  fs::remove(temp);
+  p->Save();
+  EXPECT_TRUE(p->TakeNotices().empty());
+  {
+    cProfiles reread;
+    reread.SetPath(m_path);
+    reread.Open();
+    EXPECT_EQ(reread.GetDB()->GetNumUsers(), 2);
+    EXPECT_EQ(reread.GetUserName(0), "Annie");
+  }
+  fs::create_directories(temp);
+  p->Save();
+  EXPECT_EQ(p->TakeNotices().size(), 1u);
+  fs::remove(temp);
+}
+
+TEST_F(Profiles, CloseWritesWhatIsPendingAndTellsAFailure) {
+  auto p = OpenProfiles();
+  p->AddUser("Ann");
+  p->SetMusicVolume(7);  // pending: settings are written with the next save
+  p->Close();
+  EXPECT_EQ(p->GetDB(), nullptr);
+  EXPECT_TRUE(p->TakeNotices().empty());
+  {
+    auto again = OpenProfiles();
+    stUserSettings s;
+    again->GetSettings(s);
+    EXPECT_EQ(s.music_volume, 7);
+    again->SetMusicVolume(8);
+    fs::create_directories(m_path + ".tmp");
+    again->Close();
+    EXPECT_EQ(again->TakeNotices().size(), 1u);
+    fs::remove(m_path + ".tmp");
+  }
+  stUserSettings s;
+  OpenProfiles()->GetSettings(s);
+  EXPECT_EQ(s.music_volume, 7) << "the failed write left the last good file";
+}
+
+// The player folder on a small file system of its own: read-only, or full.
+class ProfilesOnOwnDisk : public Profiles {
+ protected:
+  void SetUp() override {
+    Profiles::SetUp();
+    m_disk = m_dir + "/disk";
+    fs::create_directories(m_disk);
+    m_mount = std::make_unique<cScratchMount>(m_disk, 256);
+    if (!m_mount->Mounted()) GTEST_SKIP() << "needs a small file system: " << m_mount->Why();
+    m_path = m_disk + "/prefsdb.dat";
+  }
+  void TearDown() override {
+    m_mount.reset();
+    Profiles::TearDown();
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_disk)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string m_disk;
+  std::unique_ptr<cScratchMount> m_mount;
+};
+
+TEST_F(ProfilesOnOwnDisk, SavesThatFailForLackOfSpaceOrWritingAreToldOnceAndLoseNothing) {
+  // A section too big for the 256 KiB disk fills it; a read-only disk refuses every write.
+  const std::string big(300 * 1024, 'x');
+  const struct {
+    const char* name;
+    int error;
+    std::function<void(cProfiles&, cScratchMount&)> fail, mend;
+  } cases[] = {
+      {"full disk", ENOSPC,
+       [&](cProfiles& p, cScratchMount&) {
+         cPropertyBag bag;
+         bag.SetString("blob", big.substr(0, 500));
+         for (int i = 0; i < 600; ++i) bag.SetString("k" + std::to_string(i), big.substr(0, 500));
+         p.SavePropertyBag("game", &bag);
+       },
+       [](cProfiles& p, cScratchMount&) {
+         cPropertyBag small;
+         small.SetString("k", "v");
+         p.SavePropertyBag("game", &small);
+       }},
+      {"read-only disk", EROFS,
+       [](cProfiles&, cScratchMount& m) { ASSERT_TRUE(m.SetReadOnly(true)); },
+       [](cProfiles&, cScratchMount& m) { ASSERT_TRUE(m.SetReadOnly(false)); }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& name : Files()) fs::remove_all(m_disk + "/" + name);
+    auto p = OpenProfiles();
+    p->AddUser("Ann");
+    p->Save();
+    ASSERT_TRUE(p->TakeNotices().empty()) << c.name;
+    const std::string saved = ReadFile(m_path);
+
+    c.fail(*p, *m_mount);
+    p->SetUserName("Annie");
+    p->Save();
+    p->Save();
+    const auto notices = p->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
+    EXPECT_EQ(notices[0].kind, enKind::kCannotSave) << c.name;
+    EXPECT_EQ(notices[0].path, m_disk) << c.name;
+    EXPECT_EQ(notices[0].reason, std::strerror(c.error)) << c.name;
+    EXPECT_EQ(ReadFile(m_path), saved) << c.name << ": the last good save stays";
+    EXPECT_EQ(Files(), std::vector<std::string>{"prefsdb.dat"}) << c.name;
+
+    c.mend(*p, *m_mount);
+    p->Save();
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+    p.reset();
+    auto next = OpenProfiles();
+    EXPECT_TRUE(next->IsValid()) << c.name;
+    EXPECT_EQ(next->GetUserName(0), "Annie") << c.name;
+  }
+}
+
+TEST_F(ProfilesOnOwnDisk, AFolderThatCannotBeWrittenIsToldAtStartOnce) {
+  {
+    auto p = OpenProfiles();
+    p->AddUser("Ann");
+    p->Save();
+  }
+  const std::string saved = ReadFile(m_path);
+  ASSERT_TRUE(m_mount->SetReadOnly(true));
+  auto p = OpenProfiles();
+  EXPECT_TRUE(p->IsValid());
+  EXPECT_EQ(p->GetDB()->GetNumUsers(), 1);
+  auto notices = p->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(Describe(notices));
+  EXPECT_EQ(notices[0].kind, enKind::kCannotSave);
+  EXPECT_EQ(notices[0].path, m_disk);
+  EXPECT_EQ(notices[0].reason, std::strerror(EROFS));
+  // The saves that follow fail as announced: nothing more to tell.
+  p->AddUser("Bob");
+  p->Save();
+  EXPECT_TRUE(p->TakeNotices().empty());
+  EXPECT_EQ(ReadFile(m_path), saved);
+  ASSERT_TRUE(m_mount->SetReadOnly(false));
+}
+
+TEST_F(ProfilesOnOwnDisk, ABadFileThatCannotBeMovedAsideIsNeverOverwritten) {
+  const struct {
+    const char* name;
+    std::string bytes;  // "" for a file whose stored size is off by one
+    bool databaseKept;
+  } cases[] = {
+      {"damaged", std::string(150, 'z'), true},
+      {"rejected", "", false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(m_mount->SetReadOnly(false)) << c.name;
+    for (const auto& name : Files()) fs::remove_all(m_disk + "/" + name);
+    if (c.bytes.empty())
+      WriteFileWithStoredSize(1, true);
+    else
+      std::ofstream(m_path, std::ios::binary) << c.bytes;
+    const std::string before = ReadFile(m_path);
+    ASSERT_TRUE(m_mount->SetReadOnly(true)) << c.name;
+
+    auto p = OpenProfiles();
+    auto notices = p->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
+    EXPECT_EQ(notices[0].kind, enKind::kNotKept) << c.name;
+    EXPECT_EQ(notices[0].path, m_path) << c.name;
+    EXPECT_EQ(notices[0].reason, std::strerror(EROFS)) << c.name;
+    EXPECT_EQ(p->GetDB() != nullptr, c.databaseKept) << c.name;
+    EXPECT_FALSE(p->CheckGameVersion()) << c.name;
+    p->DeleteAllUsers();
+    p->AddUser("Bob");
+    p->Save();
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name << ": already told that nothing is saved";
+    EXPECT_EQ(ReadFile(m_path), before) << c.name;
+
+    // Once the disk takes writes again, the damaged file is moved aside before the first
+    // write; nothing is written over it.
+    ASSERT_TRUE(m_mount->SetReadOnly(false)) << c.name;
+    p->Save();
+    if (c.databaseKept) {
+      EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+      EXPECT_EQ(ReadFile(m_path + ".damaged"), before) << c.name;
+      EXPECT_EQ(OpenProfiles()->GetDB()->GetNumUsers(), 1) << c.name;
+    } else {
+      EXPECT_EQ(ReadFile(m_path), before) << c.name << ": no database, no write";
+    }
+  }
 }

@@ -20,6 +20,7 @@ class cRecordingServices : public iShellServices {
   bool soundManager = false;
   bool pausedAll = false;
   bool mainRoot = false;
+  bool messageWidget = false;  // whether the game has a message widget to show texts in
   bool overlayVisible = false;
   std::vector<float> soundUpdates;
   std::vector<float> transitionSteps;
@@ -70,6 +71,10 @@ class cRecordingServices : public iShellServices {
   }
   void SendExitMessage() override { Add("SendExitMessage"); }
   void SaveGame() override { Add("SaveGame"); }
+  bool ShowPlayerMessage(const std::string& text) override {
+    Add("ShowPlayerMessage " + text);
+    return messageWidget;
+  }
   bool IsObjectVisible(cObject&) override { return overlayVisible; }
   void SetObjectVisible(cObject&, bool v) override {
     overlayVisible = v;

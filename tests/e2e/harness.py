@@ -217,3 +217,33 @@ class Game:
             self.xvfb.wait()
             self.xvfb = None
         shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def run_until_exit(game, cwd, timeout=30):
+    """Starts the game in cwd (its own X server, player folder and log as launch gives it) and
+    waits, polling, for it to end by itself. Returns its exit code; a game still running
+    after timeout seconds is killed and fails the step."""
+    if game.xvfb is None:
+        game.start_x()
+    with open(game.log_path, "a") as log:
+        log.write(f"---- start in {cwd} on {game.display} ----\n")
+    log = open(game.log_path, "a")
+    game.proc = subprocess.Popen([game.exe], cwd=cwd, env=game.env(), stdout=log,
+                                 stderr=subprocess.STDOUT)
+    log.close()
+    deadline = time.time() + timeout
+    while game.proc.poll() is None:
+        if time.time() > deadline:
+            game.proc.kill()
+            game.proc.wait()
+            raise GameError(f"the game was still running {timeout} s after its start; "
+                            f"see {game.log_path}")
+        time.sleep(0.05)
+    return game.proc.returncode
+
+
+def game_log(game):
+    """Everything the game wrote to stdout and stderr so far (the error box's text included:
+    under the tests' KS_NO_MESSAGE_BOX it is logged instead of shown)."""
+    with open(game.log_path, errors="replace") as f:
+        return f.read()

@@ -1,6 +1,7 @@
 #pragma once
 // The debug output: every line goes to stderr and to "debug.log" in the player folder.
 // Formats are our own literals; content text goes in as a "%s" argument, never as a format.
+// Safe to call at any time, also while static objects are destroyed at process exit.
 #include <string>
 
 namespace RO50 {

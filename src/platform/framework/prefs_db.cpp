@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/framework/debug.h"
@@ -98,6 +96,20 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= size_t(n);
   }
   return true;
+}
+
+// The whole file; false (errno says why) when it cannot be read.
+bool ReadPlainFile(const std::string& path, std::string& out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  const bool ok = !std::ferror(f);
+  const int failure = errno;
+  std::fclose(f);
+  errno = failure;
+  return ok;
 }
 
 }  // namespace
@@ -282,48 +294,90 @@ bool TPrefsDB::Decode(const std::string& file) {
 }
 
 void TPrefsDB::Load() {
-  std::ifstream f(m_path, std::ios::binary);
-  if (!f) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(m_path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
     m_load = enLoad::kMissing;
     return;
   }
-  const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  f.close();
-  if (file.empty()) {
-    m_load = enLoad::kEmpty;
-    return;
-  }
-  if (Decode(file)) {
-    m_load = enLoad::kLoaded;
-    return;
+  // Anything in the file's place that cannot be read whole (a folder, a read error) is kept
+  // aside like a file that does not parse: writing over it would lose it.
+  std::string file;
+  const char* unreadable = nullptr;
+  if (status.type() != std::filesystem::file_type::regular)
+    unreadable = status.type() == std::filesystem::file_type::directory ? "it is a folder"
+                                                                         : "not a plain file";
+  else if (!ReadPlainFile(m_path, file))
+    unreadable = std::strerror(errno);
+  if (!unreadable) {
+    if (file.empty()) {
+      m_load = enLoad::kEmpty;
+      return;
+    }
+    if (Decode(file)) {
+      m_load = enLoad::kLoaded;
+      return;
+    }
   }
   m_load = enLoad::kDamaged;
   m_setAside = SetAside(m_path, "damaged");
-  pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); kept as %s, starting empty\n",
-             m_path.c_str(), file.size(), m_setAside.empty() ? "(rename failed)" : m_setAside.c_str());
+  m_setAsideError = m_setAside.empty() ? errno : 0;
+  m_damagedInPlace = m_setAside.empty();
+  const std::string kept =
+      m_setAside.empty() ? std::string("not set aside (rename failed)") : "kept as " + m_setAside;
+  if (unreadable)
+    pfWriteDbg("PrefsDB: %s cannot be read (%s); %s, starting empty\n", m_path.c_str(),
+               unreadable, kept.c_str());
+  else
+    pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); %s, starting empty\n", m_path.c_str(),
+               file.size(), kept.c_str());
 }
 
 bool TPrefsDB::SavePrefs() {
-  const std::string image = Encode();
-  if (!WriteFileAtomically(m_path, image.data(), image.size())) return false;
-  m_dirty = false;
-  return true;
+  int error = 0;
+  if (m_damagedInPlace) {
+    // The damaged file could not be moved aside when it was read: move it now, and write
+    // nothing while it stays in the way.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_path, ec))) {
+      m_damagedInPlace = false;
+    } else {
+      m_setAside = SetAside(m_path, "damaged");
+      m_damagedInPlace = m_setAside.empty();
+      if (m_damagedInPlace) error = errno ? errno : EIO;
+    }
+  }
+  if (!error) {
+    const std::string image = Encode();
+    if (WriteFileAtomically(m_path, image.data(), image.size()))
+      m_dirty = false;
+    else
+      error = errno ? errno : EIO;
+  }
+  if (m_writeObserver) m_writeObserver(error);
+  return error == 0;
 }
 
 bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   const std::string temp = path + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    pfWriteDbg("PrefsDB: cannot create %s: %s\n", temp.c_str(), std::strerror(errno));
+    const int failure = errno;
+    pfWriteDbg("PrefsDB: cannot create %s: %s\n", temp.c_str(), std::strerror(failure));
+    errno = failure;
     return false;
   }
   bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
-  const int err = errno;
-  ok = (::close(fd) == 0) && ok;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    pfWriteDbg("PrefsDB: cannot write %s: %s\n", path.c_str(),
-               std::strerror(ok ? errno : err));
+    const int failure = ok ? errno : err;
+    pfWriteDbg("PrefsDB: cannot write %s: %s\n", path.c_str(), std::strerror(failure));
     ::unlink(temp.c_str());
+    errno = failure;
     return false;
   }
   // The rename is durable only once the folder's entry is on disk.
@@ -346,10 +400,13 @@ std::string TPrefsDB::SetAside(const std::string& path, const char* tag) {
     if (i > 1) aside += '.' + std::to_string(i);
     if (std::filesystem::exists(aside, ec)) continue;
     if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    const int failure = errno;
     pfWriteDbg("PrefsDB: cannot rename %s to %s: %s\n", path.c_str(), aside.c_str(),
-               std::strerror(errno));
+               std::strerror(failure));
+    errno = failure;
     return std::string();
   }
+  errno = EEXIST;
   return std::string();
 }
 

@@ -9,10 +9,13 @@
 //
 // Every write replaces the whole file atomically: a temporary file in the same folder is
 // written and synced, renamed over the old one, and the folder is synced, so a crash leaves
-// either the old or the new file. A file that does not parse is renamed aside, never deleted.
+// either the old or the new file. A file that does not parse or cannot be read (a folder in
+// its place, a read error) is renamed aside, never deleted; when that rename fails, every
+// write first tries it again and fails while it cannot, so the file is never overwritten.
 // Changes made without the write-now flag are kept in memory until the next write, SavePrefs
 // or the destruction of the database.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +46,14 @@ class TPrefsDB {
   enLoad GetLoadResult() const { return m_load; }
   // Where a damaged file was moved to ("" when none was).
   const std::string& GetSetAsidePath() const { return m_setAside; }
+  // Why a damaged file could not be moved aside (errno; 0 when it was, or nothing was damaged).
+  int GetSetAsideError() const { return m_setAsideError; }
+
+  // Called after every attempt to write the file (SavePrefs, a write-now change, the write
+  // at destruction) with 0 when it succeeded, else the system's error number. Null removes it.
+  void SetWriteObserver(std::function<void(int error)> observer) {
+    m_writeObserver = std::move(observer);
+  }
 
   // Names a global int key that every write sets to the byte size of the file it writes.
   // Ints are stored in four bytes whatever their value, so the size is known beforehand.
@@ -73,9 +84,10 @@ class TPrefsDB {
   bool SavePrefs();
 
   // Replaces path with the given bytes: temporary file, fsync, rename, fsync of the folder.
+  // On false, errno says why.
   static bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
   // Renames a file to "<path>.<tag>" (or "<path>.<tag>.2", ... when taken); returns the new
-  // name, "" when the rename failed.
+  // name, "" (errno says why) when the rename failed.
   static std::string SetAside(const std::string& path, const char* tag);
 
  private:
@@ -97,6 +109,10 @@ class TPrefsDB {
   std::string m_path;
   enLoad m_load = enLoad::kNotRead;
   std::string m_setAside;
+  int m_setAsideError = 0;
+  // A damaged file is still at m_path: the next write must move it aside first.
+  bool m_damagedInPlace = false;
+  std::function<void(int error)> m_writeObserver;
   std::string m_sizeKey;
   Record m_global;
   Record m_guest;

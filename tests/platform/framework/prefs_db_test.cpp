@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,4 +312,58 @@ TEST_F(PrefsDB, AWriterKilledAtAnyMomentLeavesAWholeFile) {
   EXPECT_GT(lastSeen, 0) << "the writer never finished a save";
   for (const auto& name : FilesInDir())
     EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+}
+
+// Whatever stands in the file's place and cannot be read whole is kept aside like a damaged
+// file, never read into an exception or a hang, and the database starts empty.
+TEST_F(PrefsDB, AnythingUnreadableInTheFilesPlaceIsSetAsideLikeDamage) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    bool (*kept)(const std::string& aside);
+  } cases[] = {
+      {"a folder",
+       [](const std::string& path) {
+         fs::create_directories(path);
+         std::ofstream(path + "/inside.txt") << "kept";
+       },
+       [](const std::string& aside) { return fs::exists(aside + "/inside.txt"); }},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+       [](const std::string& aside) { return fs::is_fifo(aside); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    c.make(m_path);
+    RO50::pfTakeDbgCapture();
+    {
+      TPrefsDB db(m_path, true);
+      EXPECT_EQ(db.GetLoadResult(), TPrefsDB::enLoad::kDamaged) << c.name;
+      EXPECT_EQ(db.GetSetAsidePath(), m_path + ".damaged") << c.name;
+      EXPECT_TRUE(c.kept(m_path + ".damaged")) << c.name;
+      EXPECT_NE(RO50::pfTakeDbgCapture().find("cannot be read"), std::string::npos) << c.name;
+      EXPECT_EQ(db.GetNumUsers(), 0) << c.name;
+      EXPECT_TRUE(db.SetInt("n", 3, TPrefsDB::kGlobal, true)) << c.name;
+    }
+    EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 3) << c.name;
+  }
+}
+
+TEST_F(PrefsDB, EveryWriteTellsItsObserverHowItWent) {
+  std::vector<int> seen;
+  {
+    TPrefsDB db(m_path, false);
+    db.SetWriteObserver([&](int error) { seen.push_back(error); });
+    db.SetInt("n", 1, TPrefsDB::kGlobal, false);
+    EXPECT_TRUE(seen.empty()) << "a change kept in memory writes nothing";
+    EXPECT_TRUE(db.SavePrefs());
+    fs::create_directories(m_path + ".tmp");
+    EXPECT_FALSE(db.SetInt("n", 2, TPrefsDB::kGlobal, true));
+    EXPECT_FALSE(db.SavePrefs());
+    fs::remove(m_path + ".tmp");
+    db.SetStr("s", "x", TPrefsDB::kGlobal, true);
+    db.SetInt("n", 4, TPrefsDB::kGlobal, false);
+  }  // the pending change is written as the database goes
+  EXPECT_EQ(seen, (std::vector<int>{0, EISDIR, EISDIR, 0, 0}));
+  EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 4);
 }

@@ -1,0 +1,85 @@
+// What the application tells the player about their own data: a missing game data folder, a
+// damaged or rejected player file, a folder the game cannot save in, a save that failed.
+// Each text comes from the string table; the English default here stands in when the table
+// has none (a start without data has no table at all).
+#include <filesystem>
+#include <string>
+
+#include "app/application.h"
+#include "app/shell_services.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+
+namespace {
+
+// The string table's text for id with up to two parameters, or the English default.
+std::string PlayerText(const char* id, const char* english, const std::string& p1 = {},
+                       const std::string& p2 = {}) {
+  RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
+  if (strings && strings->StringExists(id)) return strings->GetString(id, p1, p2).std();
+  return RO50::str::format(english, p1, p2).std();
+}
+
+}  // namespace
+
+bool cApplication::CheckGameData() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("assets", ec)) return true;
+  std::filesystem::path where = std::filesystem::absolute("assets", ec);
+  if (ec) where = "assets";
+  ShowErrorText(PlayerText("game_data_missing",
+                           "The game's data was not found: there is no folder %s. Start the "
+                           "game from the folder it was installed in.",
+                           where.string()));
+  return false;
+}
+
+void cApplication::ReportProfileNotices(bool starting) {
+  using enKind = stProfilesNotice::enKind;
+  for (const stProfilesNotice& n : profiles.TakeNotices()) {
+    switch (n.kind) {
+      case enKind::kDamaged:
+        ShowErrorText(PlayerText("player_file_damaged",
+                                 "Your player file could not be read, so the game starts "
+                                 "without players. The file was kept as %s.",
+                                 n.path));
+        break;
+      case enKind::kRejected:
+        ShowErrorText(PlayerText("player_file_rejected",
+                                 "Your player file did not pass its check, so the game starts "
+                                 "without players. The file was kept as %s.",
+                                 n.path));
+        break;
+      case enKind::kNotKept:
+        ShowErrorText(PlayerText("player_file_not_kept",
+                                 "Your player file %s could not be used and could not be moved "
+                                 "aside (%s). Move it to a safe place and start the game "
+                                 "again; until then nothing is saved.",
+                                 n.path, n.reason));
+        break;
+      case enKind::kCannotSave:
+        if (starting)
+          ShowErrorText(PlayerText("save_folder_not_writable",
+                                   "The game cannot save in %s (%s). You can play, but your "
+                                   "progress is not kept until this is fixed.",
+                                   n.path, n.reason));
+        else
+          ShowSaveFailure(PlayerText("save_failed",
+                                     "Your progress could not be saved in %s (%s). The last "
+                                     "saved progress is kept; the game tries again at the "
+                                     "next save.",
+                                     n.path, n.reason));
+        break;
+    }
+  }
+}
+
+// During play the game's own message widget tells it without stopping the game; before the
+// game has one (or after it is gone, at quit) the error box does.
+void cApplication::ShowSaveFailure(const std::string& text) {
+  if (Services().ShowPlayerMessage(text))
+    pfWriteDbg("Told in the game's message: %s\n", text.c_str());
+  else
+    ShowErrorText(text);
+}

@@ -1,0 +1,182 @@
+// What the player is told about their own data: a start without the game's data, a damaged
+// player file at start-up, a save that fails during play and the quit after it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/framework/debug.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/prefs_db.h"
+#include "shell_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The application's profiles in a folder of the test's own.
+class PlayerNoticesTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = RO50::TPlatform::GetInstance()->GetUserFolder() + "notices_test/" + info->name();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_path = m_dir + "/prefsdb.dat";
+    gApplication->profiles.SetPath(m_path);
+    RO50::NullRenderer::SetDesktop(1920, 1080, RO50::TRect(0, 0, 1920, 1080));
+    gApplication->config.loaded = true;
+  }
+  void TearDown() override {
+    gApplication->profiles.TakeNotices();
+    gApplication->profiles.ResetFile(false);
+    gApplication->profiles.SetPath("");
+    ShellTest::TearDown();
+  }
+  std::string m_dir;
+  std::string m_path;
+};
+
+TEST_F(PlayerNoticesTest, WithoutTheDataFolderStartUpSaysWhereItLookedAndEnds) {
+  const fs::path home = fs::current_path();
+  fs::current_path(m_dir);
+  const bool started = cApplication::OnInit("");
+  fs::current_path(home);
+  EXPECT_FALSE(started);
+  const std::string out = RO50::pfTakeDbgCapture();
+  EXPECT_NE(out.find(" Error: The game's data was not found: there is no folder " + m_dir +
+                     "/assets."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Display mode"), std::string::npos)
+      << "no display is set yet, so the box has no full screen to leave: " << out;
+  EXPECT_TRUE(services.log.empty()) << "nothing is made before the data is found";
+  EXPECT_EQ(gApplication->currentState, nullptr);
+  EXPECT_FALSE(gApplication->active);
+}
+
+TEST_F(PlayerNoticesTest, ADamagedPlayerFileIsToldAtStartUpWithTheCopysPath) {
+  std::ofstream(m_path, std::ios::binary) << std::string(200, '\x7f');
+  ASSERT_TRUE(cApplication::OnInit(""));
+  const std::string out = RO50::pfTakeDbgCapture();
+  EXPECT_EQ(Count(out, " Error: Your player file could not be read, so the game starts without "
+                       "players. The file was kept as " + m_path + ".damaged."),
+            1u)
+      << out;
+  EXPECT_EQ(Count(out, " Error: "), 1u) << "nothing else to tell: " << out;
+  EXPECT_TRUE(fs::exists(m_path + ".damaged"));
+}
+
+TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
+  cRecordingState* play = PutRecordingState(kStatePlay);
+  gApplication->requestedStateId = kStatePlay;
+  gApplication->SwitchState();
+  gApplication->active = true;
+  cProfiles& profiles = gApplication->profiles;
+  profiles.Open();
+  profiles.AddUser("Ann");
+  profiles.Save();
+  ASSERT_FALSE(profiles.HasNotices());
+  const std::string temp = m_path + ".tmp";
+  const std::string told = " Error: Your progress could not be saved in " + temp + " (" +
+                           std::strerror(EISDIR) + ").";
+  RO50::pfTakeDbgCapture();
+  const struct {
+    const char* what;
+    bool blocked;  // a folder stands where the temporary file goes
+    size_t toldTimes;
+  } steps[] = {
+      {"the first failed save", true, 1},
+      {"the second failed save", true, 0},
+      {"a save that succeeds", false, 0},
+      {"a failure after that success", true, 1},
+  };
+  for (const auto& step : steps) {
+    if (step.blocked)
+      fs::create_directories(temp);
+    else
+      fs::remove(temp);
+    profiles.Save();
+    gApplication->Update(0.02f);
+    const std::string out = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(Count(out, told), step.toldTimes) << step.what << ": " << out;
+  }
+  EXPECT_EQ(play->updates.size(), 4u) << "the game keeps running";
+  fs::remove(temp);
+}
+
+// With a message widget in the game the failure is told there, and the play goes on without
+// an error box; once the widget is gone (at quit) the box tells it again.
+TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIsOne) {
+  PutRecordingState(kStatePlay);
+  gApplication->requestedStateId = kStatePlay;
+  gApplication->SwitchState();
+  gApplication->active = true;
+  cProfiles& profiles = gApplication->profiles;
+  profiles.Open();
+  profiles.AddUser("Ann");
+  profiles.Save();
+  const std::string temp = m_path + ".tmp";
+  const std::string text = "Your progress could not be saved in " + temp + " (" +
+                           std::strerror(EISDIR) + ").";
+  services.messageWidget = true;
+  fs::create_directories(temp);
+  RO50::pfTakeDbgCapture();
+  services.log.clear();
+  profiles.Save();
+  gApplication->Update(0.02f);
+  std::string out = RO50::pfTakeDbgCapture();
+  EXPECT_EQ(Count(out, " Error: "), 0u) << out;
+  const std::string shown = "ShowPlayerMessage " + text;
+  EXPECT_EQ(std::count_if(services.log.begin(), services.log.end(),
+                          [&](const std::string& line) { return line.rfind(shown, 0) == 0; }),
+            1) << "the widget is given the text once";
+
+  services.messageWidget = false;
+  fs::remove(temp);
+  profiles.Save();  // a success in between: the next failure is told again
+  fs::create_directories(temp);
+  profiles.Save();
+  gApplication->Update(0.02f);
+  out = RO50::pfTakeDbgCapture();
+  EXPECT_EQ(Count(out, " Error: " + text), 1u) << "no widget: the error box tells it: " << out;
+  fs::remove(temp);
+}
+
+// The whole quit runs in a child process that ends as the game does, static objects
+// included: with the player folder impossible to create, nothing aborts on the way out.
+TEST_F(PlayerNoticesTest, QuitAfterAFailedSaveEndsCleanly) {
+  std::ofstream(m_dir + "/afile") << "not a folder";
+  gApplication->profiles.SetPath(m_dir + "/afile/sub/prefsdb.dat");
+  cRecordingState* play = PutRecordingState(kStatePlay);
+  play->savingEnabled = true;
+  EXPECT_EXIT(
+      {
+        cProfiles& profiles = gApplication->profiles;
+        profiles.Open();
+        profiles.AddUser("Ann");
+        profiles.SetMusicVolume(20);
+        gApplication->requestedStateId = kStatePlay;
+        gApplication->SwitchState();
+        gApplication->Shutdown();
+        std::exit(profiles.GetDB() == nullptr ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "Your progress could not be saved in " + m_dir +
+                                        "/afile/sub \\(Not a directory\\)");
+}
+
+}  // namespace
