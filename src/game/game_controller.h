@@ -26,6 +26,7 @@
 #include "game/controller_scene_host.h"
 #include "game/location_info.h"
 #include "game/panels_standins.h"
+#include "panels/inventory.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 
@@ -351,7 +352,7 @@ class cGameController {
   bool saveInProgress = false;
 
   // ---- inventory and items ----
-  cInventory inventory;
+  cInventory inventory{this};
   cGraphics* selectedItem = nullptr;
   cObject* selectedItemCursorObject = nullptr;
   cGraphics* itemToReselect = nullptr;
