@@ -280,7 +280,8 @@ void cInventory::RefreshSlots() {
         MoveToEnd(slot, count);
       }
     }
-    if (m_controller && item.picture) RetargetFlyingItem(m_controller->itemFlights, item.picture, slot);
+    if (m_controller && item.picture)
+      RetargetFlyingItem(m_controller->itemFlights, item.picture, slot, GetSlotScrollOffset(slot));
   }
 }
 
