@@ -42,6 +42,7 @@ RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints
 STUDY = Region(520, 120, 280, 300)         # study: the bookshelf
 GATE = Region(412, 170, 200, 220)          # garden: the gate at the end of the path
 CLOSEUP = Region(212, 184, 600, 400)       # garden: the chest's close-up panel
+INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -64,6 +65,9 @@ CHECKS = {
     "garden": [(GATE, ref("garden_gate"))],
     "closeup-open": [(CLOSEUP, ref("closeup"))],
     "closeup-closed": [(GATE, ref("garden_gate"))],
+    "half-taken": [(INVENTORY, ref("inv_half"))],
+    "three-coins": [(INVENTORY, ref("inv_three_coins"))],
+    "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -73,8 +77,12 @@ REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
-PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen"}
-PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1}
+PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken"}
+PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1, "coins": 1}
+# The inventory the path leaves: the left half of the amulet, and two of the three coins (one
+# went to the fountain: taken 1 x 65536 + count 2).
+PATH_INVENTORY = {"inv_amulet:int": "1", "subinv_amulet_left:bool": "1",
+                  "inv_coin:int": "65538"}
 
 
 class Scenario:
@@ -170,12 +178,20 @@ def run_play(s):
     s.step("door-open")
     s.click(690, 365)                 # through the open door: fade to the study
     s.step("study")
+    s.click(282, 622)                 # the amulet's left half flies into the inventory
+    s.step("half-taken")
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
+    s.click(700, 670)                 # the garden's coin flies into the inventory
     s.click(510, 615, then_rest=False)  # the chest: its close-up over the blurred garden
     s.step("closeup-open")
+    s.click(320, 310)                 # the chest's two coins: "3/3"
+    s.click(380, 320)
+    s.step("three-coins")
     s.click(774, 218)                 # the close-up's close button
     s.step("closeup-closed")
+    s.click(800, 560)                 # the fountain takes a coin: "2/2"
+    s.step("coin-wished")
     s.quit()
     if s.args.refresh:
         return
@@ -185,6 +201,8 @@ def run_play(s):
     expect("current location", save.get("current_location"), "garden")
     expect("flags", save["flags"], PATH_FLAGS)
     expect("variables", save["vars"], PATH_VARS)
+    expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
+           {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
 
 
 def run_restart(s):
@@ -193,12 +211,15 @@ def run_restart(s):
     s.start_to_menu()
     s.click(508, 427)                 # Play: the hall as the save left it
     s.step("door-open")
+    s.step("coin-wished")             # the inventory row as it was
     s.quit()
     save = s.saved()
     expect("current location", save.get("current_location"), "hall")
     expect("flags", save["flags"], PATH_FLAGS)
     # Loaded from the save and counted up by the second Play.
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
+    expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
+           {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
 
 
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart}
