@@ -245,8 +245,10 @@ TEST_F(InventoryTest, SlotMessagesAndRescale) {
     EXPECT_EQ(recorder.Messages("slot_0"), c.flag);
     EXPECT_FLOAT_EQ(lamp->GetScale().x, 0.625f) << c.flag;
   }
-  // A picture with no size keeps its scale.
+  // A picture with no size is neither fitted nor rescaled.
   Inv().AddItem("bowl", 1, false);
+  EXPECT_FLOAT_EQ(Picture("bowl")->GetScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(Picture("bowl")->GetPosition().x, 30.0f) << "placed at the centre all the same";
   Picture("bowl")->SetScale({2, 2});
   Inv().NotifySlot(Picture("bowl"), false, false);
   EXPECT_FLOAT_EQ(Picture("bowl")->GetScale().x, 2.0f);
