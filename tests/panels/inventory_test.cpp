@@ -9,6 +9,7 @@
 #include "platform/framework/text_graphic.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transformation_controller.h"
 
 namespace {
 
@@ -255,6 +256,25 @@ TEST_F(InventoryTest, SlotMessagesAndRescale) {
   recorder.Clear();
   Inv().NotifySlot(Picture("axe"), false, false);
   EXPECT_TRUE(recorder.records.empty()) << "not held: no message";
+}
+
+// A picture animated by a keyframe controller keeps its animation's shape at the slot's
+// scale: the scale keys (percent) are multiplied and the controller applies them at once.
+TEST_F(InventoryTest, SlotMessageScalesARunningAnimation) {
+  Inv().AddItem("lamp", 1, false);
+  cGraphics* lamp = Picture("lamp");
+  cTransformationController* anim = cTransformationController::Create();
+  anim->AddKey(eChannelScale, 0, 100, 100);
+  anim->AddKey(eChannelScale, 1, 200, 200);
+  lamp->AttachController(anim, false);
+  anim->Update(0.5f);
+  ASSERT_FLOAT_EQ(lamp->GetScale().x, 1.5f);
+  Inv().NotifySlot(lamp, false, false);
+  float x = 0, y = 0, time = 0;
+  anim->GetKey(eChannelScale, 1, x, y, time);
+  EXPECT_FLOAT_EQ(x, 125.0f);
+  EXPECT_FLOAT_EQ(lamp->GetScale().x, 0.9375f) << "150 % x 0.625, applied at once";
+  lamp->ReleaseController();
 }
 
 TEST_F(InventoryTest, LockedItemsShowTheLock) {
