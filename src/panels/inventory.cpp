@@ -16,20 +16,6 @@
 
 namespace {
 
-// Shows or hides a graphics at once; shown means full opacity, its idle particles restarted.
-void ShowAtOnce(cGraphics* g, bool visible) {
-  if (!g) return;
-  g->SetVisible(visible, 0);
-  g->SetOpacity(visible ? 1.0f : 0.0f);
-}
-
-// Moves one of the slot's graphics to the end of its list, so that it draws on top.
-void MoveToEnd(cObject* slot, cGraphics* g) {
-  if (!slot || !g || g->GetOwner() != slot) return;
-  slot->RemoveGraphics(g);
-  slot->AddGraphics(g);
-}
-
 // A graphics element of the items file, or null when it has no name.
 cGraphics* ReadGraphics(stXmlDocument& doc, TiXmlNode* element, const std::string& file) {
   auto* g = new cGraphics();
@@ -44,6 +30,18 @@ cGraphics* ReadGraphics(stXmlDocument& doc, TiXmlNode* element, const std::strin
 }
 
 }  // namespace
+
+void cInventory::ShowAtOnce(cGraphics* g, bool visible) {
+  if (!g) return;
+  g->SetVisible(visible, 0);
+  g->SetOpacity(visible ? 1.0f : 0.0f);
+}
+
+void cInventory::MoveToEnd(cObject* slot, cGraphics* g) {
+  if (!slot || !g || g->GetOwner() != slot) return;
+  slot->RemoveGraphics(g);
+  slot->AddGraphics(g);
+}
 
 cInventory::~cInventory() {
   for (auto& [name, item] : definitions) {

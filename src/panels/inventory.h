@@ -166,6 +166,10 @@ class cInventory {
  private:
   // A message to content through the controller (OnMessage with the flag up).
   void Send(cObject* object, const char* flag);
+  // Shows (at full opacity) or hides a slot's graphics at once; null does nothing.
+  static void ShowAtOnce(cGraphics* g, bool visible);
+  // Moves one of the slot's graphics to the end of its list, so that it draws on top.
+  static void MoveToEnd(cObject* slot, cGraphics* g);
   // Whether the plus indicator may show (custom mode can switch it off).
   bool PlusIndicatorAllowed() const;
   // The name of the first group holding the picture; empty when none.

@@ -7,22 +7,6 @@
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
 
-namespace {
-
-void ShowAtOnce(cGraphics* g, bool visible) {
-  if (!g) return;
-  g->SetVisible(visible, 0);
-  g->SetOpacity(visible ? 1.0f : 0.0f);
-}
-
-void MoveToEnd(cObject* slot, cGraphics* g) {
-  if (!slot || !g || g->GetOwner() != slot) return;
-  slot->RemoveGraphics(g);
-  slot->AddGraphics(g);
-}
-
-}  // namespace
-
 // ---- groups ----
 
 void cInventory::AddToGroup(const std::string& group, cGraphics* picture) {
