@@ -320,9 +320,13 @@ def garden():
         x = 110 + i * 90
         d.ellipse([x, 200, x + 50, 250], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255),
                   width=3)
-    d.polygon([(260, 120), (300, 90), (340, 120), (300, 180)], fill=(120, 200, 255, 255),
-              outline=(230, 250, 255, 255))
     save_png(closeup, "locations/garden/closeup.png")
+    # the blue stone lies in the chest as an object of its own (472..552 x 274..364): it can
+    # be taken into the inventory
+    stone = new_rgba((81, 91))
+    ImageDraw.Draw(stone).polygon([(0, 30), (40, 0), (80, 30), (40, 90)],
+                                  fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))
+    save_png(stone, "locations/garden/stone.png")
 
     # the gardener: bones drawn as separate parts, each with its origin where its joint is
     parts = {
@@ -466,6 +470,10 @@ def inventory_pictures():
     ImageDraw.Draw(gem).polygon([(8, 18), (22, 4), (36, 18), (22, 40)],
                                 fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))
     save_png(gem, "gui/inventory/gem.png")
+    stone = new_rgba((44, 44))
+    ImageDraw.Draw(stone).polygon([(4, 16), (22, 3), (40, 16), (22, 41)],
+                                  fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))
+    save_png(stone, "gui/inventory/stone.png")
     gem_icon = new_rgba((44, 44))
     gem_icon.alpha_composite(radial_glow((44, 44), (22, 22), 22, (180, 230, 255), 0.8))
     ImageDraw.Draw(gem_icon).polygon([(8, 18), (22, 4), (36, 18), (22, 40)],
