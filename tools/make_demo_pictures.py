@@ -425,9 +425,13 @@ def garden():
         x = 110 + i * 90
         d.ellipse([x, 200, x + 50, 250], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255),
                   width=3)
-    d.polygon([(260, 120), (300, 90), (340, 120), (300, 180)], fill=(120, 200, 255, 255),
-              outline=(230, 250, 255, 255))
     save_png(closeup, "locations/garden/closeup.png")
+    # the blue stone lies in the chest as an object of its own (472..552 x 274..364): it can
+    # be taken into the inventory
+    stone = new_rgba((81, 91))
+    ImageDraw.Draw(stone).polygon([(0, 30), (40, 0), (80, 30), (40, 90)],
+                                  fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))
+    save_png(stone, "locations/garden/stone.png")
 
     # the signpost by the hedge, and the map its sign leads to
     post = new_rgba((90, 150))
@@ -687,6 +691,89 @@ def widget_pictures():
         save_png(img, f"gui/hint/hint_{i}.png")
 
 
+# ---------------------------------------------------------------- the inventory
+def inventory_pictures():
+    """The inventory bar (five 52-pixel slots between two arrows, bottom left), the slot
+    indicators, and the items, each 44x44 so that it fills a slot at scale 1."""
+    bar = new_rgba((306, 72))
+    soft_shadow(bar, (4, 4, 302, 68), radius=14, offset=(0, 3), blur=4, alpha=140)
+    shaded_rect(bar, (4, 4, 302, 68), (70, 52, 40), (40, 28, 22), radius=14,
+                outline=(200, 170, 110, 255), width=2)
+    d = ImageDraw.Draw(bar)
+    for i in range(5):  # the slot wells
+        x = 24 + i * 52 + 4
+        d.rounded_rectangle([x, 10, x + 44, 54 + 6], radius=8, fill=(28, 20, 16, 255),
+                            outline=(120, 96, 64, 255), width=1)
+    save_png(bar, "gui/inventory/bar.png")
+    for name, tip in (("arrow_left", 2), ("arrow_right", 13)):
+        arrow = new_rgba((16, 40))
+        base = 13 if tip == 2 else 2
+        ImageDraw.Draw(arrow).polygon([(tip, 20), (base, 6), (base, 34)],
+                                      fill=(230, 200, 120, 255))
+        save_png(arrow, f"gui/inventory/{name}.png")
+    lock = new_rgba((18, 20))
+    d = ImageDraw.Draw(lock)
+    d.arc([3, 0, 15, 14], 180, 360, fill=(210, 210, 220, 255), width=3)
+    d.rounded_rectangle([1, 8, 17, 19], radius=3, fill=(200, 160, 60, 255))
+    save_png(lock, "gui/inventory/lock.png")
+    plus = new_rgba((16, 16))
+    d = ImageDraw.Draw(plus)
+    d.ellipse([0, 0, 15, 15], fill=(60, 140, 60, 255), outline=(220, 255, 220, 255))
+    d.line([4, 8, 12, 8], fill=(255, 255, 255, 255), width=2)
+    d.line([8, 4, 8, 12], fill=(255, 255, 255, 255), width=2)
+    save_png(plus, "gui/inventory/plus.png")
+    glow = radial_glow((52, 52), (26, 26), 26, (140, 255, 140), 0.7)
+    save_png(glow, "gui/inventory/plus_active.png")
+    glow = radial_glow((52, 52), (26, 26), 20, (255, 255, 180), 0.6)
+    save_png(glow, "gui/inventory/plus_active_add.png")
+
+    coin = new_rgba((44, 44))
+    d = ImageDraw.Draw(coin)
+    d.ellipse([3, 3, 40, 40], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255), width=3)
+    d.ellipse([13, 13, 30, 30], outline=(255, 240, 160, 255), width=2)
+    save_png(coin, "gui/inventory/coin.png")
+    # the amulet: a grey outline while its halves are missing; each half, lit, lies over it
+    amulet = new_rgba((44, 44))
+    d = ImageDraw.Draw(amulet)
+    d.ellipse([4, 4, 39, 39], outline=(110, 110, 120, 255), width=3)
+    d.line([22, 4, 22, 40], fill=(90, 90, 100, 255), width=1)
+    save_png(amulet, "gui/inventory/amulet.png")
+    for name, box in (("amulet_left", (4, 4, 39, 39, 90, 270)),
+                      ("amulet_right", (4, 4, 39, 39, 270, 90))):
+        half = new_rgba((44, 44))
+        d = ImageDraw.Draw(half)
+        d.pieslice(list(box[:4]), box[4], box[5], fill=(90, 200, 220, 255),
+                   outline=(230, 250, 255, 255), width=2)
+        save_png(half, f"gui/inventory/{name}.png")
+    flint = new_rgba((44, 44))
+    ImageDraw.Draw(flint).polygon([(6, 30), (16, 8), (36, 12), (40, 34), (20, 40)],
+                                  fill=(70, 70, 80, 255), outline=(160, 160, 170, 255))
+    save_png(flint, "gui/inventory/flint.png")
+    steel = new_rgba((44, 44))
+    d = ImageDraw.Draw(steel)
+    d.rounded_rectangle([4, 14, 40, 30], radius=8, outline=(200, 200, 215, 255), width=5)
+    save_png(steel, "gui/inventory/steel.png")
+    gem = new_rgba((44, 44))
+    ImageDraw.Draw(gem).polygon([(8, 18), (22, 4), (36, 18), (22, 40)],
+                                fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))
+    save_png(gem, "gui/inventory/gem.png")
+    stone = new_rgba((44, 44))
+    ImageDraw.Draw(stone).polygon([(4, 16), (22, 3), (40, 16), (22, 41)],
+                                  fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))
+    save_png(stone, "gui/inventory/stone.png")
+    gem_icon = new_rgba((44, 44))
+    gem_icon.alpha_composite(radial_glow((44, 44), (22, 22), 22, (180, 230, 255), 0.8))
+    ImageDraw.Draw(gem_icon).polygon([(8, 18), (22, 4), (36, 18), (22, 40)],
+                                     fill=(150, 220, 255, 255), outline=(255, 255, 255, 255))
+    save_png(gem_icon, "gui/inventory/gem_icon.png")
+    key = new_rgba((44, 44))
+    d = ImageDraw.Draw(key)
+    d.ellipse([2, 14, 18, 30], outline=(230, 190, 60, 255), width=4)
+    d.line([18, 22, 42, 22], fill=(230, 190, 60, 255), width=4)
+    d.line([36, 22, 36, 30], fill=(230, 190, 60, 255), width=3)
+    save_png(key, "gui/inventory/key.png")
+
+
 def main():
     gui_pictures()
     cutscene_pictures()
@@ -696,6 +783,7 @@ def main():
     hall()
     hall_lockbox()
     study()
+    inventory_pictures()
     garden()
     lab()
     widget_pictures()

@@ -389,7 +389,8 @@ void cGameController::UpdateItemFlights(float dt) {
   }
 }
 
-void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot) {
+void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot,
+                        const RO50::TVec2& scrollOffset) {
   if (!item || !slot) return;
   for (stItemFlight& flight : flights) {
     const cAnimator* a = flight.animator.get();
@@ -409,6 +410,12 @@ void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cOb
     }
     flight.target = slot;
     flight.endOffset = {(Width(area) - w) / 2, (Height(area) - h) / 2};
+    // The same last two points a new flight to this slot would get, at the slot's rest.
+    RO50::TVec2 rest = slot->GetWorldMatrix().GetTranslation();
+    rest.x += scrollOffset.x;
+    rest.y += scrollOffset.y;
+    flight.animator->SetPathEnd({rest.x, rest.y - 600},
+                                {rest.x + flight.endOffset.x, rest.y + flight.endOffset.y});
     return;
   }
 }

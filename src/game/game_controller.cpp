@@ -11,6 +11,7 @@
 #include "scene/brightness.h"
 #include "scene/event.h"
 #include "scene/glint_registry.h"
+#include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/scene_services.h"
 #include "scene/transformation_controller.h"
@@ -430,8 +431,8 @@ void cGameController::RefreshItemMakerIndicators() {
     cObject* maker = inventory.itemMakerRoot->FindChild(group, true);
     if (!maker) continue;
     bool all = !items.empty();
-    for (const std::string& item : items)
-      if (!inventory.FindEntryByName(item)) all = false;
+    for (const cGraphics* picture : items)
+      if (!inventory.FindEntryByName(picture->GetName())) all = false;
     SendMessage(maker, all ? "$show_modify_active" : "$hide_modify_active", false);
   }
 }
@@ -634,8 +635,8 @@ bool cGameController::IsInputAllowed() const { return sceneHost.inputAllowed; }
 bool cGameController::IsInventoryItemComplete(const std::string& item) const {
   // A split item is complete once it may be split; otherwise the pieces held must make up
   // what is left of it after the pieces already used.
-  for (const stInventoryItem& entry : inventory.items)
-    if (entry.name == item)
-      return entry.splitAvailable || entry.count >= entry.maxCount - entry.usedCount;
+  for (const stInventoryItem* entry : inventory.items)
+    if (entry->name == item)
+      return entry->splitAvailable || entry->count >= entry->maxCount - entry->usedCount;
   return false;
 }

@@ -26,6 +26,7 @@
 #include "game/controller_scene_host.h"
 #include "game/location_info.h"
 #include "game/panels_standins.h"
+#include "panels/inventory.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 
@@ -78,8 +79,11 @@ stHintTeleportInfo& GetHintTeleportInfo();
 
 // The inventory moved an item to another slot while it flies: the flight carrying it (by
 // picture, or by a carried object of the item's name) takes the slot as its target, with the
-// end offset that centres the carried thing in the slot's area.
-void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot);
+// end offset that centres the carried thing in the slot's area, and its path now ends at the
+// slot's resting place: the slot's translation plus scrollOffset (how far the sliding slot
+// still has to go, cInventory::GetSlotScrollOffset).
+void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot,
+                        const RO50::TVec2& scrollOffset = RO50::TVec2{0, 0});
 
 // A new object tree from the file's root/object (null when the file does not load or has
 // none). The caller owns it.
@@ -354,7 +358,7 @@ class cGameController {
   bool saveInProgress = false;
 
   // ---- inventory and items ----
-  cInventory inventory;
+  cInventory inventory{this};
   cGraphics* selectedItem = nullptr;
   cObject* selectedItemCursorObject = nullptr;
   cGraphics* itemToReselect = nullptr;

@@ -184,6 +184,7 @@ void cGameController::UpdateGui(float dt) {
   // 6. An auto-hiding panel stays open while items fly into it.
   if (!itemFlights.empty() && GetFlag("$gui_panel_can_hide") && inventoryPanel) {
     inventoryPanel->OnEvent(OnMouseEnter, false);
+    if (inventoryPanel) inventoryPanel->SetMouseInside(true);
     if (inventoryPanel && inventoryPanel->IsEnabled()) inventoryPanel->SetEnabled(false, false);
   }
   // 7. Diary flights; finished ones go.

@@ -67,6 +67,14 @@ bool cGameController::LoadGlobalSave() {
   if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag)) LoadMapLocks(mapBag);
   // 4.
   LoadFlags();
+  // The held items come back with the rest: the menu's Play goes straight to a location,
+  // and a later LoadGame clears and reads them again. The item maker waits for LoadGame: a
+  // maker saved open would otherwise open over the menu.
+  cPropertyBag inventoryBag;
+  inventory.Clear();
+  if (ReadSection(SaveSectionName("game_inventory", bonusChapterActive), inventoryBag))
+    inventory.LoadState(inventoryBag);
+  RefreshItemMakerIndicators();
   // 5.
   cPropertyBag panelBag;
   if (specialHoPanel && ReadSection("special_ho_panel", panelBag)) {

@@ -1,13 +1,13 @@
 #pragma once
-// Stand-ins for the in-game panels and player aids (inventory, hint, notify messages, click
+// Stand-ins for the in-game panels and player aids (hint, notify messages, click
 // penalty, tutorial, goals, tasks board, diaries, video collector, guide) as far as the game
 // controller and the script actions use them. Each keeps the fields those callers read and
 // does the small thing its operation promises; the panels' own drawing, layout and saving
 // belong to the panel module, which replaces these classes when it lands.
 //
-// Ownership: the inventory record lives in the controller by value; the hint, the notify
-// messages and the click penalty are owned by the controller; the tutorial, goals list, tasks
-// board, video collector and guide are single instances. Object pointers are borrowed except
+// Ownership: the hint, the notify messages and the click penalty are owned by the
+// controller; the tutorial, goals list, tasks board, video collector and guide are single
+// instances. Object pointers are borrowed except
 // the tutorial's message object and the click penalty's effect object (deleted by the
 // controller's destructor).
 //
@@ -30,65 +30,6 @@ class cProfiles;
 
 // Called with "Class::Operation" by every stand-in operation while set.
 extern std::function<void(const char*)> gPanelCallHook;
-
-// ---- inventory ----
-struct stInventoryItem {
-  std::string name;
-  int count = 0;          // pieces held
-  int maxCount = 1;       // pieces that make the whole item
-  bool splitAvailable = false;
-  int usedCount = 0;      // pieces of a split item already used
-  cGraphics* picture = nullptr;
-};
-
-class cInventory {
- public:
-  void LoadItemsFile(const std::string& file);
-  void LoadSlotTemplate(const std::string& file);
-  void BindPanel(cObject* panel);
-  void UpdateScroll(float dt);
-  void RefreshSlots();
-  void RefreshModifyIndicators();
-  // Adds count pieces; returns the held item's picture (null in the stand-in: it has no
-  // items file to draw pictures from).
-  cGraphics* AddItem(const std::string& name, int count, bool flyIn);
-  // One piece leaves; the entry goes when none is left. Returns the picture or null.
-  cGraphics* RemoveItem(const std::string& name);
-  stInventoryItem* FindEntry(const cGraphics* picture);
-  stInventoryItem* FindEntryByName(const std::string& name);
-  int GetItemCount(const cGraphics* picture);
-  cGraphics* FindDisplayGraphics(const std::string& name);
-  // The slot object of a held picture (the picture's owner in the stand-in).
-  cObject* FindSlotObject(const cGraphics* picture);
-  // The picture of the item held in that slot; null for an empty slot or another object.
-  cGraphics* GetItemInSlot(const cObject* slot);
-  // The item definition's offset_x / offset_y; false when it has none.
-  bool GetItemOffset(const cGraphics* picture, RO50::TVec2& offset);
-  // The slot is told the item was taken or put back (instantly: no animation).
-  void NotifySlot(cGraphics* picture, bool taken, bool instantly);
-  void Clear();
-  // The held item's picture by name; the definition's icon (else the graphics itself) and
-  // its video icon (null when it has none).
-  cGraphics* FindItemGraphics(const std::string& name);
-  cGraphics* GetDisplayGraphics(cGraphics* graphics);
-  cGraphics* GetVideoIcon(cGraphics* graphics);
-  // The held items, and the item-maker root's visibility (panels_standins_save.cpp).
-  void SaveState(cPropertyBag& bag);
-  void SaveMakerState(cPropertyBag& bag);
-  void LoadState(const cPropertyBag& bag);
-  void LoadMakerState(const cPropertyBag& bag);
-
-  cObject* itemMakerRoot = nullptr;
-  std::map<std::string, std::vector<std::string>> itemGroups;
-  cObject* helperSlot = nullptr;
-  cObject* pagerSlot = nullptr;
-  cObject* panel = nullptr;
-  std::string itemsFile;
-  std::string slotTemplate;
-  std::vector<stInventoryItem> items;
-  // Item offsets by item name (the items file's offset_x, offset_y).
-  std::map<std::string, RO50::TVec2> offsets;
-};
 
 // ---- hint ----
 class cGameController;

@@ -1,5 +1,5 @@
-// What the panel stand-ins keep across a save: held items, goals, tasks, diary pages, the
-// tutorial's queue. Each writes counted, indexed keys into the bag its caller made for it.
+// What the panel stand-ins keep across a save: goals, tasks, diary pages, the tutorial's
+// queue. Each writes counted, indexed keys into the bag its caller made for it.
 #include <string>
 
 #include "app/property_bag.h"
@@ -35,48 +35,6 @@ void LoadNames(const cPropertyBag& bag, const char* base, std::vector<std::strin
 }
 
 }  // namespace
-
-// ---- inventory ----
-
-cGraphics* cInventory::FindItemGraphics(const std::string& name) {
-  stInventoryItem* entry = FindEntryByName(name);
-  return entry ? entry->picture : nullptr;
-}
-
-cGraphics* cInventory::GetDisplayGraphics(cGraphics* graphics) { return graphics; }
-
-cGraphics* cInventory::GetVideoIcon(cGraphics*) { return nullptr; }
-
-void cInventory::SaveState(cPropertyBag& bag) {
-  bag.SetInt("count", int32_t(items.size()));
-  for (size_t i = 0; i < items.size(); ++i) {
-    const int n = int(i);
-    bag.SetString(Key("item", n), items[i].name);
-    bag.SetInt(Key("item", n, ".count"), items[i].count);
-    bag.SetInt(Key("item", n, ".used"), items[i].usedCount);
-  }
-}
-
-void cInventory::LoadState(const cPropertyBag& bag) {
-  items.clear();
-  const int count = ReadCount(bag, "count");
-  for (int i = 0; i < count; ++i) {
-    stInventoryItem entry;
-    if (!bag.GetString(Key("item", i), entry.name) || entry.name.empty()) continue;
-    bag.GetInt(Key("item", i, ".count"), entry.count);
-    bag.GetInt(Key("item", i, ".used"), entry.usedCount);
-    items.push_back(entry);
-  }
-}
-
-void cInventory::SaveMakerState(cPropertyBag& bag) {
-  if (itemMakerRoot) bag.SetBool("visible", itemMakerRoot->IsVisible());
-}
-
-void cInventory::LoadMakerState(const cPropertyBag& bag) {
-  bool visible = false;
-  if (itemMakerRoot && bag.GetBool("visible", visible)) itemMakerRoot->SetVisible(visible, 0, false);
-}
 
 // ---- tutorial ----
 

@@ -246,6 +246,9 @@ class cObject : public cTransformation,
   void FinishFade() { m_fadeCurrentTime = m_fadeMaxTime; }
   bool IsTrackingMouse() const { return m_trackingMouseBySelf; }
   bool IsMouseInside() const { return m_mouseInside; }
+  // The entered mark, for code that sends OnMouseEnter itself (it is cleared by the leave
+  // the pointer tracking sends).
+  void SetMouseInside(bool inside) { m_mouseInside = inside; }
   bool HasGearsSound() const { return m_gearsSound; }
   cObject* GetParent() const { return m_parent; }
   const std::vector<cObject*>& GetChildren() const { return m_children; }

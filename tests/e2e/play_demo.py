@@ -68,6 +68,7 @@ PLATE_OK = Region(420, 460, 184, 80)       # study: where OK was before it went 
 BANNER = Region(112, 0, 800, 26)           # the message banner's band over the top edge
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
+INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -104,6 +105,9 @@ CHECKS = {
     "sign-open": [(SIGN, ref("sign"))],
     "map-open": [(MAP, ref("map"))],
     "map-closed": [(SIGN, ref("sign"))],
+    "half-taken": [(INVENTORY, ref("inv_half"))],
+    "three-coins": [(INVENTORY, ref("inv_three_coins"))],
+    "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -113,8 +117,12 @@ REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
-PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen"}
-PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1}
+PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken"}
+PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1, "coins": 1}
+# The inventory the path leaves: the left half of the amulet, and two of the three coins (one
+# went to the fountain: taken 1 x 65536 + count 2).
+PATH_INVENTORY = {"inv_amulet:int": "1", "subinv_amulet_left:bool": "1",
+                  "inv_coin:int": "65538"}
 
 
 class Scenario:
@@ -217,12 +225,20 @@ def run_play(s):
     s.step("banner-gone", timeout=1.5)
     s.click(690, 365)                 # through the open door: fade to the study
     s.step("study")
+    s.click(282, 622)                 # the amulet's left half flies into the inventory
+    s.step("half-taken")
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
+    s.click(700, 670)                 # the garden's coin flies into the inventory
     s.click(510, 615, then_rest=False)  # the chest: its close-up over the blurred garden
     s.step("closeup-open")
+    s.click(320, 310)                 # the chest's two coins: "3/3"
+    s.click(380, 320)
+    s.step("three-coins")
     s.click(774, 218)                 # the close-up's close button
     s.step("closeup-closed")
+    s.click(800, 560)                 # the fountain takes a coin: "2/2"
+    s.step("coin-wished")
     s.click(895, 405)                 # the signpost: a framed sign
     s.step("sign-open")
     s.click(512, 403)                 # the sign's "Map" button: a framed map over the sign
@@ -238,6 +254,8 @@ def run_play(s):
     expect("current location", save.get("current_location"), "garden")
     expect("flags", save["flags"], PATH_FLAGS)
     expect("variables", save["vars"], PATH_VARS)
+    expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
+           {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
 
 
 def run_restart(s):
@@ -246,12 +264,15 @@ def run_restart(s):
     s.start_to_menu()
     s.click(508, 427)                 # Play: the hall as the save left it
     s.step("door-open")
+    s.step("coin-wished")             # the inventory row as it was
     s.quit()
     save = s.saved()
     expect("current location", save.get("current_location"), "hall")
     expect("flags", save["flags"], PATH_FLAGS)
     # Loaded from the save and counted up by the second Play.
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
+    expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
+           {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
 
 
 def run_lockbox(s):

@@ -164,6 +164,10 @@ TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
   cPlainGameState play(kStatePlay);
   gApplication->currentState = &play;
   controller->ingameMenu->SetVisible(true, 0, false);
+  AttachTestInventory(*controller);
+  controller->inventory.AddItem("lamp", 1, false);
+  cObject* slot = controller->inventory.slots[0];
+  slot->SetPosition({200, 700});  // away from its place at 100
   calls.clear();
   controller->UpdateGui(0.02f);
   controller->UpdateGui(0.02f);
@@ -172,7 +176,7 @@ TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
   controller->ingameMenu->SetVisible(false, 0, false);
   controller->UpdateGui(0.02f);
   EXPECT_EQ(CountCalls("Hint::Update"), 1u);
-  EXPECT_EQ(CountCalls("Inventory::UpdateScroll"), 1u);
+  EXPECT_LT(slot->GetPosition().x, 200.0f) << "the inventory row slides";
   gApplication->currentState = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "scene/graphics.h"
 
 namespace {
 
@@ -334,6 +335,15 @@ TEST_F(SettingsTest, CustomModeAppliesItsRecord) {
   controller->customMode.glitters = false;
   controller->customMode.tutorial = false;
   controller->customMode.hint = false;
+  // Six items in five slots: the row is scrolled by one; moved back by hand, as the scroll
+  // commands do, the buttons follow at the refresh.
+  cObject* panel = AttachTestInventory(*controller);
+  for (const char* item : {"flint", "lamp", "rope", "coin", "bowl", "axe"})
+    controller->inventory.AddItem(item, 1, false);
+  controller->inventory.firstVisibleSlot = 0;
+  cGraphics* plus = controller->inventory.slots[0]->FindGraphics("modify");
+  ASSERT_TRUE(plus->IsVisible());
+  controller->customMode.plusIndicator = false;
   controller->ApplyDifficultySettings();
   EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 20.0f);
   EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 10.0f);
@@ -343,7 +353,8 @@ TEST_F(SettingsTest, CustomModeAppliesItsRecord) {
   EXPECT_FALSE(controller->GetFlag("tutorial_enabled"));
   EXPECT_FALSE(controller->GetFlag("show_tutorial_request"));
   EXPECT_FALSE(controller->hint->enabled);
-  EXPECT_EQ(CountCalls("Inventory::RefreshSlots"), 1u);
+  EXPECT_FALSE(panel->FindChild("inv_left", true)->IsEnabled()) << "the slots were refreshed";
+  EXPECT_FALSE(plus->IsVisible()) << "and the plus indicators hidden";
   // A new game starts from the defaults, whatever the player chose.
   ResetCustomModeSettings(controller->customMode);
   EXPECT_TRUE(controller->customMode.glitters);

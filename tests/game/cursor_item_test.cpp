@@ -23,12 +23,8 @@ class CursorItemTest : public GameTest {
         "  </event>"
         "  <object name='inv_objects'><object name='lamp' visible='false'/>"
         "    <object name='rope' visible='false'/></object>"
-        "  <object name='slot_lamp'><area x='0' y='700' w='60' h='60'/>"
-        "    <event type='OnDrop'><if condition='lamp'><action type='SetVar' "
-        "expr='lamp_landed += 1'/></if></event></object>"
-        "  <object name='slot_rope'><area x='60' y='700' w='60' h='60'/>"
-        "    <event type='OnDrop'><if condition='rope'><action type='SetVar' "
-        "expr='rope_landed += 1'/></if></event></object>"
+        "  <object name='inventory'><object name='inv_slots'>"
+        "    <area x='0' y='700' w='300' h='60'/></object></object>"
         "  <object name='tutorial_helper'><event type='OnMessage'><if "
         "condition='$locked_item_drop'><action type='SetVar' expr='locked_drop += 1'/></if>"
         "</event></object>"
@@ -39,22 +35,19 @@ class CursorItemTest : public GameTest {
         "</object>");
     controller->sceneHost.guiRoot = controller->guiRoot.get();
     controller->inventoryObjects = controller->guiRoot->FindChild("inv_objects", true);
-    lamp = AddItem("lamp", "slot_lamp");
-    rope = AddItem("rope", "slot_rope");
+    // The slots of the panels' fixture ("slot_0" the lamp's, "slot_1" the rope's) count
+    // their drops and messages in variables.
+    cInventory& inventory = controller->inventory;
+    inventory.LoadItemsFile(KS_FIXTURES "/panels/items.xml");
+    inventory.LoadSlotTemplate(KS_FIXTURES "/panels/slots.xml");
+    inventory.BindPanel(controller->guiRoot->FindChild("inventory", true));
+    lamp = inventory.AddItem("lamp", 1, false);
+    rope = inventory.AddItem("rope", 1, false);
   }
   void TearDown() override {
     controller->itemFlights.clear();
     controller->selectedItem = nullptr;
-    controller->inventory.items.clear();
     GameTest::TearDown();
-  }
-  // An item held in the inventory, its picture owned by its slot.
-  cGraphics* AddItem(const std::string& name, const std::string& slot) {
-    auto* g = new cGraphics();
-    g->SetName(name);
-    controller->guiRoot->FindChild(slot, true)->AddGraphics(g);
-    controller->inventory.items.push_back({name, 1, 1, false, 0, g});
-    return g;
   }
   // Runs the actions as the click handler of an object "letter" that lives while they run.
   void Click(const std::string& actions) {
@@ -89,10 +82,9 @@ TEST_F(CursorItemTest, AddToInventoryFliesOrGoesOnTheCursorByPlace) {
     controller->SelectInventoryItem(nullptr, false);
     controller->itemFlights.clear();
     controller->ModifyIntVar("to_inv", 0, kVarSet);
-    controller->inventory.items.pop_back();
-    controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
+    controller->inventory.Clear();  // the rope is given anew, never used before
     Click(std::string("<action type='AddToInventory' item='rope' ") + c.attributes + "/>");
-    EXPECT_EQ(controller->inventory.items.back().count, 1) << c.label;
+    EXPECT_EQ(controller->inventory.GetItemCount(rope), 1) << c.label;
     EXPECT_EQ(controller->itemFlights.size(), c.flights) << c.label;
     EXPECT_EQ(controller->selectedItem == rope, c.selected) << c.label;
     EXPECT_EQ(controller->GetIntVar("to_inv"), c.toInventory) << c.label;
@@ -115,10 +107,9 @@ TEST_F(CursorItemTest, RemovingAPieceOfTheSelectedItemReselectsWhatIsLeft) {
       {"the last piece", 1, "", false},
   };
   for (const stCase& c : cases) {
-    controller->inventory.items[0].count = c.held;
-    if (controller->inventory.items[0].name != "lamp")
-      controller->inventory.items.insert(controller->inventory.items.begin(),
-                                         {"lamp", c.held, 1, false, 0, lamp});
+    controller->inventory.Clear();
+    controller->inventory.AddItem("lamp", c.held, false);
+    controller->inventory.AddItem("rope", 1, false);
     controller->SelectInventoryItem(lamp, true);
     Click(std::string("<action type='RemoveFromInventory' item='lamp' ") + c.attributes + "/>");
     EXPECT_EQ(controller->selectedItem, nullptr) << c.label;
@@ -165,7 +156,7 @@ TEST_F(CursorItemTest, LandingTellsTheSlotAndKeepsTheAnimator) {
   controller->FlyItemToInventory(lamp, nullptr, nullptr, nullptr);
   EXPECT_TRUE(controller->spareAnimators.empty()) << "the spare animator flies again";
   land();
-  cObject* slot = controller->guiRoot->FindChild("slot_lamp", true);
+  cObject* slot = controller->guiRoot->FindChild("slot_0", true);
   EXPECT_EQ(controller->GetIntVar("lamp_landed"), 1);
   EXPECT_EQ(controller->GetIntVar("locked_drop"), 1);
   EXPECT_EQ(controller->guiRoot->FindChild("tutorial_helper", true)->GetParent(), slot);
@@ -176,7 +167,7 @@ TEST_F(CursorItemTest, LandingTellsTheSlotAndKeepsTheAnimator) {
   land();
   EXPECT_EQ(controller->GetIntVar("locked_drop"), 2);
   EXPECT_EQ(controller->guiRoot->FindChild("tutorial_helper", true)->GetParent(),
-            controller->guiRoot->FindChild("slot_rope", true));
+            controller->guiRoot->FindChild("slot_1", true));
 }
 
 // Unlocking diary pages shows the diary's notifier ("diary_notifier" for a diary that is not
@@ -238,7 +229,7 @@ TEST_F(CursorItemTest, SelectingPutsTheItemsObjectOnTheCursor) {
   EXPECT_EQ(controller->sceneHost.cursorObject, onCursor);
   EXPECT_TRUE(onCursor->IsVisible());
   EXPECT_FALSE(onCursor->IsEnabled()) << "disabled while carried";
-  EXPECT_EQ(CountCalls("Inventory::NotifySlot taken"), 1u);
+  EXPECT_EQ(controller->GetIntVar("taken_from_slot"), 1);
 }
 
 TEST_F(CursorItemTest, ALockedItemIsNotSelected) {
@@ -250,11 +241,11 @@ TEST_F(CursorItemTest, ALockedItemIsNotSelected) {
 
 TEST_F(CursorItemTest, ASecondClickReturnsTheItemAtOnce) {
   controller->SelectInventoryItem(lamp, true);
-  calls.clear();
   controller->SelectInventoryItem(lamp, true);
   EXPECT_EQ(controller->selectedItem, nullptr);
   EXPECT_FALSE(controller->GetFlag("lamp"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"Inventory::NotifySlot put instantly"}));
+  EXPECT_EQ(controller->GetIntVar("put_to_slot_instantly"), 1);
+  EXPECT_EQ(controller->GetIntVar("put_to_slot"), 0);
   EXPECT_TRUE(controller->itemFlights.empty()) << "no flight";
   EXPECT_EQ(controller->sceneHost.cursorObject, nullptr);
 }
@@ -263,7 +254,7 @@ TEST_F(CursorItemTest, DeselectingFliesBackAndSelectingInFlightCancels) {
   controller->SelectInventoryItem(rope, true);
   controller->SelectInventoryItem(nullptr, true);
   ASSERT_EQ(controller->itemFlights.size(), 1u);
-  EXPECT_EQ(controller->itemFlights[0].target, controller->guiRoot->FindChild("slot_rope", true));
+  EXPECT_EQ(controller->itemFlights[0].target, controller->guiRoot->FindChild("slot_1", true));
   controller->SelectInventoryItem(rope, true);
   EXPECT_TRUE(controller->itemFlights.empty()) << "the flight is cancelled";
   EXPECT_EQ(controller->spareAnimators.size(), 1u) << "its animator waits for reuse";
@@ -275,7 +266,7 @@ TEST_F(CursorItemTest, DeselectingFliesBackAndSelectingInFlightCancels) {
 // loses its target, and a flight of an item that goes is dropped.
 TEST_F(CursorItemTest, FlightsRetargetedAndRemovedByTheInventory) {
   cObject* book = controller->guiRoot->FindChild("book", true);
-  cObject* slotLamp = controller->guiRoot->FindChild("slot_lamp", true);
+  cObject* slotLamp = controller->guiRoot->FindChild("slot_0", true);
   controller->FlyItemToInventory(lamp, nullptr, nullptr, nullptr);
   controller->SelectInventoryItem(rope, true);
   controller->SelectInventoryItem(nullptr, true);  // the rope's object flies back
@@ -361,12 +352,11 @@ TEST_F(CursorItemTest, GivingAnItemWithADropEffectKeepsTheSelectedItemsCursorObj
   controller->SelectInventoryItem(lamp, true);
   cObject* lampObject = controller->selectedItemCursorObject;
   ASSERT_NE(lampObject, nullptr);
-  controller->inventory.items.pop_back();  // the rope is given anew
+  controller->inventory.Clear();  // the rope is given anew, never used before
+  controller->inventory.AddItem("lamp", 1, false);
   auto chest = TreeOf("<object name='chest'><area x='400' y='300' w='40' h='40'/>"
                       "<event type='OnMouseClick'><action type='AddToInventory' item='rope'/>"
                       "</event></object>");
-  // The stand-in inventory gives the new entry no picture: give it the rope's.
-  controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
   chest->OnEvent(OnMouseClick, false);
   EXPECT_EQ(controller->selectedItemCursorObject, lampObject) << "the lamp stays on the cursor";
   EXPECT_EQ(controller->sceneHost.cursorObject, lampObject);
@@ -380,8 +370,7 @@ TEST_F(CursorItemTest, GivingAnItemWithADropEffectKeepsTheSelectedItemsCursorObj
 TEST_F(CursorItemTest, NotifyMessageInsteadOfAFlight) {
   auto popup = TreeOf("<object name='add_to_inventory'/>");
   controller->notifyMessages = std::make_unique<cNotifyMessages>(popup.get(), 0);
-  controller->inventory.items.pop_back();
-  controller->inventory.items.push_back({"rope", 0, 1, false, 0, rope});
+  controller->inventory.Clear();
   auto chest = TreeOf("<object name='chest'><event type='OnMouseClick'><action "
                       "type='AddToInventory' item='rope' notify_message='got_rope'/></event>"
                       "</object>");

@@ -14,6 +14,7 @@
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "game/panels_standins.h"
+#include "panels/inventory.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
@@ -160,4 +161,19 @@ inline std::unique_ptr<cObject> TreeOf(const std::string& text) {
     object->LoadFromXml(&doc, doc.document->RootElement());
   XmlReleaseDocument(doc);
   return object;
+}
+
+// The panels' items and slot fixtures in the controller's inventory, bound to a new panel of
+// five 60-pixel slots at (100, 700) with its scroll buttons, appended to the GUI root (which
+// must exist). Returns the panel.
+inline cObject* AttachTestInventory(cGameController& c) {
+  cObject* panel = TreeOf("<object name='test_inventory'>"
+                          "<object name='inv_left'/><object name='inv_right'/>"
+                          "<object name='inv_slots'><area x='100' y='700' w='300' h='60'/>"
+                          "</object></object>").release();
+  c.GetMainGuiRoot()->AddChild(panel);
+  c.inventory.LoadItemsFile(KS_FIXTURES "/panels/items.xml");
+  c.inventory.LoadSlotTemplate(KS_FIXTURES "/panels/slots.xml");
+  c.inventory.BindPanel(panel);
+  return panel;
 }

@@ -151,11 +151,11 @@ TEST_F(DispatchTest, TrackingMouseBySelfGetsClicksButNoEnterOrLeave) {
 }
 
 TEST_F(DispatchTest, LockedInputGivesOneMouseUpAndOneLeaveAndNothingElse) {
-  cGraphics item;
-  item.SetName("coin");
-  controller->inventory.items.push_back({"coin", 1, 1, false, 0, &item});
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/items.xml");
+  cGraphics* item = controller->inventory.AddItem("coin", 1, false);
+  ASSERT_NE(item, nullptr);
   Frame(Find("a"), cInputManager::kPressed);
-  controller->selectedItem = &item;
+  controller->selectedItem = item;
   controller->SetInputAllowed(false);
   SetButton(cInputManager::kLeft, cInputManager::kReleased);
   controller->sceneHost.hovered = Find("a");
@@ -165,7 +165,7 @@ TEST_F(DispatchTest, LockedInputGivesOneMouseUpAndOneLeaveAndNothingElse) {
   EXPECT_EQ(Var("a_leave"), 1);
   EXPECT_EQ(Var("a_click"), 0);
   EXPECT_TRUE(state.clicks.empty()) << "no click for the state";
-  EXPECT_EQ(controller->selectedItem, &item) << "nothing deselected";
+  EXPECT_EQ(controller->selectedItem, item) << "nothing deselected";
   controller->selectedItem = nullptr;
 }
 
@@ -261,19 +261,20 @@ TEST_F(DispatchTest, AutoResumeInputWhenALocationWindowCloses) {
   EXPECT_FLOAT_EQ(controller->autoUnlockTime, 0.0f);
 }
 
-TEST_F(DispatchTest, SplitItemTwoOfThreeOnAnObjectThatWantsItFails) {
+TEST_F(DispatchTest, WholeItemTwoOfFourOnAnObjectThatWantsItFails) {
   auto gui = TreeOf("<object name='gui'><event type='OnFail'><action type='SetVar' "
                     "expr='gui_fail += 1'/></event><event type='OnMessage'>"
                     "<if condition='$gui_wrong_item_use'><action type='SetVar' "
                     "expr='wrong += 1'/></if><if condition='$gui_right_item_use'>"
                     "<action type='SetVar' expr='right += 1'/></if></event></object>");
   controller->guiRoot = std::move(gui);
-  cGraphics piece;
-  piece.SetName("amulet");
-  controller->inventory.items.push_back({"amulet", 2, 3, false, 0, &piece});
-  controller->selectedItem = &piece;
+  // "weight" of the items fixture: four pieces make it, none of them can be split off.
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/items.xml");
+  cGraphics* piece = controller->inventory.AddItem("weight", 2, false);
+  ASSERT_NE(piece, nullptr);
+  controller->selectedItem = piece;
   controller->keepItemOnCursor = true;
-  neighbours.useItemFlags = {"amulet"};
+  neighbours.useItemFlags = {"weight"};
   Frame(Find("a"), cInputManager::kPressed);
   Frame(Find("a"), cInputManager::kReleased);
   EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);

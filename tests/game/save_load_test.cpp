@@ -403,15 +403,30 @@ TEST_F(SaveLoadTest, APlayThroughComesBackInANewController) {
   lamp->AnimateChannel(eChannelPosition, 2.0f, false, false, false, TVec2(40, 0));
   lamp->Update(1.0f);
   ASSERT_FLOAT_EQ(lamp->GetPosition().x, 20.0f);
+  controller->inventory.AddItem("coin", 3, false);
+  controller->inventory.RemoveItem("coin");
+  controller->inventory.AddItem("amulet_left", 1, false);
   controller->SaveGame();
 
-  // The program restarts: a new controller loads what the file holds.
+  // The program restarts: a new controller loads what the file holds. The held items come
+  // with the global save already (the demo's menu goes straight to a location).
   MakeGame();
   while (controller->PreloadLocations(true, false) < 1.0f) {
   }
   ASSERT_TRUE(controller->LoadGlobalSave());
+  auto checkInventory = [this](const char* when) {
+    cInventory& inv = controller->inventory;
+    ASSERT_EQ(inv.items.size(), 2u) << when;
+    EXPECT_EQ(inv.items[0]->name, "amulet") << when;
+    EXPECT_EQ(inv.items[1]->name, "coin") << when;
+    EXPECT_EQ(inv.items[1]->count, 2) << when;
+    EXPECT_EQ(inv.items[1]->usedCount, 1) << when;
+    EXPECT_TRUE(inv.items[0]->subItems[inv.FindDefinition("amulet_left")->icon]) << when;
+  };
+  checkInventory("with the global save");
   controller->LoadGame(false);
   RunSwitch();
+  checkInventory("after LoadGame");
 
   EXPECT_EQ(controller->GetCurrentLocationName(), "study");
   EXPECT_TRUE(controller->GetFlag("door_open"));

@@ -211,17 +211,20 @@ TEST_F(ScriptBlockTest, InventoryItemsHeldAndComplete) {
       {1, 1, 0, false, true},  {2, 3, 0, false, false}, {3, 3, 0, false, true},
       {1, 3, 2, false, true},  {0, 3, 2, false, false}, {1, 3, 0, true, true},
   };
+  // "bowl" of the items fixture, its definition shaped by each case.
+  cInventory& inventory = controller->inventory;
+  inventory.LoadItemsFile(KS_FIXTURES "/panels/items.xml");
+  stInventoryItem* key = inventory.FindDefinition("bowl");
+  ASSERT_NE(key, nullptr);
   for (const stCase& c : cases) {
-    stInventoryItem entry;
-    entry.name = "key";
-    entry.count = c.count;
-    entry.maxCount = c.maxCount;
-    entry.usedCount = c.usedCount;
-    entry.splitAvailable = c.split;
-    controller->inventory.items = {entry};
-    EXPECT_EQ(Holds("inv.key"), c.complete)
+    inventory.Clear();
+    key->maxCount = c.maxCount;
+    key->splitAvailable = c.split;
+    if (c.count > 0) inventory.AddItem("bowl", c.count, false);
+    key->usedCount = c.usedCount;
+    EXPECT_EQ(Holds("inv.bowl"), c.complete)
         << c.count << " of " << c.maxCount << ", used " << c.usedCount << ", split " << c.split;
-    EXPECT_EQ(Holds("inventory.key"), c.complete);
+    EXPECT_EQ(Holds("inventory.bowl"), c.complete);
   }
 }
 

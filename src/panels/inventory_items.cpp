@@ -1,0 +1,249 @@
+// The inventory's held items: adding, removing, clearing, lookups, slot messages, save, load.
+#include "panels/inventory.h"
+
+#include <cfloat>
+
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/transformation_controller.h"
+
+namespace {
+
+// Gives a graphics back from the object that shows it, dropping that object's reference.
+void TakeFromOwner(cGraphics* g) {
+  if (!g) return;
+  cObject* owner = g->GetOwner();
+  if (!owner) return;
+  owner->RemoveGraphics(g);
+  g->Release();
+}
+
+}  // namespace
+
+void cInventory::DropFlights(cGraphics* picture, cObject* slot) {
+  if (m_controller && picture) m_controller->RemoveFlyingItem(picture, slot);
+}
+
+cGraphics* cInventory::AddItem(const std::string& name, int n, bool flyIn) {
+  // 1.
+  stInventoryItem* item = FindDefinition(name);
+  if (!item) return nullptr;
+  if (!item->parentItem.empty()) {
+    // 2. A part counts into its parent, whose slot lights the part's icon.
+    cGraphics* parentPicture = AddItem(item->parentItem, n, flyIn);
+    if (parentPicture)
+      for (size_t i = items.size(); i-- > 0;)
+        if (items[i]->picture == parentPicture) {
+          auto sub = items[i]->subItems.find(item->icon);
+          if (item->icon && sub != items[i]->subItems.end()) sub->second = true;
+          break;
+        }
+  } else if (item->count != 0) {
+    // 3.
+    item->count += n;
+  } else {
+    // 4.
+    if (item->picture && !item->picture->IsLoaded()) FitItemToSlot(*item);
+    item->count = n;
+    items.push_back(item);
+    if (int(items.size()) > visibleSlotCount) firstVisibleSlot = int(items.size()) - visibleSlotCount;
+    if (cObject* slot = CreateSlot(*item)) {
+      slot->LoadResources();
+      if (flyIn) NotifySlot(item->picture, true, true);
+    }
+  }
+  // 5.
+  RefreshSlots();
+  // 6. The maker's part for this group joins the save from now on.
+  if (itemMakerRoot && item->picture) {
+    const std::string group = GroupNameOfItem(item->picture);
+    if (!group.empty())
+      if (cObject* part = itemMakerRoot->FindChild(group, true)) part->SetSavingEnabled(true);
+  }
+  // 7.
+  return item->picture;
+}
+
+cGraphics* cInventory::RemoveItem(const std::string& name) {
+  // 1.
+  size_t i = 0;
+  while (i < items.size() && !(items[i]->picture && items[i]->picture->GetName() == name)) ++i;
+  if (i == items.size()) return nullptr;
+  stInventoryItem& item = *items[i];
+  // 2. - 3.
+  if (item.splitAvailable) {
+    item.usedCount += 1;
+    if (item.count > 1) {
+      item.count -= 1;
+      RefreshSlots();
+      return item.picture;
+    }
+  } else {
+    item.usedCount = item.maxCount;
+  }
+  // 4.
+  item.count = 0;
+  if (item.picture) item.picture->UnloadResources();
+  if (item.icon) item.icon->UnloadResources();
+  items.erase(items.begin() + std::ptrdiff_t(i));
+  if (firstVisibleSlot > 0) --firstVisibleSlot;
+  if (i < slots.size()) {
+    cObject* slot = slots[i];
+    DropFlights(item.picture, slot);
+    DropFlights(item.icon, slot);
+    for (auto& [icon, collected] : item.subItems) {
+      DropFlights(icon, slot);
+      if (icon) icon->UnloadResources();
+    }
+    if (cObject* parent = slot->GetParent()) parent->RemoveChild(slot);
+    slots.erase(slots.begin() + std::ptrdiff_t(i));
+    delete slot;
+  }
+  RefreshSlots();
+  return item.picture;
+}
+
+void cInventory::Clear() {
+  // 1.
+  while (!items.empty()) {
+    stInventoryItem& item = *items.front();
+    cGraphics* display = item.GetDisplayPicture();
+    for (cGraphics* g : {item.picture, item.icon, item.videoIcon}) {
+      if (!g) continue;
+      g->UnloadResources();
+      DropFlights(g, nullptr);
+    }
+    for (auto& [icon, collected] : item.subItems) {
+      collected = false;
+      if (!icon) continue;
+      icon->UnloadResources();
+      DropFlights(icon, nullptr);
+      TakeFromOwner(icon);
+    }
+    items.erase(items.begin());
+    TakeFromOwner(display);
+  }
+  // 2.
+  for (cObject* slot : slots) {
+    if (cObject* parent = slot->GetParent()) parent->RemoveChild(slot);
+    delete slot;
+  }
+  slots.clear();
+  firstVisibleSlot = 0;
+  // 3.
+  RebuildItemMaker();
+  // 4.
+  for (auto& [name, item] : definitions) {
+    item.count = 0;
+    item.usedCount = 0;
+  }
+  // 5.
+  RefreshSlots();
+}
+
+int cInventory::GetItemCount(const cGraphics* picture) {
+  if (!picture) return 0;
+  for (const stInventoryItem* item : items)
+    if (item->picture == picture) return item->count;
+  return 0;
+}
+
+cGraphics* cInventory::FindItemGraphics(const std::string& name) {
+  for (cObject* s : {helperSlot, pagerSlot})
+    if (s && s->IsVisible() && s->IsEnabled() && s->GetGraphicsCount() > 0 &&
+        s->GetGraphics(0)->GetName() == name)
+      return s->GetGraphics(0);
+  const stInventoryItem* item = FindEntryByName(name);
+  return item ? item->picture : nullptr;
+}
+
+stInventoryItem* cInventory::FindEntry(const cGraphics* picture) {
+  if (!picture) return nullptr;
+  for (stInventoryItem* item : items)
+    if (item->picture == picture) return item;
+  const stInventoryItem* def = FindDefinition(picture->GetName());
+  if (!def || def->parentItem.empty()) return nullptr;
+  const stInventoryItem* parent = FindDefinition(def->parentItem);
+  if (!parent) return nullptr;
+  for (stInventoryItem* item : items)
+    if (item == parent) return item;
+  return nullptr;
+}
+
+stInventoryItem* cInventory::FindEntryByName(const std::string& name) {
+  for (stInventoryItem* item : items)
+    if (item->picture && item->picture->GetName() == name) return item;
+  return nullptr;
+}
+
+cGraphics* cInventory::GetItemInSlot(const cObject* slot) {
+  const int i = IndexOfSlot(slot);
+  return i >= 0 && size_t(i) < items.size() ? items[size_t(i)]->picture : nullptr;
+}
+
+cObject* cInventory::FindSlotObject(const cGraphics* picture) {
+  if (slots.empty() || !picture) return nullptr;
+  for (cObject* slot : slots)
+    if (slot->FindGraphics(picture->GetName())) return slot;
+  return slots.back();
+}
+
+void cInventory::NotifySlot(cGraphics* picture, bool taken, bool instantly) {
+  // 1.
+  cObject* slot = FindSlotObject(picture);
+  stInventoryItem* held = FindEntry(picture);
+  if (!slot || !held) return;
+  // 2.
+  const char* flag = taken ? (instantly ? "$taken_from_slot_instantly" : "$taken_from_slot")
+                           : (instantly ? "$put_to_slot_instantly" : "$put_to_slot");
+  Send(slot, flag);
+  // 3. The picture fills the slot rectangle again (a flight or the cursor may have scaled it).
+  cGraphics* display = held->GetDisplayPicture();
+  if (!display) return;
+  const float w = float(display->GetWidth());
+  const float h = float(display->GetHeight());
+  if ((w > h ? w : h) <= 0) return;
+  const float s = w > h ? float(slotRect.Width()) / w : float(slotRect.Height()) / h;
+  display->SetScale({s, s});
+  if (cTransformationController* c = display->GetController()) {
+    c->MultiplyScaleKeys(s);
+    c->Update(0);
+  }
+}
+
+void cInventory::SaveState(cPropertyBag& bag) {
+  for (const stInventoryItem* item : items) {
+    for (const auto& [icon, collected] : item->subItems)
+      if (icon && collected) bag.SetBool("sub" + icon->GetName(), true);
+    const int32_t value =
+        item->usedCount != 0 ? item->usedCount * 65536 + item->count : item->count;
+    bag.SetInt(item->name, value);
+  }
+}
+
+void cInventory::LoadState(const cPropertyBag& bag) {
+  for (int k = 0; k < bag.GetCount(); ++k) {
+    // 1.
+    const std::string key = bag.GetKey(unsigned(k));
+    if (key.compare(0, 3, "sub") == 0) continue;
+    // 2.
+    int32_t v = 1;
+    if (!bag.GetInt(key, v)) v = 1;
+    const int n = int(uint32_t(v) & 0xFFFF);
+    // 3.
+    if (stInventoryItem* item = FindDefinition(key)) {
+      if (v >= 65536) item->usedCount = int(uint32_t(v) >> 16);
+      for (auto& [icon, collected] : item->subItems) {
+        if (!icon) continue;
+        bool on = collected;
+        if (bag.GetBool("sub" + icon->GetName(), on)) collected = on;
+      }
+    }
+    // 4.
+    for (int i = 0; i < n; ++i) AddItem(key, 1, false);
+  }
+  // 5.
+  UpdateScroll(FLT_MAX);
+}
