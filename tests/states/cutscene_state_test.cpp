@@ -36,6 +36,7 @@
 #include "scene/scene_services.h"
 #include "scene_test_support.h"
 #include "states/cutscene_player.h"
+#include "states/program_neighbours.h"
 #include "states/state_registry.h"
 #include "states_test_support.h"
 
@@ -279,6 +280,19 @@ TEST_F(CutsceneStateTest, TheAutosaveRaisesTheSaveSoundsMarkAroundTheSave) {
   controller.currentLocation = nullptr;
 }
 
+TEST_F(CutsceneStateTest, TheScriptActionReachesTheRegisteredState) {
+  InstallProgramNeighbourServices();
+  gApplication->currentState = GetGameState(kStatePlay);
+  EXPECT_TRUE(NeighbourServices().StartCutscene(File("cutscene_text_only.xml")));
+  ASSERT_NE(State().GetPlayer(), nullptr);
+  EXPECT_EQ(State().GetPlayer()->file, File("cutscene_text_only.xml"));
+  EXPECT_EQ(gApplication->requestedStateId, kStateCutscene);
+  gApplication->currentState = nullptr;
+  UnregisterStates();
+  EXPECT_FALSE(NeighbourServices().StartCutscene(File("cutscene_text_only.xml")));
+  WithdrawProgramNeighbourServices();
+}
+
 // ---- the end ----
 
 TEST_F(CutsceneStateTest, FinishGivesTheSceneBackWithGlintsByMode) {
@@ -354,7 +368,10 @@ TEST_F(CutsceneStateTest, AnEndDuringAPendingSwitchMarksTheSwitch) {
 TEST_F(CutsceneStateTest, ACutsceneStartedAtTheEndChainsAndKeepsTheFirstReturn) {
   stParsed handler(
       "<object name='hall'><event type='OnCutsceneEnd'><action type='Next'/></event></object>");
-  root.LoadFromXml(&handler.doc, handler.node);
+  // A location of its own: its actions go while the suite's script is still installed.
+  cObject location;
+  location.LoadFromXml(&handler.doc, handler.node);
+  controller.sceneHost.locationRoot = &location;
   int chains = 0;
   m_script.hooks["Next"] = [&] {
     if (chains++ == 0) State().StartCutscene(File("cutscene_state_short.xml"));
@@ -377,6 +394,7 @@ TEST_F(CutsceneStateTest, ACutsceneStartedAtTheEndChainsAndKeepsTheFirstReturn) 
   EXPECT_EQ(gApplication->requestedStateId, kStateMinigameStones);
   cPropertyBag bag;
   EXPECT_TRUE(ReadSection("cutscene", bag) && IsMarked(bag)) << "no save during the chain";
+  controller.sceneHost.locationRoot = &root;
 }
 
 TEST_F(CutsceneStateTest, AReplacementMidPlayReturnsToTheRememberedState) {
@@ -404,6 +422,8 @@ TEST_F(CutsceneStateTest, TwoStartsInOneFrameReturnWhereTheFirstWould) {
   EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
 }
 
+// The skip-all click runs inside the old player's update, which goes on with its own fields
+// after the click: deleted at once, it would run on freed memory (AddressSanitizer shows it).
 TEST_F(CutsceneStateTest, ASkipButtonThatStartsAnotherCutscenePlaysTheNewOne) {
   m_script.hooks["StartOther"] = [] { State().StartCutscene(File("cutscene_state_talk.xml")); };
   StartFrom(kStatePlay, "cutscene_state_skip_starts.xml");
@@ -511,6 +531,30 @@ TEST_F(CutsceneStateTest, LoadStateResumesOverTheTemplateWithSubtitleAndVoice) {
     EXPECT_EQ(state.GetPlayer(), nullptr);
     EXPECT_EQ(state.previousState, running ? int(kStatePlay) : int(kStateNone));
   }
+}
+
+TEST_F(CutsceneStateTest, AResumedCutsceneReadiesTheSceneWhenEntered) {
+  cSound* music = m_manager.PlaySound("fade_in", false);
+  ASSERT_NE(music, nullptr);
+  Step(0.05f);
+  cPropertyBag bag;
+  bag.SetBool("cutscene", true);
+  bag.SetString("cutscene_source", File("cutscene_state_pause.xml"));
+  bag.SetFloat("cutscene_time", 0.2f);
+  bag.SetInt("cutscene_prev_state", kStatePlay);
+  State().LoadState(bag);
+  EXPECT_FALSE(music->IsPaused()) << "not before the state is entered";
+  gApplication->currentState = GetGameState(kStateMainMenu);
+  gApplication->requestedStateId = kStateCutscene;
+  gApplication->SwitchState();
+  EXPECT_TRUE(music->IsPaused());
+  EXPECT_FALSE(gGlintRegistry.enabled);
+  EXPECT_FALSE(controller.IsInputAllowed());
+  EXPECT_FALSE(State().IsSavingEnabled()) << "a resumed cut-scene takes no second autosave";
+  ASSERT_GT(RunUntilRequest(0.04f), 0);
+  EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+  EXPECT_FALSE(music->IsPaused());
+  m_manager.StopGroup("music");
 }
 
 // ---- entering, leaving, resetting ----
