@@ -138,7 +138,7 @@ void cCutsceneState::Finish() {
   previousState = kStateNone;
 }
 
-void cCutsceneState::RestoreAfterCutscene() {
+void cCutsceneState::GiveSceneBack() {
   cGameController* c = Controller();
   // a. and b.
   if (c) {
@@ -149,6 +149,11 @@ void cCutsceneState::RestoreAfterCutscene() {
   }
   // c. Whether or not the cut-scene paused them.
   PauseMusicAndAmbience(false);
+}
+
+void cCutsceneState::RestoreAfterCutscene() {
+  GiveSceneBack();
+  cGameController* c = Controller();
   // d.
   if (cObject* root = LocationRoot()) root->OnEvent(OnCutsceneEnd, true);
   // e.
@@ -187,6 +192,10 @@ void cCutsceneState::Enter() {
 void cCutsceneState::Leave() {
   if (!active) return;
   active = false;
+  // A cut-scene cut short by a switch of state or location ends without its OnCutsceneEnd
+  // and without a return, but the input, glints and sounds it took are given back: nothing
+  // else would unlock the input.
+  if (m_player) GiveSceneBack();
   DropPlayer();
   if (cObject* object = CutsceneObject()) object->UnloadResources();
   previousState = kStateNone;

@@ -31,7 +31,8 @@ class cCutsceneState : public cGameState {
   // Takes the controller, loads the cut-scene object and locks the input to the scene.
   void Enter() override;
   bool IsLocationState() const override { return true; }
-  // Drops the player without the ending steps and takes this state out of the history.
+  // Drops the player without OnCutsceneEnd or a return (input, glints and sounds come back)
+  // and takes this state out of the history.
   void Leave() override;
   // Reads the template document named by root/cutscene@template of the game settings, once.
   void LoadConfig() override;
@@ -75,6 +76,8 @@ class cCutsceneState : public cGameState {
   };
   // Clears the object under the cursor and locks the input with no automatic unlock.
   void LockInput();
+  // Input back, glints by the game mode, music and ambience resumed.
+  void GiveSceneBack();
 
   std::unique_ptr<cCutscenePlayer> m_player;
   std::vector<std::unique_ptr<cCutscenePlayer>> m_droppedPlayers;

@@ -571,17 +571,28 @@ TEST_F(CutsceneStateTest, EnteredWithoutACutsceneItGoesBackToPlay) {
   EXPECT_FALSE(ReadSection("cutscene", bag)) << "no autosave";
 }
 
-TEST_F(CutsceneStateTest, LeaveDropsTheCutsceneWithoutItsEnding) {
-  StartFrom(kStatePlay, "cutscene_text_only.xml");
+TEST_F(CutsceneStateTest, LeaveDropsTheCutsceneWithoutItsEndingButGivesTheSceneBack) {
+  cSound* music = m_manager.PlaySound("fade_in", false);
+  ASSERT_NE(music, nullptr);
+  Step(0.05f);
+  StartFrom(kStatePlay, "cutscene_state_pause.xml");
+  ASSERT_TRUE(music->IsPaused());
   gApplication->stateHistory.push_back(&State());
   root.events.clear();
-  State().Leave();
+  // A script switches the state in the middle of the cut-scene.
+  gApplication->requestedStateId = kStateHog;
+  gApplication->SwitchState();
   EXPECT_FALSE(State().active);
   EXPECT_EQ(State().GetPlayer(), nullptr);
   EXPECT_EQ(State().previousState, kStateNone);
   EXPECT_EQ(root.Count(OnCutsceneEnd), 0);
-  EXPECT_FALSE(controller.IsInputAllowed()) << "the ending's steps do not run";
+  EXPECT_EQ(gApplication->requestedStateId, kStateNone) << "no return is requested";
   for (cGameState* s : gApplication->stateHistory) EXPECT_NE(s, &State());
+  // Nothing else would unlock the input (no automatic unlock was set).
+  EXPECT_TRUE(controller.IsInputAllowed());
+  EXPECT_TRUE(gGlintRegistry.enabled);
+  EXPECT_FALSE(music->IsPaused());
+  m_manager.StopGroup("music");
 }
 
 TEST_F(CutsceneStateTest, ResetDropsTheTemplateAndLoadConfigReadsItAgain) {
