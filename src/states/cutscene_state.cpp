@@ -4,6 +4,7 @@
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/glint_registry.h"
 #include "scene/graphics.h"
@@ -210,7 +211,11 @@ void cCutsceneState::LoadConfig() {
     if (RO50::TiXmlNode* element = XmlFindPath(controller->gameSettings, "root/cutscene");
         element && XmlGetString(element, "template", file) && !file.empty()) {
       m_template.reset(new stXmlDocument);
-      XmlLoadDocument(*m_template, file);
+      if (!XmlLoadDocument(*m_template, file)) {
+        pfWriteDbg("game settings: cutscene template '%s' could not be read; cut-scenes read "
+                   "their own files alone\n", file.c_str());
+        m_template.reset();
+      }
     }
   }
   loaded = true;
@@ -234,6 +239,11 @@ void cCutsceneState::LoadState(cPropertyBag& bag) {
   int32_t previous = kStateNone;
   bag.GetString("cutscene_source", source);
   bag.GetInt("cutscene_prev_state", previous);
+  if (!IsValidStateId(previous) && previous != kStateNone) {
+    pfWriteDbg("cutscene: cutscene_prev_state %d not in 0..34, returning to play\n",
+               int(previous));
+    previous = kStatePlay;
+  }
   previousState = previous;
   if (source.empty()) return;
   // Over the template, as it started: a restored cut-scene keeps its bars, fonts and the

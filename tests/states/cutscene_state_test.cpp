@@ -531,6 +531,17 @@ TEST_F(CutsceneStateTest, LoadStateResumesOverTheTemplateWithSubtitleAndVoice) {
     EXPECT_EQ(state.GetPlayer(), nullptr);
     EXPECT_EQ(state.previousState, running ? int(kStatePlay) : int(kStateNone));
   }
+  // A state to return to that no state has returns to play.
+  cCutsceneState state;
+  cPropertyBag broken;
+  broken.SetBool("cutscene", true);
+  broken.SetString("cutscene_source", File("cutscene_text_only.xml"));
+  broken.SetInt("cutscene_prev_state", 99);
+  RO50::pfTakeDbgCapture();
+  state.LoadState(broken);
+  EXPECT_EQ(state.previousState, kStatePlay);
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("cutscene_prev_state 99 not in 0..34"),
+            std::string::npos);
 }
 
 TEST_F(CutsceneStateTest, AResumedCutsceneReadiesTheSceneWhenEntered) {
@@ -620,12 +631,23 @@ TEST_F(CutsceneStateTest, ResetDropsTheTemplateAndLoadConfigReadsItAgain) {
   State().StartCutscene(File("cutscene_text_only.xml"));
   EXPECT_EQ(State().GetPlayer()->barHeight, 90) << "in force again";
 
-  // Without a template configured, a file is read alone.
-  cCutsceneState bare;
+  // Without a template configured, or with one that cannot be read, a file is read alone.
   XmlReleaseDocument(controller.gameSettings);
-  bare.LoadConfig();
-  EXPECT_EQ(bare.GetTemplate(), nullptr);
-  EXPECT_TRUE(bare.loaded);
+  for (const char* settings : {"", "<root><cutscene template='no_such_template.xml'/></root>"}) {
+    SCOPED_TRACE(settings);
+    if (*settings) XmlParseDocument(controller.gameSettings, settings);
+    RO50::pfTakeDbgCapture();
+    cCutsceneState bare;
+    bare.LoadConfig();
+    EXPECT_EQ(bare.GetTemplate(), nullptr);
+    EXPECT_TRUE(bare.loaded);
+    const std::string log = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(log.find("cutscene template 'no_such_template.xml' could not be read") !=
+                  std::string::npos,
+              *settings != 0)
+        << log;
+    XmlReleaseDocument(controller.gameSettings);
+  }
 }
 
 }  // namespace
