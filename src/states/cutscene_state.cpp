@@ -89,6 +89,8 @@ void cCutsceneState::StartCutscene(const std::string& path) {
     // it returns where the first one would have, with the first one's autosave.
     return;
   } else {
+    // A fresh start: a chain that a switch cut short is over.
+    chained = false;
     previousState = requested != kStateNone ? int(requested)
                     : current                ? int(current->GetStateId())
                                              : int(kStateNone);
@@ -198,6 +200,7 @@ void cCutsceneState::Leave() {
   // else would unlock the input.
   if (m_player) GiveSceneBack();
   DropPlayer();
+  chained = false;
   if (cObject* object = CutsceneObject()) object->UnloadResources();
   previousState = kStateNone;
   gApplication->RemoveStateFromHistory(kStateCutscene);

@@ -588,6 +588,9 @@ TEST_F(CutsceneStateTest, LeaveDropsTheCutsceneWithoutItsEndingButGivesTheSceneB
   Step(0.05f);
   StartFrom(kStatePlay, "cutscene_state_pause.xml");
   ASSERT_TRUE(music->IsPaused());
+  State().Update(0.04f);
+  State().StartCutscene(File("cutscene_state_pause.xml"));  // a replacement
+  ASSERT_TRUE(State().chained);
   gApplication->stateHistory.push_back(&State());
   root.events.clear();
   // A script switches the state in the middle of the cut-scene.
@@ -604,6 +607,12 @@ TEST_F(CutsceneStateTest, LeaveDropsTheCutsceneWithoutItsEndingButGivesTheSceneB
   EXPECT_TRUE(gGlintRegistry.enabled);
   EXPECT_FALSE(music->IsPaused());
   m_manager.StopGroup("music");
+  EXPECT_FALSE(State().chained);
+  // The next cut-scene is a fresh one, with its autosave.
+  gApplication->currentState = GetGameState(kStateHog);
+  State().StartCutscene(File("cutscene_text_only.xml"));
+  EXPECT_TRUE(State().IsSavingEnabled());
+  EXPECT_EQ(State().previousState, kStateHog);
 }
 
 TEST_F(CutsceneStateTest, ResetDropsTheTemplateAndLoadConfigReadsItAgain) {
