@@ -33,9 +33,9 @@ void PauseMusicAndAmbience(bool pause) {
   sounds->PauseGroup(pause, "ambient", false);
 }
 
-// The states a cut-scene's save does not return to: the main menu and the screens that are
-// not play (7 cut-scene, 8 itself, 9 splash, the collectors, the collapse match-three, shop,
-// credits, loading).
+// The states a saved cut-scene does not return to: 7 the main menu, 8 this state, 9 the
+// splash screen, the two collectors, the collapse match-three, the shop, the credits and 15
+// the loading screen.
 bool IsNonPlayState(int id) { return id >= kStateMainMenu && id <= kStateLoading; }
 }  // namespace
 
