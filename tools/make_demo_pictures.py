@@ -331,6 +331,24 @@ def hall_lockbox():
                    ((170, 130, 60), (110, 80, 30)))
 
 
+def hall_portrait():
+    """The keeper's portrait on the hall's wall, right of the door: clicking it starts the
+    hall's cut-scenes."""
+    img = new_rgba((110, 140))
+    soft_shadow(img, (4, 4, 106, 136), radius=3, offset=(2, 4), blur=3, alpha=130)
+    shaded_rect(img, (2, 2, 108, 136), (200, 160, 70), (130, 96, 40), radius=3,
+                outline=(80, 56, 24, 255), width=2)
+    canvas = vertical_gradient((86, 112), [(0, (60, 52, 70)), (1, (34, 28, 40))])
+    d = ImageDraw.Draw(canvas)
+    d.pieslice([10, 70, 76, 140], 180, 360, fill=(60, 70, 120, 255))
+    d.ellipse([26, 26, 60, 68], fill=(230, 190, 150, 255))
+    d.chord([22, 20, 64, 52], 180, 360, fill=(150, 150, 160, 255))
+    d.ellipse([35, 42, 39, 46], fill=(30, 24, 20, 255))
+    d.ellipse([47, 42, 51, 46], fill=(30, 24, 20, 255))
+    img.paste(canvas, (12, 14))
+    save_png(img, "locations/hall/portrait.png")
+
+
 def study():
     bg = room_base((70, 60, 50), (54, 44, 36), (90, 64, 44), (50, 34, 24))
     d = ImageDraw.Draw(bg)
@@ -782,6 +800,7 @@ def main():
     main_menu()
     hall()
     hall_lockbox()
+    hall_portrait()
     study()
     inventory_pictures()
     garden()

@@ -2,6 +2,7 @@
 
 #include "states/custom_mg_state.h"
 #include "states/cutscene_player.h"
+#include "states/cutscene_state.h"
 #include "states/minigame_state_standin.h"
 #include "states/state_registry.h"
 
@@ -40,4 +41,11 @@ std::unique_ptr<iCutscenePlayer> cProgramNeighbourServices::MakeVoiceOverPlayer(
   auto player = std::make_unique<cCutscenePlayer>(file, nullptr);
   if (!player->HasVoiceOver()) return nullptr;
   return player;
+}
+
+bool cProgramNeighbourServices::StartCutscene(const std::string& file) {
+  auto* state = dynamic_cast<cCutsceneState*>(GetGameState(kStateCutscene));
+  if (!state) return false;
+  state->StartCutscene(file);
+  return true;
 }

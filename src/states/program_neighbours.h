@@ -16,6 +16,8 @@ class cProgramNeighbourServices : public iNeighbourServices {
   bool ResetCustomMinigame() override;
   // A cut-scene player of the file with no template, handed over only when it has voice-over.
   std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override;
+  // The cut-scene state (8) starts the file; false when it is not registered.
+  bool StartCutscene(const std::string& file) override;
 };
 
 // Installs the program's services (one static instance) for NeighbourServices().

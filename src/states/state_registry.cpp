@@ -4,6 +4,7 @@
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "states/custom_mg_state.h"
+#include "states/cutscene_state.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "states/minigame_state_standin.h"
@@ -75,7 +76,7 @@ const tGameStateFactory kMainFactories[] = {
     Make<cPlayStateStandIn>,       MakePlain<kStateHog>,
     MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
     MakePlain<kStateAchievements>, MakePlain<kStateCollections>,
-    MakePlain<kStateMainMenu>,     MakePlain<kStateCutscene>,
+    MakePlain<kStateMainMenu>,     Make<cCutsceneState>,
     Make<cSplashScreenState>,    Make<cLoadingState>,
     MakePlain<kStateMGCollector>,  Make<cCustomMGState>,
     MakePlain<kStateHOCollector>,  MakePlain<kStateMatch3Collapse>,

@@ -156,6 +156,14 @@ class Game:
         follows the pointer when there is no window manager)."""
         self.xdo("type", "--delay", str(delay_ms), text)
 
+    def key(self, name):
+        """Presses and releases a key (an X keysym name, e.g. "Escape") in the game window,
+        held a while like a hand's so that a slow frame sees it down."""
+        self.xdo("windowfocus", self.window, check=False)
+        self.xdo("keydown", name)
+        time.sleep(0.1)
+        self.xdo("keyup", name)
+
     def grab(self, path, region=None):
         args = [IMPORT, "-display", self.display, "-window", "root"]
         if region:

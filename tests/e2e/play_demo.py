@@ -5,6 +5,7 @@
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
+    play_demo.py cutscene --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
@@ -15,6 +16,10 @@ play     makes one player in a fresh folder H (save_probe add-player), then play
 restart  starts again with the folder that `play` left: the saved flags and locations are
          loaded, so the hall shows the door open and the key gone; the second save counts a
          second game.
+cutscene a fresh player clicks the hall's portrait: the intro plays on the bars, Escape skips
+         it and its end chains a short line, then the hall; a second click starts the
+         conversation; a click anywhere shows its next line, and quitting leaves it in the
+         save of its start (state 8 and the cut-scene's own section).
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
          inside the lockbox, which is solved and closed.
@@ -69,6 +74,10 @@ BANNER = Region(112, 0, 800, 26)           # the message banner's band over the 
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
 INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
+BOTTOM_BAR = Region(0, 672, 1024, 96)      # a cut-scene's bottom bar: subtitle and portraits
+HALL_FLOOR = Region(0, 700, 1024, 68)      # hall: the floor under the rug, where bars come
+NOTE = Region(262, 250, 500, 120)          # the lockbox's note, read over the close-up
+SKIP = Region(890, 20, 124, 56)            # a cut-scene's "Skip" button on the top bar
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -108,12 +117,20 @@ CHECKS = {
     "half-taken": [(INVENTORY, ref("inv_half"))],
     "three-coins": [(INVENTORY, ref("inv_three_coins"))],
     "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
+    "lockbox-note": [(NOTE, ref("lockbox_note"))],
+    # The Skip button shows once the bars are in, when Escape starts to count.
+    "intro-1": [(BOTTOM_BAR, ref("cutscene_intro_1")), (SKIP, ref("cutscene_skip"))],
+    "candle": [(BOTTOM_BAR, ref("cutscene_candle"))],
+    "hall-floor": [(HALL_FLOOR, ref("hall_floor"))],
+    "talk-1": [(BOTTOM_BAR, ref("cutscene_talk_1"))],
+    "talk-2": [(BOTTOM_BAR, ref("cutscene_talk_2"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
-                  "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2}
+                  "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2,
+                  "lockbox-note": 1.5, "lockbox-solved": 7.0}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -303,7 +320,8 @@ def run_lockbox(s):
     s.click(512, 402)                 # I
     s.click(652, 402)                 # II
     s.click(372, 402)                 # III: all lamps lit, the box springs open
-    s.step("lockbox-solved")
+    s.step("lockbox-note")            # the note inside, read over the close-up (a cut-scene)
+    s.step("lockbox-solved")          # then back to the puzzle
     s.click(774, 218)                 # the close button: back to the hall
     s.step("lockbox-opened")
     s.click(475, 422)                 # the same instance once more
@@ -361,8 +379,41 @@ def run_widgets(s):
         raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
 
 
+def run_cutscene(s):
+    """The hall's portrait starts cut-scenes (state 8) over the hall: the intro, skipped with
+    Escape, chains a short line from its end; the conversation started next waits for a
+    click for each line and is saved by the cut-scene's own autosave at its start."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall
+    s.step("hall")
+    s.click(905, 240)                 # the portrait: the intro, its first line on the bar
+    s.step("intro-1")
+    s.game.key("Escape")              # skips the intro; its end chains the candle line
+    s.step("candle")
+    s.step("hall-floor")              # the bars gone: the hall again
+    s.click(905, 240)                 # the portrait again: the conversation
+    s.step("talk-1")
+    s.click(480, 200)                 # a click anywhere (the bare wall): the next line
+    s.step("talk-2")
+    s.quit()
+    if not s.args.refresh:
+        save = s.saved()
+        expect("flags", save["flags"], {"cutscene_has_been_skipped", "intro_seen"})
+        expect("state", s.section("game_controller", "current_state:int"),
+               {"current_state": "8"})
+        expect("cut-scene section",
+               s.section("cutscene", "cutscene:bool", "cutscene_source:string",
+                         "cutscene_time:float", "cutscene_prev_state:int"),
+               {"cutscene": "1", "cutscene_source": "locations/hall/cutscene_talk.xml",
+                "cutscene_time": "0", "cutscene_prev_state": "0"})
+
+    # Resuming the conversation after a restart needs the main menu's Play to load the saved
+    # play-through (current_state 8 and this section); it comes with the main menu.
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
-             "lockbox": run_lockbox, "widgets": run_widgets}
+             "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene}
 
 
 def run_no_data(s):
