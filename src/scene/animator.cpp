@@ -190,6 +190,13 @@ void cAnimator::AddPathPoint(const TVec2& point) {
   if (m_positionPath.size() == 1) SetPosition(point + m_offset);
 }
 
+void cAnimator::SetPathEnd(const TVec2& beforeLast, const TVec2& last) {
+  const size_t n = m_positionPath.size();
+  if (n < 2) return;
+  m_positionPath[n - 2] = beforeLast;
+  m_positionPath[n - 1] = last;
+}
+
 void cAnimator::AddScalePoint(const TVec2& point) {
   if (m_scalePath.size() >= kMaxPathPoints) return;
   m_scalePath.push_back(point);

@@ -62,6 +62,10 @@ class cAnimator : public cTransformation {
   // path; a fifth point is ignored. The first point places the element at once.
   void AddPathPoint(const RO50::TVec2& point);
   void AddScalePoint(const RO50::TVec2& point);
+  // Moves the last two points of the position path, so that a running flight ends somewhere
+  // else (its target moved); the points already flown stay. Nothing for a path of fewer than
+  // two points.
+  void SetPathEnd(const RO50::TVec2& beforeLast, const RO50::TVec2& last);
   // Starts a new flight: state 0, paths emptied, transformation back to its defaults around
   // the element's centre, trail restarted, controllers rewound, start sound played.
   void Reset();

@@ -16,7 +16,7 @@ bool Pending(const char* name) {
 // bodies with them; until then a call only leaves a debug line.
 #define KS_PENDING_COMMAND(name) \
   bool name(enEventType, cObject*) { return Pending(#name); }
-KS_GLOBAL_COMMANDS(KS_PENDING_COMMAND)
+KS_PENDING_GLOBAL_COMMANDS(KS_PENDING_COMMAND)
 #undef KS_PENDING_COMMAND
 
 // TODO: the options dialog brings the body. Without a dialog there is nothing to refill, and

@@ -1,8 +1,11 @@
 #include "states/program_neighbours.h"
 
+#include "states/achievements_state.h"
+#include "states/collections_state.h"
 #include "states/custom_mg_state.h"
 #include "states/cutscene_player.h"
 #include "states/minigame_state_standin.h"
+#include "states/shop_state.h"
 #include "states/state_registry.h"
 
 namespace {
@@ -40,4 +43,32 @@ std::unique_ptr<iCutscenePlayer> cProgramNeighbourServices::MakeVoiceOverPlayer(
   auto player = std::make_unique<cCutscenePlayer>(file, nullptr);
   if (!player->HasVoiceOver()) return nullptr;
   return player;
+}
+
+iNeighbourServices::stAward* cProgramNeighbourServices::FindAward(const std::string& name) {
+  cAchievementsState* achievements = GetAchievementsState();
+  return achievements ? achievements->FindAward(name) : nullptr;
+}
+
+void cProgramNeighbourServices::ShowAwardMessage(const std::string& name) {
+  cAchievementsState* achievements = GetAchievementsState();
+  if (!achievements) return;
+  if (const ::stAward* award = achievements->FindAward(name))
+    achievements->ShowAwardMessage(*award);
+}
+
+void cProgramNeighbourServices::AddAwardProgress(const std::string& award, int amount,
+                                                 bool showMessage) {
+  if (cAchievementsState* achievements = GetAchievementsState())
+    achievements->AddAwardProgress(award, amount, showMessage);
+}
+
+void cProgramNeighbourServices::AddCollectionItem(const std::string& collection, int amount,
+                                                  bool notify) {
+  if (cCollectionsState* collections = GetCollectionsState())
+    collections->AddCollectionItem(collection, amount, notify);
+}
+
+void cProgramNeighbourServices::AddMoney(int amount, cObject* sender) {
+  if (cShopState* shop = GetShopState()) shop->AddMoney(amount, sender);
 }
