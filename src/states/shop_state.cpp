@@ -139,7 +139,10 @@ void cShopState::RefreshMoneyText() { SetCounterText(m_moneyText, m_money); }
 void cShopState::AddMoney(int amount, cObject* source) {
   m_money += amount;
   // A loss never leaves the counter showing more than there is.
-  if (m_displayedMoney > m_money) m_displayedMoney = m_money;
+  if (m_displayedMoney > m_money) {
+    m_displayedMoney = m_money;
+    SetCounterText(FindMoneyCounter(FindInGui("shop_money_message")), m_displayedMoney);
+  }
   if (amount > 0) ShowMoneyMessage(source);
 }
 
