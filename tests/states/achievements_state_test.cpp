@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/neighbour_services.h"
@@ -192,6 +193,27 @@ TEST_F(AchievementsTest, APanelOfTheMainGuiLeavesUpdatesToTheStateUnderneath) {
   Achievements().Reset();
   EXPECT_EQ(Achievements().GetRoot(), panel);
   EXPECT_TRUE(Achievements().GetAwards().empty());
+}
+
+TEST_F(AchievementsTest, AModalPanelJoinsTheModalStackWhileOpen) {
+  cObject* root = Achievements().GetRoot();
+  root->SetModal(true);
+  auto onStack = [&] {
+    const auto& stack = controller->sceneHost.modalStack;
+    return std::count(stack.begin(), stack.end(), root) > 0;
+  };
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  EXPECT_TRUE(onStack()) << "pushed on opening";
+  Switch();
+  EXPECT_TRUE(onStack());
+  root->SetVisible(false, 0, false);
+  Achievements().Update(0.1f);
+  EXPECT_FALSE(onStack());
+  EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+  Switch();
+  EXPECT_FALSE(root->IsVisible());
+  EXPECT_FALSE(onStack());
 }
 
 }  // namespace
