@@ -336,6 +336,22 @@ def main():
             if f.startswith("cutscene_") and f.endswith(".xml"):
                 check_cutscene_file(folder + f, ctx)
 
+    # The overlay screens (read with their file's folder), their pop-ups in the GUI, and the
+    # shop's drop effect.
+    for tag, popup in (("achievements", "award_message"), ("collections", "collections_message"),
+                       ("shop", "shop_money_message")):
+        e = game.find(tag)
+        if e is None:
+            continue
+        if e.get("object"):
+            check_object_file(e.get("object"), e.get("object")[: e.get("object").rfind("/") + 1],
+                              ctx)
+        if popup not in ctx["gui_names"]:
+            problem(gc.get("gui"), f"no object {popup} for {tag}")
+    shop = game.find("shop")
+    if shop is not None and shop.get("drop_effect") and parse(shop.get("drop_effect")) is None:
+        problem("game.xml", f"shop drop_effect {shop.get('drop_effect')} does not load")
+
     config = parse("config.xml")
     loading = config.find("loading")
     for attr in ("back", "progress_bar"):

@@ -792,6 +792,95 @@ def inventory_pictures():
     save_png(key, "gui/inventory/key.png")
 
 
+def overlay_pictures():
+    """The achievements, collections and shop screens, their pop-ups and the three buttons
+    that open them; the purses and pages found in the rooms."""
+    for stem, label, palette in (("gui/buttons/awards", "Awards", ((90, 70, 150), (50, 36, 100))),
+                                 ("gui/buttons/pages", "Pages", ((60, 120, 90), (30, 80, 56))),
+                                 ("gui/buttons/shop", "Shop", ((170, 120, 40), (120, 80, 20)))):
+        button_set(stem, (96, 32), label, palette)
+
+    panel = new_rgba((640, 480))
+    soft_shadow(panel, (10, 10, 630, 470), radius=24, offset=(6, 8), blur=10, alpha=140)
+    shaded_rect(panel, (10, 10, 630, 470), (236, 222, 188), (205, 184, 140), radius=24,
+                outline=(120, 90, 50, 255), width=4)
+    save_png(panel, "gui/overlays/panel.png")
+
+    popup = new_rgba((360, 96))
+    shaded_rect(popup, (4, 4, 356, 92), (40, 34, 60), (20, 16, 34), radius=16,
+                outline=(240, 210, 120, 255), width=3)
+    save_png(popup, "gui/overlays/popup.png")
+
+    tip = new_rgba((240, 64))
+    shaded_rect(tip, (2, 2, 238, 62), (30, 26, 44), (16, 12, 28), radius=10,
+                outline=(240, 210, 120, 255), width=2)
+    save_png(tip, "gui/overlays/tooltip.png")
+
+    for name, colour in (("award_note", (120, 170, 230)), ("award_collector", (230, 170, 80)),
+                         ("award_fascinated1", (200, 110, 200))):
+        medal = new_rgba((72, 72))
+        d = ImageDraw.Draw(medal)
+        d.ellipse([4, 4, 67, 67], fill=(150, 150, 150, 255), outline=(90, 90, 90, 255), width=3)
+        save_png(medal, f"gui/overlays/{name}_locked.png")
+        d.ellipse([4, 4, 67, 67], fill=colour + (255,), outline=(255, 240, 170, 255), width=3)
+        d.ellipse([20, 20, 51, 51], outline=(255, 255, 255, 220), width=3)
+        save_png(medal, f"gui/overlays/{name}.png")
+
+    star = new_rgba((28, 28))
+    d = ImageDraw.Draw(star)
+    pts = []
+    for i in range(10):
+        r = 13 if i % 2 == 0 else 6
+        a = math.pi / 2 + i * math.pi / 5
+        pts.append((14 + r * math.cos(a), 14 - r * math.sin(a)))
+    d.polygon(pts, fill=(255, 220, 60, 255), outline=(150, 100, 20, 255))
+    save_png(star, "gui/overlays/unlocked.png")
+
+    page = new_rgba((48, 60))
+    d = ImageDraw.Draw(page)
+    d.polygon([(4, 4), (36, 4), (44, 12), (44, 56), (4, 56)], fill=(250, 244, 222, 255),
+              outline=(140, 110, 70, 255))
+    for y in range(16, 52, 7):
+        d.line([10, y, 38, y], fill=(120, 110, 150, 255), width=2)
+    save_png(page, "gui/overlays/page.png")
+    slot = new_rgba((48, 60))
+    d = ImageDraw.Draw(slot)
+    d.rectangle([4, 4, 44, 56], outline=(140, 110, 70, 200), width=2)
+    save_png(slot, "gui/overlays/page_slot.png")
+
+    purse = new_rgba((48, 44))
+    d = ImageDraw.Draw(purse)
+    d.ellipse([4, 12, 44, 42], fill=(130, 70, 40, 255), outline=(70, 36, 20, 255), width=2)
+    d.polygon([(14, 14), (34, 14), (28, 4), (20, 4)], fill=(150, 86, 50, 255),
+              outline=(70, 36, 20, 255))
+    d.ellipse([18, 22, 30, 34], fill=(240, 200, 60, 255))
+    save_png(purse, "gui/overlays/purse.png")
+
+    coin = new_rgba((28, 28))
+    d = ImageDraw.Draw(coin)
+    d.ellipse([2, 2, 25, 25], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255), width=2)
+    save_png(coin, "gui/overlays/coin.png")
+
+    lamp = new_rgba((80, 80))
+    d = ImageDraw.Draw(lamp)
+    d.polygon([(26, 20), (54, 20), (62, 60), (18, 60)], fill=(240, 200, 90, 255),
+              outline=(120, 80, 20, 255))
+    d.rectangle([30, 60, 50, 72], fill=(110, 80, 40, 255))
+    save_png(lamp, "gui/overlays/shop_lamp.png")
+    scroll = new_rgba((80, 80))
+    d = ImageDraw.Draw(scroll)
+    d.rectangle([14, 16, 66, 64], fill=(232, 214, 170, 255), outline=(120, 90, 50, 255), width=2)
+    d.line([22, 30, 58, 50], fill=(170, 60, 40, 255), width=3)
+    d.line([24, 52, 54, 28], fill=(60, 100, 160, 255), width=2)
+    save_png(scroll, "gui/overlays/shop_map.png")
+
+    sold = new_rgba((80, 32))
+    d = ImageDraw.Draw(sold)
+    d.rectangle([2, 2, 77, 29], outline=(200, 30, 30, 255), width=3)
+    centred_text(d, (2, 2, 78, 30), "SOLD", font(18, bold=True), (200, 30, 30, 255))
+    save_png(sold.rotate(-12, resample=Image.BICUBIC), "gui/overlays/sold.png")
+
+
 def main():
     gui_pictures()
     cutscene_pictures()
@@ -805,6 +894,7 @@ def main():
     inventory_pictures()
     garden()
     lab()
+    overlay_pictures()
     widget_pictures()
 
 

@@ -12,11 +12,11 @@ bool Pending(const char* name) {
 }
 }  // namespace
 
-// TODO: the options dialog, guide, tasks board, overlays and the difficulty dialog bring these
+// TODO: the options dialog, guide, tasks board and the difficulty dialog bring these
 // bodies with them; until then a call only leaves a debug line.
 #define KS_PENDING_COMMAND(name) \
   bool name(enEventType, cObject*) { return Pending(#name); }
-KS_GLOBAL_COMMANDS(KS_PENDING_COMMAND)
+KS_PENDING_GLOBAL_COMMANDS(KS_PENDING_COMMAND)
 #undef KS_PENDING_COMMAND
 
 // TODO: the options dialog brings the body. Without a dialog there is nothing to refill, and

@@ -7,7 +7,7 @@
 enum enEventType : int;
 class cObject;
 
-#define KS_GLOBAL_COMMANDS(X) \
+#define KS_PENDING_GLOBAL_COMMANDS(X) \
   X(ShowIngameMenu)           \
   X(CloseOptionsDialog)       \
   X(CancelOptionsChanges)     \
@@ -30,11 +30,6 @@ class cObject;
   X(GoalsNextPage)            \
   X(GoalsPrevPage)            \
   X(GoalsLastPage)            \
-  X(ShowAchievements)         \
-  X(HideAwardMessage)         \
-  X(ShowCollections)          \
-  X(HideCollectionsMessage)   \
-  X(ShowShop)                 \
   X(GetItemFromAbilitiesPanel) \
   X(RefreshAbilitiesPanel)    \
   X(ChangeDifficulty)         \
@@ -67,6 +62,16 @@ class cObject;
   X(UpdateDifficultySettings) \
   X(HintTeleportOk)           \
   X(HintTeleportCancel)
+
+// The overlays' commands, whose bodies live with their states.
+#define KS_OVERLAY_GLOBAL_COMMANDS(X) \
+  X(ShowAchievements)                 \
+  X(HideAwardMessage)                 \
+  X(ShowCollections)                  \
+  X(HideCollectionsMessage)           \
+  X(ShowShop)
+
+#define KS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)

@@ -1,9 +1,12 @@
 #include "states/program_neighbours.h"
 
+#include "states/achievements_state.h"
+#include "states/collections_state.h"
 #include "states/custom_mg_state.h"
 #include "states/cutscene_player.h"
 #include "states/cutscene_state.h"
 #include "states/minigame_state_standin.h"
+#include "states/shop_state.h"
 #include "states/state_registry.h"
 
 namespace {
@@ -48,4 +51,32 @@ bool cProgramNeighbourServices::StartCutscene(const std::string& file) {
   if (!state) return false;
   state->StartCutscene(file);
   return true;
+}
+
+iNeighbourServices::stAward* cProgramNeighbourServices::FindAward(const std::string& name) {
+  cAchievementsState* achievements = GetAchievementsState();
+  return achievements ? achievements->FindAward(name) : nullptr;
+}
+
+void cProgramNeighbourServices::ShowAwardMessage(const std::string& name) {
+  cAchievementsState* achievements = GetAchievementsState();
+  if (!achievements) return;
+  if (const ::stAward* award = achievements->FindAward(name))
+    achievements->ShowAwardMessage(*award);
+}
+
+void cProgramNeighbourServices::AddAwardProgress(const std::string& award, int amount,
+                                                 bool showMessage) {
+  if (cAchievementsState* achievements = GetAchievementsState())
+    achievements->AddAwardProgress(award, amount, showMessage);
+}
+
+void cProgramNeighbourServices::AddCollectionItem(const std::string& collection, int amount,
+                                                  bool notify) {
+  if (cCollectionsState* collections = GetCollectionsState())
+    collections->AddCollectionItem(collection, amount, notify);
+}
+
+void cProgramNeighbourServices::AddMoney(int amount, cObject* sender) {
+  if (cShopState* shop = GetShopState()) shop->AddMoney(amount, sender);
 }

@@ -16,6 +16,12 @@ class cProgramNeighbourServices : public iNeighbourServices {
   bool ResetCustomMinigame() override;
   // A cut-scene player of the file with no template, handed over only when it has voice-over.
   std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override;
+  // The achievements, collections and shop states; nothing when they are not registered.
+  stAward* FindAward(const std::string& name) override;
+  void ShowAwardMessage(const std::string& name) override;
+  void AddAwardProgress(const std::string& award, int amount, bool showMessage) override;
+  void AddCollectionItem(const std::string& collection, int amount, bool notify) override;
+  void AddMoney(int amount, cObject* sender) override;
   // The cut-scene state (8) starts the file; false when it is not registered.
   bool StartCutscene(const std::string& file) override;
 };

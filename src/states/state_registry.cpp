@@ -3,12 +3,15 @@
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
+#include "states/achievements_state.h"
+#include "states/collections_state.h"
 #include "states/custom_mg_state.h"
 #include "states/cutscene_state.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "states/minigame_state_standin.h"
 #include "states/play_state.h"
+#include "states/shop_state.h"
 #include "states/splash_screen.h"
 
 cGameState* gGameStates[kGameStateCount] = {};
@@ -75,12 +78,12 @@ cGameState* MakeMinigame() {
 const tGameStateFactory kMainFactories[] = {
     Make<cPlayStateStandIn>,       MakePlain<kStateHog>,
     MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
-    MakePlain<kStateAchievements>, MakePlain<kStateCollections>,
+    Make<cAchievementsState>,     Make<cCollectionsState>,
     MakePlain<kStateMainMenu>,     Make<cCutsceneState>,
     Make<cSplashScreenState>,    Make<cLoadingState>,
     MakePlain<kStateMGCollector>,  Make<cCustomMGState>,
     MakePlain<kStateHOCollector>,  MakePlain<kStateMatch3Collapse>,
-    MakePlain<kStateShop>,         MakePlain<kStateCredits>,
+    Make<cShopState>,              MakePlain<kStateCredits>,
 };
 static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 }  // namespace

@@ -6,6 +6,7 @@
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
     play_demo.py cutscene --game G --probe P --repo R --out DIR [--home H]
+    play_demo.py overlays --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
@@ -23,6 +24,10 @@ cutscene a fresh player clicks the hall's portrait: the intro plays on the bars,
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
          inside the lockbox, which is solved and closed.
+overlays a fresh player finds the pages and purses of the study and the garden and reads the
+         study's note, buys the shop's lamp, opens and closes the awards, pages and shop
+         screens, quits and checks the three saved sections; started again, the shop shows
+         the lamp sold.
 widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
          and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
          keeps "Ann2") and presses OK; the saved flags are read back.
@@ -78,6 +83,12 @@ BOTTOM_BAR = Region(0, 672, 1024, 96)      # a cut-scene's bottom bar: subtitle 
 HALL_FLOOR = Region(0, 700, 1024, 68)      # hall: the floor under the rug, where bars come
 NOTE = Region(262, 250, 500, 120)          # the lockbox's note, read over the close-up
 SKIP = Region(890, 20, 124, 56)            # a cut-scene's "Skip" button on the top bar
+OVERLAY = Region(202, 154, 620, 460)       # the achievements, collections and shop panels
+POPUPS = Region(332, 60, 360, 200)         # the award and collection pop-ups of the GUI
+MONEY_POP = Region(880, 52, 144, 48)       # the GUI's money pop-up
+STUDY_FINDS = Region(190, 550, 290, 110)   # study: the page and the purse on the floor
+GARDEN_PAGE = Region(120, 590, 70, 80)     # garden: the page in the grass
+GARDEN_PURSE = Region(850, 640, 70, 60)    # garden: the purse by the fountain
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -124,13 +135,22 @@ CHECKS = {
     "hall-floor": [(HALL_FLOOR, ref("hall_floor"))],
     "talk-1": [(BOTTOM_BAR, ref("cutscene_talk_1"))],
     "talk-2": [(BOTTOM_BAR, ref("cutscene_talk_2"))],
+    "study-found": [(STUDY_FINDS, ref("study_found"))],
+    "garden-found": [(GARDEN_PAGE, ref("garden_page_found")),
+                     (GARDEN_PURSE, ref("garden_purse_found"))],
+    "garden-quiet": [(POPUPS, ref("garden_no_popups")), (MONEY_POP, ref("garden_no_money"))],
+    "shop-open": [(OVERLAY, ref("shop_open"))],
+    "shop-bought": [(OVERLAY, ref("shop_bought"))],
+    "awards-open": [(OVERLAY, ref("awards_open"))],
+    "pages-open": [(OVERLAY, ref("pages_open"))],
+    "overlay-closed": [(GATE, ref("garden_gate"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
                   "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2,
-                  "lockbox-note": 1.5, "lockbox-solved": 7.0}
+                  "lockbox-note": 1.5, "lockbox-solved": 7.0, "garden-quiet": 9.0}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -412,8 +432,72 @@ def run_cutscene(s):
     # play-through (current_state 8 and this section); it comes with the main menu.
 
 
+def walk_to_study(s):
+    """The fixed path from the main menu to the study: the key opens the hall's door."""
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    time.sleep(0.3)
+    s.game.move(400, 680)             # ...and leaves the rug with it
+    s.step("key-on-cursor")
+    s.click(690, 365)                 # used on the door: the door opens, the key is gone
+    s.step("door-open")
+    s.click(690, 365)                 # through the open door: fade to the study
+    s.step("study")
+
+
+def run_overlays(s):
+    """Awards, collections and money found in the rooms pop up; the three screens open over
+    the garden and close back to it; the shop sells the lamp; all of it survives a restart."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    walk_to_study(s)
+    s.click(250, 300)                 # the note: the award "Careful Reader"
+    s.click(224, 590)                 # a diary page (two finds: its own and half the torn one)
+    s.click(444, 632)                 # a purse: 10 coins fly to the money pop-up
+    s.step("study-found")
+    s.click(915, 380)                 # the arch: the garden slides in
+    s.step("garden")
+    s.click(154, 630)                 # the garden's page: the diary is complete
+    s.click(884, 672)                 # the garden's purse: 20 coins in all
+    s.step("garden-found")
+    s.step("garden-quiet", timeout=30)  # every pop-up has had its turn
+    s.click(964, 26)                  # Shop
+    s.step("shop-open")
+    s.click(360, 310)                 # the lamp, for 10 of the 20 coins
+    s.step("shop-bought")
+    s.click(790, 180)                 # close: back to the garden
+    s.step("overlay-closed")
+    s.click(740, 26)                  # Awards
+    s.step("awards-open")
+    s.click(790, 180)
+    s.step("overlay-closed")
+    s.click(852, 26)                  # Pages
+    s.step("pages-open")
+    s.click(790, 180)
+    s.step("overlay-closed")
+    s.quit()
+    if not s.args.refresh:
+        expect("awards", s.section("game_awards", "award_note:int", "award_collector:int",
+                                   "award_fascinated1:int"),
+               {"award_note": "1", "award_collector": "4", "award_fascinated1": "0"})
+        expect("collections", s.section("game_collections", "page_study:int",
+                                         "page_garden:int", "page_torn:int", "coin_garden:int"),
+               {"page_study": "1", "page_garden": "1", "page_torn": "2", "coin_garden": "0"})
+        expect("shop", s.section("game_shop", "money:int", "shop_lamp:bool", "shop_map:bool"),
+               {"money": "10", "shop_lamp": "1", "shop_map": "0"})
+
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall, as every Play begins
+    s.step("door-open")
+    s.click(964, 26)                  # Shop: the lamp is sold, 10 coins are left
+    s.step("shop-bought")
+    s.quit()
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
-             "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene}
+             "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
+             "overlays": run_overlays}
 
 
 def run_no_data(s):

@@ -1,0 +1,91 @@
+#pragma once
+// cShopState (state 13, "shop"): the player's money, the shop's items with their prices and
+// bought marks, and the shop screen shown over the state it was opened from. Money comes from
+// IncMoneyValue (AddMoney); a gain pops up the main GUI's `shop_money_message`, whose counter
+// counts up to the new total while a drop effect flies from the source to the counter.
+// Clicking an item's object buys it (BuyItem); what the item gives is its object's OnSuccess
+// script. Money and bought marks travel in the section game_shop.
+//
+// The shop screen and the drop effect are owned. The pop-up's count-up and the counter's
+// drop-effect callbacks find the shop through the registry and remove themselves when done;
+// Reset and the destructor remove the drop-effect ones before the effect goes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "states/overlay_state.h"
+
+class cAnimator;
+
+struct stShopItem {
+  std::string name;  // the item's object in the shop screen
+  unsigned price = 0;
+  bool bought = false;
+};
+
+class cShopState : public cOverlayState {
+ public:
+  cShopState();
+  ~cShopState() override;
+
+  enGameStateId GetStateId() const override { return kStateShop; }
+  const char* GetName() const override { return "shop"; }
+  void Enter() override;
+  // Loads the shop screen's resources.
+  void PreInit() override;
+  void OnLocationChange() override {}
+  bool IsLocationState() const override { return true; }
+  void Leave() override;
+  void LoadConfig() override;
+  void Update(float dt) override;
+  void SaveState(cPropertyBag& bag) override;
+  void LoadState(cPropertyBag& bag) override;
+  void Reset() override;
+
+  // Adds amount (any sign) to the money; a gain pops the counter up, with the drop effect
+  // flying from source when there is one.
+  void AddMoney(int amount, cObject* source);
+  // Opens the shop (the global command ShowShop).
+  void ShowShop();
+  void RefreshMoneyText();
+  void ShowMoneyMessage(cObject* source);
+  void FlyDropEffect(cObject* source, cObject* counter);
+
+  // Commands: the price of the clicked item on its "count" graphics; buying it (OnSuccess on
+  // the object when it is not bought and the money covers the price, else OnFail).
+  bool ShowItemTooltip(enEventType event, cObject* sender);
+  bool BuyItem(enEventType event, cObject* sender);
+
+  // Callbacks: the pop-up's count-up (one unit per step, at most one per frame, once the
+  // pop-up is fully opaque); the drop effect's update and draw on the counter.
+  static void CountUpMoney(cObject* message, float dt);
+  static void UpdateDropEffect(cObject* counter, float dt);
+  static void DrawDropEffect(cObject* counter);
+
+  int GetMoney() const { return m_money; }
+  int GetDisplayedMoney() const { return m_displayedMoney; }
+  const std::vector<stShopItem>& GetItems() const { return m_items; }
+  cObject* GetRoot() const { return m_root.get(); }
+  cAnimator* GetDropEffect() const { return m_dropEffect.get(); }
+
+ protected:
+  void DrawOwn() override;
+
+ private:
+  void RemoveDropCallbacks();
+
+  std::unique_ptr<cObject> m_root;
+  cObject* m_moneyText = nullptr;  // inside m_root
+  int m_money = 0;
+  int m_displayedMoney = 0;
+  float m_countTimer = 0;
+  float m_countStep = 0;
+  std::unique_ptr<cAnimator> m_dropEffect;
+  // The counter the drop-effect callbacks were put on; compared, never followed, unless the
+  // main GUI still holds it.
+  cObject* m_dropCounter = nullptr;
+  std::vector<stShopItem> m_items;
+};
+
+// The registered shop state; null when the registry holds none of this class.
+cShopState* GetShopState();

@@ -1,0 +1,219 @@
+// The achievements state: award progress with its clamp and pop-up queue, the award marks,
+// the tooltip's placement and texts, the bound command, the saved counts, and a panel
+// borrowed from the main GUI.
+#include "states/achievements_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/neighbour_services.h"
+#include "overlay_test_support.h"
+#include "states/global_commands.h"
+
+namespace {
+
+class AchievementsTest : public OverlayTest {
+ protected:
+  cObject* Popup() const { return Gui("award_message"); }
+  std::string PopupText() const { return Popup()->FindGraphics("text")->GetText(); }
+  bool PopupShows(const std::string& award) const {
+    return Popup()->FindGraphics(award)->IsVisible();
+  }
+  static stAward& Award(const std::string& name) { return *Achievements().FindAward(name); }
+};
+
+TEST_F(AchievementsTest, ProgressClampsAtTheTargetAndPopsUpOnce) {
+  ASSERT_EQ(Achievements().GetAwards().size(), 5u);
+  EXPECT_EQ(Award("award_top").target, 1) << "an award without value is a one-step goal";
+
+  Award("award_ten").count = 8;
+  // Through the program's services, as the script action reaches it.
+  NeighbourServices().AddAwardProgress("award_ten", 5, true);
+  EXPECT_EQ(Award("award_ten").count, 10);
+  EXPECT_TRUE(Popup()->IsVisible());
+  EXPECT_EQ(PopupText(), "award_ten");
+  EXPECT_TRUE(PopupShows("award_ten"));
+  EXPECT_FALSE(PopupShows("award_one"));
+
+  // Once reached, nothing changes it, not even a loss; no second pop-up is queued.
+  Achievements().AddAwardProgress("award_ten", 3, true);
+  Achievements().AddAwardProgress("award_ten", -4, true);
+  EXPECT_EQ(Award("award_ten").count, 10);
+  EXPECT_EQ(Achievements().GetQueuedMessageCount(), 0u);
+
+  // Below the target a negative amount lowers the count.
+  Award("award_five").count = 4;
+  Achievements().AddAwardProgress("award_five", -3, true);
+  EXPECT_EQ(Award("award_five").count, 1);
+
+  // Unknown names are ignored; without show the unlock is silent.
+  Popup()->SetVisible(false, 0, false);
+  Achievements().AddAwardProgress("award_nobody", 1, true);
+  Achievements().AddAwardProgress("award_one", 1, false);
+  EXPECT_EQ(Award("award_one").count, 1);
+  EXPECT_FALSE(Popup()->IsVisible());
+  EXPECT_EQ(NeighbourServices().FindAward("award_nobody"), nullptr);
+  EXPECT_EQ(NeighbourServices().FindAward("award_one"), &Award("award_one"))
+      << "the services hand out the live award";
+}
+
+TEST_F(AchievementsTest, UnlocksOfOneFrameWaitForHideAwardMessage) {
+  Achievements().AddAwardProgress("award_one", 1, true);
+  Achievements().AddAwardProgress("award_five", 5, true);
+  EXPECT_EQ(PopupText(), "award_one");
+  EXPECT_EQ(Achievements().GetQueuedMessageCount(), 1u);
+
+  // The pop-up is still up: the award goes back to the queue.
+  HideAwardMessage(enEventType(0), nullptr);
+  EXPECT_EQ(PopupText(), "award_one");
+  EXPECT_EQ(Achievements().GetQueuedMessageCount(), 1u);
+
+  Popup()->SetVisible(false, 0, false);
+  HideAwardMessage(enEventType(0), nullptr);
+  EXPECT_TRUE(Popup()->IsVisible());
+  EXPECT_EQ(PopupText(), "award_five");
+  EXPECT_FALSE(PopupShows("award_one"));
+  EXPECT_EQ(Achievements().GetQueuedMessageCount(), 0u);
+
+  // An empty queue does nothing.
+  Popup()->SetVisible(false, 0, false);
+  HideAwardMessage(enEventType(0), nullptr);
+  EXPECT_FALSE(Popup()->IsVisible());
+}
+
+TEST_F(AchievementsTest, EnteringRefreshesTheUnlockedMarks) {
+  Award("award_ten").count = 10;
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  Switch();
+  cObject* root = Achievements().GetRoot();
+  ASSERT_NE(root, nullptr);
+  cObject* ten = root->FindChild("award_ten", false);
+  EXPECT_TRUE(ten->FindGraphics("unlocked")->IsVisible());
+  EXPECT_TRUE(ten->FindChild("unlocked", false)->IsVisible());
+  // The fixture shows this mark; the award is not unlocked.
+  EXPECT_FALSE(root->FindChild("award_top", false)->FindGraphics("unlocked")->IsVisible());
+}
+
+TEST_F(AchievementsTest, TooltipStaysInsideTheFrameAndShowsTheCount) {
+  struct stCase {
+    const char* sender;
+    int count;
+    float x, y;
+    const char* countText;  // null: the count is hidden
+  };
+  // Senders and tooltip are 40 x 20.
+  const stCase cases[] = {
+      {"award_ten", 0, 984, 280, "0 / 10"},  // pushed back from the right edge
+      {"award_top", 0, 100, 30, nullptr},    // no room above: below the sender
+      {"award_left", 0, 0, 80, nullptr},     // pushed back from the left edge
+      {"award_five", 2, 300, 280, "2 / 5"},
+  };
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  Switch();
+  Achievements().Update(0.5f);
+  cObject* root = Achievements().GetRoot();
+  cObject* tooltip = Achievements().GetTooltip();
+  ASSERT_NE(tooltip, nullptr);
+  for (const auto& c : cases) {
+    Award(c.sender).count = c.count;
+    tooltip->SetVisible(false, 0, false);
+    EXPECT_TRUE(cAchievementsState::ShowAwardTooltip(enEventType(0),
+                                                     root->FindChild(c.sender, false)));
+    EXPECT_TRUE(tooltip->IsVisible()) << c.sender;
+    EXPECT_FLOAT_EQ(tooltip->GetPosition().x, c.x) << c.sender;
+    EXPECT_FLOAT_EQ(tooltip->GetPosition().y, c.y) << c.sender;
+    EXPECT_EQ(tooltip->FindGraphics("text")->GetText(), std::string(c.sender) + "_tooltip");
+    cGraphics* count = tooltip->FindGraphics("count");
+    EXPECT_EQ(count->IsVisible(), c.countText != nullptr) << c.sender;
+    if (c.countText) {
+      EXPECT_EQ(count->GetText(), c.countText) << c.sender;
+    }
+  }
+  EXPECT_TRUE(cAchievementsState::HideAwardTooltip(enEventType(0), nullptr));
+  EXPECT_FALSE(tooltip->IsVisible());
+  // A sender that names no award leaves it alone.
+  EXPECT_TRUE(cAchievementsState::ShowAwardTooltip(enEventType(0), root));
+  EXPECT_FALSE(tooltip->IsVisible());
+}
+
+TEST_F(AchievementsTest, SendPreInitReachesTheStateUnderneath) {
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  Switch();
+  EXPECT_TRUE(Achievements().CallLocalCallback("SendPreInitToPrevState", enEventType(0),
+                                               nullptr, nullptr));
+  EXPECT_EQ(probe->preInits, 1);
+}
+
+TEST_F(AchievementsTest, SavedCountsIgnoreUnknownKeysAndKeepMissingOnes) {
+  Award("award_ten").count = 7;
+  Award("award_one").count = 1;
+  cPropertyBag bag;
+  Achievements().SaveState(bag);
+  EXPECT_EQ(bag.GetCount(), 5);
+  int32_t value = 0;
+  ASSERT_TRUE(bag.GetInt("award_ten", value));
+  EXPECT_EQ(value, 7);
+
+  cPropertyBag in;
+  in.SetInt("award_five", 3);
+  in.SetInt("award_gone", 9);
+  Achievements().LoadState(in);
+  EXPECT_EQ(Award("award_five").count, 3);
+  EXPECT_EQ(Award("award_ten").count, 7) << "a missing key keeps the count";
+  EXPECT_EQ(Achievements().FindAward("award_gone"), nullptr);
+}
+
+TEST_F(AchievementsTest, APanelOfTheMainGuiLeavesUpdatesToTheStateUnderneath) {
+  Make("settings_gui_panel.xml");
+  cObject* panel = Gui("gui_awards");
+  ASSERT_EQ(Achievements().GetRoot(), panel);
+  EXPECT_FALSE(Achievements().OwnsRoot());
+  Award("award_one").count = 1;
+
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  EXPECT_FALSE(HasSection("game_awards")) << "a borrowed panel opens without saving";
+  Switch();
+  EXPECT_TRUE(panel->IsVisible());
+  EXPECT_TRUE(panel->FindChild("unlocked", true)->IsVisible());
+  Achievements().Update(0.1f);
+  EXPECT_EQ(probe->updates, 1);
+  EXPECT_EQ(gApplication->requestedStateId, kStateNone);
+
+  panel->SetVisible(false, 0, false);
+  Achievements().Update(0.1f);
+  EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+
+  // A new game keeps the borrowed panel.
+  Achievements().Reset();
+  EXPECT_EQ(Achievements().GetRoot(), panel);
+  EXPECT_TRUE(Achievements().GetAwards().empty());
+}
+
+TEST_F(AchievementsTest, AModalPanelJoinsTheModalStackWhileOpen) {
+  cObject* root = Achievements().GetRoot();
+  root->SetModal(true);
+  auto onStack = [&] {
+    const auto& stack = controller->sceneHost.modalStack;
+    return std::count(stack.begin(), stack.end(), root) > 0;
+  };
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  EXPECT_TRUE(onStack()) << "pushed on opening";
+  Switch();
+  EXPECT_TRUE(onStack());
+  root->SetVisible(false, 0, false);
+  Achievements().Update(0.1f);
+  EXPECT_FALSE(onStack());
+  EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+  Switch();
+  EXPECT_FALSE(root->IsVisible());
+  EXPECT_FALSE(onStack());
+}
+
+}  // namespace
