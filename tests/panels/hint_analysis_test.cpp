@@ -291,4 +291,40 @@ TEST_F(HintAnalysisTest, WhoShowsEnablesOrGivesAndWhatAClickHandsOut) {
         << c.object << (c.cursorOnly ? " cursor only" : "");
 }
 
+// The demo's own locations: what their scripts imply for the hint, checked by the names that
+// must and must not come out (the locations may grow; these facts should hold).
+TEST_F(HintAnalysisTest, DemoLocationsYieldTheirPickupsLinksAndCloseUps) {
+  struct stCase {
+    const char* id;
+    std::vector<const char*> candidates, notCandidates, links, openers;
+  };
+  const stCase kCases[] = {
+      {"hall", {"inv_key"}, {"lockbox", "candle"}, {"study"}, {"lockbox", "radio"}},
+      // The signpost only tells the way (hint_priority 0); the chest opens its close-up.
+      {"garden", {"coin"}, {"signpost", "chest", "gardener"}, {"study", "lab"}, {"chest"}},
+      {"lab", {"amulet_right", "flint", "steel", "gem"}, {"lamp"}, {"garden"}, {}},
+      {"study", {"amulet_left"}, {"letter", "nameplate"}, {"garden", "hall"}, {"nameplate"}},
+  };
+  // Every location's tree is loaded, so each exit counts as a link.
+  for (const stCase& c : kCases)
+    controller->AddLocationRecord(c.id, nullptr, "").root = std::make_unique<cObject>();
+  auto has = [](const std::vector<cObject*>& list, const char* name) {
+    for (const cObject* o : list)
+      if (o->GetName() == name) return true;
+    return false;
+  };
+  for (const stCase& c : kCases) {
+    location.reset(LoadObjectFile(std::string(KS_ASSETS "/locations/") + c.id + "/" + c.id + ".xml"));
+    ASSERT_NE(location, nullptr) << c.id;
+    std::vector<cObject*> candidates, links, openers, windows;
+    CollectHintCandidates(location.get(), location.get(), candidates, false);
+    CollectLocationLinks(location.get(), links, false);
+    CollectModalOpeners(location.get(), location.get(), openers, windows, false);
+    for (const char* n : c.candidates) EXPECT_TRUE(has(candidates, n)) << c.id << ": " << n;
+    for (const char* n : c.notCandidates) EXPECT_FALSE(has(candidates, n)) << c.id << ": " << n;
+    for (const char* n : c.links) EXPECT_TRUE(has(links, n)) << c.id << ": link " << n;
+    for (const char* n : c.openers) EXPECT_TRUE(has(openers, n)) << c.id << ": opener " << n;
+  }
+}
+
 }  // namespace
