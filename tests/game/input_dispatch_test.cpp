@@ -311,6 +311,37 @@ TEST_F(DispatchTest, WholeItemTwoOfFourOnAnObjectThatWantsItFails) {
   controller->guiRoot.reset();
 }
 
+// With an item held, a click on an object that opens a close-up (a modal window with a close
+// button) opens it and keeps the item on the cursor; the item is not used on it.
+TEST_F(DispatchTest, HeldItemClickOnACloseUpOpenerOpensItAndKeepsTheItem) {
+  location->AddChild(TreeOf(
+      "<object name='opener'><event type='OnMouseClick'><action type='SetVar' "
+      "expr='opener_click += 1'/><action type='ShowObject' object='window' value='true' "
+      "fade_time='0'/></event><event type='OnUseItem'><action type='SetVar' "
+      "expr='opener_use += 1'/></event></object>").release());
+  ASSERT_NE(Find("window")->GetCloseButton(), nullptr);
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  cGraphics* lamp = controller->inventory.AddItem("inv_lamp", 1, false);
+  ASSERT_NE(lamp, nullptr);
+  controller->selectedItem = lamp;
+  controller->showItemOnCursor = true;
+  Frame(Find("opener"), cInputManager::kPressed);
+  Frame(Find("opener"), cInputManager::kReleased);
+  EXPECT_EQ(Var("opener_click"), 1);
+  EXPECT_EQ(Var("opener_use"), 0);
+  EXPECT_TRUE(Find("window")->IsVisible());
+  EXPECT_EQ(controller->selectedItem, lamp) << "the item stays on the cursor";
+  // Once the window is gone for good (no close button), the item is used on the object.
+  Find("window")->SetVisible(false, 0, false);
+  cObject* close = Find("close");
+  Find("window")->RemoveChild(close);
+  delete close;
+  Frame(Find("opener"), cInputManager::kPressed);
+  Frame(Find("opener"), cInputManager::kReleased);
+  EXPECT_EQ(Var("opener_use"), 1);
+  controller->selectedItem = nullptr;
+}
+
 // An object on the cursor is used on the clicked object with a flag of its own name raised
 // while the object hears OnUseItem; the object that tests that flag is the right one.
 TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
