@@ -458,6 +458,12 @@ void cGameController::SetFlag(const std::string& name, bool value) {
   ActiveFlags()[name] = value;
 }
 
+bool cGameController::HasFlag(const std::string& name) const {
+  return ActiveFlags().count(name) != 0;
+}
+
+void cGameController::RemoveFlag(const std::string& name) { ActiveFlags().erase(name); }
+
 int32_t cGameController::GetIntVar(const std::string& name) const {
   bool found;
   return FindIntVar(name, found);

@@ -147,6 +147,10 @@ class cGameController {
   bool GetFlag(const std::string& name) const;
   // Inserts or overwrites; an empty name changes nothing.
   void SetFlag(const std::string& name, bool value);
+  // Whether the flag has an entry at all (true or false).
+  bool HasFlag(const std::string& name) const;
+  // Takes the entry out, so the save does not write it (code that raised a flag for a look).
+  void RemoveFlag(const std::string& name);
   // 0 for an absent name.
   int32_t GetIntVar(const std::string& name) const;
   // As GetIntVar; found tells an absent variable from a 0.

@@ -7,6 +7,7 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
+#include "panels/hint_analysis.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -96,7 +97,8 @@ void cGameController::DispatchInput() {
         UseItemOn(p);
         SetFlag(name, false);
       } else if (p != selectedItem->GetOwner()) {
-        if (NeighbourServices().FindModalWindowOpenedBy(p)) {
+        const std::shared_ptr<cEvent>& click = p->GetEvent(OnMouseClick);
+        if (click && FindModalWindowOpenedBy(p, click->actions, nullptr)) {
           p->OnEvent(OnMouseClick, false);
           keepItemOnCursor = true;
         } else if (stInventoryItem* entry = inventory.FindEntry(selectedItem)) {
@@ -107,7 +109,7 @@ void cGameController::DispatchInput() {
           } else {
             // A part of the item is held: an object that wants the whole item says so.
             std::vector<std::string> flags;
-            NeighbourServices().CollectUseItemFlags(p, flags, false);
+            CollectUseItemFlags(p, flags, true);
             bool wantsThisItem = false;
             for (const std::string& flag : flags) {
               const stInventoryItem* held = inventory.FindEntryByName(flag);
@@ -197,7 +199,7 @@ void cGameController::UseItemOn(cObject* target) {
   // 5. and 6. Right or wrong, when the object tests anything.
   if ((!itemName.empty() || !objectName.empty()) && !IsMessageAppearing("message")) {
     std::vector<std::string> flags;
-    NeighbourServices().CollectUseItemFlags(target, flags, true);
+    CollectUseItemFlags(target, flags, false);
     if (!flags.empty() && guiRoot) {
       bool right = false;
       for (const std::string& flag : flags)

@@ -64,11 +64,6 @@ class iNeighbourServices {
   virtual bool ResetCustomMinigame() { return false; }
   // The cut-scene state: starts the cut-scene file; false when the state is not registered.
   virtual bool StartCutscene(const std::string& /*file*/) { return false; }
-  // Whether the object's OnMouseClick actions show a modal window with a close button.
-  virtual bool FindModalWindowOpenedBy(cObject* /*object*/) { return false; }
-  // The names of the flags the object's OnUseItem blocks test.
-  virtual void CollectUseItemFlags(cObject* /*object*/, std::vector<std::string>& /*out*/,
-                                   bool /*filter*/) {}
   virtual void LoadCredits(const std::string& /*file*/) {}
 };
 

@@ -190,6 +190,14 @@ class cObject : public cTransformation,
   // else among each block's actions, then its else actions (nested and elif branches are not
   // searched). Empty when there is none, no click handler or no script.
   std::string FindClickInventoryItem() const;
+  // What the hint reads in the scripts (defined with the hint's analysis in the panels): the
+  // first object, pre-order over root and all its descendants whether shown or not, with a
+  // handler of events 0..40 whose own actions or whose blocks' actions or else actions (nested
+  // blocks aside) show the named object (ShowObject true), enable it (EnableObject, either
+  // value) or add the item (AddToInventory). Null for a null root or when none does.
+  static cObject* FindObjectThatShows(cObject* root, const std::string& name);
+  static cObject* FindObjectThatEnables(cObject* root, const std::string& name);
+  static cObject* FindObjectThatGivesItem(cObject* root, const std::string& item);
 
   // ---- iRenderTargetObject, iParticlesMaskTarget ----
   void RenderTargetDraw() override { Draw(); }
@@ -230,6 +238,9 @@ class cObject : public cTransformation,
   const std::string& GetCursorName() const { return m_cursor; }
   int GetHintPriority() const { return m_hintPriority; }
   void SetHintPriority(int value) { m_hintPriority = value; }
+  // How the hint's last candidate walk found the object (enHintSearchState); not saved.
+  int GetHintSearchState() const { return m_hintSearchState; }
+  void SetHintSearchState(int state) { m_hintSearchState = state; }
   const RO50::TVec2& GetHintOffset() const { return m_hintOffset; }
   const std::string& GetHintScroller(int i) const { return m_hintScrollers[i & 3]; }
   void SetTimer(float duration, float period) { m_timerDuration = duration; m_timerPeriod = period; }
@@ -294,6 +305,7 @@ class cObject : public cTransformation,
   std::string m_pickableGroup;
   std::string m_cursor;
   int m_hintPriority = 100;
+  int m_hintSearchState = 0;
   RO50::TVec2 m_hintOffset;
   std::string m_hintScrollers[4];  // up, down, left, right
   float m_timerDuration = 0;

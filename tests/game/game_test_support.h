@@ -68,9 +68,6 @@ class cRecordingNeighbours : public iNeighbourServices {
   float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
   void PauseNonVoiceSounds(cObject& o) override { log.push_back("PauseNonVoice " + o.GetName()); }
   void ResumePausedSounds(cObject& o) override { log.push_back("Resume " + o.GetName()); }
-  void CollectUseItemFlags(cObject*, std::vector<std::string>& out, bool) override {
-    out = useItemFlags;
-  }
   stAward* FindAward(const std::string& name) override {
     return name == "award_diary_page_unlock" ? &pageAward : nullptr;
   }
@@ -95,7 +92,6 @@ class cRecordingNeighbours : public iNeighbourServices {
     log.push_back("AddCollectionItem " + c + " " + std::to_string(n));
   }
   std::vector<std::string> log;
-  std::vector<std::string> useItemFlags;
   stAward pageAward{0, 2};
   float spinnerAngle = 0;
 };

@@ -268,28 +268,78 @@ TEST_F(DispatchTest, WholeItemTwoOfFourOnAnObjectThatWantsItFails) {
                     "expr='wrong += 1'/></if><if condition='$gui_right_item_use'>"
                     "<action type='SetVar' expr='right += 1'/></if></event></object>");
   controller->guiRoot = std::move(gui);
-  // "weight" of the items fixture: four pieces make it, none of them can be split off.
-  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/items.xml");
-  cGraphics* piece = controller->inventory.AddItem("weight", 2, false);
+  // The scale wants the whole weight; the door wants the key and opens; the shelf tests the
+  // key too but nothing comes of it.
+  auto use = [](const char* name, const char* flag, const char* action) {
+    return std::string("<object name='") + name + "'><event type='OnUseItem'>" +
+           "<action type='SetVar' expr='" + name + "_use += 1'/><if condition='" + flag + "'>" +
+           action + "</if></event></object>";
+  };
+  location->AddChild(TreeOf(use("scale", "inv_weight",
+                                "<action type='SetFlag' flag='weighed' value='true'/>")).release());
+  location->AddChild(TreeOf(use("door", "inv_key",
+                                "<action type='EnableObject' object='b' value='true'/>")).release());
+  location->AddChild(TreeOf(use("shelf", "inv_key", "<action type='SetVar' expr='x = 1'/>"))
+                         .release());
+  // "inv_weight": four pieces make it, none of them can be split off.
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  cGraphics* piece = controller->inventory.AddItem("inv_weight", 2, false);
   ASSERT_NE(piece, nullptr);
-  controller->selectedItem = piece;
-  controller->keepItemOnCursor = true;
-  neighbours.useItemFlags = {"weight"};
-  Frame(Find("a"), cInputManager::kPressed);
-  Frame(Find("a"), cInputManager::kReleased);
-  EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);
-  EXPECT_EQ(Var("a_use"), 0);
-  // An object that wants something else gets the piece, and the wrong-item message.
-  neighbours.useItemFlags = {"lamp"};
-  controller->keepItemOnCursor = true;
-  Frame(Find("b"), cInputManager::kPressed);
-  Frame(Find("b"), cInputManager::kReleased);
-  EXPECT_EQ(Var("b_use"), 1);
-  EXPECT_EQ(controller->GetIntVar("gui_fail"), 1);
-  EXPECT_EQ(controller->GetIntVar("wrong"), 1);
-  EXPECT_EQ(controller->GetIntVar("right"), 0);
+  struct stCase {
+    const char* target;
+    int fails, uses, wrong;
+  };
+  const stCase kCases[] = {
+      {"scale", 1, 0, 0},  // tests the item it holds a part of: refused as a whole
+      {"door", 0, 1, 1},   // wants the key, which would open it: the wrong item
+      {"shelf", 0, 1, 0},  // tests the key but would do nothing useful: no feedback
+  };
+  for (const stCase& c : kCases) {
+    controller->ModifyIntVar("gui_fail", 0, 0);
+    controller->ModifyIntVar("wrong", 0, 0);
+    controller->selectedItem = piece;
+    controller->keepItemOnCursor = true;
+    Frame(Find(c.target), cInputManager::kPressed);
+    Frame(Find(c.target), cInputManager::kReleased);
+    EXPECT_EQ(Var("gui_fail"), c.fails) << c.target;
+    EXPECT_EQ(Var(std::string(c.target) + "_use"), c.uses) << c.target;
+    EXPECT_EQ(Var("wrong"), c.wrong) << c.target;
+    EXPECT_EQ(Var("right"), 0) << c.target;
+  }
+  EXPECT_FALSE(controller->HasFlag("inv_key")) << "a flag raised for a look leaves no entry";
   controller->selectedItem = nullptr;
   controller->guiRoot.reset();
+}
+
+// With an item held, a click on an object that opens a close-up (a modal window with a close
+// button) opens it and keeps the item on the cursor; the item is not used on it.
+TEST_F(DispatchTest, HeldItemClickOnACloseUpOpenerOpensItAndKeepsTheItem) {
+  location->AddChild(TreeOf(
+      "<object name='opener'><event type='OnMouseClick'><action type='SetVar' "
+      "expr='opener_click += 1'/><action type='ShowObject' object='window' value='true' "
+      "fade_time='0'/></event><event type='OnUseItem'><action type='SetVar' "
+      "expr='opener_use += 1'/></event></object>").release());
+  ASSERT_NE(Find("window")->GetCloseButton(), nullptr);
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  cGraphics* lamp = controller->inventory.AddItem("inv_lamp", 1, false);
+  ASSERT_NE(lamp, nullptr);
+  controller->selectedItem = lamp;
+  controller->showItemOnCursor = true;
+  Frame(Find("opener"), cInputManager::kPressed);
+  Frame(Find("opener"), cInputManager::kReleased);
+  EXPECT_EQ(Var("opener_click"), 1);
+  EXPECT_EQ(Var("opener_use"), 0);
+  EXPECT_TRUE(Find("window")->IsVisible());
+  EXPECT_EQ(controller->selectedItem, lamp) << "the item stays on the cursor";
+  // Once the window is gone for good (no close button), the item is used on the object.
+  Find("window")->SetVisible(false, 0, false);
+  cObject* close = Find("close");
+  Find("window")->RemoveChild(close);
+  delete close;
+  Frame(Find("opener"), cInputManager::kPressed);
+  Frame(Find("opener"), cInputManager::kReleased);
+  EXPECT_EQ(Var("opener_use"), 1);
+  controller->selectedItem = nullptr;
 }
 
 // An object on the cursor is used on the clicked object with a flag of its own name raised
@@ -300,16 +350,16 @@ TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
       "<if condition='$gui_wrong_item_use'><action type='SetVar' expr='wrong += 1'/></if>"
       "<if condition='$gui_right_item_use'><action type='SetVar' expr='right += 1'/></if>"
       "</event></object>");
-  auto lock = TreeOf("<object name='lock'><event type='OnUseItem'><if condition='key'>"
-                     "<action type='SetVar' expr='opened += 1'/></if></event></object>");
+  auto lock = TreeOf("<object name='lock'><event type='OnUseItem'><if condition='inv_key'>"
+                     "<action type='SetVar' expr='opened += 1'/>"
+                     "<action type='EnableObject' object='b' value='true'/></if></event></object>");
   location->AddChild(lock.release());
-  auto carried = TreeOf("<object name='key'/>");
+  auto carried = TreeOf("<object name='inv_key'/>");
   controller->SetCursorObject(carried.get(), 0, false, nullptr, false);
-  neighbours.useItemFlags = {"key"};
   Frame(Find("lock"), cInputManager::kPressed);
   Frame(Find("lock"), cInputManager::kReleased);
-  EXPECT_EQ(controller->GetIntVar("opened"), 1) << "the flag 'key' is up during the use";
-  EXPECT_FALSE(controller->GetFlag("key")) << "and down again afterwards";
+  EXPECT_EQ(controller->GetIntVar("opened"), 1) << "the flag 'inv_key' is up during the use";
+  EXPECT_FALSE(controller->GetFlag("inv_key")) << "and down again afterwards";
   EXPECT_EQ(controller->GetIntVar("right"), 1);
   EXPECT_EQ(controller->GetIntVar("wrong"), 0);
   // No feedback while a message has just appeared.
