@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "media/particles_mask.h"
@@ -135,7 +136,9 @@ class cObject : public cTransformation,
   // Loads the `template` file named by the element into this object (the base loader).
   void LoadTemplate(TiXmlNode* element, bool& preload);
   void AddDefaultGlint();
-  void ReportDuplicateNames(std::vector<std::string>* names);
+  // Writes one debug line per repeated plain name, in tree order; names beginning with '$'
+  // are skipped with their subtrees. names: the ones seen so far (null: a fresh set).
+  void ReportDuplicateNames(std::unordered_set<std::string>* names);
 
   // ---- tree (object_tree.cpp) ----
   void AddChild(cObject* child, bool append = true);

@@ -206,6 +206,36 @@ TEST_F(ObjectFiles, DuplicateNamesAreReportedOnce) {
   EXPECT_EQ(RO50::pfTakeDbgCapture(), "There is the duplicated object a in locations/hall/\n");
 }
 
+// Each repeat of a plain name is one line, in tree order, however often the name comes back;
+// a name beginning with '$' hides its whole subtree; the root's own name counts.
+TEST_F(ObjectFiles, DuplicateNamesTable) {
+  struct stCase {
+    const char* tree;
+    const char* lines;
+  };
+  const stCase cases[] = {
+      {R"(<object name="loc"><object name="a"/><object name="b"/></object>)", ""},
+      {R"(<object name="loc"><object name="a"/><object name="a"/><object name="a"/></object>)",
+       "There is the duplicated object a in f/\nThere is the duplicated object a in f/\n"},
+      {R"(<object name="loc"><object name="b"><object name="a"/></object><object name="a"/>
+          <object name="b"/></object>)",
+       "There is the duplicated object a in f/\nThere is the duplicated object b in f/\n"},
+      {R"(<object name="loc"><object name="loc"/></object>)",
+       "There is the duplicated object loc in f/\n"},
+      {R"(<object name="loc"><object/><object/><object name="$x"><object name="$x"/>
+          <object name="loc"/></object><object name="$x"/></object>)", ""},
+      {R"(<object name="loc"><object name="A"/><object name="a"/></object>)", ""},
+  };
+  SceneHostStandIn().locationFolder = "f/";
+  for (const stCase& c : cases) {
+    cObject o;
+    Load(o, c.tree);
+    RO50::pfTakeDbgCapture();
+    o.ReportDuplicateNames(nullptr);
+    EXPECT_EQ(RO50::pfTakeDbgCapture(), c.lines) << c.tree;
+  }
+}
+
 TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {
   stParsed settings(R"(<root><default_glint name="shine" type="animation" glint="true"/></root>)");
   SceneHostStandIn().gameSettings = settings.doc.document;
