@@ -1,7 +1,8 @@
 // 1,000 sprites of four pictures drawn through the OpenGL back-end on SDL's offscreen driver
 // (the software renderer where there is no GPU), one frame per iteration, presented. The CPU
 // time is the main thread's: the renderer, the back-end and the driver's calls. The argument
-// is how many sprites in a row share a picture (1: every sprite changes picture).
+// is how many sprites in a row share a picture (1: every sprite changes picture; 0: no
+// sprites).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,13 +43,14 @@ void BM_GlSprites(benchmark::State& state) {
     return;
   }
   const int run = int(state.range(0));
+  const int sprites = run > 0 ? kSprites : 0;
   RO50::TRenderer* r = RO50::TRenderer::GetInstance();
   r->Reset();
   for (auto _ : state) {
     r->BeginDraw();
     r->Begin2d();
     r->FillRect({0, 0, 1024, 768}, RO50::TColor(0, 0, 0, 1));
-    for (int i = 0; i < kSprites; ++i) {
+    for (int i = 0; i < sprites; ++i) {
       RO50::TSpriteParams p;
       p.matrix = RO50::TMat3::GetTranslation(float((i * 37) % 960), float((i * 53) % 704));
       p.flags = RO50::TSpriteParams::kFiltered;
@@ -57,8 +59,9 @@ void BM_GlSprites(benchmark::State& state) {
     r->End2d();
     r->EndDraw(true);
   }
-  state.counters["sprites"] = kSprites;
+  state.counters["sprites"] = sprites;
 }
-BENCHMARK(BM_GlSprites)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond);
+// 0: the frame alone (the fill and the present), the cost the sprites come on top of.
+BENCHMARK(BM_GlSprites)->Arg(0)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
