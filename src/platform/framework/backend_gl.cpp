@@ -2,9 +2,10 @@
 // libepoxy), a single shader pair for every draw, textures uploaded from their CPU copy when
 // it changed, and a framebuffer object per texture that is drawn into.
 //
-// Sprites that follow one another with the same target, viewport, clip, picture, blend mode
-// and sampling are gathered and drawn in one call, as triangles in their submission order, so
-// overlapping sprites blend exactly as one draw each would. The batch is drawn before anything
+// Sprites that follow one another with the same target, viewport, clip and blend mode are
+// gathered and drawn in one call, as triangles in their submission order, so overlapping
+// sprites blend exactly as one draw each would; up to 8 pictures share a call, each on a
+// texture unit of its own that the sprite's vertices name (in z, which 2D drawing leaves 0). The batch is drawn before anything
 // that could see its result or change what it samples: another kind of draw, a read-back, a
 // change of a texture's pixels, the end of the frame. GL state (target, scissor, texture,
 // sampling, blend) is set only when it changes.
@@ -24,6 +25,9 @@ namespace RO50 {
 namespace {
 
 static_assert(sizeof(TTransformedLitVert) == 24, "the vertex layout the shader reads");
+
+// The texture units one gathered draw may use (the shader's uTex array).
+constexpr int kUnits = 8;
 
 // False once the context is gone, so textures that outlive the back-end free nothing.
 bool gGlAlive = false;
@@ -52,22 +56,38 @@ layout(location = 2) in vec2 aUV;
 uniform vec4 uXform;
 out vec4 vColor;
 out vec2 vUV;
+flat out int vUnit;
 void main() {
   gl_Position = vec4(aPos.xy * uXform.xy + uXform.zw, 0.0, 1.0);
   vColor = aColor;
   vUV = aUV;
+  vUnit = int(aPos.z);
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUV;
-uniform sampler2D uTex;
+flat in int vUnit;
+uniform sampler2D uTex[8];
 uniform int uUseTex;
+uniform int uUnitFromVertex;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (uUseTex != 0) c *= texture(uTex, vUV);
+  if (uUseTex != 0) {
+    // Gathered sprites carry their picture's unit in z; other draws use unit 0.
+    switch (uUnitFromVertex != 0 ? vUnit : 0) {
+      case 1: c *= texture(uTex[1], vUV); break;
+      case 2: c *= texture(uTex[2], vUV); break;
+      case 3: c *= texture(uTex[3], vUV); break;
+      case 4: c *= texture(uTex[4], vUV); break;
+      case 5: c *= texture(uTex[5], vUV); break;
+      case 6: c *= texture(uTex[6], vUV); break;
+      case 7: c *= texture(uTex[7], vUV); break;
+      default: c *= texture(uTex[0], vUV); break;
+    }
+  }
   oColor = c;
 }
 )";
@@ -206,12 +226,16 @@ class TGlBackend final : public IGfxBackend {
 
   // A texture is going: what is gathered for it (or into it) is drawn first.
   void Forget(TGlTexture* g) {
-    for (const stRun& r : m_runs)
-      if (r.texGpu == g || r.targetGpu == g) {
+    for (const stRun& r : m_runs) {
+      bool uses = r.targetGpu == g;
+      for (int u = 0; u < r.unitCount; ++u) uses = uses || r.units[u].gpu == g;
+      if (uses) {
         Flush();
         break;
       }
-    if (m_boundTex == g) m_boundTex = nullptr;
+    }
+    for (TGlTexture*& t : m_unitTex)
+      if (t == g) t = nullptr;
     if (m_bound.targetGpu == g) m_bound.valid = false;
   }
 
@@ -429,8 +453,10 @@ class TGlBackend final : public IGfxBackend {
     if (!ok) return false;
     m_uXform = glGetUniformLocation(m_prog, "uXform");
     m_uUseTex = glGetUniformLocation(m_prog, "uUseTex");
+    m_uUnitFromVertex = glGetUniformLocation(m_prog, "uUnitFromVertex");
     glUseProgram(m_prog);
-    glUniform1i(glGetUniformLocation(m_prog, "uTex"), 0);
+    const GLint units[kUnits] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(glGetUniformLocation(m_prog, "uTex"), kUnits, units);
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_vbo);
@@ -482,9 +508,11 @@ class TGlBackend final : public IGfxBackend {
   // The GL state is unknown (a new frame, or another user of the context may have run).
   void ForgetState() {
     m_bound.valid = false;
-    m_boundTex = nullptr;
+    for (TGlTexture*& t : m_unitTex) t = nullptr;
+    m_activeUnit = 0;
     m_blend = -2;
     m_useTex = -1;
+    m_unitFromVertex = -1;
     if (!m_ctx) return;
     glUseProgram(m_prog);
     glBindVertexArray(m_vao);
@@ -493,10 +521,23 @@ class TGlBackend final : public IGfxBackend {
     glActiveTexture(GL_TEXTURE0);
   }
 
+  // Binds on the active unit (uploads and parameters go through it).
   void BindTexture(TGlTexture* g) {
-    if (m_boundTex == g) return;
+    if (m_unitTex[m_activeUnit] == g) return;
     glBindTexture(GL_TEXTURE_2D, g ? g->tex : 0);
-    m_boundTex = g;
+    m_unitTex[m_activeUnit] = g;
+  }
+
+  void SetActiveUnit(int unit) {
+    if (m_activeUnit == unit) return;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    m_activeUnit = unit;
+  }
+
+  void SetUnitFromVertex(bool on) {
+    if (m_unitFromVertex == int(on)) return;
+    glUniform1i(m_uUnitFromVertex, on ? 1 : 0);
+    m_unitFromVertex = int(on);
   }
 
   // -1: blending off (fills); otherwise a blend mode.
@@ -516,9 +557,10 @@ class TGlBackend final : public IGfxBackend {
     m_useTex = int(on);
   }
 
-  // Binds the texture for sampling with the record's filter and map modes (set on the texture
-  // object only when they differ from what it has).
-  void BindForSampling(TGlTexture* g, bool filtered, int mapU, int mapV) {
+  // Binds the texture on the unit for sampling with the given filter and map modes (set on
+  // the texture object only when they differ from what it has).
+  void BindForSampling(int unit, TGlTexture* g, bool filtered, int mapU, int mapV) {
+    SetActiveUnit(unit);
     BindTexture(g);
     const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
     const GLint wrapS = mapU == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -592,31 +634,54 @@ class TGlBackend final : public IGfxBackend {
     m_bound.scissor = r;
   }
 
-  // A sprite joins the last gathered run when it draws like the run's sprites; otherwise it
-  // starts a new run. The runs wait until something needs their result.
+  // A sprite joins the last gathered run when it draws into the same place with the same
+  // blend mode and its picture is on one of the run's units with the same sampling, or a unit
+  // is free; otherwise it starts a new run. The runs wait until something needs their result.
   void AddSprite(const TDrawRecord& rec) {
     if (rec.viewport.IsEmpty() || rec.clip.Intersect(rec.viewport).IsEmpty()) return;
     if (rec.target && !rec.target->Pixels()) return;
     TTexture* tex = rec.texture && rec.texture->Pixels() ? rec.texture.get() : nullptr;
-    const stBatchKey key{rec.target, tex, rec.viewport, rec.clip, rec.blend, rec.filtered,
-                         rec.mapU, rec.mapV};
-    if (m_runs.empty() || !(m_runs.back().key == key)) {
-      stRun run;
-      run.key = key;
-      run.texture = tex ? rec.texture : nullptr;
-      run.first = m_batch.size();
-      m_runs.push_back(std::move(run));
-    }
-    stRun& run = m_runs.back();
     // The picture's GPU copy is brought up to date now, while it holds what was submitted.
-    if (tex) run.texGpu = EnsureTexture(*tex);
+    TGlTexture* gpu = tex ? EnsureTexture(*tex) : nullptr;
+    TGlTexture* targetGpu = nullptr;
     if (rec.target) {
-      run.targetGpu = EnsureTexture(*rec.target);
+      targetGpu = EnsureTexture(*rec.target);
       rec.target->m_gpuNewer = true;
     }
+    const stBatchKey key{rec.target, rec.viewport, rec.clip, rec.blend, tex != nullptr};
+    const stUnit want{gpu, rec.filtered, rec.mapU, rec.mapV};
+    int unit = -1;
+    if (!m_runs.empty() && m_runs.back().key == key) {
+      stRun& run = m_runs.back();
+      if (!tex) {
+        unit = 0;
+      } else {
+        for (int u = 0; u < run.unitCount && unit < 0; ++u)
+          if (run.units[u].gpu == gpu) unit = run.units[u] == want ? u : -2;
+        if (unit == -1 && run.unitCount < kUnits) {
+          unit = run.unitCount++;
+          run.units[unit] = want;
+          run.textures[unit] = rec.texture;
+        }
+      }
+    }
+    if (unit < 0) {
+      stRun run;
+      run.key = key;
+      run.first = m_batch.size();
+      if (tex) {
+        run.units[0] = want;
+        run.textures[0] = rec.texture;
+        run.unitCount = 1;
+      }
+      m_runs.push_back(std::move(run));
+      unit = 0;
+    }
+    m_runs.back().targetGpu = targetGpu;
     // The fan (0 1 2 3) as the two triangles GL makes of it: (0 1 2) and (0 2 3).
     const TTransformedLitVert* v = rec.verts.data();
-    const TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    for (TTransformedLitVert& t : tri) t.position.z = float(unit);
     m_batch.insert(m_batch.end(), tri, tri + 6);
   }
 
@@ -634,12 +699,12 @@ class TGlBackend final : public IGfxBackend {
       const stRun& r = runs[i];
       const size_t end = i + 1 < runs.size() ? runs[i + 1].first : total;
       if (!BindTarget(r.key.target, r.key.viewport, r.key.clip)) continue;
-      if (r.texGpu) {
-        BindForSampling(r.texGpu, r.key.filtered, r.key.mapU, r.key.mapV);
-        SetUseTexture(true);
-      } else {
-        SetUseTexture(false);
-      }
+      for (int u = 0; u < r.unitCount; ++u)
+        BindForSampling(u, r.units[u].gpu, r.units[u].filtered, r.units[u].mapU,
+                        r.units[u].mapV);
+      SetActiveUnit(0);
+      SetUseTexture(r.key.textured);
+      SetUnitFromVertex(true);
       SetBlend(r.key.blend);
       glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(end - r.first));
     }
@@ -651,11 +716,12 @@ class TGlBackend final : public IGfxBackend {
     if (rec.clip.Intersect(rec.viewport).IsEmpty()) return;
     if (rec.texture && rec.texture->Pixels()) {
       TGlTexture* g = EnsureTexture(*rec.texture);
-      BindForSampling(g, rec.filtered, rec.mapU, rec.mapV);
+      BindForSampling(0, g, rec.filtered, rec.mapU, rec.mapV);
       SetUseTexture(true);
     } else {
       SetUseTexture(false);
     }
+    SetUnitFromVertex(false);
     SetBlend(rec.blend);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.verts.size() * sizeof(TTransformedLitVert)),
                  rec.verts.data(), GL_STREAM_DRAW);
@@ -681,36 +747,45 @@ class TGlBackend final : public IGfxBackend {
   // What the sprites of one gathered run share.
   struct stBatchKey {
     TTexture* target = nullptr;
-    TTexture* texture = nullptr;
     TRect viewport;
     TRect clip;
     int blend = 0;
+    bool textured = true;
+    bool operator==(const stBatchKey& o) const {
+      return target == o.target && viewport == o.viewport && clip == o.clip &&
+             blend == o.blend && textured == o.textured;
+    }
+  };
+  // A picture on a unit of a run, with the sampling its sprites asked for.
+  struct stUnit {
+    TGlTexture* gpu = nullptr;
     bool filtered = true;
     int mapU = 0, mapV = 0;
-    bool operator==(const stBatchKey& o) const {
-      return target == o.target && texture == o.texture && viewport == o.viewport &&
-             clip == o.clip && blend == o.blend && filtered == o.filtered && mapU == o.mapU &&
-             mapV == o.mapV;
+    bool operator==(const stUnit& o) const {
+      return gpu == o.gpu && filtered == o.filtered && mapU == o.mapU && mapV == o.mapV;
     }
   };
   struct stRun {
     stBatchKey key;
-    std::shared_ptr<TTexture> texture;  // kept alive until the run is drawn
-    TGlTexture* texGpu = nullptr;
+    stUnit units[kUnits];
+    std::shared_ptr<TTexture> textures[kUnits];  // kept alive until the run is drawn
+    int unitCount = 0;
     TGlTexture* targetGpu = nullptr;
     size_t first = 0;  // its first vertex in m_batch
   };
   stBound m_bound;
-  TGlTexture* m_boundTex = nullptr;
-  int m_blend = -2;   // -2: unknown
-  int m_useTex = -1;  // -1: unknown
+  TGlTexture* m_unitTex[kUnits] = {};  // what each unit has bound
+  int m_activeUnit = 0;
+  int m_blend = -2;           // -2: unknown
+  int m_useTex = -1;          // -1: unknown
+  int m_unitFromVertex = -1;  // -1: unknown
   std::vector<TTransformedLitVert> m_batch;  // triangles of the gathered runs
   std::vector<stRun> m_runs;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_ctx = nullptr;
   SDL_Cursor* m_cursor = nullptr;
   GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
-  GLint m_uXform = -1, m_uUseTex = -1;
+  GLint m_uXform = -1, m_uUseTex = -1, m_uUnitFromVertex = -1;
   bool m_onScreen = true;
   int m_targetH = 0;
   bool m_full = false;
