@@ -528,6 +528,19 @@ class TGlBackend final : public IGfxBackend {
     m_unitTex[m_activeUnit] = g;
   }
 
+  // The target drawn into must not stay bound on a unit the draw does not use: the shader
+  // names every unit, and GL leaves drawing into a texture it may sample undefined.
+  void UnbindTarget(TTexture* target, int usedUnits) {
+    if (!target) return;
+    auto* g = static_cast<TGlTexture*>(target->m_gpu.get());
+    if (!g) return;
+    for (int u = usedUnits; u < kUnits; ++u)
+      if (m_unitTex[u] == g) {
+        SetActiveUnit(u);
+        BindTexture(nullptr);
+      }
+  }
+
   void SetActiveUnit(int unit) {
     if (m_activeUnit == unit) return;
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -702,6 +715,7 @@ class TGlBackend final : public IGfxBackend {
       for (int u = 0; u < r.unitCount; ++u)
         BindForSampling(u, r.units[u].gpu, r.units[u].filtered, r.units[u].mapU,
                         r.units[u].mapV);
+      UnbindTarget(r.key.target, r.unitCount);
       SetActiveUnit(0);
       SetUseTexture(r.key.textured);
       SetUnitFromVertex(true);
@@ -721,6 +735,8 @@ class TGlBackend final : public IGfxBackend {
     } else {
       SetUseTexture(false);
     }
+    UnbindTarget(rec.target, rec.texture && rec.texture->Pixels() ? 1 : 0);
+    SetActiveUnit(0);
     SetUnitFromVertex(false);
     SetBlend(rec.blend);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.verts.size() * sizeof(TTransformedLitVert)),
