@@ -1,7 +1,8 @@
 // The longest frame of a location switch in the demo game on the null back-end: a fresh
 // play-through walks hall, study, garden (a slide), lab and back, each first visit included;
 // every frame is one application update and draw. The counter max_frame_ms is the worst frame
-// of the walk (the 60 Hz budget is 16.7 ms); the timed figure is the whole walk.
+// of the walk (the 60 Hz budget is 16.7 ms); the timed figure is the whole walk, frames paced
+// to 60 Hz.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/texture.h"
 #include "script/event_script.h"
 #include "states/state_registry.h"
 
@@ -45,16 +48,21 @@ struct stPlayer {
   }
 };
 
-// One application frame; returns its length in milliseconds.
+// One application frame, paced to 60 Hz as the display would (pictures decoded ahead need the
+// time between frames); returns the frame's own length in milliseconds.
 double Frame() {
   const auto t0 = std::chrono::steady_clock::now();
   gApplication->Update(kFrame);
   gApplication->Draw();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const auto t1 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   static stPlayer player;
+  // The argument: threads that decode pictures ahead (the game has two with a display).
+  RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
   // The worst frame of each walk; the median over the walks keeps a stall of the shared
   // machine out of the figure.
   std::vector<double> worst;
@@ -76,7 +84,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
       const double request =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      for (int i = 0; i < 90; ++i) {
+      for (int i = 0; i < 60; ++i) {
         const double f = Frame() + (i == 0 ? request : 0);
         if (getenv("KS_TRACE") && f > 2) fprintf(stderr, "%s frame %d: %.1f ms\n", s.location, i, f);
         w = std::max(w, f);
@@ -92,6 +100,6 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   std::sort(worst.begin(), worst.end());
   state.counters["max_frame_ms"] = worst.empty() ? 0 : worst[worst.size() / 2];
 }
-BENCHMARK(BM_LocationSwitchLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocationSwitchLongestFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The location switch: a request (GotoLocation), the two-phase transition timer, the switch
 // itself and the building of a location's tree.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/input_manager.h"
@@ -9,12 +11,14 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "states/game_state.h"
 #include "script/action_executor.h"
 #include "states/state_registry.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -28,6 +32,68 @@ void LockInput(cGameController& c) {
 
 void UnloadTree(cLocationInfo* info) {
   if (info && info->root) info->root->UnloadResources();
+}
+
+// The longest a frame of the fade-out spends handing decoded pictures to the display.
+constexpr double kUploadBudgetMs = 4.0;
+
+// A picture name as the loader resolves it inside the location's folder.
+std::string ResolveIn(const std::string& folder, const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (!folder.empty() && lower.find('/') == std::string::npos &&
+      lower.find('\\') == std::string::npos)
+    return folder + lower;
+  return lower;
+}
+
+// The pictures a location's own file names in its image graphics (with the "@" of the
+// nearest object's user_data), before its tree exists. A guess for decoding ahead:
+// templates, animation files and atlas pieces are left to the switch, which opens whatever
+// the guess missed as it always did.
+void CollectFilePictures(const RO50::TiXmlElement* e, const std::string& folder,
+                         const std::string& at, int depth, std::vector<std::string>& out) {
+  if (depth > 64) return;
+  for (const RO50::TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    const std::string tag = c->ValueStr();
+    if (tag == "object") {
+      const char* data = c->Attribute("user_data");
+      CollectFilePictures(c, folder, data && *data ? std::string(data) : at, depth + 1, out);
+    } else if (tag == "graphics") {
+      const char* type = c->Attribute("type");
+      const std::string t = type ? type : "";
+      if (t == "animation" || t == "particle_system" || t == "video" || t == "text") continue;
+      const char* source = c->Attribute("source");
+      if (!source || !*source) continue;
+      std::string name = source;
+      if (name.find('@') != std::string::npos) {
+        if (at.empty()) continue;
+        for (size_t i = name.find('@'); i != std::string::npos; i = name.find('@', i + at.size()))
+          name.replace(i, 1, at);
+      }
+      out.push_back(ResolveIn(folder, name));
+    }
+  }
+}
+
+// The pictures the switch to the location will open: from its tree when it is built, from
+// its file otherwise.
+std::vector<std::string> LocationPictures(const cLocationInfo& info) {
+  std::vector<std::string> names;
+  if (info.root) {
+    info.root->CollectPictureNames(names, true);
+    return names;
+  }
+  stXmlDocument doc;
+  if (XmlLoadDocument(doc, info.source))
+    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
+      if (const RO50::TiXmlElement* e = root->ToElement()) {
+        const char* data = e->Attribute("user_data");
+        CollectFilePictures(e, info.folder, data ? data : "", 0, names);
+      }
+  XmlReleaseDocument(doc);
+  return names;
 }
 
 }  // namespace
@@ -90,6 +156,10 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   LockInput(*this);
   // 8.
   if (locationTooltip && locationTooltip->IsVisible()) locationTooltip->SetVisible(false, 0, false);
+  // The new location's pictures decode while the old one goes, so that the frame that shows
+  // it does not; the switch waits for them (UpdateLocationTransition).
+  RO50::TTexture::ReleasePrefetched();
+  RO50::TTexture::Prefetch(LocationPictures(pendingLocation->second));
 }
 
 void cGameController::ZoomToObject(cObject* object) {
@@ -113,9 +183,11 @@ bool cGameController::UpdateLocationTransition(float dt) {
   const bool pending = pendingLocation != locations.end();
   // 2.
   if (dt == 0) return pending;
-  // 3.
+  // 3. The switch also waits for the new location's pictures (at once where nothing decodes
+  // ahead).
   if (pending) {
-    const bool due = transitionElapsed >= fadeOutTime;
+    const bool ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
+    const bool due = transitionElapsed >= fadeOutTime && ready;
     if (transitionElapsed < fadeOutTime)
       transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);
     return due;
@@ -295,6 +367,8 @@ void cGameController::UpdateLocationSwitch() {
   if (guiRoot) guiRoot->OnEvent(OnEnterLocation, true);
   // The spare render textures go, one stays.
   gRenderTargets.TrimPool();
+  // What was decoded ahead and not taken by the new tree goes.
+  RO50::TTexture::ReleasePrefetched();
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

@@ -218,6 +218,10 @@ class TGlBackend final : public IGfxBackend {
     t.m_gpuNewer = false;
   }
 
+  void Prepare(TTexture& t) override {
+    if (m_ctx && t.Pixels()) EnsureTexture(t);
+  }
+
   // What is gathered was submitted with the old pixels: it is drawn before they change.
   void PixelsChanged(TTexture& t) override {
     Flush();
