@@ -181,4 +181,25 @@ void BM_UpdateAndDrawTree(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAndDrawTree)->Unit(benchmark::kMicrosecond);
 
+// One update and draw of a generated location; per_object tells whether a frame's cost
+// grows with the tree alone.
+void BM_UpdateAndDrawGenerated(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const std::string path = GeneratedLocation(n);
+  stXmlDocument doc;
+  XmlLoadDocument(doc, path);
+  cObject root;
+  root.LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
+  XmlReleaseDocument(doc);
+  root.LoadResources();
+  RO50::NullRenderer::SetRecording(false);
+  for (auto _ : state) {
+    root.Update(0.016f);
+    root.Draw();
+  }
+  state.counters["per_object"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateAndDrawGenerated)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
