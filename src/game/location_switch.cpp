@@ -77,23 +77,31 @@ void CollectFilePictures(const RO50::TiXmlElement* e, const std::string& folder,
   }
 }
 
-// The pictures the switch to the location will open: from its tree when it is built, from
-// its file otherwise.
-std::vector<std::string> LocationPictures(const cLocationInfo& info) {
+// The pictures a location's file names, read from the file (on a decode worker).
+std::vector<std::string> FilePictures(const std::string& source, const std::string& folder) {
   std::vector<std::string> names;
-  if (info.root) {
-    info.root->CollectPictureNames(names, true);
-    return names;
-  }
   stXmlDocument doc;
-  if (XmlLoadDocument(doc, info.source))
+  if (XmlLoadDocument(doc, source))
     if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
       if (const RO50::TiXmlElement* e = root->ToElement()) {
         const char* data = e->Attribute("user_data");
-        CollectFilePictures(e, info.folder, data ? data : "", 0, names);
+        CollectFilePictures(e, folder, data ? data : "", 0, names);
       }
   XmlReleaseDocument(doc);
   return names;
+}
+
+// Decodes ahead the pictures the switch to the location will open: from its tree when it is
+// built, from its file (read off the main thread) otherwise.
+void PrefetchLocationPictures(const cLocationInfo& info) {
+  if (info.root) {
+    std::vector<std::string> names;
+    info.root->CollectPictureNames(names, true);
+    RO50::TTexture::Prefetch(names);
+    return;
+  }
+  RO50::TTexture::PrefetchFrom(
+      [source = info.source, folder = info.folder] { return FilePictures(source, folder); });
 }
 
 }  // namespace
@@ -159,7 +167,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   // The new location's pictures decode while the old one goes, so that the frame that shows
   // it does not; the switch waits for them (UpdateLocationTransition).
   RO50::TTexture::ReleasePrefetched();
-  RO50::TTexture::Prefetch(LocationPictures(pendingLocation->second));
+  PrefetchLocationPictures(pendingLocation->second);
 }
 
 void cGameController::ZoomToObject(cObject* object) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -103,11 +104,20 @@ namespace {
 // Decoding ahead: jobs by file, decoded by worker threads (or at once without workers), taken
 // into the cache on the main thread. Only the main thread touches the cache and the job map;
 // a worker touches only its job's result, under the lock.
+bool IsDynamicName(const std::string& name) {
+  const size_t n = strlen(kDynamicSuffix);
+  return name.size() >= n && name.compare(name.size() - n, std::string::npos, kDynamicSuffix) == 0;
+}
+
+// One picture to decode, or (with scan set) a list of pictures to find first: the scan runs
+// on a worker and queues one job per picture it finds (children).
 struct stDecodeJob {
   std::string name, path;
   std::shared_ptr<TTexture> texture;  // set when decoded
   std::string error;
   bool done = false;
+  std::function<std::vector<std::string>()> scan;
+  std::vector<std::shared_ptr<stDecodeJob>> children;
 };
 
 class cDecoder {
@@ -119,12 +129,25 @@ class cDecoder {
     m_wanted = count;
   }
 
+  // The names come from scan, run on a worker (at once without workers).
+  void PrefetchFrom(std::function<std::vector<std::string>()> scan) {
+    if (Workers() == 0) {
+      Prefetch(scan());
+      return;
+    }
+    auto job = std::make_shared<stDecodeJob>();
+    job->scan = std::move(scan);
+    m_scans.push_back(job);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.push_back(job);
+    }
+    m_wake.notify_one();
+  }
+
   void Prefetch(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-      if (name.size() >= strlen(kDynamicSuffix) &&
-          name.compare(name.size() - strlen(kDynamicSuffix), std::string::npos,
-                       kDynamicSuffix) == 0)
-        continue;
+      if (IsDynamicName(name)) continue;
       const std::string path = FindImageFile(name);
       if (path.empty() || m_jobs.count(path)) continue;
       auto it = Cache().find(path);
@@ -184,6 +207,31 @@ class cDecoder {
     std::vector<std::string> finished;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
+      // A finished scan's pictures become jobs by file; one the cache or another job has
+      // already is dropped (taken off the queue when it has not started).
+      for (size_t i = 0; i < m_scans.size();) {
+        if (!m_scans[i]->done) {
+          ++i;
+          continue;
+        }
+        for (const std::shared_ptr<stDecodeJob>& child : m_scans[i]->children) {
+          auto cached = Cache().find(child->path);
+          const bool have = m_jobs.count(child->path) ||
+                            (cached != Cache().end() && !cached->second.expired());
+          if (!have) {
+            m_jobs[child->path] = child;
+            continue;
+          }
+          auto queued = std::find(m_queue.begin(), m_queue.end(), child);
+          if (queued != m_queue.end()) m_queue.erase(queued);
+          if (cached != Cache().end())
+            if (auto tex = cached->second.lock()) {
+              m_held.push_back(tex);
+              m_toUpload.push_back(tex);
+            }
+        }
+        m_scans.erase(m_scans.begin() + std::ptrdiff_t(i));
+      }
       for (const auto& [path, job] : m_jobs)
         if (job->done) finished.push_back(path);
     }
@@ -210,7 +258,7 @@ class cDecoder {
       m_toUpload.pop_back();
       if (tex->Pixels()) GfxBackend().Prepare(*tex);
     }
-    return m_jobs.empty() && m_toUpload.empty();
+    return m_scans.empty() && m_jobs.empty() && m_toUpload.empty();
   }
 
   // The debug line a failed picture decoded ahead still owes, once.
@@ -233,6 +281,7 @@ class cDecoder {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_queue.clear();
     }
+    m_scans.clear();
     m_jobs.clear();
   }
 
@@ -260,6 +309,14 @@ class cDecoder {
       std::shared_ptr<stDecodeJob> job = m_queue.front();
       m_queue.pop_front();
       lock.unlock();
+      if (job->scan) {
+        Scan(*job);
+        lock.lock();
+        for (const std::shared_ptr<stDecodeJob>& child : job->children) m_queue.push_back(child);
+        job->done = true;
+        m_wake.notify_all();
+        continue;
+      }
       std::string error;
       std::shared_ptr<TTexture> tex = TTextureLoader::Load(job->name, job->path, &error);
       lock.lock();
@@ -267,6 +324,21 @@ class cDecoder {
       job->error = std::move(error);
       job->done = true;
       m_doneSignal.notify_all();
+    }
+  }
+
+  // On a worker: the scan's names, each file once, as jobs (not queued yet).
+  static void Scan(stDecodeJob& job) {
+    std::vector<std::string> paths;
+    for (const std::string& name : job.scan()) {
+      if (IsDynamicName(name)) continue;
+      std::string path = FindImageFile(name);
+      if (path.empty() || std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
+      paths.push_back(path);
+      auto child = std::make_shared<stDecodeJob>();
+      child->name = name;
+      child->path = std::move(path);
+      job.children.push_back(std::move(child));
     }
   }
 
@@ -284,6 +356,7 @@ class cDecoder {
 
   int m_wanted = -1;
   std::map<std::string, std::shared_ptr<stDecodeJob>> m_jobs;  // by file, main thread only
+  std::vector<std::shared_ptr<stDecodeJob>> m_scans;            // main thread only
   std::vector<std::shared_ptr<TTexture>> m_held;
   std::vector<std::shared_ptr<TTexture>> m_toUpload;
   std::map<std::string, std::string> m_errors;
@@ -302,6 +375,9 @@ cDecoder& Decoder() {
 }  // namespace
 
 void TTexture::Prefetch(const std::vector<std::string>& names) { Decoder().Prefetch(names); }
+void TTexture::PrefetchFrom(std::function<std::vector<std::string>()> scan) {
+  Decoder().PrefetchFrom(std::move(scan));
+}
 bool TTexture::PrefetchStep(double budgetMs) { return Decoder().Step(budgetMs); }
 void TTexture::ReleasePrefetched() { Decoder().Release(); }
 void TTexture::SetDecodeWorkers(int count) { Decoder().SetWorkers(count); }

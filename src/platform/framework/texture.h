@@ -8,6 +8,7 @@
 // "?dynamic" gets a private copy the program may write into. Owners hold shared pointers; the
 // cache holds weak ones, so a texture dies with its last owner.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ class TTexture : public TAsset {
   // writes its debug line only when Get asks for the picture. The pictures are held (and
   // uploaded by PrefetchStep) until ReleasePrefetched.
   static void Prefetch(const std::vector<std::string>& names);
+  // The same for names that take time to find: scan runs on a decode worker (at once without
+  // workers), so it must read only what nothing else changes meanwhile (files, copies).
+  static void PrefetchFrom(std::function<std::vector<std::string>()> scan);
   // Takes the pictures decoded so far and uploads them to the back-end for up to budgetMs;
   // true when every picture asked for is decoded and uploaded.
   static bool PrefetchStep(double budgetMs);
