@@ -118,6 +118,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     // The cancelled request had locked input and paused the old root's sounds: give both back,
     // or the game stays locked for good.
     if (wasPending) {
+      RO50::TTexture::ReleasePrefetched();
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
       SetInputAllowed(true);

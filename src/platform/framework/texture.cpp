@@ -124,7 +124,9 @@ class cDecoder {
  public:
   ~cDecoder() { StopWorkers(); }
 
+  // What is on its way is dropped first: a job whose worker went would never be done.
   void SetWorkers(int count) {
+    Release();
     StopWorkers();
     m_wanted = count;
   }
