@@ -13,12 +13,12 @@
 #include "media/sound_manager.h"
 #include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
+#include "scene/object_file_pictures.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "states/game_state.h"
 #include "script/action_executor.h"
 #include "states/state_registry.h"
-#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -37,60 +37,6 @@ void UnloadTree(cLocationInfo* info) {
 // The longest a frame of the fade-out spends handing decoded pictures to the display.
 constexpr double kUploadBudgetMs = 4.0;
 
-// A picture name as the loader resolves it inside the location's folder.
-std::string ResolveIn(const std::string& folder, const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  if (!folder.empty() && lower.find('/') == std::string::npos &&
-      lower.find('\\') == std::string::npos)
-    return folder + lower;
-  return lower;
-}
-
-// The pictures a location's own file names in its image graphics (with the "@" of the
-// nearest object's user_data), before its tree exists. A guess for decoding ahead:
-// templates, animation files and atlas pieces are left to the switch, which opens whatever
-// the guess missed as it always did.
-void CollectFilePictures(const RO50::TiXmlElement* e, const std::string& folder,
-                         const std::string& at, int depth, std::vector<std::string>& out) {
-  if (depth > 64) return;
-  for (const RO50::TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
-    const std::string tag = c->ValueStr();
-    if (tag == "object") {
-      const char* data = c->Attribute("user_data");
-      CollectFilePictures(c, folder, data && *data ? std::string(data) : at, depth + 1, out);
-    } else if (tag == "graphics") {
-      const char* type = c->Attribute("type");
-      const std::string t = type ? type : "";
-      if (t == "animation" || t == "particle_system" || t == "video" || t == "text") continue;
-      const char* source = c->Attribute("source");
-      if (!source || !*source) continue;
-      std::string name = source;
-      if (name.find('@') != std::string::npos) {
-        if (at.empty()) continue;
-        for (size_t i = name.find('@'); i != std::string::npos; i = name.find('@', i + at.size()))
-          name.replace(i, 1, at);
-      }
-      out.push_back(ResolveIn(folder, name));
-    }
-  }
-}
-
-// The pictures a location's file names, read from the file (on a decode worker).
-std::vector<std::string> FilePictures(const std::string& source, const std::string& folder) {
-  std::vector<std::string> names;
-  stXmlDocument doc;
-  if (XmlLoadDocument(doc, source))
-    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
-      if (const RO50::TiXmlElement* e = root->ToElement()) {
-        const char* data = e->Attribute("user_data");
-        CollectFilePictures(e, folder, data ? data : "", 0, names);
-      }
-  XmlReleaseDocument(doc);
-  return names;
-}
-
 // Decodes ahead the pictures the switch to the location will open: from its tree when it is
 // built, from its file (read off the main thread) otherwise.
 void PrefetchLocationPictures(const cLocationInfo& info) {
@@ -101,7 +47,7 @@ void PrefetchLocationPictures(const cLocationInfo& info) {
     return;
   }
   RO50::TTexture::PrefetchFrom(
-      [source = info.source, folder = info.folder] { return FilePictures(source, folder); });
+      [source = info.source, folder = info.folder] { return ObjectFilePictures(source, folder); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "scene/glint_registry.h"
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
+#include "scene/object_file_pictures.h"
 #include "scene/scene_services.h"
 #include "scene_test_support.h"
 
@@ -234,6 +235,25 @@ TEST_F(ObjectFiles, DuplicateNamesTable) {
     o.ReportDuplicateNames(nullptr);
     EXPECT_EQ(RO50::pfTakeDbgCapture(), c.lines) << c.tree;
   }
+}
+
+// The pictures a file names, found without building it (to decode them ahead): image
+// graphics only, "@" from the nearest user_data, in a location's folder lower-cased and
+// prefixed unless the name has a folder of its own; with no folder, names as written.
+TEST(ObjectFilePictures, FindsTheImagesAsTheLoaderNamesThem) {
+  const std::string file = std::string(KS_FIXTURES) + "/scene/pictures_named.xml";
+  struct stCase {
+    const char* folder;
+    std::vector<std::string> want;
+  };
+  const stCase cases[] = {
+      {"loc/", {"loc/back.jpg", "sub/shelf.png", "loc/outer_icon.png", "loc/key.png",
+                "loc/key_shadow.png"}},
+      {"", {"Back.JPG", "sub/Shelf.png", "outer_icon.png", "key.png", "key_shadow.png"}},
+  };
+  for (const stCase& c : cases)
+    EXPECT_EQ(ObjectFilePictures(file, c.folder), c.want) << "folder '" << c.folder << "'";
+  EXPECT_TRUE(ObjectFilePictures(file + ".missing", "loc/").empty());
 }
 
 TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {
