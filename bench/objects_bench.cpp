@@ -1,12 +1,15 @@
-// Scene objects: reading a location file of 2,000 objects built on templates (beside a bare
-// TinyXML parse of the same file), and one update and draw of a 2,000-object tree on the
-// recording null back-end.
+// Scene objects: reading a location file of 2,000 objects built on templates with the check
+// for duplicated names a location load runs (beside a bare TinyXML parse of the same file);
+// generated locations of 1,000 to 50,000 objects in the shapes of the demo's objects, timed
+// per object; and one update and draw of a 2,000-object tree on the null back-end, which
+// does not record draws (the game never does). Deleting a tree is not timed.
 #include <benchmark/benchmark.h>
 
 #include <tinyxml.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/framework/null_renderer.h"
@@ -54,13 +57,103 @@ void BM_LoadLocationWithTemplates(benchmark::State& state) {
   for (auto _ : state) {
     stXmlDocument doc;
     XmlLoadDocument(doc, c.location);
-    cObject root;
-    root.LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
+    auto root = std::make_unique<cObject>();
+    root->LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
     XmlReleaseDocument(doc);
-    benchmark::DoNotOptimize(root.GetChildCount());
+    root->ReportDuplicateNames(nullptr);
+    benchmark::DoNotOptimize(root->GetChildCount());
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LoadLocationWithTemplates)->Unit(benchmark::kMillisecond);
+
+// A location of n objects in the shapes the demo's locations use, one after another: an exit
+// (area, cursor, a click that goes to a location), a collectable (pivot, relative area, a
+// picture, a click with a condition and four actions, a hide on its transform's end), a note
+// (a picture and a child with its own picture), and an item on a template.
+std::string GeneratedLocation(int n) {
+  const stContent& c = Content();
+  const std::string path = c.folder + "generated_" + std::to_string(n) + ".xml";
+  if (std::filesystem::exists(path)) return path;
+  std::ofstream out(path);
+  out << "<root><object name=\"location\">\n<graphics name=\"bg\" source=\"pic.png\"/>\n";
+  for (int i = 0; i < n; ++i) {
+    const int x = (i * 37) % 1000, y = (i * 53) % 740;
+    switch (i % 4) {
+      case 0:
+        out << "<object name=\"exit" << i << "\" cursor=\"go_back\"><area x=\"" << x
+            << "\" y=\"" << y << "\" w=\"40\" h=\"30\"/><event type=\"OnMouseClick\">"
+            << "<action type=\"GotoLocation\" location=\"hall\" fade_time=\"0.4\"/>"
+            << "</event></object>\n";
+        break;
+      case 1:
+        out << "<object name=\"thing" << i << "\" cursor=\"hand\"><transform><pivot x=\"8\" "
+            << "y=\"8\"/><position x=\"" << x << "\" y=\"" << y << "\"/></transform>"
+            << "<area x=\"0\" y=\"0\" w=\"16\" h=\"16\" relative=\"true\"/>"
+            << "<graphics name=\"face\" source=\"pic.png\"/><event type=\"OnMouseClick\">"
+            << "<if condition=\"not taken" << i << "\"><action type=\"SetFlag\" flag=\"taken"
+            << i << "\"/><action type=\"SetVar\" expr=\"things += 1\"/>"
+            << "<action type=\"EnableObject\" value=\"false\"/><action type=\"PlaySound\" "
+            << "sound_id=\"whoosh\"/></if></event><event type=\"OnTransformEnd\">"
+            << "<action type=\"ShowObject\" value=\"false\" fade_time=\"0\"/></event>"
+            << "</object>\n";
+        break;
+      case 2:
+        out << "<object name=\"note" << i << "\"><transform><position x=\"" << x << "\" y=\""
+            << y << "\"/></transform><graphics name=\"paper\" source=\"pic.png\"/>"
+            << "<object name=\"seal" << i << "\"><graphics name=\"wax\" source=\"pic.png\">"
+            << "<transform><position x=\"4\" y=\"4\"/></transform></graphics></object>"
+            << "</object>\n";
+        break;
+      default:
+        out << "<object name=\"item" << i << "\" template=\"item.xml\" user_data=\"pic\">"
+            << "<transform><position x=\"" << x << "\" y=\"" << y << "\"/></transform>"
+            << "</object>\n";
+        break;
+    }
+  }
+  out << "</object></root>\n";
+  return path;
+}
+
+// Parse, build and the duplicate check of a generated location; per_object is the time of one
+// object (loading is linear when it stays the same from 1,000 to 50,000).
+void BM_LoadGeneratedLocation(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const std::string path = GeneratedLocation(n);
+  for (auto _ : state) {
+    stXmlDocument doc;
+    XmlLoadDocument(doc, path);
+    auto root = std::make_unique<cObject>();
+    root->LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
+    XmlReleaseDocument(doc);
+    root->ReportDuplicateNames(nullptr);
+    benchmark::DoNotOptimize(root->GetChildCount());
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_object"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadGeneratedLocation)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The duplicate check alone on the same trees (its share of the load above).
+void BM_DuplicateCheck(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const std::string path = GeneratedLocation(n);
+  stXmlDocument doc;
+  XmlLoadDocument(doc, path);
+  cObject root;
+  root.LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
+  XmlReleaseDocument(doc);
+  for (auto _ : state) root.ReportDuplicateNames(nullptr);
+  state.counters["per_object"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DuplicateCheck)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_BareTinyXmlParse(benchmark::State& state) {
   const stContent& c = Content();
@@ -80,12 +173,33 @@ void BM_UpdateAndDrawTree(benchmark::State& state) {
   root.LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
   XmlReleaseDocument(doc);
   root.LoadResources();
+  RO50::NullRenderer::SetRecording(false);
   for (auto _ : state) {
     root.Update(0.016f);
     root.Draw();
-    RO50::NullRenderer::ClearDraws();
   }
 }
 BENCHMARK(BM_UpdateAndDrawTree)->Unit(benchmark::kMicrosecond);
+
+// One update and draw of a generated location; per_object tells whether a frame's cost
+// grows with the tree alone.
+void BM_UpdateAndDrawGenerated(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const std::string path = GeneratedLocation(n);
+  stXmlDocument doc;
+  XmlLoadDocument(doc, path);
+  cObject root;
+  root.LoadFromXml(&doc, XmlFindPath(doc, "root/object"));
+  XmlReleaseDocument(doc);
+  root.LoadResources();
+  RO50::NullRenderer::SetRecording(false);
+  for (auto _ : state) {
+    root.Update(0.016f);
+    root.Draw();
+  }
+  state.counters["per_object"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateAndDrawGenerated)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

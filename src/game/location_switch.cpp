@@ -1,6 +1,8 @@
 // The location switch: a request (GotoLocation), the two-phase transition timer, the switch
 // itself and the building of a location's tree.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/input_manager.h"
@@ -9,7 +11,9 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
+#include "scene/object_file_pictures.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "states/game_state.h"
@@ -30,6 +34,22 @@ void UnloadTree(cLocationInfo* info) {
   if (info && info->root) info->root->UnloadResources();
 }
 
+// The longest a frame of the fade-out spends handing decoded pictures to the display.
+constexpr double kUploadBudgetMs = 4.0;
+
+// Decodes ahead the pictures the switch to the location will open: from its tree when it is
+// built, from its file (read off the main thread) otherwise.
+void PrefetchLocationPictures(const cLocationInfo& info) {
+  if (info.root) {
+    std::vector<std::string> names;
+    info.root->CollectPictureNames(names, true);
+    RO50::TTexture::Prefetch(names);
+    return;
+  }
+  RO50::TTexture::PrefetchFrom(
+      [source = info.source, folder = info.folder] { return ObjectFilePictures(source, folder); });
+}
+
 }  // namespace
 
 void cGameController::GotoLocation(const std::string& requested, float fadeTime,
@@ -44,6 +64,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     // The cancelled request had locked input and paused the old root's sounds: give both back,
     // or the game stays locked for good.
     if (wasPending) {
+      RO50::TTexture::ReleasePrefetched();
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
       SetInputAllowed(true);
@@ -90,6 +111,10 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   LockInput(*this);
   // 8.
   if (locationTooltip && locationTooltip->IsVisible()) locationTooltip->SetVisible(false, 0, false);
+  // The new location's pictures decode while the old one goes, so that the frame that shows
+  // it does not; the switch waits for them (UpdateLocationTransition).
+  RO50::TTexture::ReleasePrefetched();
+  PrefetchLocationPictures(pendingLocation->second);
 }
 
 void cGameController::ZoomToObject(cObject* object) {
@@ -113,9 +138,11 @@ bool cGameController::UpdateLocationTransition(float dt) {
   const bool pending = pendingLocation != locations.end();
   // 2.
   if (dt == 0) return pending;
-  // 3.
+  // 3. The switch also waits for the new location's pictures (at once where nothing decodes
+  // ahead).
   if (pending) {
-    const bool due = transitionElapsed >= fadeOutTime;
+    const bool ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
+    const bool due = transitionElapsed >= fadeOutTime && ready;
     if (transitionElapsed < fadeOutTime)
       transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);
     return due;
@@ -295,6 +322,8 @@ void cGameController::UpdateLocationSwitch() {
   if (guiRoot) guiRoot->OnEvent(OnEnterLocation, true);
   // The spare render textures go, one stays.
   gRenderTargets.TrimPool();
+  // What was decoded ahead and not taken by the new tree goes.
+  RO50::TTexture::ReleasePrefetched();
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

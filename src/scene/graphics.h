@@ -114,6 +114,8 @@ class cGraphics : public cTransformation,
   // Loads the content unless loaded or unloaded; the final state is known on return.
   void LoadResources();
   void UnloadResources();
+  // Adds the picture files LoadResources would open now (an image's, an animation's frames).
+  void CollectPictureNames(std::vector<std::string>& out) const;
 
   // ---- text ----
   void SetText(const std::string& text, bool lookUp, bool restart);

@@ -417,6 +417,14 @@ void cGraphics::LoadResources() {
   m_loaded = true;
 }
 
+void cGraphics::CollectPictureNames(std::vector<std::string>& out) const {
+  if (m_loaded || m_unloaded) return;
+  if (m_type == eGraphicsImage && !m_source.empty()) out.push_back(m_source);
+  if (m_type == eGraphicsAnimation)
+    for (const std::string& name : m_animation.textureNames)
+      if (!name.empty()) out.push_back(name);
+}
+
 void cGraphics::UnloadResources() {
   if (!m_loaded) return;
   switch (m_type) {

@@ -325,6 +325,12 @@ void cObject::LoadResources() {
   AfterLoad();
 }
 
+void cObject::CollectPictureNames(std::vector<std::string>& out, bool asShown) const {
+  if (m_loaded || !(m_visible || asShown)) return;
+  for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->CollectPictureNames(out);
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->CollectPictureNames(out, false);
+}
+
 void cObject::UnloadResources() {
   if (!m_loaded) return;
   for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->UnloadResources();

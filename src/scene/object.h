@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "media/particles_mask.h"
@@ -115,6 +116,9 @@ class cObject : public cTransformation,
   void HitTestArea();
   bool DrawFromRenderTarget();
   void LoadResources();
+  // Adds the picture files LoadResources would open now; asShown: as if the object were
+  // visible (a location's root is shown just before its resources load).
+  void CollectPictureNames(std::vector<std::string>& out, bool asShown = false) const;
   void ComputeBounds(bool withChildren);
   RO50::TRect GetAreaRect(bool transformed);
   void RecomputeBounds();
@@ -146,7 +150,9 @@ class cObject : public cTransformation,
   // Loads the `template` file named by the element into this object (the base loader).
   void LoadTemplate(TiXmlNode* element, bool& preload);
   void AddDefaultGlint();
-  void ReportDuplicateNames(std::vector<std::string>* names);
+  // Writes one debug line per repeated plain name, in tree order; names beginning with '$'
+  // are skipped with their subtrees. names: the ones seen so far (null: a fresh set).
+  void ReportDuplicateNames(std::unordered_set<std::string>* names);
 
   // ---- tree (object_tree.cpp) ----
   void AddChild(cObject* child, bool append = true);

@@ -2,6 +2,7 @@
 // the default glint, cloning and the duplicate-name check.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "app/application.h"
 #include "platform/framework/debug.h"
@@ -297,16 +298,13 @@ void cObject::CopyFrom(const cObject& source) {
     if (source.m_events[size_t(i)]) m_events[size_t(i)] = source.m_events[size_t(i)];
 }
 
-void cObject::ReportDuplicateNames(std::vector<std::string>* names) {
-  std::vector<std::string> local;
+void cObject::ReportDuplicateNames(std::unordered_set<std::string>* names) {
+  // A set, not a list: a chapter holds thousands of names and each is looked up once.
+  std::unordered_set<std::string> local;
   if (!names) names = &local;
   if (!m_name.empty() && m_name[0] == '$') return;
-  if (!m_name.empty()) {
-    if (std::find(names->begin(), names->end(), m_name) != names->end())
-      pfWriteDbg("There is the duplicated object %s in %s\n", m_name.c_str(),
-                 SceneHost().GetLocationFolder().c_str());
-    else
-      names->push_back(m_name);
-  }
+  if (!m_name.empty() && !names->insert(m_name).second)
+    pfWriteDbg("There is the duplicated object %s in %s\n", m_name.c_str(),
+               SceneHost().GetLocationFolder().c_str());
   for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->ReportDuplicateNames(names);
 }

@@ -12,6 +12,7 @@ list(APPEND KS_SCENE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/graphics_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_factory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_file_pictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_state.cpp

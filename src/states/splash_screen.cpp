@@ -1,6 +1,8 @@
 #include "states/splash_screen.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "media/draw_helpers.h"
@@ -10,10 +12,15 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/object.h"
+#include "scene/object_file_pictures.h"
+#include "states/loading_screen.h"
 #include "states/state_services.h"
 #include "xml/xml_helpers.h"
 
 namespace {
+// The longest a splash frame spends handing the loading screen's pictures to the display.
+constexpr double kPrefetchBudgetMs = 4.0;
+
 constexpr const char* kSettingsFile = "branding/settings.xml";
 
 stSplashItem ReadItem(TiXmlNode* node, cObject* scene) {
@@ -193,11 +200,24 @@ void cSplashScreenState::Enter() {
   if (active) return;
   cGameState::Enter();
   StateServices().ShowCursor(false);
+  // The loading screen's pictures decode while the splash plays, so that its first frame
+  // does not; they are held until the first location is requested.
+  const stLoadingScreenSettings& loading = gLoadingScreenSettings;
+  if (!loading.scene.empty()) {
+    RO50::TTexture::PrefetchFrom(
+        [scene = loading.scene] { return ObjectFilePictures(scene, std::string()); });
+  } else {
+    std::vector<std::string> pictures;  // without a scene: the background and the bar
+    if (!loading.back.empty()) pictures.push_back(loading.back);
+    if (!loading.progressBar.empty()) pictures.push_back(loading.progressBar);
+    RO50::TTexture::Prefetch(pictures);
+  }
   m_splash = std::make_unique<cSplashScreen>(kSettingsFile);
   if (!m_splash->GetItems().empty()) m_splash->Start(0);
 }
 
 void cSplashScreenState::Update(float dt) {
+  RO50::TTexture::PrefetchStep(kPrefetchBudgetMs);
   if (!m_splash || m_splash->Update(dt)) return;
   // The sequence is over: the loading state is requested once, with the splash gone.
   m_splash.reset();

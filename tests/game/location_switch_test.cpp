@@ -3,12 +3,15 @@
 // switch.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "game_test_support.h"
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/texture.h"
+#include "scene/graphics.h"
 #include "scene/transformation_controller.h"
 #include "script/script_action.h"
 #include "states/game_state.h"
@@ -74,6 +77,131 @@ TEST_F(SwitchTest, TimelineFadesOutSwitchesNextFrameThenFadesIn) {
   EXPECT_FALSE(controller->GetLocationRoot("hall")->IsVisible());
   EXPECT_TRUE(controller->GetLocationRoot("cellar")->IsVisible());
   EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+}
+
+// A location with pictures: one good (twice, once named through user_data), one that does
+// not decode.
+class PictureSwitchTest : public SwitchTest {
+ protected:
+  void SetUp() override {
+    SwitchTest::SetUp();
+    cLocationInfo& info = controller->locations["gallery"];
+    info.source = GameFixture("loc/gallery/gallery.xml");
+    info.folder = GameFixture("loc/gallery/");
+    info.gameState = info.configuredGameState = kStatePlay;
+  }
+  void TearDown() override {
+    RO50::TTexture::ReleasePrefetched();
+    RO50::TTexture::SetDecodeWorkers(-1);
+    SwitchTest::TearDown();
+  }
+  // One line per change of what the switch shows: the transition timer, the current and
+  // pending location, whether the gallery shows, its entry and exit counts, and the sounds
+  // paused and resumed, from the request until the location has appeared.
+  std::vector<std::string> Record(const std::string& id, float fade, float appear, int direction) {
+    std::vector<std::string> log;
+    size_t sounds = neighbours.log.size();
+    auto note = [&](const char* when) {
+      cObject* gallery = controller->GetLocationRoot("gallery");
+      std::string line = std::to_string(controller->transitionElapsed) + " " +
+                         controller->GetCurrentLocationName() +
+                         (controller->UpdateLocationTransition(0) ? " pending" : "") +
+                         (gallery && gallery->IsVisible() ? " shown" : "") + " in " +
+                         std::to_string(controller->GetIntVar("gallery_entered")) + " out " +
+                         std::to_string(controller->GetIntVar("gallery_left"));
+      for (; sounds < neighbours.log.size(); ++sounds) line += " | " + neighbours.log[sounds];
+      if (log.empty() || log.back().substr(log.back().find(' ') + 1) != line) log.push_back(when + (" " + line));
+    };
+    controller->GotoLocation(id, fade, appear, direction);
+    note("request");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (controller->UpdateLocationTransition(0.125f)) {
+        controller->UpdateLocationSwitch();
+        controller->StartCurrentLocation();
+        note("switch");
+      } else {
+        note("frame");
+      }
+      if (!controller->UpdateLocationTransition(0) && controller->transitionElapsed >= appear)
+        break;
+    }
+    return log;
+  }
+};
+
+// What the player sees and every event of a switch keep their order whether the pictures
+// decode at once or on workers (which may add frames at the end of the fade-out, the same
+// picture held).
+TEST_F(PictureSwitchTest, EventsAndFadeStepsKeepTheirOrder) {
+  int round = 0;
+  for (int workers : {0, 2}) {
+    SCOPED_TRACE("decode workers " + std::to_string(workers));
+    RO50::TTexture::SetDecodeWorkers(workers);
+    // The gallery's counts go on from the round before (its tree is built again).
+    auto counts = [&](int in, int out) {
+      return " in " + std::to_string(round + in) + " out " + std::to_string(round + out);
+    };
+    const std::vector<std::string> enter = {
+        "request 0.000000 hall pending" + counts(0, 0) + " | PauseNonVoice hall",
+        "frame 0.125000 hall pending" + counts(0, 0),
+        "frame 0.250000 hall pending" + counts(0, 0),
+        "frame 0.375000 hall pending" + counts(0, 0),
+        "frame 0.500000 hall pending" + counts(0, 0),
+        "switch 0.000000 gallery shown" + counts(1, 0) + " | Resume gallery",
+        "frame 0.125000 gallery shown" + counts(1, 0),
+        "frame 0.250000 gallery shown" + counts(1, 0)};
+    const std::vector<std::string> leave = {
+        "request 0.000000 gallery pending shown" + counts(1, 1) + " | PauseNonVoice gallery",
+        "frame 0.001000 gallery pending shown" + counts(1, 1),
+        "switch 0.000000 hall" + counts(1, 1) + " | Resume hall",
+        "frame 0.125000 hall" + counts(1, 1),
+        "frame 0.250000 hall" + counts(1, 1),
+        "frame 0.375000 hall" + counts(1, 1),
+        "frame 0.500000 hall" + counts(1, 1)};
+    Go("hall");
+    EXPECT_EQ(Record("gallery", 0.5f, 0.25f, 0), enter);
+    EXPECT_EQ(Record("hall", 0.3f, 0.5f, 1), leave) << "a slide";
+    controller->DiscardLocationTree("gallery");
+    ++round;
+  }
+}
+
+// The picture that does not decode is missing alone; its debug line comes when the switch
+// asks for it, once, as it did when pictures decoded in the switch.
+TEST_F(PictureSwitchTest, APictureThatFailsLeavesTheOthersShown) {
+  for (int workers : {0, 2}) {
+    SCOPED_TRACE("decode workers " + std::to_string(workers));
+    RO50::TTexture::SetDecodeWorkers(workers);
+    Go("hall");
+    RO50::pfTakeDbgCapture();
+    controller->GotoLocation("gallery", 0.5f, 0.5f, 0);
+    EXPECT_EQ(RO50::pfTakeDbgCapture().find("cannot decode"), std::string::npos)
+        << "not at the request";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!controller->UpdateLocationTransition(0.125f) &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    controller->UpdateLocationSwitch();
+    const std::string lines = RO50::pfTakeDbgCapture();
+    EXPECT_NE(lines.find("cannot decode '"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("cannot decode '", lines.find("cannot decode '") + 1), std::string::npos)
+        << "one line: " << lines;
+    cObject* root = controller->GetCurrentLocationRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsVisible());
+    ASSERT_NE(root->FindGraphics("painting"), nullptr);
+    EXPECT_NE(root->FindGraphics("painting")->GetTexture(), nullptr);
+    ASSERT_NE(root->FindGraphics("torn"), nullptr);
+    EXPECT_EQ(root->FindGraphics("torn")->GetTexture(), nullptr);
+    cObject* frame = root->FindChild("frame", false);
+    ASSERT_TRUE(frame && frame->FindGraphics("copy"));
+    EXPECT_EQ(frame->FindGraphics("copy")->GetTexture(), root->FindGraphics("painting")->GetTexture())
+        << "named through user_data: the same picture";
+    Go("hall");
+    controller->DiscardLocationTree("gallery");
+    RO50::TTexture::PurgeCache();
+  }
 }
 
 TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {

@@ -101,6 +101,57 @@ TEST_F(Glints, DyingGraphicsLeaveTheRegistry) {
     for (cGraphics* entry : list) EXPECT_NE(entry, g);
 }
 
+// Removal leaves the others in registration order, from a filed list and from the pending
+// one alike, and a list that closed its gaps still finds each glint for the next removal.
+TEST_F(Glints, RemovalKeepsTheOrderOfTheRest) {
+  gGlintRegistry.Clear();
+  cObject scene;
+  std::vector<cGraphics*> g;
+  for (int i = 0; i < 8; ++i) {
+    g.push_back(new cGraphics());
+    scene.AddGraphics(g.back());
+    gGlintRegistry.AddPending(g.back());
+    if (i == 5) gGlintRegistry.CollectPending();  // 0..5 filed, 6 and 7 pending
+  }
+  auto filed = [&] { return gGlintRegistry.GetRoots().at(&scene); };
+  gGlintRegistry.Remove(g[1]);
+  gGlintRegistry.Remove(g[3]);
+  gGlintRegistry.Remove(g[6]);
+  EXPECT_EQ(filed(), (std::vector<cGraphics*>{g[0], g[2], g[4], g[5]}));
+  EXPECT_EQ(gGlintRegistry.GetPending(), (std::vector<cGraphics*>{g[7]}));
+  gGlintRegistry.Remove(g[4]);  // moved from index 4 to 2 when the gaps closed
+  gGlintRegistry.CollectPending();
+  EXPECT_EQ(filed(), (std::vector<cGraphics*>{g[0], g[2], g[5], g[7]}));
+  gGlintRegistry.Remove(g[7]);
+  gGlintRegistry.Remove(g[0]);
+  EXPECT_EQ(filed(), (std::vector<cGraphics*>{g[2], g[5]}));
+  EXPECT_TRUE(gGlintRegistry.GetPending().empty());
+  for (cGraphics* each : {g[1], g[3], g[4], g[6], g[7], g[0]}) scene.RemoveGraphics(each);
+  for (cGraphics* each : {g[1], g[3], g[4], g[6], g[7], g[0]}) each->Release();
+  gGlintRegistry.Clear();  // g[2] and g[5] die with the scene without leaving (no glint flag)
+}
+
+// The turn goes on after the same index once an earlier glint has died: with a started at
+// 5.5 s and b gone, c (now second) is next.
+TEST_F(Glints, TurnsGoOnAfterADeath) {
+  std::vector<std::pair<float, std::string>> starts = Run(5.5f);
+  cObject* b = root.FindChild("b", false);
+  cGraphics* g = b->GetGraphics(0);
+  b->RemoveGraphics(g);
+  g->Release();
+  const char* names[] = {"a", "c"};
+  for (float t = 6.0f; t <= 11.0f; t += 0.5f) {
+    root.Update(0.5f);
+    bool before[2];
+    for (int i = 0; i < 2; ++i) before[i] = Glint(names[i])->IsPlaying();
+    gGlintRegistry.Update(0.5f);
+    for (int i = 0; i < 2; ++i)
+      if (!before[i] && Glint(names[i])->IsPlaying()) starts.emplace_back(t, names[i]);
+  }
+  const std::vector<std::pair<float, std::string>> want = {{5.5f, "a"}, {11.0f, "c"}};
+  EXPECT_EQ(starts, want);
+}
+
 class AppearMask : public cSceneTest {
  protected:
   void SetUp() override {

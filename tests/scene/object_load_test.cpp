@@ -7,6 +7,7 @@
 #include "scene/glint_registry.h"
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
+#include "scene/object_file_pictures.h"
 #include "scene/scene_services.h"
 #include "scene_test_support.h"
 
@@ -204,6 +205,55 @@ TEST_F(ObjectFiles, DuplicateNamesAreReportedOnce) {
   RO50::pfTakeDbgCapture();
   o.ReportDuplicateNames(nullptr);
   EXPECT_EQ(RO50::pfTakeDbgCapture(), "There is the duplicated object a in locations/hall/\n");
+}
+
+// Each repeat of a plain name is one line, in tree order, however often the name comes back;
+// a name beginning with '$' hides its whole subtree; the root's own name counts.
+TEST_F(ObjectFiles, DuplicateNamesTable) {
+  struct stCase {
+    const char* tree;
+    const char* lines;
+  };
+  const stCase cases[] = {
+      {R"(<object name="loc"><object name="a"/><object name="b"/></object>)", ""},
+      {R"(<object name="loc"><object name="a"/><object name="a"/><object name="a"/></object>)",
+       "There is the duplicated object a in f/\nThere is the duplicated object a in f/\n"},
+      {R"(<object name="loc"><object name="b"><object name="a"/></object><object name="a"/>
+          <object name="b"/></object>)",
+       "There is the duplicated object a in f/\nThere is the duplicated object b in f/\n"},
+      {R"(<object name="loc"><object name="loc"/></object>)",
+       "There is the duplicated object loc in f/\n"},
+      {R"(<object name="loc"><object/><object/><object name="$x"><object name="$x"/>
+          <object name="loc"/></object><object name="$x"/></object>)", ""},
+      {R"(<object name="loc"><object name="A"/><object name="a"/></object>)", ""},
+  };
+  SceneHostStandIn().locationFolder = "f/";
+  for (const stCase& c : cases) {
+    cObject o;
+    Load(o, c.tree);
+    RO50::pfTakeDbgCapture();
+    o.ReportDuplicateNames(nullptr);
+    EXPECT_EQ(RO50::pfTakeDbgCapture(), c.lines) << c.tree;
+  }
+}
+
+// The pictures a file names, found without building it (to decode them ahead): image
+// graphics only, "@" from the nearest user_data, in a location's folder lower-cased and
+// prefixed unless the name has a folder of its own; with no folder, names as written.
+TEST(ObjectFilePictures, FindsTheImagesAsTheLoaderNamesThem) {
+  const std::string file = std::string(KS_FIXTURES) + "/scene/pictures_named.xml";
+  struct stCase {
+    const char* folder;
+    std::vector<std::string> want;
+  };
+  const stCase cases[] = {
+      {"loc/", {"loc/back.jpg", "sub/shelf.png", "loc/outer_icon.png", "loc/key.png",
+                "loc/key_shadow.png"}},
+      {"", {"Back.JPG", "sub/Shelf.png", "outer_icon.png", "key.png", "key_shadow.png"}},
+  };
+  for (const stCase& c : cases)
+    EXPECT_EQ(ObjectFilePictures(file, c.folder), c.want) << "folder '" << c.folder << "'";
+  EXPECT_TRUE(ObjectFilePictures(file + ".missing", "loc/").empty());
 }
 
 TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {

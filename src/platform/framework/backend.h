@@ -66,6 +66,9 @@ class IGfxBackend {
   virtual void ReadBack(TTexture& texture) = 0;
   // The CPU copy changed (after Unlock or a fill).
   virtual void PixelsChanged(TTexture& texture) = 0;
+  // Makes the texture ready to draw now (the GL back-end uploads it), so that its first draw
+  // does not; nothing for a back-end that draws from the CPU copy.
+  virtual void Prepare(TTexture& texture) { (void)texture; }
   // The screen's pixels as drawn so far in this frame (A8R8G8B8, rows top first); false when
   // the back-end has no screen.
   virtual bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) {

@@ -1,10 +1,20 @@
 // The real back-end: one SDL2 window with an OpenGL 3.3 core context (functions through
 // libepoxy), a single shader pair for every draw, textures uploaded from their CPU copy when
 // it changed, and a framebuffer object per texture that is drawn into.
+//
+// Sprites that follow one another with the same target, viewport, clip and blend mode are
+// gathered and drawn in one call, as triangles in their submission order, so overlapping
+// sprites blend exactly as one draw each would; up to 8 pictures share a call, each on a
+// texture unit of its own that the sprite's vertices name (in z, which 2D drawing leaves 0). The batch is drawn before anything
+// that could see its result or change what it samples: another kind of draw, a read-back, a
+// change of a texture's pixels, the end of the frame. GL state (target, scissor, texture,
+// sampling, blend) is set only when it changes.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
@@ -16,14 +26,24 @@ namespace {
 
 static_assert(sizeof(TTransformedLitVert) == 24, "the vertex layout the shader reads");
 
+// The texture units one gathered draw may use (the shader's uTex array).
+constexpr int kUnits = 8;
+
 // False once the context is gone, so textures that outlive the back-end free nothing.
 bool gGlAlive = false;
+
+struct TGlTexture;
+// Called by a dying texture before its GL objects go (the back-end draws what it holds).
+void ForgetGlTexture(TGlTexture* texture);
 
 struct TGlTexture final : TTextureGpu {
   GLuint tex = 0;
   GLuint fbo = 0;
+  // The sampling last set on the texture object (-1: not yet).
+  GLint filter = -1, wrapS = -1, wrapT = -1;
   ~TGlTexture() override {
     if (!gGlAlive) return;
+    ForgetGlTexture(this);
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (tex) glDeleteTextures(1, &tex);
   }
@@ -36,22 +56,38 @@ layout(location = 2) in vec2 aUV;
 uniform vec4 uXform;
 out vec4 vColor;
 out vec2 vUV;
+flat out int vUnit;
 void main() {
   gl_Position = vec4(aPos.xy * uXform.xy + uXform.zw, 0.0, 1.0);
   vColor = aColor;
   vUV = aUV;
+  vUnit = int(aPos.z);
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUV;
-uniform sampler2D uTex;
+flat in int vUnit;
+uniform sampler2D uTex[8];
 uniform int uUseTex;
+uniform int uUnitFromVertex;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (uUseTex != 0) c *= texture(uTex, vUV);
+  if (uUseTex != 0) {
+    // Gathered sprites carry their picture's unit in z; other draws use unit 0.
+    switch (uUnitFromVertex != 0 ? vUnit : 0) {
+      case 1: c *= texture(uTex[1], vUV); break;
+      case 2: c *= texture(uTex[2], vUV); break;
+      case 3: c *= texture(uTex[3], vUV); break;
+      case 4: c *= texture(uTex[4], vUV); break;
+      case 5: c *= texture(uTex[5], vUV); break;
+      case 6: c *= texture(uTex[6], vUV); break;
+      case 7: c *= texture(uTex[7], vUV); break;
+      default: c *= texture(uTex[0], vUV); break;
+    }
+  }
   oColor = c;
 }
 )";
@@ -106,10 +142,17 @@ void ApplyBlend(int mode) {
   }
 }
 
+class TGlBackend;
+// The one back-end while it lives (textures tell it when they die).
+TGlBackend* gGlBackend = nullptr;
+
 class TGlBackend final : public IGfxBackend {
  public:
   TGlBackend() { SDL_StopTextInput(); }
   ~TGlBackend() override {
+    m_batch.clear();
+    m_runs.clear();
+    if (gGlBackend == this) gGlBackend = nullptr;
     if (m_cursor) SDL_FreeCursor(m_cursor);
     if (m_ctx) {
       SDL_GL_MakeCurrent(m_window, m_ctx);
@@ -130,18 +173,26 @@ class TGlBackend final : public IGfxBackend {
   bool BeginFrame() override {
     if (!m_ctx) return false;
     SDL_GL_MakeCurrent(m_window, m_ctx);
+    ForgetState();
     return true;
   }
 
   void EndFrame(bool present) override {
+    Flush();
     if (m_ctx && present) SDL_GL_SwapWindow(m_window);
   }
 
   void Submit(const TDrawRecord& rec) override {
     if (!m_ctx) return;
+    if (rec.kind == TDrawRecord::kSprite && rec.verts.size() == 4 && rec.indices.empty() &&
+        rec.type == TRenderer::kTriangleFan) {
+      AddSprite(rec);
+      return;
+    }
+    Flush();
     if (!BindTarget(rec.target, rec.viewport, rec.clip)) return;
     if (rec.kind == TDrawRecord::kFill) {
-      glDisable(GL_BLEND);
+      SetBlend(-1);
       SetScissor(rec.fillRect);
       glClearColor(rec.fillColor.r, rec.fillColor.g, rec.fillColor.b, rec.fillColor.a);
       glClear(GL_COLOR_BUFFER_BIT);
@@ -152,6 +203,7 @@ class TGlBackend final : public IGfxBackend {
   }
 
   void ReadBack(TTexture& t) override {
+    Flush();
     if (!m_ctx || !t.m_gpuNewer || !t.Pixels()) {
       t.m_gpuNewer = false;
       return;
@@ -162,15 +214,41 @@ class TGlBackend final : public IGfxBackend {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA, GL_UNSIGNED_BYTE, t.Pixels());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_bound.valid = false;
     t.m_gpuNewer = false;
   }
 
-  void PixelsChanged(TTexture& t) override { t.m_cpuDirty = true; }
+  void Prepare(TTexture& t) override {
+    if (m_ctx && t.Pixels()) EnsureTexture(t);
+  }
+
+  // What is gathered was submitted with the old pixels: it is drawn before they change.
+  void PixelsChanged(TTexture& t) override {
+    Flush();
+    t.m_cpuDirty = true;
+  }
+
+  // A texture is going: what is gathered for it (or into it) is drawn first.
+  void Forget(TGlTexture* g) {
+    for (const stRun& r : m_runs) {
+      bool uses = r.targetGpu == g;
+      for (int u = 0; u < r.unitCount; ++u) uses = uses || r.units[u].gpu == g;
+      if (uses) {
+        Flush();
+        break;
+      }
+    }
+    for (TGlTexture*& t : m_unitTex)
+      if (t == g) t = nullptr;
+    if (m_bound.targetGpu == g) m_bound.valid = false;
+  }
 
   bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) override {
     if (!m_ctx) return false;
+    Flush();
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     if (width <= 0 || height <= 0) return false;
+    m_bound.valid = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     std::vector<uint32_t> flipped(size_t(width) * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -307,6 +385,7 @@ class TGlBackend final : public IGfxBackend {
     SDL_Cursor* c = nullptr;
     if (texture) {
       if (!texture->Pixels()) return false;
+      Flush();
       if (texture->m_gpuNewer) ReadBack(*texture);
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
           texture->Pixels(), texture->GetWidth(), texture->GetHeight(), 32,
@@ -378,8 +457,10 @@ class TGlBackend final : public IGfxBackend {
     if (!ok) return false;
     m_uXform = glGetUniformLocation(m_prog, "uXform");
     m_uUseTex = glGetUniformLocation(m_prog, "uUseTex");
+    m_uUnitFromVertex = glGetUniformLocation(m_prog, "uUnitFromVertex");
     glUseProgram(m_prog);
-    glUniform1i(glGetUniformLocation(m_prog, "uTex"), 0);
+    const GLint units[kUnits] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(glGetUniformLocation(m_prog, "uTex"), kUnits, units);
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_vbo);
@@ -407,12 +488,12 @@ class TGlBackend final : public IGfxBackend {
       g = fresh.get();
       t.m_gpu = std::move(fresh);
       glGenTextures(1, &g->tex);
-      glBindTexture(GL_TEXTURE_2D, g->tex);
+      BindTexture(g);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
                    GL_UNSIGNED_BYTE, t.Pixels());
       t.m_cpuDirty = false;
     } else if (t.m_cpuDirty) {
-      glBindTexture(GL_TEXTURE_2D, g->tex);
+      BindTexture(g);
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA,
                       GL_UNSIGNED_BYTE, t.Pixels());
       t.m_cpuDirty = false;
@@ -425,26 +506,127 @@ class TGlBackend final : public IGfxBackend {
     glGenFramebuffers(1, &g.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+    m_bound.valid = false;
   }
 
-  // Binds the screen or a texture's framebuffer and sets viewport, projection and scissor.
+  // The GL state is unknown (a new frame, or another user of the context may have run).
+  void ForgetState() {
+    m_bound.valid = false;
+    for (TGlTexture*& t : m_unitTex) t = nullptr;
+    m_activeUnit = 0;
+    m_blend = -2;
+    m_useTex = -1;
+    m_unitFromVertex = -1;
+    if (!m_ctx) return;
+    glUseProgram(m_prog);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  // Binds on the active unit (uploads and parameters go through it).
+  void BindTexture(TGlTexture* g) {
+    if (m_unitTex[m_activeUnit] == g) return;
+    glBindTexture(GL_TEXTURE_2D, g ? g->tex : 0);
+    m_unitTex[m_activeUnit] = g;
+  }
+
+  // The target drawn into must not stay bound on a unit the draw does not use: the shader
+  // names every unit, and GL leaves drawing into a texture it may sample undefined.
+  void UnbindTarget(TTexture* target, int usedUnits) {
+    if (!target) return;
+    auto* g = static_cast<TGlTexture*>(target->m_gpu.get());
+    if (!g) return;
+    for (int u = usedUnits; u < kUnits; ++u)
+      if (m_unitTex[u] == g) {
+        SetActiveUnit(u);
+        BindTexture(nullptr);
+      }
+  }
+
+  void SetActiveUnit(int unit) {
+    if (m_activeUnit == unit) return;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    m_activeUnit = unit;
+  }
+
+  void SetUnitFromVertex(bool on) {
+    if (m_unitFromVertex == int(on)) return;
+    glUniform1i(m_uUnitFromVertex, on ? 1 : 0);
+    m_unitFromVertex = int(on);
+  }
+
+  // -1: blending off (fills); otherwise a blend mode.
+  void SetBlend(int mode) {
+    if (m_blend == mode) return;
+    if (mode < 0) {
+      glDisable(GL_BLEND);
+    } else {
+      ApplyBlend(mode);
+    }
+    m_blend = mode;
+  }
+
+  void SetUseTexture(bool on) {
+    if (m_useTex == int(on)) return;
+    glUniform1i(m_uUseTex, on ? 1 : 0);
+    m_useTex = int(on);
+  }
+
+  // Binds the texture on the unit for sampling with the given filter and map modes (set on
+  // the texture object only when they differ from what it has).
+  void BindForSampling(int unit, TGlTexture* g, bool filtered, int mapU, int mapV) {
+    SetActiveUnit(unit);
+    BindTexture(g);
+    const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
+    const GLint wrapS = mapU == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    const GLint wrapT = mapV == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    if (g->filter != filter) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      g->filter = filter;
+    }
+    if (g->wrapS != wrapS) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+      g->wrapS = wrapS;
+    }
+    if (g->wrapT != wrapT) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+      g->wrapT = wrapT;
+    }
+  }
+
+  // Binds the screen or a texture's framebuffer and sets viewport, projection and scissor;
+  // nothing is called when they are what the last draw had.
   bool BindTarget(TTexture* target, const TRect& viewport, const TRect& clip) {
     if (viewport.IsEmpty()) return false;
+    TGlTexture* targetGpu = nullptr;
     if (target) {
       if (!target->Pixels()) return false;
-      TGlTexture* g = EnsureTexture(*target);
-      EnsureFbo(*g);
-      glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+      targetGpu = EnsureTexture(*target);
+      EnsureFbo(*targetGpu);
+    }
+    int drawableH = 0;
+    if (!target) {
+      int w = 0;
+      SDL_GL_GetDrawableSize(m_window, &w, &drawableH);
+    }
+    if (m_bound.valid && m_bound.targetGpu == targetGpu && m_bound.target == target &&
+        m_bound.viewport == viewport && m_bound.drawableH == drawableH) {
+      const TRect scissor = clip.Intersect(viewport);
+      if (!(m_bound.scissor == scissor)) SetScissor(scissor);
+      return true;
+    }
+    if (target) {
+      glBindFramebuffer(GL_FRAMEBUFFER, targetGpu->fbo);
       m_targetH = target->GetHeight();
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      int w = 0, h = 0;
-      SDL_GL_GetDrawableSize(m_window, &w, &h);
-      m_targetH = h;
+      m_targetH = drawableH;
     }
     m_onScreen = target == nullptr;
     const float vw = float(viewport.Width()), vh = float(viewport.Height());
-    glUseProgram(m_prog);
     if (m_onScreen) {
       glViewport(viewport.left, m_targetH - viewport.bottom, viewport.Width(),
                  viewport.Height());
@@ -456,6 +638,7 @@ class TGlBackend final : public IGfxBackend {
       glUniform4f(m_uXform, 2.f / vw, 2.f / vh, -1.f - 2.f * viewport.left / vw,
                   -1.f - 2.f * viewport.top / vh);
     }
+    m_bound = {true, target, targetGpu, viewport, {}, drawableH};
     SetScissor(clip.Intersect(viewport));
     return true;
   }
@@ -465,28 +648,101 @@ class TGlBackend final : public IGfxBackend {
       glScissor(r.left, m_targetH - r.bottom, r.Width(), r.Height());
     else
       glScissor(r.left, r.top, r.Width(), r.Height());
+    m_bound.scissor = r;
+  }
+
+  // A sprite joins the last gathered run when it draws into the same place with the same
+  // blend mode and its picture is on one of the run's units with the same sampling, or a unit
+  // is free; otherwise it starts a new run. The runs wait until something needs their result.
+  void AddSprite(const TDrawRecord& rec) {
+    if (rec.viewport.IsEmpty() || rec.clip.Intersect(rec.viewport).IsEmpty()) return;
+    if (rec.target && !rec.target->Pixels()) return;
+    TTexture* tex = rec.texture && rec.texture->Pixels() ? rec.texture.get() : nullptr;
+    // The picture's GPU copy is brought up to date now, while it holds what was submitted.
+    TGlTexture* gpu = tex ? EnsureTexture(*tex) : nullptr;
+    TGlTexture* targetGpu = nullptr;
+    if (rec.target) {
+      targetGpu = EnsureTexture(*rec.target);
+      rec.target->m_gpuNewer = true;
+    }
+    const stBatchKey key{rec.target, rec.viewport, rec.clip, rec.blend, tex != nullptr};
+    const stUnit want{gpu, rec.filtered, rec.mapU, rec.mapV};
+    int unit = -1;
+    if (!m_runs.empty() && m_runs.back().key == key) {
+      stRun& run = m_runs.back();
+      if (!tex) {
+        unit = 0;
+      } else {
+        for (int u = 0; u < run.unitCount && unit < 0; ++u)
+          if (run.units[u].gpu == gpu) unit = run.units[u] == want ? u : -2;
+        if (unit == -1 && run.unitCount < kUnits) {
+          unit = run.unitCount++;
+          run.units[unit] = want;
+          run.textures[unit] = rec.texture;
+        }
+      }
+    }
+    if (unit < 0) {
+      stRun run;
+      run.key = key;
+      run.first = m_batch.size();
+      if (tex) {
+        run.units[0] = want;
+        run.textures[0] = rec.texture;
+        run.unitCount = 1;
+      }
+      m_runs.push_back(std::move(run));
+      unit = 0;
+    }
+    m_runs.back().targetGpu = targetGpu;
+    // The fan (0 1 2 3) as the two triangles GL makes of it: (0 1 2) and (0 2 3).
+    const TTransformedLitVert* v = rec.verts.data();
+    TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    for (TTransformedLitVert& t : tri) t.position.z = float(unit);
+    m_batch.insert(m_batch.end(), tri, tri + 6);
+  }
+
+  // Draws the gathered runs, if any: their vertices go up in one buffer write, then one draw
+  // call per run.
+  void Flush() {
+    if (m_runs.empty()) return;
+    std::vector<stRun> runs;
+    runs.swap(m_runs);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_batch.size() * sizeof(TTransformedLitVert)),
+                 m_batch.data(), GL_STREAM_DRAW);
+    const size_t total = m_batch.size();
+    m_batch.clear();
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const stRun& r = runs[i];
+      const size_t end = i + 1 < runs.size() ? runs[i + 1].first : total;
+      if (!BindTarget(r.key.target, r.key.viewport, r.key.clip)) continue;
+      for (int u = 0; u < r.unitCount; ++u)
+        BindForSampling(u, r.units[u].gpu, r.units[u].filtered, r.units[u].mapU,
+                        r.units[u].mapV);
+      UnbindTarget(r.key.target, r.unitCount);
+      SetActiveUnit(0);
+      SetUseTexture(r.key.textured);
+      SetUnitFromVertex(true);
+      SetBlend(r.key.blend);
+      glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(end - r.first));
+    }
+    runs.clear();
+    if (m_runs.capacity() < runs.capacity()) m_runs.swap(runs);  // keep the room
   }
 
   void DrawVerts(const TDrawRecord& rec) {
     if (rec.clip.Intersect(rec.viewport).IsEmpty()) return;
-    glActiveTexture(GL_TEXTURE0);
     if (rec.texture && rec.texture->Pixels()) {
       TGlTexture* g = EnsureTexture(*rec.texture);
-      glBindTexture(GL_TEXTURE_2D, g->tex);
-      const GLint filter = rec.filtered ? GL_LINEAR : GL_NEAREST;
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                      rec.mapU == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                      rec.mapV == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-      glUniform1i(m_uUseTex, 1);
+      BindForSampling(0, g, rec.filtered, rec.mapU, rec.mapV);
+      SetUseTexture(true);
     } else {
-      glUniform1i(m_uUseTex, 0);
+      SetUseTexture(false);
     }
-    ApplyBlend(rec.blend);
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    UnbindTarget(rec.target, rec.texture && rec.texture->Pixels() ? 1 : 0);
+    SetActiveUnit(0);
+    SetUnitFromVertex(false);
+    SetBlend(rec.blend);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.verts.size() * sizeof(TTransformedLitVert)),
                  rec.verts.data(), GL_STREAM_DRAW);
     if (rec.indices.empty()) {
@@ -499,11 +755,57 @@ class TGlBackend final : public IGfxBackend {
     }
   }
 
+  // What the last draw bound: its target, viewport and scissor.
+  struct stBound {
+    bool valid = false;
+    TTexture* target = nullptr;
+    TGlTexture* targetGpu = nullptr;
+    TRect viewport;
+    TRect scissor;
+    int drawableH = 0;
+  };
+  // What the sprites of one gathered run share.
+  struct stBatchKey {
+    TTexture* target = nullptr;
+    TRect viewport;
+    TRect clip;
+    int blend = 0;
+    bool textured = true;
+    bool operator==(const stBatchKey& o) const {
+      return target == o.target && viewport == o.viewport && clip == o.clip &&
+             blend == o.blend && textured == o.textured;
+    }
+  };
+  // A picture on a unit of a run, with the sampling its sprites asked for.
+  struct stUnit {
+    TGlTexture* gpu = nullptr;
+    bool filtered = true;
+    int mapU = 0, mapV = 0;
+    bool operator==(const stUnit& o) const {
+      return gpu == o.gpu && filtered == o.filtered && mapU == o.mapU && mapV == o.mapV;
+    }
+  };
+  struct stRun {
+    stBatchKey key;
+    stUnit units[kUnits];
+    std::shared_ptr<TTexture> textures[kUnits];  // kept alive until the run is drawn
+    int unitCount = 0;
+    TGlTexture* targetGpu = nullptr;
+    size_t first = 0;  // its first vertex in m_batch
+  };
+  stBound m_bound;
+  TGlTexture* m_unitTex[kUnits] = {};  // what each unit has bound
+  int m_activeUnit = 0;
+  int m_blend = -2;           // -2: unknown
+  int m_useTex = -1;          // -1: unknown
+  int m_unitFromVertex = -1;  // -1: unknown
+  std::vector<TTransformedLitVert> m_batch;  // triangles of the gathered runs
+  std::vector<stRun> m_runs;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_ctx = nullptr;
   SDL_Cursor* m_cursor = nullptr;
   GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
-  GLint m_uXform = -1, m_uUseTex = -1;
+  GLint m_uXform = -1, m_uUseTex = -1, m_uUnitFromVertex = -1;
   bool m_onScreen = true;
   int m_targetH = 0;
   bool m_full = false;
@@ -514,6 +816,10 @@ class TGlBackend final : public IGfxBackend {
   std::string m_title;
 };
 
+void ForgetGlTexture(TGlTexture* texture) {
+  if (gGlBackend) gGlBackend->Forget(texture);
+}
+
 }  // namespace
 
 std::unique_ptr<IGfxBackend> CreateGlBackend() {
@@ -521,7 +827,9 @@ std::unique_ptr<IGfxBackend> CreateGlBackend() {
     pfWriteDbg("GL: SDL video does not start (%s)\n", SDL_GetError());
     return nullptr;
   }
-  return std::make_unique<TGlBackend>();
+  auto backend = std::make_unique<TGlBackend>();
+  gGlBackend = backend.get();
+  return backend;
 }
 
 }  // namespace RO50

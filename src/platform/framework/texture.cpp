@@ -6,8 +6,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
@@ -57,8 +64,11 @@ std::string FindImageFile(const std::string& name) {
 }  // namespace
 
 // Decodes image files into textures; a friend of TTexture.
+// error: when given, a failure's debug line is put there instead of being written (decoding
+// ahead runs off the main thread, and the line belongs to the moment the game asks).
 struct TTextureLoader {
-  static std::shared_ptr<TTexture> Load(const std::string& name, const std::string& path) {
+  static std::shared_ptr<TTexture> Load(const std::string& name, const std::string& path,
+                                        std::string* error = nullptr) {
     std::shared_ptr<TTexture> tex(new TTexture(0, 0, TTexture::kPicture));
     tex->m_name = name;
     SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -66,7 +76,10 @@ struct TTextureLoader {
         loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
     if (!argb || argb->w < 1 || argb->h < 1 || argb->w > kMaxSide || argb->h > kMaxSide) {
-      pfWriteDbg("TTexture: cannot decode '%s' (%s)\n", path.c_str(), SDL_GetError());
+      if (error)
+        *error = "TTexture: cannot decode '" + path + "' (" + SDL_GetError() + ")\n";
+      else
+        pfWriteDbg("TTexture: cannot decode '%s' (%s)\n", path.c_str(), SDL_GetError());
       if (argb) SDL_FreeSurface(argb);
       tex->SetLoadState(TTexture::kFailed);
       return tex;
@@ -85,6 +98,291 @@ struct TTextureLoader {
     return tex;
   }
 };
+
+namespace {
+
+// Decoding ahead: jobs by file, decoded by worker threads (or at once without workers), taken
+// into the cache on the main thread. Only the main thread touches the cache and the job map;
+// a worker touches only its job's result, under the lock.
+bool IsDynamicName(const std::string& name) {
+  const size_t n = strlen(kDynamicSuffix);
+  return name.size() >= n && name.compare(name.size() - n, std::string::npos, kDynamicSuffix) == 0;
+}
+
+// One picture to decode, or (with scan set) a list of pictures to find first: the scan runs
+// on a worker and queues one job per picture it finds (children).
+struct stDecodeJob {
+  std::string name, path;
+  std::shared_ptr<TTexture> texture;  // set when decoded
+  std::string error;
+  bool done = false;
+  std::function<std::vector<std::string>()> scan;
+  std::vector<std::shared_ptr<stDecodeJob>> children;
+};
+
+class cDecoder {
+ public:
+  ~cDecoder() { StopWorkers(); }
+
+  // What is on its way is dropped first: a job whose worker went would never be done.
+  void SetWorkers(int count) {
+    Release();
+    StopWorkers();
+    m_wanted = count;
+  }
+
+  // The names come from scan, run on a worker (at once without workers).
+  void PrefetchFrom(std::function<std::vector<std::string>()> scan) {
+    if (Workers() == 0) {
+      Prefetch(scan());
+      return;
+    }
+    auto job = std::make_shared<stDecodeJob>();
+    job->scan = std::move(scan);
+    m_scans.push_back(job);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.push_back(job);
+    }
+    m_wake.notify_one();
+  }
+
+  void Prefetch(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      if (IsDynamicName(name)) continue;
+      const std::string path = FindImageFile(name);
+      if (path.empty() || m_jobs.count(path)) continue;
+      auto it = Cache().find(path);
+      if (it != Cache().end())
+        if (auto tex = it->second.lock()) {
+          m_held.push_back(tex);  // cached already: held so that it stays until the switch
+          m_toUpload.push_back(tex);
+          continue;
+        }
+      auto job = std::make_shared<stDecodeJob>();
+      job->name = name;
+      job->path = path;
+      m_jobs[path] = job;
+      if (Workers() == 0) {
+        Decode(*job);
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(job);
+      }
+      m_wake.notify_one();
+    }
+  }
+
+  // The decoded picture of the file, waiting for its worker when it is not done; null when
+  // no job names the file. Its debug line, if any, is written now.
+  std::shared_ptr<TTexture> Take(const std::string& path) {
+    auto it = m_jobs.find(path);
+    if (it == m_jobs.end()) return nullptr;
+    std::shared_ptr<stDecodeJob> job = it->second;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      if (!job->done) {
+        // Not started yet: decode it here rather than wait behind the others.
+        auto queued = std::find(m_queue.begin(), m_queue.end(), job);
+        if (queued != m_queue.end() || m_threads.empty()) {
+          if (queued != m_queue.end()) m_queue.erase(queued);
+          lock.unlock();
+          Decode(*job);
+        } else {
+          m_doneSignal.wait(lock, [&] { return job->done; });
+        }
+      }
+    }
+    m_jobs.erase(it);
+    if (!job->error.empty()) pfWriteDbg("%s", job->error.c_str());
+    Cache()[path] = job->texture;
+    m_held.push_back(job->texture);
+    return job->texture;
+  }
+
+  // Takes finished jobs into the cache and uploads for up to budgetMs; true when nothing is
+  // left to decode or upload.
+  bool Step(double budgetMs) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> finished;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      // A finished scan's pictures become jobs by file; one the cache or another job has
+      // already is dropped (taken off the queue when it has not started).
+      for (size_t i = 0; i < m_scans.size();) {
+        if (!m_scans[i]->done) {
+          ++i;
+          continue;
+        }
+        for (const std::shared_ptr<stDecodeJob>& child : m_scans[i]->children) {
+          auto cached = Cache().find(child->path);
+          const bool have = m_jobs.count(child->path) ||
+                            (cached != Cache().end() && !cached->second.expired());
+          if (!have) {
+            m_jobs[child->path] = child;
+            continue;
+          }
+          auto queued = std::find(m_queue.begin(), m_queue.end(), child);
+          if (queued != m_queue.end()) m_queue.erase(queued);
+          if (cached != Cache().end())
+            if (auto tex = cached->second.lock()) {
+              m_held.push_back(tex);
+              m_toUpload.push_back(tex);
+            }
+        }
+        m_scans.erase(m_scans.begin() + std::ptrdiff_t(i));
+      }
+      for (const auto& [path, job] : m_jobs)
+        if (job->done) finished.push_back(path);
+    }
+    for (const std::string& path : finished) {
+      auto job = m_jobs[path];
+      m_jobs.erase(path);
+      // A failed picture keeps its line for the moment the game asks for it.
+      if (!job->error.empty()) {
+        m_errors[path] = job->error;
+      } else {
+        m_toUpload.push_back(job->texture);
+      }
+      Cache()[path] = job->texture;
+      m_held.push_back(job->texture);
+    }
+    // Only a back-end with its own copies needs the uploads (and so a budget).
+    if (!GfxBackend().IsReal()) m_toUpload.clear();
+    while (!m_toUpload.empty()) {
+      const double spent = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+      if (spent >= budgetMs) break;
+      std::shared_ptr<TTexture> tex = m_toUpload.back();
+      m_toUpload.pop_back();
+      if (tex->Pixels()) GfxBackend().Prepare(*tex);
+    }
+    return m_scans.empty() && m_jobs.empty() && m_toUpload.empty();
+  }
+
+  // The debug line a failed picture decoded ahead still owes, once.
+  void WriteOwedLine(const std::string& path) {
+    auto it = m_errors.find(path);
+    if (it == m_errors.end()) return;
+    pfWriteDbg("%s", it->second.c_str());
+    m_errors.erase(it);
+  }
+
+  bool Pending(const std::string& path) const { return m_jobs.count(path) != 0; }
+
+  void Release() {
+    m_held.clear();
+    m_toUpload.clear();
+    m_errors.clear();
+    // Jobs not started are dropped; a running one finishes on its worker, which holds the
+    // job, and its picture dies with it.
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.clear();
+    }
+    m_scans.clear();
+    m_jobs.clear();
+  }
+
+ private:
+  static void Decode(stDecodeJob& job) {
+    job.texture = TTextureLoader::Load(job.name, job.path, &job.error);
+    job.done = true;
+  }
+
+  int Workers() {
+    int n = m_wanted;
+    if (n < 0) n = GfxBackend().IsReal() ? 2 : 0;
+    if (n > 0 && m_threads.empty()) {
+      m_stop = false;
+      for (int i = 0; i < n; ++i) m_threads.emplace_back([this] { Run(); });
+    }
+    return n;
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+      if (m_stop) return;
+      std::shared_ptr<stDecodeJob> job = m_queue.front();
+      m_queue.pop_front();
+      lock.unlock();
+      if (job->scan) {
+        Scan(*job);
+        lock.lock();
+        for (const std::shared_ptr<stDecodeJob>& child : job->children) m_queue.push_back(child);
+        job->done = true;
+        m_wake.notify_all();
+        continue;
+      }
+      std::string error;
+      std::shared_ptr<TTexture> tex = TTextureLoader::Load(job->name, job->path, &error);
+      lock.lock();
+      job->texture = std::move(tex);
+      job->error = std::move(error);
+      job->done = true;
+      m_doneSignal.notify_all();
+    }
+  }
+
+  // On a worker: the scan's names, each file once, as jobs (not queued yet).
+  static void Scan(stDecodeJob& job) {
+    std::vector<std::string> paths;
+    for (const std::string& name : job.scan()) {
+      if (IsDynamicName(name)) continue;
+      std::string path = FindImageFile(name);
+      if (path.empty() || std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
+      paths.push_back(path);
+      auto child = std::make_shared<stDecodeJob>();
+      child->name = name;
+      child->path = std::move(path);
+      job.children.push_back(std::move(child));
+    }
+  }
+
+  void StopWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+      m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+    m_stop = false;
+  }
+
+  int m_wanted = -1;
+  std::map<std::string, std::shared_ptr<stDecodeJob>> m_jobs;  // by file, main thread only
+  std::vector<std::shared_ptr<stDecodeJob>> m_scans;            // main thread only
+  std::vector<std::shared_ptr<TTexture>> m_held;
+  std::vector<std::shared_ptr<TTexture>> m_toUpload;
+  std::map<std::string, std::string> m_errors;
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_doneSignal;
+  std::deque<std::shared_ptr<stDecodeJob>> m_queue;
+  std::vector<std::thread> m_threads;
+  bool m_stop = false;
+};
+
+cDecoder& Decoder() {
+  static cDecoder decoder;
+  return decoder;
+}
+
+}  // namespace
+
+void TTexture::Prefetch(const std::vector<std::string>& names) { Decoder().Prefetch(names); }
+void TTexture::PrefetchFrom(std::function<std::vector<std::string>()> scan) {
+  Decoder().PrefetchFrom(std::move(scan));
+}
+bool TTexture::PrefetchStep(double budgetMs) { return Decoder().Step(budgetMs); }
+void TTexture::ReleasePrefetched() { Decoder().Release(); }
+void TTexture::SetDecodeWorkers(int count) { Decoder().SetWorkers(count); }
 
 TTexture::TTexture(int width, int height, int type)
     : m_width(width), m_height(height), m_type(type) {
@@ -109,9 +407,13 @@ std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
     return nullptr;
   }
   if (!dynamic) {
+    if (Decoder().Pending(path)) return Decoder().Take(path);
     auto it = Cache().find(path);
     if (it != Cache().end()) {
-      if (auto tex = it->second.lock()) return tex;
+      if (auto tex = it->second.lock()) {
+        Decoder().WriteOwedLine(path);
+        return tex;
+      }
     }
   }
   auto tex = TTextureLoader::Load(name, path);

@@ -8,8 +8,10 @@
 // "?dynamic" gets a private copy the program may write into. Owners hold shared pointers; the
 // cache holds weak ones, so a texture dies with its last owner.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framework/asset.h"
 #include "platform/framework/math.h"
@@ -49,6 +51,24 @@ class TTexture : public TAsset {
                                           int type = kPicture);
   // Drops cached entries whose texture died (tests use it to start clean).
   static void PurgeCache();
+
+  // ---- decoding ahead (a location's pictures while the old one fades out) ----
+  // Starts decoding the pictures named (as Get names them) so that a later Get finds them
+  // ready; names that are dynamic or name no file are skipped silently, and a decode failure
+  // writes its debug line only when Get asks for the picture. The pictures are held (and
+  // uploaded by PrefetchStep) until ReleasePrefetched.
+  static void Prefetch(const std::vector<std::string>& names);
+  // The same for names that take time to find: scan runs on a decode worker (at once without
+  // workers), so it must read only what nothing else changes meanwhile (files, copies).
+  static void PrefetchFrom(std::function<std::vector<std::string>()> scan);
+  // Takes the pictures decoded so far and uploads them to the back-end for up to budgetMs;
+  // true when every picture asked for is decoded and uploaded.
+  static bool PrefetchStep(double budgetMs);
+  // Lets go of the pictures held for Get (those nobody took die).
+  static void ReleasePrefetched();
+  // Threads that decode ahead: -1 (the start value) two with a real display and none without
+  // (the null back-end's runs stay deterministic); 0 decodes at once, in Prefetch.
+  static void SetDecodeWorkers(int count);
 
   ~TTexture();
   TTexture(const TTexture&) = delete;

@@ -231,6 +231,62 @@ TEST_F(Gl, ReferenceFrameMatchesTheNullBackEnd) {
 
 // The draw step resumes paused sound whenever the program is in the foreground, so a window
 // that lost the focus must not count as foreground merely because it is still shown.
+// Sprites are drawn in runs that share a picture; overlapping sprites must still blend in the
+// order they were drawn, across pictures, colours, clips, and a picture rewritten between two
+// of its draws.
+TEST_F(Gl, GatheredSpritesKeepTheirOrder) {
+  auto solid = [](uint32_t argb) {
+    auto t = TTexture::Create(8, 8);
+    int pitch = 0;
+    uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+    for (int i = 0; i < 8 * 8; ++i) px[i] = argb;
+    t->Unlock();
+    return t;
+  };
+  auto white = solid(0x80FFFFFFu);  // half transparent: the order of overlaps shows
+  auto green = solid(0xFF00FF00u);
+  auto target = TTexture::Create(40, 8, true, TTexture::kRenderTarget);
+  R().FillRect({0, 0, 40, 8}, TColor(0, 0, 0, 1), target);
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  auto sprite = [&](TTexture& t, float x, TColor c) {
+    TSpriteParams p;
+    p.matrix = TMat3::GetTranslation(x, 0);
+    p.color = c;
+    t.Draw(p);
+  };
+  sprite(*white, 0, TColor(1, 0, 0, 1));   // red over 0..8
+  sprite(*white, 4, TColor(0, 0, 1, 1));   // blue over 4..12, same picture: one run
+  sprite(*green, 6, TColor(1, 1, 1, 1));   // opaque green over 6..14
+  sprite(*white, 12, TColor(1, 0, 0, 1));  // red over 12..20, on the green
+  R().PushClippingRectangle({0, 0, 22, 8});
+  sprite(*white, 18, TColor(1, 0, 0, 1));  // red over 18..26, clipped at 22
+  R().PopClippingRectangle();
+  sprite(*green, 28, TColor(1, 1, 1, 1));  // green over 28..36 ...
+  int pitch = 0;
+  uint32_t* px = green->Lock(TTexture::kLockWrite, pitch);
+  for (int i = 0; i < 8 * 8; ++i) px[i] = 0xFF0000FFu;
+  green->Unlock();
+  sprite(*green, 32, TColor(1, 1, 1, 1));  // ... then the same picture, now blue, over 32..40
+  R().EndRenderTarget();
+  struct stCase {
+    int x;
+    uint32_t rgb;
+  };
+  const stCase cases[] = {
+      {2, 0x800000},   // red over black
+      {5, 0x400080},   // blue over that red: the second sprite of a run lies on the first
+      {7, 0x00FF00},   // green over both
+      {13, 0x808000},  // red over green
+      {19, 0xC00000},  // the two reds of different clips, one over the other
+      {21, 0x800000},
+      {23, 0x000000},  // clipped
+      {30, 0x00FF00},  // drawn with the pixels it had when it was drawn
+      {34, 0x0000FF},
+  };
+  for (const stCase& c : cases)
+    ExpectNear(Pixel(*target, c.x, 4) & 0xFFFFFFu, c.rgb, "x " + std::to_string(c.x));
+}
+
 TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
   TPlatform* p = TPlatform::GetInstance();
   auto focus = [&](Uint8 change) {

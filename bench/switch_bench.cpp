@@ -1,0 +1,132 @@
+// The longest frame of a location switch in the demo game on the null back-end: a fresh
+// play-through walks hall, study, garden (a slide), lab and back, each first visit included;
+// every frame is one application update and draw. The counter max_frame_cpu_ms is the main
+// thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
+// over the walks; the timed figure is the whole walk, frames paced to 60 Hz.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "platform/framework/framework_main.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "platform/framework/texture.h"
+#include "script/event_script.h"
+#include "states/state_registry.h"
+
+namespace {
+
+struct stStep {
+  const char* location;
+  float fade, appear;
+  int direction;
+};
+// The exits of the demo: fades of 0.4 s, a slide to the garden, a fade of 0 back.
+const stStep kWalk[] = {{"study", 0.4f, 0.4f, 0}, {"garden", 0, 0.8f, 1},
+                        {"lab", 0.4f, 0.4f, 0},   {"hall", 0, 0.5f, 0},
+                        {"study", 0.4f, 0.4f, 0}};
+constexpr float kFrame = 1.0f / 60;
+
+struct stPlayer {
+  stPlayer() {
+    const auto folder = std::filesystem::temp_directory_path() / "ks_switch_bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
+    gApplication->profiles.Open();
+    gApplication->profiles.AddUser("Bench");
+    RO50::NullRenderer::SetRecording(false);
+    RegisterStates();
+  }
+};
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// One application frame, paced to 60 Hz as the display would (pictures decoded ahead need the
+// time between frames); returns the main thread's CPU time of the frame in milliseconds.
+double Frame() {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = ThreadCpuMs();
+  gApplication->Update(kFrame);
+  gApplication->Draw();
+  const double cpu = ThreadCpuMs() - c0;
+  std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+  return cpu;
+}
+
+void BM_LocationSwitchLongestFrame(benchmark::State& state) {
+  static stPlayer player;
+  // The argument: threads that decode pictures ahead (the game has two with a display).
+  RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
+  // The worst frame of each walk; the median over the walks keeps a stall of the shared
+  // machine out of the figure.
+  std::vector<double> worst;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto controller = std::make_unique<cGameController>("game.xml", "game_advanced.xml");
+    gApplication->gameController = controller.get();
+    InstallEventScript();
+    controller->Init();
+    gApplication->active = true;
+    gApplication->currentState = nullptr;
+    state.ResumeTiming();
+    double w = 0;
+    controller->GotoLocation(controller->startLocation, 0, 0, 0);
+    for (int i = 0; i < 30; ++i) w = std::max(w, Frame());
+    for (const stStep& s : kWalk) {
+      // The exit's click runs in a frame: the request is part of it.
+      const double c0 = ThreadCpuMs();
+      controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
+      const double request = ThreadCpuMs() - c0;
+      for (int i = 0; i < 60; ++i) {
+        const double f = Frame() + (i == 0 ? request : 0);
+        if (getenv("KS_TRACE") && f > 2) fprintf(stderr, "%s frame %d: %.1f ms\n", s.location, i, f);
+        w = std::max(w, f);
+      }
+    }
+    worst.push_back(w);
+    state.PauseTiming();
+    gApplication->currentState = nullptr;
+    gApplication->gameController = nullptr;
+    controller.reset();
+    state.ResumeTiming();
+  }
+  std::sort(worst.begin(), worst.end());
+  state.counters["max_frame_cpu_ms"] = worst.empty() ? 0 : worst[worst.size() / 2];
+}
+BENCHMARK(BM_LocationSwitchLongestFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same walk drawn through the OpenGL back-end on SDL's offscreen driver, as the game runs
+// (registered last: the back-end stays for the rest of the program).
+void BM_LocationSwitchLongestFrameGl(benchmark::State& state) {
+  static const bool gl = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return RO50::FrameworkInit(true) &&
+           RO50::TPlatform::GetInstance()->SetDisplay(1024, 768, false);
+  }();
+  if (!gl) {
+    state.SkipWithError("no OpenGL back-end");
+    return;
+  }
+  RO50::TRenderer::GetInstance()->Reset();
+  BM_LocationSwitchLongestFrame(state);
+}
+BENCHMARK(BM_LocationSwitchLongestFrameGl)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "scene/object_file_pictures.h"
+
+#include "xml/xml_helpers.h"
+
+namespace {
+
+std::string ResolveIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (lower.find('/') == std::string::npos && lower.find('\\') == std::string::npos)
+    return folder + lower;
+  return lower;
+}
+
+void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::string& at,
+             int depth, std::vector<std::string>& out) {
+  if (depth > 64) return;  // a guess need not follow a file that deep
+  for (const RO50::TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    const std::string tag = c->ValueStr();
+    if (tag == "object") {
+      const char* data = c->Attribute("user_data");
+      Collect(c, folder, data && *data ? std::string(data) : at, depth + 1, out);
+    } else if (tag == "graphics") {
+      const char* type = c->Attribute("type");
+      const std::string t = type ? type : "";
+      if (t == "animation" || t == "particle_system" || t == "video" || t == "text") continue;
+      const char* source = c->Attribute("source");
+      if (!source || !*source) continue;
+      std::string name = source;
+      if (name.find('@') != std::string::npos) {
+        if (at.empty()) continue;
+        for (size_t i = name.find('@'); i != std::string::npos; i = name.find('@', i + at.size()))
+          name.replace(i, 1, at);
+      }
+      out.push_back(ResolveIn(folder, name));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ObjectFilePictures(const std::string& source, const std::string& folder) {
+  std::vector<std::string> names;
+  stXmlDocument doc;
+  if (XmlLoadDocument(doc, source))
+    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
+      if (const RO50::TiXmlElement* e = root->ToElement()) {
+        const char* data = e->Attribute("user_data");
+        Collect(e, folder, data ? data : "", 0, names);
+      }
+  XmlReleaseDocument(doc);
+  return names;
+}

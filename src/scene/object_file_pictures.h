@@ -1,0 +1,13 @@
+#pragma once
+// The pictures an object file names in its image graphics, read from the file without
+// building its tree: a guess that lets the pictures of a screen or location decode ahead of
+// the frame that shows it. Templates, animation files and atlas pieces are not followed; what
+// the guess misses is opened when the tree loads, as always.
+//
+// Reads only the file and its arguments, so it may run on a decode worker.
+#include <string>
+#include <vector>
+
+// Picture names as the loader resolves them: inside folder (not empty) a name without '/'
+// or '\' is lower-cased and put in the folder; "@" takes the nearest object's user_data.
+std::vector<std::string> ObjectFilePictures(const std::string& source, const std::string& folder);
