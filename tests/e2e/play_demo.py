@@ -6,6 +6,7 @@
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
+    play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -21,6 +22,9 @@ lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the c
 widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
          and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
          keeps "Ann2") and presses OK; the saved flags are read back.
+mesh     in a fresh folder H: sweeps the pointer through the hall's curtain (it swings away:
+         its region changes, curtain_touched is saved), then in the garden pulls the sluice
+         lever: the shimmering pond drains to the bare grass.
 no_data  started from a folder without the game's data, the game says where it looked for
          it and ends by itself with a non-zero exit code.
 player_files
@@ -41,7 +45,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Game, GameError, Region  # noqa: E402
+from harness import Game, GameError, Region, differing_pixels  # noqa: E402
 from harness import game_log, run_until_exit  # noqa: E402
 
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
@@ -69,6 +73,8 @@ BANNER = Region(112, 0, 800, 26)           # the message banner's band over the 
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
 INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
+CURTAIN = Region(140, 154, 150, 240)        # hall: the curtain at the window
+POND = Region(740, 604, 170, 70, allowed=0.06)  # garden: the pond, shimmering until drained
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -108,6 +114,7 @@ CHECKS = {
     "half-taken": [(INVENTORY, ref("inv_half"))],
     "three-coins": [(INVENTORY, ref("inv_three_coins"))],
     "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
+    "pond-drained": [(POND, ref("pond_drained"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -361,8 +368,54 @@ def run_widgets(s):
         raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
 
 
+def run_mesh(s):
+    """The hall's curtain swings away from a sweeping pointer; the garden's pond shimmers
+    until its sluice drains it."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    still = s.game.grab(os.path.join(s.args.out, "curtain_still.png"), CURTAIN)
+    # Across the curtain and back in small moves, a frame or more apart: the cloth is pushed
+    # along each move.
+    for x in list(range(140, 300, 8)) + list(range(300, 140, -8)):
+        s.game.move(x, 270)
+        time.sleep(0.03)
+    s.game.move(*REST)
+    deadline = time.time() + 5
+    while True:
+        moved = s.game.grab(os.path.join(s.args.out, "curtain_moved.png"), CURTAIN)
+        if differing_pixels(still, moved, CURTAIN.fuzz) > CURTAIN.limit:
+            break
+        if time.time() > deadline:
+            raise GameError("the curtain did not move under the sweeping pointer")
+        time.sleep(0.05)
+    s.game.screenshot("curtain-swung")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")
+    s.click(915, 380)                 # the arch: the garden slides in
+    s.step("garden")
+    s.game.screenshot("pond-shimmers")
+    s.click(936, 580)                 # the sluice lever: the pond drains
+    s.step("pond-drained")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    missing = {"curtain_touched", "sluice_closed"} - save["flags"]
+    if missing:
+        raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
-             "lockbox": run_lockbox, "widgets": run_widgets}
+             "lockbox": run_lockbox, "widgets": run_widgets, "mesh": run_mesh}
 
 
 def run_no_data(s):
