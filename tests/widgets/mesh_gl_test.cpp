@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framework/backend.h"
 #include "platform/framework/framework_main.h"
