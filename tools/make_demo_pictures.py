@@ -879,6 +879,46 @@ def overlay_pictures():
     d.rectangle([2, 2, 77, 29], outline=(200, 30, 30, 255), width=3)
     centred_text(d, (2, 2, 78, 30), "SOLD", font(18, bold=True), (200, 30, 30, 255))
     save_png(sold.rotate(-12, resample=Image.BICUBIC), "gui/overlays/sold.png")
+def mesh_pictures():
+    """The hall's curtain (a cloth) and the garden's pond (a distortion) with its sluice
+    lever. Mesh pictures are files of their own, never atlas entries: a mesh maps the whole
+    texture rectangle of its picture."""
+    # the curtain: velvet folds, light and shade across, a hem at the bottom
+    w, h = 92, 210
+    curtain = new_rgba((w, h))
+    px = curtain.load()
+    for x in range(w):
+        fold = 0.5 + 0.5 * math.cos(x / w * 2 * math.pi * 3.5)
+        for y in range(h):
+            shade = 0.55 + 0.45 * fold - 0.15 * y / h
+            px[x, y] = (int(150 * shade), int(28 * shade), int(40 * shade), 255)
+    d = ImageDraw.Draw(curtain)
+    d.rectangle([0, h - 14, w - 1, h - 1], fill=(200, 160, 70, 255))
+    d.rectangle([0, 0, w - 1, 6], fill=(90, 60, 30, 255))
+    save_png(curtain, "locations/hall/curtain.png")
+
+    # the pond: water with light ripples and a few lily pads, so the shimmer shows
+    pond = new_rgba((170, 70))
+    d = ImageDraw.Draw(pond)
+    d.ellipse([0, 0, 169, 69], fill=(70, 90, 60, 255))
+    d.ellipse([5, 4, 164, 65], fill=(60, 120, 190, 255))
+    for i, y in enumerate(range(12, 60, 8)):
+        x0 = 24 + (i % 2) * 12
+        d.line([(x0, y), (x0 + 40, y)], fill=(170, 210, 245, 255), width=2)
+        d.line([(x0 + 60, y + 3), (x0 + 100, y + 3)], fill=(150, 200, 240, 255), width=2)
+    for cx, cy in ((40, 40), (120, 24), (130, 50)):
+        d.ellipse([cx - 9, cy - 6, cx + 9, cy + 6], fill=(60, 150, 70, 255))
+    save_png(pond, "locations/garden/pond.png")
+
+    # the sluice lever, open (up) and closed (down)
+    for closed in (False, True):
+        lever = new_rgba((40, 100))
+        d = ImageDraw.Draw(lever)
+        d.rectangle([4, 70, 36, 98], fill=(110, 110, 120, 255), outline=(60, 60, 70, 255), width=2)
+        tip = (30, 76) if closed else (30, 8)
+        d.line([(20, 78), tip], fill=(80, 60, 40, 255), width=6)
+        d.ellipse([tip[0] - 7, tip[1] - 7, tip[0] + 7, tip[1] + 7], fill=(200, 40, 40, 255))
+        save_png(lever, f"locations/garden/sluice_{'closed' if closed else 'open'}.png")
 
 
 def main():
@@ -896,6 +936,7 @@ def main():
     lab()
     overlay_pictures()
     widget_pictures()
+    mesh_pictures()
 
 
 if __name__ == "__main__":

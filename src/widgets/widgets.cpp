@@ -9,6 +9,8 @@
 #include "widgets/skip.h"
 #include "widgets/slider.h"
 #include "widgets/static_text.h"
+#include "widgets/cloth.h"
+#include "widgets/distortion.h"
 
 void RegisterWidgets() {
   RegisterObjectKind(GUI::cButton::kKind, [] () -> cObject* { return new GUI::cButton(); });
@@ -19,6 +21,8 @@ void RegisterWidgets() {
   RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
   RegisterObjectKind(GUI::cFrame::kKind, [] () -> cObject* { return new GUI::cFrame(); });
   RegisterObjectKind(GUI::cMessage::kKind, [] () -> cObject* { return new GUI::cMessage(); });
+  RegisterObjectKind(cCloth::kKind, [] () -> cObject* { return new cCloth(); });
+  RegisterObjectKind(cDistortion::kKind, [] () -> cObject* { return new cDistortion(); });
 }
 
 void ShutdownWidgets() { GUI::ClearFrameStyleCache(); }

@@ -8,6 +8,7 @@
     play_demo.py cutscene --game G --probe P --repo R --out DIR [--home H]
     play_demo.py overlays --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
+    play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -31,6 +32,9 @@ overlays a fresh player finds the pages and purses of the study and the garden a
 widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
          and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
          keeps "Ann2") and presses OK; the saved flags are read back.
+mesh     in a fresh folder H: sweeps the pointer through the hall's curtain (it swings away:
+         its region changes, curtain_touched is saved), then in the garden pulls the sluice
+         lever: the shimmering pond drains to the bare grass.
 no_data  started from a folder without the game's data, the game says where it looked for
          it and ends by itself with a non-zero exit code.
 player_files
@@ -51,7 +55,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Game, GameError, Region  # noqa: E402
+from harness import Game, GameError, Region, differing_pixels  # noqa: E402
 from harness import game_log, run_until_exit  # noqa: E402
 
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
@@ -79,6 +83,8 @@ BANNER = Region(112, 0, 800, 26)           # the message banner's band over the 
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
 INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
+CURTAIN = Region(140, 154, 150, 240)        # hall: the curtain at the window
+POND = Region(740, 604, 170, 70, allowed=0.06)  # garden: the pond, shimmering until drained
 BOTTOM_BAR = Region(0, 672, 1024, 96)      # a cut-scene's bottom bar: subtitle and portraits
 HALL_FLOOR = Region(0, 700, 1024, 68)      # hall: the floor under the rug, where bars come
 NOTE = Region(262, 250, 500, 120)          # the lockbox's note, read over the close-up
@@ -88,7 +94,7 @@ POPUPS = Region(332, 60, 360, 200)         # the award and collection pop-ups of
 MONEY_POP = Region(880, 52, 144, 48)       # the GUI's money pop-up
 STUDY_FINDS = Region(190, 550, 290, 110)   # study: the page and the purse on the floor
 GARDEN_PAGE = Region(120, 590, 70, 80)     # garden: the page in the grass
-GARDEN_PURSE = Region(850, 640, 70, 60)    # garden: the purse by the fountain
+GARDEN_PURSE = Region(360, 600, 70, 60)    # garden: the purse beside the path
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -128,6 +134,7 @@ CHECKS = {
     "half-taken": [(INVENTORY, ref("inv_half"))],
     "three-coins": [(INVENTORY, ref("inv_three_coins"))],
     "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
+    "pond-drained": [(POND, ref("pond_drained"))],
     "lockbox-note": [(NOTE, ref("lockbox_note"))],
     # The Skip button shows once the bars are in, when Escape starts to count.
     "intro-1": [(BOTTOM_BAR, ref("cutscene_intro_1")), (SKIP, ref("cutscene_skip"))],
@@ -459,7 +466,7 @@ def run_overlays(s):
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
     s.click(154, 630)                 # the garden's page: the diary is complete
-    s.click(884, 672)                 # the garden's purse: 20 coins in all
+    s.click(394, 632)                 # the garden's purse: 20 coins in all
     s.step("garden-found")
     s.step("garden-quiet", timeout=30)  # every pop-up has had its turn
     s.click(964, 26)                  # Shop
@@ -495,9 +502,55 @@ def run_overlays(s):
     s.quit()
 
 
+def run_mesh(s):
+    """The hall's curtain swings away from a sweeping pointer; the garden's pond shimmers
+    until its sluice drains it."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    still = s.game.grab(os.path.join(s.args.out, "curtain_still.png"), CURTAIN)
+    # Across the curtain and back in small moves, a frame or more apart: the cloth is pushed
+    # along each move.
+    for x in list(range(140, 300, 8)) + list(range(300, 140, -8)):
+        s.game.move(x, 270)
+        time.sleep(0.03)
+    s.game.move(*REST)
+    deadline = time.time() + 5
+    while True:
+        moved = s.game.grab(os.path.join(s.args.out, "curtain_moved.png"), CURTAIN)
+        if differing_pixels(still, moved, CURTAIN.fuzz) > CURTAIN.limit:
+            break
+        if time.time() > deadline:
+            raise GameError("the curtain did not move under the sweeping pointer")
+        time.sleep(0.05)
+    s.game.screenshot("curtain-swung")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")
+    s.click(915, 380)                 # the arch: the garden slides in
+    s.step("garden")
+    s.game.screenshot("pond-shimmers")
+    s.click(936, 580)                 # the sluice lever: the pond drains
+    s.step("pond-drained")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    missing = {"curtain_touched", "sluice_closed"} - save["flags"]
+    if missing:
+        raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
-             "overlays": run_overlays}
+             "overlays": run_overlays, "mesh": run_mesh}
 
 
 def run_no_data(s):
