@@ -22,10 +22,7 @@ class iNeighbourServices {
   virtual ~iNeighbourServices() = default;
 
   // ---- widgets, by kind code ----
-  // Spinner (kind 9): degrees 0..360.
-  virtual float SpinnerGetAngle(cObject&) { return 0; }
-  // Route (kind 12) and pager (kind 17).
-  virtual void RouteSetValue(cObject&, float /*value*/, bool /*relative*/) {}
+  // Pager (kind 17).
   virtual void PagerReceiveMessage(cObject&, const std::string& /*text*/,
                                    const std::string& /*sender*/) {}
 

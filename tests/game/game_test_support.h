@@ -65,7 +65,6 @@ class cRecordingNeighbours : public iNeighbourServices {
     if (file.rfind("vo_", 0) != 0) return nullptr;
     return std::make_unique<cFakeCutscenePlayer>(log);
   }
-  float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
   void PauseNonVoiceSounds(cObject& o) override { log.push_back("PauseNonVoice " + o.GetName()); }
   void ResumePausedSounds(cObject& o) override { log.push_back("Resume " + o.GetName()); }
   void CollectUseItemFlags(cObject*, std::vector<std::string>& out, bool) override {
@@ -97,7 +96,6 @@ class cRecordingNeighbours : public iNeighbourServices {
   std::vector<std::string> log;
   std::vector<std::string> useItemFlags;
   stAward pageAward{0, 2};
-  float spinnerAngle = 0;
 };
 
 class GameTest : public ::testing::Test {
