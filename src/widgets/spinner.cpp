@@ -93,8 +93,10 @@ int cSpinner::FindMarker() const {
   // 2.
   for (size_t i = 0; i < m_markers.size(); ++i) {
     const float m = m_markers[i];
-    if (std::abs(a - m) <= snap) return int(i);
-    if ((m - snap < 0 || m + snap > 360) && std::abs(360 - a - m) <= snap) return int(i);
+    const float d = std::abs(a - m);
+    if (d <= snap) return int(i);
+    // A zone across 0 continues on the other side: 358 with a snap of 5 reaches 3.
+    if ((m - snap < 0 || m + snap > 360) && std::abs(360 - d) <= snap) return int(i);
   }
   // 3.
   return -1;
@@ -177,12 +179,18 @@ void cSpinner::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
   cObject::LoadFromXml(doc, element);
 }
 
-cObject* cSpinner::FindLinkTarget(const stLink& link) {
-  // The spinner's own tree first; the current location only when that has no such name.
-  cObject* found = GetRoot()->ResolveReference(link.name);
-  if (!found)
-    if (cObject* location = SceneHost().GetCurrentLocationRoot())
-      found = location->ResolveReference(link.name);
+cObject* cSpinner::FindLinkTarget(const stLink& link, bool ownTreeOnly) {
+  // The spinner's own tree first; elsewhere (the current location) only when that has no
+  // such name. While loading, the tree may not be whole yet (a preloaded spinner loads ahead
+  // of its neighbours): then only the own tree counts, and the rest waits for later.
+  cObject* root = GetRoot();
+  cObject* found = root->GetName() == link.name ? root : root->FindChild(link.name, true);
+  if (!found && !ownTreeOnly) {
+    found = root->ResolveReference(link.name);
+    if (!found)
+      if (cObject* location = SceneHost().GetCurrentLocationRoot())
+        found = location->ResolveReference(link.name);
+  }
   if (!found) return nullptr;
   const bool fits = link.isRoute
                         ? found->GetKind() == cRouteObject::kKind &&
@@ -196,11 +204,11 @@ cObject* cSpinner::FindLinkTarget(const stLink& link) {
   return found;
 }
 
-void cSpinner::ResolveLinks() {
+void cSpinner::ResolveLinks(bool ownTreeOnly) {
   m_linksPending = false;
   for (stLink& link : m_links) {
     if (link.object) continue;
-    link.object = FindLinkTarget(link);
+    link.object = FindLinkTarget(link, ownTreeOnly);
     if (!link.object) {
       m_linksPending = true;
       continue;
@@ -212,7 +220,7 @@ void cSpinner::ResolveLinks() {
 
 void cSpinner::AfterLoad() {
   // 1.
-  ResolveLinks();
+  ResolveLinks(true);
   // 2.
   if (m_autoTrack) {
     m_centre = ComputeCentre();
@@ -226,7 +234,7 @@ void cSpinner::AfterLoad() {
 }
 
 void cSpinner::Grab(int type, bool recursive) {
-  if (m_linksPending) ResolveLinks();
+  if (m_linksPending) ResolveLinks(false);
   // 1.
   m_centre = ComputeCentre();
   const float a = PointerAngle();
@@ -375,7 +383,7 @@ void cSpinner::OnEvent(int type, bool recursive) {
     if (m_dragging) PointerLeave();
     m_dragging = false;
   }
-  if (type == OnEnterLocation && m_linksPending) ResolveLinks();
+  if (type == OnEnterLocation && m_linksPending) ResolveLinks(false);
   // 3.
   cObject::OnEvent(type, recursive);
 }

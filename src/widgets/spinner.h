@@ -7,10 +7,11 @@
 // proportion to its own movement.
 //
 // Links name a spinner, or with `is_route` a route; a name that finds another kind of object
-// is skipped. Names are looked up in the spinner's own tree first, so a spinner loaded with a
-// location that is not current (or in the GUI tree) binds to its own neighbours; one whose
-// links could not be found yet (loaded ahead of them) looks again when it is grabbed or its
-// location is entered.
+// is skipped. At load names are looked up in the spinner's own tree only, so a spinner loaded
+// with a location that is not current (or in the GUI tree) binds to its own neighbours; a
+// name not found there (or not loaded yet: a preloaded spinner comes ahead of them) is looked
+// up again, in its own tree and then anywhere the script could reach, when the spinner is
+// grabbed or its location is entered.
 //
 // The angle is saved by the base as the rotation.
 #include <string>
@@ -69,8 +70,8 @@ class cSpinner : public cObject {
  private:
   void Grab(int type, bool recursive);
   void PointerLeave();
-  void ResolveLinks();
-  cObject* FindLinkTarget(const stLink& link);
+  void ResolveLinks(bool ownTreeOnly);
+  cObject* FindLinkTarget(const stLink& link, bool ownTreeOnly);
   RO50::TVec2 ComputeCentre();
   float PointerAngle() const;
   void RaiseOwn(int type) { RunOwnHandler(type); }
