@@ -6,6 +6,8 @@
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
+    play_demo.py lock    --game G --probe P --repo R --out DIR --home H
+    play_demo.py lock_restart --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -21,6 +23,12 @@ lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the c
 widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
          and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
          keeps "Ann2") and presses OK; the saved flags are read back.
+lock     in a fresh folder H: opens the study's lock, turns its brass dial along an arc to
+         the notch that opens the drawer (the small dial and the bead follow), sets the lever
+         with its two buttons; drawer_open is read back from the save.
+lock_restart
+         starts again with the folder that `lock` left: the drawer is open, the bead and the
+         lever are where they were.
 no_data  started from a folder without the game's data, the game says where it looked for
          it and ends by itself with a non-zero exit code.
 player_files
@@ -34,6 +42,7 @@ the reference pictures instead (after a fixed settle time per step): look at the
 committing them.
 """
 import argparse
+import math
 import os
 import shutil
 import subprocess
@@ -69,6 +78,10 @@ BANNER = Region(112, 0, 800, 26)           # the message banner's band over the 
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
 INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
+LOCK_PANEL = Region(212, 184, 600, 400)    # study: the lock's close-up as it opens
+LOCK_DRAWER = Region(250, 500, 220, 76)    # study: the lock's drawer, shut or pulled out
+LOCK_BEAD = Region(430, 270, 220, 180)     # study: the bead on its wire, its percent text
+LEVER_SLOT = Region(704, 280, 52, 224)     # study: the lever in its slot
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -108,6 +121,10 @@ CHECKS = {
     "half-taken": [(INVENTORY, ref("inv_half"))],
     "three-coins": [(INVENTORY, ref("inv_three_coins"))],
     "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
+    "lock-open": [(LOCK_PANEL, ref("lock_closeup"))],
+    "lock-drawer": [(LOCK_DRAWER, ref("lock_drawer_open")), (LOCK_BEAD, ref("lock_bead"))],
+    "lever-top": [(LEVER_SLOT, ref("lever_top"))],
+    "lever-down": [(LEVER_SLOT, ref("lever_down"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -361,8 +378,73 @@ def run_widgets(s):
         raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
 
 
+def dial_arc(cx, cy, radius, start, end, step=5):
+    """Window points on a circle round (cx, cy), degrees clockwise from straight up."""
+    points = []
+    a = start
+    while True:
+        r = math.radians(a)
+        points.append((cx + radius * math.sin(r), cy - radius * math.cos(r)))
+        if a == end:
+            return points
+        a = min(a + step, end) if end > start else max(a - step, end)
+
+
+def run_lock(s):
+    """The study's lock: the brass dial turned along an arc to its second notch opens the
+    drawer; the small dial and the bead follow; the lever's buttons set it."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")
+    s.click(405, 505, then_rest=False)  # the lock: its close-up
+    s.step("lock-open")
+    # The brass dial (centre 330, 380) from straight up clockwise to its notch at 200.
+    s.game.drag_path(dial_arc(330, 380, 70, 0, 200))
+    # Not before the release has surely been seen: a drag follows the pointer up to then.
+    time.sleep(0.25)
+    s.game.move(*REST)
+    s.step("lock-drawer")
+    s.click(585, 532)                 # Top: the lever at the top of its slot
+    s.step("lever-top")
+    s.click(705, 532)                 # Down: a quarter of the slot back
+    s.step("lever-down")
+    s.click(774, 218)                 # the close button
+    s.step("study")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    if "drawer_open" not in save["flags"]:
+        raise GameError(f"flag drawer_open not saved; saved {sorted(save['flags'])}")
+
+
+def run_lock_restart(s):
+    """Started again on the lock's player folder: the study comes back with the drawer open,
+    the bead where the dial left it and the lever where the buttons put it."""
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall, its door open as the save left it
+    s.step("door-open")
+    s.click(690, 365)                 # through the door to the study
+    s.step("study")
+    s.click(405, 505, then_rest=False)
+    s.step("lock-drawer")
+    s.step("lever-down")
+    s.quit()
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
-             "lockbox": run_lockbox, "widgets": run_widgets}
+             "lockbox": run_lockbox, "widgets": run_widgets, "lock": run_lock,
+             "lock_restart": run_lock_restart}
 
 
 def run_no_data(s):
@@ -492,7 +574,7 @@ def main():
     shutil.rmtree(args.out, ignore_errors=True)
     if not args.home:
         args.home = os.path.join(args.out, "home")
-    if args.scenario != "restart":
+    if args.scenario not in ("restart", "lock_restart"):
         shutil.rmtree(args.home, ignore_errors=True)
     elif not os.path.isdir(args.home):
         print(f"restart: no player folder {args.home}; the play scenario makes it")
