@@ -414,6 +414,12 @@ def run_lock(s):
     time.sleep(0.25)
     s.game.move(*REST)
     s.step("lock-drawer")
+    # The lever dragged up by hand: it eases after the pointer (only looked at, since how
+    # far it gets depends on the frames the drag spans).
+    s.game.drag(730, 480, 730, 330, steps=30, step_time=0.03)
+    time.sleep(0.25)
+    s.game.move(*REST)
+    s.game.screenshot("lever-dragged")
     s.click(585, 532)                 # Top: the lever at the top of its slot
     s.step("lever-top")
     s.click(705, 532)                 # Down: a quarter of the slot back
