@@ -129,6 +129,19 @@ TEST_F(Routes, ADragIsProjectedOnTheCurrentSegment) {
   EXPECT_FLOAT_EQ(r->GetValue(), 0.25f);
 }
 
+TEST_F(Routes, ASpinnerDrivenRouteOnlyProjects) {
+  std::unique_ptr<cObject> o = Make(R"(<object name="root">)" +
+                                    Route("lead", kCorner + std::string(R"(
+        <connected name="follower" coef="1"/>)")) +
+                                    Route("follower", R"(<point x="400" y="0"/>)") + "</object>");
+  cRouteObject* lead = R(o.get(), "lead");
+  lead->SetSpinnerDriven(true);
+  lead->OnEvent(OnMouseDown, false);
+  Drag(lead, {20, 0});
+  EXPECT_FLOAT_EQ(lead->GetValue(), 0) << "the spinner moves it, not the pointer";
+  EXPECT_NEAR(R(o.get(), "follower")->GetValue(), 20.0f / 400, 1e-5);
+}
+
 TEST_F(Routes, MoveTimeEasesTowardTheTarget) {
   std::unique_ptr<cObject> o = Make(Route("bead", kCorner + std::string("<move_time>0.2</move_time>")));
   cRouteObject* r = R(o);

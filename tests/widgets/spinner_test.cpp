@@ -186,6 +186,39 @@ TEST_F(Spinners, DragFollowsThePointerFromTheGrab) {
   EXPECT_EQ(std::count(flags.log.begin(), flags.log.end(), "dial:MouseLeave"), 1);
 }
 
+TEST_F(Spinners, RotationPivotIsAScreenPoint) {
+  std::unique_ptr<cObject> o = Make(Spinner("dial", R"(rotation_pivot_x="500" rotation_pivot_y="100")"));
+  GUI::cSpinner* s = S(o);
+  SetPointer(500, 0);  // straight up from (500, 100)
+  s->OnEvent(OnMouseDown, false);
+  EXPECT_EQ(s->GetCentre(), RO50::TVec2(500, 100));
+  SetPointer(600, 100);  // right of it: dy = 0 reads 90
+  s->Update(0.016f);
+  EXPECT_FLOAT_EQ(s->GetRotation(), 90);
+}
+
+TEST_F(Spinners, ParentClippingPassesOnlyTheTurnWithinLimits) {
+  std::unique_ptr<cObject> o = Make(
+      R"(<object name="root">)" +
+      Spinner("dial", R"(min_angle="0" max_angle="90")", R"(<linked_spinners>
+          <link name="a" rotation_factor="1" parent_clipping="true"/>
+          <link name="b" rotation_factor="2" parent_clipping="true"/>
+          <link name="c" rotation_factor="1"/></linked_spinners>)") +
+      Spinner("a", "") + Spinner("b", "") + Spinner("c", "") + "</object>");
+  GUI::cSpinner* dial = S(o.get(), "dial");
+  dial->SetRotation(80);
+  PointAt(80);
+  dial->OnEvent(OnMouseDown, false);
+  TurnTo(dial, 100);  // 20 asked, 10 within the limit
+  EXPECT_NEAR(dial->GetRotation(), 90, 0.05);
+  EXPECT_NEAR(S(o.get(), "a")->GetRotation(), 10, 0.05);
+  EXPECT_NEAR(S(o.get(), "b")->GetRotation(), 20, 0.1);
+  EXPECT_NEAR(S(o.get(), "c")->GetRotation(), 20, 0.05) << "unclipped";
+  TurnTo(dial, 110);  // at the limit: nothing for the clipped links
+  EXPECT_NEAR(S(o.get(), "a")->GetRotation(), 10, 0.05);
+  EXPECT_NEAR(S(o.get(), "c")->GetRotation(), 30, 0.05);
+}
+
 TEST_F(Spinners, AngleStepTurnsInWholeSteps) {
   std::unique_ptr<cObject> o = Make(Spinner("dial", R"(angle_step="15")"));
   GUI::cSpinner* s = S(o);
