@@ -1,7 +1,7 @@
 #pragma once
 // iNeighbourServices: the calls the script actions and the game controller make into object
-// kinds, game states and object sounds whose modules are not part of this one (spinner,
-// route and pager widgets; the achievements, collections, shop, cut-scene and custom
+// kinds, game states and object sounds whose modules are not part of this one (the pager
+// widget; the achievements, collections, shop, cut-scene and custom
 // mini-game states; the credits; an object's own sound list). Each
 // module installs an implementation when it exists; until then the built-in one does nothing
 // and answers "not done", so the actions skip quietly, as they do for a missing target. The

@@ -252,6 +252,7 @@ void cSpinner::Grab(int type, bool recursive) {
       auto* route = static_cast<cRouteObject*>(link.object);
       const float n = (route->GetValue() * 360 + v) / 360;
       route->OnEvent(type, recursive);
+      if (!link.object) continue;  // a handler removed it
       route->SetPosition(n);
     } else {
       auto* other = static_cast<cSpinner*>(link.object);
