@@ -709,6 +709,84 @@ def widget_pictures():
         save_png(img, f"gui/hint/hint_{i}.png")
 
 
+def lock_pictures():
+    """The study's lock: its plate on the floor by the desk, the close-up with a brass dial, a
+    small dial it turns, a bead on a two-segment wire, a drawer, and a lever in a slot with
+    its two buttons. Close-up coordinates are the panel's; the panel stands at (212, 184)."""
+    plate = new_rgba((110, 90))
+    soft_shadow(plate, (6, 6, 104, 84), radius=12, offset=(2, 4), blur=3, alpha=130)
+    shaded_rect(plate, (6, 6, 104, 84), (214, 170, 80), (150, 108, 40), radius=12,
+                outline=(90, 60, 20, 255), width=3)
+    d = ImageDraw.Draw(plate)
+    d.ellipse([33, 22, 77, 66], fill=(120, 84, 30, 255), outline=(250, 220, 140, 255), width=3)
+    d.line([(55, 26), (55, 40)], fill=(250, 230, 170, 255), width=3)
+    save_png(plate, "locations/study/lock.png")
+
+    panel = closeup_panel("Open the lock")
+    d = ImageDraw.Draw(panel)
+    # the wire: from (238, 216) right to (408, 216), then up to (408, 106)
+    d.line([(238, 216), (408, 216), (408, 106)], fill=(60, 40, 24, 255), width=9, joint="curve")
+    d.line([(238, 216), (408, 216), (408, 106)], fill=(200, 190, 170, 255), width=3)
+    # the lever's slot: x 518, y 116..296
+    d.rounded_rectangle([510, 106, 526, 306], radius=8, fill=(30, 20, 12, 255),
+                        outline=(200, 170, 110, 255), width=2)
+    # notches round the brass dial (centre 118, 196): the two that open the drawer
+    for deg in (90, 200):
+        r = math.radians(deg)
+        x, y = 118 + 92 * math.sin(r), 196 - 92 * math.cos(r)
+        d.ellipse([x - 5, y - 5, x + 5, y + 5], fill=(250, 220, 140, 255))
+    save_png(panel, "locations/study/lock_closeup.png")
+
+    def dial(size, top, bottom, ink):
+        img = new_rgba((size, size))
+        c = size / 2
+        soft_shadow(img, (4, 4, size - 4, size - 4), radius=size // 2 - 4, offset=(2, 3),
+                    blur=3, alpha=130)
+        d = ImageDraw.Draw(img)
+        d.ellipse([4, 4, size - 5, size - 5], fill=top + (255,), outline=bottom + (255,), width=4)
+        d.ellipse([c - size * 0.3, c - size * 0.3, c + size * 0.3, c + size * 0.3],
+                  fill=bottom + (255,))
+        for i in range(12):
+            r = math.radians(i * 30)
+            x0, y0 = c + (c - 10) * math.sin(r), c - (c - 10) * math.cos(r)
+            x1, y1 = c + (c - 16) * math.sin(r), c - (c - 16) * math.cos(r)
+            d.line([(x0, y0), (x1, y1)], fill=ink + (255,), width=2)
+        d.polygon([(c - 7, 10), (c + 7, 10), (c, c - 4)], fill=(200, 40, 30, 255))
+        return img
+    save_png(dial(160, (226, 182, 90), (150, 106, 40), (90, 60, 20)), "locations/study/brass_dial.png")
+    save_png(dial(80, (190, 190, 200), (110, 110, 124), (50, 50, 60)), "locations/study/small_dial.png")
+
+    bead = new_rgba((28, 28))
+    d = ImageDraw.Draw(bead)
+    d.ellipse([3, 3, 24, 24], fill=(200, 40, 30, 255), outline=(120, 20, 10, 255), width=2)
+    d.ellipse([8, 7, 14, 13], fill=(255, 190, 170, 255))
+    save_png(bead, "locations/study/bead.png")
+
+    lever = new_rgba((40, 40))
+    shaded_rect(lever, (4, 4, 36, 36), (230, 210, 170), (150, 120, 80), radius=8,
+                outline=(60, 36, 20, 255), width=2)
+    ImageDraw.Draw(lever).line([(12, 20), (28, 20)], fill=(60, 36, 20, 255), width=3)
+    save_png(lever, "locations/study/lever.png")
+
+    closed = new_rgba((220, 56))
+    shaded_rect(closed, (2, 2, 218, 54), (120, 78, 44), (80, 50, 28), radius=6,
+                outline=(40, 24, 12, 255), width=3)
+    ImageDraw.Draw(closed).rounded_rectangle([90, 22, 130, 32], radius=4, fill=(230, 190, 100, 255))
+    save_png(closed, "locations/study/drawer_closed.png")
+    opened = new_rgba((220, 76))
+    shaded_rect(opened, (2, 2, 218, 74), (60, 38, 22), (40, 24, 12), radius=6,
+                outline=(40, 24, 12, 255), width=3)
+    d = ImageDraw.Draw(opened)
+    d.rectangle([2, 50, 218, 74], fill=(120, 78, 44, 255), outline=(40, 24, 12, 255), width=3)
+    d.rounded_rectangle([90, 58, 130, 68], radius=4, fill=(230, 190, 100, 255))
+    opened.alpha_composite(radial_glow((220, 76), (110, 26), 26, (255, 230, 120), 0.9))
+    d.ellipse([98, 16, 122, 38], fill=(255, 220, 90, 255), outline=(150, 100, 20, 255), width=2)
+    save_png(opened, "locations/study/drawer_open.png")
+
+    button_set("locations/study/lever_top", (90, 40), "Top", ((90, 130, 170), (50, 80, 120)))
+    button_set("locations/study/lever_down", (90, 40), "Down", ((90, 130, 170), (50, 80, 120)))
+
+
 # ---------------------------------------------------------------- the inventory
 def inventory_pictures():
     """The inventory bar (five 52-pixel slots between two arrows, bottom left), the slot
@@ -937,6 +1015,7 @@ def main():
     overlay_pictures()
     widget_pictures()
     mesh_pictures()
+    lock_pictures()
 
 
 if __name__ == "__main__":

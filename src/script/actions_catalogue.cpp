@@ -17,6 +17,7 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/route.h"
 #include "widgets/slider.h"
 
 namespace {
@@ -87,7 +88,8 @@ bool RunTargetAction(cObject* context, cObject* t, cScriptAction& a) {
                              false);
       return true;
     case kActionSetRoutePosition:
-      if (t->GetKind() == kKindRoute) services.RouteSetValue(*t, a.value_float, a.append);
+      if (t->GetKind() == kKindRoute)
+        if (auto* route = dynamic_cast<cRouteObject*>(t)) route->SetValue(a.value_float, a.append);
       return true;
     case kActionShowMessagePager:
       if (t->GetKind() == kKindPager) services.PagerReceiveMessage(*t, a.text, a.sender);

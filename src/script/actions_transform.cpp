@@ -8,6 +8,7 @@
 #include "script/script_action.h"
 #include "widgets/editbox.h"
 #include "widgets/slider.h"
+#include "widgets/spinner.h"
 #include "widgets/static_text.h"
 
 namespace {
@@ -91,7 +92,9 @@ void ActionSyncTransform(cObject* context, cObject* target) {
     if (!slider) return;
     value = float(slider->percent);
   } else {
-    value = NeighbourServices().SpinnerGetAngle(*context);
+    const auto* spinner = dynamic_cast<const GUI::cSpinner*>(context);
+    if (!spinner) return;
+    value = spinner->GetAngle();
   }
   // 3. The float 0.01, as the time always was.
   ctrl->SetTime(value * ctrl->GetDuration() * 0.01f);

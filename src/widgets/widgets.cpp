@@ -6,6 +6,8 @@
 #include "widgets/editbox.h"
 #include "widgets/frame.h"
 #include "widgets/message.h"
+#include "widgets/route.h"
+#include "widgets/spinner.h"
 #include "widgets/skip.h"
 #include "widgets/slider.h"
 #include "widgets/static_text.h"
@@ -23,6 +25,8 @@ void RegisterWidgets() {
   RegisterObjectKind(GUI::cMessage::kKind, [] () -> cObject* { return new GUI::cMessage(); });
   RegisterObjectKind(cCloth::kKind, [] () -> cObject* { return new cCloth(); });
   RegisterObjectKind(cDistortion::kKind, [] () -> cObject* { return new cDistortion(); });
+  RegisterObjectKind(cRouteObject::kKind, [] () -> cObject* { return new cRouteObject(); });
+  RegisterObjectKind(GUI::cSpinner::kKind, [] () -> cObject* { return new GUI::cSpinner(); });
 }
 
 void ShutdownWidgets() { GUI::ClearFrameStyleCache(); }

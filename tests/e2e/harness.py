@@ -151,6 +151,20 @@ class Game:
         time.sleep(0.1)
         self.xdo("mouseup", "1")
 
+    def drag_path(self, points, step_time=0.04):
+        """Drags with the left button along window pixels: the press over the first point,
+        a small move a frame or more apart to each next one (an arc turns a dial), then the
+        release over the last."""
+        self.move(*points[0])
+        time.sleep(0.15)
+        self.xdo("mousedown", "1")
+        time.sleep(0.1)
+        for x, y in points[1:]:
+            self.move(round(x), round(y))
+            time.sleep(step_time)
+        time.sleep(0.1)
+        self.xdo("mouseup", "1")
+
     def type_text(self, text, delay_ms=120):
         """Types text with real key presses into the window under the pointer (X's focus
         follows the pointer when there is no window manager)."""

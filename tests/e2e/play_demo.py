@@ -8,6 +8,8 @@
     play_demo.py cutscene --game G --probe P --repo R --out DIR [--home H]
     play_demo.py overlays --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
+    play_demo.py lock    --game G --probe P --repo R --out DIR --home H
+    play_demo.py lock_restart --game G --probe P --repo R --out DIR --home H
     play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
@@ -32,6 +34,12 @@ overlays a fresh player finds the pages and purses of the study and the garden a
 widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
          and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
          keeps "Ann2") and presses OK; the saved flags are read back.
+lock     in a fresh folder H: opens the study's lock, turns its brass dial along an arc to
+         the notch that opens the drawer (the small dial and the bead follow), sets the lever
+         with its two buttons; drawer_open is read back from the save.
+lock_restart
+         starts again with the folder that `lock` left: the drawer is open, the bead and the
+         lever are where they were.
 mesh     in a fresh folder H: sweeps the pointer through the hall's curtain (it swings away:
          its region changes, curtain_touched is saved), then in the garden pulls the sluice
          lever: the shimmering pond drains to the bare grass.
@@ -48,6 +56,7 @@ the reference pictures instead (after a fixed settle time per step): look at the
 committing them.
 """
 import argparse
+import math
 import os
 import shutil
 import subprocess
@@ -85,6 +94,10 @@ MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close b
 INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
 CURTAIN = Region(140, 154, 150, 240)        # hall: the curtain at the window
 POND = Region(740, 604, 170, 70, allowed=0.06)  # garden: the pond, shimmering until drained
+LOCK_PANEL = Region(212, 184, 600, 400)    # study: the lock's close-up as it opens
+LOCK_DRAWER = Region(250, 500, 220, 76)    # study: the lock's drawer, shut or pulled out
+LOCK_BEAD = Region(430, 270, 220, 180)     # study: the bead on its wire, its percent text
+LEVER_SLOT = Region(704, 280, 52, 224)     # study: the lever in its slot
 BOTTOM_BAR = Region(0, 672, 1024, 96)      # a cut-scene's bottom bar: subtitle and portraits
 HALL_FLOOR = Region(0, 700, 1024, 68)      # hall: the floor under the rug, where bars come
 NOTE = Region(262, 250, 500, 120)          # the lockbox's note, read over the close-up
@@ -135,6 +148,10 @@ CHECKS = {
     "three-coins": [(INVENTORY, ref("inv_three_coins"))],
     "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
     "pond-drained": [(POND, ref("pond_drained"))],
+    "lock-open": [(LOCK_PANEL, ref("lock_closeup"))],
+    "lock-drawer": [(LOCK_DRAWER, ref("lock_drawer_open")), (LOCK_BEAD, ref("lock_bead"))],
+    "lever-top": [(LEVER_SLOT, ref("lever_top"))],
+    "lever-down": [(LEVER_SLOT, ref("lever_down"))],
     "lockbox-note": [(NOTE, ref("lockbox_note"))],
     # The Skip button shows once the bars are in, when Escape starts to count.
     "intro-1": [(BOTTOM_BAR, ref("cutscene_intro_1")), (SKIP, ref("cutscene_skip"))],
@@ -548,9 +565,80 @@ def run_mesh(s):
         raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
 
 
+def dial_arc(cx, cy, radius, start, end, step=5):
+    """Window points on a circle round (cx, cy), degrees clockwise from straight up."""
+    points = []
+    a = start
+    while True:
+        r = math.radians(a)
+        points.append((cx + radius * math.sin(r), cy - radius * math.cos(r)))
+        if a == end:
+            return points
+        a = min(a + step, end) if end > start else max(a - step, end)
+
+
+def run_lock(s):
+    """The study's lock: the brass dial turned along an arc to its second notch opens the
+    drawer; the small dial and the bead follow; the lever's buttons set it."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")
+    s.click(405, 505, then_rest=False)  # the lock: its close-up
+    s.step("lock-open")
+    # The brass dial (centre 330, 380) from straight up clockwise to its notch at 200.
+    s.game.drag_path(dial_arc(330, 380, 70, 0, 200))
+    # Not before the release has surely been seen: a drag follows the pointer up to then.
+    time.sleep(0.25)
+    s.game.move(*REST)
+    s.step("lock-drawer")
+    # The lever dragged up by hand: it eases after the pointer (only looked at, since how
+    # far it gets depends on the frames the drag spans).
+    s.game.drag(730, 480, 730, 330, steps=30, step_time=0.03)
+    time.sleep(0.25)
+    s.game.move(*REST)
+    s.game.screenshot("lever-dragged")
+    s.click(585, 532)                 # Top: the lever at the top of its slot
+    s.step("lever-top")
+    s.click(705, 532)                 # Down: a quarter of the slot back
+    s.step("lever-down")
+    s.click(774, 218)                 # the close button
+    s.step("study")
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    if "drawer_open" not in save["flags"]:
+        raise GameError(f"flag drawer_open not saved; saved {sorted(save['flags'])}")
+
+
+def run_lock_restart(s):
+    """Started again on the lock's player folder: the study comes back with the drawer open,
+    the bead where the dial left it and the lever where the buttons put it."""
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall, its door open as the save left it
+    s.step("door-open")
+    s.click(690, 365)                 # through the door to the study
+    s.step("study")
+    s.click(405, 505, then_rest=False)
+    s.step("lock-drawer")
+    s.step("lever-down")
+    s.quit()
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
-             "overlays": run_overlays, "mesh": run_mesh}
+             "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
+             "lock_restart": run_lock_restart}
 
 
 def run_no_data(s):
@@ -680,7 +768,7 @@ def main():
     shutil.rmtree(args.out, ignore_errors=True)
     if not args.home:
         args.home = os.path.join(args.out, "home")
-    if args.scenario != "restart":
+    if args.scenario not in ("restart", "lock_restart"):
         shutil.rmtree(args.home, ignore_errors=True)
     elif not os.path.isdir(args.home):
         print(f"restart: no player folder {args.home}; the play scenario makes it")

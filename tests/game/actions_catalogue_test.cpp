@@ -13,7 +13,9 @@
 #include "states/minigame_state_standin.h"
 #include "states/program_neighbours.h"
 #include "states/state_registry.h"
+#include "widgets/route.h"
 #include "widgets/slider.h"
+#include "widgets/spinner.h"
 
 namespace {
 
@@ -59,8 +61,14 @@ TEST_F(ActionsTest, SetOpacityClampsOnObjectsAndGraphics) {
 struct stSliderKind {
   stSliderKind() {
     RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
+    RegisterObjectKind(GUI::cSpinner::kKind, [] () -> cObject* { return new GUI::cSpinner(); });
+    RegisterObjectKind(cRouteObject::kKind, [] () -> cObject* { return new cRouteObject(); });
   }
-  ~stSliderKind() { RegisterObjectKind(GUI::cSlider::kKind, nullptr); }
+  ~stSliderKind() {
+    RegisterObjectKind(GUI::cSlider::kKind, nullptr);
+    RegisterObjectKind(GUI::cSpinner::kKind, nullptr);
+    RegisterObjectKind(cRouteObject::kKind, nullptr);
+  }
 };
 
 TEST_F(ActionsTest, KindSpecificActionsReachOnlyTheirKind) {
@@ -80,6 +88,30 @@ TEST_F(ActionsTest, KindSpecificActionsReachOnlyTheirKind) {
   RegisterObjectKind(GUI::cSlider::kKind, nullptr);
   Run("<action type='SetSliderPosition' object='stand_in' position='42'/>",
       "<object name='stand_in' type='slider'/>");
+}
+
+TEST_F(ActionsTest, SetRoutePositionMovesARouteOnly) {
+  stSliderKind kinds;
+  // A 200-pixel route: 50 is a quarter of it, from the start or from where it stands.
+  const std::string route =
+      "<object name='bead' type='route'><settings><point x='200' y='0'/></settings></object>"
+      "<object name='plain'/>";
+  struct stCase {
+    const char* actions;
+    float value;
+  } cases[] = {
+      {"<action type='SetRoutePosition' object='bead' value='50'/>", 0.25f},
+      {"<action type='SetRoutePosition' object='bead' value='50'/>"
+       "<action type='SetRoutePosition' object='bead' value='50' append='true'/>", 0.5f},
+      {"<action type='SetRoutePosition' object='plain' value='50'/>", 0.0f},
+  };
+  for (const stCase& c : cases) {
+    auto tree = Run(c.actions, route);
+    auto* bead = dynamic_cast<cRouteObject*>(tree->FindChild("bead", true));
+    ASSERT_NE(bead, nullptr);
+    EXPECT_FLOAT_EQ(bead->GetValue(), c.value) << c.actions;
+    EXPECT_FLOAT_EQ(bead->GetPosition().x, c.value * 200) << c.actions;
+  }
 }
 
 TEST_F(ActionsTest, ObjectFlagsTimersAndCursor) {
@@ -217,13 +249,15 @@ TEST_F(ActionsTest, SyncTransformOnlyFromASliderOrSpinner) {
     float want;
   } cases[] = {{"slider", 50.0f}, {"spinner", 25.0f}, {"button", 0.0f}};
   stSliderKind sliders;
-  neighbours.spinnerAngle = 25.0f;
   for (const stCase& c : cases) {
     std::string text = tree;
     text.replace(text.find("%s"), 2, c.type);
     auto root = TreeOf(text);
     if (auto* slider = dynamic_cast<GUI::cSlider*>(root->FindChild("knob", true)))
       slider->SetPercent(50, false);
+    // A spinner turned to -335 reads 25 degrees.
+    if (auto* spinner = dynamic_cast<GUI::cSpinner*>(root->FindChild("knob", true)))
+      spinner->SetRotation(-335.0f);
     cObject* door = root->FindChild("door", true);
     door->AttachController(cTransformationController::Load(anims, "slide"), false);
     root->FindChild("knob", true)->OnEvent(OnMouseClick, false);

@@ -65,7 +65,6 @@ class cRecordingNeighbours : public iNeighbourServices {
     if (file.rfind("vo_", 0) != 0) return nullptr;
     return std::make_unique<cFakeCutscenePlayer>(log);
   }
-  float SpinnerGetAngle(cObject&) override { return spinnerAngle; }
   void PauseNonVoiceSounds(cObject& o) override { log.push_back("PauseNonVoice " + o.GetName()); }
   void ResumePausedSounds(cObject& o) override { log.push_back("Resume " + o.GetName()); }
   stAward* FindAward(const std::string& name) override {
@@ -93,7 +92,6 @@ class cRecordingNeighbours : public iNeighbourServices {
   }
   std::vector<std::string> log;
   stAward pageAward{0, 2};
-  float spinnerAngle = 0;
 };
 
 class GameTest : public ::testing::Test {
