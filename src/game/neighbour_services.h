@@ -1,7 +1,7 @@
 #pragma once
 // iNeighbourServices: the calls the script actions and the game controller make into object
-// kinds, game states and object sounds whose modules are not part of this one (spinner,
-// route and pager widgets; the achievements, collections, shop, cut-scene and custom
+// kinds, game states and object sounds whose modules are not part of this one (spinner
+// and route widgets; the achievements, collections, shop, cut-scene and custom
 // mini-game states; the credits; an object's own sound list). Each
 // module installs an implementation when it exists; until then the built-in one does nothing
 // and answers "not done", so the actions skip quietly, as they do for a missing target. The
@@ -24,10 +24,8 @@ class iNeighbourServices {
   // ---- widgets, by kind code ----
   // Spinner (kind 9): degrees 0..360.
   virtual float SpinnerGetAngle(cObject&) { return 0; }
-  // Route (kind 12) and pager (kind 17).
+  // Route (kind 12).
   virtual void RouteSetValue(cObject&, float /*value*/, bool /*relative*/) {}
-  virtual void PagerReceiveMessage(cObject&, const std::string& /*text*/,
-                                   const std::string& /*sender*/) {}
 
   // ---- object sounds ----
   // The scene's own object sounds; tests record the calls.

@@ -17,6 +17,7 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/pager.h"
 #include "widgets/slider.h"
 
 namespace {
@@ -90,7 +91,8 @@ bool RunTargetAction(cObject* context, cObject* t, cScriptAction& a) {
       if (t->GetKind() == kKindRoute) services.RouteSetValue(*t, a.value_float, a.append);
       return true;
     case kActionShowMessagePager:
-      if (t->GetKind() == kKindPager) services.PagerReceiveMessage(*t, a.text, a.sender);
+      if (t->GetKind() == kKindPager)
+        if (auto* pager = dynamic_cast<cPagerObject*>(t)) pager->ReceiveMessage(a.text, a.sender);
       return true;
 
     // ---- graphics ----

@@ -2,10 +2,13 @@
 
 #include "scene/object_factory.h"
 #include "widgets/button.h"
+#include "widgets/calendar.h"
 #include "widgets/cooldown.h"
+#include "widgets/dragged_object.h"
 #include "widgets/editbox.h"
 #include "widgets/frame.h"
 #include "widgets/message.h"
+#include "widgets/pager.h"
 #include "widgets/skip.h"
 #include "widgets/slider.h"
 #include "widgets/static_text.h"
@@ -19,6 +22,9 @@ void RegisterWidgets() {
   RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
   RegisterObjectKind(GUI::cFrame::kKind, [] () -> cObject* { return new GUI::cFrame(); });
   RegisterObjectKind(GUI::cMessage::kKind, [] () -> cObject* { return new GUI::cMessage(); });
+  RegisterObjectKind(cDraggedObject::kKind, [] () -> cObject* { return new cDraggedObject(); });
+  RegisterObjectKind(GUI::cCalendar::kKind, [] () -> cObject* { return new GUI::cCalendar(); });
+  RegisterObjectKind(cPagerObject::kKind, [] () -> cObject* { return new cPagerObject(); });
 }
 
 void ShutdownWidgets() { GUI::ClearFrameStyleCache(); }
