@@ -179,12 +179,19 @@ TEST_F(DraggedObjects, BoundingRectangleLimitsTheMove) {
   }
 }
 
-TEST_F(DraggedObjects, UnknownBoundingNameMeansNoLimit) {
+TEST_F(DraggedObjects, UnknownOrEmptyBoundingMeansNoLimit) {
   Load(Tile("tile", 100, 100, R"(bounding="nowhere")"));
   cDraggedObject* d = D("tile");
   EXPECT_EQ(d->GetBoundingObject(), nullptr);
   DragBy(d, 500, 0);
   EXPECT_FLOAT_EQ(d->GetPosition().x, 600);
+  // An object without area, pictures or children has an empty rectangle.
+  Load(Tile("tile", 100, 100, R"(bounding="empty")"), "<object name=\"empty\"/>");
+  ASSERT_NE(D("tile")->GetBoundingObject(), nullptr);
+  EXPECT_TRUE(D("tile")->GetBoundingRect().IsEmpty());
+  DragBy(D("tile"), 500, 300);
+  EXPECT_FLOAT_EQ(D("tile")->GetPosition().x, 600);
+  EXPECT_FLOAT_EQ(D("tile")->GetPosition().y, 400);
 }
 
 TEST_F(DraggedObjects, DirectionsScaleEachAxis) {
