@@ -77,6 +77,9 @@ void cPagerObject::LoadState(cPropertyBag* bag, const std::string& path) {
   int32_t n = 0;
   if (bag->GetInt(p + "msg_count", n)) {
     m_messages.clear();
+    // A damaged count must not make a billion empty messages: the bag holds at most one
+    // entry per saved text.
+    n = std::min(n, int32_t(bag->GetCount()));
     for (int32_t i = 0; i < n; ++i) {
       std::string text, sender;
       bag->GetString(p + "msg_text_" + std::to_string(i), text);

@@ -152,6 +152,12 @@ TEST_F(Pagers, ADamagedPageIsHeldWithinTheMessages) {
   ASSERT_EQ(P(o)->GetMessageCount(), 2u);
   EXPECT_EQ(P(o)->GetMessage(1).first, "") << "an absent text reads empty";
   EXPECT_EQ(P(o)->GetCurrentPage(), 1);
+  cPropertyBag huge;
+  huge.SetInt("pager.pager_msg_count", 2000000000);
+  huge.SetString("pager.pager_msg_text_0", "only");
+  o->LoadState(&huge, "");
+  EXPECT_LE(P(o)->GetMessageCount(), 2u) << "a damaged count is held to what the bag holds";
+  EXPECT_EQ(P(o)->GetMessage(0).first, "only");
   cPropertyBag none;
   none.SetInt("pager.pager_msg_count", -4);
   none.SetInt("pager.pager_current_page", 3);
