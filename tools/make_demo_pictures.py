@@ -997,6 +997,88 @@ def mesh_pictures():
         d.line([(20, 78), tip], fill=(80, 60, 40, 255), width=6)
         d.ellipse([tip[0] - 7, tip[1] - 7, tip[0] + 7, tip[1] + 7], fill=(200, 40, 40, 255))
         save_png(lever, f"locations/garden/sluice_{'closed' if closed else 'open'}.png")
+def puzzle_pictures():
+    """The study's wall calendar, message pager and cupboard; the garden's tile board with its
+    tiles, key piece and lock plate, the statue and the amulet carried to it."""
+    cal = new_rgba((340, 88))
+    shaded_rect(cal, (0, 0, 340, 88), (150, 110, 70), (110, 76, 44), radius=8,
+                outline=(60, 40, 24, 255), width=2)
+    d = ImageDraw.Draw(cal)
+    for x0, x1 in ((8, 150), (156, 206), (212, 332)):
+        d.rounded_rectangle([x0, 6, x1, 46], radius=4, fill=(246, 240, 224, 255),
+                            outline=(90, 60, 36, 255), width=2)
+    save_png(cal, "locations/study/calendar.png")
+    arrow = new_rgba((40, 30))
+    shaded_rect(arrow, (0, 0, 40, 30), (220, 190, 120), (170, 130, 70), radius=6,
+                outline=(80, 50, 30, 255), width=2)
+    ImageDraw.Draw(arrow).polygon([(13, 8), (29, 15), (13, 22)], fill=(70, 40, 20, 255))
+    save_png(arrow, "locations/study/cal_next.png")
+
+    pager = new_rgba((330, 88))
+    shaded_rect(pager, (0, 0, 330, 88), (70, 80, 90), (40, 46, 54), radius=10,
+                outline=(20, 24, 28, 255), width=2)
+    ImageDraw.Draw(pager).rounded_rectangle([8, 6, 250, 82], radius=4, fill=(160, 190, 150, 255),
+                                            outline=(30, 40, 30, 255), width=2)
+    save_png(pager, "locations/study/pager.png")
+    for name, pts in (("prev", [(24, 8), (10, 15), (24, 22)]),
+                      ("next", [(10, 8), (24, 15), (10, 22)])):
+        b = new_rgba((34, 30))
+        shaded_rect(b, (0, 0, 34, 30), (150, 160, 170), (100, 110, 120), radius=6,
+                    outline=(30, 34, 40, 255), width=2)
+        ImageDraw.Draw(b).polygon(pts, fill=(20, 24, 28, 255))
+        save_png(b, f"locations/study/pager_{name}.png")
+
+    for name, open_ in (("closed", False), ("open", True)):
+        c = new_rgba((150, 130))
+        shaded_rect(c, (0, 0, 150, 130), (120, 80, 50), (80, 52, 30), radius=4,
+                    outline=(40, 26, 16, 255), width=3)
+        d = ImageDraw.Draw(c)
+        if open_:
+            d.rectangle([10, 10, 140, 120], fill=(30, 20, 12, 255))
+            d.rectangle([20, 70, 130, 74], fill=(90, 60, 36, 255))
+            d.ellipse([60, 40, 90, 70], fill=(230, 190, 60, 255), outline=(120, 90, 20, 255))
+        else:
+            d.line([(75, 8), (75, 122)], fill=(40, 26, 16, 255), width=3)
+            d.ellipse([62, 60, 70, 68], fill=(210, 180, 90, 255))
+            d.ellipse([80, 60, 88, 68], fill=(210, 180, 90, 255))
+        save_png(c, f"locations/study/cupboard_{name}.png")
+
+    board = new_rgba((120, 70))
+    shaded_rect(board, (0, 0, 120, 70), (150, 120, 80), (100, 76, 48), radius=6,
+                outline=(50, 34, 20, 255), width=2)
+    d = ImageDraw.Draw(board)
+    for i, c in enumerate([(180, 60, 50), (60, 110, 170), (70, 140, 80)]):
+        d.rectangle([10 + i * 36, 14, 38 + i * 36, 42], fill=c + (255,))
+    save_png(board, "locations/garden/board.png")
+    save_png(closeup_panel("Tile board"), "locations/garden/board_panel.png")
+    for name, c in (("red", (180, 60, 50)), ("blue", (60, 110, 170)), ("green", (70, 140, 80))):
+        t = new_rgba((80, 80))
+        shaded_rect(t, (0, 0, 80, 80), tuple(min(255, v + 50) for v in c), c, radius=6,
+                    outline=(30, 20, 10, 255), width=2)
+        save_png(t, f"locations/garden/tile_{name}.png")
+    key = new_rgba((60, 60))
+    shaded_rect(key, (0, 0, 60, 60), (240, 210, 110), (190, 150, 50), radius=8,
+                outline=(90, 60, 10, 255), width=2)
+    d = ImageDraw.Draw(key)
+    d.ellipse([10, 18, 30, 38], outline=(90, 60, 10, 255), width=4)
+    d.rectangle([28, 26, 50, 30], fill=(90, 60, 10, 255))
+    save_png(key, "locations/garden/key_piece.png")
+    plate = new_rgba((100, 100))
+    shaded_rect(plate, (0, 0, 100, 100), (120, 120, 130), (80, 80, 90), radius=6,
+                outline=(30, 30, 36, 255), width=3)
+    ImageDraw.Draw(plate).rectangle([18, 18, 82, 82], outline=(230, 200, 90, 255), width=2)
+    save_png(plate, "locations/garden/lock_plate.png")
+    statue = new_rgba((70, 110))
+    d = ImageDraw.Draw(statue)
+    d.rectangle([5, 80, 65, 108], fill=(150, 150, 150, 255), outline=(90, 90, 90, 255))
+    d.rectangle([20, 30, 50, 80], fill=(180, 180, 175, 255), outline=(110, 110, 110, 255))
+    d.ellipse([22, 4, 48, 30], fill=(185, 185, 180, 255), outline=(110, 110, 110, 255))
+    save_png(statue, "locations/garden/statue.png")
+    amulet = new_rgba((40, 40))
+    d = ImageDraw.Draw(amulet)
+    d.ellipse([4, 4, 36, 36], fill=(200, 60, 120, 255), outline=(240, 200, 80, 255), width=4)
+    d.ellipse([14, 14, 26, 26], fill=(255, 220, 240, 255))
+    save_png(amulet, "locations/garden/amulet.png")
 
 
 def main():
@@ -1016,6 +1098,7 @@ def main():
     widget_pictures()
     mesh_pictures()
     lock_pictures()
+    puzzle_pictures()
 
 
 if __name__ == "__main__":

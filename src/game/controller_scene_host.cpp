@@ -58,6 +58,14 @@ cObject* cControllerSceneHost::LoadObjectFile(const std::string& path) {
 
 float cControllerSceneHost::GetDefaultFadeTime() { return m_controller.defaultFadeTime; }
 
+void cControllerSceneHost::SendMessage(cObject* target, const std::string& message) {
+  m_controller.SendMessage(target, message, false);
+}
+
+void cControllerSceneHost::SetCursorObject(cObject* object, float followTime, cObject* bounding) {
+  m_controller.SetCursorObject(object, followTime, false, bounding, true);
+}
+
 bool cControllerSceneHost::ObjectCursorsAllowed() {
   return !m_controller.IsCustomMode() || m_controller.customMode.contextualCursors;
 }

@@ -30,6 +30,9 @@ class cControllerSceneHost : public cSceneHostStandIn {
   bool IsClickPenaltyActive() override;
   cObject* LoadObjectFile(const std::string& path) override;
   float GetDefaultFadeTime() override;
+  // The controller's script messages and cursor object (dropped with OnDrop).
+  void SendMessage(cObject* target, const std::string& message) override;
+  void SetCursorObject(cObject* object, float followTime, cObject* bounding) override;
   // The controller's hover filter and modal stack.
   void SetObjectUnderCursor(cObject* object) override;
   void PushModalObject(cObject* object) override;

@@ -1,9 +1,8 @@
 #pragma once
 // iNeighbourServices: the calls the script actions and the game controller make into object
-// kinds, game states and object sounds whose modules are not part of this one (the pager
-// widget; the achievements, collections, shop, cut-scene and custom
-// mini-game states; the credits; an object's own sound list). Each
-// module installs an implementation when it exists; until then the built-in one does nothing
+// kinds, game states and object sounds whose modules are not part of this one (the
+// achievements, collections, shop, cut-scene and custom mini-game states; the credits; an
+// object's own sound list). Each module installs an implementation when it exists; until then the built-in one does nothing
 // and answers "not done", so the actions skip quietly, as they do for a missing target. The
 // object sounds are the scene's own and the built-in services call them.
 //
@@ -20,11 +19,6 @@ class iCutscenePlayer;
 class iNeighbourServices {
  public:
   virtual ~iNeighbourServices() = default;
-
-  // ---- widgets, by kind code ----
-  // Pager (kind 17).
-  virtual void PagerReceiveMessage(cObject&, const std::string& /*text*/,
-                                   const std::string& /*sender*/) {}
 
   // ---- object sounds ----
   // The scene's own object sounds; tests record the calls.

@@ -54,11 +54,27 @@ void cSceneHostStandIn::ForgetObject(cObject* object) {
   if (hovered == object) hovered = nullptr;
   if (pressed == object) pressed = nullptr;
   if (cursorObject == object) cursorObject = nullptr;
+  if (cursorBounding == object) cursorBounding = nullptr;
   if (locationRoot == object) locationRoot = nullptr;
   if (guiRoot == object) guiRoot = nullptr;
   RemoveModalObject(object, false);
   for (auto& entry : locations)
     if (entry.second == object) entry.second = nullptr;
+}
+
+void cSceneHostStandIn::SendMessage(cObject* target, const std::string& message) {
+  if (!target) return;
+  SetFlag(message, true);
+  target->OnEvent(OnMessage, false);
+  SetFlag(message, false);
+}
+
+void cSceneHostStandIn::SetCursorObject(cObject* object, float, cObject* bounding) {
+  if (object == cursorObject) return;
+  if (cursorObject) cursorObject->SetPosition(cursorHome);
+  cursorObject = object;
+  cursorBounding = bounding;
+  cursorHome = object ? object->GetPosition() : RO50::TVec2{0, 0};
 }
 
 RO50::TVec2 cSceneHostStandIn::GetRectCentre(const RO50::TRect& rect) {

@@ -67,6 +67,12 @@ class iSceneHost {
   virtual cObject* LoadObjectFile(const std::string& path) = 0;
   // The game settings' `default_fade_time`, seconds.
   virtual float GetDefaultFadeTime() = 0;
+  // A message to scripts: the flag named by message is true only while target runs its
+  // OnMessage (no recursion). A null target does nothing.
+  virtual void SendMessage(cObject* target, const std::string& message) = 0;
+  // Puts object on the cursor at once (it follows the pointer, kept inside bounding's bounds
+  // when given); null takes the current one off and puts it back where it was picked up.
+  virtual void SetCursorObject(cObject* object, float followTime, cObject* bounding) = 0;
 
   // Drops every pointer the controller keeps to a dying object.
   virtual void ForgetObject(cObject* object) = 0;
@@ -102,6 +108,9 @@ class cSceneHostStandIn : public iSceneHost {
   bool IsClickPenaltyActive() override { return clickPenaltyActive; }
   cObject* LoadObjectFile(const std::string& path) override;
   float GetDefaultFadeTime() override { return defaultFadeTime; }
+  void SendMessage(cObject* target, const std::string& message) override;
+  // Records the object and its bounding object; the one taken off goes back home.
+  void SetCursorObject(cObject* object, float followTime, cObject* bounding) override;
   void ForgetObject(cObject* object) override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
 
@@ -119,6 +128,8 @@ class cSceneHostStandIn : public iSceneHost {
   std::map<std::string, bool> flags;
   bool clickPenaltyActive = false;
   float defaultFadeTime = 0;
+  cObject* cursorBounding = nullptr;
+  RO50::TVec2 cursorHome{0, 0};
 };
 
 iSceneHost& SceneHost();

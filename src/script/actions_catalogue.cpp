@@ -17,6 +17,7 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "widgets/pager.h"
 #include "widgets/route.h"
 #include "widgets/slider.h"
 
@@ -92,7 +93,8 @@ bool RunTargetAction(cObject* context, cObject* t, cScriptAction& a) {
         if (auto* route = dynamic_cast<cRouteObject*>(t)) route->SetValue(a.value_float, a.append);
       return true;
     case kActionShowMessagePager:
-      if (t->GetKind() == kKindPager) services.PagerReceiveMessage(*t, a.text, a.sender);
+      if (t->GetKind() == kKindPager)
+        if (auto* pager = dynamic_cast<cPagerObject*>(t)) pager->ReceiveMessage(a.text, a.sender);
       return true;
 
     // ---- graphics ----

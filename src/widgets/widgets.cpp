@@ -2,12 +2,15 @@
 
 #include "scene/object_factory.h"
 #include "widgets/button.h"
+#include "widgets/calendar.h"
 #include "widgets/cooldown.h"
+#include "widgets/dragged_object.h"
 #include "widgets/editbox.h"
 #include "widgets/frame.h"
 #include "widgets/message.h"
 #include "widgets/route.h"
 #include "widgets/spinner.h"
+#include "widgets/pager.h"
 #include "widgets/skip.h"
 #include "widgets/slider.h"
 #include "widgets/static_text.h"
@@ -27,6 +30,9 @@ void RegisterWidgets() {
   RegisterObjectKind(cDistortion::kKind, [] () -> cObject* { return new cDistortion(); });
   RegisterObjectKind(cRouteObject::kKind, [] () -> cObject* { return new cRouteObject(); });
   RegisterObjectKind(GUI::cSpinner::kKind, [] () -> cObject* { return new GUI::cSpinner(); });
+  RegisterObjectKind(cDraggedObject::kKind, [] () -> cObject* { return new cDraggedObject(); });
+  RegisterObjectKind(GUI::cCalendar::kKind, [] () -> cObject* { return new GUI::cCalendar(); });
+  RegisterObjectKind(cPagerObject::kKind, [] () -> cObject* { return new cPagerObject(); });
 }
 
 void ShutdownWidgets() { GUI::ClearFrameStyleCache(); }

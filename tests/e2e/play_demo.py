@@ -10,6 +10,7 @@
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
     play_demo.py lock    --game G --probe P --repo R --out DIR --home H
     play_demo.py lock_restart --game G --probe P --repo R --out DIR --home H
+    play_demo.py puzzles --game G --probe P --repo R --out DIR --home H
     play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
@@ -43,6 +44,10 @@ lock_restart
 mesh     in a fresh folder H: sweeps the pointer through the hall's curtain (it swings away:
          its region changes, curtain_touched is saved), then in the garden pulls the sluice
          lever: the shimmering pond drains to the bare grass.
+puzzles  in a fresh folder H: the study's calendar opens the cupboard, the pager pages back;
+         the garden's tiles slide, the key piece opens the lock plate, the amulet rides the
+         cursor onto the statue; the flags are saved, and started again the pager shows the
+         same page.
 no_data  started from a folder without the game's data, the game says where it looked for
          it and ends by itself with a non-zero exit code.
 player_files
@@ -98,6 +103,10 @@ LOCK_PANEL = Region(212, 184, 600, 400)    # study: the lock's close-up as it op
 LOCK_DRAWER = Region(250, 500, 220, 76)    # study: the lock's drawer, shut or pulled out
 LOCK_BEAD = Region(430, 270, 220, 180)     # study: the bead on its wire, its percent text
 LEVER_SLOT = Region(704, 280, 52, 224)     # study: the lever in its slot
+CUPBOARD = Region(850, 24, 150, 130)       # study: the cupboard the calendar opens
+PAGER = Region(110, 24, 330, 88)           # study: the pager, its message and page count
+BOARD = Region(232, 254, 560, 310)         # garden: the tile board's close-up, inside the panel
+STATUE = Region(740, 250, 70, 110)         # garden: the statue, with the amulet once placed
 BOTTOM_BAR = Region(0, 672, 1024, 96)      # a cut-scene's bottom bar: subtitle and portraits
 HALL_FLOOR = Region(0, 700, 1024, 68)      # hall: the floor under the rug, where bars come
 NOTE = Region(262, 250, 500, 120)          # the lockbox's note, read over the close-up
@@ -152,6 +161,11 @@ CHECKS = {
     "lock-drawer": [(LOCK_DRAWER, ref("lock_drawer_open")), (LOCK_BEAD, ref("lock_bead"))],
     "lever-top": [(LEVER_SLOT, ref("lever_top"))],
     "lever-down": [(LEVER_SLOT, ref("lever_down"))],
+    "cupboard-open": [(CUPBOARD, ref("cupboard_open"))],
+    "pager-paged": [(PAGER, ref("pager_2_of_3"))],
+    "board-open": [(BOARD, ref("board_open"))],
+    "board-solved": [(BOARD, ref("board_solved"))],
+    "amulet-placed": [(STATUE, ref("statue_amulet"))],
     "lockbox-note": [(NOTE, ref("lockbox_note"))],
     # The Skip button shows once the bars are in, when Escape starts to count.
     "intro-1": [(BOTTOM_BAR, ref("cutscene_intro_1")), (SKIP, ref("cutscene_skip"))],
@@ -178,7 +192,7 @@ REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
-PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken"}
+PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken", "pager_greeted"}
 PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1, "coins": 1}
 # The inventory the path leaves: the left half of the amulet, and two of the three coins (one
 # went to the fountain: taken 1 x 65536 + count 2).
@@ -635,10 +649,67 @@ def run_lock_restart(s):
     s.quit()
 
 
+def run_puzzles(s):
+    """The study's calendar opens the cupboard and the pager pages back; in the garden the
+    tiles slide and stop at each other, the key piece opens the lock plate and the amulet is
+    carried onto the statue. Started again, the pager shows the same page and count."""
+    # Also when refreshing: the second start needs the save.
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.click(690, 365)
+    s.step("study")                   # the pager greets with two messages
+    for x in (549, 651, 651, 742):    # month, day, day, week: February 3rd, a Tuesday
+        s.click(x, 91)
+    s.step("cupboard-open")           # ...and the pager tells it: 3/3
+    s.click(383, 83)                  # the pager's back arrow: 2/3
+    s.step("pager-paged")
+    s.click(915, 380)                 # the arch: the garden
+    s.step("garden")
+    s.click(660, 445)                 # the tile board: its close-up
+    s.step("board-open")
+    # After each release the pointer stays until a frame has seen it: a pressed piece follows
+    # the pointer up to the frame that sees the release.
+    s.game.drag(312, 324, 512, 324)   # the red tile slides right until it meets the blue one
+    time.sleep(0.3)
+    s.game.drag(492, 324, 492, 424)   # the blue tile slides down and pulls the green one
+    time.sleep(0.3)
+    s.game.drag(322, 484, 722, 404)   # the key piece onto the lock plate
+    time.sleep(0.3)
+    s.game.move(*REST)
+    s.step("board-solved")
+    s.click(774, 218)                 # the close-up's close button
+    s.step("garden")
+    s.game.drag(170, 660, 775, 300)   # the amulet rides the cursor onto the statue
+    time.sleep(0.3)
+    s.game.move(*REST)
+    s.step("amulet-placed")
+    s.quit()
+    if not s.args.refresh:
+        save = s.saved()
+        missing = {"cupboard_open", "board_solved", "amulet_placed"} - save["flags"]
+        if missing:
+            raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall, the door open as the save left it
+    s.step("door-open")
+    s.click(690, 365)                 # the study: the pager as it was left, page 2 of 3
+    s.step("pager-paged")
+    s.step("cupboard-open")
+    s.quit()
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
-             "lock_restart": run_lock_restart}
+             "lock_restart": run_lock_restart, "puzzles": run_puzzles}
 
 
 def run_no_data(s):

@@ -13,6 +13,7 @@
 #include "states/minigame_state_standin.h"
 #include "states/program_neighbours.h"
 #include "states/state_registry.h"
+#include "widgets/pager.h"
 #include "widgets/route.h"
 #include "widgets/slider.h"
 #include "widgets/spinner.h"
@@ -112,6 +113,22 @@ TEST_F(ActionsTest, SetRoutePositionMovesARouteOnly) {
     EXPECT_FLOAT_EQ(bead->GetValue(), c.value) << c.actions;
     EXPECT_FLOAT_EQ(bead->GetPosition().x, c.value * 200) << c.actions;
   }
+}
+
+TEST_F(ActionsTest, ShowMessagePagerFeedsThePager) {
+  RegisterObjectKind(cPagerObject::kKind, [] () -> cObject* { return new cPagerObject(); });
+  auto tree = Run(
+      "<action type='ShowMessagePager' object='pager' text='hello' sender='radio'/>"
+      "<action type='ShowMessagePager' object='pager' text='again'/>"
+      "<action type='ShowMessagePager' object='pager' text='prev_page'/>"
+      "<action type='ShowMessagePager' object='plain' text='lost'/>",
+      "<object name='pager' type='pager'/><object name='plain'/>");
+  auto* pager = dynamic_cast<cPagerObject*>(tree->FindChild("pager", true));
+  ASSERT_NE(pager, nullptr);
+  ASSERT_EQ(pager->GetMessageCount(), 2u);
+  EXPECT_EQ(pager->GetMessage(0).second, "radio");
+  EXPECT_EQ(pager->GetCurrentPage(), 0);
+  RegisterObjectKind(cPagerObject::kKind, nullptr);
 }
 
 TEST_F(ActionsTest, ObjectFlagsTimersAndCursor) {

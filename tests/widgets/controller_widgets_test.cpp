@@ -213,3 +213,74 @@ TEST_F(WidgetsInTheGame, ItemTooltipFitsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dragged objects driven by the controller's frame: a tile follows a held press; an amulet in
+// the cursor mode rides the controller's cursor and is used on the object under the pointer.
+class DraggedInTheGame : public WidgetsInTheGame {
+ protected:
+  void SetUp() override {
+    WidgetsInTheGame::SetUp();
+    stXmlDocument doc;
+    XmlParseDocument(doc, R"(<object name="garden">
+        <object name="statue"><area x="600" y="100" w="100" h="100"/>
+          <event type="OnUseItem"><if condition="amulet">
+            <action type="SetVar" expr="placed += 1"/></if></event>
+        </object>
+        <object name="tile" type="dragged"><transform><position x="100" y="300"/></transform>
+          <area x="0" y="0" w="50" h="50" relative="true"/>
+          <event type="OnDraggingStop"><action type="SetVar" expr="stops += 1"/></event>
+        </object>
+        <object name="amulet" type="dragged" on_cursor_if_mousedown="true"
+                leave_on_place="false"><transform><position x="100" y="100"/></transform>
+          <area x="0" y="0" w="40" h="40" relative="true"/>
+          <event type="OnDrop"><action type="EnableObject" value="true"/></event>
+        </object></object>)");
+    garden = std::make_unique<cObject>();
+    garden->LoadFromXml(&doc, doc.document->RootElement());
+    XmlReleaseDocument(doc);
+    garden->LoadResources();
+    controller->sceneHost.locationRoot = garden.get();
+  }
+  void TearDown() override {
+    controller->sceneHost.locationRoot = nullptr;
+    garden.reset();
+    WidgetsInTheGame::TearDown();
+  }
+  std::unique_ptr<cObject> garden;
+};
+
+TEST_F(DraggedInTheGame, ATileFollowsAHeldPress) {
+  cObject* tile = garden->FindChild("tile", false);
+  Frame(110, 310, cInputManager::kUp);
+  Frame(110, 310, cInputManager::kPressed);
+  Frame(150, 330, cInputManager::kHeld);
+  EXPECT_FLOAT_EQ(tile->GetPosition().x, 140);
+  EXPECT_FLOAT_EQ(tile->GetPosition().y, 320);
+  Frame(150, 330, cInputManager::kReleased);
+  Frame(300, 330, cInputManager::kUp);
+  EXPECT_FLOAT_EQ(tile->GetPosition().x, 140) << "released: it stays";
+  EXPECT_EQ(controller->GetIntVar("stops"), 2) << "the still frame and the release";
+}
+
+TEST_F(DraggedInTheGame, TheAmuletRidesTheCursorOntoTheStatue) {
+  cObject* amulet = garden->FindChild("amulet", false);
+  for (bool onStatue : {false, true}) {
+    SCOPED_TRACE(onStatue ? "on the statue" : "on the grass");
+    Frame(110, 110, cInputManager::kUp);
+    Frame(110, 110, cInputManager::kPressed);
+    EXPECT_EQ(controller->sceneHost.cursorObject, amulet);
+    const int x = onStatue ? 650 : 400;
+    Frame(x, 150, cInputManager::kHeld);
+    EXPECT_FLOAT_EQ(amulet->GetPosition().x, float(x)) << "the controller carries it";
+    Frame(x, 150, cInputManager::kReleased);
+    EXPECT_EQ(controller->sceneHost.cursorObject, nullptr);
+    EXPECT_FLOAT_EQ(amulet->GetPosition().x, 100) << "back home";
+    EXPECT_TRUE(amulet->IsEnabled()) << "enabled again by its OnDrop";
+    EXPECT_EQ(controller->GetIntVar("placed"), onStatue ? 1 : 0);
+    EXPECT_FALSE(controller->GetFlag("amulet"));
+  }
+}
+
+}  // namespace
