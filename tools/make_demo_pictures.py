@@ -876,7 +876,7 @@ def overlay_pictures():
     for stem, label, palette in (("gui/buttons/awards", "Awards", ((90, 70, 150), (50, 36, 100))),
                                  ("gui/buttons/pages", "Pages", ((60, 120, 90), (30, 80, 56))),
                                  ("gui/buttons/shop", "Shop", ((170, 120, 40), (120, 80, 20)))):
-        button_set(stem, (96, 32), label, palette)
+        button_set(stem, (64, 28), label, palette)
 
     panel = new_rgba((640, 480))
     soft_shadow(panel, (10, 10, 630, 470), radius=24, offset=(6, 8), blur=10, alpha=140)

@@ -500,17 +500,17 @@ def run_overlays(s):
     s.click(394, 632)                 # the garden's purse: 20 coins in all
     s.step("garden-found")
     s.step("garden-quiet", timeout=30)  # every pop-up has had its turn
-    s.click(964, 26)                  # Shop
+    s.click(884, 750)                  # Shop
     s.step("shop-open")
     s.click(360, 310)                 # the lamp, for 10 of the 20 coins
     s.step("shop-bought")
     s.click(790, 180)                 # close: back to the garden
     s.step("overlay-closed")
-    s.click(740, 26)                  # Awards
+    s.click(748, 750)                  # Awards
     s.step("awards-open")
     s.click(790, 180)
     s.step("overlay-closed")
-    s.click(852, 26)                  # Pages
+    s.click(816, 750)                  # Pages
     s.step("pages-open")
     s.click(790, 180)
     s.step("overlay-closed")
@@ -528,7 +528,7 @@ def run_overlays(s):
     s.start_to_menu()
     s.click(508, 427)                 # Play: the hall, as every Play begins
     s.step("door-open")
-    s.click(964, 26)                  # Shop: the lamp is sold, 10 coins are left
+    s.click(884, 750)                  # Shop: the lamp is sold, 10 coins are left
     s.step("shop-bought")
     s.quit()
 
