@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/texture.h"
@@ -218,7 +219,7 @@ bool cTextFont::LoadXml(const RO50::str& path) {
 
 bool cTextFont::LoadFnt(const RO50::str& path) {
   std::string text;
-  if (!RO50::ReadWholeFile(path.std(), text)) return false;
+  if (!RO50::ReadContentFile(path.std(), RO50::enFileKind::kText, text)) return false;
   ParseFnt(text, path.std(), FontDirectory(m_name.std()));
   return true;
 }

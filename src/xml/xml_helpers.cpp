@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/framework/file.h"
+#include "platform/framework/content_reader.h"
 
 std::vector<std::pair<std::string, std::string>> gTextSubstitutions;
 
@@ -53,18 +53,16 @@ bool ParseBoolText(const std::string& s, bool& out) {
 bool XmlLoadDocument(stXmlDocument& doc, const std::string& path) {
   XmlReleaseDocument(doc);
   doc.document = new RO50::TiXmlDocument();
-  const std::string real = RO50::ResolvePath(path);
-  doc.loaded = doc.document->LoadFile(real.c_str(), TIXML_ENCODING_UTF8);
+  // A folder, a device or an oversized file is refused like a missing one (with a debug line),
+  // and the bytes reach TinyXML in a buffer it cannot read past.
+  doc.loaded = RO50::LoadXmlFile(*doc.document, path);
   return doc.loaded;
 }
 
 bool XmlParseDocument(stXmlDocument& doc, const char* text) {
   XmlReleaseDocument(doc);
   doc.document = new RO50::TiXmlDocument();
-  // TinyXML's Parse returns null both on an error and after a clean parse to the end of the
-  // text, so the document's error flag tells the two apart.
-  if (text) doc.document->Parse(text, nullptr, TIXML_ENCODING_UTF8);
-  doc.loaded = text && !doc.document->Error();
+  doc.loaded = text && RO50::ParseXmlText(*doc.document, text);
   return doc.loaded;
 }
 

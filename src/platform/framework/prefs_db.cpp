@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 
@@ -282,21 +281,23 @@ bool TPrefsDB::Decode(const std::string& file) {
 }
 
 void TPrefsDB::Load() {
-  std::ifstream f(m_path, std::ios::binary);
-  if (!f) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(m_path, ec))) {
     m_load = enLoad::kMissing;
     return;
   }
-  const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  f.close();
-  if (file.empty()) {
+  std::string file;
+  const bool read = ReadContentFile(m_path, enFileKind::kSave, file);
+  if (read && file.empty()) {
     m_load = enLoad::kEmpty;
     return;
   }
-  if (Decode(file)) {
+  if (read && Decode(file)) {
     m_load = enLoad::kLoaded;
     return;
   }
+  // What does not decode, or is there but cannot be taken (too large, a folder, unreadable),
+  // is put aside, so that the next save does not overwrite it.
   m_load = enLoad::kDamaged;
   m_setAside = SetAside(m_path, "damaged");
   pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); kept as %s, starting empty\n",
