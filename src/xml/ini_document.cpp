@@ -40,7 +40,16 @@ void cIniFile::Parse(const std::string& path, bool topLevel) {
   if (topLevel) {
     m_inSection = false;
     m_includeChain.clear();
+    m_filesRead = 0;
   }
+  if (m_filesRead >= kMaxFiles) {
+    if (m_filesRead++ == kMaxFiles)
+      pfWriteDbg("cIniFile: %s: more than %d files included; the rest are skipped\n",
+                 m_includeChain.empty() ? path.c_str() : m_includeChain.front().c_str(),
+                 kMaxFiles);
+    return;
+  }
+  ++m_filesRead;
   const std::string id = FileIdentity(path);
   for (const std::string& open : m_includeChain) {
     if (open == id) {
