@@ -53,6 +53,11 @@ std::unique_ptr<File> Library::LoadFile(const std::string& path) {
   int index = 0;
   for (const TiXmlElement* el = root->FirstChildElement("emitter"); el;
        el = el->NextSiblingElement("emitter"), ++index) {
+    if (index == kMaxEmitters) {
+      pfWriteDbg("%s: more than %d emitters; the rest are left out\n", path.c_str(),
+                 kMaxEmitters);
+      break;
+    }
     auto e = ReadEmitter(*el, path, folder, index);
     for (const auto& other : emitters)
       if (other->id == e->id) {
