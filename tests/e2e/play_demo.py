@@ -4,6 +4,7 @@
     play_demo.py start   --game G --probe P --repo R --out DIR
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
+    play_demo.py damaged --game G --probe P --repo R --out DIR
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -13,6 +14,9 @@ play     makes one player in a fresh folder H (save_probe add-player), then play
 restart  starts again with the folder that `play` left: the saved flags and locations are
          loaded, so the hall shows the door open and the key gone; the second save counts a
          second game.
+damaged  a player's preferences file grown past the size saved data may have: the game reads
+         none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
+         the main menu as a fresh start does.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 within a tolerance, and keeps a screenshot of the whole screen in DIR. `--refresh` replaces
@@ -201,7 +205,27 @@ def run_restart(s):
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
 
 
-SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart}
+def run_damaged(s):
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    prefs = [os.path.join(d, "prefsdb.dat") for d, _, files in os.walk(s.args.home)
+             if "prefsdb.dat" in files]
+    if len(prefs) != 1:
+        raise GameError(f"save_probe made {len(prefs)} preferences files, expected one")
+    # A sparse file: 64 MiB and one byte, past the limit of saved data, costs no disk.
+    os.truncate(prefs[0], 64 * 1024 * 1024 + 1)
+    s.start_to_menu()
+    s.quit()
+    if not os.path.exists(prefs[0] + ".damaged"):
+        raise GameError("the oversized preferences file was not kept aside as .damaged")
+    with open(os.path.join(os.path.dirname(prefs[0]), "debug.log"), errors="replace") as log:
+        text = log.read()
+    if "more than a saved file may have" not in text:
+        raise GameError("debug.log does not say why the preferences file was refused")
+
+
+SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
+             "damaged": run_damaged}
 
 
 def main():

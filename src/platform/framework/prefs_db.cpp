@@ -300,8 +300,9 @@ void TPrefsDB::Load() {
   // is put aside, so that the next save does not overwrite it.
   m_load = enLoad::kDamaged;
   m_setAside = SetAside(m_path, "damaged");
-  pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); kept as %s, starting empty\n",
-             m_path.c_str(), file.size(), m_setAside.empty() ? "(rename failed)" : m_setAside.c_str());
+  pfWriteDbg("PrefsDB: %s is %s; kept as %s, starting empty\n", m_path.c_str(),
+             read ? ("damaged (" + std::to_string(file.size()) + " bytes)").c_str() : "unreadable",
+             m_setAside.empty() ? "(rename failed)" : m_setAside.c_str());
 }
 
 bool TPrefsDB::SavePrefs() {
