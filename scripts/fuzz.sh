@@ -31,7 +31,8 @@ for t in "${targets[@]}"; do
   echo "fuzz_$t: ${SECONDS_EACH}s, log $BUILD/logs/$t.log"
   # stderr of the target (the game's debug lines) is closed; libFuzzer and the sanitizers
   # keep their own copy of it for their reports.
-  if ! "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  if ! UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+      "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=2 -artifact_prefix="$artifacts/" "$corpus" >"$BUILD/logs/$t.log" 2>&1; then
     echo "fuzz_$t: FOUND something, see $BUILD/logs/$t.log and $artifacts/"
     status=1
