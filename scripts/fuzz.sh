@@ -32,6 +32,7 @@ for t in "${targets[@]}"; do
   # stderr of the target (the game's debug lines) is closed; libFuzzer and the sanitizers
   # keep their own copy of it for their reports.
   if ! UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+      LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
       "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=2 -artifact_prefix="$artifacts/" "$corpus" >"$BUILD/logs/$t.log" 2>&1; then
     echo "fuzz_$t: FOUND something, see $BUILD/logs/$t.log and $artifacts/"
