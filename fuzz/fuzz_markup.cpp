@@ -4,9 +4,12 @@
 #include "media/text_font.h"
 #include "media/text_graphic.h"
 #include "platform/framework/math.h"
+#include "platform/framework/null_renderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const RO50::str font = [] {
+    // The null renderer would keep a record of every draw for the whole run.
+    RO50::NullRenderer::SetRecording(false);
     const RO50::str name(std::string(KS_FIXTURES) + "/fonts/mini_fnt");
     cFontManager::Instance().GetFont(name);
     return name;
