@@ -85,7 +85,13 @@ bool ReadContentFile(const std::string& path, enFileKind kind, std::string& out)
     return false;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    pfWriteDbg("'%s' (%s) cannot be read: %s\n", path.c_str(), resolved.c_str(),
+               std::strerror(errno));
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
     ReportNotRegular(path, resolved, st.st_mode);
     ::close(fd);
     return false;
