@@ -3,7 +3,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps build build-release e2e bench clean
+.PHONY: play test deps build build-release e2e bench clean fuzz
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,5 +30,12 @@ bench: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 	for b in $(RELEASE)/bench/*_bench; do $$b; done
 
+# The libFuzzer targets (clang, ASan, UBSan) in build-fuzz/, each run for FUZZ_TIME seconds;
+# FUZZ_TARGETS names some of them (default: all).
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_TIME) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD) $(RELEASE)
+	rm -rf $(BUILD) $(RELEASE) build-fuzz

@@ -6,6 +6,7 @@
 #include "app/input_manager.h"
 #include "app/shell_services.h"
 #include "media/particle_effect.h"
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/framework_main.h"
@@ -47,7 +48,7 @@ int cApplication::Main(const std::string& commandLine) {
   std::string gameName = "Silent_Keepsake";
   app.config.version = "0.1";
   std::string text;
-  if (RO50::ReadWholeFile("assets/config.xml", text)) {
+  if (RO50::ReadContentFile("assets/config.xml", RO50::enFileKind::kXml, text)) {
     stXmlDocument doc;
     if (XmlParseDocument(doc, text.c_str())) {
       if (RO50::TiXmlNode* project = XmlFindPath(doc, "root/project")) {
@@ -178,11 +179,8 @@ void cApplication::HandleCommandLine(const char* commandLine) {
     // In the working folder, not under assets/.
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::current_path(ec) / "streaming_config.xml";
-    RO50::TFile file;
-    if (!ec && file.Open(path.string(), RO50::TFile::kRead)) {
-      std::string text(size_t(file.Size()), '\0');
-      text.resize(file.Read(text.data(), text.size()));
-      file.Close();
+    std::string text;
+    if (!ec && RO50::ReadContentFile(path.string(), RO50::enFileKind::kXml, text)) {
       stXmlDocument doc;
       if (XmlParseDocument(doc, text.c_str()))
         ReadStreamingConfig(doc, *this);

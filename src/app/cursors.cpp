@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/cursor_file.h"
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/platform.h"
@@ -37,7 +38,7 @@ stCursorImage MakeImage(const stDecodedCursor& decoded) {
 
 stCursorImage LoadCursorImageFile(const std::string& path) {
   std::string bytes;
-  if (!RO50::ReadWholeFile(path, bytes)) {
+  if (!RO50::ReadContentFile(path, RO50::enFileKind::kCursor, bytes)) {
     pfWriteDbg("cursor file %s: not found\n", path.c_str());
     return {};
   }

@@ -23,6 +23,11 @@ void cMusicPlaylist::Load(const std::string& path) {
       &doc, "root/sound",
       [](stXmlDocument*, RO50::TiXmlNode* node, void* user) {
         auto* self = static_cast<stLoad*>(user)->self;
+        if (self->m_sounds.size() >= size_t(kMaxSounds)) {
+          pfWriteDbg("%s: more than %d sounds in the playlist; the rest are left out\n",
+                     self->m_name.c_str(), kMaxSounds);
+          return false;
+        }
         std::string id;
         if (XmlGetString(node, "sound_id", id) && !id.empty())
           if (cSound* s = self->m_manager.PlaySound(id, false)) self->m_sounds.push_back(s);

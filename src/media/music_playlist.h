@@ -15,8 +15,10 @@ class cMusicPlaylist {
   cMusicPlaylist& operator=(const cMusicPlaylist&) = delete;
 
   // Reads "root/sound" and the elements after it: one sound per known `sound_id`. A file that
-  // cannot be read leaves the playlist empty (it then never ends by itself).
+  // cannot be read leaves the playlist empty (it then never ends by itself). Every sound is
+  // made at once, so a playlist keeps its first kMaxSounds and says it left the rest out.
   void Load(const std::string& path);
+  static constexpr int kMaxSounds = 1024;
   // Plays the first sound.
   void Start();
   // False once the playlist is over: its current sound finished and there is no next one

@@ -1,10 +1,12 @@
 #include "media/text_font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/texture.h"
@@ -51,6 +53,18 @@ void ReadSpacing(const std::string& text, RO50::TVec2& spacing, const std::strin
   if (parts.size() > 1) spacing.y = ToFloat(parts[1]);
   if (parts.size() < 2)
     pfWriteDbg("%s: font spacing '%s' has fewer than two parts\n", file.c_str(), text.c_str());
+}
+
+// A glyph's place on its page. Content may give any int, so each value is kept within
+// 2^20 pixels either way (far past any page): the edges and the width then never overflow.
+RO50::TRect GlyphRect(int x, int y, int width, int height, const std::string& file, long id) {
+  constexpr int kLimit = 1 << 20;
+  const int cx = std::clamp(x, -kLimit, kLimit), cy = std::clamp(y, -kLimit, kLimit);
+  const int cw = std::clamp(width, -kLimit, kLimit), ch = std::clamp(height, -kLimit, kLimit);
+  if (cx != x || cy != y || cw != width || ch != height)
+    pfWriteDbg("%s: font char %ld: place %d,%d size %dx%d is out of range, clamped to %d\n",
+               file.c_str(), id, x, y, width, height, kLimit);
+  return RO50::TRect(cx, cy, cx + cw, cy + ch);
 }
 
 // A character code read from content as a glyph key; false (with a debug line) for a code
@@ -196,7 +210,7 @@ bool cTextFont::LoadXml(const RO50::str& path) {
     XmlGetFloat(ch, "xadvance", g.xadvance);
     XmlGetInt(ch, "page", g.page);
     XmlGetInt(ch, "chnl", g.chnl);
-    g.rect = RO50::TRect(x, y, x + width, y + height);
+    g.rect = GlyphRect(x, y, width, height, file, id);
     return true;
   });
 
@@ -218,7 +232,7 @@ bool cTextFont::LoadXml(const RO50::str& path) {
 
 bool cTextFont::LoadFnt(const RO50::str& path) {
   std::string text;
-  if (!RO50::ReadWholeFile(path.std(), text)) return false;
+  if (!RO50::ReadContentFile(path.std(), RO50::enFileKind::kText, text)) return false;
   ParseFnt(text, path.std(), FontDirectory(m_name.std()));
   return true;
 }
@@ -303,7 +317,7 @@ void cTextFont::ParseFnt(std::string_view text, const std::string& file, const s
           default: break;
         }
       }
-      g.rect = RO50::TRect(x, y, x + width, y + height);
+      g.rect = GlyphRect(x, y, width, height, file, id);
       uint16_t code = 0;
       if (!hasId) {
         pfWriteDbg("%s: font char line without id, skipped\n", file.c_str());

@@ -20,6 +20,10 @@ struct cVideoStream::stDecoder {
   theora_info info;
   theora_state state;
   yuv_buffer yuv;
+  // Set once a frame packet went into the decoder since the stream was opened. Until then
+  // the decoder's planes are not this stream's (the legacy decoder may hand out buffers a
+  // previous stream freed), so no picture is read.
+  bool decoded;
 };
 
 namespace {
@@ -52,7 +56,7 @@ struct stPicture {
 };
 
 bool GetPicture(cVideoStream::stDecoder& d, int width, int height, stPicture& out) {
-  if (!d.state.i) return false;  // no decoder
+  if (!d.state.i || !d.decoded) return false;  // no decoder, or no frame decoded yet
   if (theora_decode_YUVout(&d.state, &d.yuv) < 0 || !d.yuv.y || !d.yuv.u || !d.yuv.v)
     return false;
   const int ox = int(d.info.offset_x), oy = int(d.info.offset_y);
@@ -265,6 +269,7 @@ bool cVideoStream::PacketStep(long long& frame, double& time) {
   if (r == 0) return false;
   // A packet the decoder refuses (a stray header packet after a rewind) is skipped.
   if (theora_decode_packetin(&d.state, &d.packet) < 0) return false;
+  d.decoded = true;
   frame = theora_granule_frame(&d.state, d.state.granulepos);
   time = theora_granule_time(&d.state, d.state.granulepos);
   return time >= 0;

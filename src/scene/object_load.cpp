@@ -1,6 +1,7 @@
 // cObject: reading an object element, templates, text substitution, arrangement by index,
 // the default glint, cloning and the duplicate-name check.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -149,8 +150,14 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
     XmlGetInt(a, "y", m_area.top);
     XmlGetInt(a, "w", m_area.right);
     XmlGetInt(a, "h", m_area.bottom);
-    m_area.right += m_area.left;
-    m_area.bottom += m_area.top;
+    // Added wide: content may give any int, and an edge past the int range is clamped.
+    const long long right = (long long)m_area.right + m_area.left;
+    const long long bottom = (long long)m_area.bottom + m_area.top;
+    m_area.right = int(std::clamp<long long>(right, INT_MIN, INT_MAX));
+    m_area.bottom = int(std::clamp<long long>(bottom, INT_MIN, INT_MAX));
+    if (right != m_area.right || bottom != m_area.bottom)
+      pfWriteDbg("%s: object '%s': area reaches past the int range (right %lld, bottom %lld), "
+                 "clamped\n", DocName(doc), m_name.c_str(), right, bottom);
     XmlGetBool(a, "relative", m_areaRelative);
   }
   // 8.-10. graphics, children, events in document order

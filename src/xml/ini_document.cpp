@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 
@@ -39,7 +40,16 @@ void cIniFile::Parse(const std::string& path, bool topLevel) {
   if (topLevel) {
     m_inSection = false;
     m_includeChain.clear();
+    m_filesRead = 0;
   }
+  if (m_filesRead >= kMaxFiles) {
+    if (m_filesRead++ == kMaxFiles)
+      pfWriteDbg("cIniFile: %s: more than %d files included; the rest are skipped\n",
+                 m_includeChain.empty() ? path.c_str() : m_includeChain.front().c_str(),
+                 kMaxFiles);
+    return;
+  }
+  ++m_filesRead;
   const std::string id = FileIdentity(path);
   for (const std::string& open : m_includeChain) {
     if (open == id) {
@@ -117,11 +127,9 @@ void cIniFile::NextKey() {
 }
 
 std::vector<std::string> LoadTextLines(const std::string& path) {
-  RO50::TFile file;
-  if (!file.Open(path, RO50::TFile::kRead)) return {};
-  std::string bytes(size_t(file.Size()), '\0');
-  const size_t got = file.Read(bytes.data(), bytes.size());
-  return SplitTextLines(bytes.data(), got);
+  std::string bytes;
+  if (!RO50::ReadContentFile(path, RO50::enFileKind::kText, bytes)) return {};
+  return SplitTextLines(bytes.data(), bytes.size());
 }
 
 std::vector<std::string> SplitTextLines(const char* bytes, size_t length) {

@@ -22,11 +22,15 @@ struct stIniSection {
 class cIniFile {
  public:
   // Parses the file; the first section (if any) becomes current, with no current entry.
+  static constexpr int kMaxFiles = 256;
+
   explicit cIniFile(const std::string& path);
   ~cIniFile();
 
   // Appends the file's sections and entries. A top-level parse starts outside any section; an
   // included file goes on in its includer's section. A file that cannot be opened adds nothing.
+  // One document reads at most kMaxFiles files (each include counts, however often the same
+  // file is named), so includes that multiply each other cannot make the read endless.
   void Parse(const std::string& path, bool topLevel);
 
   // The first section of that name (byte for byte) becomes current; false leaves the position.
@@ -51,6 +55,7 @@ class cIniFile {
   size_t m_entry = size_t(-1);    // size_t(-1) means no current entry
   bool m_inSection = false;       // shared by a file and the files it includes
   std::vector<std::string> m_includeChain;  // files being read, outermost first
+  int m_filesRead = 0;  // files read for this document, includes counted each time
 };
 
 // The lines of a file read through RO50::TFile; none when it cannot be opened.

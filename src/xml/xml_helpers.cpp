@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/framework/file.h"
+#include "platform/framework/content_reader.h"
+#include "platform/framework/debug.h"
 
 std::vector<std::pair<std::string, std::string>> gTextSubstitutions;
 
@@ -21,17 +22,39 @@ const char* RawAttribute(const RO50::TiXmlNode* node, const char* name) {
   return e->Attribute(name);
 }
 
+// The longest text substitution may make. Content texts are a few kilobytes at most; a table
+// whose values hold later keys can double the text with every key, so the growth stops here.
+constexpr size_t kMaxSubstitutedText = 256 * 1024;
+
+void ReportTooLong(const std::string& key) {
+  pfWriteDbg("text substitution: replacing '%s' makes the text longer than %zu bytes; "
+             "substitution stopped before it\n", key.c_str(), kMaxSubstitutedText);
+}
+
 // Replaces every occurrence of each key. The search goes on behind an inserted value, so a
-// value that contains its own key cannot make the replacement run forever.
+// value that contains its own key cannot make the replacement run forever; each key builds a
+// new text in one pass, and a key that would pass the length limit ends the substitution.
 std::string SubstituteAll(const char* text) {
   std::string s = text;
+  std::string out;
   for (const auto& [key, value] : gTextSubstitutions) {
     if (key.empty()) continue;
-    size_t pos = 0;
-    while ((pos = s.find(key, pos)) != std::string::npos) {
-      s.replace(pos, key.size(), value);
-      pos += value.size();
+    size_t pos = s.find(key);
+    if (pos == std::string::npos) continue;
+    out.clear();
+    size_t from = 0;
+    for (; pos != std::string::npos; pos = s.find(key, from)) {
+      out.append(s, from, pos - from);
+      out += value;
+      from = pos + key.size();
+      if (out.size() > kMaxSubstitutedText) break;
     }
+    if (out.size() + (s.size() - from) > kMaxSubstitutedText) {
+      ReportTooLong(key);
+      return s;
+    }
+    out.append(s, from, std::string::npos);
+    s.swap(out);
   }
   return s;
 }
@@ -53,18 +76,16 @@ bool ParseBoolText(const std::string& s, bool& out) {
 bool XmlLoadDocument(stXmlDocument& doc, const std::string& path) {
   XmlReleaseDocument(doc);
   doc.document = new RO50::TiXmlDocument();
-  const std::string real = RO50::ResolvePath(path);
-  doc.loaded = doc.document->LoadFile(real.c_str(), TIXML_ENCODING_UTF8);
+  // A folder, a device or an oversized file is refused like a missing one (with a debug line),
+  // and the bytes reach TinyXML in a buffer it cannot read past.
+  doc.loaded = RO50::LoadXmlFile(*doc.document, path);
   return doc.loaded;
 }
 
 bool XmlParseDocument(stXmlDocument& doc, const char* text) {
   XmlReleaseDocument(doc);
   doc.document = new RO50::TiXmlDocument();
-  // TinyXML's Parse returns null both on an error and after a clean parse to the end of the
-  // text, so the document's error flag tells the two apart.
-  if (text) doc.document->Parse(text, nullptr, TIXML_ENCODING_UTF8);
-  doc.loaded = text && !doc.document->Error();
+  doc.loaded = text && RO50::ParseXmlText(*doc.document, text);
   return doc.loaded;
 }
 
@@ -235,7 +256,12 @@ std::string ApplyTextSubstitutions(const char* text) {
   for (const auto& [key, value] : gTextSubstitutions) {
     if (key.empty()) continue;
     const size_t pos = s.find(key);
-    if (pos != std::string::npos) s.replace(pos, key.size(), value);
+    if (pos == std::string::npos) continue;
+    if (s.size() - key.size() + value.size() > kMaxSubstitutedText) {
+      ReportTooLong(key);
+      return s;
+    }
+    s.replace(pos, key.size(), value);
   }
   return s;
 }

@@ -4,6 +4,7 @@
     play_demo.py start   --game G --probe P --repo R --out DIR
     play_demo.py play    --game G --probe P --repo R --out DIR --home H
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
+    play_demo.py damaged --game G --probe P --repo R --out DIR
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
     play_demo.py cutscene --game G --probe P --repo R --out DIR [--home H]
     play_demo.py overlays --game G --probe P --repo R --out DIR [--home H]
@@ -48,6 +49,9 @@ puzzles  in a fresh folder H: the study's calendar opens the cupboard, the pager
          the garden's tiles slide, the key piece opens the lock plate, the amulet rides the
          cursor onto the statue; the flags are saved, and started again the pager shows the
          same page.
+damaged  a player's preferences file grown past the size saved data may have: the game reads
+         none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
+         the main menu as a fresh start does.
 no_data  started from a folder without the game's data, the game says where it looked for
          it and ends by itself with a non-zero exit code.
 player_files
@@ -706,10 +710,30 @@ def run_puzzles(s):
     s.quit()
 
 
+def run_damaged(s):
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    prefs = [os.path.join(d, "prefsdb.dat") for d, _, files in os.walk(s.args.home)
+             if "prefsdb.dat" in files]
+    if len(prefs) != 1:
+        raise GameError(f"save_probe made {len(prefs)} preferences files, expected one")
+    # A sparse file: 64 MiB and one byte, past the limit of saved data, costs no disk.
+    os.truncate(prefs[0], 64 * 1024 * 1024 + 1)
+    s.start_to_menu()
+    s.quit()
+    if not os.path.exists(prefs[0] + ".damaged"):
+        raise GameError("the oversized preferences file was not kept aside as .damaged")
+    with open(os.path.join(os.path.dirname(prefs[0]), "debug.log"), errors="replace") as log:
+        text = log.read()
+    if "more than a saved file may have" not in text:
+        raise GameError("debug.log does not say why the preferences file was refused")
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
-             "lock_restart": run_lock_restart, "puzzles": run_puzzles}
+             "lock_restart": run_lock_restart, "puzzles": run_puzzles,
+             "damaged": run_damaged}
 
 
 def run_no_data(s):

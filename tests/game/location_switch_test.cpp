@@ -9,6 +9,7 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
@@ -47,6 +48,22 @@ class SwitchTest : public GameTest {
     return frames;
   }
 };
+
+// A source that resolves to a folder (".\" is the assets folder itself) is a missing file:
+// no tree is loaded, one line names the folder, and the game goes on.
+TEST_F(SwitchTest, ASourceThatIsAFolderLoadsNoTree) {
+  for (const char* source : {".\\", "..\\tests\\fixtures\\game\\loc\\"}) {
+    controller->AddLocationRecord("folder", nullptr, source);
+    RO50::pfTakeDbgCapture();
+    ASSERT_GE(Go("folder"), 0) << source;
+    EXPECT_EQ(controller->GetLocations().at("folder").root, nullptr) << source;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find("is a folder, not a file: treated as missing"), std::string::npos)
+        << source << ": " << dbg;
+    ASSERT_GE(Go("hall"), 0) << "the game goes on";
+    EXPECT_NE(controller->GetLocations().at("hall").root, nullptr);
+  }
+}
 
 TEST_F(SwitchTest, TimelineFadesOutSwitchesNextFrameThenFadesIn) {
   ASSERT_EQ(Go("hall"), 0) << "nothing to fade out first";

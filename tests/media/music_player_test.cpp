@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 #include "app/property_bag.h"
+#include "media/music_playlist.h"
 #include "media/sound.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/random.h"
 #include "sound_test_support.h"
 #include "xml/xml_helpers.h"
@@ -131,6 +136,24 @@ TEST_F(MusicPlayer, PlaylistSkipsMissingSounds) {
   m_player.PlayPlaylist("music/missing.xml", true, false);
   for (int i = 0; i < 3; ++i) Frame(1.f);
   ASSERT_NE(m_player.GetCurrentPlaylist(), nullptr) << "an empty playlist stays current";
+}
+
+// Every sound of a playlist is made when it loads: a damaged playlist of endless entries keeps
+// its first kMaxSounds and says it left the rest out.
+TEST_F(MusicPlayer, PlaylistKeepsAtMostItsSoundLimit) {
+  const std::string path =
+      RO50::TPlatform::GetInstance()->GetUserFolder() + "long_playlist.xml";
+  std::string text = "<root>";
+  for (int i = 0; i < cMusicPlaylist::kMaxSounds + 3; ++i) text += "<sound sound_id=\"theme_b\"/>";
+  std::ofstream(path) << text << "</root>";
+  RO50::pfTakeDbgCapture();
+  cMusicPlaylist list(m_manager);
+  list.Load(path);
+  EXPECT_EQ(list.GetSounds().size(), 1024u);
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("more than 1024 sounds in the playlist; the rest are "
+                                          "left out"),
+            std::string::npos);
+  list.Clear();
 }
 
 TEST_F(MusicPlayer, PausingParksThePlaylistAndResumingRestoresIt) {

@@ -43,6 +43,19 @@ TEST_F(SoundManager, DefinitionProblemsAreReportedByFile) {
   EXPECT_NE(RO50::pfTakeDbgCapture().find("no definition for id nonesuch"), std::string::npos);
 }
 
+// A sound whose file is a folder plays silently like a missing one; the folder is named.
+TEST_F(SoundManager, ASoundFileThatIsAFolderIsSkipped) {
+  AddFile("./assets/sfx/short.ogg", "defs");  // "click" now names a folder of the fixtures
+  cSound* s = m_manager.PlaySound("click", false);
+  for (int i = 0; i < 3; ++i) Step(0.1f);
+  const std::string dbg = RO50::pfTakeDbgCapture();
+  EXPECT_NE(dbg.find("sound/defs) is a folder, not a file: treated as missing"), std::string::npos)
+      << dbg;
+  if (s) s->ReleaseRef(true);
+  Step(0.1f);
+  EXPECT_NE(m_manager.PlaySound("shared", false), nullptr) << "the other sounds still play";
+}
+
 TEST_F(SoundManager, PlayFadeRisesToTheGroupVolume) {
   m_manager.SetGroupVolume(0.5f, "music");
   cSound* s = m_manager.PlaySound("fade_in", true);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/texture.h"
 
 namespace {
@@ -22,6 +26,34 @@ std::shared_ptr<cTextFont> LoadFont(const char* name) {
   auto font = std::make_shared<cTextFont>();
   font->Load(RO50::str(FontPath(name)));
   return font;
+}
+
+// A glyph's place past the int range (x + width) is clamped, in both text forms, and said.
+TEST(BitmapFont, GlyphPlacesPastTheIntRangeAreClamped) {
+  const std::string dir = RO50::TPlatform::GetInstance()->GetUserFolder() + "wide_glyphs/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "wide_xml.xml")
+      << "<font><chars><char id=\"65\" x=\"2147483647\" y=\"1\" width=\"1\" "
+         "height=\"-2147483648\"/><char id=\"66\" x=\"3\" y=\"4\" width=\"5\" "
+         "height=\"6\"/></chars></font>";
+  std::ofstream(dir + "wide_fnt.fnt")
+      << "char id=65 x=2147483647 y=1 width=1 height=-2147483648\n"
+         "char id=66 x=3 y=4 width=5 height=6\n";
+  for (const char* name : {"wide_xml", "wide_fnt"}) {
+    RO50::pfTakeDbgCapture();
+    auto font = std::make_shared<cTextFont>();
+    font->Load(RO50::str(dir + name));
+    const stFontGlyph* a = font->FindGlyph('A');
+    const stFontGlyph* b = font->FindGlyph('B');
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(a->rect, TRect(1 << 20, 1, (1 << 20) + 1, 1 - (1 << 20))) << name;
+    EXPECT_EQ(b->rect, TRect(3, 4, 8, 10)) << name;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find("font char 65: place 2147483647,1 size 1x-2147483648 is out of range"),
+              std::string::npos)
+        << name << ": " << dbg;
+  }
 }
 
 TEST(BitmapFont, FormsAreTriedXmlThenFntThenIni) {

@@ -206,6 +206,33 @@ TEST(VideoStream, ConversionsIntoTextures) {
   EXPECT_EQ(Pixel(*tex, 7, 9), 0x00112233u);
 }
 
+// The lab's monitor closes and reopens its colour and alpha streams on every visit. A stream
+// that has decoded no frame since it was opened has no picture of its own (the decoder's
+// planes may be a closed stream's freed buffers): copying from it writes nothing.
+TEST(VideoStream, StreamsReopenedInTurnShowNoPictureBeforeTheirFirstFrame) {
+  cVideoStream colour, alpha;
+  for (int visit = 0; visit < 3; ++visit) {
+    SCOPED_TRACE(visit);
+    ASSERT_TRUE(colour.Open(Clip("halves_32x16.ogv"), true, -1));
+    ASSERT_TRUE(alpha.Open(Clip("alpha_32x16.ogv"), true, -1));
+    auto tex = Filled(32, 16, 0xABCDEF01u);
+    colour.CopyFrameToTexture(tex.get(), true, &alpha);
+    colour.CopyFrameToTexture(tex.get(), false, nullptr);
+    alpha.CopyMaskToTexture(tex.get());
+    EXPECT_EQ(Pixel(*tex, 10, 2), 0xABCDEF01u) << "no frame decoded yet";
+    // Only the colour stream has a frame: the partner still has none.
+    ASSERT_TRUE(colour.Advance(0.25f));
+    colour.CopyFrameToTexture(tex.get(), true, &alpha);
+    EXPECT_EQ(Pixel(*tex, 10, 2), 0xABCDEF01u) << "the partner has no frame yet";
+    ASSERT_TRUE(alpha.Advance(0.25f));
+    colour.CopyFrameToTexture(tex.get(), true, &alpha);
+    EXPECT_NEAR(int(Pixel(*tex, 10, 2) >> 24), 128, 4);
+    colour.Close();
+    alpha.Close();
+    colour.CopyFrameToTexture(tex.get(), true, &alpha);  // closed: nothing, no crash
+  }
+}
+
 TEST(VideoStream, OddPicturesStayInsideTheTexture) {
   // 31 x 15, starting one row down in the decoded frame: rows 0..6 white, 7..14 black. The
   // textures are exactly as big as asked, so a write past them shows under AddressSanitizer.

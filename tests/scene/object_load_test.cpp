@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/application.h"
 #include "platform/framework/debug.h"
 #include "scene/glint_registry.h"
@@ -146,6 +148,46 @@ TEST_F(ObjectFiles, AreaSettingsAndAttributes) {
   cObject empty;
   Load(empty, R"(<object hint_priority="7"><settings><hint_priority/></settings></object>)");
   EXPECT_EQ(empty.GetHintPriority(), 7) << "an empty element keeps the value";
+}
+
+// Edges past the int range (x + w, y + h) are clamped, not overflowed, and said once.
+TEST_F(ObjectFiles, AreaEdgesPastTheIntRangeAreClamped) {
+  struct stCase {
+    const char* area;
+    TRect want;
+    bool said;
+  };
+  const stCase cases[] = {
+      {R"(x="190" y="0" w="2147483647" h="5")", TRect(190, 0, INT_MAX, 5), true},
+      {R"(x="0" y="-10" w="1" h="-2147483648")", TRect(0, -10, 1, INT_MIN), true},
+      {R"(x="-5" y="7" w="2147483647" h="2147483640")", TRect(-5, 7, INT_MAX - 5, INT_MAX), false},
+      {R"(x="99999999999" y="0" w="1" h="1")", TRect(INT_MAX, 0, INT_MAX, 1), true},
+      {R"(x="1" y="2" w="3" h="4")", TRect(1, 2, 4, 6), false},
+  };
+  for (const auto& c : cases) {
+    RO50::pfTakeDbgCapture();
+    cObject o;
+    Load(o, std::string(R"(<object name="wide"><area )") + c.area + "/></object>");
+    EXPECT_EQ(o.GetArea(), c.want) << c.area;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(dbg.find("object 'wide': area reaches past the int range") != std::string::npos,
+              c.said)
+        << c.area << ": " << dbg;
+  }
+}
+
+// A template that names a folder (or nothing at all once resolved) loads like a missing one:
+// the object is read without it and the folder is named in one line.
+TEST_F(ObjectFiles, ATemplateThatIsAFolderIsSkipped) {
+  for (const std::string& tpl : {std::string("sub"), kSceneFixtures + "sub\\", kSceneFixtures}) {
+    RO50::pfTakeDbgCapture();
+    cObject o;
+    Load(o, "<object name=\"own\" template=\"" + tpl + "\"><graphics name=\"R\"/></object>");
+    EXPECT_EQ(GraphicsNames(o), (std::vector<std::string>{"R"})) << tpl;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find("is a folder, not a file: treated as missing"), std::string::npos)
+        << tpl << ": " << dbg;
+  }
 }
 
 TEST_F(ObjectFiles, UnknownEventTypesAreDropped) {

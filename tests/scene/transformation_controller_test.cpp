@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/property_bag.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "scene/transformation.h"
 
@@ -280,6 +282,25 @@ TEST(ControllerFile, EachFileIsReadOnceAndAFailedOneIsNotRetried) {
   EXPECT_EQ(cTransformationController::Load(late, "fade_move"), nullptr)
       << "a file that failed once stays failed";
   EXPECT_EQ(cTransformationController::CachedFileCount(), cached + 2);
+}
+
+// A saved record whose controller file is empty or a folder names the assets folder itself:
+// the transformation is restored without a controller, and the start goes on.
+TEST(ControllerFile, ASavedControllerNamingAFolderRestoresWithoutIt) {
+  for (const char* source : {"", ".", "particles\\"}) {
+    cPropertyBag bag;
+    bag.SetBool("t.has_controller", true);
+    bag.SetString("t.controller_source", source);
+    bag.SetString("t.controller_id", "fade_move");
+    bag.SetFloat("t.controller_time", 0.5f);
+    RO50::pfTakeDbgCapture();
+    cTransformation t;
+    t.LoadState(&bag, "t");
+    EXPECT_EQ(t.GetController(), nullptr) << source;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find("is a folder, not a file: treated as missing"), std::string::npos)
+        << source << ": " << dbg;
+  }
 }
 
 TEST(ControllerPool, ShutdownEmptiesPoolAndCacheAndDeletesLaterReleases) {

@@ -111,6 +111,31 @@ TEST_F(IniTest, IncludeCyclesStopAndRepeatsRead) {
   EXPECT_EQ(RO50::pfTakeDbgCapture().find("twice"), std::string::npos);
 }
 
+// Includes that multiply each other (ten files, each naming the next ten times) would read
+// 10^9 files; the document stops at kMaxFiles files read and says so once.
+TEST_F(IniTest, MultiplyingIncludesStopAtTheFileLimit) {
+  for (int level = 0; level < 9; ++level) {
+    std::string text = "[l" + std::to_string(level) + "]\nk=v\n";
+    for (int i = 0; i < 10; ++i)
+      text += "#include \"user:ini/m" + std::to_string(level + 1) + ".ini\"\n";
+    WriteFile("m" + std::to_string(level) + ".ini", text);
+  }
+  WriteFile("m9.ini", "leaf=1\n");
+  cIniFile ini("user:ini/m0.ini");
+  size_t entries = 0;
+  for (const auto& section : ini.GetSections()) entries += section.entries.size();
+  // Depth first: m0..m8 once each, then the 247 files left of the budget.
+  EXPECT_EQ(entries, size_t(cIniFile::kMaxFiles));
+  const std::string dbg = RO50::pfTakeDbgCapture();
+  EXPECT_NE(dbg.find("more than 256 files included; the rest are skipped"), std::string::npos)
+      << dbg;
+  EXPECT_EQ(dbg.find("more than", dbg.find("more than") + 1), std::string::npos) << "said once";
+
+  // The next document starts with a fresh budget.
+  cIniFile twice("user:ini/twice.ini");
+  EXPECT_EQ(ReadSection(twice, "twice"), tEntries({{"p", "1"}, {"p", "1"}}));
+}
+
 TEST_F(IniTest, IncludeLineForms) {
   WriteFile("forms.ini",
             "[s]\n"

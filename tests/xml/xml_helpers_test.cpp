@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 
 namespace {
@@ -320,6 +321,38 @@ TEST(XmlGetters, SubstitutionAllFirstAndFaultyEntries) {
     EXPECT_FALSE(XmlGetBool(d.document->FirstChild(), "b", b));  // "@1" is no bool text
     XmlReleaseDocument(d);
   }
+}
+
+// A table whose values each hold the next key twice doubles the text with every key: 40 keys
+// would make a terabyte. The text stops growing at the limit, before the key that passes it.
+TEST(XmlGetters, GrowingSubstitutionsStopAtTheLimit) {
+  std::vector<std::pair<std::string, std::string>> growing;
+  for (int k = 0; k < 40; ++k)
+    growing.emplace_back("$" + std::to_string(k) + ";",
+                         "$" + std::to_string(k + 1) + ";$" + std::to_string(k + 1) + ";");
+  std::vector<std::pair<std::string, std::string>> saved(std::move(growing));
+  saved.swap(gTextSubstitutions);
+  stXmlDocument d;
+  ASSERT_TRUE(XmlParseDocument(d, "<n t=\"[$0;]\"/>"));
+  RO50::pfTakeDbgCapture();
+  std::string s;
+  ASSERT_TRUE(XmlGetString(d.document->FirstChild(), "t", s));
+  // Replacing "$k;" leaves 2^(k+1) copies of the next key; 2^15 copies of "$15;" are 128 KiB
+  // and the brackets, and replacing "$15;" would double that past 256 KiB.
+  EXPECT_EQ(s.size(), (size_t(1) << 15) * 4 + 2);
+  EXPECT_EQ(s.substr(0, 9), "[$15;$15;");
+  std::string dbg = RO50::pfTakeDbgCapture();
+  EXPECT_NE(dbg.find("replacing '$15;' makes the text longer than 262144 bytes"),
+            std::string::npos) << dbg;
+
+  // The first-occurrence form grows by a value per key at most, and stops the same way.
+  const std::string big(200 * 1024, 'x');
+  cSubstitutions table{{"a", big}, {"b", big}};
+  EXPECT_EQ(ApplyTextSubstitutions("ab").size(), big.size() + 1);
+  dbg = RO50::pfTakeDbgCapture();
+  EXPECT_NE(dbg.find("replacing 'b' makes"), std::string::npos) << dbg;
+  gTextSubstitutions.swap(saved);
+  XmlReleaseDocument(d);
 }
 
 TEST(XmlGetters, CharArrayLimitOf510Bytes) {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/str.h"
 
@@ -103,26 +104,16 @@ std::string ResolvePath(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  TFile f;
-  if (!f.Open(path, TFile::kRead)) return false;
-  const long long size = f.Size();
-  if (size < 0) return false;
-  out.resize(size_t(size));
-  if (size > 0 && f.Read(out.data(), out.size()) != out.size()) {
-    out.clear();
-    return false;
-  }
-  return true;
+  return ReadContentFile(path, enFileKind::kXml, out);
 }
 
 bool TFile::Open(const std::string& path, int mode) {
   Close();
   m_path = ResolvePath(path);
   if (mode == kRead) {
-    // A folder opens on Linux but cannot be read: refuse it like a missing file.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(m_path, ec)) return false;
+    // A folder opens on Linux but cannot be read, and a pipe would block: refuse what is not a
+    // regular file like a missing one, saying so when the path exists.
+    if (!IsReadableFile(m_path)) return false;
     m_file = fopen(m_path.c_str(), "rb");
   } else if (mode == kWrite) {
     m_file = fopen(m_path.c_str(), "wb");

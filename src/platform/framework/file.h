@@ -20,8 +20,10 @@ namespace RO50 {
 // that exists under no spelling is returned as written.
 std::string ResolvePath(const std::string& path);
 
-// Reads a whole file into out (bytes, not text). False, with out emptied, when the file cannot
-// be opened or read.
+// Reads a whole file into out (bytes, not text) through the content reader
+// (platform/framework/content_reader.h) with its general size limit. False, with out emptied,
+// when the file is missing, refused or cannot be read. New readers call ReadContentFile with
+// the kind of their file.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 class TFile {
@@ -35,7 +37,8 @@ class TFile {
   TFile(const TFile&) = delete;
   TFile& operator=(const TFile&) = delete;
 
-  // Mode 0 opens an existing regular file for reading; mode 1 creates or truncates it for
+  // Mode 0 opens an existing regular file for reading (anything else that exists is refused
+  // with a debug line, as the content reader does); mode 1 creates or truncates it for
   // writing (its folder must exist). Closes a file that was open before.
   bool Open(const std::string& path, int mode);
   bool IsValid() const { return m_file != nullptr; }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 
@@ -96,20 +97,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= size_t(n);
   }
   return true;
-}
-
-// The whole file; false (errno says why) when it cannot be read.
-bool ReadPlainFile(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-  const bool ok = !std::ferror(f);
-  const int failure = errno;
-  std::fclose(f);
-  errno = failure;
-  return ok;
 }
 
 }  // namespace
@@ -307,8 +294,8 @@ void TPrefsDB::Load() {
   if (status.type() != std::filesystem::file_type::regular)
     unreadable = status.type() == std::filesystem::file_type::directory ? "it is a folder"
                                                                          : "not a plain file";
-  else if (!ReadPlainFile(m_path, file))
-    unreadable = std::strerror(errno);
+  else if (!ReadContentFile(m_path, enFileKind::kSave, file))
+    unreadable = "too large, or a read error";
   if (!unreadable) {
     if (file.empty()) {
       m_load = enLoad::kEmpty;
@@ -319,6 +306,8 @@ void TPrefsDB::Load() {
       return;
     }
   }
+  // What does not decode, or is there but cannot be taken (too large, a folder, unreadable),
+  // is put aside, so that the next save does not overwrite it.
   m_load = enLoad::kDamaged;
   m_setAside = SetAside(m_path, "damaged");
   m_setAsideError = m_setAside.empty() ? errno : 0;

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 
@@ -39,7 +40,7 @@ bool TScript::RunChunk(const std::string& source, const std::string& chunkName) 
 
 bool TScript::RunScript(const std::string& file) {
   std::string source;
-  if (!ReadWholeFile(file, source)) {
+  if (!ReadContentFile(file, enFileKind::kText, source)) {
     pfWriteDbg("TScript: can't open %s\n", file.c_str());
     return false;
   }
@@ -65,7 +66,7 @@ int TScript::LuaLoad(lua_State* L) {
     }
   }
   std::string source;
-  if (!ReadWholeFile(file, source)) return 0;
+  if (!ReadContentFile(file, enFileKind::kText, source)) return 0;
   self->m_loading.push_back(id);
   self->RunChunk(source, "@" + file);
   self->m_loading.pop_back();

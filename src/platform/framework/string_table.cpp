@@ -3,19 +3,17 @@
 #include <tinyxml.h>
 
 #include "platform/framework/debug.h"
-#include "platform/framework/file.h"
+#include "platform/framework/content_reader.h"
 
 namespace RO50 {
 
 bool TStringTable::Load(const std::string& path) {
   m_strings.clear();
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  TiXmlDocument doc;
+  if (!LoadXmlFile(doc, path) && !doc.Error()) {
     pfWriteDbg("TStringTable: can't open %s\n", path.c_str());
     return false;
   }
-  TiXmlDocument doc;
-  doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {
     pfWriteDbg("TStringTable: %s: %s at line %d\n", path.c_str(), doc.ErrorDesc(),
                doc.ErrorRow());

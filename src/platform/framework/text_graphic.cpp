@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/texture.h"
@@ -22,6 +23,8 @@ struct stFontTable {
   bool loaded = false;
   std::vector<std::pair<std::string, std::string>> files;  // name, resolved .ttf path
   std::map<std::pair<std::string, int>, TTF_Font*> open;
+  // The bytes of each face read so far; SDL_ttf reads them for as long as a font is open.
+  std::map<std::string, std::string> faces;
   ~stFontTable() {
     for (auto& [key, font] : open)
       if (font) TTF_CloseFont(font);
@@ -38,6 +41,7 @@ void CloseFonts() {
   for (auto& [key, font] : Fonts().open)
     if (font) TTF_CloseFont(font);
   Fonts().open.clear();
+  Fonts().faces.clear();
 }
 
 void LoadFontTable() {
@@ -47,7 +51,7 @@ void LoadFontTable() {
   t.files.clear();
   const std::string file = ResolvePath(t.path);
   TiXmlDocument doc;
-  if (!doc.LoadFile(file.c_str())) {
+  if (!LoadXmlFile(doc, t.path)) {
     pfWriteDbg("TTextGraphic: font table '%s' does not load\n", t.path.c_str());
     return;
   }
@@ -91,7 +95,19 @@ TTF_Font* OpenFont(const std::string& name, int size) {
   auto key = std::make_pair(file, size);
   auto it = t.open.find(key);
   if (it != t.open.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(file.c_str(), size);
+  // The face is read through the content reader, so a folder or a huge file named as a face
+  // is refused like a missing one.
+  auto face = t.faces.find(file);
+  if (face == t.faces.end()) {
+    std::string bytes;
+    if (!ReadContentFile(file, enFileKind::kFont, bytes)) bytes.clear();
+    face = t.faces.emplace(file, std::move(bytes)).first;
+  }
+  TTF_Font* font = nullptr;
+  if (!face->second.empty()) {
+    SDL_RWops* rw = SDL_RWFromConstMem(face->second.data(), int(face->second.size()));
+    font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+  }
   if (!font) pfWriteDbg("TTextGraphic: cannot open font '%s' (%s)\n", file.c_str(), TTF_GetError());
   t.open[key] = font;
   return font;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/framework/backend.h"
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/renderer.h"
@@ -71,7 +72,13 @@ struct TTextureLoader {
                                         std::string* error = nullptr) {
     std::shared_ptr<TTexture> tex(new TTexture(0, 0, TTexture::kPicture));
     tex->m_name = name;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    // Read through the content reader: a folder or an oversized file fails like a bad picture.
+    std::string bytes;
+    SDL_Surface* loaded = nullptr;
+    if (ReadContentFile(path, enFileKind::kImage, bytes)) {
+      SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+      if (rw) loaded = IMG_Load_RW(rw, 1);
+    }
     SDL_Surface* argb =
         loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);

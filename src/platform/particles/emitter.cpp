@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 #include <tinyxml.h>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 
@@ -115,7 +116,7 @@ void MakeShape(Emitter& e, const std::string& shape, int size) {
 
 bool LoadPicture(Emitter& e, const std::string& path) {
   std::string bytes;
-  if (!RO50::ReadWholeFile(path, bytes)) return false;
+  if (!RO50::ReadContentFile(path, RO50::enFileKind::kImage, bytes)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return false;
   SDL_Surface* loaded = IMG_Load_RW(rw, 1);

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/particles/context.h"
@@ -28,13 +29,11 @@ void Library::SetSeed(uint32_t seed) { m_context->seeds.Seed(seed); }
 void Library::Shutdown() { m_context->device = nullptr; }
 
 std::unique_ptr<File> Library::LoadFile(const std::string& path) {
-  std::string text;
-  if (!RO50::ReadWholeFile(path, text)) {
+  TiXmlDocument doc;
+  if (!RO50::LoadXmlFile(doc, path) && !doc.Error()) {
     pfWriteDbg("%s: particle file cannot be read\n", path.c_str());
     return nullptr;
   }
-  TiXmlDocument doc;
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {
     pfWriteDbg("%s: particle file is not valid XML (%s, line %d)\n", path.c_str(),
                doc.ErrorDesc(), doc.ErrorRow());
@@ -54,6 +53,11 @@ std::unique_ptr<File> Library::LoadFile(const std::string& path) {
   int index = 0;
   for (const TiXmlElement* el = root->FirstChildElement("emitter"); el;
        el = el->NextSiblingElement("emitter"), ++index) {
+    if (index == kMaxEmitters) {
+      pfWriteDbg("%s: more than %d emitters; the rest are left out\n", path.c_str(),
+                 kMaxEmitters);
+      break;
+    }
     auto e = ReadEmitter(*el, path, folder, index);
     for (const auto& other : emitters)
       if (other->id == e->id) {

@@ -37,7 +37,8 @@ class Library {
   // The most quads the library hands to one IDevice::RenderQuads (fits 16-bit indices).
   int GetMaxQuads() const;
   // Reads and parses a particle file. Null (with a debug line) when it is missing, is not
-  // XML, or holds no <particles> root.
+  // XML, or holds no <particles> root. Emitters past the first kMaxEmitters are left out
+  // (with a debug line): each holds its own picture, so their number is bounded.
   std::unique_ptr<File> LoadFile(const std::string& path);
   // Seeds the generator that seeds each new emitter instance: the same seed and the same
   // calls give the same particles.
@@ -46,6 +47,7 @@ class Library {
   void Shutdown();
 
   static constexpr int kMaxQuads = 2048;
+  static constexpr int kMaxEmitters = 256;
 
  private:
   std::shared_ptr<Context> m_context;

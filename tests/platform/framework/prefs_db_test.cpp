@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 
@@ -250,6 +251,33 @@ TEST_F(PrefsDB, DamagedFilesAreSetAsideNotDeleted) {
   TPrefsDB empty(m_path, true);
   EXPECT_EQ(empty.GetLoadResult(), TPrefsDB::enLoad::kEmpty);
   EXPECT_TRUE(fs::exists(m_path));
+}
+
+// What stands at the file's place but cannot be read as it (a folder, a file over the size
+// limit of saved data) is set aside like a damaged file, so the next save can be written and
+// nothing of the player's is overwritten.
+TEST_F(PrefsDB, AFolderOrAnOversizedFileIsSetAside) {
+  for (const char* what : {"folder", "oversized"}) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    if (std::string(what) == "folder") {
+      fs::create_directories(m_path + "/inside");
+    } else {
+      WriteFile(m_path, "");
+      fs::resize_file(m_path, RO50::MaxFileBytes(RO50::enFileKind::kSave) + 1);
+    }
+    RO50::pfTakeDbgCapture();
+    TPrefsDB db(m_path, true);
+    EXPECT_EQ(db.GetLoadResult(), TPrefsDB::enLoad::kDamaged) << what;
+    EXPECT_EQ(db.GetSetAsidePath(), m_path + ".damaged") << what;
+    EXPECT_TRUE(fs::exists(m_path + ".damaged")) << what;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find(what == std::string("folder") ? "is a folder" : "more than a saved file"),
+              std::string::npos)
+        << what << ": " << dbg;
+    EXPECT_TRUE(db.SetStr("game_version", "0.2", TPrefsDB::kGlobal, true)) << what;
+    EXPECT_TRUE(fs::is_regular_file(m_path)) << what;
+  }
 }
 
 TEST_F(PrefsDB, AFailedWriteKeepsTheOldFile) {

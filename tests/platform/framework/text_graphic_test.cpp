@@ -124,6 +124,11 @@ TEST_F(TextGraphic, UnknownFontFallsBackToTheFirst) {
   auto m = TTextGraphic::Create("Hello", 400, 100, 0, "missing", 20, TColor());
   EXPECT_EQ(m->GetLineCount(), 0);
   EXPECT_NE(pfTakeDbgCapture().find("no_such_font.ttf"), std::string::npos);
+  // A face that names a folder is refused like a missing one, and the folder is named.
+  auto f = TTextGraphic::Create("Hello", 400, 100, 0, "folder", 20, TColor());
+  EXPECT_EQ(f->GetLineCount(), 0);
+  const std::string dbg = pfTakeDbgCapture();
+  EXPECT_NE(dbg.find("ttf_fonts/../fonts) is a folder, not a file"), std::string::npos) << dbg;
 }
 
 TEST_F(TextGraphic, RotatesAboutItsPivot) {

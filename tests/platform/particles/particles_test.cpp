@@ -1,6 +1,8 @@
 // The particle library: versions, file loading, the emitter model and drawing through a
 // recording device.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
 #include "platform/particles/device.h"
 #include "platform/particles/emitter.h"
 #include "platform/particles/emitter_instance.h"
@@ -139,6 +142,25 @@ TEST(ParticleLibrary, LoadingFilesAndEmitters) {
   EXPECT_EQ(file->CreateInstance("nobody"), nullptr);
   EXPECT_NE(file->CreateInstance("short"), nullptr);
   ptl::DestroyLibrary(lib);
+}
+
+// Each emitter holds its own picture (up to 256 x 256), so a file of many small emitters
+// would ask for gigabytes: the first kMaxEmitters are kept, the rest are said to be left out.
+TEST(ParticleLibrary, EmittersPastTheLimitAreLeftOut) {
+  const std::string dir = RO50::TPlatform::GetInstance()->GetUserFolder() + "many_emitters/";
+  std::filesystem::create_directories(dir);
+  std::string text = "<particles>";
+  for (int i = 0; i < ptl::Library::kMaxEmitters + 5; ++i)
+    text += "<emitter name=\"e" + std::to_string(i) + "\"><texture size=\"4\"/></emitter>";
+  std::ofstream(dir + "many.xml") << text << "</particles>";
+  ptl::Library lib;
+  RO50::pfTakeDbgCapture();
+  auto file = lib.LoadFile(dir + "many.xml");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetEmitterCount(), 256);
+  EXPECT_EQ(file->GetEmitterId(255), "e255");
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("many.xml: more than 256 emitters; the rest are left out"),
+            std::string::npos);
 }
 
 TEST(ParticleLibrary, BadValuesTakeDefaultsWithADebugLine) {
