@@ -101,6 +101,7 @@ BANNER = Region(112, 0, 800, 26)           # the message banner's band over the 
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
 INVENTORY = Region(14, 702, 284, 52)       # inside the inventory bar (bottom left): five slots
+TOOLTIP = Region(10, 668, 110, 42)         # the item tooltip over the first slot
 CURTAIN = Region(140, 154, 150, 240)        # hall: the curtain at the window
 POND = Region(740, 604, 170, 70, allowed=0.06)  # garden: the pond, shimmering until drained
 LOCK_PANEL = Region(212, 184, 600, 400)    # study: the lock's close-up as it opens
@@ -158,6 +159,7 @@ CHECKS = {
     "map-open": [(MAP, ref("map"))],
     "map-closed": [(SIGN, ref("sign"))],
     "half-taken": [(INVENTORY, ref("inv_half"))],
+    "item-tooltip": [(TOOLTIP, ref("inv_tooltip"))],
     "three-coins": [(INVENTORY, ref("inv_three_coins"))],
     "coin-wished": [(INVENTORY, ref("inv_two_coins"))],
     "pond-drained": [(POND, ref("pond_drained"))],
@@ -306,6 +308,9 @@ def run_play(s):
     s.step("study")
     s.click(282, 622)                 # the amulet's left half flies into the inventory
     s.step("half-taken")
+    s.game.move(54, 724)              # over its slot: the tooltip fits "Amulet" in its frame
+    s.step("item-tooltip")
+    s.game.move(*REST)
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
     s.click(700, 670)                 # the garden's coin flies into the inventory
