@@ -424,14 +424,7 @@ def run_widgets(s):
     s.step("radio-tuned")
     s.click(774, 218)                 # the close-up's close button
     s.step("hall")
-    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
-    time.sleep(0.3)
-    s.game.move(400, 680)
-    s.step("key-on-cursor")
-    s.click(690, 365)
-    s.step("door-open")
-    s.click(690, 365)
-    s.step("study")
+    hall_to_study(s)                  # the key to the door, and through it to the study
     s.click(230, 480, then_rest=False)  # the name plate: its close-up, the box takes the keys
     s.step("nameplate-open")
     s.game.type_text("Ann-2")         # the hyphen is typed, and filtered out again
@@ -483,6 +476,11 @@ def walk_to_study(s):
     """The fixed path from the main menu to the study: the key opens the hall's door."""
     s.click(508, 427)                 # Play: fade to the hall
     s.step("hall")
+    hall_to_study(s)
+
+
+def hall_to_study(s):
+    """From the hall as a new game shows it to the study: the key opens the door."""
     s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
@@ -566,14 +564,7 @@ def run_mesh(s):
             raise GameError("the curtain did not move under the sweeping pointer")
         time.sleep(0.05)
     s.game.screenshot("curtain-swung")
-    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
-    time.sleep(0.3)
-    s.game.move(400, 680)
-    s.step("key-on-cursor")
-    s.click(690, 365)
-    s.step("door-open")
-    s.click(690, 365)
-    s.step("study")
+    hall_to_study(s)                  # the key to the door, and through it to the study
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
     s.game.screenshot("pond-shimmers")
@@ -608,14 +599,7 @@ def run_lock(s):
     s.start_to_menu()
     s.click(508, 427)                 # Play: fade to the hall
     s.step("hall")
-    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
-    time.sleep(0.3)
-    s.game.move(400, 680)
-    s.step("key-on-cursor")
-    s.click(690, 365)
-    s.step("door-open")
-    s.click(690, 365)
-    s.step("study")
+    hall_to_study(s)                  # the key to the door, and through it to the study
     s.click(405, 505, then_rest=False)  # the lock: its close-up
     s.step("lock-open")
     # The brass dial (centre 330, 380) from straight up clockwise to its notch at 200.
@@ -665,16 +649,7 @@ def run_puzzles(s):
     # Also when refreshing: the second start needs the save.
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
-    s.step("hall")
-    s.click(210, 610, then_rest=False)  # the key to the door, and through it to the study
-    time.sleep(0.3)
-    s.game.move(400, 680)
-    s.step("key-on-cursor")
-    s.click(690, 365)
-    s.step("door-open")
-    s.click(690, 365)
-    s.step("study")                   # the pager greets with two messages
+    walk_to_study(s)                  # the pager greets with two messages
     for x in (549, 651, 651, 742):    # month, day, day, week: February 3rd, a Tuesday
         s.click(x, 91)
     s.step("cupboard-open")           # ...and the pager tells it: 3/3
