@@ -41,10 +41,7 @@ void cAchievementsState::DeleteOwnedRoot() {
 
 void cAchievementsState::LoadConfig() {
   if (loaded) return;
-  cGameController* c = Controller();
-  TiXmlNode* node = c && c->IsGameSettingsLoaded()
-                        ? XmlFindPath(c->gameSettings, (std::string("root/") + GetName()).c_str())
-                        : nullptr;
+  TiXmlNode* node = SettingsNode();
   if (node) {
     DeleteOwnedRoot();
     m_root = nullptr;
@@ -53,11 +50,7 @@ void cAchievementsState::LoadConfig() {
     const std::string guiChild = XmlGetStringOr(node, "gui_child", std::string());
     if (!object.empty()) {
       m_ownsRoot = true;
-      m_root = LoadPanelFile(object);
-      if (m_root) {
-        m_root->LoadResources();
-        m_root->OnEvent(OnStart, true);
-      }
+      m_root = LoadPanel(object, true);
     } else if (!guiChild.empty()) {
       m_root = FindInGui(guiChild);
       m_ownsRoot = false;

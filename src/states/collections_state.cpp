@@ -42,20 +42,13 @@ cCollectionsState::~cCollectionsState() = default;
 
 void cCollectionsState::LoadConfig() {
   if (loaded) return;
-  cGameController* c = Controller();
-  TiXmlNode* node = c && c->IsGameSettingsLoaded()
-                        ? XmlFindPath(c->gameSettings, (std::string("root/") + GetName()).c_str())
-                        : nullptr;
+  TiXmlNode* node = SettingsNode();
   if (node) {
     const std::string object = XmlGetStringOr(node, "object", std::string());
     if (!object.empty()) {
       m_tooltip = nullptr;
-      m_root.reset(LoadPanelFile(object));
-      if (m_root) {
-        m_root->LoadResources();
-        m_root->OnEvent(OnStart, false);
-        m_tooltip = m_root->FindChild("tooltip", true);
-      }
+      m_root.reset(LoadPanel(object, false));
+      if (m_root) m_tooltip = m_root->FindChild("tooltip", true);
     }
     XmlForEachChild(node, "collection", [this](TiXmlNode* e) {
       stCollectionItem item;

@@ -4,6 +4,7 @@
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "states/state_registry.h"
+#include "xml/xml_helpers.h"
 
 void cOverlayState::Draw() {
   if (m_drawing) return;
@@ -40,6 +41,22 @@ cObject* cOverlayState::LoadPanelFile(const std::string& path) {
   cObject* object = LoadObjectFile(path);
   if (c) c->sceneHost.SetLocationFolder(std::string());
   return object;
+}
+
+cObject* cOverlayState::LoadPanel(const std::string& path, bool recursiveStart) {
+  cObject* panel = LoadPanelFile(path);
+  if (panel) {
+    panel->LoadResources();
+    panel->OnEvent(OnStart, recursiveStart);
+  }
+  return panel;
+}
+
+TiXmlNode* cOverlayState::SettingsNode() {
+  cGameController* c = gApplication->gameController;
+  return c && c->IsGameSettingsLoaded()
+             ? XmlFindPath(c->gameSettings, (std::string("root/") + GetName()).c_str())
+             : nullptr;
 }
 
 cObject* cOverlayState::FindInGui(const std::string& name) {

@@ -8,6 +8,7 @@
 #include "states/game_state.h"
 
 class cObject;
+class TiXmlNode;
 
 class cOverlayState : public cGameState {
  public:
@@ -33,6 +34,11 @@ class cOverlayState : public cGameState {
   // Sets the controller's location folder to the folder of path, loads the object file and
   // sets the folder back to empty. Null when the file gives no object.
   static cObject* LoadPanelFile(const std::string& path);
+  // LoadPanelFile, then the panel's resources loaded and OnStart fired on it (and on its
+  // children when recursiveStart). Null when the file gives no object.
+  static cObject* LoadPanel(const std::string& path, bool recursiveStart);
+  // The overlay's element root/<its name> of the game settings; null without them.
+  TiXmlNode* SettingsNode();
   // The object of that name anywhere under the main GUI root; null without a controller or GUI.
   static cObject* FindInGui(const std::string& name);
 

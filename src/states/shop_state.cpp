@@ -55,20 +55,13 @@ void cShopState::RemoveDropCallbacks() {
 
 void cShopState::LoadConfig() {
   if (loaded) return;
-  cGameController* c = Controller();
-  TiXmlNode* node = c && c->IsGameSettingsLoaded()
-                        ? XmlFindPath(c->gameSettings, (std::string("root/") + GetName()).c_str())
-                        : nullptr;
+  TiXmlNode* node = SettingsNode();
   if (node) {
     const std::string object = XmlGetStringOr(node, "object", std::string());
     if (!object.empty()) {
       m_moneyText = nullptr;
-      m_root.reset(LoadPanelFile(object));
-      if (m_root) {
-        m_root->LoadResources();
-        m_root->OnEvent(OnStart, true);
-        m_moneyText = m_root->FindChild("shop_money_count", true);
-      }
+      m_root.reset(LoadPanel(object, true));
+      if (m_root) m_moneyText = m_root->FindChild("shop_money_count", true);
     }
     XmlForEachChild(node, "item", [this](TiXmlNode* e) {
       stShopItem item;
