@@ -192,6 +192,24 @@ TEST_F(SurfaceMask, UpdateRendersContentAtLocalPlaceThenDrawShowsOnlyTheDisc) {
   EXPECT_NEAR(s->GetScreenVertices()[1].position.y, 100, 1e-3);
 }
 
+TEST_F(SurfaceMask, DiscDrawnAsAFanCoversTheWholeEllipseAndNothingOutside) {
+  std::unique_ptr<cObject> o = Make(SurfaceXml(R"(width="200" height="100")",
+      R"(<object><graphics source="mesh_200x100.png"/></object>)"));
+  o->AfterLoad();
+  o->Update(0);
+  RO50::TRenderer& r = *RO50::TRenderer::GetInstance();
+  std::shared_ptr<TTexture> screen = TTexture::Create(200, 100, true, TTexture::kRenderTarget);
+  ASSERT_TRUE(r.BeginRenderTarget(screen));
+  o->Draw();
+  r.EndRenderTarget();
+  const std::vector<int> a = Alphas(screen);
+  const int inside[][2] = {{100, 50}, {190, 50}, {100, 92}, {10, 50}, {100, 8}, {160, 80},
+                           {40, 20}};
+  for (const auto& p : inside) EXPECT_GT(a[size_t(p[0] + p[1] * 200)], 0) << p[0] << ", " << p[1];
+  for (const auto& p : {std::pair{1, 1}, std::pair{198, 1}, std::pair{1, 98}, std::pair{198, 98}})
+    EXPECT_EQ(a[size_t(p.first + p.second * 200)], 0) << p.first << ", " << p.second;
+}
+
 TEST_F(SurfaceMask, DiscAlphaIsTheTruncatedWorldAlpha) {
   std::unique_ptr<cObject> o = Make(SurfaceXml(R"(width="20" height="20")"));
   o->SetOpacity(0.5f);
