@@ -332,6 +332,12 @@ TEST_F(SurfaceMask, PictureSharedWithAnUnmaskedObjectStaysWholeThere) {
   EXPECT_NE(masked->GetGraphics(1)->GetTexture(), plain->GetGraphics(0)->GetTexture());
   EXPECT_EQ(masked->GetGraphics(1)->GetSprite().srcRect, source);
   EXPECT_NE(Alphas(masked->GetGraphics(1)->GetTexture()), loaded) << "the masked copy is cut";
+  // Loaded again (the location revisited): cut again, and the shared picture still whole.
+  const std::vector<int> cut = Alphas(masked->GetGraphics(1)->GetTexture());
+  masked->UnloadResources();
+  masked->LoadResources();
+  EXPECT_EQ(Alphas(masked->GetGraphics(1)->GetTexture()), cut);
+  EXPECT_EQ(Alphas(plain->GetGraphics(0)->GetTexture()), loaded);
 }
 
 }  // namespace
