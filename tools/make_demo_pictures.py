@@ -997,6 +997,68 @@ def mesh_pictures():
         d.line([(20, 78), tip], fill=(80, 60, 40, 255), width=6)
         d.ellipse([tip[0] - 7, tip[1] - 7, tip[0] + 7, tip[1] + 7], fill=(200, 40, 40, 255))
         save_png(lever, f"locations/garden/sluice_{'closed' if closed else 'open'}.png")
+def window_pictures():
+    """The hall's porthole (a surface: a sea with a ship seen through its ellipse, a brass
+    rim around it) and the room view hung on the hall's wall, which the study's keyhole (an
+    alpha mask) shows cut to its shape."""
+    sea = vertical_gradient((170, 130), [(0, (150, 200, 240)), (0.45, (200, 225, 245)),
+                                         (0.46, (40, 90, 150)), (1, (20, 50, 100))]).convert("RGBA")
+    d = ImageDraw.Draw(sea)
+    for i, y in enumerate(range(70, 130, 10)):
+        for x0 in range((i % 2) * 14, 170, 28):
+            d.arc([x0, y - 4, x0 + 14, y + 4], 200, 340, fill=(170, 210, 240, 255), width=2)
+    d.ellipse([120, 12, 146, 38], fill=(255, 240, 170, 255))
+    save_png(sea, "locations/hall/porthole_sea.png")
+
+    ship = new_rgba((40, 34))
+    d = ImageDraw.Draw(ship)
+    d.polygon([(0, 22), (40, 22), (33, 33), (6, 33)], fill=(110, 60, 30, 255))
+    d.line([(20, 2), (20, 22)], fill=(60, 40, 20, 255), width=2)
+    d.polygon([(21, 3), (36, 19), (21, 19)], fill=(245, 245, 235, 255))
+    d.polygon([(19, 6), (6, 19), (19, 19)], fill=(230, 230, 220, 255))
+    save_png(ship, "locations/hall/porthole_ship.png")
+
+    rim = new_rgba((186, 146))
+    d = ImageDraw.Draw(rim)
+    d.ellipse([0, 0, 185, 145], outline=(150, 110, 50, 255), width=9)
+    d.ellipse([3, 3, 182, 142], outline=(210, 170, 90, 255), width=3)
+    for a in range(0, 360, 45):
+        x = 93 + 88 * math.cos(math.radians(a))
+        y = 73 + 68 * math.sin(math.radians(a))
+        d.ellipse([x - 3, y - 3, x + 3, y + 3], fill=(90, 70, 40, 255))
+    save_png(rim, "locations/hall/porthole_rim.png")
+
+    # the room view: a wall, a window, a table and a lamp, with a dark border of its own
+    room = vertical_gradient((200, 150), [(0, (190, 160, 120)), (0.65, (150, 120, 90)),
+                                          (0.66, (100, 70, 45)), (1, (80, 55, 35))]).convert("RGBA")
+    d = ImageDraw.Draw(room)
+    d.rectangle([24, 20, 84, 80], fill=(110, 160, 220, 255), outline=(70, 50, 30, 255), width=4)
+    d.line([(54, 20), (54, 80)], fill=(70, 50, 30, 255), width=3)
+    d.rectangle([110, 80, 180, 88], fill=(120, 70, 35, 255))
+    d.rectangle([116, 88, 122, 126], fill=(120, 70, 35, 255))
+    d.rectangle([168, 88, 174, 126], fill=(120, 70, 35, 255))
+    d.polygon([(132, 52), (158, 52), (152, 70), (138, 70)], fill=(240, 200, 90, 255))
+    d.rectangle([143, 70, 147, 80], fill=(60, 50, 40, 255))
+    d.rectangle([0, 0, 199, 149], outline=(60, 40, 25, 255), width=3)
+    save_png(room, "locations/hall/room_view.png")
+
+    # the keyhole: a round top over a widening slot, opaque inside and clear around
+    mask = new_rgba((110, 120))
+    d = ImageDraw.Draw(mask)
+    d.ellipse([25, 5, 85, 65], fill=(0, 0, 0, 255))
+    d.polygon([(42, 50), (68, 50), (84, 115), (26, 115)], fill=(0, 0, 0, 255))
+    save_png(mask, "locations/study/keyhole_mask.png")
+
+    # the keyhole's brass plate, drawn under the masked view
+    plate = new_rgba((110, 120))
+    d = ImageDraw.Draw(plate)
+    d.rounded_rectangle([0, 0, 109, 119], radius=14, fill=(170, 130, 60, 255),
+                        outline=(110, 80, 30, 255), width=3)
+    d.ellipse([25, 5, 85, 65], fill=(20, 15, 10, 255))
+    d.polygon([(42, 50), (68, 50), (84, 115), (26, 115)], fill=(20, 15, 10, 255))
+    save_png(plate, "locations/study/keyhole_plate.png")
+
+
 def puzzle_pictures():
     """The study's wall calendar, message pager and cupboard; the garden's tile board with its
     tiles, key piece and lock plate, the statue and the amulet carried to it."""
@@ -1099,6 +1161,7 @@ def main():
     mesh_pictures()
     lock_pictures()
     puzzle_pictures()
+    window_pictures()
 
 
 if __name__ == "__main__":

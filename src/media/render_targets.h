@@ -85,6 +85,8 @@ class cRenderTargetManager {
   void Forget(iRenderTargetObject* object);
 
   bool IsRendering() const { return m_rendering; }
+  // Objects that draw into textures of their own (surfaces) set the flag for their pass.
+  void SetRendering(bool on) { m_rendering = on; }
   bool IsRenderingPending() const { return m_renderingPending; }
   // The stop flag of the object drawing code: set when the drawing of a scene behind an object
   // reached that object; cleared at the end of Render.

@@ -16,6 +16,8 @@
 #include "widgets/static_text.h"
 #include "widgets/cloth.h"
 #include "widgets/distortion.h"
+#include "widgets/surface.h"
+#include "widgets/alpha_mask.h"
 
 void RegisterWidgets() {
   RegisterObjectKind(GUI::cButton::kKind, [] () -> cObject* { return new GUI::cButton(); });
@@ -33,6 +35,8 @@ void RegisterWidgets() {
   RegisterObjectKind(cDraggedObject::kKind, [] () -> cObject* { return new cDraggedObject(); });
   RegisterObjectKind(GUI::cCalendar::kKind, [] () -> cObject* { return new GUI::cCalendar(); });
   RegisterObjectKind(cPagerObject::kKind, [] () -> cObject* { return new cPagerObject(); });
+  RegisterObjectKind(cSurface::kKind, [] () -> cObject* { return new cSurface(); });
+  RegisterObjectKind(cAlphaMask::kKind, [] () -> cObject* { return new cAlphaMask(); });
 }
 
 void ShutdownWidgets() { GUI::ClearFrameStyleCache(); }

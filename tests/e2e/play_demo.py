@@ -122,6 +122,13 @@ MONEY_POP = Region(880, 52, 144, 48)       # the GUI's money pop-up
 STUDY_FINDS = Region(190, 550, 290, 110)   # study: the page and the purse on the floor
 GARDEN_PAGE = Region(120, 590, 70, 80)     # garden: the page in the grass
 GARDEN_PURSE = Region(360, 600, 70, 60)    # garden: the purse beside the path
+PORTHOLE_CORNER = Region(704, 34, 26, 20)  # hall: the porthole box's corner, outside its ellipse
+SEA_SKY = Region(748, 53, 60, 20)          # hall: the porthole's sky, above the sailing ship
+SEA_FOOT = Region(768, 140, 50, 14)        # hall: the porthole's waves, below the ship
+ROOM_VIEW = Region(936, 330, 70, 52)       # hall: the small room view on the wall
+KEYHOLE_SIDES = Region(706, 640, 16, 46)   # study: the keyhole plate left of the slot
+KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside the round top
+KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -188,6 +195,11 @@ CHECKS = {
     "awards-open": [(OVERLAY, ref("awards_open"))],
     "pages-open": [(OVERLAY, ref("pages_open"))],
     "overlay-closed": [(GATE, ref("garden_gate"))],
+    "porthole": [(PORTHOLE_CORNER, ref("porthole_corner")), (SEA_SKY, ref("porthole_sky")),
+                 (SEA_FOOT, ref("porthole_waves")), (ROOM_VIEW, ref("room_view"))],
+    "porthole-shut": [(SEA_SKY, ref("porthole_shut"))],
+    "keyhole": [(KEYHOLE_SIDES, ref("keyhole_sides")), (KEYHOLE_TOP, ref("keyhole_top"))],
+    "hall-again": [(ROOM_VIEW, ref("room_view"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -709,6 +721,35 @@ def run_damaged(s):
         raise GameError("debug.log does not say why the preferences file was refused")
 
 
+def run_windows(s):
+    """The hall's porthole shows its sea only inside its ellipse, before and after it fades
+    shut and open; the study's keyhole shows the room view cut to its shape; back in the hall
+    the same picture on the wall is whole."""
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("porthole")
+    s.click(793, 103)                 # the porthole's rim: it fades shut...
+    s.step("porthole-shut")
+    s.click(793, 103)                 # ...and open again, its target built anew
+    s.step("porthole")
+    hall_to_study(s)
+    s.step("keyhole")
+    if not s.args.refresh:
+        # The room pans behind the keyhole: its view changes while the plate stays.
+        first = s.game.grab(os.path.join(s.args.out, "keyhole_view_1.png"), KEYHOLE_VIEW)
+        deadline = time.time() + 6
+        while True:
+            later = s.game.grab(os.path.join(s.args.out, "keyhole_view_2.png"), KEYHOLE_VIEW)
+            if differing_pixels(first, later, KEYHOLE_VIEW.fuzz) > KEYHOLE_VIEW.limit:
+                break
+            if time.time() > deadline:
+                raise GameError("the room did not pan behind the keyhole")
+            time.sleep(0.1)
+    s.click(512, 734)                 # the way back to the hall
+    s.step("hall-again")
+    s.quit()
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
@@ -828,6 +869,7 @@ def run_player_files(s):
 
 
 SCENARIOS.update({"no_data": run_no_data, "player_files": run_player_files})
+SCENARIOS["windows"] = run_windows
 
 
 def main():

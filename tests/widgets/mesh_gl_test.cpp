@@ -13,6 +13,7 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "widgets/distortion.h"
+#include "widgets/surface.h"
 #include "widgets_test_support.h"
 
 namespace {
@@ -83,6 +84,36 @@ TEST_F(MeshGl, ADistortionOfRadiusZeroLooksLikeItsFlatPicture) {
   }
   got->Unlock();
   EXPECT_EQ(off, 0) << off << " pixels off the flat picture, the first at " << first;
+}
+
+// The surface's update renders its content through the GPU; the next draw shows that picture
+// on the disc, whose list-shaped indices drawn as a fan cover the whole ellipse.
+TEST_F(MeshGl, ASurfaceShowsTheContentRenderedInItsUpdateInsideItsEllipse) {
+  std::unique_ptr<cObject> flat = Make(R"(<object><graphics source="mesh_200x100.png"/></object>)");
+  std::unique_ptr<cObject> surface = Make(R"(<object type="surface" width="200" height="100">
+      <object><graphics source="mesh_200x100.png"/></object></object>)");
+  surface->AfterLoad();
+  surface->Update(0);
+  std::shared_ptr<TTexture> want = Render(*flat);
+  std::shared_ptr<TTexture> got = Render(*surface);
+  int pitchWant = 0, pitchGot = 0;
+  const uint32_t* w = want->Lock(TTexture::kLockRead, pitchWant);
+  std::vector<uint32_t> flatPixels(w, w + pitchWant * 100);
+  want->Unlock();
+  const uint32_t* g = got->Lock(TTexture::kLockRead, pitchGot);
+  ASSERT_NE(g, nullptr);
+  // Inside the ellipse, on every side and between rim points: the picture.
+  const int inside[][2] = {{100, 50}, {190, 50}, {100, 92}, {10, 50}, {100, 8}, {160, 80},
+                           {40, 20}};
+  for (const auto& p : inside) {
+    const uint32_t a = g[p[1] * pitchGot + p[0]], b = flatPixels[size_t(p[1] * pitchWant + p[0])];
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(Channel(a, shift), Channel(b, shift), 12) << p[0] << ", " << p[1];
+  }
+  // The corners lie outside: the black the target was cleared to.
+  for (const auto& p : {std::pair{1, 1}, std::pair{198, 1}, std::pair{1, 98}, std::pair{198, 98}})
+    EXPECT_EQ(g[p.second * pitchGot + p.first] & 0xFFFFFFu, 0u) << p.first << ", " << p.second;
+  got->Unlock();
 }
 
 }  // namespace
