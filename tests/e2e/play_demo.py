@@ -307,13 +307,13 @@ def run_play(s):
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
-    opened = time.time()
     s.click(690, 365)                 # used on the door: the door opens, the key is gone
     s.step("door-open")
     s.step("banner")                  # "The key turns...": 5 s, slid down over the top edge
     # A press cuts a message short only after two seconds: then it goes at once (0.5 s slide),
-    # long before its own end at 5 - 0.5 - 0.2 s.
-    time.sleep(max(0.0, opened + 2.6 - time.time()))
+    # long before its own end at 5 - 0.5 - 0.2 s. Timed from when the banner was seen, since on
+    # a busy machine it can show well after the click.
+    time.sleep(2.1)
     s.click(*REST, then_rest=False)
     s.step("banner-gone", timeout=1.5)
     s.click(690, 365)                 # through the open door: fade to the study
