@@ -7,6 +7,7 @@
 #include "panels/hint.h"
 #include "panels_test_support.h"
 #include "platform/framework/random.h"
+#include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
 #include "widgets/cooldown.h"
@@ -465,6 +466,69 @@ TEST_F(HintTest, AimToolSurvivesZeroLengthAndZeroHeight) {
   const RO50::TMat3& m = tool->GetWorldMatrix();
   for (int r = 0; r < 3; ++r)
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(m.m[r][k])) << r << "," << k;
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow is the target's cursor picture, centred on it, until its animation ends; a
+// cursor without a picture leaves the arrow out.
+TEST_F(HintTest, ArrowShowsTheTargetsCursorUntilItsAnimationEnds) {
+  Load(std::string("duration='20' hint_time='60' arrow_fx_src='../tests/fixtures/panels/hint/"
+                   "arrow.xml' arrow_fx_id='bounce' ") + kFx);
+  ASSERT_NE(H().arrowController, nullptr);
+  Add("<object name='vase' cursor='../../tests/fixtures/scene/opaque_8x4'><area x='100' "
+      "y='100' w='40' h='20'/></object>");
+  Add("<object name='jar' cursor='no_such_cursor'><area x='0' y='0' w='10' h='10'/></object>");
+  H().Start(Find("vase"), true);
+  ASSERT_NE(H().arrowPicture, nullptr);
+  EXPECT_FLOAT_EQ(H().arrow.GetPosition().x, 120.0f);
+  EXPECT_FLOAT_EQ(H().arrow.GetPosition().y, 110.0f);
+  EXPECT_FLOAT_EQ(H().arrow.GetPivot().x, 4.0f);
+  EXPECT_FLOAT_EQ(H().arrow.GetPivot().y, 2.0f);
+  H().Update(0.5f);
+  EXPECT_NE(H().arrowPicture, nullptr);
+  EXPECT_NEAR(H().arrow.GetScale().x, 1.25f, 1e-3) << "the animation plays on the arrow";
+  H().Update(0.6f);
+  EXPECT_EQ(H().arrowPicture, nullptr) << "ended";
+  EXPECT_TRUE(controller->IsHintShowing()) << "the rest of the hint stays";
+  H().Start(Find("jar"), true);
+  EXPECT_EQ(H().arrowPicture, nullptr);
+  EXPECT_TRUE(H().effectObject->IsEnabled());
+}
+
+// The animator flies from the hint button to the target and shows the effect when it reaches
+// its end phase; without a hint button it has nowhere to start, and the effect shows at once.
+TEST_F(HintTest, AnimatorFlightStartsAtTheButton) {
+  Load(std::string("duration='20' hint_time='60' "
+                   "hint_animator='../tests/fixtures/scene/animator_flight.xml' ") + kFx);
+  widget->SetArea(RO50::TRect(900, 640, 980, 720), false);
+  widget->RecomputeBounds();
+  Add("<object name='vase'><area x='100' y='100' w='40' h='20'/></object>");
+  H().Start(Find("vase"), true);
+  const std::vector<RO50::TVec2>& path = H().animator->GetPositionPath();
+  ASSERT_EQ(path.size(), 2u);
+  const RO50::TVec2 from = GetRectCentre(widget->GetBounds(true));
+  EXPECT_FLOAT_EQ(path[0].x, from.x);
+  EXPECT_FLOAT_EQ(path[0].y, from.y);
+  EXPECT_FLOAT_EQ(path[1].x, 120.0f);
+  EXPECT_FLOAT_EQ(path[1].y, 110.0f);
+  EXPECT_FALSE(H().effectObject->IsEnabled());
+  float t = 0;
+  while (H().animator->GetState() < eAnimatorEnd && t < 5) {
+    EXPECT_FALSE(H().effectObject->IsEnabled()) << "still flying at " << t;
+    H().Update(0.05f);
+    t += 0.05f;
+  }
+  EXPECT_TRUE(H().effectObject->IsEnabled()) << "arrived at " << t;
+  H().Reset();
+  EXPECT_EQ(H().animator->GetState(), eAnimatorDone);
+
+  H().hintWidget = nullptr;
+  H().Start(Find("vase"), true);
+  EXPECT_EQ(H().animator->GetState(), eAnimatorDone) << "no flight";
+  EXPECT_TRUE(H().effectObject->IsEnabled()) << "shown at once";
 }
 
 }  // namespace
