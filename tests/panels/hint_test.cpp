@@ -7,6 +7,7 @@
 #include "panels/hint.h"
 #include "panels_test_support.h"
 #include "platform/framework/random.h"
+#include "platform/particles/emitter_instance.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
@@ -529,6 +530,35 @@ TEST_F(HintTest, AnimatorFlightStartsAtTheButton) {
   H().Start(Find("vase"), true);
   EXPECT_EQ(H().animator->GetState(), eAnimatorDone) << "no flight";
   EXPECT_TRUE(H().effectObject->IsEnabled()) << "shown at once";
+}
+
+}  // namespace
+
+namespace {
+
+// The tool's emitter places a newborn particle on the pointer: along the tool's turned y axis,
+// a random share (the application's generator) of the way to the hint point.
+TEST_F(HintTest, ParticlesAreBornAlongThePointer) {
+  Load(std::string("hint_time='60' ") + kFx);
+  cObject* tool = H().tool;
+  ASSERT_NE(tool, nullptr);
+  const struct {
+    RO50::TVec2 to;
+  } kCases[] = {{{100, 300}}, {{300, 100}}, {{100, -100}}};
+  for (const auto& c : kCases) {
+    tool->SetPosition({100, 100});
+    H().hintPoint = c.to;
+    H().AimTool();
+    gApplication->random.Seed(11);
+    RO50::TRandom same(11);
+    const float r = same.RandFloat();
+    ptl::Particle p;
+    p.x = 100;
+    p.y = 100;
+    PlaceParticleAlongTool(p, &H());
+    EXPECT_NEAR(p.x, 100 + (c.to.x - 100) * r, 1e-2) << c.to.x << "," << c.to.y;
+    EXPECT_NEAR(p.y, 100 + (c.to.y - 100) * r, 1e-2) << c.to.x << "," << c.to.y;
+  }
 }
 
 }  // namespace
