@@ -562,3 +562,41 @@ TEST_F(HintTest, ParticlesAreBornAlongThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's own hint: every piece its settings name loads, and a hint at an object with the
+// hand cursor brings the ring, the beam's place and the hand's arrow picture.
+TEST_F(HintTest, DemoHintLoadsWhole) {
+  stXmlDocument settings;
+  ASSERT_TRUE(XmlLoadDocument(settings, "game.xml"));
+  TiXmlNode* node = XmlFindPath(settings, "root/game_controller/hint");
+  ASSERT_NE(node, nullptr);
+  std::unique_ptr<cObject> gui(LoadObjectFile("gui/gui.xml"));
+  ASSERT_NE(gui, nullptr);
+  H().LoadSettings(gui.get(), node);
+  XmlReleaseDocument(settings);
+  ASSERT_NE(H().effectObject, nullptr);
+  EXPECT_NE(H().tool, nullptr);
+  EXPECT_NE(H().effectObject->FindChild("target", true), nullptr);
+  EXPECT_NE(H().particleTexture, nullptr);
+  EXPECT_NE(H().arrowController, nullptr);
+  ASSERT_NE(H().restoreAnim, nullptr);
+  EXPECT_EQ(H().restoreAnim->GetGraphicsCount(), 10u);
+  ASSERT_NE(H().hintWidget, nullptr);
+  cObject* percent = H().hintWidget->FindChild("hint_percent", true);
+  ASSERT_NE(percent, nullptr);
+  EXPECT_EQ(percent->GetGraphicsCount(), 2u);
+  EXPECT_GT(H().displayDuration, 0.0f);
+
+  H().particleTexture.reset();  // no flight: straight to the arrival
+  Add("<object name='vase' cursor='hand'><area x='300' y='300' w='40' h='40'/></object>");
+  H().Start(Find("vase"), true);
+  EXPECT_NE(H().arrowPicture, nullptr) << "images/hand.png";
+  EXPECT_TRUE(H().effectObject->IsEnabled());
+  H().Reset();
+  H().hintWidget = nullptr;
+  H().restoreAnim = nullptr;
+}
+
+}  // namespace
