@@ -260,6 +260,7 @@ TEST(HintParticle, RouteDependsOnTheTargetsQuadrant) {
       {300, 300, "upper left", 0.33f, {768, 384}},  {300, 500, "lower left", 0.33f, {700, 384}},
       {512, 393, "lower right", 0.25f, {412, 500}}, {512, 300, "upper left", 0.33f, {768, 384}},
       {700, 500, "lower right", 0.5f, {100, 393}},
+      {700, 390, "upper right", 0.25f, {512, 550}},  // the split is at 393, not 384
   };
   for (const auto& c : kCases) {
     stHintParticle p = stHintParticle::Make(c.cx, c.cy, 0.3f, 0, 1.6f);
