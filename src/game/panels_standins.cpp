@@ -35,6 +35,8 @@ void cHint::LoadSettings(cObject*, const TiXmlNode* element) {
   XmlGetFloat(element, "hint_time", rechargeTime);
   if (rechargeTime < 0) rechargeTime = 0;
   rechargeElapsed = rechargeTime;
+  XmlGetBool(element, "hint_fade", fadeFrames);
+  XmlGetBool(element, "hint_anim_only_current_frame", animOnlyCurrentFrame);
 }
 
 void cHint::Update(float dt) {

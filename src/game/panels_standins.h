@@ -37,7 +37,8 @@ class cGameController;
 class cHint {
  public:
   explicit cHint(cGameController* controller) : controller(controller) {}
-  // Reads `hint_time` (the full recharge time, seconds); the hint starts charged.
+  // Reads `hint_time` (the full recharge time, seconds; the hint starts charged), `hint_fade`
+  // and `hint_anim_only_current_frame`.
   void LoadSettings(cObject* guiRoot, const TiXmlNode* element);
   // Recharges while enabled; the display time runs while a hint shows.
   void Update(float dt);
@@ -56,6 +57,10 @@ class cHint {
   float displayTime = 0;
   float displayDuration = 0;
   bool enabled = true;
+  // `hint_fade`: a newly reached frame of a charge indicator fades in.
+  bool fadeFrames = false;
+  // `hint_anim_only_current_frame`: only the current frame and the one before it stay shown.
+  bool animOnlyCurrentFrame = false;
   // The item the hint points at (empty for a plain click target) and its two target slots.
   std::string itemName;
   cObject* targetSlots[2] = {nullptr, nullptr};
