@@ -733,7 +733,7 @@ def minigame_gui_pictures():
     d = ImageDraw.Draw(lamp)
     d.ellipse([1, 1, 12, 12], fill=(150, 255, 180, 255), outline=(30, 90, 50, 255), width=1)
     save_png(lamp, "gui/minigame/charge_lamp.png")
-    glow = radial_glow((22, 22), (11, 11), 11, (150, 255, 190), 0.9)
+    glow = radial_glow((30, 30), (15, 15), 8, (150, 255, 190), 0.8)
     save_png(glow, "gui/minigame/charge_glow.png")
     button_set("gui/minigame/reset", (56, 32), "Reset", ((150, 110, 60), (100, 70, 30)))
     button_set("gui/minigame/help", (56, 32), "Help", ((70, 110, 160), (40, 70, 110)))

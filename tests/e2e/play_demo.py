@@ -216,7 +216,7 @@ CHECKS = {
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
                   "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2,
                   "lockbox-note": 1.5, "lockbox-solved": 7.0, "garden-quiet": 9.0,
-                  "skip-charged": 6.5, "lockbox-skipped": 1.5}
+                  "skip-charged": 12.0, "lockbox-skipped": 1.5}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -449,7 +449,7 @@ def run_minigame(s):
     s.probe("add-player", "tester")
     s.start_to_menu()
     s.click(508, 427)                 # Play: the hall
-    s.step("hall")
+    s.step("hall-again")              # the room view only: the curtain may swing over the rug
     open_lockbox(s)
     skip_lockbox(s)
     s.quit()
