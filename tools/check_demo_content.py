@@ -37,7 +37,10 @@ RestoreCurrentTutorialMessage UnlockDiaryNarrative SetSliderPosition PauseVOFrom
 ShowMessagePager SetAirVector SaveFlags SetRoutePosition SetObjectOnMousePosition
 ReloadLocation SyncCursorObjectWithTarget TurnDiaryPage SetSavingEnabledObject""".split()
 # State commands that content calls by writing their name as the action type.
-COMMANDS = {"FinishLoading"}
+COMMANDS = {"FinishLoading",
+            # the mini-game base
+            "StartMinigame", "EndMinigame", "ResetMinigame", "CompleteMinigame", "ShowHelp",
+            "ShowHint", "ShowMinigameGUI", "HideMinigameGUI"}
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 

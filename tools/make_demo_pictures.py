@@ -709,6 +709,36 @@ def widget_pictures():
         save_png(img, f"gui/hint/hint_{i}.png")
 
 
+def minigame_gui_pictures():
+    """The mini-game buttons of the GUI: the skip (a cooldown in the hint's place), its five
+    charge lamps and their glow, the reset and help buttons."""
+    # The skip: 0 ready, 1 hover, 2 pressed, 3 waiting (also its disabled look).
+    for i in range(4):
+        img = new_rgba((80, 80))
+        off = 2 if i == 2 else 0
+        disc = [(90, 170, 120), (120, 205, 150), (60, 130, 90), (115, 115, 115)][i]
+        if i != 3:
+            img.alpha_composite(radial_glow((80, 80), (40, 40), 34, (150, 255, 190),
+                                            0.8 if i == 1 else 0.45))
+        d = ImageDraw.Draw(img)
+        d.ellipse([10 + off, 10 + off, 70 + off, 70 + off], fill=disc + (255,),
+                  outline=(30, 60, 40, 255), width=2)
+        ink = (255, 255, 255, 255) if i != 3 else (70, 70, 70, 255)
+        for dx in (0, 16):
+            x = 24 + dx + off
+            d.polygon([(x, 26 + off), (x + 16, 40 + off), (x, 54 + off)], fill=ink)
+        save_png(img, f"gui/minigame/skip_{i}.png")
+    # One lamp of the charge indicator, and the glow behind a lit one.
+    lamp = new_rgba((14, 14))
+    d = ImageDraw.Draw(lamp)
+    d.ellipse([1, 1, 12, 12], fill=(150, 255, 180, 255), outline=(30, 90, 50, 255), width=1)
+    save_png(lamp, "gui/minigame/charge_lamp.png")
+    glow = radial_glow((30, 30), (15, 15), 8, (150, 255, 190), 0.8)
+    save_png(glow, "gui/minigame/charge_glow.png")
+    button_set("gui/minigame/reset", (56, 32), "Reset", ((150, 110, 60), (100, 70, 30)))
+    button_set("gui/minigame/help", (56, 32), "Help", ((70, 110, 160), (40, 70, 110)))
+
+
 def lock_pictures():
     """The study's lock: its plate on the floor by the desk, the close-up with a brass dial, a
     small dial it turns, a bead on a two-segment wire, a drawer, and a lever in a slot with
@@ -902,6 +932,21 @@ def overlay_pictures():
         save_png(medal, f"gui/overlays/{name}_locked.png")
         d.ellipse([4, 4, 67, 67], fill=colour + (255,), outline=(255, 240, 170, 255), width=3)
         d.ellipse([20, 20, 51, 51], outline=(255, 255, 255, 220), width=3)
+        save_png(medal, f"gui/overlays/{name}.png")
+
+    # The mini-game awards: a series of medals each, numbered.
+    series = [(f"award_mg_before_skip_{i}", str(i), (110, 200, 140)) for i in range(1, 6)]
+    series += [(f"award_mg_without_skipping_{i}", str(i), (110, 150, 230)) for i in range(1, 5)]
+    series += [("award_time_to_win1", "T", (235, 195, 80))]
+    for name, label, colour in series:
+        medal = new_rgba((72, 72))
+        d = ImageDraw.Draw(medal)
+        d.ellipse([4, 4, 67, 67], fill=(150, 150, 150, 255), outline=(90, 90, 90, 255), width=3)
+        centred_text(d, (4, 4, 67, 67), label, font(30, bold=True), (110, 110, 110, 255))
+        save_png(medal, f"gui/overlays/{name}_locked.png")
+        d.ellipse([4, 4, 67, 67], fill=colour + (255,), outline=(255, 240, 170, 255), width=3)
+        centred_text(d, (4, 4, 67, 67), label, font(30, bold=True), (255, 255, 255, 255),
+                     shadow=(0, 0, 0, 140))
         save_png(medal, f"gui/overlays/{name}.png")
 
     star = new_rgba((28, 28))
@@ -1201,6 +1246,7 @@ def main():
     lab()
     overlay_pictures()
     widget_pictures()
+    minigame_gui_pictures()
     mesh_pictures()
     lock_pictures()
     puzzle_pictures()

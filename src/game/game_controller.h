@@ -455,6 +455,10 @@ class cGameController {
   std::vector<cLocationInfo*> visitedHistory;
   bool resetHistoryOnNextSwitch = false;
 
+  // Raised by a mini-game around the idle update of the scene (its `pick_objects_by_bbox`
+  // setting, or a puzzle not started yet); lowered right after.
+  bool pickObjectsByBbox = false;
+
   // The hand cursor was applied outside a modal window; cleared once an object is hovered.
   bool handCursorApplied = false;
   // The player's wide-screen and full-screen settings at the in-game menu's last look.

@@ -5,7 +5,7 @@
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
-#include "states/minigame_state_standin.h"
+#include "minigames/base/minigame_state.h"
 #include "states/state_registry.h"
 #include "states/state_services.h"
 

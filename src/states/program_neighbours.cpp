@@ -5,7 +5,7 @@
 #include "states/custom_mg_state.h"
 #include "states/cutscene_player.h"
 #include "states/cutscene_state.h"
-#include "states/minigame_state_standin.h"
+#include "minigames/base/minigame_state.h"
 #include "states/shop_state.h"
 #include "states/state_registry.h"
 

@@ -9,7 +9,7 @@
 #include "states/cutscene_state.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
-#include "states/minigame_state_standin.h"
+#include "minigames/base/minigame_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
 #include "states/splash_screen.h"

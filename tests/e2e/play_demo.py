@@ -6,6 +6,7 @@
     play_demo.py restart --game G --probe P --repo R --out DIR --home H
     play_demo.py damaged --game G --probe P --repo R --out DIR
     play_demo.py lockbox --game G --probe P --repo R --out DIR [--home H]
+    play_demo.py minigame --game G --probe P --repo R --out DIR [--home H]
     play_demo.py cutscene --game G --probe P --repo R --out DIR [--home H]
     play_demo.py overlays --game G --probe P --repo R --out DIR [--home H]
     play_demo.py widgets --game G --probe P --repo R --out DIR --home H
@@ -29,6 +30,10 @@ cutscene a fresh player clicks the hall's portrait: the intro plays on the bars,
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
          inside the lockbox, which is solved and closed.
+minigame a fresh player opens the hall's lockbox: the mini-game buttons take the hint's
+         place and the skip charges its five lamps; the charged skip opens the box and
+         returns to the hall; the save holds lockbox_puzzle_complete and the instance's
+         section complete 1.
 overlays a fresh player finds the pages and purses of the study and the garden and reads the
          study's note, buys the shop's lamp, opens and closes the awards, pages and shop
          screens, quits and checks the three saved sections; started again, the shop shows
@@ -129,6 +134,7 @@ ROOM_VIEW = Region(936, 330, 70, 52)       # hall: the small room view on the wa
 KEYHOLE_SIDES = Region(706, 640, 16, 46)   # study: the keyhole plate left of the slot
 KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside the round top
 KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
+MG_SKIP = Region(840, 626, 176, 142)       # the mini-game buttons: help, reset, the skip
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -200,13 +206,17 @@ CHECKS = {
     "porthole-shut": [(SEA_SKY, ref("porthole_shut"))],
     "keyhole": [(KEYHOLE_SIDES, ref("keyhole_sides")), (KEYHOLE_TOP, ref("keyhole_top"))],
     "hall-again": [(ROOM_VIEW, ref("room_view"))],
+    # The skip charged: all five lamps lit above it, beside the help and reset buttons.
+    "skip-charged": [(MG_SKIP, ref("minigame_skip_charged"))],
+    "lockbox-skipped": [(LOCKBOX, ref("lockbox_opened")), (MG_SKIP, ref("minigame_gui_gone"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
                   "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2,
-                  "lockbox-note": 1.5, "lockbox-solved": 7.0, "garden-quiet": 9.0}
+                  "lockbox-note": 1.5, "lockbox-solved": 7.0, "garden-quiet": 9.0,
+                  "skip-charged": 12.0, "lockbox-skipped": 1.5}
 REFRESH_SPLASH = 8.0
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
@@ -417,6 +427,40 @@ def run_lockbox(s):
     expect("host section", s.section("custom_mg_state", "custom_mg_cnt:int",
                                      "custom_current:string"),
            {"custom_mg_cnt": "1", "custom_current": "lockbox_puzzle"})
+
+
+def open_lockbox(s):
+    """From the hall: the lockbox's close-up, its puzzle started (the skip begins to charge)."""
+    s.click(475, 422)
+    s.step("lockbox-open")
+
+
+def skip_lockbox(s):
+    """In the open lockbox: waits for the skip's fifth lamp, then skips: the box opens and
+    the close-up goes, back in the hall with the hint in its place again."""
+    s.step("skip-charged")
+    s.click(964, 692)
+    s.step("lockbox-skipped")
+
+
+def run_minigame(s):
+    """The hall's lockbox as a mini-game: its skip charges over five seconds and, clicked,
+    completes it as skipped."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall
+    s.step("hall-again")              # the room view only: the curtain may swing over the rug
+    open_lockbox(s)
+    skip_lockbox(s)
+    s.quit()
+    if s.args.refresh:
+        return
+    save = s.saved()
+    for flag in ("lockbox_puzzle", "lockbox_puzzle_complete"):
+        expect(f"flag {flag}", flag in save["flags"], True)
+    expect("state", s.section("game_controller", "current_state:int"), {"current_state": "0"})
+    expect("instance section", s.section("lockbox_puzzle", "started:bool", "complete:bool"),
+           {"started": "0", "complete": "1"})
 
 
 def run_widgets(s):
@@ -751,7 +795,7 @@ def run_windows(s):
 
 
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
-             "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
+             "lockbox": run_lockbox, "minigame": run_minigame, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
              "lock_restart": run_lock_restart, "puzzles": run_puzzles,
              "damaged": run_damaged}

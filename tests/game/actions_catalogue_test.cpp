@@ -10,7 +10,7 @@
 #include "scene/transformation_controller.h"
 #include "states/custom_mg_state.h"
 #include "states/game_state.h"
-#include "states/minigame_state_standin.h"
+#include "minigames/base/minigame_state.h"
 #include "states/program_neighbours.h"
 #include "states/state_registry.h"
 #include "widgets/pager.h"

@@ -14,7 +14,7 @@
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "platform/framework/platform.h"
-#include "states/minigame_state_standin.h"
+#include "minigames/base/minigame_state.h"
 #include "states/program_neighbours.h"
 #include "states/state_registry.h"
 #include "states_test_support.h"
@@ -75,9 +75,9 @@ class CustomMGStateTest : public cStatesTest {
     return dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
   }
   // Stores a section as the instance's own save.
-  static void StoreSection(const std::string& name, float playTime) {
+  static void StoreSection(const std::string& name, bool complete) {
     cPropertyBag bag;
-    bag.SetFloat("play_time", playTime);
+    bag.SetBool("complete", complete);
     ASSERT_TRUE(Profiles().SavePropertyBag(name, &bag));
   }
 
@@ -234,6 +234,7 @@ TEST_F(CustomMGStateTest, FramesEnteringAndLeavingGoToTheSelectedInstance) {
   EXPECT_EQ(host.GetSelected(), nullptr);
   host.SelectCustomMinigame("p", "", true);
   cMinigameState* p = host.GetSelected();
+  p->started = true;  // its play time runs
   p->Leave();
   host.Enter();
   EXPECT_TRUE(host.active);
@@ -271,8 +272,8 @@ TEST_F(CustomMGStateTest, SaveListsInstancesInNameOrderWithASectionEach) {
   cCustomMGState host;
   host.SelectCustomMinigame("b", "minigame_wires", true);
   host.SelectCustomMinigame("a", "", true);
-  host.GetInstances()["a"]->playTime = 2.5f;
-  host.GetInstances()["b"]->playTime = 7.0f;
+  host.GetInstances()["a"]->complete = true;
+  host.GetInstances()["b"]->started = true;
   host.SelectCustomMinigame("b", "", false);
 
   controller.saveInProgress = true;
@@ -298,12 +299,12 @@ TEST_F(CustomMGStateTest, SaveListsInstancesInNameOrderWithASectionEach) {
   EXPECT_EQ(type1, 26);
   EXPECT_EQ(bag.GetCount(), 6);
 
-  for (const auto& [section, want] : {std::pair<const char*, float>{"a", 2.5f}, {"b", 7.0f}}) {
+  for (const auto& [section, want] : {std::pair<const char*, bool>{"a", true}, {"b", false}}) {
     cPropertyBag own;
     ASSERT_TRUE(Profiles().LoadPropertyBag(section, &own)) << section;
-    float playTime = -1;
-    EXPECT_TRUE(own.GetFloat("play_time", playTime)) << section;
-    EXPECT_FLOAT_EQ(playTime, want) << section;
+    bool complete = !want;
+    EXPECT_TRUE(own.GetBool("complete", complete)) << section;
+    EXPECT_EQ(complete, want) << section;
   }
   // Nothing selected: no custom_current.
   cCustomMGState empty;
@@ -320,7 +321,7 @@ TEST_F(CustomMGStateTest, LoadRebuildsTheInstancesAndTheSelection) {
   cCustomMGState saved;
   saved.SelectCustomMinigame("b", "minigame_stones", true);
   saved.SelectCustomMinigame("a", "minigame_wires", true);
-  saved.GetSelected()->playTime = 4.0f;
+  saved.GetSelected()->complete = true;
   cPropertyBag bag;
   saved.SaveState(bag);
   ASSERT_TRUE(bag.Serialize());
@@ -336,14 +337,16 @@ TEST_F(CustomMGStateTest, LoadRebuildsTheInstancesAndTheSelection) {
   EXPECT_EQ(int(instances.at("b")->GetStateId()), 16);
   EXPECT_EQ(instances.at("a")->name, "a");
   EXPECT_EQ(instances.at("b")->name, "b");
-  EXPECT_FLOAT_EQ(instances.at("a")->playTime, 4.0f) << "from its own section";
+  EXPECT_TRUE(instances.at("a")->complete) << "from its own section";
+  EXPECT_FALSE(instances.at("b")->complete);
   EXPECT_EQ(host.GetSelected(), instances.at("a"));
   EXPECT_STREQ(host.GetName(), "minigame_wires");
-  EXPECT_EQ(host.GetHandlerCount(), 61u) << "the selected instance's commands";
+  EXPECT_EQ(host.GetHandlerCount(), 73u)
+      << "the selected instance's commands: the global ones and the twelve of a mini-game";
 }
 
 TEST_F(CustomMGStateTest, DamagedListsLoadWhatTheyCan) {
-  StoreSection("with_section", 9.0f);
+  StoreSection("with_section", true);
   struct stEntry {
     const char* name;
     int32_t type;
@@ -382,7 +385,7 @@ TEST_F(CustomMGStateTest, DamagedListsLoadWhatTheyCan) {
     for (const auto& [name, id] : c.want) {
       ASSERT_EQ(instances.count(name), 1u) << c.label << ": " << name;
       EXPECT_EQ(int(instances.at(name)->GetStateId()), id) << c.label << ": " << name;
-      EXPECT_FLOAT_EQ(instances.at(name)->playTime, 0.0f) << "no section: the empty bag";
+      EXPECT_FALSE(instances.at(name)->complete) << "no section: the empty bag";
     }
     if (c.selected) {
       ASSERT_NE(host.GetSelected(), nullptr) << c.label;
@@ -399,7 +402,7 @@ TEST_F(CustomMGStateTest, DamagedListsLoadWhatTheyCan) {
   bag.SetInt("type_0", 35);
   cCustomMGState host;
   host.LoadState(bag);
-  EXPECT_FLOAT_EQ(host.GetInstances().at("with_section")->playTime, 9.0f);
+  EXPECT_TRUE(host.GetInstances().at("with_section")->complete);
 }
 
 TEST_F(CustomMGStateTest, TheControllersSaveAndLoadUseTheHostsOwnSection) {
@@ -492,13 +495,15 @@ TEST_F(CustomMGStateTest, RegisteredMinigamesAreStandInsWithTheirIdsAndNames) {
 }  // namespace
 
 namespace {
-// The stand-in reads its skip time on its first entry and again when asked; in custom mode
-// that is the custom skip recharge.
+// A mini-game reads its skip time on its first entry when there is a game settings document,
+// and again when asked; in custom mode that is the custom skip recharge.
 TEST_F(CustomMGStateTest, SkipTimeIsReadOnFirstEntryAndOnRefresh) {
   controller.SetFlag("custom_mode", true);
   controller.customMode.skipRecharge = 42.0f;
   cMinigameState minigame(kStateMinigameStones);
   minigame.Enter();
+  EXPECT_FLOAT_EQ(minigame.skipTime, 0.0f) << "no game settings document: nothing read";
+  minigame.RefreshSkipTime();
   EXPECT_FLOAT_EQ(minigame.skipTime, 42.0f);
   controller.customMode.skipRecharge = 17.0f;
   minigame.Enter();  // active already: nothing

@@ -1,0 +1,399 @@
+#include "minigames/base/minigame_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/application.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "game/panels_standins.h"
+#include "platform/framework/debug.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/achievements_state.h"
+#include "states/play_state.h"
+#include "states/state_registry.h"
+#include "states/state_services.h"
+#include "widgets/cooldown.h"
+#include "xml/xml_helpers.h"
+
+namespace {
+
+constexpr const char* kDefaultSkipName = "minigame_skip";
+
+// TODO: the match-three collapse game answers whether it holds a game under this name; until
+// it is built no mini-game has that alternative.
+bool CollapseGameHasGame(const std::string& /*name*/) { return false; }
+
+void SetCooldownValue(cObject* object, float value) {
+  if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(object)) cooldown->SetValue(value);
+}
+
+bool NameContainsSkip(const cObject* sender) {
+  return sender && sender->GetName().find("skip") != std::string::npos;
+}
+
+void ShowObject(cObject* object, bool show, float fade) {
+  if (object) object->SetVisible(show, fade, false);
+}
+
+}  // namespace
+
+bool HasFixedMinigameName(int id) {
+  switch (id) {
+    case kStateMinigameBeam:
+    case kStateMinigameMills:
+    case kStateMinigameWires:
+    case kStateMinigameStoneFlap:
+    case kStateMinigameShip:
+    case kStateMinigameCrossedChains:
+    case kStateMinigameRopes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+cMinigameState::cMinigameState() {
+  RegisterHandler("ExitGame", cPlayStateStandIn::ExitGame);
+  RegisterHandler("GetItemFromInventory", cPlayStateStandIn::GetItemFromInventory);
+  RegisterHandler("ScrollInventoryLeft", cPlayStateStandIn::ScrollInventoryLeft);
+  RegisterHandler("ScrollInventoryRight", cPlayStateStandIn::ScrollInventoryRight);
+  RegisterHandler("StartMinigame", StartMinigame);
+  RegisterHandler("EndMinigame", EndMinigame);
+  RegisterHandler("ResetMinigame", ResetMinigame);
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+  RegisterHandler("ShowHelp", ShowHelp);
+  RegisterHandler("ShowHint", ShowHint);
+  RegisterHandler("ShowMinigameGUI", ShowMinigameGUICommand);
+  RegisterHandler("HideMinigameGUI", HideMinigameGUI);
+}
+
+cMinigameState::cMinigameState(enGameStateId id) : cMinigameState() {
+  name = GetGameStateName(id);
+  m_id = id;
+  m_fixedName = HasFixedMinigameName(id);
+}
+
+const char* cMinigameState::GetName() const {
+  return m_fixedName ? GetGameStateName(m_id) : name.c_str();
+}
+
+cGameController* cMinigameState::GetController() const {
+  return controller ? controller : gApplication->gameController;
+}
+
+std::string cMinigameState::GetSettingsPath() const { return std::string("root/") + GetName(); }
+
+bool cMinigameState::ReadSkipRecharges() const {
+  cGameController* c = GetController();
+  if (!c) return true;
+  if (c->IsCustomMode()) return c->customMode.skip;
+  return !c->IsExpertMode();
+}
+
+void cMinigameState::Enter() {
+  if (active) return;
+  cGameState::Enter();
+  cGameController* c = controller;
+  std::string skipName = kDefaultSkipName;
+  std::string additionalName;
+  if (!loaded && c && c->gameSettings.loaded) {
+    if (TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str())) {
+      XmlGetString(node, "skip_button_name", skipName);
+      XmlGetString(node, "additional_skip_name", additionalName);
+      XmlGetBool(node, "awards_enabled", awardsEnabled);
+      XmlGetBool(node, "show_mg_gui", showGui);
+      XmlGetBool(node, "show_mg_reset", showReset);
+      XmlGetBool(node, "show_mg_panel", showPanel);
+      XmlGetBool(node, "show_mg_skip", showSkip);
+      XmlGetBool(node, "pick_objects_by_bbox", pickByBbox);
+      XmlGetBool(node, "saving_enabled", savingEnabled);
+    }
+    skipTime = c->GetSkipTime(GetSettingsPath());
+    match3Alternative = CollapseGameHasGame(GetName());
+  }
+  if (!skipButton) FindSkipButton(skipName);
+  // An empty name would match the first unnamed object.
+  if (!additionalSkipButton && !additionalName.empty() && c) {
+    cObject* root = c->GetActiveRoot();
+    cObject* found = root ? root->FindChild(additionalName, true) : nullptr;
+    if (found && found->GetKind() == GUI::cCooldown::kKind) additionalSkipButton = found;
+  }
+  if (started && showGui) ShowMinigameGUI(true);
+}
+
+void cMinigameState::FindSkipButton(const std::string& skipName) {
+  cGameController* c = controller;
+  if (!c) return;
+  cObject* found = nullptr;
+  if (cObject* location = c->GetCurrentLocationRoot()) found = location->FindChild(skipName, true);
+  if (!found) {
+    if (cObject* gui = c->GetMainGuiRoot()) found = gui->FindChild(skipName, true);
+    // The indicator frames are the skip button's siblings in the GUI: the first and second
+    // children of its parent.
+    if (found && found->GetParent()) {
+      cObject* parent = found->GetParent();
+      if (cObject* first = parent->GetChild(0); first && first != found) frameObject = first;
+      if (cObject* second = parent->GetChild(1); second && second != found)
+        secondFrameObject = second;
+    }
+  }
+  if (!found) {
+    RO50::pfWriteDbg("Skip button is missing in %s minigame state\n", GetName());
+    return;
+  }
+  if (found->GetKind() != GUI::cCooldown::kKind) return;
+  skipButton = found;
+  skipRecharges = ReadSkipRecharges();
+}
+
+void cMinigameState::Leave() {
+  if (!active) return;
+  ShowMinigameGUI(false);
+  cGameController* c = GetController();
+  if (c && c->GetMainGuiRoot()) c->SendMessage(c->GetMainGuiRoot(), "$match3_btn_hide", false);
+  active = false;
+}
+
+void cMinigameState::Draw() { DrawLocationScene(); }
+
+void cMinigameState::Update(float dt) {
+  iStateServices& services = StateServices();
+  if (lockDepth > 0) {
+    services.UpdateGui(dt);
+    services.UpdateController(dt);
+    return;
+  }
+  cGameController* c = GetController();
+  if (started && !complete) {
+    playTime += dt;
+    skipCharge = skipRecharges ? skipCharge + dt : 0;
+    skipCharge = std::clamp(skipCharge, 0.0f, std::max(skipTime, 0.0f));
+    // Without a skip time there is nothing to charge: a recharging skip is ready at once,
+    // one that does not recharge stays empty; either way every frame counts as reached.
+    float fraction;
+    if (skipTime > 0)
+      fraction = skipCharge / skipTime;
+    else
+      fraction = skipRecharges ? 1.0f : 0.0f;
+    if (frameObject && c && c->hint) {
+      const size_t n = frameObject->GetGraphicsCount();
+      const float fade = c->hint->fadeFrames && n > 0 && skipTime > 0 ? skipTime / float(n) : 0;
+      const int k = skipRecharges && skipTime > 0 ? int(fraction * float(n)) : int(n);
+      const bool onlyCurrent = c->hint->onlyCurrentFrame;
+      ShowChargeFrames(frameObject, n, k, fade, onlyCurrent);
+      if (secondFrameObject) ShowChargeFrames(secondFrameObject, n, k, fade, onlyCurrent);
+    }
+    SetCooldownValue(skipButton, fraction);
+    SetCooldownValue(additionalSkipButton, fraction);
+  }
+  services.UpdateGui(dt);
+  if (c) c->pickObjectsByBbox = pickByBbox || !started;
+  services.UpdateScene(dt);
+  if (c) c->pickObjectsByBbox = false;
+  services.UpdateController(dt);
+}
+
+void cMinigameState::ShowChargeFrames(cObject* frames, size_t count, int current, float fade,
+                                      bool onlyCurrent) {
+  for (size_t i = 0; i < count; ++i) {
+    cGraphics* g = frames->GetGraphics(i);
+    if (!g) continue;
+    const int index = int(i);
+    if (index == current) {
+      g->SetVisible(true, fade);
+    } else if (index == current - 1) {
+      g->SetVisible(true, 0);
+    } else if ((onlyCurrent || current == 0) && g->IsVisible()) {
+      g->SetVisible(false, 0);
+    }
+  }
+}
+
+void cMinigameState::RefreshSkipTime() {
+  cGameController* c = GetController();
+  if (!c) return;
+  const float time = c->GetSkipTime(GetSettingsPath());
+  if (time != skipTime) {
+    skipTime = time;
+    skipCharge = std::clamp(skipCharge, 0.0f, std::max(time, 0.0f));
+  }
+  skipRecharges = ReadSkipRecharges();
+}
+
+void cMinigameState::Start() {
+  if (complete) return;
+  skipCharge = 0;
+  started = true;
+  playTime = 0;
+  complete = false;
+  RefreshSkipTime();
+  if (showGui) ShowMinigameGUI(true);
+  cGameController* c = GetController();
+  if (!c) return;
+  cObject* activeRoot = c->GetActiveRoot();
+  cObject* location = c->GetCurrentLocationRoot();
+  if (activeRoot && activeRoot != location) {
+    if (cObject* opener = cObject::FindObjectThatShows(location, activeRoot->GetName()))
+      opener->SetHintPriority(120);
+    c->RefreshItemMakerIndicators();
+  }
+}
+
+namespace {
+// The object that hears a mini-game's completion and reset: the item maker while it shows,
+// else the location.
+cObject* MinigameEventTarget(cGameController& c) {
+  cObject* maker = c.inventory.itemMakerRoot;
+  if (maker && maker->IsVisible()) return maker;
+  return c.GetCurrentLocationRoot();
+}
+
+void AddAward(const char* award) {
+  if (cAchievementsState* achievements = GetAchievementsState())
+    achievements->AddAwardProgress(award, 1, true);
+}
+}  // namespace
+
+void cMinigameState::Complete(cObject* sender) {
+  if (complete) return;
+  complete = true;
+  started = false;
+  if (skipButton) {
+    if (skipButton->IsEnabled()) skipButton->SetEnabled(false, false);
+    SetCooldownValue(skipButton, 0);
+  }
+  cGameController* c = GetController();
+  const std::string nameFlag = std::string("$") + GetName();
+  const bool skipped = NameContainsSkip(sender);
+  if (c) {
+    if (skipped) c->SetFlag("$minigame_skipped", true);
+    c->SetFlag(nameFlag, true);
+    if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnComplete, false);
+    c->SetFlag(nameFlag, false);
+    c->SetFlag("$minigame_skipped", false);
+  }
+  ShowMinigameGUI(false);
+  if (awardsEnabled) {
+    if (skipCharge < skipTime) {
+      for (const char* award : {"award_mg_before_skip_1", "award_mg_before_skip_2",
+                                "award_mg_before_skip_3", "award_mg_before_skip_4",
+                                "award_mg_before_skip_5"})
+        AddAward(award);
+    }
+    if (!skipped) {
+      for (const char* award : {"award_mg_without_skipping_1", "award_mg_without_skipping_2",
+                                "award_mg_without_skipping_3", "award_mg_without_skipping_4"})
+        AddAward(award);
+      if (playTime > 300) AddAward("award_time_to_win1");
+    }
+  }
+  if (!c) return;
+  cObject* activeRoot = c->GetActiveRoot();
+  cObject* location = c->GetCurrentLocationRoot();
+  if (activeRoot && activeRoot != location) {
+    if (cObject* opener = cObject::FindObjectThatShows(location, activeRoot->GetName()))
+      opener->SetHintPriority(100);
+    c->RefreshItemMakerIndicators();
+  }
+  c->SetFlag(std::string(GetName()) + "_complete", true);
+}
+
+void cMinigameState::ResetPuzzle() {
+  if (!started || complete) return;
+  cGameController* c = GetController();
+  if (!c) return;
+  const std::string nameFlag = std::string("$") + GetName();
+  c->SetFlag(nameFlag, true);
+  if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnReset, false);
+  c->SetFlag(nameFlag, false);
+}
+
+void cMinigameState::ShowMinigameGUI(bool show) {
+  cGameController* c = GetController();
+  if (!c) return;
+  const std::string nameFlag = std::string("$") + GetName();
+  c->SetFlag(nameFlag, true);
+  cObject* gui = c->GetMainGuiRoot();
+  if (gui) {
+    ShowObject(gui->FindChild("hint", true), !(show && showSkip), 0);
+    // The GUI's own skip button, whatever name the mini-game's skip button has.
+    ShowObject(gui->FindChild(kDefaultSkipName, true), show && showSkip, 0);
+    if (cObject* help = gui->FindChild("help", true)) {
+      // Hidden at once first, so that it fades in afresh (and leaves the modal stack).
+      if (help->IsVisible()) help->SetVisible(false, 0, false);
+      help->SetVisible(show && showPanel, c->defaultFadeTime, false);
+    }
+  }
+  ShowObject(additionalSkipButton, show && showSkip, c->defaultFadeTime);
+  if (gui) ShowObject(gui->FindChild("minigame_reset", true), show && showReset, 0);
+  cGoalsList& goals = cGoalsList::Instance();
+  ShowObject(goals.panel, !show && !goals.goals.empty(), 0);
+  if (gui) {
+    const bool offer = !complete && started && show && match3Alternative;
+    c->SendMessage(gui, offer ? "$match3_btn_show" : "$match3_btn_hide", false);
+  }
+  c->SetFlag(nameFlag, false);
+}
+
+void cMinigameState::Reset() {
+  skipCharge = 0;
+  skipTime = 0;
+  playTime = 0;
+  started = false;
+  complete = false;
+  skipButton = nullptr;
+  additionalSkipButton = nullptr;
+  ShowMinigameGUI(false);
+  cGameState::Reset();
+}
+
+void cMinigameState::SaveState(cPropertyBag& bag) {
+  const uint8_t startedByte = started ? 1 : 0;
+  const uint8_t completeByte = complete ? 1 : 0;
+  bag.SetBlob(1, "started", &startedByte);
+  bag.SetBlob(1, "complete", &completeByte);
+}
+
+void cMinigameState::LoadState(cPropertyBag& bag) {
+  bag.GetBool("started", started);
+  bag.GetBool("complete", complete);
+}
+
+bool cMinigameState::IsSavingEnabled() const {
+  const cGameState* previous = GetPreviousGameState();
+  if (previous && savingEnabled) return previous->GetStateId() != kStateMGCollector;
+  return savingEnabled;
+}
+
+// ---- cMinigameStateEx ----
+
+cMinigameStateEx::stSettingsNode cMinigameStateEx::GetSettingsNode() const {
+  stSettingsNode settings;
+  if (cGameController* c = GetController(); c && c->gameSettings.loaded) {
+    settings.document = &c->gameSettings;
+    settings.node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  }
+  return settings;
+}
+
+void cMinigameStateEx::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  stSettingsNode settings = GetSettingsNode();
+  LoadField(settings);
+}
+
+void cMinigameStateEx::PreInit() {
+  if (loaded) return;
+  stSettingsNode settings = GetSettingsNode();
+  InitField(settings);
+}
+
+void cMinigameStateEx::Reset() {
+  cMinigameState::Reset();
+  ResetField();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// cMinigameState: the base of every mini-game state, and the plain class that the custom
+// mini-game host makes for a template that names no registered mini-game.
+//
+// A mini-game is played inside a location: its puzzle lies in the location's root or in a
+// modal panel over it, its buttons in the main GUI. The base reads the mini-game's settings
+// node ("root/" + GetName()), finds the skip button (a cooldown that charges with play time)
+// and the indicator frames beside it, counts the play time, switches the mini-game buttons of
+// the GUI, raises the completion flags, events and awards, and saves `started` and
+// `complete`. Scripts drive it through its commands; a derived class registers its own
+// handler under a base command's name to replace it, and calls the base's handlers itself
+// where the base's work is still wanted.
+//
+// The four object pointers are borrowed from trees the state does not own (the location, the
+// main GUI root).
+#include <string>
+
+#include "states/game_state.h"
+
+class TiXmlNode;
+struct stXmlDocument;
+
+class cMinigameState : public cGameState {
+ public:
+  // A plain instance: id 35 (none), name "minigame".
+  cMinigameState();
+  // A registered mini-game whose own class is not built yet: its id and its name.
+  explicit cMinigameState(enGameStateId id);
+
+  enGameStateId GetStateId() const override { return m_id; }
+  const char* GetName() const override;
+  // Settings on a first entry, the skip button and its indicator frames, the GUI of a
+  // started puzzle. Nothing while already active.
+  void Enter() override;
+  void Leave() override;
+  // The location root, the location transition, the controller's layers.
+  void Draw() override;
+  // Play time, skip charge, indicator frames and skip value; then the controller's steps.
+  void Update(float dt) override;
+  // Keys `started` then `complete`, one byte each.
+  void SaveState(cPropertyBag& bag) override;
+  // A missing key keeps the field.
+  void LoadState(cPropertyBag& bag) override;
+  // A new game: not started, nothing charged, the settings read again at the next Enter.
+  void Reset() override;
+  // Off after the mini-game collector; otherwise `saving_enabled`.
+  bool IsSavingEnabled() const override;
+
+  // The mini-game buttons of the main GUI for a shown or hidden mini-game GUI.
+  virtual void ShowMinigameGUI(bool show);
+  // Re-reads the skip time for the current difficulty and whether the skip recharges.
+  void RefreshSkipTime();
+
+  // The commands (each returns true). All but ShowHelp act on the current mini-game
+  // (GetActiveGameState when it is a cMinigameState) and do nothing without one.
+  static bool StartMinigame(enEventType event, cObject* sender);
+  static bool EndMinigame(enEventType event, cObject* sender);
+  static bool ResetMinigame(enEventType event, cObject* sender);
+  static bool CompleteMinigame(enEventType event, cObject* sender);
+  static bool ShowHelp(enEventType event, cObject* sender);
+  static bool ShowHint(enEventType event, cObject* sender);
+  static bool ShowMinigameGUICommand(enEventType event, cObject* sender);
+  static bool HideMinigameGUI(enEventType event, cObject* sender);
+  // The current mini-game as the commands find it; null when the active state is none.
+  static cMinigameState* GetCurrentMinigame();
+
+  // The work of the commands on this mini-game.
+  void Start();
+  void Complete(cObject* sender);
+  void ResetPuzzle();
+
+  // The name GetName answers (the custom host sets the instance name here).
+  std::string name = "minigame";
+  bool started = false;
+  bool complete = false;
+  bool awardsEnabled = true;
+  bool showGui = true;
+  bool savingEnabled = true;
+  bool showReset = true;
+  bool showSkip = true;
+  bool showPanel = true;
+  bool pickByBbox = false;
+  bool match3Alternative = false;
+  bool skipRecharges = true;
+  float skipTime = 0;
+  float skipCharge = 0;
+  float playTime = 0;
+  cObject* skipButton = nullptr;
+  cObject* additionalSkipButton = nullptr;
+  cObject* frameObject = nullptr;
+  cObject* secondFrameObject = nullptr;
+
+ protected:
+  // The controller the state works with: its own, else the application's.
+  cGameController* GetController() const;
+  // "root/" + GetName().
+  std::string GetSettingsPath() const;
+
+ private:
+  // Sets the charged frames of one indicator layer.
+  void ShowChargeFrames(cObject* frames, size_t count, int current, float fade, bool onlyCurrent);
+  // The skip fills while it recharges under the current difficulty.
+  bool ReadSkipRecharges() const;
+  void FindSkipButton(const std::string& skipName);
+
+  enGameStateId m_id = kStateNone;
+  bool m_fixedName = false;
+};
+
+// A mini-game that builds its board from its settings node: the node goes to ResetField,
+// LoadField and InitField, which do nothing here.
+class cMinigameStateEx : public cMinigameState {
+ public:
+  // The settings node (null when the document has none) and its document.
+  struct stSettingsNode {
+    TiXmlNode* node = nullptr;
+    stXmlDocument* document = nullptr;
+  };
+  using cMinigameState::cMinigameState;
+
+  // The base's Enter, then LoadField on a first entry.
+  void Enter() override;
+  // InitField on a first entry (the location's objects are loaded by now).
+  void PreInit() override;
+  // The base's Reset, then ResetField.
+  void Reset() override;
+
+  virtual void ResetField() {}
+  virtual void LoadField(stSettingsNode& /*settings*/) {}
+  virtual void InitField(stSettingsNode& /*settings*/) {}
+
+ protected:
+  stSettingsNode GetSettingsNode() const;
+};
+
+// True for the mini-game ids whose class answers its fixed name from GetName.
+bool HasFixedMinigameName(int id);

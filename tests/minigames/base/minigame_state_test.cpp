@@ -1,0 +1,509 @@
+// The mini-game base on the registered states: the skip charge and its indicator frames, the
+// completion with its flags, events and awards, the guards of the commands, their routing, the
+// mini-game GUI, saving, and the pick-by-bounding-box flag.
+#include <cmath>
+
+#include "game_state_test_kit.h"
+#include "minigames/base/minigame_state.h"
+#include "app/property_bag.h"
+#include "scene/graphics.h"
+#include "states/custom_mg_state.h"
+
+namespace {
+
+const char* const kLab =
+    "<object name='lab'>"
+    "  <event type='OnComplete'/><event type='OnReset'/><event type='OnHelpRequest'/>"
+    "  <object name='lab_opener'>"
+    "    <event type='OnMouseClick'>"
+    "      <action type='ShowObject' object='lab_panel' value='true'/>"
+    "    </event>"
+    "  </object>"
+    "  <object name='lab_panel' modal='true' visible='false'>"
+    "    <object name='panel_skip' type='cooldown'/>"
+    "  </object>"
+    "</object>";
+
+class MinigameBaseTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    StartGame("minigames/game_settings.xml");
+    SetLocation(kLab);
+  }
+  // The registered mini-game of id 16 ("minigame_stones", skip time 60), entered.
+  cMinigameState* EnterStones() {
+    SwitchTo(kStateMinigameStones);
+    return dynamic_cast<cMinigameState*>(gApplication->currentState);
+  }
+  // A named instance of the custom host (settings node root/<name>), the host entered.
+  cMinigameState* EnterInstance(const std::string& name) {
+    auto* host = dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+    host->SelectCustomMinigame(name, "lockbox", true);
+    SwitchTo(kStateCustomMinigame);
+    return host->GetSelected();
+  }
+  // Every state made anew, as at a new start of the program.
+  void Restart() {
+    gApplication->currentState = nullptr;
+    gApplication->stateHistory.clear();
+    UnregisterStates();
+    RegisterStates();
+    GetAchievementsState()->LoadConfig();
+    for (const char* flag : {"expert_mode", "custom_mode"}) controller->SetFlag(flag, false);
+    cObject* popup = Gui("award_message");
+    popup->SetVisible(false, 0, false);
+    for (cGraphics* g : popup->GetGraphicsList()) g->SetVisible(false, 0);
+  }
+  // The awards popped up, in the order they were counted: the one shown, then the queue.
+  std::vector<std::string> AwardOrder() {
+    std::vector<std::string> order;
+    cObject* popup = Gui("award_message");
+    cAchievementsState* achievements = GetAchievementsState();
+    while (popup->IsVisible()) {
+      for (const stAward& a : achievements->GetAwards())
+        if (cGraphics* g = popup->FindGraphics(a.name); g && g->IsVisible()) order.push_back(a.name);
+      popup->SetVisible(false, 0, false);
+      achievements->ShowNextAwardMessage();
+    }
+    return order;
+  }
+  GUI::cCooldown* Skip() { return dynamic_cast<GUI::cCooldown*>(Gui("minigame_skip")); }
+  std::string Shown(const std::string& object) {
+    std::string out;
+    cObject* o = Gui(object);
+    for (size_t i = 0; i < o->GetGraphicsCount(); ++i)
+      if (o->GetGraphics(i)->IsVisible()) out += std::to_string(i);
+    return out;
+  }
+};
+
+TEST_F(MinigameBaseTest, SkipChargesByDifficulty) {
+  struct stCase {
+    const char* label;
+    bool expert, custom, customSkip;
+    float value;         // of the skip button after 31 s of play
+    const char* frames;  // the indicator frames shown
+    const char* glow;    // the second layer (three frames)
+  };
+  const stCase cases[] = {
+      {"normal", false, false, true, 31.0f / 60, "012", "012"},
+      {"custom with the skip on", false, true, true, 31.0f / 60, "012", "012"},
+      {"expert", true, false, true, 0, "3", ""},
+      {"custom with the skip off", false, true, false, 0, "3", ""},
+  };
+  for (const stCase& c : cases) {
+    Restart();
+    controller->SetFlag("expert_mode", c.expert);
+    controller->SetFlag("custom_mode", c.custom);
+    controller->customMode.skip = c.customSkip;
+    controller->customMode.skipRecharge = 60;
+    controller->hint->onlyCurrentFrame = false;  // every reached frame stays shown
+    for (const char* layer : {"skip_frames", "skip_glow"})
+      for (cGraphics* g : Gui(layer)->GetGraphicsList()) g->SetVisible(false, 0);
+    cMinigameState* m = EnterStones();
+    ASSERT_NE(m, nullptr);
+    Command("StartMinigame");
+    Frames(62, 0.5f);
+    EXPECT_FLOAT_EQ(m->playTime, 31) << c.label;
+    EXPECT_FLOAT_EQ(m->skipCharge, c.value > 0 ? 31 : 0) << c.label;
+    EXPECT_FLOAT_EQ(Skip()->GetTarget(), c.value) << c.label;
+    EXPECT_EQ(Shown("skip_frames"), c.frames) << c.label;
+    EXPECT_EQ(Shown("skip_glow"), c.glow) << c.label;
+  }
+}
+
+// 4 frames, skip time 60, a charge of 31 s: frame 2 is the newest (fading in over 60 / 4 s
+// with hint_fade), frame 1 shows at once. Charged step by step the frames accumulate, unless
+// only the newest two may stay.
+TEST_F(MinigameBaseTest, TheNewestFrameFadesInOverAQuarterOfTheSkipTime) {
+  struct stCase {
+    const char* label;
+    bool fade, onlyCurrent;
+    float fadeOfNewest;
+    const char* stepByStep;
+  };
+  const stCase cases[] = {
+      {"hint_fade", true, false, 15, "012"},
+      {"no fade", false, false, 0, "012"},
+      {"only the current frame", true, true, 15, "12"},
+  };
+  for (const stCase& c : cases) {
+    Restart();
+    controller->hint->fadeFrames = c.fade;
+    controller->hint->onlyCurrentFrame = c.onlyCurrent;
+    for (cGraphics* g : Gui("skip_frames")->GetGraphicsList()) g->SetVisible(false, 0);
+    EnterStones();
+    Command("StartMinigame");
+    Frames(1, 31.0f);
+    EXPECT_EQ(Shown("skip_frames"), "12") << c.label;
+    EXPECT_FLOAT_EQ(Gui("skip_frames")->GetGraphics(2)->GetFadeMaxTime(), c.fadeOfNewest)
+        << c.label;
+    EXPECT_FLOAT_EQ(Gui("skip_frames")->GetGraphics(1)->GetFadeMaxTime(), 0) << c.label;
+
+    Command("StartMinigame");  // the charge from 0 again
+    Frames(62, 0.5f);
+    EXPECT_EQ(Shown("skip_frames"), c.stepByStep) << c.label;
+  }
+}
+
+// With no skip time the charge fraction is 0 / 0: a recharging skip is ready and every frame
+// is reached; a skip that does not recharge stays empty.
+TEST_F(MinigameBaseTest, ZeroSkipTimeGivesAFullOrAnEmptySkipNeverANaN) {
+  for (bool expert : {false, true}) {
+    Restart();
+    controller->SetFlag("expert_mode", expert);
+    for (cGraphics* g : Gui("skip_frames")->GetGraphicsList()) g->SetVisible(false, 0);
+    cMinigameState* m = EnterInstance("lab_zero");
+    ASSERT_NE(m, nullptr);
+    Command("StartMinigame");
+    EXPECT_FLOAT_EQ(m->skipTime, 0);
+    Frames(3, 0.5f);
+    EXPECT_FALSE(std::isnan(Skip()->GetTarget()));
+    EXPECT_FLOAT_EQ(Skip()->GetTarget(), expert ? 0.0f : 1.0f) << "expert " << expert;
+    EXPECT_EQ(Shown("skip_frames"), "3") << "expert " << expert;
+    EXPECT_FLOAT_EQ(Gui("skip_frames")->GetGraphics(3)->GetFadeMaxTime(), 0);
+  }
+}
+
+TEST_F(MinigameBaseTest, CompletionCountsTheAwardsOfHowItWasWon) {
+  const std::vector<std::string> beforeSkip = {
+      "award_mg_before_skip_1", "award_mg_before_skip_2", "award_mg_before_skip_3",
+      "award_mg_before_skip_4", "award_mg_before_skip_5"};
+  const std::vector<std::string> withoutSkipping = {
+      "award_mg_without_skipping_1", "award_mg_without_skipping_2",
+      "award_mg_without_skipping_3", "award_mg_without_skipping_4"};
+  struct stCase {
+    const char* sender;
+    bool chargeBelow;  // else the charge is full
+    int halfSeconds;   // of play
+    bool before, without, time;
+  };
+  const stCase cases[] = {
+      {"", true, 600, true, true, false},
+      {"", false, 602, false, true, true},
+      {"minigame_skip", true, 602, true, false, false},
+      {"minigame_skip", false, 600, false, false, false},
+      {"solve_btn", true, 602, true, true, true},
+      {"solve_btn", false, 600, false, true, false},
+  };
+  for (const stCase& c : cases) {
+    const std::string label = std::string("sender '") + c.sender + "' charge " +
+                              (c.chargeBelow ? "below" : "full") + " play " +
+                              std::to_string(c.halfSeconds / 2);
+    Restart();
+    recorder.Clear();
+    cMinigameState* m = EnterStones();
+    Command("StartMinigame");
+    Frames(c.halfSeconds, 0.5f);
+    EXPECT_FLOAT_EQ(m->playTime, c.halfSeconds / 2.0f) << label;
+    if (c.chargeBelow) m->skipCharge = 59.5f;
+    Command("CompleteMinigame", c.sender);
+
+    std::vector<std::string> want;
+    if (c.before) want.insert(want.end(), beforeSkip.begin(), beforeSkip.end());
+    if (c.without) want.insert(want.end(), withoutSkipping.begin(), withoutSkipping.end());
+    if (c.time) want.push_back("award_time_to_win1");
+    EXPECT_EQ(AwardOrder(), want) << label;
+
+    const bool skipped = std::string(c.sender).find("skip") != std::string::npos;
+    EXPECT_EQ(recorder.Count("lab", OnComplete), 1u) << label;
+    EXPECT_EQ(recorder.Count("lab", OnComplete, "$minigame_stones"), 1u) << label;
+    EXPECT_EQ(recorder.Count("lab", OnComplete, "$minigame_skipped"), skipped ? 1u : 0u)
+        << label;
+    EXPECT_FALSE(controller->GetFlag("$minigame_skipped")) << label;
+    EXPECT_FALSE(controller->GetFlag("$minigame_stones")) << label;
+    EXPECT_TRUE(controller->GetFlag("minigame_stones_complete")) << label;
+    EXPECT_TRUE(m->complete) << label;
+    EXPECT_FALSE(m->started) << label;
+    EXPECT_FLOAT_EQ(Skip()->GetTarget(), 0) << label;
+    EXPECT_FALSE(Skip()->IsEnabled()) << label;
+  }
+}
+
+TEST_F(MinigameBaseTest, ACompletionWithAChargedSkipDisablesItAndTellsIt) {
+  cMinigameState* m = EnterStones();
+  Command("StartMinigame");
+  Frames(121, 0.5f);
+  ASSERT_TRUE(Skip()->IsEnabled()) << "charged: enabled by its value";
+  recorder.Clear();
+  Command("CompleteMinigame", "minigame_skip");
+  EXPECT_FALSE(Skip()->IsEnabled());
+  EXPECT_EQ(recorder.Count("minigame_skip", OnDisabled), 1u);
+  EXPECT_TRUE(m->complete);
+}
+
+TEST_F(MinigameBaseTest, CompletionAndResetTellTheItemMakerWhileItShows) {
+  auto maker = TreeOf("<object name='maker'><event type='OnComplete'/>"
+                      "<event type='OnReset'/></object>");
+  controller->inventory.itemMakerRoot = maker.get();
+  for (bool makerShown : {false, true}) {
+    Restart();
+    recorder.Clear();
+    maker->SetVisible(makerShown, 0, false);
+    EnterStones();
+    Command("StartMinigame");
+    Command("ResetMinigame");
+    Command("CompleteMinigame");
+    const char* heard = makerShown ? "maker" : "lab";
+    const char* silent = makerShown ? "lab" : "maker";
+    EXPECT_EQ(recorder.Count(heard, OnReset, "$minigame_stones"), 1u) << heard;
+    EXPECT_EQ(recorder.Count(heard, OnComplete), 1u) << heard;
+    EXPECT_EQ(recorder.Count(silent, OnReset) + recorder.Count(silent, OnComplete), 0u);
+  }
+  controller->inventory.itemMakerRoot = nullptr;
+}
+
+TEST_F(MinigameBaseTest, CommandsOutOfTurnDoNothing) {
+  cMinigameState* m = EnterStones();
+  recorder.Clear();
+  Command("ResetMinigame");
+  EXPECT_EQ(recorder.Count("lab", OnReset), 0u) << "reset before start";
+
+  Command("StartMinigame");
+  Frames(20, 0.5f);
+  Command("StartMinigame");
+  EXPECT_FLOAT_EQ(m->playTime, 0) << "a second start restarts the time";
+  EXPECT_FLOAT_EQ(m->skipCharge, 0) << "and the charge";
+  EXPECT_TRUE(m->started);
+
+  Command("CompleteMinigame");
+  Command("CompleteMinigame");
+  EXPECT_EQ(recorder.Count("lab", OnComplete), 1u) << "a second completion";
+  Command("StartMinigame");
+  EXPECT_FALSE(m->started) << "start when complete";
+  Command("ResetMinigame");
+  EXPECT_EQ(recorder.Count("lab", OnReset), 0u) << "reset when complete";
+}
+
+TEST_F(MinigameBaseTest, StartedAndCompleteSurviveTheSave) {
+  struct stCase {
+    bool started, complete;
+  };
+  for (const stCase& c : {stCase{true, false}, stCase{false, true}, stCase{false, false}}) {
+    cMinigameState saved;
+    saved.started = c.started;
+    saved.complete = c.complete;
+    cPropertyBag bag;
+    saved.SaveState(bag);
+    EXPECT_EQ(bag.GetCount(), 2);
+    ASSERT_TRUE(bag.Serialize());
+    cMinigameState loaded;
+    loaded.started = !c.started;
+    loaded.complete = !c.complete;
+    loaded.LoadState(bag);
+    EXPECT_EQ(loaded.started, c.started);
+    EXPECT_EQ(loaded.complete, c.complete);
+  }
+  cMinigameState untouched;
+  untouched.complete = true;
+  cPropertyBag empty;
+  untouched.LoadState(empty);
+  EXPECT_TRUE(untouched.complete) << "a missing key keeps the field";
+}
+
+TEST_F(MinigameBaseTest, NotSavedAfterTheMinigameCollector) {
+  cMinigameState* m = EnterStones();
+  struct stCase {
+    int previous;  // -1: empty history
+    bool savingEnabled, want;
+  };
+  const stCase cases[] = {
+      {-1, true, true},  {-1, false, false},
+      {kStatePlay, true, true}, {kStatePlay, false, false},
+      {kStateMGCollector, true, false}, {kStateMGCollector, false, false},
+  };
+  for (const stCase& c : cases) {
+    gApplication->stateHistory.clear();
+    if (c.previous >= 0) gApplication->stateHistory.push_back(GetGameState(c.previous));
+    m->savingEnabled = c.savingEnabled;
+    EXPECT_EQ(m->IsSavingEnabled(), c.want) << c.previous << " " << c.savingEnabled;
+  }
+}
+
+class cOwnCompletion : public cMinigameState {
+ public:
+  cOwnCompletion() : cMinigameState(kStateMinigameStones) {
+    RegisterHandler("CompleteMinigame", OwnComplete);
+  }
+  static bool OwnComplete(enEventType event, cObject* sender) {
+    ++runs;
+    return cMinigameState::CompleteMinigame(event, sender);
+  }
+  static inline int runs = 0;
+};
+
+TEST_F(MinigameBaseTest, CommandsReachTheCurrentMinigameOnly) {
+  // A derived class's own registration replaces the base's and may call it.
+  delete gGameStates[kStateMinigameStones];
+  gGameStates[kStateMinigameStones] = new cOwnCompletion();
+  cOwnCompletion::runs = 0;
+  cMinigameState* own = EnterStones();
+  Command("StartMinigame");
+  Command("CompleteMinigame");
+  EXPECT_EQ(cOwnCompletion::runs, 1);
+  EXPECT_TRUE(own->complete);
+
+  // Another state current: the handlers leave every mini-game alone.
+  Restart();
+  SwitchTo(kStatePlay);
+  auto* stones = dynamic_cast<cMinigameState*>(GetGameState(kStateMinigameStones));
+  EXPECT_TRUE(cMinigameState::StartMinigame(enEventType(42), nullptr));
+  EXPECT_FALSE(stones->started);
+  EXPECT_FALSE(Command("StartMinigame")) << "the play state knows no such command";
+
+  // Inside the host the selected instance is the current mini-game.
+  cMinigameState* instance = EnterInstance("lab_quiet");
+  Command("StartMinigame");
+  EXPECT_TRUE(instance->started);
+  EXPECT_FALSE(stones->started);
+  Command("CompleteMinigame");
+  EXPECT_TRUE(controller->GetFlag("lab_quiet_complete"));
+  EXPECT_EQ(AwardOrder(), std::vector<std::string>()) << "awards_enabled false";
+
+  // ShowHelp tells the location, under the current state's own name.
+  recorder.Clear();
+  Command("ShowHelp");
+  EXPECT_EQ(recorder.Count("lab", OnHelpRequest, "$lab_quiet"), 1u);
+}
+
+TEST_F(MinigameBaseTest, EndMinigameGoesBackToTheStateBefore) {
+  SwitchTo(kStatePlay);
+  EnterStones();
+  Command("StartMinigame");
+  Command("EndMinigame");
+  EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
+  gApplication->SwitchState();
+  EXPECT_EQ(gApplication->currentState, GetGameState(kStatePlay));
+  EXPECT_TRUE(gApplication->stateHistory.empty()) << "the return is not pushed";
+}
+
+TEST_F(MinigameBaseTest, TheGuiFollowsTheMinigamesSettings) {
+  struct stCase {
+    const char* instance;
+    bool hint, skip, reset;
+  };
+  const stCase cases[] = {
+      {"lab_quiet", false, true, true},
+      {"lab_no_skip", true, false, false},
+      {"lab_other", false, true, true},
+  };
+  for (const stCase& c : cases) {
+    Restart();
+    OpenPanel("lab_panel");
+    cMinigameState* m = EnterInstance(c.instance);
+    Command("StartMinigame");
+    EXPECT_EQ(Gui("hint")->IsVisible(), c.hint) << c.instance;
+    EXPECT_EQ(Gui("minigame_skip")->IsVisible(), c.skip) << c.instance;
+    EXPECT_EQ(Gui("minigame_reset")->IsVisible(), c.reset) << c.instance;
+    EXPECT_TRUE(Gui("help")->IsVisible()) << c.instance;
+    EXPECT_FLOAT_EQ(Gui("help")->GetFadeMaxTime(), 0.5f) << "default_fade_time";
+    Command("HideMinigameGUI");
+    EXPECT_TRUE(Gui("hint")->IsVisible()) << c.instance;
+    EXPECT_FALSE(Gui("minigame_skip")->IsVisible()) << c.instance;
+    EXPECT_FALSE(Gui("help")->IsVisible()) << c.instance;
+    EXPECT_FALSE(Gui("minigame_reset")->IsVisible()) << c.instance;
+    EXPECT_TRUE(m->started);
+    controller->sceneHost.modalStack.clear();
+    location->FindChild("lab_panel", true)->SetVisible(false, 0, false);
+  }
+}
+
+TEST_F(MinigameBaseTest, AnotherSkipButtonTakesTheChargeAndThePanelsSkipToo) {
+  OpenPanel("lab_panel");
+  cMinigameState* m = EnterInstance("lab_other");
+  ASSERT_NE(m->skipButton, nullptr);
+  EXPECT_EQ(m->skipButton->GetName(), "lab_skip");
+  ASSERT_NE(m->additionalSkipButton, nullptr);
+  Command("StartMinigame");
+  Frames(60, 0.5f);
+  auto* other = dynamic_cast<GUI::cCooldown*>(Gui("lab_skip"));
+  auto* inPanel = dynamic_cast<GUI::cCooldown*>(m->additionalSkipButton);
+  EXPECT_FLOAT_EQ(other->GetTarget(), 0.5f);
+  EXPECT_FLOAT_EQ(inPanel->GetTarget(), 0.5f);
+  EXPECT_FLOAT_EQ(Skip()->GetTarget(), 1.0f) << "the GUI's own skip is not charged";
+  EXPECT_TRUE(Gui("minigame_skip")->IsVisible()) << "but it is shown with the GUI";
+  EXPECT_TRUE(inPanel->IsVisible());
+}
+
+TEST_F(MinigameBaseTest, TheHelpPanelIsHiddenAtOnceBeforeItShowsAgain) {
+  EnterStones();
+  Command("StartMinigame");
+  ASSERT_TRUE(Gui("help")->IsVisible());
+  recorder.Clear();
+  Command("ShowMinigameGUI");
+  EXPECT_EQ(recorder.Count("help", OnHide), 1u);
+  EXPECT_TRUE(Gui("help")->IsVisible());
+}
+
+TEST_F(MinigameBaseTest, TheGoalsPanelShowsWhileTheGuiIsHidden) {
+  cGoalsList& goals = cGoalsList::Instance();
+  goals.panel = Gui("goals");
+  for (bool withGoals : {false, true}) {
+    goals.goals.clear();
+    if (withGoals) goals.goals.push_back("find the key");
+    Restart();
+    EnterStones();
+    Command("StartMinigame");
+    EXPECT_FALSE(goals.panel->IsVisible());
+    Command("CompleteMinigame");
+    EXPECT_EQ(goals.panel->IsVisible(), withGoals);
+  }
+  goals.panel = nullptr;
+  goals.goals.clear();
+}
+
+TEST_F(MinigameBaseTest, AMissingSkipButtonIsReportedAndSearchedAgain) {
+  RO50::pfTakeDbgCapture();
+  cMinigameState* plain = EnterInstance("lab_plain");
+  EXPECT_EQ(plain->skipButton, nullptr) << "found, but not a cooldown";
+  EXPECT_EQ(RO50::pfTakeDbgCapture().find("Skip button is missing"), std::string::npos);
+
+  cMinigameState* m = EnterInstance("lab_missing");
+  EXPECT_EQ(m->skipButton, nullptr);
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("Skip button is missing in lab_missing minigame state"),
+            std::string::npos);
+  Command("StartMinigame");
+  Frames(4, 0.5f);
+  EXPECT_FLOAT_EQ(m->playTime, 2) << "it plays without a skip button";
+
+  // The next entry searches again; a button in the location carries no indicator frames.
+  m->Leave();
+  SetLocation("<object name='lab'><object name='nowhere' type='cooldown'/></object>");
+  m->Enter();
+  ASSERT_NE(m->skipButton, nullptr);
+  EXPECT_EQ(m->skipButton->GetName(), "nowhere");
+  EXPECT_EQ(m->frameObject, nullptr);
+}
+
+int gPickSeen = -1;
+void NotePick(cObject*, float) {
+  gPickSeen = gApplication->gameController->pickObjectsByBbox ? 1 : 0;
+}
+
+TEST_F(MinigameBaseTest, PickByBoundingBoxOnlyAroundTheSceneUpdate) {
+  struct stCase {
+    const char* instance;
+    bool start;
+    int during;
+  };
+  const stCase cases[] = {
+      {"lab_quiet", false, 1},  // not started
+      {"lab_quiet", true, 0},
+      {"lab_bbox", true, 1},
+  };
+  for (const stCase& c : cases) {
+    Restart();
+    location->SetUpdateCallback(NotePick);
+    EnterInstance(c.instance);
+    if (c.start) Command("StartMinigame");
+    // The help window (modal in this GUI) would freeze the scene.
+    controller->sceneHost.modalStack.clear();
+    gPickSeen = -1;
+    Frames(1, 0.02f);
+    EXPECT_EQ(gPickSeen, c.during) << c.instance << " " << c.start;
+    EXPECT_FALSE(controller->pickObjectsByBbox) << "lowered after the scene update";
+  }
+}
+
+}  // namespace
