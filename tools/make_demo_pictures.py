@@ -1143,6 +1143,26 @@ def puzzle_pictures():
     save_png(amulet, "locations/garden/amulet.png")
 
 
+def guide_pictures():
+    """The strategy guide's and the journal's buttons, the guide's page and its screenshots
+    (the demo locations' backgrounds scaled down to 240x180)."""
+    button_set("gui/buttons/guide", (72, 30), "Guide", ((70, 110, 160), (40, 70, 120)))
+    button_set("gui/buttons/journal", (72, 30), "Journal", ((140, 100, 60), (100, 65, 35)))
+    for stem, label in (("prev", "<"), ("next", ">"), ("first", "<<")):
+        button_set(f"gui/guide/{stem}", (44, 30), label, ((150, 120, 70), (110, 80, 40)))
+    book = new_rgba((800, 600))
+    shaded_rect(book, (0, 0, 800, 600), (238, 226, 196), (214, 196, 156), radius=18,
+                outline=(120, 80, 40, 255), width=4)
+    d = ImageDraw.Draw(book)
+    d.line([40, 70, 760, 70], fill=(150, 110, 60, 255), width=2)
+    save_png(book, "gui/guide/book.png")
+    for name in ("hall", "study", "garden", "lab"):
+        shot = Image.open(dd.out_path(f"locations/{name}/bg.jpg")).convert("RGBA")
+        shot = shot.resize((240, 180), Image.LANCZOS)
+        ImageDraw.Draw(shot).rectangle([0, 0, 239, 179], outline=(80, 50, 20, 255), width=3)
+        save_png(shot, f"gui/guide/screens/{name}.png")
+
+
 def main():
     gui_pictures()
     cutscene_pictures()
@@ -1162,6 +1182,7 @@ def main():
     lock_pictures()
     puzzle_pictures()
     window_pictures()
+    guide_pictures()
 
 
 if __name__ == "__main__":
