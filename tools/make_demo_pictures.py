@@ -1156,6 +1156,16 @@ def guide_pictures():
     d = ImageDraw.Draw(book)
     d.line([40, 70, 760, 70], fill=(150, 110, 60, 255), width=2)
     save_png(book, "gui/guide/book.png")
+    # the gallery's thumbnails: a card for each clip, the monitor's from the lab
+    for i, (name, label) in enumerate((("video_monitor", "Monitor"), ("video_intro", "Intro"),
+                                       ("video_sea", "Sea"), ("video_candle", "Candle"))):
+        card = new_rgba((240, 180))
+        shaded_rect(card, (0, 0, 240, 180), (60 + 30 * i, 70, 110), (20, 30 + 20 * i, 60),
+                    radius=8, outline=(240, 220, 170, 255), width=3)
+        d = ImageDraw.Draw(card)
+        d.polygon([(100, 60), (100, 120), (150, 90)], fill=(255, 255, 255, 220))
+        centred_text(d, (0, 130, 240, 175), label, font(22, bold=True), (255, 255, 230, 255))
+        save_png(card, f"gui/guide/thumbs/{name}.png")
     for name in ("hall", "study", "garden", "lab"):
         shot = Image.open(dd.out_path(f"locations/{name}/bg.jpg")).convert("RGBA")
         shot = shot.resize((240, 180), Image.LANCZOS)

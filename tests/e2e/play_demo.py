@@ -202,6 +202,7 @@ CHECKS = {
     "keyhole": [(KEYHOLE_SIDES, ref("keyhole_sides")), (KEYHOLE_TOP, ref("keyhole_top"))],
     "hall-again": [(ROOM_VIEW, ref("room_view"))],
     "journal-door": [(BOOK, ref("journal_door"))],
+    "bestiary-locked": [(BOOK, ref("bestiary_locked"))],
     "journal-closed": [(DOOR, ref("door_open"))],
     "guide-contents": [(BOOK, ref("guide_contents"))],
     "guide-garden": [(BOOK, ref("guide_garden"))],
@@ -771,7 +772,9 @@ def run_guide(s):
     s.step("door-open")
     s.click(120, 627)                 # the Journal button: "1 / 1"
     s.step("journal-door")
-    s.click(886, 110)                 # the journal's close button
+    s.click(582, 106)                 # the "Creatures" tab: four creatures, none found, "1 / 4"
+    s.step("bestiary-locked")
+    s.click(886, 110)                 # the diaries' close button
     s.step("journal-closed")
     s.click(40, 627)                  # the Guide button: the contents page, "1 / 6"
     s.step("guide-contents")
@@ -782,6 +785,10 @@ def run_guide(s):
         return
     expect("journal", s.section("journal", "0:string", "1:string"),
            {"0": "page_door", "1": None})
+    expect("tales", s.section("tales", "unlocked_pages_size:int", "p0:string",
+                              "unlocked_narratives_size:int"),
+           {"unlocked_pages_size": "1", "p0": "tale_house", "unlocked_narratives_size": "0"})
+    expect("bestiary", s.section("bestiary", "found:int"), {"found": "0"})
     expect("guide page", s.section("game_controller", "guide_page:int"), {"guide_page": "4"})
 
 
