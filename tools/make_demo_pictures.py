@@ -19,8 +19,13 @@ W, H = 1024, 768
 
 
 # ---------------------------------------------------------------- buttons and GUI pieces
-def button_set(rel_stem, size, label, palette):
-    """Four looks of a button: normal, hover, pressed, disabled (graphics 0..3)."""
+def button_set(rel_stem, size, label, palette, margin=True):
+    """Four looks of a button: normal, hover, pressed, disabled (graphics 0..3). Without
+    margin the picture is the button alone, with no room for its shadow, so that it can be
+    clicked exactly where it shows."""
+    if not margin:
+        flat_button_set(rel_stem, size, label, palette)
+        return
     w, h = size
     looks = [
         (palette[0], palette[1], (255, 255, 255)),
@@ -39,6 +44,22 @@ def button_set(rel_stem, size, label, palette):
         d = ImageDraw.Draw(img)
         centred_text(d, (4 + off, 4 + off, w + 4 + off, h + 4 + off), label,
                      font(int(h * 0.45), bold=True), ink + (255,), shadow=(0, 0, 0, 120))
+        save_png(img, f"{rel_stem}_{i}.png")
+
+
+def flat_button_set(rel_stem, size, label, palette):
+    w, h = size
+    looks = [(palette[0], palette[1], (255, 255, 255)),
+             (tuple(min(255, c + 40) for c in palette[0]),
+              tuple(min(255, c + 40) for c in palette[1]), (255, 255, 210)),
+             (palette[1], palette[0], (230, 230, 230)),
+             ((110, 110, 110), (80, 80, 80), (170, 170, 170))]
+    for i, (top, bottom, ink) in enumerate(looks):
+        img = new_rgba((w, h))
+        shaded_rect(img, (0, 0, w, h), top, bottom, radius=h // 3,
+                    outline=(255, 255, 255, 150), width=2)
+        centred_text(ImageDraw.Draw(img), (0, 0, w, h), label, font(int(h * 0.43), bold=True),
+                     ink + (255,), shadow=(0, 0, 0, 120))
         save_png(img, f"{rel_stem}_{i}.png")
 
 
@@ -1146,8 +1167,10 @@ def puzzle_pictures():
 def guide_pictures():
     """The strategy guide's and the journal's buttons, the guide's page and its screenshots
     (the demo locations' backgrounds scaled down to 240x180)."""
-    button_set("gui/buttons/guide", (72, 30), "Guide", ((70, 110, 160), (40, 70, 120)))
-    button_set("gui/buttons/journal", (72, 30), "Journal", ((140, 100, 60), (100, 65, 35)))
+    button_set("gui/buttons/guide", (56, 30), "Guide", ((70, 110, 160), (40, 70, 120)),
+               margin=False)
+    button_set("gui/buttons/journal", (56, 30), "Journal", ((140, 100, 60), (100, 65, 35)),
+               margin=False)
     for stem, label in (("prev", "<"), ("next", ">"), ("first", "<<")):
         button_set(f"gui/guide/{stem}", (44, 30), label, ((150, 120, 70), (110, 80, 40)))
     book = new_rgba((800, 600))

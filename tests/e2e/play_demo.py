@@ -770,13 +770,13 @@ def run_guide(s):
     s.step("key-on-cursor")
     s.click(690, 365)                 # used on the door: the journal's first page unlocks
     s.step("door-open")
-    s.click(120, 627)                 # the Journal button: "1 / 1"
+    s.click(92, 627)                  # the Journal button: "1 / 1"
     s.step("journal-door")
     s.click(582, 106)                 # the "Creatures" tab: four creatures, none found, "1 / 4"
     s.step("bestiary-locked")
     s.click(886, 110)                 # the diaries' close button
     s.step("journal-closed")
-    s.click(40, 627)                  # the Guide button: the contents page, "1 / 6"
+    s.click(32, 627)                  # the Guide button: the contents page, "1 / 6"
     s.step("guide-contents")
     s.click(250, 264)                 # the second contents entry: the garden, "5 / 6"
     s.step("guide-garden")

@@ -5,8 +5,10 @@
 #include "aids_test_support.h"
 #include "app/property_bag.h"
 #include "panels/video_collector.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/graphics.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -106,7 +108,13 @@ TEST_F(VideoCollectorTest, SaveAndLoadKeepTheOrder) {
 // A grid of no cells would divide by zero: it holds one video a page.
 TEST_F(VideoCollectorTest, AnEmptyGridHoldsOneVideoAPage) {
   cVideoCollector& g = Gallery();
-  g.gridWidth = 0;
+  XmlFindPath(controller->gameSettings, "root/video_collector")
+      ->ToElement()
+      ->SetAttribute("grid_width", "0");
+  RO50::pfTakeDbgCapture();
+  g.Init(Gui("video_collector"));
+  EXPECT_EQ(g.gridWidth, 0);
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("a grid of 0 x 2 holds no thumbnail"), std::string::npos);
   EXPECT_EQ(g.PageSize(), 1);
   Unlock(1, 3);
   EXPECT_EQ(g.currentPage, 2);
