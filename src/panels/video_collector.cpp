@@ -43,6 +43,10 @@ void cVideoCollector::Release() {
   pages.clear();
   currentPage = -1;
   pageCount = 0;
+  // The next panel reads its own settings from the defaults.
+  totalNumber = cellWidth = cellHeight = 0;
+  gridWidth = gridHeight = 1;
+  roundThumbs = false;
 }
 
 int cVideoCollector::PageSize() const {

@@ -29,7 +29,8 @@ class cVideoCollector : public cDiary {
   bool Step(int step);
   // Walks page by page to target, showing each page on the way; stops at the last page.
   void GoToPage(int target);
-  // Forgets the panel and everything bound to it, and the unlocked names (the GUI is gone).
+  // Forgets the panel and everything bound to it, the unlocked names and the settings (the
+  // GUI is gone).
   void Release();
   // Videos per page: grid width x grid height, at least 1.
   int PageSize() const;
