@@ -19,8 +19,13 @@ W, H = 1024, 768
 
 
 # ---------------------------------------------------------------- buttons and GUI pieces
-def button_set(rel_stem, size, label, palette):
-    """Four looks of a button: normal, hover, pressed, disabled (graphics 0..3)."""
+def button_set(rel_stem, size, label, palette, margin=True):
+    """Four looks of a button: normal, hover, pressed, disabled (graphics 0..3). Without
+    margin the picture is the button alone, with no room for its shadow, so that it can be
+    clicked exactly where it shows."""
+    if not margin:
+        flat_button_set(rel_stem, size, label, palette)
+        return
     w, h = size
     looks = [
         (palette[0], palette[1], (255, 255, 255)),
@@ -39,6 +44,22 @@ def button_set(rel_stem, size, label, palette):
         d = ImageDraw.Draw(img)
         centred_text(d, (4 + off, 4 + off, w + 4 + off, h + 4 + off), label,
                      font(int(h * 0.45), bold=True), ink + (255,), shadow=(0, 0, 0, 120))
+        save_png(img, f"{rel_stem}_{i}.png")
+
+
+def flat_button_set(rel_stem, size, label, palette):
+    w, h = size
+    looks = [(palette[0], palette[1], (255, 255, 255)),
+             (tuple(min(255, c + 40) for c in palette[0]),
+              tuple(min(255, c + 40) for c in palette[1]), (255, 255, 210)),
+             (palette[1], palette[0], (230, 230, 230)),
+             ((110, 110, 110), (80, 80, 80), (170, 170, 170))]
+    for i, (top, bottom, ink) in enumerate(looks):
+        img = new_rgba((w, h))
+        shaded_rect(img, (0, 0, w, h), top, bottom, radius=h // 3,
+                    outline=(255, 255, 255, 150), width=2)
+        centred_text(ImageDraw.Draw(img), (0, 0, w, h), label, font(int(h * 0.43), bold=True),
+                     ink + (255,), shadow=(0, 0, 0, 120))
         save_png(img, f"{rel_stem}_{i}.png")
 
 
@@ -1229,6 +1250,36 @@ def hint_pictures():
                   fill=colour + (255,), outline=(60, 40, 20, 255))
         centred_text(d, (14, 4, 34, 30), name[0].upper(), font(16, bold=True), (60, 40, 20, 255))
         save_png(arrow, f"images/{name}.png")
+def guide_pictures():
+    """The strategy guide's and the journal's buttons, the guide's page and its screenshots
+    (the demo locations' backgrounds scaled down to 240x180)."""
+    button_set("gui/buttons/guide", (56, 30), "Guide", ((70, 110, 160), (40, 70, 120)),
+               margin=False)
+    button_set("gui/buttons/journal", (56, 30), "Journal", ((140, 100, 60), (100, 65, 35)),
+               margin=False)
+    for stem, label in (("prev", "<"), ("next", ">"), ("first", "<<")):
+        button_set(f"gui/guide/{stem}", (44, 30), label, ((150, 120, 70), (110, 80, 40)))
+    book = new_rgba((800, 600))
+    shaded_rect(book, (0, 0, 800, 600), (238, 226, 196), (214, 196, 156), radius=18,
+                outline=(120, 80, 40, 255), width=4)
+    d = ImageDraw.Draw(book)
+    d.line([40, 70, 760, 70], fill=(150, 110, 60, 255), width=2)
+    save_png(book, "gui/guide/book.png")
+    # the gallery's thumbnails: a card for each clip, the monitor's from the lab
+    for i, (name, label) in enumerate((("video_monitor", "Monitor"), ("video_intro", "Intro"),
+                                       ("video_sea", "Sea"), ("video_candle", "Candle"))):
+        card = new_rgba((240, 180))
+        shaded_rect(card, (0, 0, 240, 180), (60 + 30 * i, 70, 110), (20, 30 + 20 * i, 60),
+                    radius=8, outline=(240, 220, 170, 255), width=3)
+        d = ImageDraw.Draw(card)
+        d.polygon([(100, 60), (100, 120), (150, 90)], fill=(255, 255, 255, 220))
+        centred_text(d, (0, 130, 240, 175), label, font(22, bold=True), (255, 255, 230, 255))
+        save_png(card, f"gui/guide/thumbs/{name}.png")
+    for name in ("hall", "study", "garden", "lab"):
+        shot = Image.open(dd.out_path(f"locations/{name}/bg.jpg")).convert("RGBA")
+        shot = shot.resize((240, 180), Image.LANCZOS)
+        ImageDraw.Draw(shot).rectangle([0, 0, 239, 179], outline=(80, 50, 20, 255), width=3)
+        save_png(shot, f"gui/guide/screens/{name}.png")
 
 
 def main():
@@ -1252,6 +1303,7 @@ def main():
     puzzle_pictures()
     window_pictures()
     hint_pictures()
+    guide_pictures()
 
 
 if __name__ == "__main__":

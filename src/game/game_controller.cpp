@@ -6,6 +6,9 @@
 #include "game/neighbour_services.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
+#include "panels/diary_registry.h"
+#include "panels/guide.h"
+#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/brightness.h"
@@ -135,6 +138,10 @@ cGameController::~cGameController() {
   spareAnimators.clear();
   diaryFlights.clear();
   inventoryObjects = nullptr;
+  // The guide, the diaries and the gallery borrow parts of the GUI tree that goes now.
+  DestroyDiaries();
+  cVideoCollector::Instance().Release();
+  gGuide.Clear();
   guiRoot.reset();
   ingameMenu.reset();
   XmlReleaseDocument(gameSettings);
@@ -299,7 +306,7 @@ void cGameController::BindGuiObjects() {
     CreateDiaries();
   }
   if (cObject* collector = root->FindChild("video_collector", true))
-    cVideoCollector::Instance().object = collector;
+    cVideoCollector::Instance().Init(collector);
   if (cObject* goals = root->FindChild("goals", true)) cGoalsList::Instance().panel = goals;
   if (cObject* board = FindNamed(root, tasksBoardName)) cTasksBoard::Instance().Init(board);
   root->OnEvent(OnStart, true);

@@ -6,6 +6,8 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
+#include "panels/diary_registry.h"
+#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/event.h"

@@ -12,18 +12,11 @@
 
 std::function<void(const char*)> gPanelCallHook;
 cTutorial gTutorial;
-cGuide gGuide;
-cObject* gDiaryRoot = nullptr;
 
 namespace {
 
 void Report(const char* what) {
   if (gPanelCallHook) gPanelCallHook(what);
-}
-
-std::vector<std::unique_ptr<cDiary>>& Diaries() {
-  static std::vector<std::unique_ptr<cDiary>> diaries;
-  return diaries;
 }
 
 }  // namespace
@@ -166,127 +159,8 @@ void cTasksBoard::CompleteTask(const std::string& text, bool) {
     if (task.first == text) task.second = true;
 }
 
-// ---- diaries ----
-
-void cDiary::TurnPage(int step) {
-  const int next = currentPage + step;
-  if (freePaging || (next >= 0 && next < pageCount)) currentPage = next;
-}
-
-void cDiary::ShowPage(int index) {
-  if (index >= 0 && index < pageCount) currentPage = index;
-}
-
-void cDiary::Reset() {
-  currentPage = 0;
-  unlockedPages.clear();
-  unlockedNarratives.clear();
-}
-
-void CreateDiaries() { Report("CreateDiaries"); }
-
-bool IsAnyDiaryOpen() {
-  for (const auto& diary : Diaries())
-    if (diary->object && diary->object->IsVisible()) return true;
-  return false;
-}
-
-void HideDiaryRoot(float fadeTime) {
-  Report("HideDiaryRoot");
-  if (gDiaryRoot) gDiaryRoot->SetVisible(false, fadeTime, false);
-}
-
-bool UnlockPageOfDiary(const std::string& diary, const std::string& page) {
-  cDiary* d = FindDiary(diary);
-  if (!d) return false;
-  d->unlockedPages.push_back(page);
-  return true;
-}
-
-void UnlockNarrativeOfDiary(const std::string& diary, const std::string& narrative) {
-  if (cDiary* d = FindDiary(diary)) d->unlockedNarratives.push_back(narrative);
-}
-
-std::string GetDiaryNotifierName(const std::string& diary) {
-  cDiary* d = FindDiary(diary);
-  return d ? d->name + "_notifier" : std::string("diary_notifier");
-}
-
-cDiary* FindDiary(const std::string& name) {
-  for (const auto& diary : Diaries())
-    if (diary->name == name) return diary.get();
-  return nullptr;
-}
-
-void ResetDiaries() {
-  for (const auto& diary : Diaries()) diary->Reset();
-}
-
-cDiary* RegisterDiary(const std::string& name, cObject* object, int pageCount) {
-  auto diary = std::make_unique<cDiary>();
-  diary->name = name;
-  diary->object = object;
-  diary->pageCount = pageCount;
-  Diaries().push_back(std::move(diary));
-  return Diaries().back().get();
-}
-
-void ClearDiaries() { Diaries().clear(); }
-
-cVideoCollector& cVideoCollector::Instance() {
-  static cVideoCollector collector;
-  return collector;
-}
-
-bool cVideoCollector::Unlock(const std::string& video) {
-  Report("VideoCollector::Unlock");
-  if (std::find(videos.begin(), videos.end(), video) != videos.end()) return false;
-  videos.push_back(video);
-  return true;
-}
-
-void cVideoCollector::ShowPage() { Report("VideoCollector::ShowPage"); }
-
-void cVideoCollector::GoToPage(int index) {
-  if (freePaging || (index >= 0 && index < pageCount)) currentPage = index;
-}
-
-void cGuide::Load(cObject* guideObject, const std::string& guideFile) {
-  object = guideObject;
-  file = guideFile;
-}
-
-void cGuide::ShowPage(int page) { currentPage = page; }
-
 void ResetPanelStandIns() {
   gTutorial = cTutorial();
-  gGuide = cGuide();
-  gDiaryRoot = nullptr;
-  ClearDiaries();
   cGoalsList::Instance() = cGoalsList();
   cTasksBoard::Instance() = cTasksBoard();
-  cVideoCollector& vc = cVideoCollector::Instance();
-  vc.Reset();
-  vc.videos.clear();
-  vc.object = nullptr;
-  vc.pageCount = 0;
-  vc.freePaging = false;
-}
-
-void SaveDiaries(cProfiles& profiles) {
-  Report("SaveDiaries");
-  for (const auto& diary : Diaries()) {
-    cPropertyBag bag;
-    diary->SaveState(bag);
-    profiles.SavePropertyBag(diary->object ? diary->object->GetName() : diary->name, &bag);
-  }
-}
-
-void LoadDiaries(cProfiles& profiles) {
-  Report("LoadDiaries");
-  for (const auto& diary : Diaries()) {
-    cPropertyBag bag;
-    if (profiles.LoadPropertyBag(diary->object ? diary->object->GetName() : diary->name, &bag))
-      diary->LoadState(bag);
-  }
 }

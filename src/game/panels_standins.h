@@ -1,12 +1,12 @@
 #pragma once
 // Stand-ins for the in-game panels and player aids (notify messages, click
-// penalty, tutorial, goals, tasks board, diaries, video collector, guide) as far as the game
+// penalty, tutorial, goals, tasks board) as far as the game
 // controller and the script actions use them. Each keeps the fields those callers read and
 // does the small thing its operation promises; the panels' own drawing, layout and saving
 // belong to the panel module, which replaces these classes when it lands.
 //
 // Ownership: the notify messages and the click penalty are owned by the
-// controller; the tutorial, goals list, tasks board, video collector and guide are single
+// controller; the tutorial, goals list and tasks board are single
 // instances. Object pointers are borrowed except
 // the tutorial's message object and the click penalty's effect object (deleted by the
 // controller's destructor).
@@ -137,67 +137,6 @@ class cTasksBoard {
   std::vector<std::pair<std::string, bool>> tasks;  // text, completed
   int page = 0;
 };
-
-// ---- diaries, video collector, guide ----
-class cDiary {
- public:
-  virtual ~cDiary() = default;
-  // Moves within 0..pageCount-1 only (free paging moves without the test).
-  void TurnPage(int step);
-  void ShowPage(int index);
-  void Reset();
-  // The current page and the unlocked pages and narratives.
-  void SaveState(cPropertyBag& bag);
-  void LoadState(const cPropertyBag& bag);
-
-  std::string name;
-  cObject* object = nullptr;
-  int currentPage = 0;
-  int pageCount = 0;
-  bool freePaging = false;
-  std::vector<std::string> unlockedPages;
-  std::vector<std::string> unlockedNarratives;
-};
-
-// The diaries' root (the GUI root's "diary_root"); null when the GUI has none.
-extern cObject* gDiaryRoot;
-// Registers one diary under the root's child of that name (nothing without a root).
-void CreateDiaries();
-bool IsAnyDiaryOpen();
-void HideDiaryRoot(float fadeTime);
-bool UnlockPageOfDiary(const std::string& diary, const std::string& page);
-void UnlockNarrativeOfDiary(const std::string& diary, const std::string& narrative);
-// "diary_notifier" for a diary that is not registered.
-std::string GetDiaryNotifierName(const std::string& diary);
-cDiary* FindDiary(const std::string& name);
-void ResetDiaries();
-// Registers a diary by hand (the panel module builds them from content).
-cDiary* RegisterDiary(const std::string& name, cObject* object, int pageCount);
-void ClearDiaries();
-// Each registered diary as a section named after its GUI object (its own name without one);
-// loading reads every such section that exists.
-void SaveDiaries(cProfiles& profiles);
-void LoadDiaries(cProfiles& profiles);
-
-class cVideoCollector : public cDiary {
- public:
-  static cVideoCollector& Instance();
-  // True for a new unlock.
-  bool Unlock(const std::string& video);
-  void ShowPage();
-  void GoToPage(int index);
-  std::vector<std::string> videos;
-};
-
-class cGuide {
- public:
-  void Load(cObject* guideObject, const std::string& file);
-  void ShowPage(int page);
-  cObject* object = nullptr;
-  std::string file;
-  int currentPage = 0;
-};
-extern cGuide gGuide;
 
 // Resets the single instances (tests, a new play-through of the stand-ins).
 void ResetPanelStandIns();

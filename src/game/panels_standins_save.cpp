@@ -1,4 +1,4 @@
-// What the panel stand-ins keep across a save: goals, tasks, diary pages, the tutorial's
+// What the panel stand-ins keep across a save: goals, tasks, the tutorial's
 // queue. Each writes counted, indexed keys into the bag its caller made for it.
 #include <string>
 
@@ -97,22 +97,4 @@ void cTasksBoard::LoadState(const cPropertyBag& bag) {
   page = 0;
   bag.GetInt("page", page);
   if (page < 0) page = 0;
-}
-
-// ---- diaries ----
-
-void cDiary::SaveState(cPropertyBag& bag) {
-  bag.SetInt("page", currentPage);
-  SaveNames(bag, "page", unlockedPages);
-  SaveNames(bag, "narrative", unlockedNarratives);
-  if (auto* gallery = dynamic_cast<cVideoCollector*>(this)) SaveNames(bag, "video", gallery->videos);
-}
-
-void cDiary::LoadState(const cPropertyBag& bag) {
-  int32_t page = 0;
-  bag.GetInt("page", page);
-  currentPage = (freePaging || (page >= 0 && page < pageCount)) ? page : 0;
-  LoadNames(bag, "page", unlockedPages);
-  LoadNames(bag, "narrative", unlockedNarratives);
-  if (auto* gallery = dynamic_cast<cVideoCollector*>(this)) LoadNames(bag, "video", gallery->videos);
 }

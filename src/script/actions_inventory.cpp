@@ -6,6 +6,9 @@
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
+#include "panels/diary.h"
+#include "panels/diary_registry.h"
+#include "panels/video_collector.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/script_action.h"
@@ -106,12 +109,7 @@ void TurnPage(const cScriptAction& a, int step) {
     if (cDiary* d = FindDiary(a.diary)) d->TurnPage(step);
     return;
   }
-  cVideoCollector& gallery = cVideoCollector::Instance();
-  const int next = gallery.currentPage + step;
-  if (gallery.freePaging || (step > 0 ? next < gallery.pageCount : next >= 0)) {
-    gallery.currentPage = next;
-    gallery.ShowPage();
-  }
+  cVideoCollector::Instance().Step(step);
 }
 
 }  // namespace
@@ -150,6 +148,7 @@ void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
       UnlockDiaryPage(*c, a, context);
       return;
     case kActionUnlockDiaryNarrative:
+      // The notifier shows even when the diary has no such narrative.
       UnlockNarrativeOfDiary(a.diary, a.narrative);
       ShowNotifier(*c, a.diary);
       if (a.drop_sender) QueueDiaryDrop(*c, context, false);
@@ -172,7 +171,7 @@ void ExecuteInventoryAction(cObject* context, cScriptAction& a, int) {
       return;
     }
     case kActionUnlockVideo:
-      if (cVideoCollector::Instance().Unlock(a.video) && GetGameState(kStateAchievements))
+      if (cVideoCollector::Instance().UnlockPage(a.video) && GetGameState(kStateAchievements))
         NeighbourServices().AddAwardProgress("award_video_unlock", 1, true);
       if (cObject* gui = c->GetMainGuiRoot())
         if (cObject* notifier = gui->FindChild("diary_notifier", true))

@@ -21,12 +21,6 @@ class cObject;
   X(OptionsBrightnessVolume)  \
   X(OptionsWidescreenOff)     \
   X(OptionsWidescreenOn)      \
-  X(GuideNextPage)            \
-  X(GuidePrevPage)            \
-  X(GuideFirstPage)           \
-  X(GuideShowPreview)         \
-  X(GuideHidePreview)         \
-  X(GuideToggleChapter)       \
   X(GoalsNextPage)            \
   X(GoalsPrevPage)            \
   X(GoalsLastPage)            \
@@ -71,7 +65,17 @@ class cObject;
   X(HideCollectionsMessage)           \
   X(ShowShop)
 
-#define KS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
+// The strategy guide's commands, whose bodies live with the guide (panels/guide.cpp).
+#define KS_GUIDE_GLOBAL_COMMANDS(X) \
+  X(GuideNextPage)                  \
+  X(GuidePrevPage)                  \
+  X(GuideFirstPage)                 \
+  X(GuideShowPreview)               \
+  X(GuideHidePreview)               \
+  X(GuideToggleChapter)
+
+#define KS_GLOBAL_COMMANDS(X) \
+  KS_PENDING_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)

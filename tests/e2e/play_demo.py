@@ -135,6 +135,7 @@ KEYHOLE_SIDES = Region(706, 640, 16, 46)   # study: the keyhole plate left of th
 KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside the round top
 KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
 MG_SKIP = Region(840, 626, 176, 142)       # the mini-game buttons: help, reset, the skip
+BOOK = Region(112, 84, 800, 600)           # the guide's and the journal's book, its counter
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -209,6 +210,11 @@ CHECKS = {
     # The skip charged: all five lamps lit above it, beside the help and reset buttons.
     "skip-charged": [(MG_SKIP, ref("minigame_skip_charged"))],
     "lockbox-skipped": [(LOCKBOX, ref("lockbox_opened")), (MG_SKIP, ref("minigame_gui_gone"))],
+    "journal-door": [(BOOK, ref("journal_door"))],
+    "bestiary-locked": [(BOOK, ref("bestiary_locked"))],
+    "journal-closed": [(DOOR, ref("door_open"))],
+    "guide-contents": [(BOOK, ref("guide_contents"))],
+    "guide-garden": [(BOOK, ref("guide_garden"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -794,6 +800,42 @@ def run_windows(s):
     s.quit()
 
 
+def run_guide(s):
+    """The journal's first page, unlocked by the hall's door, and the strategy guide's
+    contents page and the garden's chapter; the save holds both."""
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)                 # used on the door: the journal's first page unlocks
+    s.step("door-open")
+    s.click(92, 627)                  # the Journal button: "1 / 1"
+    s.step("journal-door")
+    s.click(582, 106)                 # the "Creatures" tab: four creatures, none found, "1 / 4"
+    s.step("bestiary-locked")
+    s.click(886, 110)                 # the diaries' close button
+    s.step("journal-closed")
+    s.click(32, 627)                  # the Guide button: the contents page, "1 / 6"
+    s.step("guide-contents")
+    s.click(250, 264)                 # the second contents entry: the garden, "5 / 6"
+    s.step("guide-garden")
+    s.quit()
+    if s.args.refresh:
+        return
+    expect("journal", s.section("journal", "0:string", "1:string"),
+           {"0": "page_door", "1": None})
+    expect("tales", s.section("tales", "unlocked_pages_size:int", "p0:string",
+                              "unlocked_narratives_size:int"),
+           {"unlocked_pages_size": "1", "p0": "tale_house", "unlocked_narratives_size": "0"})
+    expect("bestiary", s.section("bestiary", "found:int"), {"found": "0"})
+    expect("guide page", s.section("game_controller", "guide_page:int"), {"guide_page": "4"})
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "minigame": run_minigame, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
@@ -914,6 +956,7 @@ def run_player_files(s):
 
 SCENARIOS.update({"no_data": run_no_data, "player_files": run_player_files})
 SCENARIOS["windows"] = run_windows
+SCENARIOS["guide"] = run_guide
 
 
 def main():

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "panels/diary.h"
+#include "panels/diary_registry.h"
+#include "panels/video_collector.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "states/game_state.h"
@@ -171,20 +174,42 @@ TEST_F(CursorItemTest, LandingTellsTheSlotAndKeepsTheAnimator) {
 }
 
 // Unlocking diary pages shows the diary's notifier ("diary_notifier" for a diary that is not
-// registered) and counts each new page toward the page award, whose popup shows once when it
-// is reached; pages turn only within range, the video gallery's too unless it pages freely.
+// registered, "bestiary_notifier" for a bestiary) and counts each new page toward the page
+// award, whose popup shows once when it is reached; pages turn only within range, and an
+// action without a diary pages the video gallery.
 TEST_F(CursorItemTest, DiaryPagesNotifiersAndTheGallery) {
   cPlainGameState achievements(kStateAchievements);
   gGameStates[kStateAchievements] = &achievements;
-  cDiary* journal = RegisterDiary("journal", nullptr, 3);
   cObject* gui = controller->GetMainGuiRoot();
+  gui->AddChild(TreeOf("<object name='diary_root'>"
+                       "  <object name='journal'><object name='p1' visible='false'/>"
+                       "    <object name='p2' visible='false'/><object name='p3' visible='false'/>"
+                       "  </object>"
+                       "  <object name='beasts'><object name='book'><object name='wolf'/>"
+                       "    <object name='owl'/></object></object>"
+                       "</object>").release());
+  gui->AddChild(TreeOf("<object name='bestiary_notifier' visible='false'/>").release());
+  gui->AddChild(TreeOf("<object name='video_collector'><object name='video_collector_thumbs'>"
+                       "  <object name='v1' visible='false'/><object name='v2' visible='false'/>"
+                       "  <object name='v3' visible='false'/></object></object>").release());
+  XmlParseDocument(controller->gameSettings,
+                   "<root><diaries><diary object_name='journal'/>"
+                   "<diary object_name='beasts' type='bestiary'/></diaries>"
+                   "<video_collector grid_width='1' grid_height='1'/></root>");
+  gDiaryRoot = gui->FindChild("diary_root", true);
+  CreateDiaries();
+  cVideoCollector& gallery = cVideoCollector::Instance();
+  gallery.Init(gui->FindChild("video_collector", true));
+  cDiary* journal = FindDiary("journal");
+  ASSERT_NE(journal, nullptr);
+
   Click("<action type='UnlockDiaryPage' diary='nobody' page='p0'/>");
   EXPECT_TRUE(gui->FindChild("diary_notifier", true)->IsVisible());
-  EXPECT_FALSE(gui->FindChild("journal_notifier", true)->IsVisible());
   EXPECT_EQ(neighbours.pageAward.count, 0) << "no page of a diary that is not there";
-  for (const char* page : {"p1", "p2", "p3"})
+  Click("<action type='UnlockDiaryPage' diary='beasts' page='owl'/>");
+  EXPECT_TRUE(gui->FindChild("bestiary_notifier", true)->IsVisible());
+  for (const char* page : {"p1", "p2", "p3", "p3"})
     Click(std::string("<action type='UnlockDiaryPage' diary='journal' page='") + page + "'/>");
-  EXPECT_TRUE(gui->FindChild("journal_notifier", true)->IsVisible());
   EXPECT_EQ(neighbours.pageAward.count, 2) << "held at its target";
   EXPECT_EQ(neighbours.log,
             (std::vector<std::string>{"ShowAwardMessage award_diary_page_unlock"}));
@@ -205,18 +230,25 @@ TEST_F(CursorItemTest, DiaryPagesNotifiersAndTheGallery) {
     Click(c.action);
     EXPECT_EQ(journal->currentPage, c.want) << c.action;
   }
-  cVideoCollector& gallery = cVideoCollector::Instance();
-  gallery.pageCount = 2;
-  gallery.currentPage = 1;
-  Click("<action type='NextDiaryPage'/>");
-  EXPECT_EQ(gallery.currentPage, 1) << "the last page";
-  gallery.freePaging = true;
-  Click("<action type='NextDiaryPage'/>");
-  EXPECT_EQ(gallery.currentPage, 2) << "free paging has no bounds";
-  gallery.freePaging = false;
-  gallery.currentPage = 0;
-  Click("<action type='PrevDiaryPage'/>");
-  EXPECT_EQ(gallery.currentPage, 0);
+  for (const char* video : {"v1", "v2", "v3"})
+    Click(std::string("<action type='UnlockVideo' video='") + video + "'/>");
+  EXPECT_EQ(gallery.currentPage, 2) << "one video a page: the third is shown";
+  struct stGalleryCase {
+    const char* action;
+    int want;
+  } gallerySteps[] = {
+      {"<action type='NextDiaryPage'/>", 2},
+      {"<action type='PrevDiaryPage'/>", 1},
+      {"<action type='TurnDiaryPage' needed_page='1'/>", 0},
+      {"<action type='PrevDiaryPage'/>", 0},
+      {"<action type='TurnDiaryPage' needed_page='5'/>", 2},
+  };
+  for (const stGalleryCase& c : gallerySteps) {
+    Click(c.action);
+    EXPECT_EQ(gallery.currentPage, c.want) << c.action;
+  }
+  EXPECT_TRUE(gui->FindChild("v3", true)->IsVisible());
+  EXPECT_FALSE(gui->FindChild("v1", true)->IsVisible());
   gGameStates[kStateAchievements] = nullptr;
 }
 

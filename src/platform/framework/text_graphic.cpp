@@ -201,9 +201,18 @@ void TTextGraphic::Layout() {
   if (m_text.empty()) return;
   const bool wrap = m_boxW > 0;
   size_t start = 0;
+  // A line ends at "\n" or at the mark-up break "<br\>", which texts joined for the
+  // mark-up engine carry, so either engine breaks them at the same places.
+  static const std::string kBreak = "<br\\>";
   while (start <= m_text.size()) {
     size_t end = m_text.find('\n', start);
     if (end == std::string::npos) end = m_text.size();
+    size_t skip = 1;
+    const size_t br = m_text.find(kBreak, start);
+    if (br != std::string::npos && br < end) {
+      end = br;
+      skip = kBreak.size();
+    }
     std::string para = m_text.substr(start, end - start);
     if (!para.empty() && para.back() == '\r') para.pop_back();
     // Greedy wrap: words separated by spaces; a space at a break is dropped.
@@ -242,7 +251,7 @@ void TTextGraphic::Layout() {
     }
     if (!line.empty() || !any) m_lines.push_back({line, TextWidth(font, line)});
     if (end >= m_text.size()) break;
-    start = end + 1;
+    start = end + skip;
   }
 }
 

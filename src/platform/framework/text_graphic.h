@@ -1,7 +1,7 @@
 #pragma once
 // TTextGraphic: a block of text in a TrueType font, laid out in a box and drawn as sprites.
 //
-// Words wrap at the box width (a word wider than the box breaks between characters; "\n"
+// Words wrap at the box width (a word wider than the box breaks between characters; "\n" or "<br\>"
 // starts a new line). Lines are aligned inside the unscaled box by the flags, while the glyphs
 // are drawn at the scale given to Draw: a caller that scales the text keeps its box where it
 // is. Fonts are named in a font table ("fonts/fonts.xml": <font name=".." file="x.ttf"/>; a

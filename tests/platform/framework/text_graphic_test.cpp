@@ -57,6 +57,10 @@ TEST_F(TextGraphic, WrapsAtTheBoxWidth) {
   EXPECT_GT(word->GetLineCount(), 2);
   EXPECT_LE(word->GetTextBounds(1.f).right, 40);
   EXPECT_EQ(Make("a\nb\n\nc", 400, 200, 0)->GetLineCount(), 4);
+  // The mark-up break ends a line as "\n" does; a lone "<br>" is text.
+  EXPECT_EQ(Make("- a<br\\>- b", 400, 200, 0)->GetLineCount(), 2);
+  EXPECT_EQ(Make("a<br\\>b\nc<br\\>", 400, 200, 0)->GetLineCount(), 4);
+  EXPECT_EQ(Make("a<br>b", 400, 200, 0)->GetLineCount(), 1);
   EXPECT_EQ(Make("", 400, 200, 0)->GetLineCount(), 0);
 }
 

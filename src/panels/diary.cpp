@@ -1,0 +1,217 @@
+#include "panels/diary.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/application.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "platform/framework/str.h"
+#include "scene/event.h"
+#include "scene/object.h"
+#include "widgets/static_text.h"
+
+namespace {
+
+void ShowAtOnce(cObject* object) {
+  if (object && !object->IsVisible()) object->SetVisible(true, 0, false);
+}
+
+void HideAtOnce(cObject* object) {
+  if (object && object->IsVisible()) object->SetVisible(false, 0, false);
+}
+
+cObject* Find(cObject* root, const std::string& name) {
+  return root && !name.empty() ? root->FindChild(name, true) : nullptr;
+}
+
+std::string Index(const char* prefix, size_t i) { return prefix + std::to_string(i); }
+
+}  // namespace
+
+// ---- plain diary ----
+
+cDiary::~cDiary() = default;
+
+void cDiary::Init(cObject* book) {
+  object = book;
+  if (!object) return;
+  nextButton = object->FindChild("diary_next", true);
+  prevButton = object->FindChild("diary_prev", true);
+  pageCounter = dynamic_cast<GUI::cStaticText*>(object->FindChild("page_counter", true));
+  HideAtOnce(nextButton);
+  HideAtOnce(prevButton);
+  pages.reserve(object->GetChildCount());
+}
+
+bool cDiary::UnlockPage(const std::string& name) {
+  if (!Find(object, name)) return false;
+  if (std::find(pages.begin(), pages.end(), name) != pages.end()) return false;
+  pages.push_back(name);
+  currentPage = int(pages.size()) - 1;
+  TurnPage(0);
+  return true;
+}
+
+void cDiary::TurnPage(int step) { ShowPage(currentPage + step); }
+
+void cDiary::ShowPage(int index) {
+  if (index < 0 || index >= int(pages.size())) return;
+  currentPage = index;
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (cObject* page = Find(object, pages[i]))
+      page->SetVisible(int(i) == currentPage, 0, false);
+  if (nextButton) nextButton->SetVisible(currentPage + 1 < int(pages.size()), 0, false);
+  if (prevButton) prevButton->SetVisible(currentPage - 1 >= 0, 0, false);
+  RefreshCounter();
+}
+
+void cDiary::RefreshCounter() {
+  if (!pageCounter || pages.empty()) return;
+  if (currentPage == int(pages.size()) - 1 && pages.back() == "last_page") {
+    pageCounter->SetText("last_page_id", true);
+    return;
+  }
+  pageCounter->SetText(RO50::str::format("%d / %d", currentPage + 1, int(pages.size())), false);
+}
+
+void cDiary::HidePagesAndButtons() {
+  for (size_t i = 0; i < pages.size(); ++i) HideAtOnce(Find(object, pages[i]));
+  HideAtOnce(nextButton);
+  HideAtOnce(prevButton);
+}
+
+void cDiary::Message(cObject* target, const char* flag) {
+  if (!target) return;
+  if (cGameController* c = gApplication->gameController)
+    c->SendMessage(target, flag, false);
+  else
+    target->OnEvent(OnMessage, false);
+}
+
+void cDiary::Reset() {
+  HidePagesAndButtons();
+  Message(object, "$clear");
+  pages.clear();
+  currentPage = -1;
+}
+
+void cDiary::SaveState(cPropertyBag& bag) {
+  for (size_t i = 0; i < pages.size(); ++i) bag.SetString(Index("", i), pages[i]);
+}
+
+void cDiary::LoadState(const cPropertyBag& bag) {
+  Reset();
+  // The plain diary stores no count: as many keys as the bag holds are tried.
+  for (int i = 0; i < bag.GetCount(); ++i) {
+    std::string name;
+    if (bag.GetString(Index("", size_t(i)), name) && !name.empty()) UnlockPage(name);
+  }
+}
+
+std::string cDiary::GetNotifierName() { return "diary_notifier"; }
+
+std::string cDiary::GetName() const { return object ? object->GetName() : std::string("#none"); }
+
+// ---- bestiary ----
+
+cBestiary::~cBestiary() = default;
+
+void cBestiary::Init(cObject* book) {
+  cDiary::Init(book);
+  Reset();
+}
+
+void cBestiary::Reset() {
+  found.clear();
+  pages.clear();
+  cObject* book = object ? object->GetChild(0) : nullptr;
+  // A bestiary without a book has no pages; its current page stays -1.
+  currentPage = -1;
+  if (!book) return;
+  cGameController* c = gApplication->gameController;
+  if (c) c->SetFlag("$lock", true);
+  for (size_t i = 0; i < book->GetChildCount(); ++i) {
+    cObject* page = book->GetChild(i);
+    page->OnEvent(OnMessage, false);
+    // The handler may have removed pages; the walk re-checks the size.
+    if (i < book->GetChildCount() && book->GetChild(i) == page) pages.push_back(page->GetName());
+  }
+  if (c) c->SetFlag("$lock", false);
+  currentPage = 0;
+  TurnPage(0);
+}
+
+bool cBestiary::UnlockPage(const std::string& name) {
+  const int idx = int(std::find(pages.begin(), pages.end(), name) - pages.begin());
+  if (std::find(found.begin(), found.end(), idx) != found.end()) return false;
+  cObject* page = Find(object, name);
+  if (!page) return false;
+  Message(page, "$unlock");
+  found.push_back(idx);
+  currentPage = idx;
+  TurnPage(0);
+  return true;
+}
+
+void cBestiary::SaveState(cPropertyBag& bag) {
+  bag.SetInt("found", int32_t(found.size()));
+  for (size_t i = 0; i < found.size(); ++i) bag.SetInt(Index("", i), found[i]);
+}
+
+void cBestiary::LoadState(const cPropertyBag& bag) {
+  Reset();
+  int32_t n = 0;
+  bag.GetInt("found", n);
+  for (int i = 0; i < n; ++i) {
+    int32_t it = -1;
+    if (bag.GetInt(Index("", size_t(i)), it) && it >= 0 && it < int(pages.size()))
+      UnlockPage(pages[size_t(it)]);
+  }
+}
+
+std::string cBestiary::GetNotifierName() { return "bestiary_notifier"; }
+
+// ---- diary with narratives ----
+
+cDiaryMultipleNarratives::~cDiaryMultipleNarratives() = default;
+
+bool cDiaryMultipleNarratives::UnlockNarrative(const std::string& name) {
+  cObject* narrative = Find(object, name);
+  if (!narrative) return false;
+  if (std::find(narratives.begin(), narratives.end(), name) != narratives.end()) return false;
+  narratives.push_back(name);
+  ShowAtOnce(narrative);
+  return true;
+}
+
+void cDiaryMultipleNarratives::Reset() {
+  for (size_t i = 0; i < narratives.size(); ++i) HideAtOnce(Find(object, narratives[i]));
+  HidePagesAndButtons();
+  Message(object, "$clear");
+  pages.clear();
+  narratives.clear();
+  currentPage = -1;
+}
+
+void cDiaryMultipleNarratives::SaveState(cPropertyBag& bag) {
+  bag.SetInt("unlocked_pages_size", int32_t(pages.size()));
+  bag.SetInt("unlocked_narratives_size", int32_t(narratives.size()));
+  for (size_t i = 0; i < pages.size(); ++i) bag.SetString(Index("p", i), pages[i]);
+  for (size_t i = 0; i < narratives.size(); ++i) bag.SetString(Index("n", i), narratives[i]);
+}
+
+void cDiaryMultipleNarratives::LoadState(const cPropertyBag& bag) {
+  Reset();
+  int32_t pageCount = 0, narrativeCount = 0;
+  bag.GetInt("unlocked_pages_size", pageCount);
+  bag.GetInt("unlocked_narratives_size", narrativeCount);
+  for (int i = 0; i < pageCount; ++i) {
+    std::string name;
+    if (bag.GetString(Index("p", size_t(i)), name) && !name.empty()) cDiary::UnlockPage(name);
+  }
+  for (int i = 0; i < narrativeCount; ++i) {
+    std::string name;
+    if (bag.GetString(Index("n", size_t(i)), name) && !name.empty()) UnlockNarrative(name);
+  }
+}
