@@ -6,6 +6,7 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
+#include "panels/goals_list.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/event.h"

@@ -6,6 +6,8 @@
 #include "game/game_save.h"
 #include "media/music_player.h"
 #include "media/texture_atlas.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/animator.h"
@@ -317,9 +319,8 @@ void cGameController::NewGame(bool keepSave) {
   ResetDiaries();
   inventory.Clear();
   cGoalsList::Instance().Clear();
-  cGoalsList::Instance().RefreshPanel(OnFail);
   cTasksBoard::Instance().tasks.clear();
-  cTasksBoard::Instance().page = 0;
+  cTasksBoard::Instance().currentPage = 0;
   cVideoCollector::Instance().Reset();
   gTutorial.queue.clear();
   // 7.

@@ -27,9 +27,6 @@ class cObject;
   X(GuideShowPreview)         \
   X(GuideHidePreview)         \
   X(GuideToggleChapter)       \
-  X(GoalsNextPage)            \
-  X(GoalsPrevPage)            \
-  X(GoalsLastPage)            \
   X(GetItemFromAbilitiesPanel) \
   X(RefreshAbilitiesPanel)    \
   X(ChangeDifficulty)         \
@@ -71,7 +68,14 @@ class cObject;
   X(HideCollectionsMessage)           \
   X(ShowShop)
 
-#define KS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
+// The tasks board's page commands (panels/tasks_board.cpp).
+#define KS_TASKS_BOARD_GLOBAL_COMMANDS(X) \
+  X(GoalsNextPage)                        \
+  X(GoalsPrevPage)                        \
+  X(GoalsLastPage)
+
+#define KS_GLOBAL_COMMANDS(X) \
+  KS_PENDING_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X) KS_TASKS_BOARD_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)
