@@ -104,10 +104,12 @@ void cTasksBoard::ShowPage(int page) {
   SetShown(panel->FindChild("task_prev", true), page > 0);
   SetShown(panel->FindChild("task_next", true), page < GetPageCount() - 1);
   cObject* counter = panel->FindChild("page_counter", true);
-  if (counter && counter->GetKind() == 2) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d / %d", page + 1, GetPageCount());
-    static_cast<GUI::cStaticText*>(counter)->SetText(text, true);
+  if (auto* text = counter && counter->GetKind() == GUI::cStaticText::kKind
+                       ? dynamic_cast<GUI::cStaticText*>(counter)
+                       : nullptr) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%d / %d", page + 1, GetPageCount());
+    text->SetText(line, true);
   }
 }
 
