@@ -1143,6 +1143,14 @@ def puzzle_pictures():
     save_png(amulet, "locations/garden/amulet.png")
 
 
+def task_pictures():
+    """The button that opens the tasks board, and the stroke through a reached task."""
+    button_set("gui/buttons/tasks", (64, 28), "Tasks", ((40, 100, 150), (20, 60, 110)))
+    strike = new_rgba((300, 6))
+    ImageDraw.Draw(strike).rounded_rectangle([0, 1, 299, 4], radius=2, fill=(150, 40, 30, 230))
+    save_png(strike, "gui/overlays/strike.png")
+
+
 def main():
     gui_pictures()
     cutscene_pictures()
@@ -1162,6 +1170,7 @@ def main():
     lock_pictures()
     puzzle_pictures()
     window_pictures()
+    task_pictures()
 
 
 if __name__ == "__main__":

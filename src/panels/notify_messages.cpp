@@ -133,8 +133,12 @@ void cNotifyMessages::Update(float dt) {
   if (!HasCurrentMessage()) return;
   cGameController* c = Controller();
   if (currentPopup == 0 && c) {
-    if (cGraphics* picture = c->inventory.FindDisplayGraphics(currentItem ? currentItem->GetName()
-                                                                          : std::string()))
+    const std::string name = currentItem ? currentItem->GetName() : std::string();
+    // The item's picture was hidden while the pop-up showed it; it flies into its slot and
+    // is seen there again.
+    if (stInventoryItem* item = c->inventory.FindDefinition(name))
+      if (item->picture && !item->picture->IsVisible()) item->picture->SetVisible(true, 0);
+    if (cGraphics* picture = c->inventory.FindDisplayGraphics(name))
       c->FlyItemToInventory(picture, &itemPosition, &itemScale, nullptr);
     // Only the first flight still waiting for its Close tells what to give back: a later
     // one would record that first flight's lock as the player's own state.

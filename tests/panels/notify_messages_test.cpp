@@ -79,6 +79,24 @@ TEST_F(NotifyTest, TwoMessagesInARowShowOneAfterTheOther) {
   EXPECT_TRUE(Notify().queue.empty());
 }
 
+// The script's way in: the picked item is hidden while the pop-up shows it, and seen again
+// once it flies into its slot.
+TEST_F(NotifyTest, APickedItemIsSeenAgainWhenItFlies) {
+  auto chest = TreeOf("<object name='chest'><event type='OnMouseClick'><action "
+                      "type='AddToInventory' item='bowl' notify_message='got_bowl'/></event>"
+                      "</object>");
+  chest->OnEvent(OnMouseClick, false);
+  ASSERT_NE(Picture("bowl"), nullptr);
+  EXPECT_TRUE(Popup(0)->IsVisible());
+  EXPECT_FALSE(Picture("bowl")->IsVisible()) << "shown by the pop-up only";
+  EXPECT_TRUE(controller->notifyPopupPending);
+  Click();
+  ASSERT_EQ(controller->itemFlights.size(), 1u);
+  EXPECT_TRUE(Picture("bowl")->IsVisible());
+  LandAll();
+  EXPECT_FALSE(controller->notifyPopupPending);
+}
+
 TEST_F(NotifyTest, TheCurrentMessageIsNotQueuedAgain) {
   Announce("lamp", "got_lamp");
   Announce("lamp", "got_lamp");
