@@ -8,6 +8,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transformation_controller.h"
 
 namespace {
 
@@ -127,6 +128,22 @@ TEST_F(NotifyTest, AnEmptyMessageDropsTheFront) {
     EXPECT_EQ(Message(c.popup), c.second) << c.popup;
     Notify().Hide(false);
   }
+}
+
+// A pop-up that is still animating is left as it is: the message is queued and shows once
+// the animation is over and the pop-up is shown again.
+TEST_F(NotifyTest, AnAnimatingPopupIsLeftAlone) {
+  Popup(0)->AnimateChannel(eChannelPosition, 1.0f, true, false, false, {0, 10});
+  ASSERT_NE(Popup(0)->GetController(), nullptr);
+  EXPECT_TRUE(Notify().Show(Picture("lamp"), "got_lamp", false, 0));
+  EXPECT_FALSE(Popup(0)->IsVisible());
+  EXPECT_EQ(Notify().queue.size(), 1u);
+  EXPECT_TRUE(Notify().IsShowing()) << "it animates";
+  Popup(0)->ReleaseController();
+  EXPECT_FALSE(Notify().IsShowing());
+  Notify().ShowCurrentAgain();
+  EXPECT_TRUE(Popup(0)->IsVisible());
+  Notify().Hide(true);
 }
 
 TEST_F(NotifyTest, WithoutPopupShowFails) {
