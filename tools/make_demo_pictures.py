@@ -1209,6 +1209,14 @@ def puzzle_pictures():
     save_png(amulet, "locations/garden/amulet.png")
 
 
+def task_pictures():
+    """The button that opens the tasks board, and the stroke through a reached task."""
+    button_set("gui/buttons/tasks", (64, 28), "Tasks", ((40, 100, 150), (20, 60, 110)))
+    strike = new_rgba((300, 6))
+    ImageDraw.Draw(strike).rounded_rectangle([0, 1, 299, 4], radius=2, fill=(150, 40, 30, 230))
+    save_png(strike, "gui/overlays/strike.png")
+
+
 def hint_pictures():
     """The hint's flight and arrival: a spark, the ring around the target, the beam the item
     pointer stretches, the "ready" label, ten restore segments that ring the button as it
@@ -1304,6 +1312,7 @@ def main():
     window_pictures()
     hint_pictures()
     guide_pictures()
+    task_pictures()
 
 
 if __name__ == "__main__":

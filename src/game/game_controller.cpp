@@ -4,6 +4,8 @@
 
 #include "app/application.h"
 #include "game/neighbour_services.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "panels/diary_registry.h"
@@ -99,10 +101,13 @@ bool ReadKey(const TiXmlNode* node, const char* key, std::string& out) {
   return true;
 }
 
-// The notify popups lay their item out through the notify messages.
-void LayoutNotifyItem(cObject*, float) {
+// The notify popups draw their item over themselves once they are drawn; only the popup of
+// the current message does, so that the other one does not draw the item a second time.
+void LayoutNotifyItem(cObject* popup) {
   cGameController* controller = gApplication->gameController;
-  if (controller && controller->notifyMessages) controller->notifyMessages->LayoutItem();
+  if (controller && controller->notifyMessages &&
+      GetNotifyMessageObject(*controller->notifyMessages) == popup)
+    controller->notifyMessages->LayoutItem();
 }
 
 }  // namespace
@@ -287,14 +292,14 @@ void cGameController::BindGuiObjects() {
   cObject* root = guiRoot.get();
   if (cObject* popup = root->FindChild("add_to_inventory", true)) {
     notifyMessages = std::make_unique<cNotifyMessages>(popup, 0);
-    popup->SetUpdateCallback(LayoutNotifyItem);
+    popup->SetPostDrawCallback(LayoutNotifyItem);
   }
   if (cObject* popup = root->FindChild("goal_completed", true)) {
     if (notifyMessages)
       notifyMessages->SetPopup(popup, 1);
     else
       notifyMessages = std::make_unique<cNotifyMessages>(popup, 1);
-    popup->SetUpdateCallback(LayoutNotifyItem);
+    popup->SetPostDrawCallback(LayoutNotifyItem);
   }
   // The tooltip is a frame widget; anything else of that name is not used.
   cObject* found = root->FindChild("tooltip", false);
@@ -400,7 +405,7 @@ cObject* cGameController::FindGuiObject(const std::string& name) {
 
 void cGameController::ShowNotifyMessage(const std::string& text) {
   if (!notifyMessages || text.empty()) return;
-  notifyPopupPending = notifyMessages->Show(nullptr, text, false, 0);
+  notifyPopupPending = notifyMessages->Show(nullptr, text, false, 1);
   if (notifyPopupPending && IsAnyDiaryOpen()) HideDiaryRoot(defaultFadeTime);
 }
 
@@ -607,6 +612,9 @@ void cGameController::ForgetObject(const cObject* object) {
   pendingDiaryDrops.erase(
       std::remove(pendingDiaryDrops.begin(), pendingDiaryDrops.end(), object),
       pendingDiaryDrops.end());
+  if (notifyMessages) notifyMessages->ForgetObject(object);
+  cGoalsList::Instance().ForgetObject(object);
+  cTasksBoard::Instance().ForgetObject(object);
   for (stContinuation& record : m_continuations) {
     if (record.dropped || record.object != object) continue;
     record.dropped = true;

@@ -28,6 +28,7 @@
 #include "game/panels_standins.h"
 #include "panels/hint.h"
 #include "panels/inventory.h"
+#include "panels/notify_messages.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 

@@ -8,6 +8,7 @@
 #include "game/neighbour_services.h"
 #include "panels/diary_registry.h"
 #include "panels/video_collector.h"
+#include "panels/goals_list.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/event.h"

@@ -9,6 +9,8 @@
 #include "panels/diary_registry.h"
 #include "panels/guide.h"
 #include "panels/video_collector.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/animator.h"
@@ -320,9 +322,8 @@ void cGameController::NewGame(bool keepSave) {
   ResetDiaries();
   inventory.Clear();
   cGoalsList::Instance().Clear();
-  cGoalsList::Instance().RefreshPanel(OnFail);
   cTasksBoard::Instance().tasks.clear();
-  cTasksBoard::Instance().page = 0;
+  cTasksBoard::Instance().currentPage = 0;
   cVideoCollector::Instance().Reset();
   gTutorial.queue.clear();
   // 7.

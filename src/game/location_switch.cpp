@@ -305,7 +305,7 @@ void cGameController::UpdateLocationSwitch() {
   if (next->gameState != kStateMainMenu) RestoreTutorialMessage();
   // 28.
   if (notifyPopupPending && next->gameState != kStateMainMenu && notifyMessages) {
-    if (!notifyMessages->queue.empty()) {
+    if (notifyMessages->currentItem) {
       notifyMessages->ShowCurrentAgain();
     } else {
       notifyPopupPending = false;

@@ -21,38 +21,6 @@ void Report(const char* what) {
 
 }  // namespace
 
-// ---- notify messages ----
-
-void cNotifyMessages::SetPopup(cObject* popup, int index) {
-  if (index == 0 || index == 1) popups[index] = popup;
-}
-
-bool cNotifyMessages::Show(cGraphics* icon, const std::string& text, bool showName,
-                           int popupIndex) {
-  Report("NotifyMessages::Show");
-  queue.push_back({icon, text, showName, popupIndex});
-  if (showing) return false;
-  showing = true;
-  return true;
-}
-
-void cNotifyMessages::Update(float) { Report("NotifyMessages::Update"); }
-
-void cNotifyMessages::Close() {
-  if (!queue.empty()) queue.erase(queue.begin());
-  showing = !queue.empty();
-}
-
-void cNotifyMessages::Hide(bool goOn) {
-  if (!goOn) showing = false;
-}
-
-void cNotifyMessages::LayoutItem() {}
-
-void cNotifyMessages::ShowCurrentAgain() {
-  if (!queue.empty()) showing = true;
-}
-
 // ---- click penalty ----
 
 void cMulticlickPenalty::LoadSettings(const TiXmlNode* element) {
@@ -117,50 +85,6 @@ void cTutorial::Clear() {
   active = false;
 }
 
-// ---- goals and tasks ----
-
-cGoalsList& cGoalsList::Instance() {
-  static cGoalsList goals;
-  return goals;
-}
-
-void cGoalsList::AddGoal(const std::string& name, bool) {
-  Report("GoalsList::AddGoal");
-  if (std::find(goals.begin(), goals.end(), name) == goals.end()) goals.push_back(name);
-}
-
-void cGoalsList::RemoveGoal(const std::string& name) {
-  Report("GoalsList::RemoveGoal");
-  goals.erase(std::remove(goals.begin(), goals.end(), name), goals.end());
-}
-
-void cGoalsList::Clear() {
-  Report("GoalsList::Clear");
-  goals.clear();
-}
-
-void cGoalsList::RefreshPanel(int) { Report("GoalsList::RefreshPanel"); }
-
-cTasksBoard& cTasksBoard::Instance() {
-  static cTasksBoard board;
-  return board;
-}
-
-void cTasksBoard::Init(cObject* panelObject) { panel = panelObject; }
-
-void cTasksBoard::AddTask(const std::string& text, bool completed) {
-  Report("TasksBoard::AddTask");
-  tasks.emplace_back(text, completed);
-}
-
-void cTasksBoard::CompleteTask(const std::string& text, bool) {
-  Report("TasksBoard::CompleteTask");
-  for (auto& task : tasks)
-    if (task.first == text) task.second = true;
-}
-
 void ResetPanelStandIns() {
   gTutorial = cTutorial();
-  cGoalsList::Instance() = cGoalsList();
-  cTasksBoard::Instance() = cTasksBoard();
 }

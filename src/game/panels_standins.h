@@ -1,13 +1,11 @@
 #pragma once
-// Stand-ins for the in-game panels and player aids (notify messages, click
-// penalty, tutorial, goals, tasks board) as far as the game
+// Stand-ins for the in-game panels and player aids (click penalty, tutorial) as far as the game
 // controller and the script actions use them. Each keeps the fields those callers read and
 // does the small thing its operation promises; the panels' own drawing, layout and saving
 // belong to the panel module, which replaces these classes when it lands.
 //
-// Ownership: the notify messages and the click penalty are owned by the
-// controller; the tutorial, goals list and tasks board are single
-// instances. Object pointers are borrowed except
+// Ownership: the click penalty is owned by the controller; the tutorial is a single
+// instance. Object pointers are borrowed except
 // the tutorial's message object and the click penalty's effect object (deleted by the
 // controller's destructor).
 //
@@ -30,33 +28,6 @@ class cProfiles;
 
 // Called with "Class::Operation" by every stand-in operation while set.
 extern std::function<void(const char*)> gPanelCallHook;
-
-// ---- notify messages ----
-class cNotifyMessages {
- public:
-  cNotifyMessages(cObject* popup, int index) { SetPopup(popup, index); }
-  // index 0 ("add_to_inventory") or 1 ("goal_completed"); other indices are ignored.
-  void SetPopup(cObject* popup, int index);
-  // Queues a message; true when it is shown now (no other popup open).
-  bool Show(cGraphics* icon, const std::string& text, bool showName, int popupIndex);
-  void Update(float dt);
-  bool IsShowing() const { return showing; }
-  void Close();
-  void Hide(bool goOn);
-  void LayoutItem();
-  void ShowCurrentAgain();
-  void ClearQueue() { queue.clear(); }
-
-  struct stMessage {
-    cGraphics* icon = nullptr;
-    std::string text;
-    bool showName = false;
-    int popup = 0;
-  };
-  cObject* popups[2] = {nullptr, nullptr};
-  std::vector<stMessage> queue;  // the open message first
-  bool showing = false;
-};
 
 // ---- click penalty ----
 class cMulticlickPenalty {
@@ -108,35 +79,6 @@ class cTutorial {
   std::vector<std::string> targets;
 };
 extern cTutorial gTutorial;
-
-// ---- goals and tasks ----
-class cGoalsList {
- public:
-  static cGoalsList& Instance();
-  void AddGoal(const std::string& name, bool rebuildAndNotify);
-  void RemoveGoal(const std::string& name);
-  void Clear();
-  void RefreshPanel(int eventType);
-  void SaveState(cPropertyBag& bag);
-  void LoadState(const cPropertyBag& bag);
-
-  cObject* panel = nullptr;
-  std::vector<std::string> goals;
-};
-
-class cTasksBoard {
- public:
-  static cTasksBoard& Instance();
-  void Init(cObject* panelObject);
-  void AddTask(const std::string& text, bool completed);
-  void CompleteTask(const std::string& text, bool notify);
-  void SaveState(cPropertyBag& bag);
-  void LoadState(const cPropertyBag& bag);
-
-  cObject* panel = nullptr;
-  std::vector<std::pair<std::string, bool>> tasks;  // text, completed
-  int page = 0;
-};
 
 // Resets the single instances (tests, a new play-through of the stand-ins).
 void ResetPanelStandIns();

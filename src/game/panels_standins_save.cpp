@@ -1,5 +1,5 @@
-// What the panel stand-ins keep across a save: goals, tasks, the tutorial's
-// queue. Each writes counted, indexed keys into the bag its caller made for it.
+// What the panel stand-ins keep across a save: the tutorial's queue. It writes counted,
+// indexed keys into the bag its caller made for it.
 #include <string>
 
 #include "app/property_bag.h"
@@ -69,32 +69,4 @@ void cTutorial::LoadState(const cPropertyBag& bag) {
   }
 }
 
-// ---- goals and tasks ----
-
-void cGoalsList::SaveState(cPropertyBag& bag) { SaveNames(bag, "goal", goals); }
-
-void cGoalsList::LoadState(const cPropertyBag& bag) { LoadNames(bag, "goal", goals); }
-
-void cTasksBoard::SaveState(cPropertyBag& bag) {
-  bag.SetInt("task_count", int32_t(tasks.size()));
-  for (size_t i = 0; i < tasks.size(); ++i) {
-    bag.SetString(Key("task", int(i)), tasks[i].first);
-    bag.SetBool(Key("task", int(i), ".done"), tasks[i].second);
-  }
-  bag.SetInt("page", page);
-}
-
-void cTasksBoard::LoadState(const cPropertyBag& bag) {
-  tasks.clear();
-  const int count = ReadCount(bag, "task_count");
-  for (int i = 0; i < count; ++i) {
-    std::string text;
-    bool done = false;
-    if (!bag.GetString(Key("task", i), text)) continue;
-    bag.GetBool(Key("task", i, ".done"), done);
-    tasks.emplace_back(text, done);
-  }
-  page = 0;
-  bag.GetInt("page", page);
-  if (page < 0) page = 0;
 }

@@ -9,6 +9,8 @@
 #include "panels/diary_registry.h"
 #include "panels/guide.h"
 #include "panels/video_collector.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -87,13 +89,10 @@ void cGameController::SaveGame() {
     }
     if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
       bag.SetBool("diary_notifier", notifier->IsVisible());
-    if (notifyMessages && notifyMessages->IsShowing() && !notifyMessages->queue.empty()) {
-      const cNotifyMessages::stMessage& open = notifyMessages->queue.front();
-      if (open.icon) {
-        bag.SetString("notify_msg_item", open.icon->GetName());
-        bag.SetString("notify_msg_text", open.text);
-        bag.SetBool("notify_msg_show_name", open.showName);
-      }
+    if (notifyMessages && notifyMessages->currentItem) {
+      bag.SetString("notify_msg_item", notifyMessages->currentItem->GetName());
+      bag.SetString("notify_msg_text", notifyMessages->currentText);
+      bag.SetBool("notify_msg_show_name", notifyMessages->showName);
     }
   });
   // 5.

@@ -7,6 +7,8 @@
 #include "media/music_player.h"
 #include "media/particle_effect.h"
 #include "media/sound_manager.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/script.h"
 #include "platform/framework/window_manager.h"

@@ -12,7 +12,7 @@ bool Pending(const char* name) {
 }
 }  // namespace
 
-// TODO: the options dialog, tasks board and the difficulty dialog bring these
+// TODO: the options dialog and the difficulty dialog bring these
 // bodies with them; until then a call only leaves a debug line.
 #define KS_PENDING_COMMAND(name) \
   bool name(enEventType, cObject*) { return Pending(#name); }

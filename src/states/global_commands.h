@@ -21,9 +21,6 @@ class cObject;
   X(OptionsBrightnessVolume)  \
   X(OptionsWidescreenOff)     \
   X(OptionsWidescreenOn)      \
-  X(GoalsNextPage)            \
-  X(GoalsPrevPage)            \
-  X(GoalsLastPage)            \
   X(GetItemFromAbilitiesPanel) \
   X(RefreshAbilitiesPanel)    \
   X(ChangeDifficulty)         \
@@ -74,8 +71,15 @@ class cObject;
   X(GuideHidePreview)               \
   X(GuideToggleChapter)
 
-#define KS_GLOBAL_COMMANDS(X) \
-  KS_PENDING_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
+// The tasks board's page commands (panels/tasks_board.cpp).
+#define KS_TASKS_BOARD_GLOBAL_COMMANDS(X) \
+  X(GoalsNextPage)                        \
+  X(GoalsPrevPage)                        \
+  X(GoalsLastPage)
+
+#define KS_GLOBAL_COMMANDS(X)                                                        \
+  KS_PENDING_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X) \
+      KS_TASKS_BOARD_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)

@@ -136,6 +136,9 @@ KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside th
 KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
 MG_SKIP = Region(840, 626, 176, 142)       # the mini-game buttons: help, reset, the skip
 BOOK = Region(112, 84, 800, 600)           # the guide's and the journal's book, its counter
+GOAL_NOTE = Region(8, 420, 140, 80)        # the goal note at the left edge, clear of the curtain
+COIN_POP = Region(332, 300, 360, 96)       # the GUI's item pop-up: picture, text and name
+TASKS = Region(202, 164, 620, 300)         # the tasks board: tasks, page arrows, open goals
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -215,6 +218,14 @@ CHECKS = {
     "journal-closed": [(DOOR, ref("door_open"))],
     "guide-contents": [(BOOK, ref("guide_contents"))],
     "guide-garden": [(BOOK, ref("guide_garden"))],
+    "goal-completed": [(GOAL_NOTE, ref("goal_note"))],
+    "goal-closed": [(GOAL_NOTE, ref("goal_note_gone"))],
+    "coin-popup": [(COIN_POP, ref("coin_popup"))],
+    "coin-landed": [(COIN_POP, ref("coin_popup_gone")), (INVENTORY, ref("inv_half_coin"))],
+    "tasks-last": [(TASKS, ref("tasks_page_2"))],
+    "tasks-first": [(TASKS, ref("tasks_page_1"))],
+    "tasks-next": [(TASKS, ref("tasks_page_2"))],
+    "tasks-closed": [(GATE, ref("garden_gate"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -222,8 +233,16 @@ CHECKS = {
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,
                   "main-menu": 2.0, "lockbox-open": 3.5, "banner": 0.2, "banner-gone": 1.2,
                   "lockbox-note": 1.5, "lockbox-solved": 7.0, "garden-quiet": 9.0,
-                  "skip-charged": 12.0, "lockbox-skipped": 1.5}
+                  "skip-charged": 12.0, "lockbox-skipped": 1.5,
+                  "goal-completed": 0.3, "coin-popup": 1.0}
 REFRESH_SPLASH = 8.0
+
+# The goals the path leaves open, and every task given with whether it was reached.
+PATH_GOALS = {"0": "goal_find_amulet", "1": None}
+PATH_TASKS = {"0.text": "goal_open_door", "0.completed": "1",
+              "1.text": "goal_find_amulet", "1.completed": "0",
+              "2.text": "goal_explore_garden", "2.completed": "1",
+              "3.text": "goal_take_coin", "3.completed": "1", "4.text": None}
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
 PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken", "pager_greeted"}
@@ -332,6 +351,7 @@ def run_play(s):
     time.sleep(2.1)
     s.click(*REST, then_rest=False)
     s.step("banner-gone", timeout=1.5)
+    goal_note_steps(s)
     s.click(690, 365)                 # through the open door: fade to the study
     s.step("study")
     s.click(282, 622)                 # the amulet's left half flies into the inventory
@@ -341,7 +361,8 @@ def run_play(s):
     s.game.move(*REST)
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
-    s.click(700, 670)                 # the garden's coin flies into the inventory
+    coin_popup_steps(s)
+    tasks_board_steps(s)
     s.click(510, 615, then_rest=False)  # the chest: its close-up over the blurred garden
     s.step("closeup-open")
     s.click(320, 310)                 # the chest's two coins: "3/3"
@@ -368,6 +389,43 @@ def run_play(s):
     expect("variables", save["vars"], PATH_VARS)
     expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
            {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
+    expect_goals_saved(s)
+
+
+def expect_goals_saved(s):
+    expect("goals", s.section("game_goals", *[k + ":string" for k in PATH_GOALS]), PATH_GOALS)
+    expect("tasks", s.section("game_goals_list",
+                              *[k + (":string" if k.endswith(".text") else ":bool")
+                                for k in PATH_TASKS]), PATH_TASKS)
+
+
+def goal_note_steps(s):
+    """The open door reached the first goal: its note waits at the left edge for its OK."""
+    s.step("goal-completed")
+    s.click(53, 483)                  # OK
+    s.step("goal-closed")
+
+
+def coin_popup_steps(s):
+    """The garden's coin is announced in the item pop-up; a click closes it and the coin
+    flies from there into its slot. The garden waits for the landing (it hears the close), so
+    the scene takes clicks again only then."""
+    s.click(700, 670)                 # the coin: the pop-up shows it with its name
+    s.step("coin-popup")
+    s.click(*REST)                    # any click closes it: the coin flies
+    s.step("coin-landed")
+
+
+def tasks_board_steps(s):
+    """The tasks board opens on its last page; its arrows page back and forth."""
+    s.click(676, 750)                 # Tasks: the last page, "2 / 2"
+    s.step("tasks-last")
+    s.click(240, 414)                 # back: "1 / 2", the door's task struck through
+    s.step("tasks-first")
+    s.click(370, 414)                 # on: "2 / 2" again
+    s.step("tasks-next")
+    s.click(794, 186)                 # close
+    s.step("tasks-closed")
 
 
 def run_restart(s):
@@ -385,6 +443,7 @@ def run_restart(s):
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
     expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
            {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
+    expect_goals_saved(s)
 
 
 def run_lockbox(s):

@@ -468,7 +468,7 @@ TEST_F(ActionsTest, FlowAndControllerSwitches) {
   EXPECT_TRUE(controller->autoResumeInput);
   EXPECT_TRUE(cGoalsList::Instance().goals.empty());
   ASSERT_EQ(cTasksBoard::Instance().tasks.size(), 1u);
-  EXPECT_TRUE(cTasksBoard::Instance().tasks[0].second) << "completed";
+  EXPECT_TRUE(cTasksBoard::Instance().tasks[0].completed) << "completed";
   // The collections state is not registered in this suite: nothing is counted, and the
   // sender stays where it is.
   EXPECT_TRUE(neighbours.log.empty());

@@ -14,7 +14,9 @@
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "game/panels_standins.h"
+#include "panels/goals_list.h"
 #include "panels/inventory.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
@@ -98,6 +100,8 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPanelStandIns();
+    cGoalsList::Reset();
+    cTasksBoard::Reset();
     gGlintRegistry.Clear();
     gGlintRegistry.period = 5.0f;
     gGlintRegistry.enabled = true;
@@ -119,6 +123,8 @@ class GameTest : public ::testing::Test {
     gApplication->currentState = nullptr;
     gApplication->requestedStateId = kStateNone;
     ResetPanelStandIns();
+    cGoalsList::Reset();
+    cTasksBoard::Reset();
   }
   // A controller of the settings fixture (empty: none), installed in the application.
   void Make(const std::string& settings, const std::string& advanced = std::string()) {

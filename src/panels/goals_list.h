@@ -1,0 +1,43 @@
+#pragma once
+// cGoalsList: the player's current goals, shown newest first in the GUI panel "goals". Scripts
+// add goals with AddGoal and remove them with RemoveGoal; every goal is also a task of the
+// tasks board, which keeps the reached ones.
+//
+// One instance (Instance). The panel is borrowed from the controller's GUI tree: the
+// controller hands it over at Init and takes it back (ForgetObject) when the tree dies, so the
+// instance never follows a pointer into a deleted tree, not even at exit.
+//
+// The panel holds, at any depth, an object "container" whose direct children are the rows;
+// a row shows its goal in its text graphics "text". The panel hears OnSuccess when a goal is
+// added, OnRestored when goals remain after a removal or a load, OnFail when none remain.
+//
+// Save section "game_goals": the key "%d" of each goal's index holds its name.
+#include <string>
+#include <vector>
+
+class cObject;
+class cPropertyBag;
+
+class cGoalsList {
+ public:
+  // Refreshing with this event fires nothing.
+  static constexpr int kNoEvent = 42;
+
+  static cGoalsList& Instance();
+  // Back to an empty list without a panel (tests, a new controller).
+  static void Reset();
+
+  // A name listed already changes nothing; refresh redraws the panel and fires OnSuccess.
+  void AddGoal(const std::string& name, bool refresh);
+  // Erases every goal of that name and redraws, even for a name that is not listed.
+  void RemoveGoal(const std::string& name);
+  void Clear();
+  void RefreshPanel(int event);
+  void SaveState(cPropertyBag& bag) const;
+  // Adds the saved goals to those listed already.
+  void LoadState(const cPropertyBag& bag);
+  void ForgetObject(const cObject* object);
+
+  cObject* panel = nullptr;
+  std::vector<std::string> goals;  // in the order they were added
+};

@@ -1,0 +1,184 @@
+#include "panels/tasks_board.h"
+
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "media/sound_manager.h"
+#include "panels/notify_messages.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/global_commands.h"
+#include "widgets/static_text.h"
+
+namespace {
+
+// The table's entry for id exists and says something.
+bool HasEntry(const std::string& id) {
+  const std::string text =
+      RO50::TPlatform::GetInstance()->GetStringTable()->GetString(id).std();
+  return !text.empty() && text != RO50::TStringTable::kMissing;
+}
+
+std::string TaskTextId(const stTask& task) {
+  const std::string full = task.text + "_full";
+  if (task.completed) {
+    const std::string done = task.text + "_done";
+    if (HasEntry(done)) return done;
+  }
+  return HasEntry(full) ? full : task.text;
+}
+
+void SetShown(cObject* object, bool shown) {
+  if (object && object->IsVisible() != shown) object->SetVisible(shown, 0, false);
+}
+
+std::string IndexKey(int i, const char* field) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%d%s", i, field);
+  return key;
+}
+
+}  // namespace
+
+cTasksBoard& cTasksBoard::Instance() {
+  static cTasksBoard board;
+  return board;
+}
+
+void cTasksBoard::Reset() { Instance() = cTasksBoard(); }
+
+int cTasksBoard::GetPageCount() const {
+  if (tasksPerPage > 0 && !tasks.empty()) return (int(tasks.size()) - 1) / tasksPerPage + 1;
+  return 1;
+}
+
+void cTasksBoard::Init(cObject* panelObject) {
+  panel = panelObject;
+  if (!panel) return;
+  if (!panel->IsLoaded()) {
+    // Shown once to load its pictures, without a sound from its OnShow handlers. The switch
+    // goes back to what it was: off stays off when there is no sound device.
+    cSoundManager* sound = gApplication->soundManager;
+    const bool wasAvailable = sound && sound->IsSoundAvailable();
+    if (sound) sound->SetSoundAvailable(false);
+    panel->SetVisible(true, 0, false);
+    panel->LoadResources();
+    panel->SetVisible(false, 0, false);
+    if (sound) sound->SetSoundAvailable(wasAvailable);
+  }
+  if (cObject* rows = panel->FindChild("tasks", true)) {
+    tasksPerPage = int(rows->GetChildCount());
+    ShowPage(0);
+  }
+}
+
+void cTasksBoard::ShowPage(int page) {
+  if (!panel || page >= GetPageCount()) return;
+  currentPage = page;
+  cObject* rows = panel->FindChild("tasks", true);
+  if (!rows) return;
+  const int rowCount = int(rows->GetChildCount());
+  const int first = page * rowCount;
+  cGameController* c = gApplication->gameController;
+  for (int i = 0; i < rowCount; ++i) {
+    cObject* row = rows->FindChild(IndexKey(i, ""), true);
+    if (!row) continue;
+    const int index = first + i;
+    const bool hasTask = index >= 0 && index < int(tasks.size());
+    const bool completed = hasTask && tasks[size_t(index)].completed;
+    SetShown(row, hasTask);
+    if (hasTask)
+      if (cGraphics* text = FindGraphicsInTree(row, "text"))
+        text->SetText(TaskTextId(tasks[size_t(index)]), true, true);
+    cGraphics* strike = FindGraphicsInTree(row, "line");
+    if (!strike) strike = FindGraphicsInTree(row, "done");
+    if (strike && strike->IsVisible() != completed) strike->SetVisible(completed, 0);
+    // Rows without a task hear "$" too, so their scripts can reset themselves.
+    if (c) c->SendMessage(row, completed ? "$completed" : "$", false);
+  }
+  SetShown(panel->FindChild("task_prev", true), page > 0);
+  SetShown(panel->FindChild("task_next", true), page < GetPageCount() - 1);
+  cObject* counter = panel->FindChild("page_counter", true);
+  if (auto* text = counter && counter->GetKind() == GUI::cStaticText::kKind
+                       ? dynamic_cast<GUI::cStaticText*>(counter)
+                       : nullptr) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%d / %d", page + 1, GetPageCount());
+    text->SetText(line, true);
+  }
+}
+
+void cTasksBoard::AddTask(const std::string& text, bool completed) {
+  if (text.empty()) return;
+  for (const stTask& task : tasks)
+    if (task.text == text) return;
+  tasks.push_back({text, completed});
+}
+
+void cTasksBoard::CompleteTask(const std::string& text, bool notify) {
+  if (text.empty()) return;
+  for (stTask& task : tasks) {
+    if (task.text != text || task.completed) continue;
+    task.completed = true;
+    if (notify)
+      if (cGameController* c = gApplication->gameController) c->ShowNotifyMessage(text);
+    return;
+  }
+}
+
+void cTasksBoard::NextPage() {
+  if (currentPage < GetPageCount() - 1) ShowPage(currentPage + 1);
+}
+
+void cTasksBoard::PrevPage() {
+  if (currentPage != 0) ShowPage(currentPage - 1);
+}
+
+void cTasksBoard::LastPage() {
+  ShowPage(tasksPerPage > 0 && !tasks.empty() ? (int(tasks.size()) - 1) / tasksPerPage : 0);
+}
+
+void cTasksBoard::SaveState(cPropertyBag& bag) const {
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    bag.SetString(IndexKey(int(i), ".text"), tasks[i].text);
+    bag.SetBool(IndexKey(int(i), ".completed"), tasks[i].completed);
+  }
+}
+
+void cTasksBoard::LoadState(const cPropertyBag& bag) {
+  // A task without its own completed mark takes the last one read.
+  bool completed = false;
+  const int count = bag.GetCount();
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    bag.GetString(IndexKey(i, ".text"), text);
+    bag.GetBool(IndexKey(i, ".completed"), completed);
+    AddTask(text, completed);
+  }
+}
+
+void cTasksBoard::ForgetObject(const cObject* object) {
+  if (panel == object) panel = nullptr;
+}
+
+// ---- the page commands every game state offers ----
+
+bool GoalsNextPage(enEventType, cObject*) {
+  cTasksBoard::Instance().NextPage();
+  return true;
+}
+
+bool GoalsPrevPage(enEventType, cObject*) {
+  cTasksBoard::Instance().PrevPage();
+  return true;
+}
+
+bool GoalsLastPage(enEventType, cObject*) {
+  cTasksBoard::Instance().LastPage();
+  return true;
+}

@@ -1,0 +1,309 @@
+// The goals panel and the paged tasks board: rows, events, texts, pages and saves.
+#include <gtest/gtest.h>
+
+#include "app/property_bag.h"
+#include "media/sound_manager.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
+#include "panels_test_support.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/global_commands.h"
+#include "widgets/static_text.h"
+
+namespace {
+
+// Kind 2 is the real static text while it lives (the page counter).
+struct stStaticTextKind {
+  stStaticTextKind() {
+    RegisterObjectKind(2, [] () -> cObject* { return new GUI::cStaticText(); });
+  }
+  ~stStaticTextKind() { RegisterObjectKind(2, nullptr); }
+};
+
+class GoalsTest : public PanelsTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(RO50::TPlatform::GetInstance()->GetStringTable()->Load(
+        KS_FIXTURES "/panels/notify_strings.xml"));
+    Make("../panels/notify_settings.xml");
+    SetEventScript(&recorder);
+    controller->Init();
+  }
+  void TearDown() override {
+    RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
+    PanelsTest::TearDown();
+  }
+  cGoalsList& Goals() { return cGoalsList::Instance(); }
+  cTasksBoard& Board() { return cTasksBoard::Instance(); }
+  cObject* Row(const char* name) { return Gui(name); }
+  // The goal a row shows, or "-" when it is hidden.
+  std::string GoalRow(const char* name) {
+    cObject* row = Row(name);
+    return row->IsVisible() ? row->FindGraphics("text")->GetText() : "-";
+  }
+  // A task row's text as the player reads it, "-" when the row is hidden.
+  std::string TaskRow(const char* name) {
+    cObject* row = Gui("tasks")->FindChild(name, true);
+    if (!row->IsVisible()) return "-";
+    return row->FindGraphics("text")->GetTextGraphic()->GetText();
+  }
+  bool Struck(const char* name) {
+    cObject* row = Gui("tasks")->FindChild(name, true);
+    cGraphics* strike = row->FindGraphics("line");
+    return (strike ? strike : row->FindGraphics("done"))->IsVisible();
+  }
+  std::string Counter() {
+    auto* text = dynamic_cast<GUI::cStaticText*>(Gui("page_counter"));
+    return text && text->GetTextGraphic() ? text->GetTextGraphic()->GetText() : "?";
+  }
+  void AddTasks(int n) {
+    for (int i = 0; i < n; ++i) Board().AddTask("task_" + std::to_string(i), false);
+  }
+
+  stStaticTextKind staticText;
+};
+
+TEST_F(GoalsTest, RowsShowTheNewestGoalsFirst) {
+  for (const char* g : {"first", "second", "third"}) Goals().AddGoal(g, true);
+  EXPECT_EQ(GoalRow("row_a"), "third");
+  EXPECT_EQ(GoalRow("row_b"), "second");
+  EXPECT_EQ(GoalRow("row_c"), "first");
+  EXPECT_EQ(recorder.Count("goals", OnSuccess), 3u);
+  recorder.Clear();
+  Goals().RemoveGoal("second");
+  EXPECT_EQ(GoalRow("row_a"), "third");
+  EXPECT_EQ(GoalRow("row_b"), "first");
+  EXPECT_EQ(GoalRow("row_c"), "-");
+  EXPECT_EQ(recorder.Count("goals", OnRestored), 1u);
+  // A name that is not listed still redraws and tells the panel.
+  Goals().RemoveGoal("nobody");
+  EXPECT_EQ(recorder.Count("goals", OnRestored), 2u);
+  Goals().RemoveGoal("third");
+  Goals().RemoveGoal("first");
+  EXPECT_EQ(GoalRow("row_a"), "-");
+  EXPECT_EQ(recorder.Count("goals", OnFail), 1u);
+}
+
+TEST_F(GoalsTest, MoreGoalsThanRowsShowTheNewest) {
+  for (const char* g : {"a", "b", "c", "d"}) Goals().AddGoal(g, true);
+  EXPECT_EQ(GoalRow("row_a"), "d");
+  EXPECT_EQ(GoalRow("row_c"), "b");
+}
+
+TEST_F(GoalsTest, ADuplicateGoalChangesNothing) {
+  Goals().AddGoal("first", true);
+  recorder.Clear();
+  Goals().AddGoal("first", true);
+  EXPECT_EQ(Goals().goals.size(), 1u);
+  EXPECT_EQ(recorder.Count("goals", OnSuccess), 0u);
+  EXPECT_EQ(recorder.Count("row_a", OnShow) + recorder.Count("row_a", OnHide), 0u);
+}
+
+// The script actions: AddGoal with reset leaves only the new goal; RemoveGoal completes the
+// task and, with notify, announces it in the goal pop-up.
+TEST_F(GoalsTest, ScriptActionsReachGoalsTasksAndThePopup) {
+  auto door = TreeOf(
+      "<object name='door'>"
+      "<event type='OnShow'><action type='AddGoal' goal='open_door'/>"
+      "<action type='AddGoal' goal='read_note'/></event>"
+      "<event type='OnHide'><action type='AddGoal' goal='feed_fish' reset='true'/></event>"
+      "<event type='OnMouseClick'><action type='RemoveGoal' goal='open_door' notify='true'/>"
+      "<action type='RemoveGoal' goal='open_door' notify='true'/></event></object>");
+  door->OnEvent(OnShow, false);
+  door->OnEvent(OnHide, false);
+  EXPECT_EQ(Goals().goals, std::vector<std::string>{"feed_fish"});
+  ASSERT_EQ(Board().tasks.size(), 3u) << "the board keeps every task";
+  door->OnEvent(OnMouseClick, false);
+  EXPECT_TRUE(Board().tasks[0].completed);
+  cObject* popup = Gui("goal_completed");
+  EXPECT_TRUE(popup->IsVisible());
+  EXPECT_EQ(popup->FindGraphics("message")->GetText(), "open_door");
+  EXPECT_EQ(controller->notifyMessages->queue.size(), 1u) << "completed once, announced once";
+  controller->notifyMessages->Hide(false);
+}
+
+TEST_F(GoalsTest, GoalsSaveAndLoad) {
+  for (const char* g : {"first", "second"}) Goals().AddGoal(g, true);
+  cPropertyBag bag;
+  Goals().SaveState(bag);
+  std::string value;
+  ASSERT_TRUE(bag.GetString("1", value));
+  EXPECT_EQ(value, "second");
+  // Loading adds to what is listed; a name listed already is not added twice.
+  Goals().goals = {"second", "other"};
+  recorder.Clear();
+  Goals().LoadState(bag);
+  EXPECT_EQ(Goals().goals, (std::vector<std::string>{"second", "other", "first"}));
+  EXPECT_EQ(recorder.Count("goals", OnRestored), 1u);
+  Goals().goals.clear();
+  cPropertyBag empty;
+  Goals().LoadState(empty);
+  EXPECT_EQ(recorder.Count("goals", OnFail), 1u);
+}
+
+TEST_F(GoalsTest, BoardInitLoadsThePanelHidden) {
+  EXPECT_FALSE(Gui("tasks_board")->IsVisible());
+  EXPECT_TRUE(Gui("tasks_board")->IsLoaded());
+  EXPECT_EQ(Board().tasksPerPage, 3);
+  EXPECT_EQ(Counter(), "1 / 1");
+}
+
+// The pre-load mutes the board's sounds and leaves the switch as it found it: a game without
+// a sound device keeps its sound off.
+TEST_F(GoalsTest, BoardInitRestoresTheSoundSwitch) {
+  cSoundManager sound;
+  cSoundManager* saved = gApplication->soundManager;
+  gApplication->soundManager = &sound;
+  for (bool available : {false, true}) {
+    sound.SetSoundAvailable(available);
+    auto board = TreeOf("<object name='board'><object name='tasks'/></object>");
+    Board().Init(board.get());
+    EXPECT_EQ(sound.IsSoundAvailable(), available);
+    Board().panel = nullptr;
+  }
+  gApplication->soundManager = saved;
+}
+
+// 7 tasks on 3 rows make 3 pages; the last shows one row.
+TEST_F(GoalsTest, LastPageOfSevenTasks) {
+  AddTasks(7);
+  GoalsLastPage(OnMouseClick, nullptr);
+  EXPECT_EQ(Board().currentPage, 2);
+  EXPECT_EQ(TaskRow("0"), "task_6");
+  EXPECT_EQ(TaskRow("1"), "-");
+  EXPECT_EQ(TaskRow("2"), "-");
+  EXPECT_FALSE(Gui("task_next")->IsVisible());
+  EXPECT_TRUE(Gui("task_prev")->IsVisible());
+  EXPECT_EQ(Counter(), "3 / 3");
+  // Next on the last page changes nothing; back to the first, where prev changes nothing.
+  GoalsNextPage(OnMouseClick, nullptr);
+  EXPECT_EQ(Board().currentPage, 2);
+  GoalsPrevPage(OnMouseClick, nullptr);
+  GoalsPrevPage(OnMouseClick, nullptr);
+  EXPECT_EQ(Counter(), "1 / 3");
+  EXPECT_EQ(TaskRow("2"), "task_2");
+  recorder.Clear();
+  GoalsPrevPage(OnMouseClick, nullptr);
+  EXPECT_EQ(Board().currentPage, 0);
+  EXPECT_EQ(recorder.Count("", OnMessage), 0u) << "not redrawn";
+  EXPECT_FALSE(Gui("task_prev")->IsVisible());
+  EXPECT_TRUE(Gui("task_next")->IsVisible());
+}
+
+TEST_F(GoalsTest, NoTasksShowOneEmptyPage) {
+  recorder.Clear();
+  GoalsLastPage(OnMouseClick, nullptr);
+  EXPECT_EQ(Board().currentPage, 0);
+  for (const char* row : {"0", "1", "2"}) EXPECT_EQ(TaskRow(row), "-") << row;
+  EXPECT_EQ(Counter(), "1 / 1");
+  EXPECT_FALSE(Gui("task_prev")->IsVisible());
+  EXPECT_FALSE(Gui("task_next")->IsVisible());
+  // Rows without a task still hear "$".
+  EXPECT_EQ(recorder.Count("2", OnMessage, "$"), 1u);
+}
+
+// A task's text by its state and the string table's entries: "_done" for a completed task,
+// else "_full", else the id itself; an empty entry or "#####" counts as none.
+TEST_F(GoalsTest, TaskTextsFollowTheStringTable) {
+  struct stCase {
+    const char* task;
+    bool completed;
+    const char* shown;
+  } cases[] = {
+      {"open_door", false, "Open the door"},    // both entries
+      {"open_door", true, "The door is open"},
+      {"read_note", false, "Read the note"},    // only _full
+      {"read_note", true, "Read the note"},
+      {"feed_fish", false, "feed_fish"},        // only _done
+      {"feed_fish", true, "The fish are fed"},
+      {"plain", false, "plain"},                // none
+      {"plain", true, "plain"},
+      {"find_coin", false, "find_coin"},        // _full is "#####"
+      {"blank", true, "blank"},                 // _full is empty
+  };
+  for (const stCase& c : cases) {
+    Board().tasks = {{c.task, c.completed}};
+    recorder.Clear();
+    Board().ShowPage(0);
+    EXPECT_EQ(TaskRow("0"), c.shown) << c.task << " " << c.completed;
+    EXPECT_EQ(Struck("0"), c.completed) << c.task;
+    EXPECT_EQ(recorder.Count("0", OnMessage, "$completed"), c.completed ? 1u : 0u) << c.task;
+  }
+  // The third row strikes through with "done".
+  Board().tasks = {{"a", false}, {"b", false}, {"c", true}};
+  Board().ShowPage(0);
+  EXPECT_TRUE(Struck("2"));
+  EXPECT_FALSE(Struck("1"));
+}
+
+TEST_F(GoalsTest, TasksAreUniqueByText) {
+  Board().AddTask("open_door", false);
+  Board().AddTask("open_door", true);
+  Board().AddTask("", false);
+  ASSERT_EQ(Board().tasks.size(), 1u);
+  Board().CompleteTask("open_door", false);
+  Board().AddTask("open_door", false);
+  EXPECT_EQ(Board().tasks.size(), 1u) << "completed or not";
+  // Completing it again announces nothing.
+  Board().CompleteTask("open_door", true);
+  EXPECT_FALSE(Gui("goal_completed")->IsVisible());
+}
+
+TEST_F(GoalsTest, TasksSaveAndLoad) {
+  Board().tasks = {{"a", true}, {"b", false}, {"c", true}};
+  cPropertyBag bag;
+  Board().SaveState(bag);
+  bool completed = true;
+  ASSERT_TRUE(bag.GetBool("1.completed", completed));
+  EXPECT_FALSE(completed);
+  std::string text;
+  ASSERT_TRUE(bag.GetString("2.text", text));
+  EXPECT_EQ(text, "c");
+  Board().tasks = {{"b", true}};
+  Board().LoadState(bag);
+  ASSERT_EQ(Board().tasks.size(), 3u);
+  EXPECT_EQ(Board().tasks[0].text, "b");
+  EXPECT_TRUE(Board().tasks[0].completed) << "kept as it was";
+  EXPECT_EQ(Board().tasks[1].text, "a");
+  EXPECT_EQ(Board().tasks[2].text, "c");
+  // A task without its completed mark takes the last one read.
+  cPropertyBag partial;
+  partial.SetString("0.text", "x");
+  partial.SetBool("0.completed", true);
+  partial.SetString("1.text", "y");
+  Board().tasks.clear();
+  Board().LoadState(partial);
+  ASSERT_EQ(Board().tasks.size(), 2u);
+  EXPECT_TRUE(Board().tasks[1].completed);
+}
+
+// The controller's save writes both sections under their names, and a new game empties them.
+TEST_F(GoalsTest, NewGameEmptiesGoalsAndTasks) {
+  Goals().AddGoal("first", true);
+  Board().AddTask("first", false);
+  Board().currentPage = 1;
+  recorder.Clear();
+  controller->NewGame(true);
+  EXPECT_TRUE(Goals().goals.empty());
+  EXPECT_TRUE(Board().tasks.empty());
+  EXPECT_EQ(Board().currentPage, 0);
+  EXPECT_EQ(GoalRow("row_a"), "-");
+  EXPECT_EQ(recorder.Count("goals", OnFail), 1u);
+}
+
+// The singletons let go of the panels when the controller's tree dies.
+TEST_F(GoalsTest, PanelsAreForgottenWithTheTree) {
+  ASSERT_NE(Goals().panel, nullptr);
+  ASSERT_NE(Board().panel, nullptr);
+  gApplication->gameController = nullptr;
+  controller.reset();
+  EXPECT_EQ(Goals().panel, nullptr);
+  EXPECT_EQ(Board().panel, nullptr);
+}
+
+}  // namespace
