@@ -20,20 +20,6 @@ int ReadCount(const cPropertyBag& bag, const std::string& key) {
   return count < 0 ? 0 : count;
 }
 
-void SaveNames(cPropertyBag& bag, const char* base, const std::vector<std::string>& names) {
-  bag.SetInt(std::string(base) + "_count", int32_t(names.size()));
-  for (size_t i = 0; i < names.size(); ++i) bag.SetString(Key(base, int(i)), names[i]);
-}
-
-void LoadNames(const cPropertyBag& bag, const char* base, std::vector<std::string>& names) {
-  names.clear();
-  const int count = ReadCount(bag, std::string(base) + "_count");
-  for (int i = 0; i < count; ++i) {
-    std::string name;
-    if (bag.GetString(Key(base, i), name)) names.push_back(name);
-  }
-}
-
 }  // namespace
 
 // ---- tutorial ----
@@ -69,4 +55,3 @@ void cTutorial::LoadState(const cPropertyBag& bag) {
   }
 }
 
-}

@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
-#include "game/panels_standins.h"
+#include "panels/goals_list.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
