@@ -218,7 +218,7 @@ void cGameController::LoadGame(bool bonus) {
   // 8.
   if (saved) {
     cPropertyBag tutorialBag, musicBag;
-    if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(tutorialBag);
+    if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
     if (ReadSection(SaveSectionName("music_manager", bonus), musicBag) &&
         gApplication->musicPlayer)
       gApplication->musicPlayer->Load(musicBag);
@@ -321,7 +321,7 @@ void cGameController::NewGame(bool keepSave) {
   cTasksBoard::Instance().tasks.clear();
   cTasksBoard::Instance().page = 0;
   cVideoCollector::Instance().Reset();
-  gTutorial.queue.clear();
+  gTutorial.Clear();
   // 7.
   SetFlag("$gui_panel_can_hide", true);
   SendCheckState(*this);

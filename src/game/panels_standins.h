@@ -1,15 +1,14 @@
 #pragma once
 // Stand-ins for the in-game panels and player aids (hint, notify messages, click
-// penalty, tutorial, goals, tasks board, diaries, video collector, guide) as far as the game
+// penalty, goals, tasks board, diaries, video collector, guide) as far as the game
 // controller and the script actions use them. Each keeps the fields those callers read and
 // does the small thing its operation promises; the panels' own drawing, layout and saving
 // belong to the panel module, which replaces these classes when it lands.
 //
 // Ownership: the hint, the notify messages and the click penalty are owned by the
-// controller; the tutorial, goals list, tasks board, video collector and guide are single
-// instances. Object pointers are borrowed except
-// the tutorial's message object and the click penalty's effect object (deleted by the
-// controller's destructor).
+// controller; the goals list, tasks board, video collector and guide are single
+// instances. Object pointers are borrowed except the click penalty's effect object (deleted
+// by the controller's destructor).
 //
 // Every operation reports itself to gPanelCallHook when it is set (tests check the order of a
 // frame's calls with it).
@@ -105,40 +104,6 @@ class cMulticlickPenalty {
   float effectDuration = 0;
   std::unique_ptr<cObject> effectObject;
 };
-
-// ---- tutorial ----
-struct cTutorialMessageInfo {
-  std::string text, actionText, target;
-  bool highlighted = false;
-  bool clickAnywhere = false;
-  RO50::TVec2 position{-1, -1};
-  std::vector<std::string> extraTargets;
-};
-
-class cTutorial {
- public:
-  void Init(cObject* messageObject);
-  bool IsActive() const { return active; }
-  void ShowMessage(const cTutorialMessageInfo& message);
-  void RestoreCurrentMessage();
-  // Keeps the message when the hovered object lies inside the message object.
-  void CloseMessage();
-  void AddTarget(const std::string& name);
-  bool IsTarget(const cObject* object) const;
-  void Update(float dt);
-  void Draw();
-  void Clear();
-  // The queue of messages.
-  void SaveState(cPropertyBag& bag);
-  void LoadState(const cPropertyBag& bag);
-
-  cObject* messageObject = nullptr;  // owned by the game controller
-  bool updatePosOnTargetAdd = false;
-  bool active = false;
-  std::vector<cTutorialMessageInfo> queue;  // the current message first
-  std::vector<std::string> targets;
-};
-extern cTutorial gTutorial;
 
 // ---- goals and tasks ----
 class cGoalsList {

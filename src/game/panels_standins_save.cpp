@@ -1,5 +1,5 @@
-// What the panel stand-ins keep across a save: goals, tasks, diary pages, the tutorial's
-// queue. Each writes counted, indexed keys into the bag its caller made for it.
+// What the panel stand-ins keep across a save: goals, tasks, diary pages. Each writes
+// counted, indexed keys into the bag its caller made for it.
 #include <string>
 
 #include "app/property_bag.h"
@@ -35,39 +35,6 @@ void LoadNames(const cPropertyBag& bag, const char* base, std::vector<std::strin
 }
 
 }  // namespace
-
-// ---- tutorial ----
-
-void cTutorial::SaveState(cPropertyBag& bag) {
-  bag.SetInt("count", int32_t(queue.size()));
-  for (size_t i = 0; i < queue.size(); ++i) {
-    const int n = int(i);
-    const cTutorialMessageInfo& m = queue[i];
-    bag.SetString(Key("msg", n, ".text"), m.text);
-    bag.SetString(Key("msg", n, ".action"), m.actionText);
-    bag.SetString(Key("msg", n, ".target"), m.target);
-    bag.SetBool(Key("msg", n, ".highlighted"), m.highlighted);
-    bag.SetBool(Key("msg", n, ".click_anywhere"), m.clickAnywhere);
-    bag.SetFloat(Key("msg", n, ".x"), m.position.x);
-    bag.SetFloat(Key("msg", n, ".y"), m.position.y);
-  }
-}
-
-void cTutorial::LoadState(const cPropertyBag& bag) {
-  queue.clear();
-  const int count = ReadCount(bag, "count");
-  for (int i = 0; i < count; ++i) {
-    cTutorialMessageInfo m;
-    if (!bag.GetString(Key("msg", i, ".text"), m.text)) continue;
-    bag.GetString(Key("msg", i, ".action"), m.actionText);
-    bag.GetString(Key("msg", i, ".target"), m.target);
-    bag.GetBool(Key("msg", i, ".highlighted"), m.highlighted);
-    bag.GetBool(Key("msg", i, ".click_anywhere"), m.clickAnywhere);
-    bag.GetFloat(Key("msg", i, ".x"), m.position.x);
-    bag.GetFloat(Key("msg", i, ".y"), m.position.y);
-    queue.push_back(m);
-  }
-}
 
 // ---- goals and tasks ----
 
