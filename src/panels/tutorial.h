@@ -132,9 +132,11 @@ class cTutorial {
   std::vector<cTutorialMessageInfo> waiting;
   cTutorialMessageInfo current;
 
- private:
-  // Makes the hole texture (opaque black) and registers nothing yet.
+  // Makes the hole texture, opaque black; it is registered for a device refresh once a hole
+  // is cut.
   void CreateHoleTexture();
+
+ private:
   void ReleaseHoleTexture();
   // The automatic or fixed layout of the message and its arrow around (L, T, R, B).
   void LayOut(const RO50::TRect& target);
