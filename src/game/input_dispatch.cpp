@@ -160,7 +160,7 @@ void cGameController::DispatchInput() {
     }
     // 3.4
     if (cObject* pressed = sceneHost.pressed) {
-      gTutorial.CloseMessage();
+      gTutorial.CloseOnRelease();
       pressed->OnEvent(OnMouseUp, false);
       h = sceneHost.hovered;
       if (h && h != sceneHost.pressed && !h->IsTrackingMouse()) h->OnEvent(OnMouseEnter, false);

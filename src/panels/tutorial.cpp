@@ -140,6 +140,7 @@ void cTutorial::Reset() {
   updatePosOnTargetAdd = false;
   restored = false;
   closeAnnounced = false;
+  shownDuringPress = false;
   waiting.clear();
   current = cTutorialMessageInfo();
 }
@@ -236,6 +237,14 @@ void cTutorial::CloseMessage() {
   ReleaseHoleTexture();
   // 4.
   if (!waiting.empty()) waiting.erase(waiting.begin());
+}
+
+void cTutorial::CloseOnRelease() {
+  if (shownDuringPress) {
+    shownDuringPress = false;
+    return;
+  }
+  CloseMessage();
 }
 
 void cTutorial::AddTarget(const std::string& name) {

@@ -78,6 +78,10 @@ class cTutorial {
   // texture and erases the first waiting entry in every case. The close completes in the next
   // Update, which tells the target OnTutorialMessageClose.
   void CloseMessage();
+  // The controller's dispatch, on the release of a press held on an object: CloseMessage,
+  // except for a message that came on screen while that press was held (the follow-up of
+  // the message the press closed), which stays.
+  void CloseOnRelease();
   // Adds a target to the last waiting message, else to the current one (cutting its hole and
   // moving the message into free space when asked).
   void AddTarget(const std::string& name);
@@ -129,6 +133,8 @@ class cTutorial {
   bool restored = false;
   // A save already told the target of this close (see SaveState).
   bool closeAnnounced = false;
+  // The message came on screen while a press was held on an object.
+  bool shownDuringPress = false;
   std::vector<cTutorialMessageInfo> waiting;
   cTutorialMessageInfo current;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "game/game_controller.h"
 #include "media/image_reloader.h"
 #include "panels/panel_math.h"
 #include "panels/tutorial.h"
@@ -76,6 +77,8 @@ void cTutorial::ShowCurrentMessage() {
   if (!messageObject->IsVisible()) {
     messageObject->SetVisible(true, 0, false);
     messageObject->LoadResources();
+    const cGameController* c = gApplication->gameController;
+    shownDuringPress = c && c->sceneHost.pressed;
   }
   // 4.
   SetLine(messageObject, "text", current.text);

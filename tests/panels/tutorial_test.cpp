@@ -47,7 +47,11 @@ class TutorialTest : public GameTest {
                        Spot("door", "x='100' y='300' w='60' h='40'") +
                        Spot("lamp", "x='700' y='100' w='40' h='40'") +
                        Spot("inv_coin", "x='300' y='600' w='40' h='40'") +
-                       Spot("spot", "x='0' y='0' w='10' h='10'") + "</object>");
+                       Spot("spot", "x='0' y='0' w='10' h='10'") +
+                       "<object name='chain'><area x='400' y='500' w='40' h='40'/>"
+                       "  <event type='OnTutorialMessageClose'><action "
+                       "type='ShowTutorialMessage' text='next' target='door'/></event>"
+                       "</object></object>");
     hall.root->LoadResources();
     controller->SetCurrentLocationName("hall");
     controller->tutorialHighlightOpacity = 0.7f;
@@ -208,6 +212,30 @@ TEST_F(TutorialTest, ReleaseInsideTheMessageKeepsItYetDropsTheHolesAndTheFirstWa
   EXPECT_TRUE(message->IsVisible());
   EXPECT_FALSE(gTutorial.holeTexture);
   EXPECT_TRUE(gTutorial.waiting.empty());
+}
+
+// A click's press closes the message, and its target's script shows the next one while the
+// button is still down: the release of that click leaves the new message on screen.
+TEST_F(TutorialTest, TheReleaseOfTheClosingClickLeavesTheFollowUpMessage) {
+  controller->SetFlag("tutorial_enabled", true);
+  SetPointer(1010, 760);
+  gTutorial.ShowMessage(Message("first", "chain"));
+  const int states[] = {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kReleased};
+  for (int state : states) {
+    SetButton(cInputManager::kLeft, state);
+    controller->SetObjectUnderCursor(Obj("chain"));
+    controller->Update(0.02f);
+  }
+  SetButton(cInputManager::kLeft, cInputManager::kUp);
+  EXPECT_EQ(gTutorial.current.text, "next");
+  EXPECT_TRUE(message->IsVisible());
+  // The next click on its target closes it as usual.
+  for (int state : states) {
+    SetButton(cInputManager::kLeft, state);
+    controller->SetObjectUnderCursor(Obj("door"));
+    controller->Update(0.02f);
+  }
+  EXPECT_FALSE(message->IsVisible());
 }
 
 // ---- restore ----
