@@ -99,6 +99,11 @@ bool cGameController::LoadGlobalSave() {
   if (ReadSection("game_goals_list", tasksBag)) cTasksBoard::Instance().LoadState(tasksBag);
   if (ReadSection("game_video_collector", videoBag))
     cVideoCollector::Instance().LoadState(videoBag);
+  // 9. The tutorial's messages come back with the rest too (the locations are built by now),
+  // so that the first location entered shows the message that was on screen.
+  cPropertyBag tutorialBag;
+  gTutorial.Clear();
+  if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
   return true;
 }
 
@@ -218,6 +223,8 @@ void cGameController::LoadGame(bool bonus) {
   // 8.
   if (saved) {
     cPropertyBag tutorialBag, musicBag;
+    // The global load read the section already: its entries are replaced, not repeated.
+    gTutorial.Clear();
     if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
     if (ReadSection(SaveSectionName("music_manager", bonus), musicBag) &&
         gApplication->musicPlayer)

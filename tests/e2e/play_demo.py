@@ -761,8 +761,7 @@ def run_windows(s):
 def run_tutorial(s):
     """The main menu's Tutorial button switches the tutorial on: the hall's messages point at
     the key, then at the door; the one on screen is saved and comes back after a restart."""
-    if not s.args.refresh:
-        s.probe("add-player", "tester")
+    s.probe("add-player", "tester")   # also when refreshing: the restart needs the save
     s.start_to_menu()
     s.click(895, 527)                 # Tutorial: the hall, darkened around the key
     s.step("tutorial-key")

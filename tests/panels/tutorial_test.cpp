@@ -51,6 +51,8 @@ class TutorialTest : public GameTest {
                        "<object name='chain'><area x='400' y='500' w='40' h='40'/>"
                        "  <event type='OnTutorialMessageClose'><action "
                        "type='ShowTutorialMessage' text='next' target='door'/></event>"
+                       "  <event type='OnMouseClick'><action type='SetVar' "
+                       "expr='chain_clicks += 1'/></event>"
                        "</object></object>");
     hall.root->LoadResources();
     controller->SetCurrentLocationName("hall");
@@ -215,7 +217,8 @@ TEST_F(TutorialTest, ReleaseInsideTheMessageKeepsItYetDropsTheHolesAndTheFirstWa
 }
 
 // A click's press closes the message, and its target's script shows the next one while the
-// button is still down: the release of that click leaves the new message on screen.
+// button is still down: the release of that click leaves the new message on screen, and the
+// object pressed still gets its click.
 TEST_F(TutorialTest, TheReleaseOfTheClosingClickLeavesTheFollowUpMessage) {
   controller->SetFlag("tutorial_enabled", true);
   SetPointer(1010, 760);
@@ -229,6 +232,7 @@ TEST_F(TutorialTest, TheReleaseOfTheClosingClickLeavesTheFollowUpMessage) {
   SetButton(cInputManager::kLeft, cInputManager::kUp);
   EXPECT_EQ(gTutorial.current.text, "next");
   EXPECT_TRUE(message->IsVisible());
+  EXPECT_EQ(Var("chain_clicks"), 1);
   // The next click on its target closes it as usual.
   for (int state : states) {
     SetButton(cInputManager::kLeft, state);
