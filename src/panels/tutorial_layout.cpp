@@ -9,7 +9,7 @@
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "media/image_reloader.h"
-#include "panels/panel_math.h"
+#include "panels/hint.h"
 #include "panels/tutorial.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
