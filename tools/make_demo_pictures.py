@@ -173,6 +173,31 @@ def gui_pictures():
     panel_style()
 
 
+def tutorial_pictures():
+    """The tutorial message: its panel, an arrow pointing right, the darkening highlight (black
+    with a soft clear ellipse; its alpha is the hole's shape) and the main menu's button."""
+    img = new_rgba((320, 120))
+    soft_shadow(img, (4, 4, 314, 112), radius=16, offset=(3, 4), blur=4, alpha=130)
+    shaded_rect(img, (4, 4, 314, 112), (60, 72, 110), (30, 36, 64), radius=16,
+                outline=(250, 220, 140, 230), width=3)
+    save_png(img, "gui/tutorial/panel.png")
+    img = new_rgba((56, 28))
+    d = ImageDraw.Draw(img)
+    d.polygon([(2, 9), (34, 9), (34, 2), (54, 14), (34, 26), (34, 19), (2, 19)],
+              fill=(250, 220, 120, 255), outline=(90, 60, 20, 255))
+    save_png(img, "gui/tutorial/arrow.png")
+    size = 128
+    img = new_rgba((size, size))
+    px = img.load()
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot((x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2))
+            t = min(1.0, max(0.0, (r - 0.62) / 0.3))
+            px[x, y] = (0, 0, 0, int(round(255 * t * t * (3 - 2 * t))))
+    save_png(img, "gui/tutorial/highlight.png")
+    button_set("gui/buttons/tutorial", (194, 39), "Tutorial", ((150, 110, 60), (90, 60, 30)))
+
+
 # ---------------------------------------------------------------- loading and splash
 def loading_pictures():
     bg = vertical_gradient((W, H), [(0, (18, 22, 48)), (0.6, (40, 30, 70)), (1, (12, 10, 20))])
@@ -1292,6 +1317,7 @@ def guide_pictures():
 
 def main():
     gui_pictures()
+    tutorial_pictures()
     cutscene_pictures()
     loading_pictures()
     splash_pictures()

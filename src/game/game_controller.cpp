@@ -156,7 +156,7 @@ cGameController::~cGameController() {
   notifyMessages.reset();
   if (clickPenalty) clickPenalty->effectObject.reset();
   clickPenalty.reset();
-  if (gTutorial.messageObject == tutorialMessageObject.get()) gTutorial.messageObject = nullptr;
+  if (gTutorial.messageObject == tutorialMessageObject.get()) gTutorial.Detach();
   tutorialMessageObject.reset();
   if (autoZoomController) autoZoomController->Release();
   autoZoomController = nullptr;

@@ -29,6 +29,7 @@
 #include "panels/hint.h"
 #include "panels/inventory.h"
 #include "panels/notify_messages.h"
+#include "panels/tutorial.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 

@@ -42,10 +42,13 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     // 1.
     hovered = clickPenalty->active ? nullptr : object;
   } else {
-    // 2. Only the message's targets and the message itself take the pointer.
+    // 2. Only the message's targets and the message itself take the pointer, and the object
+    // a press began on keeps it until the release: the press that closes a message may bring
+    // the next one, which must not take the click from the object pressed.
     cObject* message = gTutorial.messageObject;
     const bool inMessage = object && message && RootOf(object) == message;
-    if (!gTutorial.IsTarget(object) && !inMessage) {
+    const bool held = object && object == sceneHost.pressed;
+    if (!gTutorial.IsTarget(object) && !inMessage && !held) {
       hovered = nullptr;
       return;
     }
@@ -160,7 +163,7 @@ void cGameController::DispatchInput() {
     }
     // 3.4
     if (cObject* pressed = sceneHost.pressed) {
-      gTutorial.CloseMessage();
+      gTutorial.CloseOnRelease();
       pressed->OnEvent(OnMouseUp, false);
       h = sceneHost.hovered;
       if (h && h != sceneHost.pressed && !h->IsTrackingMouse()) h->OnEvent(OnMouseEnter, false);

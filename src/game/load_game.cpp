@@ -104,6 +104,11 @@ bool cGameController::LoadGlobalSave() {
   if (ReadSection("game_goals_list", tasksBag)) cTasksBoard::Instance().LoadState(tasksBag);
   if (ReadSection("game_video_collector", videoBag))
     cVideoCollector::Instance().LoadState(videoBag);
+  // 9. The tutorial's messages come back with the rest too (the locations are built by now),
+  // so that the first location entered shows the message that was on screen.
+  cPropertyBag tutorialBag;
+  gTutorial.Clear();
+  if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
   return true;
 }
 
@@ -223,7 +228,9 @@ void cGameController::LoadGame(bool bonus) {
   // 8.
   if (saved) {
     cPropertyBag tutorialBag, musicBag;
-    if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(tutorialBag);
+    // The global load read the section already: its entries are replaced, not repeated.
+    gTutorial.Clear();
+    if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
     if (ReadSection(SaveSectionName("music_manager", bonus), musicBag) &&
         gApplication->musicPlayer)
       gApplication->musicPlayer->Load(musicBag);
@@ -325,7 +332,7 @@ void cGameController::NewGame(bool keepSave) {
   cTasksBoard::Instance().tasks.clear();
   cTasksBoard::Instance().currentPage = 0;
   cVideoCollector::Instance().Reset();
-  gTutorial.queue.clear();
+  gTutorial.Clear();
   // 7.
   SetFlag("$gui_panel_can_hide", true);
   SendCheckState(*this);

@@ -1,13 +1,11 @@
 #pragma once
-// Stand-ins for the in-game panels and player aids (click penalty, tutorial) as far as the game
+// Stand-ins for the in-game panels and player aids (the click penalty) as far as the game
 // controller and the script actions use them. Each keeps the fields those callers read and
 // does the small thing its operation promises; the panels' own drawing, layout and saving
 // belong to the panel module, which replaces these classes when it lands.
 //
-// Ownership: the click penalty is owned by the controller; the tutorial is a single
-// instance. Object pointers are borrowed except
-// the tutorial's message object and the click penalty's effect object (deleted by the
-// controller's destructor).
+// Ownership: the click penalty is owned by the controller, with its effect object (deleted
+// by the controller's destructor).
 //
 // Every operation reports itself to gPanelCallHook when it is set (tests check the order of a
 // frame's calls with it).
@@ -46,39 +44,6 @@ class cMulticlickPenalty {
   std::unique_ptr<cObject> effectObject;
 };
 
-// ---- tutorial ----
-struct cTutorialMessageInfo {
-  std::string text, actionText, target;
-  bool highlighted = false;
-  bool clickAnywhere = false;
-  RO50::TVec2 position{-1, -1};
-  std::vector<std::string> extraTargets;
-};
-
-class cTutorial {
- public:
-  void Init(cObject* messageObject);
-  bool IsActive() const { return active; }
-  void ShowMessage(const cTutorialMessageInfo& message);
-  void RestoreCurrentMessage();
-  // Keeps the message when the hovered object lies inside the message object.
-  void CloseMessage();
-  void AddTarget(const std::string& name);
-  bool IsTarget(const cObject* object) const;
-  void Update(float dt);
-  void Draw();
-  void Clear();
-  // The queue of messages.
-  void SaveState(cPropertyBag& bag);
-  void LoadState(const cPropertyBag& bag);
-
-  cObject* messageObject = nullptr;  // owned by the game controller
-  bool updatePosOnTargetAdd = false;
-  bool active = false;
-  std::vector<cTutorialMessageInfo> queue;  // the current message first
-  std::vector<std::string> targets;
-};
-extern cTutorial gTutorial;
 
 // Resets the single instances (tests, a new play-through of the stand-ins).
 void ResetPanelStandIns();

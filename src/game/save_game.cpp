@@ -117,7 +117,7 @@ void cGameController::SaveGame() {
       if (cGameState* state = GetGameState(own.state)) state->SaveState(bag);
     });
   }
-  StoreSection("game_tutorial", [](cPropertyBag& bag) { gTutorial.SaveState(bag); });
+  StoreSection("game_tutorial", [](cPropertyBag& bag) { gTutorial.SaveState(&bag); });
   // 9.
   if (specialHoPanel) {
     StoreSection("special_ho_panel", [&](cPropertyBag& bag) {

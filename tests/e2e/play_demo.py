@@ -54,6 +54,10 @@ puzzles  in a fresh folder H: the study's calendar opens the cupboard, the pager
          the garden's tiles slide, the key piece opens the lock plate, the amulet rides the
          cursor onto the statue; the flags are saved, and started again the pager shows the
          same page.
+tutorial a fresh player starts with the main menu's Tutorial button: the hall darkens around
+         the key with its message beside it; a click elsewhere keeps the message, a click on
+         the key closes it and the door's message follows; quit and started again, the door's
+         message comes back (game_tutorial read back between).
 damaged  a player's preferences file grown past the size saved data may have: the game reads
          none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
          the main menu as a fresh start does.
@@ -139,6 +143,8 @@ BOOK = Region(112, 84, 800, 600)           # the guide's and the journal's book,
 GOAL_NOTE = Region(8, 420, 140, 80)        # the goal note at the left edge, clear of the curtain
 COIN_POP = Region(332, 300, 360, 96)       # the GUI's item pop-up: picture, text and name
 TASKS = Region(202, 164, 620, 300)         # the tasks board: tasks, page arrows, open goals
+TUT_KEY = Region(100, 540, 540, 150, allowed=0.08)  # hall: the key's hole and its message
+TUT_DOOR = Region(220, 300, 330, 130)      # hall: the door's message, left of the door
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -226,6 +232,8 @@ CHECKS = {
     "tasks-first": [(TASKS, ref("tasks_page_1"))],
     "tasks-next": [(TASKS, ref("tasks_page_2"))],
     "tasks-closed": [(GATE, ref("garden_gate"))],
+    "tutorial-key": [(TUT_KEY, ref("tutorial_key"))],
+    "tutorial-door": [(TUT_DOOR, ref("tutorial_door"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -893,13 +901,34 @@ def run_guide(s):
            {"unlocked_pages_size": "1", "p0": "tale_house", "unlocked_narratives_size": "0"})
     expect("bestiary", s.section("bestiary", "found:int"), {"found": "0"})
     expect("guide page", s.section("game_controller", "guide_page:int"), {"guide_page": "4"})
+def run_tutorial(s):
+    """The main menu's Tutorial button switches the tutorial on: the hall's messages point at
+    the key, then at the door; the one on screen is saved and comes back after a restart."""
+    s.probe("add-player", "tester")   # also when refreshing: the restart needs the save
+    s.start_to_menu()
+    s.click(895, 527)                 # Tutorial: the hall, darkened around the key
+    s.step("tutorial-key")
+    s.click(60, 300)                  # a miss: the message shakes and stays
+    s.step("tutorial-key")
+    s.click(210, 610)                 # the key: its message closes, the door's follows
+    s.step("tutorial-door")
+    s.quit()
+    if not s.args.refresh:
+        expect("tutorial", s.section("game_tutorial", "msg_cnt:int", "location:string",
+                                     "curr_message:bool", "curr_target:string", "curr_x:float"),
+               {"msg_cnt": "1", "location": "hall", "curr_message": "1",
+                "curr_target": "study", "curr_x": None})
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: the hall with the door's message again
+    s.step("tutorial-door")
+    s.quit()
 
 
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "minigame": run_minigame, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
              "lock_restart": run_lock_restart, "puzzles": run_puzzles,
-             "damaged": run_damaged}
+             "damaged": run_damaged, "tutorial": run_tutorial}
 
 
 def run_no_data(s):

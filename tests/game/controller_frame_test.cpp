@@ -21,7 +21,14 @@ class FrameTest : public GameTest {
         "    <if condition='$player_idle_stopped'><action type='SetVar' expr='back += 1'/></if>"
         "  </event>"
         "  <object name='door'><event type='OnMouseUp'><action type='SetVar' "
-        "expr='door_up += 1'/></event></object>"
+        "expr='door_up += 1'/></event>"
+        "    <event type='OnTutorialMessageClose'>"
+        "      <if condition='continued'><action type='SetVar' expr='closed_after = 1'/></if>"
+        "      <if condition='$random_flag_00'><action type='SetVar' expr='random += 1'/></if>"
+        "      <if condition='$random_flag_01'><action type='SetVar' expr='random += 1'/></if>"
+        "      <if condition='$random_flag_02'><action type='SetVar' expr='random += 1'/></if>"
+        "      <if condition='$random_flag_03'><action type='SetVar' expr='random += 1'/></if>"
+        "    </event></object>"
         "  <object name='popup' modal='true'>"
         "    <object name='ok_btn_main' type='button'><event type='OnMouseClick'>"
         "      <action type='SetVar' expr='ok += 1'/></event></object>"
@@ -58,11 +65,22 @@ TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
     seen.push_back(std::string(what) + (controller->GetFlag("continued") ? " after" : " before") +
                    (random ? " random" : ""));
   };
+  // A tutorial message hidden by its own script completes its close in this step: the
+  // target hears it after the continuations and before the random flags are drawn.
+  auto message = TreeOf("<object name='tutorial_message'/>");
+  gTutorial.Init(message.get());
+  cTutorialMessageInfo info;
+  info.target = "door";
+  gTutorial.ShowMessage(info);
+  message->SetVisible(false, 0, false);
   controller->Update(0.02f);
   gPanelCallHook = nullptr;
-  const std::vector<std::string> want = {"MulticlickPenalty::Update after",
-                                         "Tutorial::Update after"};
+  const std::vector<std::string> want = {"MulticlickPenalty::Update after"};
   EXPECT_EQ(seen, want);
+  EXPECT_EQ(controller->GetIntVar("closed_after"), 1);
+  EXPECT_EQ(controller->GetIntVar("random"), 0);
+  EXPECT_FALSE(gTutorial.IsActive());
+  gTutorial.Detach();
   EXPECT_EQ(controller->GetContinuationCount(), 0u);
   int drawn = 0;
   for (const char* f : {"$random_flag_00", "$random_flag_01", "$random_flag_02",

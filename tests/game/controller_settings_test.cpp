@@ -369,13 +369,16 @@ TEST_F(SettingsTest, TutorialForwardsFollowTheModes) {
   Make("game_settings.xml");
   ASSERT_TRUE(controller->Init());
   controller->ShowTutorialMessage("t", "a", "target", true, false, {-1, -1});
-  EXPECT_TRUE(gTutorial.queue.empty()) << "tutorial_enabled is off";
+  EXPECT_FALSE(gTutorial.IsActive()) << "tutorial_enabled is off";
+  EXPECT_EQ(gTutorial.current.text, "");
   controller->SetFlag("tutorial_enabled", true);
-  controller->ShowTutorialMessage("t", "a", "target", true, false, {-1, -1});
-  EXPECT_EQ(gTutorial.queue.size(), 1u);
+  controller->ShowTutorialMessage("t", "a", "target", true, false, {300, -1});
+  EXPECT_TRUE(gTutorial.IsActive());
+  EXPECT_EQ(gTutorial.current.text, "t");
+  EXPECT_EQ(gTutorial.current.actionText, "a");
+  EXPECT_EQ(gTutorial.current.position.x, 300.0f);
+  EXPECT_TRUE(gTutorial.messageObject->IsVisible());
   controller->RestoreTutorialMessage();
-  controller->RestoreTutorialMessage();
-  EXPECT_EQ(CountCalls("Tutorial::RestoreCurrentMessage"), 1u) << "once, then $tutorial_restored";
   EXPECT_TRUE(controller->GetFlag("$tutorial_restored"));
 }
 

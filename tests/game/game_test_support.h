@@ -111,6 +111,7 @@ class GameTest : public ::testing::Test {
     gApplication->random.Seed(3);
     gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
     SetNeighbourServices(&neighbours);
+    gTutorial.Reset();
     gPanelCallHook = [this](const char* what) { calls.push_back(what); };
     RO50::pfTakeDbgCapture();
   }
@@ -125,6 +126,7 @@ class GameTest : public ::testing::Test {
     ResetPanelStandIns();
     cGoalsList::Reset();
     cTasksBoard::Reset();
+    gTutorial.Reset();
   }
   // A controller of the settings fixture (empty: none), installed in the application.
   void Make(const std::string& settings, const std::string& advanced = std::string()) {

@@ -211,9 +211,9 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
 TEST_F(DispatchTest, TutorialMessageFiltersThePointerAndStaysOpenForItsOwnClicks) {
   auto message = TreeOf("<object name='tutorial_message'>" + Counting("got_it") + "</object>");
   gTutorial.Init(message.get());
-  gTutorial.AddTarget("a");
   cTutorialMessageInfo info;
   info.text = "click_the_box";
+  info.target = "a";
   gTutorial.ShowMessage(info);
   controller->SetObjectUnderCursor(Find("b"));
   EXPECT_EQ(controller->sceneHost.hovered, nullptr) << "not a target";
@@ -233,8 +233,10 @@ TEST_F(DispatchTest, TutorialMessageFiltersThePointerAndStaysOpenForItsOwnClicks
   Frame(Find("a"), cInputManager::kPressed);
   Frame(Find("a"), cInputManager::kReleased);
   EXPECT_EQ(Var("a_click"), 1);
-  EXPECT_FALSE(gTutorial.IsActive()) << "a click on the target closes it";
-  gTutorial.messageObject = nullptr;
+  EXPECT_FALSE(message->IsVisible()) << "a click on the target closes it";
+  gTutorial.Update(0);
+  EXPECT_FALSE(gTutorial.IsActive()) << "and the next update completes the close";
+  gTutorial.Detach();
 }
 
 TEST_F(DispatchTest, PushingTwiceRemovingOnceRemovesBoth) {

@@ -1,0 +1,356 @@
+#include "panels/tutorial.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "media/image_reloader.h"
+#include "panels/inventory.h"
+#include "platform/framework/texture.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "widgets/frame.h"
+
+cTutorial gTutorial;
+
+namespace {
+
+cGameController* Controller() { return gApplication->gameController; }
+
+// Not visible and not animated: the message has finished going away (or never came).
+bool IsGone(const cObject* message) {
+  return !message || (!message->IsVisible() && !message->GetController());
+}
+
+void HideAtOnce(cObject* object) {
+  if (object->IsVisible()) object->SetVisible(false, 0, false);
+}
+
+std::string RecordPrefix(size_t index) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "msg_%02u", unsigned(index));
+  return buffer;
+}
+
+}  // namespace
+
+// ---- the message record ----
+
+void cTutorialMessageInfo::Save(cPropertyBag& bag, const std::string& prefix) const {
+  bag.SetString(prefix + "_text", text);
+  bag.SetString(prefix + "_action_text", actionText);
+  bag.SetString(prefix + "_target", target);
+  bag.SetBool(prefix + "_highlighted", highlighted);
+  bag.SetBool(prefix + "_click_anywhere", clickAnywhere);
+  if (position.x != -1 && position.y != -1) {
+    bag.SetFloat(prefix + "_x", position.x);
+    bag.SetFloat(prefix + "_y", position.y);
+  }
+  bag.SetInt(prefix + "_at_count", int32_t(extraTargets.size()));
+  for (size_t i = 0; i < extraTargets.size(); ++i) {
+    if (extraTargets[i].empty()) continue;
+    char index[32];
+    std::snprintf(index, sizeof index, "_%02u_at_name", unsigned(i));
+    bag.SetString(prefix + index, extraTargets[i]);
+  }
+}
+
+void cTutorialMessageInfo::Load(const cPropertyBag& bag, const std::string& prefix) {
+  bag.GetString(prefix + "_text", text);
+  bag.GetString(prefix + "_action_text", actionText);
+  bag.GetString(prefix + "_target", target);
+  bag.GetBool(prefix + "_highlighted", highlighted);
+  bag.GetBool(prefix + "_click_anywhere", clickAnywhere);
+  bag.GetFloat(prefix + "_x", position.x);
+  bag.GetFloat(prefix + "_y", position.y);
+  int32_t count = 0;
+  bag.GetInt(prefix + "_at_count", count);
+  // A damaged count cannot name more entries than the bag holds keys.
+  count = std::min(count, int32_t(bag.GetCount()));
+  for (int32_t i = 0; i < count; ++i) {
+    char index[32];
+    std::snprintf(index, sizeof index, "_%02d_at_name", int(i));
+    std::string name;
+    if (bag.GetString(prefix + index, name) && !name.empty()) extraTargets.push_back(name);
+  }
+}
+
+// ---- set-up ----
+
+void cTutorial::Init(cObject* object) {
+  // 1.
+  messageObject = object;
+  if (object) {
+    // 2. and 3.
+    object->OnEvent(OnStart, true);
+    object->SetPosition({0, 0});
+    object->SetPivot({0, 0});
+    object->SetScale({1, 1});
+    object->SetRotation(0);
+    object->InvalidateTransform();
+    // 4.
+    auto* frame = object->GetKind() == GUI::cFrame::kKind ? dynamic_cast<GUI::cFrame*>(object)
+                                                          : nullptr;
+    if (frame) {
+      messageWidth = frame->GetWidth();
+      messageHeight = frame->GetHeight();
+    } else {
+      if (!object->IsLoaded()) {
+        object->SetVisible(true, 0, false);
+        object->LoadResources();
+      }
+      object->RecomputeBounds();
+      const RO50::TRect b = object->GetBounds(true);
+      messageWidth = b.right > b.left ? b.Width() : 0;
+      messageHeight = b.bottom > b.top ? b.Height() : 0;
+    }
+    // 5.
+    highlight = object->FindGraphics("highlight");
+    arrow = object->FindGraphics("arrow");
+    if (arrow) {
+      if (!arrow->IsLoaded()) arrow->LoadResources();
+      const RO50::TRect b = arrow->GetBounds();
+      arrowWidth = b.Width();
+      arrowHeight = b.Height();
+    }
+    // 6.
+    HideAtOnce(object);
+  }
+  // 7.
+  const cGameController* c = Controller();
+  highlightOpacity = c ? c->tutorialHighlightOpacity : 1.0f;
+}
+
+void cTutorial::Detach() {
+  ReleaseHoleTexture();
+  messageObject = nullptr;
+  highlight = nullptr;
+  arrow = nullptr;
+}
+
+void cTutorial::Reset() {
+  Detach();
+  active = false;
+  highlightOpacity = 1.0f;
+  arrowWidth = arrowHeight = messageWidth = messageHeight = 0;
+  updatePosOnTargetAdd = false;
+  restored = false;
+  closeAnnounced = false;
+  shownDuringPress = false;
+  waiting.clear();
+  current = cTutorialMessageInfo();
+}
+
+// ---- targets ----
+
+cObject* cTutorial::FindTargetObject(const std::string& name) const {
+  // 1.
+  const std::string& n = name.empty() ? current.target : name;
+  if (n.empty()) return nullptr;
+  cGameController* c = Controller();
+  if (!c) return nullptr;
+  // 2. A held item's slot, scrolled into view.
+  if (n.compare(0, 4, "inv_") == 0)
+    if (stInventoryItem* entry = c->inventory.FindEntryByName(n))
+      if (cObject* slot = c->inventory.RevealItem(entry->picture)) return slot;
+  // 3.
+  cObject* root = c->GetActiveRoot();
+  return root ? root->ResolveReference(n) : nullptr;
+}
+
+bool cTutorial::IsTarget(const cObject* object) const {
+  if (object == FindTargetObject(current.target)) return true;
+  for (const std::string& extra : current.extraTargets)
+    if (object == FindTargetObject(extra)) return true;
+  return false;
+}
+
+// ---- the frame ----
+
+void cTutorial::Update(float dt) {
+  // 1.
+  if (messageObject) messageObject->Update(dt);
+  // 2.
+  cObject* target = FindTargetObject(current.target);
+  // 3. The message has gone: the close completes and the next waiting message comes.
+  if (IsGone(messageObject)) {
+    if (active) {
+      if (target && !closeAnnounced) target->OnEvent(OnTutorialMessageClose, false);
+      closeAnnounced = false;
+      current.extraTargets.clear();
+      active = false;
+    }
+    if (!waiting.empty()) {
+      const cTutorialMessageInfo next = waiting.front();
+      cObject* o = FindTargetObject(next.target);
+      if (o && o->IsLoaded() && o->GetWorldAlpha() > 0) {
+        current = next;
+        if (cObject* t = FindTargetObject(current.target); t && t->IsVisible())
+          ShowCurrentMessage();
+      }
+      // Taken whether it could be shown or not.
+      if (!waiting.empty()) waiting.erase(waiting.begin());
+    }
+  }
+  if (!active) return;
+  // 4a. Message and arrow follow a moving target.
+  target = FindTargetObject(current.target);
+  if (messageObject && messageObject->IsVisible() && target && target->IsVisible() &&
+      target->GetController())
+    ShowCurrentMessage();
+  // 4b. The frame of a press.
+  const cInputManager* input = gApplication->inputManager.get();
+  if (!input || input->buttonStates[cInputManager::kLeft] != cInputManager::kPressed) return;
+  const cGameController* c = Controller();
+  cObject* hovered = c ? c->sceneHost.hovered : nullptr;
+  if (IsTarget(hovered) || current.clickAnywhere)
+    CloseMessage();
+  else if (!hovered && messageObject)
+    messageObject->OnEvent(OnFail, false);
+}
+
+// ---- script operations ----
+
+void cTutorial::ShowMessage(const cTutorialMessageInfo& message) {
+  cTutorialMessageInfo record = message;
+  record.extraTargets.clear();
+  if (!active && IsGone(messageObject)) {
+    current = record;
+    ShowCurrentMessage();
+  } else {
+    waiting.push_back(record);
+  }
+}
+
+void cTutorial::CloseMessage() {
+  // 1.
+  if (!messageObject || !messageObject->IsVisible()) return;
+  // 2. A press inside the message (its own button, say) leaves it on screen.
+  const cGameController* c = Controller();
+  cObject* hovered = c ? c->sceneHost.hovered : nullptr;
+  if (!hovered || hovered->GetRoot() != messageObject) HideAtOnce(messageObject);
+  // 3.
+  ReleaseHoleTexture();
+  // 4.
+  if (!waiting.empty()) waiting.erase(waiting.begin());
+}
+
+void cTutorial::CloseOnRelease() {
+  if (shownDuringPress) {
+    shownDuringPress = false;
+    return;
+  }
+  CloseMessage();
+}
+
+void cTutorial::AddTarget(const std::string& name) {
+  // 1.
+  if (!waiting.empty()) {
+    waiting.back().extraTargets.push_back(name);
+    return;
+  }
+  // 2.
+  current.extraTargets.push_back(name);
+  // 3. The darkening switches to the hole texture, with a hole per target.
+  if (current.highlighted) {
+    if (!holeTexture) {
+      CreateHoleTexture();
+      if (cObject* t = FindTargetObject(current.target)) {
+        PunchHighlightHole(t->GetBounds(true));
+        if (highlight) highlight->SetScale({0, 0});
+      }
+    }
+    if (cObject* o = FindTargetObject(name)) PunchHighlightHole(o->GetBounds(true));
+  }
+  // 4.
+  if (updatePosOnTargetAdd && current.IsAutomatic()) RelocateMessage();
+}
+
+void cTutorial::RestoreCurrentMessage() {
+  // 1. and 2.
+  if (active) return;
+  cObject* target = FindTargetObject(current.target);
+  if (!target) return;
+  if (target->IsVisible()) {
+    // 3.
+    ShowCurrentMessage();
+    if (restored && updatePosOnTargetAdd) {
+      RelocateMessage();
+      restored = false;
+    }
+  } else {
+    // 4. The script goes on without the message.
+    target->OnEvent(OnTutorialMessageClose, false);
+  }
+}
+
+// ---- save and load ----
+
+void cTutorial::SaveState(cPropertyBag* bag) {
+  if (!bag || !messageObject) return;
+  if (!active) {
+    bag->SetInt("msg_cnt", 0);
+    return;
+  }
+  // A message hidden by other means completes its close now, so that what its target's
+  // script queues in answer is saved too; the next Update does not announce it again.
+  cObject* target = FindTargetObject(current.target);
+  if (!messageObject->IsVisible() && target && !closeAnnounced) {
+    closeAnnounced = true;
+    target->OnEvent(OnTutorialMessageClose, false);
+    target = FindTargetObject(current.target);
+  }
+  if (!active || !target) {
+    bag->SetInt("msg_cnt", 0);
+    return;
+  }
+  const size_t count = waiting.size() % 256;
+  bag->SetInt("msg_cnt", int32_t(count + 1));
+  const cGameController* c = Controller();
+  bag->SetString("location", c ? c->GetCurrentLocationName() : std::string());
+  const bool shown = messageObject->IsVisible();
+  bag->SetBool("curr_message", shown);
+  if (shown) current.Save(*bag, "curr");
+  for (size_t i = 0; i < count; ++i) waiting[i].Save(*bag, RecordPrefix(i));
+}
+
+void cTutorial::LoadState(cPropertyBag* bag) {
+  // 1.
+  if (!bag) return;
+  bool shown = false;
+  int32_t count = 0;
+  std::string location;
+  bag->GetBool("curr_message", shown);
+  bag->GetInt("msg_cnt", count);
+  bag->GetString("location", location);
+  // 2.
+  cGameController* c = Controller();
+  if (count <= 0 || !c || location.empty() || !c->GetLocationRoot(location)) return;
+  // 3.
+  if (shown) {
+    cTutorialMessageInfo record;
+    record.Load(*bag, "curr");
+    waiting.push_back(record);
+    current = record;
+    restored = true;
+  }
+  // 4.
+  const size_t waitingCount = size_t(count - 1) % 256;
+  for (size_t i = 0; i < waitingCount; ++i) {
+    cTutorialMessageInfo record;
+    record.Load(*bag, RecordPrefix(i));
+    waiting.push_back(record);
+  }
+}
+
+// ---- the hole texture ----
+
+void cTutorial::ReleaseHoleTexture() {
+  if (!holeTexture) return;
+  cImageReloader::Instance().Unregister(&holeTexture);
+  holeTexture.reset();
+}
