@@ -27,6 +27,7 @@
 #include "game/location_info.h"
 #include "game/panels_standins.h"
 #include "panels/inventory.h"
+#include "panels/multiclick_penalty.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 

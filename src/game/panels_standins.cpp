@@ -96,24 +96,6 @@ void cNotifyMessages::ShowCurrentAgain() {
   if (!queue.empty()) showing = true;
 }
 
-// ---- click penalty ----
-
-void cMulticlickPenalty::LoadSettings(const TiXmlNode* element) {
-  Report("MulticlickPenalty::LoadSettings");
-  XmlGetBool(element, "enabled", enabled);
-  XmlGetFloat(element, "click_delay", clickDelay);
-}
-
-void cMulticlickPenalty::Update(float dt) {
-  Report("MulticlickPenalty::Update");
-  if (!active) return;
-  timer += dt;
-  if (timer >= effectDuration) {
-    active = false;
-    timer = 0;
-  }
-}
-
 // ---- tutorial ----
 
 void cTutorial::Init(cObject* object) { messageObject = object; }

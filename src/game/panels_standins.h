@@ -89,23 +89,6 @@ class cNotifyMessages {
   bool showing = false;
 };
 
-// ---- click penalty ----
-class cMulticlickPenalty {
- public:
-  // Reads `enabled` (bool) and `click_delay` (seconds).
-  void LoadSettings(const TiXmlNode* element);
-  void Update(float dt);
-
-  bool active = false;
-  bool enabled = false;
-  float clickDelay = 0;
-  int maxClicks = 2147483647;
-  float timer = 0;
-  int clicks = 0;
-  float effectDuration = 0;
-  std::unique_ptr<cObject> effectObject;
-};
-
 // ---- tutorial ----
 struct cTutorialMessageInfo {
   std::string text, actionText, target;

@@ -7,7 +7,9 @@
 enum enEventType : int;
 class cObject;
 
-#define KS_PENDING_GLOBAL_COMMANDS(X) \
+// The in-game menu's and the options dialog's commands, whose bodies live with the dialog
+// (OpenOptionsDialog is declared on its own below).
+#define KS_OPTIONS_GLOBAL_COMMANDS(X) \
   X(ShowIngameMenu)           \
   X(CloseOptionsDialog)       \
   X(CancelOptionsChanges)     \
@@ -20,7 +22,9 @@ class cObject;
   X(OptionsVOVolume)          \
   X(OptionsBrightnessVolume)  \
   X(OptionsWidescreenOff)     \
-  X(OptionsWidescreenOn)      \
+  X(OptionsWidescreenOn)
+
+#define KS_PENDING_GLOBAL_COMMANDS(X) \
   X(GuideNextPage)            \
   X(GuidePrevPage)            \
   X(GuideFirstPage)           \
@@ -71,7 +75,8 @@ class cObject;
   X(HideCollectionsMessage)           \
   X(ShowShop)
 
-#define KS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
+#define KS_GLOBAL_COMMANDS(X) \
+  KS_OPTIONS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)

@@ -60,8 +60,7 @@ TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
   };
   controller->Update(0.02f);
   gPanelCallHook = nullptr;
-  const std::vector<std::string> want = {"MulticlickPenalty::Update after",
-                                         "Tutorial::Update after"};
+  const std::vector<std::string> want = {"Tutorial::Update after"};
   EXPECT_EQ(seen, want);
   EXPECT_EQ(controller->GetContinuationCount(), 0u);
   int drawn = 0;
@@ -72,14 +71,18 @@ TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
 }
 
 TEST_F(FrameTest, PenaltyOnlyInPlayStates) {
+  // A running penalty counts its time only in the states that play a location.
+  cMulticlickPenalty& penalty = *controller->clickPenalty;
+  penalty.effectDuration = 1.0f;
+  penalty.penaltyTimer = 0.0f;
   cPlainGameState menu(kStateMainMenu);
   gApplication->currentState = &menu;
   controller->Update(0.02f);
-  EXPECT_EQ(CountCalls("MulticlickPenalty::Update"), 0u);
+  EXPECT_FLOAT_EQ(penalty.penaltyTimer, 0.0f);
   cPlainGameState play(kStatePlay);
   gApplication->currentState = &play;
   controller->Update(0.02f);
-  EXPECT_EQ(CountCalls("MulticlickPenalty::Update"), 1u);
+  EXPECT_FLOAT_EQ(penalty.penaltyTimer, 0.02f);
   gApplication->currentState = nullptr;
 }
 
