@@ -13,6 +13,7 @@
     play_demo.py lock_restart --game G --probe P --repo R --out DIR --home H
     play_demo.py puzzles --game G --probe P --repo R --out DIR --home H
     play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
+    play_demo.py options --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -49,6 +50,10 @@ puzzles  in a fresh folder H: the study's calendar opens the cupboard, the pager
          the garden's tiles slide, the key piece opens the lock plate, the amulet rides the
          cursor onto the statue; the flags are saved, and started again the pager shows the
          same page.
+options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
+         dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
+         not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
+         started again the other button goes back to a window (0).
 damaged  a player's preferences file grown past the size saved data may have: the game reads
          none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
          the main menu as a fresh start does.
@@ -128,6 +133,9 @@ SEA_FOOT = Region(768, 140, 50, 14)        # hall: the porthole's waves, below t
 ROOM_VIEW = Region(936, 330, 70, 52)       # hall: the small room view on the wall
 KEYHOLE_SIDES = Region(706, 640, 16, 46)   # study: the keyhole plate left of the slot
 KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside the round top
+OPTIONS_TOP = Region(264, 130, 496, 100)   # the options dialog: its title and sound slider
+OPTIONS_BUTTONS = Region(256, 392, 512, 170)  # the options dialog: its buttons, OK and Cancel
+MUSIC_VALUE = Region(722, 246, 40, 26)     # the options dialog: the music slider's percent
 KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
@@ -200,6 +208,15 @@ CHECKS = {
     "porthole-shut": [(SEA_SKY, ref("porthole_shut"))],
     "keyhole": [(KEYHOLE_SIDES, ref("keyhole_sides")), (KEYHOLE_TOP, ref("keyhole_top"))],
     "hall-again": [(ROOM_VIEW, ref("room_view"))],
+    # The music slider moves between openings: its row is not compared.
+    "options-open": [(OPTIONS_TOP, ref("options_top")),
+                     (OPTIONS_BUTTONS, ref("options_buttons"))],
+    "options-window": [(OPTIONS_TOP, ref("options_top")),
+                       (OPTIONS_BUTTONS, ref("options_buttons_window"))],
+    # A drag follows the pointer up to the frame that sees the release: the pointer stays
+    # until the value shows.
+    "music-40": [(MUSIC_VALUE, ref("options_music_40"))],
+    "music-20": [(MUSIC_VALUE, ref("options_music_20"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -268,6 +285,14 @@ class Scenario:
         for line in self.probe("section", name, *keys).splitlines():
             key, _, value = line.partition(" ")
             out[key] = None if value == "absent" else value
+        return out
+
+    def settings(self):
+        """The current player's settings through save_probe: {key: int}."""
+        out = {}
+        for line in self.probe("settings").splitlines():
+            key, _, value = line.partition(" ")
+            out[key] = int(value)
         return out
 
     def quit(self):
@@ -750,6 +775,69 @@ def run_windows(s):
     s.quit()
 
 
+# The options dialog (frame at 252, 120): the Menu button, the music slider's knob at 50 and
+# at 40 (the knob's centre runs from 424 to 708 for 0..100 at y 259), OK, Cancel, and the
+# place of the full-screen and window buttons.
+MENU_BUTTON = (58, 664)
+MUSIC_AT_50 = (566, 259)
+MUSIC_AT_40 = (538, 259)
+MUSIC_AT_20 = (481, 259)
+OPTIONS_OK = (423, 525)
+OPTIONS_CANCEL = (593, 520)
+DISPLAY_BUTTON = (334, 418)
+
+
+def run_options(s):
+    """The in-game menu's options dialog: a volume kept by OK and not by Cancel, and the two
+    display buttons into full screen and out again. The player starts in a window."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(*MENU_BUTTON)             # the in-game menu with the options
+    s.step("options-window")
+    s.game.drag(*MUSIC_AT_50, *MUSIC_AT_40)
+    s.step("music-40")
+    s.game.move(*REST)
+    s.click(*OPTIONS_OK)              # kept: the menu goes
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.game.drag(*MUSIC_AT_40, *MUSIC_AT_20)
+    s.step("music-20")
+    s.game.move(*REST)
+    s.click(*OPTIONS_CANCEL)          # dropped
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.step("music-40")
+    s.click(*DISPLAY_BUTTON)          # "Full screen": the other button shows
+    s.step("options-open")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        got = s.settings()
+        if abs(got["music_volume"] - 40) > 2:
+            raise GameError(f"music_volume {got['music_volume']} after OK, expected about 40")
+        expect("fullscreen_mode", got["fullscreen_mode"], 1)
+    s.start_to_menu()                 # in full screen now
+    s.click(508, 427)
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-open")
+    s.click(*DISPLAY_BUTTON)          # "Window": out of full screen
+    s.step("options-window")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        got = s.settings()
+        expect("fullscreen_mode", got["fullscreen_mode"], 0)
+        if abs(got["music_volume"] - 40) > 2:
+            raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
@@ -870,6 +958,7 @@ def run_player_files(s):
 
 SCENARIOS.update({"no_data": run_no_data, "player_files": run_player_files})
 SCENARIOS["windows"] = run_windows
+SCENARIOS["options"] = run_options
 
 
 def main():
