@@ -1145,7 +1145,7 @@ def puzzle_pictures():
 
 def options_pictures():
     """The in-game menu's button, the options dialog's slider and its buttons."""
-    button_set("gui/options/menu", (108, 28), "Menu", ((90, 90, 140), (50, 50, 90)))
+    button_set("gui/options/menu", (100, 28), "Menu", ((90, 90, 140), (50, 50, 90)))
     palette = ((70, 110, 170), (30, 60, 110))
     for stem, label in [("fullscreen", "Window"), ("window", "Full screen"),
                         ("wide_on", "Wide screen"), ("wide_off", "Normal screen"),
