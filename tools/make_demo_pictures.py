@@ -1168,6 +1168,49 @@ def options_pictures():
     save_png(knob, "gui/options/slider_knob.png")
 
 
+def hint_pictures():
+    """The hint's flight and arrival: a spark, the ring around the target, the beam the item
+    pointer stretches, the "ready" label, ten restore segments that ring the button as it
+    recharges, and an arrow picture for every cursor of the demo ("images/<cursor>.png")."""
+    spark = new_rgba((24, 24))
+    spark.alpha_composite(radial_glow((24, 24), (12, 12), 11, (255, 230, 140), 1.0))
+    ImageDraw.Draw(spark).ellipse([9, 9, 15, 15], fill=(255, 255, 230, 255))
+    save_png(spark, "gui/hint/spark.png")
+    ring = new_rgba((120, 120))
+    ring.alpha_composite(radial_glow((120, 120), (60, 60), 58, (255, 220, 120), 0.35))
+    d = ImageDraw.Draw(ring)
+    d.ellipse([8, 8, 112, 112], outline=(255, 225, 120, 255), width=5)
+    d.ellipse([16, 16, 104, 104], outline=(255, 250, 210, 160), width=2)
+    save_png(ring, "gui/hint/ring.png")
+    beam = new_rgba((12, 32))
+    d = ImageDraw.Draw(beam)
+    for x in range(12):
+        a = int(230 * (1 - abs(x - 5.5) / 6))
+        d.line([(x, 0), (x, 31)], fill=(255, 230, 130, a))
+    save_png(beam, "gui/hint/beam.png")
+    ready = new_rgba((80, 20))
+    d = ImageDraw.Draw(ready)
+    d.rounded_rectangle([4, 1, 76, 19], radius=8, fill=(60, 140, 60, 230),
+                        outline=(200, 255, 200, 255))
+    centred_text(d, (4, 1, 76, 19), "ready", font(13, bold=True), (240, 255, 240, 255))
+    save_png(ready, "gui/hint/ready.png")
+    for i in range(10):
+        seg = new_rgba((80, 80))
+        ImageDraw.Draw(seg).arc([2, 2, 78, 78], start=-90 + 36 * i + 2, end=-90 + 36 * (i + 1) - 2,
+                                fill=(255, 210, 90, 255), width=5)
+        save_png(seg, f"gui/hint/restore_{i}.png")
+    colours = {"arrow": (240, 240, 240), "hand": (255, 210, 90), "take": (120, 220, 120),
+               "look": (120, 190, 255), "go_front": (255, 160, 80), "go_back": (255, 160, 80),
+               "go_left": (255, 160, 80), "go_right": (255, 160, 80), "gears": (200, 160, 255)}
+    for name, colour in colours.items():
+        arrow = new_rgba((48, 64))
+        d = ImageDraw.Draw(arrow)
+        d.polygon([(14, 0), (34, 0), (34, 34), (46, 34), (24, 62), (2, 34), (14, 34)],
+                  fill=colour + (255,), outline=(60, 40, 20, 255))
+        centred_text(d, (14, 4, 34, 30), name[0].upper(), font(16, bold=True), (60, 40, 20, 255))
+        save_png(arrow, f"images/{name}.png")
+
+
 def main():
     gui_pictures()
     cutscene_pictures()
@@ -1188,6 +1231,7 @@ def main():
     puzzle_pictures()
     window_pictures()
     options_pictures()
+    hint_pictures()
 
 
 if __name__ == "__main__":

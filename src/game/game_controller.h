@@ -26,6 +26,7 @@
 #include "game/controller_scene_host.h"
 #include "game/location_info.h"
 #include "game/panels_standins.h"
+#include "panels/hint.h"
 #include "panels/inventory.h"
 #include "panels/multiclick_penalty.h"
 #include "platform/framework/math.h"

@@ -8,9 +8,7 @@ void cGameController::ApplyDifficultySettings() {
     // 1. Glint period.
     gGlintRegistry.period = customMode.glintPeriod;
     // 2. The hint keeps its charged fraction.
-    if (hint->rechargeTime > 0)
-      hint->rechargeElapsed = customMode.hintRecharge * hint->rechargeElapsed / hint->rechargeTime;
-    hint->rechargeTime = customMode.hintRecharge;
+    hint->SetRechargeTime(customMode.hintRecharge);
     // 3. Click delay.
     clickPenalty->clickDelay = customMode.hopPenaltyTime;
     // 4. Glints on or off.

@@ -83,8 +83,8 @@ void cGameController::DispatchInput() {
     if (Released(input, cInputManager::kLeft) && h == p) {
       cObject* cursorObject = sceneHost.cursorObject;
       if (!selectedItem && !cursorObject) {
-        if (IsHintShowing() && hint->itemName.empty() && !hint->pendingUseTarget &&
-            (h == hint->targetSlots[0] || h == hint->targetSlots[1]))
+        if (IsHintShowing() && hint->itemName.empty() && !hint->itemSource &&
+            (h == hint->linkObject || h == hint->pointedObject))
           hint->Reset();
         h->OnEvent(OnMouseClick, false);
         if (sceneHost.pressed == p && p->GetCursorName().find("gears") != std::string::npos &&
@@ -188,7 +188,7 @@ void cGameController::UseItemOn(cObject* target) {
   if (!target) return;
   // 2.
   if (IsHintShowing() && selectedItem && hint->itemName == selectedItem->GetName() &&
-      (target == hint->targetSlots[0] || target == hint->targetSlots[1]))
+      (target == hint->linkObject || target == hint->pointedObject))
     hint->Reset();
   // 3.
   const std::string itemName = selectedItem ? selectedItem->GetName() : std::string();

@@ -28,42 +28,6 @@ std::vector<std::unique_ptr<cDiary>>& Diaries() {
 
 }  // namespace
 
-// ---- hint ----
-
-void cHint::LoadSettings(cObject*, const TiXmlNode* element) {
-  Report("Hint::LoadSettings");
-  XmlGetFloat(element, "hint_time", rechargeTime);
-  if (rechargeTime < 0) rechargeTime = 0;
-  rechargeElapsed = rechargeTime;
-}
-
-void cHint::Update(float dt) {
-  Report("Hint::Update");
-  if (displayTime < displayDuration) displayTime += dt;
-  if (enabled && rechargeElapsed < rechargeTime)
-    rechargeElapsed = std::min(rechargeElapsed + dt, rechargeTime);
-}
-
-void cHint::Draw() { Report("Hint::Draw"); }
-
-void cHint::Reset() {
-  Report("Hint::Reset");
-  displayTime = displayDuration;
-}
-
-void cHint::SetEnabled(bool on) {
-  Report("Hint::SetEnabled");
-  enabled = on;
-}
-
-void cHint::SetRechargeTime(float seconds) {
-  if (rechargeTime > 0) rechargeElapsed = seconds * rechargeElapsed / rechargeTime;
-  rechargeTime = seconds;
-}
-
-void cHint::SetRechargeElapsed(float time) { rechargeElapsed = std::min(time, rechargeTime); }
-void cHint::Refill() { rechargeElapsed = rechargeTime; }
-
 // ---- notify messages ----
 
 void cNotifyMessages::SetPopup(cObject* popup, int index) {

@@ -1,15 +1,13 @@
 #pragma once
-// Stand-ins for the in-game panels and player aids (hint, notify messages, click
-// penalty, tutorial, goals, tasks board, diaries, video collector, guide) as far as the game
-// controller and the script actions use them. Each keeps the fields those callers read and
-// does the small thing its operation promises; the panels' own drawing, layout and saving
-// belong to the panel module, which replaces these classes when it lands.
+// Stand-ins for the in-game panels and player aids (notify messages, tutorial, goals, tasks
+// board, diaries, video collector, guide) as far as the game controller and the script
+// actions use them. Each keeps the fields those callers read and does the small thing its
+// operation promises; the panels' own drawing, layout and saving belong to the panel module,
+// which replaces these classes when it lands.
 //
-// Ownership: the hint, the notify messages and the click penalty are owned by the
-// controller; the tutorial, goals list, tasks board, video collector and guide are single
-// instances. Object pointers are borrowed except
-// the tutorial's message object and the click penalty's effect object (deleted by the
-// controller's destructor).
+// Ownership: the notify messages are owned by the controller; the tutorial, goals list, tasks
+// board, video collector and guide are single instances. Object pointers are borrowed except
+// the tutorial's message object (deleted by the controller's destructor).
 //
 // Every operation reports itself to gPanelCallHook when it is set (tests check the order of a
 // frame's calls with it).
@@ -30,37 +28,6 @@ class cProfiles;
 
 // Called with "Class::Operation" by every stand-in operation while set.
 extern std::function<void(const char*)> gPanelCallHook;
-
-// ---- hint ----
-class cGameController;
-
-class cHint {
- public:
-  explicit cHint(cGameController* controller) : controller(controller) {}
-  // Reads `hint_time` (the full recharge time, seconds); the hint starts charged.
-  void LoadSettings(cObject* guiRoot, const TiXmlNode* element);
-  // Recharges while enabled; the display time runs while a hint shows.
-  void Update(float dt);
-  void Draw();
-  // The running hint stops.
-  void Reset();
-  void SetEnabled(bool on);
-  // Keeps the charged fraction (charge = seconds x charge / old time when old time > 0).
-  void SetRechargeTime(float seconds);
-  void SetRechargeElapsed(float time);
-  void Refill();
-
-  cGameController* controller;
-  float rechargeTime = 60.0f;
-  float rechargeElapsed = 0;  // the charge, 0..rechargeTime
-  float displayTime = 0;
-  float displayDuration = 0;
-  bool enabled = true;
-  // The item the hint points at (empty for a plain click target) and its two target slots.
-  std::string itemName;
-  cObject* targetSlots[2] = {nullptr, nullptr};
-  cObject* pendingUseTarget = nullptr;
-};
 
 // ---- notify messages ----
 class cNotifyMessages {

@@ -76,6 +76,8 @@ class cAnimator : public cTransformation {
   void RefreshParticlesMask();
 
   enAnimatorState GetState() const { return m_state; }
+  // Owners stop a flight early (or mark a fresh animator as idle) with eAnimatorDone.
+  void SetState(enAnimatorState state) { m_state = state; }
   float GetPathTime() const { return m_pathTime; }
   float GetDuration() const { return m_duration; }
   void SetDuration(float seconds) { m_duration = seconds; }

@@ -1,5 +1,6 @@
 #include "widgets/cloth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,6 +22,8 @@ namespace {
 // A frame this long while a cut-scene plays is a hitch (the cut-scene loading or skipping):
 // stepping the cloth through it would fling it.
 constexpr float kCutsceneHitch = 0.1f;
+// The longest step the cloth is moved by in one frame (a frame at 50 Hz).
+constexpr float kLongestStep = 0.02f;
 }  // namespace
 
 cCloth::cCloth() { m_kind = kKind; }
@@ -107,8 +110,12 @@ void cCloth::Update(float dt) {
   const cGameState* state = gApplication->currentState;
   const bool hitch = state && state->GetStateId() == kStateCutscene && dt >= kCutsceneHitch;
   if (m_source && !m_vertices.empty() && !hitch) {
+    // Stretched links are pulled back only part of the way each step, so a long frame (a busy
+    // machine, a window being dragged) would make the cloth stretch without end; such a frame
+    // moves it as far as a frame of kLongestStep does.
+    const float step = std::min(dt, kLongestStep);
     for (unsigned s = 0; s < m_steps; ++s) {
-      Step(dt);
+      Step(step);
       SatisfyLinks();
     }
   }

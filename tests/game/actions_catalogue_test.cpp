@@ -348,6 +348,8 @@ TEST_F(ActionsTest, GameStateActions) {
   gGameStates[kStateHog] = &hog;
   gGameStates[kStatePlay] = &play;
   gApplication->currentState = &play;
+  controller->hint->displayDuration = 5.0f;  // a hint on show
+  controller->hint->displayTime = 1.0f;
   const std::string hogName = GetGameStateName(kStateHog);
   Run("<action type='SetGameState' state='" + hogName + "'/>"
       "<action type='ResetGameState' state='" + hogName + "'/>"
@@ -359,7 +361,7 @@ TEST_F(ActionsTest, GameStateActions) {
   EXPECT_EQ(play.lockDepth, 1) << "paused";
   EXPECT_EQ(log, (std::vector<std::string>{"PreInit " + hogName, "Reset " + hogName}))
       << "no mini-game host and no cut-scene state: nothing of theirs";
-  EXPECT_EQ(CountCalls("Hint::Reset"), 1u) << "a cut-scene request stops the hint anyway";
+  EXPECT_FALSE(controller->IsHintShowing()) << "a cut-scene request stops the hint anyway";
 
   gGameStates[kStateCustomMinigame] = &host;
   gGameStates[kStateCutscene] = &cutscene;

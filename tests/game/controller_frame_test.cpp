@@ -171,14 +171,15 @@ TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
   controller->inventory.AddItem("lamp", 1, false);
   cObject* slot = controller->inventory.slots[0];
   slot->SetPosition({200, 700});  // away from its place at 100
-  calls.clear();
+  controller->hint->rechargeTime = 60.0f;  // recharging
+  controller->hint->rechargeElapsed = 1.0f;
   controller->UpdateGui(0.02f);
   controller->UpdateGui(0.02f);
   EXPECT_EQ(play.lockDepth, 1) << "raised once";
-  EXPECT_EQ(CountCalls("Hint::Update"), 0u) << "nothing else this frame";
+  EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 1.0f) << "nothing else this frame";
   controller->ingameMenu->SetVisible(false, 0, false);
   controller->UpdateGui(0.02f);
-  EXPECT_EQ(CountCalls("Hint::Update"), 1u);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 1.02f) << "the hint recharges again";
   EXPECT_LT(slot->GetPosition().x, 200.0f) << "the inventory row slides";
   gApplication->currentState = nullptr;
 }

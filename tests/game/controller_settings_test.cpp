@@ -293,7 +293,7 @@ TEST_F(SettingsTest, DifficultyKeepsTheHintsChargedFraction) {
   EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 2.0f);
   EXPECT_FALSE(gGlintRegistry.enabled);
   EXPECT_FALSE(controller->GetFlag("tutorial_enabled"));
-  EXPECT_TRUE(controller->hint->enabled);
+  EXPECT_GT(controller->hint->rechargeTime, 0.0f) << "the hint stays on";
 }
 
 TEST_F(SettingsTest, AdvancedModeWithoutItsDocumentChangesNoTiming) {
@@ -316,12 +316,12 @@ TEST_F(SettingsTest, AdvancedModeWithoutItsDocumentChangesNoTiming) {
   controller->SetFlag("advanced_mode", false);
   controller->SetFlag("expert_mode", true);
   controller->ApplyDifficultySettings();
-  EXPECT_FALSE(controller->hint->enabled);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 0.0f) << "off: no period";
+  EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 0.0f) << "and no charge";
   controller->SetFlag("expert_mode", false);
   controller->ApplyDifficultySettings();
   EXPECT_TRUE(gGlintRegistry.enabled);
-  EXPECT_TRUE(controller->hint->enabled);
-  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 60.0f);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 60.0f) << "a period again";
   EXPECT_FLOAT_EQ(gGlintRegistry.period, 3.0f);
 }
 
@@ -336,7 +336,7 @@ TEST_F(SettingsTest, CustomModeAppliesItsRecord) {
   controller->customMode.hopPenaltyTime = 0.1f;
   controller->customMode.glitters = false;
   controller->customMode.tutorial = false;
-  controller->customMode.hint = false;
+  controller->customMode.hint = true;
   // Six items in five slots: the row is scrolled by one; moved back by hand, as the scroll
   // commands do, the buttons follow at the refresh.
   cObject* panel = AttachTestInventory(*controller);
@@ -354,9 +354,13 @@ TEST_F(SettingsTest, CustomModeAppliesItsRecord) {
   EXPECT_FALSE(gGlintRegistry.enabled);
   EXPECT_FALSE(controller->GetFlag("tutorial_enabled"));
   EXPECT_FALSE(controller->GetFlag("show_tutorial_request"));
-  EXPECT_FALSE(controller->hint->enabled);
   EXPECT_FALSE(panel->FindChild("inv_left", true)->IsEnabled()) << "the slots were refreshed";
   EXPECT_FALSE(plus->IsVisible()) << "and the plus indicators hidden";
+  // The custom switch turns the hint off: no period, no charge.
+  controller->customMode.hint = false;
+  controller->ApplyDifficultySettings();
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 0.0f);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 0.0f);
   // A new game starts from the defaults, whatever the player chose.
   ResetCustomModeSettings(controller->customMode);
   EXPECT_TRUE(controller->customMode.glitters);

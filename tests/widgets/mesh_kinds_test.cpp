@@ -503,3 +503,23 @@ TEST_F(MeshKinds, TheSourcesVisibilitySwitchesTheDistortion) {
 }
 
 }  // namespace
+
+TEST_F(MeshKinds, LongFramesDoNotPourTheClothDownTheScreen) {
+  // Links are pulled back only gradually, so the cloth's hang depends on the step; a busy
+  // machine's long frames once made it stretch without end. A frame longer than 1/50 s moves
+  // the cloth as 1/50 s does.
+  auto lowestAfter = [&](float dt) {
+    std::unique_ptr<cObject> o = Make(
+        R"(<object type="cloth" name="mesh" grid_width="6" grid_height="5" anchor_side="top">)"
+        R"(<gravity x="0" y="300"/><graphics name="picture" source="mesh_200x100.png"/></object>)");
+    for (int frame = 0; frame < 200; ++frame) o->Update(dt);
+    float lowest = 0;
+    for (const auto& p : AsCloth(o)->GetParticles()) lowest = std::max(lowest, p.position.y);
+    return lowest;
+  };
+  const float steady = lowestAfter(0.02f);
+  EXPECT_GT(steady, 100) << "it sags under its gravity";
+  EXPECT_LT(steady, 160) << "and hangs within 60 % of its height";
+  EXPECT_LT(lowestAfter(1 / 60.0f), steady);
+  for (float dt : {0.05f, 0.1f, 0.25f, 1.0f}) EXPECT_FLOAT_EQ(lowestAfter(dt), steady) << dt;
+}
