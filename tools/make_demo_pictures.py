@@ -1240,6 +1240,29 @@ def task_pictures():
     strike = new_rgba((300, 6))
     ImageDraw.Draw(strike).rounded_rectangle([0, 1, 299, 4], radius=2, fill=(150, 40, 30, 230))
     save_png(strike, "gui/overlays/strike.png")
+def options_pictures():
+    """The in-game menu's button, the options dialog's slider and its buttons."""
+    button_set("gui/options/menu", (100, 28), "Menu", ((90, 90, 140), (50, 50, 90)))
+    palette = ((70, 110, 170), (30, 60, 110))
+    for stem, label in [("fullscreen", "Window"), ("window", "Full screen"),
+                        ("wide_on", "Wide screen"), ("wide_off", "Normal screen"),
+                        ("cursors_on", "Game cursors"), ("cursors_off", "Plain cursors")]:
+        button_set(f"gui/options/{stem}", (140, 36), label, palette)
+    button_set("gui/options/cancel", (130, 40), "Cancel", ((150, 80, 70), (100, 40, 34)))
+    # The slider: 300x24 pictures; the 16x24 knob's left edge runs from 0 to 284.
+    track = new_rgba((300, 24))
+    ImageDraw.Draw(track).rounded_rectangle([0, 8, 299, 16], radius=4, fill=(30, 24, 40, 255),
+                                            outline=(200, 190, 230, 255))
+    save_png(track, "gui/options/slider_track.png")
+    for name, colour in [("slider_fill", (120, 170, 255, 220)),
+                         ("slider_fill_hover", (160, 200, 255, 240))]:
+        fill = new_rgba((300, 24))
+        ImageDraw.Draw(fill).rounded_rectangle([0, 9, 299, 15], radius=3, fill=colour)
+        save_png(fill, f"gui/options/{name}.png")
+    knob = new_rgba((16, 24))
+    ImageDraw.Draw(knob).rounded_rectangle([1, 1, 14, 22], radius=4, fill=(235, 235, 250, 255),
+                                           outline=(60, 60, 90, 255), width=2)
+    save_png(knob, "gui/options/slider_knob.png")
 
 
 def hint_pictures():
@@ -1336,6 +1359,7 @@ def main():
     lock_pictures()
     puzzle_pictures()
     window_pictures()
+    options_pictures()
     hint_pictures()
     guide_pictures()
     task_pictures()

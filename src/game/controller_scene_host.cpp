@@ -1,7 +1,6 @@
 #include "game/controller_scene_host.h"
 
 #include "game/game_controller.h"
-#include "game/panels_standins.h"
 
 void cControllerSceneHost::ForgetObject(cObject* object) {
   m_controller.ForgetObject(object);

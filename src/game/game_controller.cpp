@@ -121,7 +121,7 @@ cGameController::cGameController(const std::string& gameConfig,
   if (!advancedConfig.empty()) XmlLoadDocument(advancedSettings, advancedConfig);
   if (gameSettings.loaded) sceneHost.gameSettings = gameSettings.document;
   hint = std::make_unique<cHint>(this);
-  clickPenalty = std::make_unique<cMulticlickPenalty>();
+  clickPenalty = std::make_unique<cMulticlickPenalty>(this);
   itemFlights.reserve(2);
   spareAnimators.reserve(2);
   pendingDiaryDrops.reserve(2);

@@ -25,11 +25,11 @@
 #include "game/ability_list.h"
 #include "game/controller_scene_host.h"
 #include "game/location_info.h"
-#include "game/panels_standins.h"
 #include "panels/hint.h"
 #include "panels/inventory.h"
 #include "panels/notify_messages.h"
 #include "panels/tutorial.h"
+#include "panels/multiclick_penalty.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "states/game_state_id.h"
 
@@ -107,6 +108,9 @@ class cGameState {
   bool active = false;
   // Script pause depth; above 0 the state is paused.
   int lockDepth = 0;
+  // The hidden-object states' penalty list: the location roots the multiclick penalty ran
+  // in, in order (borrowed; the controller owns the locations).
+  std::vector<cObject*> penaltyList;
   // Set by the state switch right after Enter; only loaded states are saved.
   bool loaded = false;
   cGameController* controller = nullptr;

@@ -18,7 +18,3 @@ bool Pending(const char* name) {
   bool name(enEventType, cObject*) { return Pending(#name); }
 KS_PENDING_GLOBAL_COMMANDS(KS_PENDING_COMMAND)
 #undef KS_PENDING_COMMAND
-
-// TODO: the options dialog brings the body. Without a dialog there is nothing to refill, and
-// the application calls this after every full-screen toggle, so it stays silent.
-bool OpenOptionsDialog(enEventType, cObject*) { return false; }

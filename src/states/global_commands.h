@@ -7,7 +7,9 @@
 enum enEventType : int;
 class cObject;
 
-#define KS_PENDING_GLOBAL_COMMANDS(X) \
+// The in-game menu's and the options dialog's commands, whose bodies live with the dialog
+// (OpenOptionsDialog is declared on its own below).
+#define KS_OPTIONS_GLOBAL_COMMANDS(X) \
   X(ShowIngameMenu)           \
   X(CloseOptionsDialog)       \
   X(CancelOptionsChanges)     \
@@ -20,7 +22,9 @@ class cObject;
   X(OptionsVOVolume)          \
   X(OptionsBrightnessVolume)  \
   X(OptionsWidescreenOff)     \
-  X(OptionsWidescreenOn)      \
+  X(OptionsWidescreenOn)
+
+#define KS_PENDING_GLOBAL_COMMANDS(X) \
   X(GetItemFromAbilitiesPanel) \
   X(RefreshAbilitiesPanel)    \
   X(ChangeDifficulty)         \
@@ -77,9 +81,9 @@ class cObject;
   X(GoalsPrevPage)                        \
   X(GoalsLastPage)
 
-#define KS_GLOBAL_COMMANDS(X)                                                        \
-  KS_PENDING_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) KS_OVERLAY_GLOBAL_COMMANDS(X) \
-      KS_TASKS_BOARD_GLOBAL_COMMANDS(X)
+#define KS_GLOBAL_COMMANDS(X)                                                       \
+  KS_OPTIONS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) \
+      KS_OVERLAY_GLOBAL_COMMANDS(X) KS_TASKS_BOARD_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);
 KS_GLOBAL_COMMANDS(KS_DECLARE_GLOBAL_COMMAND)

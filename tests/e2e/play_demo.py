@@ -14,6 +14,7 @@
     play_demo.py lock_restart --game G --probe P --repo R --out DIR --home H
     play_demo.py puzzles --game G --probe P --repo R --out DIR --home H
     play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
+    play_demo.py options --game G --probe P --repo R --out DIR --home H
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -58,6 +59,10 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
          the key with its message beside it; a click elsewhere keeps the message, a click on
          the key closes it and the door's message follows; quit and started again, the door's
          message comes back (game_tutorial read back between).
+options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
+         dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
+         not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
+         started again the other button goes back to a window (0).
 damaged  a player's preferences file grown past the size saved data may have: the game reads
          none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
          the main menu as a fresh start does.
@@ -137,6 +142,9 @@ SEA_FOOT = Region(768, 140, 50, 14)        # hall: the porthole's waves, below t
 ROOM_VIEW = Region(936, 330, 70, 52)       # hall: the small room view on the wall
 KEYHOLE_SIDES = Region(706, 640, 16, 46)   # study: the keyhole plate left of the slot
 KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside the round top
+OPTIONS_TOP = Region(264, 130, 496, 100)   # the options dialog: its title and sound slider
+OPTIONS_BUTTONS = Region(256, 392, 512, 170)  # the options dialog: its buttons, OK and Cancel
+MUSIC_VALUE = Region(722, 246, 40, 26)     # the options dialog: the music slider's percent
 KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
 MG_SKIP = Region(840, 626, 176, 142)       # the mini-game buttons: help, reset, the skip
 BOOK = Region(112, 84, 800, 600)           # the guide's and the journal's book, its counter
@@ -234,6 +242,15 @@ CHECKS = {
     "tasks-closed": [(GATE, ref("garden_gate"))],
     "tutorial-key": [(TUT_KEY, ref("tutorial_key"))],
     "tutorial-door": [(TUT_DOOR, ref("tutorial_door"))],
+    # The music slider moves between openings: its row is not compared.
+    "options-open": [(OPTIONS_TOP, ref("options_top")),
+                     (OPTIONS_BUTTONS, ref("options_buttons"))],
+    "options-window": [(OPTIONS_TOP, ref("options_top")),
+                       (OPTIONS_BUTTONS, ref("options_buttons_window"))],
+    # A drag follows the pointer up to the frame that sees the release: the pointer stays
+    # until the value shows.
+    "music-40": [(MUSIC_VALUE, ref("options_music_40"))],
+    "music-20": [(MUSIC_VALUE, ref("options_music_20"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -311,6 +328,14 @@ class Scenario:
         for line in self.probe("section", name, *keys).splitlines():
             key, _, value = line.partition(" ")
             out[key] = None if value == "absent" else value
+        return out
+
+    def settings(self):
+        """The current player's settings through save_probe: {key: int}."""
+        out = {}
+        for line in self.probe("settings").splitlines():
+            key, _, value = line.partition(" ")
+            out[key] = int(value)
         return out
 
     def quit(self):
@@ -922,6 +947,67 @@ def run_tutorial(s):
     s.click(508, 427)                 # Play: the hall with the door's message again
     s.step("tutorial-door")
     s.quit()
+# The options dialog (frame at 252, 120): the Menu button, the music slider's knob at 50 and
+# at 40 (the knob's centre runs from 424 to 708 for 0..100 at y 259), OK, Cancel, and the
+# place of the full-screen and window buttons.
+MENU_BUTTON = (54, 18)
+MUSIC_AT_50 = (566, 259)
+MUSIC_AT_40 = (538, 259)
+MUSIC_AT_20 = (481, 259)
+OPTIONS_OK = (423, 525)
+OPTIONS_CANCEL = (593, 520)
+DISPLAY_BUTTON = (334, 418)
+
+
+def run_options(s):
+    """The in-game menu's options dialog: a volume kept by OK and not by Cancel, and the two
+    display buttons into full screen and out again. The player starts in a window."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: fade to the hall
+    s.step("hall")
+    s.click(*MENU_BUTTON)             # the in-game menu with the options
+    s.step("options-window")
+    s.game.drag(*MUSIC_AT_50, *MUSIC_AT_40)
+    s.step("music-40")
+    s.game.move(*REST)
+    s.click(*OPTIONS_OK)              # kept: the menu goes
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.game.drag(*MUSIC_AT_40, *MUSIC_AT_20)
+    s.step("music-20")
+    s.game.move(*REST)
+    s.click(*OPTIONS_CANCEL)          # dropped
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.step("music-40")
+    s.click(*DISPLAY_BUTTON)          # "Full screen": the other button shows
+    s.step("options-open")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        got = s.settings()
+        if abs(got["music_volume"] - 40) > 2:
+            raise GameError(f"music_volume {got['music_volume']} after OK, expected about 40")
+        expect("fullscreen_mode", got["fullscreen_mode"], 1)
+    s.start_to_menu()                 # in full screen now
+    s.click(508, 427)
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-open")
+    s.click(*DISPLAY_BUTTON)          # "Window": out of full screen
+    s.step("options-window")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        got = s.settings()
+        expect("fullscreen_mode", got["fullscreen_mode"], 0)
+        if abs(got["music_volume"] - 40) > 2:
+            raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
 
 
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
@@ -1045,6 +1131,7 @@ def run_player_files(s):
 SCENARIOS.update({"no_data": run_no_data, "player_files": run_player_files})
 SCENARIOS["windows"] = run_windows
 SCENARIOS["guide"] = run_guide
+SCENARIOS["options"] = run_options
 
 
 def main():

@@ -10,6 +10,10 @@
 //                                  current_location ID
 //                                  flag NAME          (each flag stored as set)
 //                                  var NAME VALUE     (each integer variable)
+//   save_probe settings          prints the current player's settings, "KEY VALUE" a line:
+//                                  music_volume, sfx_volume, vo_volume, brightness_volume
+//                                  (0..100), fullscreen_mode, custom_cursors, widescreen_mode
+//                                  (0 or 1)
 //   save_probe section NAME [KEY:TYPE ...]
 //                                prints one saved section (a property bag, which keeps no
 //                                types): with keys, "KEY VALUE" a line in the order asked,
@@ -110,6 +114,24 @@ int Show() {
   return 0;
 }
 
+int Settings() {
+  cProfiles profiles;
+  profiles.Open();
+  RO50::TPrefsDB* db = profiles.GetDB();
+  if (!profiles.IsValid() || !db || db->GetCurrentUser() < 0) {
+    std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
+    return 1;
+  }
+  stUserSettings s;
+  profiles.GetSettings(s);
+  std::printf("music_volume %d\nsfx_volume %d\nvo_volume %d\nbrightness_volume %d\n",
+              int(s.music_volume), int(s.sfx_volume), int(s.vo_volume),
+              int(s.brightness_volume));
+  std::printf("fullscreen_mode %d\ncustom_cursors %d\nwidescreen_mode %d\n", s.fullscreen ? 1 : 0,
+              s.custom_cursors ? 1 : 0, s.widescreen ? 1 : 0);
+  return 0;
+}
+
 bool PrintValue(const cPropertyBag& bag, const std::string& key, const std::string& type) {
   bool found = false;
   if (type == "int") {
@@ -184,11 +206,15 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return Show();
   }
+  if (command == "settings" && argc == 2) {
+    ConfigureAsTheGame();
+    return Settings();
+  }
   if (command == "section" && argc >= 3) {
     ConfigureAsTheGame();
     return Section(argv[2], argc - 3, argv + 3);
   }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
-               "save_probe section NAME [KEY:TYPE ...]\n");
+               "save_probe settings | save_probe section NAME [KEY:TYPE ...]\n");
   return 2;
 }

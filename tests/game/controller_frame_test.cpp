@@ -46,8 +46,8 @@ class FrameTest : public GameTest {
 };
 
 TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
-  // A parked action sets a flag; every stand-in call records whether it already ran and
-  // whether this frame's random flags are drawn yet.
+  // A parked action sets a flag; the tutorial's close, heard by the door's script, records
+  // whether it already ran and whether this frame's random flags are drawn yet.
   auto parked = std::make_unique<cScriptAction>();
   parked->type = kActionSetFlag;
   parked->flag = "continued";
@@ -56,15 +56,6 @@ TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
   for (const char* f : {"$random_flag_00", "$random_flag_01", "$random_flag_02",
                         "$random_flag_03"})
     controller->SetFlag(f, false);
-  std::vector<std::string> seen;
-  gPanelCallHook = [&](const char* what) {
-    const bool random = controller->GetFlag("$random_flag_00") ||
-                        controller->GetFlag("$random_flag_01") ||
-                        controller->GetFlag("$random_flag_02") ||
-                        controller->GetFlag("$random_flag_03");
-    seen.push_back(std::string(what) + (controller->GetFlag("continued") ? " after" : " before") +
-                   (random ? " random" : ""));
-  };
   // A tutorial message hidden by its own script completes its close in this step: the
   // target hears it after the continuations and before the random flags are drawn.
   auto message = TreeOf("<object name='tutorial_message'/>");
@@ -74,9 +65,6 @@ TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
   gTutorial.ShowMessage(info);
   message->SetVisible(false, 0, false);
   controller->Update(0.02f);
-  gPanelCallHook = nullptr;
-  const std::vector<std::string> want = {"MulticlickPenalty::Update after"};
-  EXPECT_EQ(seen, want);
   EXPECT_EQ(controller->GetIntVar("closed_after"), 1);
   EXPECT_EQ(controller->GetIntVar("random"), 0);
   EXPECT_FALSE(gTutorial.IsActive());
@@ -90,14 +78,18 @@ TEST_F(FrameTest, LogicStepRunsInOrderContinuationsFirstRandomFlagsLast) {
 }
 
 TEST_F(FrameTest, PenaltyOnlyInPlayStates) {
+  // A running penalty counts its time only in the states that play a location.
+  cMulticlickPenalty& penalty = *controller->clickPenalty;
+  penalty.effectDuration = 1.0f;
+  penalty.penaltyTimer = 0.0f;
   cPlainGameState menu(kStateMainMenu);
   gApplication->currentState = &menu;
   controller->Update(0.02f);
-  EXPECT_EQ(CountCalls("MulticlickPenalty::Update"), 0u);
+  EXPECT_FLOAT_EQ(penalty.penaltyTimer, 0.0f);
   cPlainGameState play(kStatePlay);
   gApplication->currentState = &play;
   controller->Update(0.02f);
-  EXPECT_EQ(CountCalls("MulticlickPenalty::Update"), 1u);
+  EXPECT_FLOAT_EQ(penalty.penaltyTimer, 0.02f);
   gApplication->currentState = nullptr;
 }
 

@@ -34,7 +34,9 @@ TEST_F(SettingsTest, SettingsTableKeepsDefaultsForAbsentKeys) {
   // The click penalty sets the hop penalty of both records.
   EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 0.75f);
   EXPECT_FLOAT_EQ(gCustomModeDefaults.hopPenaltyTime, 0.75f);
-  EXPECT_TRUE(controller->customMode.hopPenalty);
+  // Counting is off until a hidden-object scene switches it on, and so is the switch.
+  EXPECT_FALSE(controller->customMode.hopPenalty);
+  EXPECT_FALSE(gCustomModeDefaults.hopPenalty);
   EXPECT_EQ(controller->clickPenalty->maxClicks, 2147483647);
 }
 

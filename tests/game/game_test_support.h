@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the game controller suites: a controller built from a settings fixture and
 // installed in the application, an input manager whose button and key states the tests set,
-// the panel stand-ins reset, and a recording of the stand-ins' calls.
+// and the panels' single instances reset.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +13,6 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
-#include "game/panels_standins.h"
 #include "panels/goals_list.h"
 #include "panels/inventory.h"
 #include "panels/tasks_board.h"
@@ -99,7 +98,6 @@ class cRecordingNeighbours : public iNeighbourServices {
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPanelStandIns();
     cGoalsList::Reset();
     cTasksBoard::Reset();
     gGlintRegistry.Clear();
@@ -112,18 +110,15 @@ class GameTest : public ::testing::Test {
     gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
     SetNeighbourServices(&neighbours);
     gTutorial.Reset();
-    gPanelCallHook = [this](const char* what) { calls.push_back(what); };
     RO50::pfTakeDbgCapture();
   }
   void TearDown() override {
-    gPanelCallHook = nullptr;
     gApplication->gameController = nullptr;
     controller.reset();
     SetNeighbourServices(nullptr);
     gApplication->inputManager.reset();
     gApplication->currentState = nullptr;
     gApplication->requestedStateId = kStateNone;
-    ResetPanelStandIns();
     cGoalsList::Reset();
     cTasksBoard::Reset();
     gTutorial.Reset();
@@ -143,15 +138,9 @@ class GameTest : public ::testing::Test {
     gApplication->inputManager->previousPointer = gApplication->inputManager->pointer;
     gApplication->inputManager->pointer = {x, y};
   }
-  size_t CountCalls(const std::string& what) const {
-    size_t n = 0;
-    for (const std::string& c : calls) n += c == what;
-    return n;
-  }
 
   std::unique_ptr<cGameController> controller;
   cRecordingNeighbours neighbours;
-  std::vector<std::string> calls;
 };
 
 // An object tree of an `object` element given as text; the caller owns it.
