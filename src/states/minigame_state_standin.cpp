@@ -43,7 +43,7 @@ void cMinigameState::Update(float dt) {
     return;
   }
   playTime += dt;
-  cPlayStateStandIn::Update(dt);
+  cPlayState::Update(dt);
 }
 
 void cMinigameState::SaveState(cPropertyBag& bag) { bag.SetFloat("play_time", playTime); }

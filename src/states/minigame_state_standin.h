@@ -13,7 +13,7 @@
 
 #include "states/play_state.h"
 
-class cMinigameState : public cPlayStateStandIn {
+class cMinigameState : public cPlayState {
  public:
   // A plain instance: id 35, name "minigame".
   cMinigameState();

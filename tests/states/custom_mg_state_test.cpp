@@ -339,7 +339,8 @@ TEST_F(CustomMGStateTest, LoadRebuildsTheInstancesAndTheSelection) {
   EXPECT_FLOAT_EQ(instances.at("a")->playTime, 4.0f) << "from its own section";
   EXPECT_EQ(host.GetSelected(), instances.at("a"));
   EXPECT_STREQ(host.GetName(), "minigame_wires");
-  EXPECT_EQ(host.GetHandlerCount(), 61u) << "the selected instance's commands";
+  // The global commands and the exploration commands every mini-game offers.
+  EXPECT_EQ(host.GetHandlerCount(), 61u + 6u) << "the selected instance's commands";
 }
 
 TEST_F(CustomMGStateTest, DamagedListsLoadWhatTheyCan) {
