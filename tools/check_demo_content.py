@@ -37,7 +37,12 @@ RestoreCurrentTutorialMessage UnlockDiaryNarrative SetSliderPosition PauseVOFrom
 ShowMessagePager SetAirVector SaveFlags SetRoutePosition SetObjectOnMousePosition
 ReloadLocation SyncCursorObjectWithTarget TurnDiaryPage SetSavingEnabledObject""".split()
 # State commands that content calls by writing their name as the action type.
-COMMANDS = {"FinishLoading"}
+COMMANDS = {"FinishLoading"} | set("""ChangeDifficulty UpdateDifficultySettings
+ShowTutorialOn ShowTutorialOff ShowMapObjectivesOn ShowMapObjectivesOff ShowInterestAreasOn
+ShowInterestAreasOff ShowPlusIndicatorOn ShowPlusIndicatorOff ShowContextualCursorsOn
+ShowContextualCursorsOff HopPenaltyOn HopPenaltyOff HintOn HintOff GlittersOn GlittersOff
+SkipOn SkipOff SkipTimeRechargeChange HintTimeRechargeChange GlintTimeChange
+HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight""".split())
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 
