@@ -40,7 +40,13 @@ ReloadLocation SyncCursorObjectWithTarget TurnDiaryPage SetSavingEnabledObject""
 COMMANDS = {"FinishLoading",
             # the mini-game base
             "StartMinigame", "EndMinigame", "ResetMinigame", "CompleteMinigame", "ShowHelp",
-            "ShowHint", "ShowMinigameGUI", "HideMinigameGUI"}
+            "ShowHint", "ShowMinigameGUI", "HideMinigameGUI"} | set("""ChangeDifficulty
+UpdateDifficultySettings
+ShowTutorialOn ShowTutorialOff ShowMapObjectivesOn ShowMapObjectivesOff ShowInterestAreasOn
+ShowInterestAreasOff ShowPlusIndicatorOn ShowPlusIndicatorOff ShowContextualCursorsOn
+ShowContextualCursorsOff HopPenaltyOn HopPenaltyOff HintOn HintOff GlittersOn GlittersOff
+SkipOn SkipOff SkipTimeRechargeChange HintTimeRechargeChange GlintTimeChange
+HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight""".split())
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 

@@ -1336,11 +1336,40 @@ def guide_pictures():
         shot = shot.resize((240, 180), Image.LANCZOS)
         ImageDraw.Draw(shot).rectangle([0, 0, 239, 179], outline=(80, 50, 20, 255), width=3)
         save_png(shot, f"gui/guide/screens/{name}.png")
+def difficulty_pictures():
+    """The main menu's Difficulty button, the three mode buttons, and the custom dialog's
+    check box (off, on) and slider (track, fill, knob)."""
+    button_set("gui/buttons/difficulty", (194, 39), "Difficulty", ((120, 80, 150), (70, 40, 100)))
+    for stem, label, palette in (("gui/buttons/normal", "Normal", ((70, 140, 90), (30, 80, 50))),
+                                 ("gui/buttons/advanced", "Advanced",
+                                  ((170, 90, 50), (110, 50, 25))),
+                                 ("gui/buttons/custom", "Custom", ((70, 110, 170), (30, 60, 110)))):
+        button_set(stem, (150, 44), label, palette)
+    for on in (False, True):
+        img = new_rgba((28, 28))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle([1, 1, 26, 26], radius=5, fill=(250, 244, 228, 255),
+                            outline=(90, 70, 40, 255), width=2)
+        if on:
+            d.line([7, 14, 12, 20, 21, 7], fill=(40, 120, 60, 255), width=4)
+        save_png(img, f"gui/difficulty/check_{'on' if on else 'off'}.png")
+    # as high as the knob, the bar across the middle
+    track = new_rgba((220, 28))
+    ImageDraw.Draw(track).rounded_rectangle([0, 10, 219, 17], radius=4, fill=(80, 66, 50, 255))
+    save_png(track, "gui/difficulty/track.png")
+    fill = new_rgba((220, 28))
+    ImageDraw.Draw(fill).rounded_rectangle([0, 10, 219, 17], radius=4, fill=(220, 170, 70, 255))
+    save_png(fill, "gui/difficulty/fill.png")
+    knob = new_rgba((20, 28))
+    ImageDraw.Draw(knob).rounded_rectangle([1, 1, 18, 26], radius=5, fill=(240, 230, 200, 255),
+                                           outline=(90, 70, 40, 255), width=2)
+    save_png(knob, "gui/difficulty/knob.png")
 
 
 def main():
     gui_pictures()
     tutorial_pictures()
+    difficulty_pictures()
     cutscene_pictures()
     loading_pictures()
     splash_pictures()

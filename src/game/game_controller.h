@@ -72,11 +72,13 @@ struct stItemFlight {
   RO50::TVec2 endOffset{0, 0};
 };
 
-// The hint's way into other locations; filled by Init from the GUI root.
+// The hint's way into other locations; the window and its container are filled by Init from
+// the GUI root, the location name and the target by the last hint search.
 struct stHintTeleportInfo {
   std::string name;
   cObject* container = nullptr;
   cObject* window = nullptr;
+  cObject* target = nullptr;
 };
 stHintTeleportInfo& GetHintTeleportInfo();
 

@@ -1,9 +1,9 @@
 #pragma once
 // The handlers of the 61 commands that every game state offers (ApplyAbility shares the
-// handler of GetItemFromAbilitiesPanel, so there are 60). Each is a plain handler (event id, target object); its result is not used by the
-// command lookup. The bodies belong to the panels and screens that the commands drive
-// (options dialog, guide, tasks board, overlays, difficulty and custom-mode dialog); a body
-// whose subsystem is not built yet does nothing but say so in the debug output.
+// handler of GetItemFromAbilitiesPanel, so there are 60). Each is a plain handler (event id,
+// target object); its result is not used by the command lookup. The bodies belong to the
+// panels and screens that the commands drive (options dialog, guide, tasks board, overlays,
+// difficulty and custom-mode dialog).
 enum enEventType : int;
 class cObject;
 
@@ -24,7 +24,9 @@ class cObject;
   X(OptionsWidescreenOff)     \
   X(OptionsWidescreenOn)
 
-#define KS_PENDING_GLOBAL_COMMANDS(X) \
+// The difficulty and custom-mode dialog, the abilities panel and the hint teleport window
+// (difficulty_commands.cpp).
+#define KS_DIFFICULTY_GLOBAL_COMMANDS(X) \
   X(GetItemFromAbilitiesPanel) \
   X(RefreshAbilitiesPanel)    \
   X(ChangeDifficulty)         \
@@ -82,7 +84,7 @@ class cObject;
   X(GoalsLastPage)
 
 #define KS_GLOBAL_COMMANDS(X)                                                       \
-  KS_OPTIONS_GLOBAL_COMMANDS(X) KS_PENDING_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) \
+  KS_OPTIONS_GLOBAL_COMMANDS(X) KS_DIFFICULTY_GLOBAL_COMMANDS(X) KS_GUIDE_GLOBAL_COMMANDS(X) \
       KS_OVERLAY_GLOBAL_COMMANDS(X) KS_TASKS_BOARD_GLOBAL_COMMANDS(X)
 
 #define KS_DECLARE_GLOBAL_COMMAND(name) bool name(enEventType event, cObject* target);

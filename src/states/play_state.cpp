@@ -1,15 +1,67 @@
 #include "states/play_state.h"
 
-#include <algorithm>
+#include <string>
 
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "platform/framework/platform.h"
+#include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "states/state_services.h"
+#include "widgets/slider.h"
 
-void cPlayStateStandIn::Draw() { DrawLocationScene(); }
+namespace {
+cGameController* Controller() { return gApplication->gameController; }
+
+// The group the clicked slot stands for; item is the item the slot shows (null for the two
+// special slots and for an empty one).
+const tItemGroup* ChooseGroup(cInventory& inventory, cObject* slot, cGraphics*& item) {
+  item = nullptr;
+  if (slot && slot == inventory.helperSlot) return inventory.FindGroup("00_make_clock");
+  if (slot && slot == inventory.pagerSlot) return inventory.FindGroup("00_make_cat");
+  item = slot ? inventory.GetItemInSlot(slot) : nullptr;
+  return item ? inventory.FindGroupOfItem(item) : nullptr;
+}
+
+// The maker shows the chosen group's part at once and hides the others; a modal part joins or
+// leaves the modal stack as it shows or hides.
+void ShowMakerGroup(cInventory& inventory, const tItemGroup* chosen) {
+  cObject* root = inventory.itemMakerRoot;
+  for (const auto& [name, group] : inventory.itemGroups) {
+    cObject* part = root->FindChild(name, true);
+    if (!part) continue;
+    if (&group == chosen) {
+      if (part->IsVisible())
+        part->OnEvent(OnShow, false);
+      else
+        part->SetVisible(true, 0, false);
+    } else if (part->IsVisible()) {
+      part->SetVisible(false, 0, false);
+    }
+  }
+}
+}  // namespace
+
+cPlayState::cPlayState() {
+  RegisterHandler("ExitGame", ExitGame);
+  RegisterHandler("GetItemFromInventory", GetItemFromInventory);
+  RegisterHandler("ScrollInventoryLeft", ScrollInventoryLeft);
+  RegisterHandler("ScrollInventoryRight", ScrollInventoryRight);
+  RegisterHandler("ShowHint", ShowHint);
+  RegisterHandler("ResetSlider", ResetSlider);
+}
+
+void cPlayState::Enter() {
+  if (active) return;
+  cGameState::Enter();
+}
+
+void cPlayState::Leave() {
+  if (active) active = false;
+}
+
+void cPlayState::Draw() { DrawLocationScene(); }
 
 void DrawLocationScene() {
   iStateServices& services = StateServices();
@@ -23,44 +75,88 @@ void DrawLocationScene() {
   services.DrawController(true);
 }
 
-void cPlayStateStandIn::Update(float dt) {
+void cPlayState::Update(float dt) {
   iStateServices& services = StateServices();
   services.UpdateGui(dt);
-  services.UpdateScene(dt);
+  // A paused state neither detects an idle player nor moves its scene.
+  if (lockDepth <= 0) services.UpdateScene(dt);
   services.UpdateController(dt);
 }
 
-bool cPlayStateStandIn::ExitGame(enEventType, cObject*) {
+bool cPlayState::ShowHint(enEventType, cObject*) {
+  cGameController* c = Controller();
+  if (!c || !c->hint) return true;
+  const cHint& hint = *c->hint;
+  // 1. A hint still on display, or one not charged yet, is not started again.
+  if (hint.displayTime < hint.displayDuration || hint.rechargeElapsed < hint.rechargeTime)
+    return true;
+  iStateServices& services = StateServices();
+  cObject* target = services.FindHintTarget();
+  // 3. The search offered the teleport window: the player answers it.
+  const stHintTeleportInfo& teleport = GetHintTeleportInfo();
+  if (!target && teleport.window && teleport.window->IsVisible()) return true;
+  services.StartHint(target);
+  return true;
+}
+
+bool ExitGame(enEventType, cObject*) {
+  // There are no system accessibility keys to give back on this platform.
   if (RO50::TPlatform* platform = RO50::TPlatform::GetInstance()) platform->Exit();
   return true;
 }
 
-bool cPlayStateStandIn::GetItemFromInventory(enEventType, cObject* sender) {
-  cGameController* c = gApplication->gameController;
-  if (!c || !sender) return true;
-  if (cGraphics* item = c->inventory.GetItemInSlot(sender)) c->SelectInventoryItem(item, false);
+bool GetItemFromInventory(enEventType, cObject* target) {
+  cGameController* c = Controller();
+  if (!c) return true;
+  cInventory& inventory = c->inventory;
+  cGraphics* item = nullptr;
+  const tItemGroup* group = ChooseGroup(inventory, target, item);
+  // 2. A held scene object that is no item goes back to its place.
+  if (cObject* held = c->sceneHost.cursorObject)
+    if (!inventory.FindDefinition(held->GetName()))
+      c->SetCursorObject(nullptr, c->dropObjectTime, false, nullptr, true);
+  // 3. An item outside any group is simply selected (none for an empty slot).
+  if (!group) {
+    c->SelectInventoryItem(item, true);
+    return true;
+  }
+  // 4., 5. The item maker with the group's part.
+  if (inventory.itemMakerRoot) {
+    ShowMakerGroup(inventory, group);
+    inventory.OpenItemMaker(group);
+  }
   return true;
 }
 
-namespace {
-void ScrollInventory(int step) {
-  cGameController* c = gApplication->gameController;
-  if (!c) return;
-  cInventory& inv = c->inventory;
-  const int last = std::max(0, int(inv.items.size()) - inv.visibleSlotCount);
-  inv.firstVisibleSlot = std::clamp(inv.firstVisibleSlot + step, 0, last);
-  inv.RefreshSlots();
-}
-}  // namespace
-
-bool cPlayStateStandIn::ScrollInventoryLeft(enEventType, cObject*) {
-  ScrollInventory(-1);
+bool ScrollInventoryLeft(enEventType, cObject*) {
+  cGameController* c = Controller();
+  if (!c) return true;
+  cInventory& inventory = c->inventory;
+  if (int(inventory.items.size()) > inventory.visibleSlotCount && inventory.firstVisibleSlot > 0) {
+    --inventory.firstVisibleSlot;
+    inventory.RefreshSlots();
+  }
   return true;
 }
 
-bool cPlayStateStandIn::ScrollInventoryRight(enEventType, cObject*) {
-  ScrollInventory(1);
+bool ScrollInventoryRight(enEventType, cObject*) {
+  cGameController* c = Controller();
+  if (!c) return true;
+  cInventory& inventory = c->inventory;
+  const int count = int(inventory.items.size());
+  if (count > inventory.visibleSlotCount &&
+      inventory.firstVisibleSlot + inventory.visibleSlotCount < count) {
+    ++inventory.firstVisibleSlot;
+    inventory.RefreshSlots();
+  }
   return true;
 }
 
-bool cPlayStateStandIn::ShowHint(enEventType, cObject*) { return true; }
+bool ResetSlider(enEventType, cObject* target) {
+  if (!target || target->GetKind() != GUI::cSlider::kKind) return true;
+  if (auto* slider = dynamic_cast<GUI::cSlider*>(target)) {
+    slider->target = 0;
+    slider->UpdatePercentText();
+  }
+  return true;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// The play state's slot (state 0, "play") until the exploration state is built: a location
-// shown in it draws and answers the pointer through the game controller's frame steps. It has
-// none of the exploration state's own work (idle hints, saving, its commands).
+// cPlayState (state 0, "play"): exploration. It has no screen of its own: the current
+// location, its transition and the controller's layers draw and update through the game
+// controller. Its six commands are plain functions that the hidden-object scenes, the
+// mini-games and the collectors register as well, and its Draw serves the mini-games too.
 #include "states/game_state.h"
 
 // The draw of the play state and of the mini-games: the location root (with occlusion culling
@@ -9,23 +10,34 @@
 // item.
 void DrawLocationScene();
 
-class cPlayStateStandIn : public cGameState {
+class cPlayState : public cGameState {
  public:
+  // Registers ExitGame, GetItemFromInventory, ScrollInventoryLeft, ScrollInventoryRight,
+  // ShowHint and ResetSlider.
+  cPlayState();
   enGameStateId GetStateId() const override { return kStatePlay; }
   const char* GetName() const override { return "play"; }
+  // Nothing when already active.
+  void Enter() override;
+  void Leave() override;
   // DrawLocationScene.
   void Draw() override;
-  // The controller's GUI step, scene step and logic step, in that order.
+  // The controller's GUI step; its scene step (idle detection, the cursor object, the
+  // location tree) only while the state is not paused; then its logic step.
   void Update(float dt) override;
 
-  // The shared commands that the hidden-object and mini-game states register as well.
-  // ExitGame: the program ends. GetItemFromInventory: the sender slot's item goes on the
-  // pointer. ScrollInventoryLeft / Right: the row moves one slot.
-  static bool ExitGame(enEventType event, cObject* sender);
-  static bool GetItemFromInventory(enEventType event, cObject* sender);
-  static bool ScrollInventoryLeft(enEventType event, cObject* sender);
-  static bool ScrollInventoryRight(enEventType event, cObject* sender);
-  // The common hint command. TODO: the exploration state's ShowHint (hint target search and
-  // the hint shown on it) takes this place; until then it does nothing.
-  static bool ShowHint(enEventType event, cObject* sender);
+  // Points the hint at the search's target when the hint is charged and no hint shows; the
+  // search may open the hint teleport window instead, which the player answers.
+  static bool ShowHint(enEventType event, cObject* target);
 };
+
+// Asks the platform to end the program.
+bool ExitGame(enEventType event, cObject* target);
+// The clicked inventory slot: its item group goes to the item maker, else its item (or none)
+// is selected. A held object that is no item is dropped first.
+bool GetItemFromInventory(enEventType event, cObject* target);
+// One position along the slot row when there is more to see that way.
+bool ScrollInventoryLeft(enEventType event, cObject* target);
+bool ScrollInventoryRight(enEventType event, cObject* target);
+// A slider goes back to 0 and shows it; any other object is left alone.
+bool ResetSlider(enEventType event, cObject* target);

@@ -76,7 +76,7 @@ cGameState* MakeMinigame() {
 
 // The main states, in their creation order.
 const tGameStateFactory kMainFactories[] = {
-    Make<cPlayStateStandIn>,       MakePlain<kStateHog>,
+    Make<cPlayState>,       MakePlain<kStateHog>,
     MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
     Make<cAchievementsState>,     Make<cCollectionsState>,
     MakePlain<kStateMainMenu>,     Make<cCutsceneState>,

@@ -9,6 +9,7 @@
 #include "media/render_targets.h"
 #include "media/sound.h"
 #include "media/sound_manager.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/prefs_db.h"
 #include "platform/framework/script.h"
@@ -88,6 +89,11 @@ class cProgramStateServices final : public iStateServices {
   void DrawController(bool drawSelectedItem) override {
     if (Controller()) Controller()->Draw(drawSelectedItem);
   }
+
+  // TODO: the hint's target search and its start come with the hint panel; until then there
+  // is no target and nothing to start, and the debug output says so.
+  cObject* FindHintTarget() override { return nullptr; }
+  void StartHint(cObject*) override { pfWriteDbg("hint: nothing to point at yet\n"); }
 
   void SetStaticText(cObject& widget, const std::string& text) override {
     if (auto* staticText = dynamic_cast<GUI::cStaticText*>(&widget)) staticText->SetText(text, true);

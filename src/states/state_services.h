@@ -51,6 +51,14 @@ class iStateServices {
   // The controller's layers above the scene.
   virtual void DrawController(bool drawSelectedItem) = 0;
 
+  // ---- the hint ----
+  // The hint search's answer: the object the hint should point at, or null. The search may
+  // open the hint teleport window instead (GetHintTeleportInfo()).
+  virtual cObject* FindHintTarget() = 0;
+  // Starts the hint on target (null: no particular object) and clears the hint's explicitly
+  // requested object.
+  virtual void StartHint(cObject* target) = 0;
+
   // ---- widgets ----
   // A static-text widget (kind 2) shows text, looked up in the string table.
   virtual void SetStaticText(cObject& widget, const std::string& text) = 0;

@@ -15,6 +15,7 @@
     play_demo.py puzzles --game G --probe P --repo R --out DIR --home H
     play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
     play_demo.py options --game G --probe P --repo R --out DIR --home H
+    play_demo.py difficulty --game G --probe P --repo R --out DIR [--home H]
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
          location main_menu appears; SIGTERM ends the game with exit code 0.
@@ -63,6 +64,10 @@ options  in a fresh folder H: the GUI's Menu button opens the options; the music
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
          started again the other button goes back to a window (0).
+difficulty
+         a fresh player opens the main menu's Difficulty, chooses Custom, drags the hint
+         slider, unticks glints and presses OK; after Play and quitting in the hall the
+         saved controller section holds the new hint time and glints off.
 damaged  a player's preferences file grown past the size saved data may have: the game reads
          none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
          the main menu as a fresh start does.
@@ -153,6 +158,9 @@ COIN_POP = Region(332, 300, 360, 96)       # the GUI's item pop-up: picture, tex
 TASKS = Region(202, 164, 620, 300)         # the tasks board: tasks, page arrows, open goals
 TUT_KEY = Region(100, 540, 540, 150, allowed=0.08)  # hall: the key's hole and its message
 TUT_DOOR = Region(220, 300, 330, 130)      # hall: the door's message, left of the door
+DIFFICULTY = Region(312, 180, 400, 330)    # main_menu: the choice of difficulty
+CUSTOM = Region(162, 60, 700, 620)         # main_menu: the custom difficulty dialog
+HINT_LABEL = Region(540, 140, 300, 26)     # main_menu: the custom dialog's hint recharge text
 
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
@@ -251,6 +259,12 @@ CHECKS = {
     # until the value shows.
     "music-40": [(MUSIC_VALUE, ref("options_music_40"))],
     "music-20": [(MUSIC_VALUE, ref("options_music_20"))],
+    "difficulty-open": [(DIFFICULTY, ref("difficulty_dialog"))],
+    "custom-open": [(CUSTOM, ref("custom_dialog"))],
+    "custom-hint-dragged": [(HINT_LABEL, ref("custom_hint_11"))],
+    "custom-changed": [(CUSTOM, ref("custom_changed"))],
+    # the hall without comparing the rug: with glints off the key has no sparkle there
+    "hall-door-closed": [(DOOR, ref("door_closed"))],
 }
 
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
@@ -844,6 +858,45 @@ def run_puzzles(s):
     s.quit()
 
 
+def run_difficulty(s):
+    """The main menu's Difficulty button: the custom dialog shows the current settings; the
+    hint slider dragged and glints switched off take effect with OK and are saved with the
+    game once Play has reached the hall."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(895, 597)                 # Difficulty: normal, advanced or custom
+    s.step("difficulty-open")
+    s.click(508, 416)                 # Custom: every box ticked, hint and skip 60 s, glints 5 s
+    s.step("custom-open")
+    # The hint slider's knob from 60 % (its centre at 670) down to about 10 %, in small steps
+    # as a hand drags; the release stores the last position.
+    s.game.drag(670, 190, 570, 190)
+    # The pointer stays on the slider until the release has been seen: a drag follows the
+    # pointer up to the frame that sees the release.
+    s.step("custom-hint-dragged")
+    s.game.move(*REST)
+    s.click(250, 458)                 # Glints: unticked
+    s.step("custom-changed")
+    s.click(508, 626)                 # OK: applied, the dialog goes
+    s.step("main-menu")
+    s.click(508, 427)                 # Play: the hall, its key without a glint
+    s.step("hall-door-closed")
+    s.quit()
+    if s.args.refresh:
+        return
+    got = s.section("game_controller", "custom_mode_hint_recharge_time:float",
+                    "custom_mode_glitters_on:bool", "custom_mode_skip_recharge_time:float")
+    hint = float(got["custom_mode_hint_recharge_time"] or "nan")
+    if not 6 <= hint <= 16:
+        raise GameError(f"hint recharge {got['custom_mode_hint_recharge_time']} saved, not the "
+                        "dragged value of about 11 s")
+    expect("glints and skip", {k: got[k] for k in ("custom_mode_glitters_on",
+                                                  "custom_mode_skip_recharge_time")},
+           {"custom_mode_glitters_on": "0", "custom_mode_skip_recharge_time": "60"})
+    if "custom_mode" not in s.saved()["flags"]:
+        raise GameError("the custom mode flag was not saved")
+
+
 def run_damaged(s):
     if not s.args.refresh:
         s.probe("add-player", "tester")
@@ -1132,6 +1185,7 @@ SCENARIOS.update({"no_data": run_no_data, "player_files": run_player_files})
 SCENARIOS["windows"] = run_windows
 SCENARIOS["guide"] = run_guide
 SCENARIOS["options"] = run_options
+SCENARIOS["difficulty"] = run_difficulty
 
 
 def main():

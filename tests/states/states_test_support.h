@@ -33,6 +33,13 @@ class cRecordingStateServices : public iStateServices {
   void UpdateController(float) override { Log("UpdateController"); }
   void DrawLocationTransition() override { Log("DrawLocationTransition"); }
   void DrawController(bool item) override { Log(item ? "DrawController 1" : "DrawController 0"); }
+  cObject* FindHintTarget() override {
+    Log("FindHintTarget");
+    return hintTarget;
+  }
+  void StartHint(cObject* target) override {
+    Log("StartHint " + (target ? target->GetName() : std::string("none")));
+  }
   void SetStaticText(cObject& widget, const std::string& text) override {
     Log("SetStaticText " + widget.GetName() + " " + text);
   }
@@ -53,6 +60,8 @@ class cRecordingStateServices : public iStateServices {
   // Answers of PreloadLocations, in turn; 1 once they are used up.
   std::vector<float> preloadFractions;
   cObject* locationRoot = nullptr;
+  // The answer of FindHintTarget.
+  cObject* hintTarget = nullptr;
   // Volumes set on the playing sound, in order; -1 marks a release.
   std::vector<float> volumes;
   int playingSounds = 0;

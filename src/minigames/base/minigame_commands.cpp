@@ -48,7 +48,7 @@ bool cMinigameState::ShowHelp(enEventType, cObject*) {
 
 bool cMinigameState::ShowHint(enEventType event, cObject* sender) {
   cMinigameState* m = GetCurrentMinigame();
-  if (m && !m->started) cPlayStateStandIn::ShowHint(event, sender);
+  if (m && !m->started) cPlayState::ShowHint(event, sender);
   return true;
 }
 

@@ -56,10 +56,10 @@ bool HasFixedMinigameName(int id) {
 }
 
 cMinigameState::cMinigameState() {
-  RegisterHandler("ExitGame", cPlayStateStandIn::ExitGame);
-  RegisterHandler("GetItemFromInventory", cPlayStateStandIn::GetItemFromInventory);
-  RegisterHandler("ScrollInventoryLeft", cPlayStateStandIn::ScrollInventoryLeft);
-  RegisterHandler("ScrollInventoryRight", cPlayStateStandIn::ScrollInventoryRight);
+  RegisterHandler("ExitGame", ExitGame);
+  RegisterHandler("GetItemFromInventory", GetItemFromInventory);
+  RegisterHandler("ScrollInventoryLeft", ScrollInventoryLeft);
+  RegisterHandler("ScrollInventoryRight", ScrollInventoryRight);
   RegisterHandler("StartMinigame", StartMinigame);
   RegisterHandler("EndMinigame", EndMinigame);
   RegisterHandler("ResetMinigame", ResetMinigame);
