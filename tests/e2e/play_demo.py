@@ -297,6 +297,25 @@ class Scenario:
             time.sleep(REFRESH_SPLASH)
         self.step("name-dialog" if name_dialog else "main-menu", timeout=40)
 
+    def start_to_menu_or_name_dialog(self, timeout=40):
+        """Up to the main menu, or its question for the player's name when the folder has
+        no player the game can read; returns which one shows."""
+        self.game.launch()
+        self.game.move(*REST)
+        deadline = time.time() + timeout
+        while True:
+            self.game.check_running()
+            for name in ("main-menu", "name-dialog"):
+                if all(self.game.matches(region, reference) <= region.limit
+                       for region, reference in CHECKS[name]):
+                    self.game.screenshot(name)
+                    return name
+            if time.time() > deadline:
+                shot = self.game.screenshot("menu-failed")
+                raise GameError(f"neither the main menu nor the name dialog after {timeout} s; "
+                                f"see {shot}")
+            time.sleep(0.05)
+
     def type_name(self, name):
         """Types a new player's name into the menu's dialog and presses Enter: the dialog
         goes, the menu shows whole."""
@@ -320,7 +339,9 @@ def run_play(s):
     s.type_name("tester")
     s.click(508, 427)                 # Play: fade to the hall
     s.step("hall")
-    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    # The key's right end: clear of the curtain's hem, which a pointer landing near it pushes
+    # (and the save would remember that touch).
+    s.click(238, 622, then_rest=False)  # the key sticks to the pointer...
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
@@ -836,7 +857,7 @@ def run_player_files(s):
 
     def play_and_quit(clean_log=True):
         try:
-            s.start_to_menu()
+            s.start_to_menu_or_name_dialog()
             s.quit()
         finally:
             s.game.close()

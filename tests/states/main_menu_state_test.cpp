@@ -375,6 +375,20 @@ TEST_F(MainMenuTest, ANewGameFromTheMenuLeavesNoWayBackToIt) {
     EXPECT_NE(state->GetStateId(), kStateMainMenu);
 }
 
+TEST_F(MainMenuTest, EnteringTheMenuEndsAReplaysScratchFlags) {
+  controller->SetFlag("door_open", true);
+  controller->secondMapsInUse = true;  // a scene's replay left straight for the menu
+  OpenMenu();
+  EXPECT_FALSE(controller->secondMapsInUse);
+  EXPECT_TRUE(Flag("door_open"));
+  // The checkpoint saves the game's own flags.
+  SwitchTo(kStatePlay);
+  cPropertyBag flags;
+  ASSERT_TRUE(Profiles().LoadPropertyBag("game_flags", &flags));
+  bool open = false;
+  EXPECT_TRUE(flags.GetBool("door_open", open) && open);
+}
+
 TEST_F(MainMenuTest, PlayResumesTheSavedLocationAndState) {
   for (const char* id : {"hall", "study"}) {
     cLocationInfo& info = controller->locations[id];
