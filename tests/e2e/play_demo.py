@@ -339,7 +339,7 @@ def run_play(s):
     s.type_name("tester")
     s.click(508, 427)                 # Play: fade to the hall
     s.step("hall")
-    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
@@ -537,7 +537,7 @@ def walk_to_study(s):
 
 def hall_to_study(s):
     """From the hall as a new game shows it to the study: the key opens the door."""
-    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
