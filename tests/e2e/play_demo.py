@@ -25,8 +25,8 @@ restart  starts again with the folder that `play` left: Play resumes in the gard
          save left off; walking back, the hall shows the door open and the key gone; the
          second save counts a second game.
 profiles a fresh folder: "ann" is typed into the name dialog, then the profiles dialog makes
-         "bob", lists both, and selects ann again; save_probe players reads both back, ann
-         current.
+         "bob", lists both, and selects ann again; the replay screen shows the lockbox's
+         button greyed; save_probe players reads both back, ann current.
 cutscene a fresh player clicks the hall's portrait: the intro plays on the bars, Escape skips
          it and its end chains a short line, then the hall; a second click starts the
          conversation; a click anywhere shows its next line, and quitting leaves it in the
@@ -91,6 +91,7 @@ DOTS = Region(250, 588, 524, 44)           # the loading screen's bar with every
 MENU = Region(192, 120, 640, 350)          # main_menu: title, subtitle, the Play button
 NAME_DLG = Region(282, 234, 460, 300)      # main_menu: the new player's name dialog
 PROFILES_DLG = Region(282, 200, 460, 300)  # main_menu: the profiles dialog and its slots
+REPLAYS = Region(80, 60, 840, 410)         # replays: the title, the buttons, the preview frame
 DOOR = Region(590, 190, 200, 350)          # hall: the door to the study
 RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints sparkle here
 STUDY = Region(520, 120, 280, 300)         # study: the bookshelf
@@ -153,6 +154,7 @@ CHECKS = {
     "main-menu": [(MENU, ref("main_menu"))],
     "name-dialog": [(NAME_DLG, ref("name_dialog"))],
     "profiles-listed": [(PROFILES_DLG, ref("profiles_listed"))],
+    "replays": [(REPLAYS, ref("replays"))],
     "hall": [(DOOR, ref("door_closed")), (RUG, ref("rug_key"))],
     "key-on-cursor": [(RUG, ref("rug_bare"))],
     "door-open": [(DOOR, ref("door_open")), (RUG, ref("rug_bare"))],
@@ -806,6 +808,10 @@ def run_profiles(s):
     s.step("profiles-listed")
     s.click(512, 241)                 # ann's slot
     s.click(370, 428)                 # Select
+    s.step("main-menu")
+    s.click(158, 630)                 # Replays: the lockbox's button greyed, no preview yet
+    s.step("replays")
+    s.click(148, 688)                 # Back: the menu again
     s.step("main-menu")
     s.quit()
     if s.args.refresh:
