@@ -37,7 +37,9 @@ RestoreCurrentTutorialMessage UnlockDiaryNarrative SetSliderPosition PauseVOFrom
 ShowMessagePager SetAirVector SaveFlags SetRoutePosition SetObjectOnMousePosition
 ReloadLocation SyncCursorObjectWithTarget TurnDiaryPage SetSavingEnabledObject""".split()
 # State commands that content calls by writing their name as the action type.
-COMMANDS = {"FinishLoading",
+COMMANDS = {"FinishLoading", "Play", "PlayCE", "ExitGame", "SaveProfiles", "OpenProfilesDialog",
+            "ClickOnProfileSlot", "ProfileNew", "ProfileSelect", "ProfileDelete",
+            "ValidatePlayerName", "LaunchMinigame", "LaunchHO",
             # the mini-game base
             "StartMinigame", "EndMinigame", "ResetMinigame", "CompleteMinigame", "ShowHelp",
             "ShowHint", "ShowMinigameGUI", "HideMinigameGUI"} | set("""ChangeDifficulty

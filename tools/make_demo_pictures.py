@@ -1364,6 +1364,53 @@ def difficulty_pictures():
     ImageDraw.Draw(knob).rounded_rectangle([1, 1, 18, 26], radius=5, fill=(240, 230, 200, 255),
                                            outline=(90, 70, 40, 255), width=2)
     save_png(knob, "gui/difficulty/knob.png")
+def menu_pictures():
+    """The main menu's column of buttons, the name and profiles dialogs, the replay screens
+    and their previews."""
+    menu = ((90, 80, 150), (50, 40, 100))
+    for stem, label in (("bonus", "Bonus chapter"), ("profiles", "Profiles"),
+                        ("replays", "Replays"), ("quit", "Quit")):
+        button_set(f"gui/buttons/menu_{stem}", (220, 44), label, menu)
+    small = ((70, 110, 170), (30, 60, 110))
+    for stem, label in (("select", "Select"), ("new", "New"), ("delete", "Delete"),
+                        ("create", "Create"), ("back", "Back"), ("hidden", "Scenes"),
+                        ("replay", "Play"), ("lockbox", "Lockbox"), ("chest", "Chest")):
+        button_set(f"gui/buttons/menu_{stem}", (120, 40), label, small)
+    dialog = new_rgba((460, 300))
+    soft_shadow(dialog, (8, 8, 452, 292), radius=16, offset=(4, 6), blur=6, alpha=140)
+    shaded_rect(dialog, (8, 8, 452, 292), (60, 54, 100), (30, 26, 56), radius=16,
+                outline=(230, 210, 160, 255), width=3)
+    save_png(dialog, "gui/menu/dialog.png")
+    field = new_rgba((300, 40))
+    shaded_rect(field, (0, 0, 300, 40), (245, 240, 225), (220, 214, 200), radius=6,
+                outline=(120, 100, 60, 255), width=2)
+    save_png(field, "gui/menu/field.png")
+    bar = new_rgba((300, 34))
+    shaded_rect(bar, (0, 0, 300, 34), (230, 200, 110), (180, 140, 60), radius=8)
+    save_png(bar.filter(ImageFilter.GaussianBlur(1)), "gui/menu/selection.png")
+    replay_bg = vertical_gradient((W, H), [(0, (30, 24, 50)), (0.6, (60, 46, 80)),
+                                           (1, (20, 16, 30))])
+    save_jpg(replay_bg, "locations/replays/bg.jpg")
+    bonus_bg = vertical_gradient((W, H), [(0, (70, 40, 20)), (0.6, (150, 100, 40)),
+                                          (1, (40, 24, 12))]).convert("RGBA")
+    dd.stars(bonus_bg, 120, 1, (0, 0, W, 400))
+    save_jpg(bonus_bg, "locations/bonus/bg.jpg")
+    frame = new_rgba((340, 260))
+    shaded_rect(frame, (0, 0, 340, 260), (40, 36, 60), (24, 20, 40), radius=10,
+                outline=(200, 180, 120, 255), width=2)
+    save_png(frame, "locations/replays/preview_frame.png")
+    for name, colours in (("lockbox", ((150, 100, 50), (90, 60, 30))),
+                          ("chest", ((120, 80, 40), (70, 44, 20)))):
+        pic = new_rgba((300, 170))
+        shaded_rect(pic, (0, 0, 300, 170), colours[0], colours[1], radius=8,
+                    outline=(240, 210, 120, 255), width=3)
+        d = ImageDraw.Draw(pic)
+        d.rectangle([40, 60, 260, 130], outline=(240, 210, 120, 255), width=3)
+        d.ellipse([138, 80, 162, 104], fill=(240, 210, 120, 255))
+        save_png(pic, f"locations/replays/{name}_preview.png")
+        d.rectangle([40, 60, 260, 130], fill=(250, 230, 150, 255))
+        centred_text(d, (40, 60, 260, 130), "Solved!", font(30, bold=True), (60, 40, 20, 255))
+        save_png(pic, f"locations/replays/{name}_solved.png")
 
 
 def main():
@@ -1392,6 +1439,7 @@ def main():
     hint_pictures()
     guide_pictures()
     task_pictures()
+    menu_pictures()
 
 
 if __name__ == "__main__":

@@ -360,9 +360,14 @@ class cGameController {
   // root, folder, modal stack, hovered, pressed and cursor objects, input permission).
   cControllerSceneHost sceneHost{*this};
 
-  // Switches flags and variables over to the second pair of maps. Nothing in the game sets
-  // it; the operations honour it all the same.
+  // Switches flags and variables over to the second pair of maps: a hidden-object scene
+  // replayed from its collector works on them, so the game's own stay untouched.
   bool secondMapsInUse = false;
+  // Empties the second pair of maps (whatever the switch says).
+  void ClearSecondMaps() {
+    m_secondFlags.clear();
+    m_secondIntVars.clear();
+  }
   // Raised while a game save or the load of a state's section runs.
   bool saveInProgress = false;
 

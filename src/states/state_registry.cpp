@@ -4,12 +4,14 @@
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
+#include "states/collector_state.h"
 #include "states/collections_state.h"
 #include "states/custom_mg_state.h"
 #include "states/cutscene_state.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
 #include "states/splash_screen.h"
@@ -79,10 +81,10 @@ const tGameStateFactory kMainFactories[] = {
     Make<cPlayState>,       MakePlain<kStateHog>,
     MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
     Make<cAchievementsState>,     Make<cCollectionsState>,
-    MakePlain<kStateMainMenu>,     Make<cCutsceneState>,
+    Make<cMainMenuState>,          Make<cCutsceneState>,
     Make<cSplashScreenState>,    Make<cLoadingState>,
-    MakePlain<kStateMGCollector>,  Make<cCustomMGState>,
-    MakePlain<kStateHOCollector>,  MakePlain<kStateMatch3Collapse>,
+    Make<cMGCollector>,            Make<cCustomMGState>,
+    Make<cHOCollector>,            MakePlain<kStateMatch3Collapse>,
     Make<cShopState>,              MakePlain<kStateCredits>,
 };
 static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);

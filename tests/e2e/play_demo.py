@@ -16,15 +16,20 @@
     play_demo.py mesh    --game G --probe P --repo R --out DIR --home H
     play_demo.py options --game G --probe P --repo R --out DIR --home H
     play_demo.py difficulty --game G --probe P --repo R --out DIR [--home H]
+    play_demo.py profiles --game G --probe P --repo R --out DIR [--home H]
 
 start    a fresh player folder: the splash items pass, the loading screen finishes and the
-         location main_menu appears; SIGTERM ends the game with exit code 0.
-play     makes one player in a fresh folder H (save_probe add-player), then plays the fixed
-         path of docs/demo_walkthrough.md with real clicks, ends the game with SIGTERM and
-         reads the saved play-through back (save_probe show).
-restart  starts again with the folder that `play` left: the saved flags and locations are
-         loaded, so the hall shows the door open and the key gone; the second save counts a
-         second game.
+         location main_menu appears and asks for the player's name; SIGTERM ends the game
+         with exit code 0.
+play     in a fresh folder H types the player's name into the menu's dialog, then plays the
+         fixed path of docs/demo_walkthrough.md with real clicks, ends the game with SIGTERM
+         and reads the saved play-through back (save_probe show).
+restart  starts again with the folder that `play` left: Play resumes in the garden where the
+         save left off; walking back, the hall shows the door open and the key gone; the
+         second save counts a second game.
+profiles a fresh folder: "ann" is typed into the name dialog, then the profiles dialog makes
+         "bob", lists both, and selects ann again; the replay screen shows the lockbox's
+         button greyed; save_probe players reads both back, ann current.
 cutscene a fresh player clicks the hall's portrait: the intro plays on the bars, Escape skips
          it and its end chains a short line, then the hall; a second click starts the
          conversation; a click anywhere shows its next line, and quitting leaves it in the
@@ -103,6 +108,9 @@ LOGO = Region(272, 264, 480, 240)          # branding/logo.png, centred
 TITLE = Region(192, 304, 640, 160)         # the splash scene's splash_title panel
 DOTS = Region(250, 588, 524, 44)           # the loading screen's bar with every dot lit
 MENU = Region(192, 120, 640, 350)          # main_menu: title, subtitle, the Play button
+NAME_DLG = Region(282, 234, 460, 300)      # main_menu: the new player's name dialog
+PROFILES_DLG = Region(282, 200, 460, 300)  # main_menu: the profiles dialog and its slots
+REPLAYS = Region(80, 60, 840, 410)         # replays: the title, the buttons, the preview frame
 DOOR = Region(590, 190, 200, 350)          # hall: the door to the study
 RUG = Region(165, 585, 90, 50, allowed=0.08)  # hall: where the key lies; glints sparkle here
 STUDY = Region(520, 120, 280, 300)         # study: the bookshelf
@@ -176,6 +184,9 @@ CHECKS = {
     "splash-title": [(TITLE, ref("splash_title"))],
     "loading-done": [(DOTS, ref("loading_done"))],
     "main-menu": [(MENU, ref("main_menu"))],
+    "name-dialog": [(NAME_DLG, ref("name_dialog"))],
+    "profiles-listed": [(PROFILES_DLG, ref("profiles_listed"))],
+    "replays": [(REPLAYS, ref("replays"))],
     "hall": [(DOOR, ref("door_closed")), (RUG, ref("rug_key"))],
     "key-on-cursor": [(RUG, ref("rug_bare"))],
     "door-open": [(DOOR, ref("door_open")), (RUG, ref("rug_bare"))],
@@ -357,7 +368,9 @@ class Scenario:
         if code != 0:
             raise GameError(f"the game ended with exit code {code} after SIGTERM")
 
-    def start_to_menu(self, watch_splash=False):
+    def start_to_menu(self, watch_splash=False, name_dialog=False):
+        """Up to the main menu; with name_dialog, a folder without players, up to the menu's
+        question for the player's name."""
         self.game.launch()
         self.game.move(*REST)
         if watch_splash:
@@ -366,7 +379,33 @@ class Scenario:
             self.step("loading-done", timeout=30)
         elif self.args.refresh:
             time.sleep(REFRESH_SPLASH)
-        self.step("main-menu", timeout=40)
+        self.step("name-dialog" if name_dialog else "main-menu", timeout=40)
+
+    def start_to_menu_or_name_dialog(self, timeout=40):
+        """Up to the main menu, or its question for the player's name when the folder has
+        no player the game can read; returns which one shows."""
+        self.game.launch()
+        self.game.move(*REST)
+        deadline = time.time() + timeout
+        while True:
+            self.game.check_running()
+            for name in ("main-menu", "name-dialog"):
+                if all(self.game.matches(region, reference) <= region.limit
+                       for region, reference in CHECKS[name]):
+                    self.game.screenshot(name)
+                    return name
+            if time.time() > deadline:
+                shot = self.game.screenshot("menu-failed")
+                raise GameError(f"neither the main menu nor the name dialog after {timeout} s; "
+                                f"see {shot}")
+            time.sleep(0.05)
+
+    def type_name(self, name):
+        """Types a new player's name into the menu's dialog and presses Enter: the dialog
+        goes, the menu shows whole."""
+        self.game.type_text(name)
+        self.game.key("Return")
+        self.step("main-menu")
 
 
 def expect(what, got, want):
@@ -375,17 +414,16 @@ def expect(what, got, want):
 
 
 def run_start(s):
-    s.start_to_menu(watch_splash=True)
+    s.start_to_menu(watch_splash=True, name_dialog=True)
     s.quit()
 
 
 def run_play(s):
-    if not s.args.refresh:
-        s.probe("add-player", "tester")
-    s.start_to_menu()
+    s.start_to_menu(name_dialog=True)
+    s.type_name("tester")
     s.click(508, 427)                 # Play: fade to the hall
     s.step("hall")
-    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
@@ -432,7 +470,9 @@ def run_play(s):
     expect("player", save.get("player"), "tester")
     expect("save mark", save.get("save"), "1")
     expect("current location", save.get("current_location"), "garden")
-    expect("flags", save["flags"], PATH_FLAGS)
+    # The curtain's swinging hem hangs down to the key: a click on the key may touch it,
+    # which the save remembers. Whether it did depends on where the hem swung.
+    expect("flags", save["flags"] - {"curtain_touched"}, PATH_FLAGS)
     expect("variables", save["vars"], PATH_VARS)
     expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
            {k.split(":")[0]: v for k, v in PATH_INVENTORY.items()})
@@ -477,15 +517,21 @@ def tasks_board_steps(s):
 
 def run_restart(s):
     before = s.saved()
-    expect("flags before the restart", before["flags"], PATH_FLAGS)
+    expect("flags before the restart", before["flags"] - {"curtain_touched"}, PATH_FLAGS)
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall as the save left it
+    s.click(508, 427)                 # Play: the garden, where the save left off
+    s.step("sign-open")               # with the sign open over it, as it was left
+    s.click(714, 248)                 # the sign's close button
+    s.step("garden")
+    s.click(45, 400)                  # the way left: the study
+    s.step("study")
+    s.click(512, 734)                 # the way back: the hall as the save left it
     s.step("door-open")
     s.step("coin-wished")             # the inventory row as it was
     s.quit()
     save = s.saved()
     expect("current location", save.get("current_location"), "hall")
-    expect("flags", save["flags"], PATH_FLAGS)
+    expect("flags", save["flags"] - {"curtain_touched"}, PATH_FLAGS)
     # Loaded from the save and counted up by the second Play.
     expect("variables", save["vars"], dict(PATH_VARS, games_started=2))
     expect("inventory", s.section("game_inventory", *PATH_INVENTORY),
@@ -649,7 +695,7 @@ def walk_to_study(s):
 
 def hall_to_study(s):
     """From the hall as a new game shows it to the study: the key opens the door."""
-    s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
+    s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
     time.sleep(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
@@ -701,8 +747,8 @@ def run_overlays(s):
                {"money": "10", "shop_lamp": "1", "shop_map": "0"})
 
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall, as every Play begins
-    s.step("door-open")
+    s.click(508, 427)                 # Play: the garden, where the save left off
+    s.step("overlay-closed")
     s.click(884, 750)                  # Shop: the lamp is sold, 10 coins are left
     s.step("shop-bought")
     s.quit()
@@ -800,9 +846,7 @@ def run_lock_restart(s):
     """Started again on the lock's player folder: the study comes back with the drawer open,
     the bead where the dial left it and the lever where the buttons put it."""
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall, its door open as the save left it
-    s.step("door-open")
-    s.click(690, 365)                 # through the door to the study
+    s.click(508, 427)                 # Play: the study, where the save left off
     s.step("study")
     s.click(405, 505, then_rest=False)
     s.step("lock-drawer")
@@ -850,9 +894,9 @@ def run_puzzles(s):
         if missing:
             raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall, the door open as the save left it
-    s.step("door-open")
-    s.click(690, 365)                 # the study: the pager as it was left, page 2 of 3
+    s.click(508, 427)                 # Play: the garden, the amulet on its statue
+    s.step("amulet-placed")
+    s.click(45, 400)                  # the study: the pager as it was left, page 2 of 3
     s.step("pager-paged")
     s.step("cupboard-open")
     s.quit()
@@ -920,6 +964,7 @@ def run_windows(s):
     """The hall's porthole shows its sea only inside its ellipse, before and after it fades
     shut and open; the study's keyhole shows the room view cut to its shape; back in the hall
     the same picture on the wall is whole."""
+    s.probe("add-player", "tester")
     s.start_to_menu()
     s.click(508, 427)                 # Play: fade to the hall
     s.step("porthole")
@@ -979,6 +1024,8 @@ def run_guide(s):
            {"unlocked_pages_size": "1", "p0": "tale_house", "unlocked_narratives_size": "0"})
     expect("bestiary", s.section("bestiary", "found:int"), {"found": "0"})
     expect("guide page", s.section("game_controller", "guide_page:int"), {"guide_page": "4"})
+
+
 def run_tutorial(s):
     """The main menu's Tutorial button switches the tutorial on: the hall's messages point at
     the key, then at the door; the one on screen is saved and comes back after a restart."""
@@ -1063,11 +1110,36 @@ def run_options(s):
             raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
 
 
+def run_profiles(s):
+    """Two players made in the menu, the first selected again: both are kept, in the order
+    they were made, and the first is current."""
+    s.start_to_menu(name_dialog=True)
+    s.type_name("ann")
+    s.click(158, 570)                 # Profiles: the dialog, ann marked
+    s.click(512, 428)                 # New: the name dialog again
+    s.step("name-dialog")
+    s.type_name("bob")                # bob is made and current
+    s.click(158, 570)                 # Profiles: ann and bob, bob marked
+    s.step("profiles-listed")
+    s.click(512, 241)                 # ann's slot
+    s.click(370, 428)                 # Select
+    s.step("main-menu")
+    s.click(158, 630)                 # Replays: the lockbox's button greyed, no preview yet
+    s.step("replays")
+    s.click(148, 688)                 # Back: the menu again
+    s.step("main-menu")
+    s.quit()
+    if s.args.refresh:
+        return
+    expect("players", s.probe("players").splitlines(),
+           ["player ann", "player bob", "current ann"])
+
+
 SCENARIOS = {"start": run_start, "play": run_play, "restart": run_restart,
              "lockbox": run_lockbox, "minigame": run_minigame, "widgets": run_widgets, "cutscene": run_cutscene,
              "overlays": run_overlays, "mesh": run_mesh, "lock": run_lock,
              "lock_restart": run_lock_restart, "puzzles": run_puzzles,
-             "damaged": run_damaged, "tutorial": run_tutorial}
+             "damaged": run_damaged, "tutorial": run_tutorial, "profiles": run_profiles}
 
 
 def run_no_data(s):
@@ -1107,7 +1179,7 @@ def run_player_files(s):
 
     def play_and_quit(clean_log=True):
         try:
-            s.start_to_menu()
+            s.start_to_menu_or_name_dialog()
             s.quit()
         finally:
             s.game.close()

@@ -14,6 +14,8 @@
 //                                  music_volume, sfx_volume, vo_volume, brightness_volume
 //                                  (0..100), fullscreen_mode, custom_cursors, widescreen_mode
 //                                  (0 or 1)
+//   save_probe players           prints every player in list order, "player NAME" a line, and
+//                                "current NAME" (empty when none is current)
 //   save_probe section NAME [KEY:TYPE ...]
 //                                prints one saved section (a property bag, which keeps no
 //                                types): with keys, "KEY VALUE" a line in the order asked,
@@ -194,6 +196,21 @@ int Section(const std::string& name, int count, char** keys) {
   return 0;
 }
 
+int Players() {
+  cProfiles profiles;
+  profiles.Open();
+  RO50::TPrefsDB* db = profiles.GetDB();
+  if (!profiles.IsValid() || !db) {
+    std::fprintf(stderr, "save_probe: %s cannot be read\n", profiles.GetPath().c_str());
+    return 1;
+  }
+  for (int i = 0; i < db->GetNumUsers(); ++i)
+    std::printf("player %s\n", profiles.GetUserName(i).c_str());
+  std::printf("current %s\n",
+              db->GetCurrentUser() >= 0 ? profiles.GetCurrentUserName().c_str() : "");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,11 +227,15 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return Settings();
   }
+  if (command == "players" && argc == 2) {
+    ConfigureAsTheGame();
+    return Players();
+  }
   if (command == "section" && argc >= 3) {
     ConfigureAsTheGame();
     return Section(argv[2], argc - 3, argv + 3);
   }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
-               "save_probe settings | save_probe section NAME [KEY:TYPE ...]\n");
+               "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...]\n");
   return 2;
 }

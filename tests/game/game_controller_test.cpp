@@ -155,6 +155,17 @@ TEST_F(GameControllerTest, SecondMapsBehindTheSwitch) {
   EXPECT_FALSE(controller->GetFlag("story"));
   EXPECT_FALSE(controller->GetFlag("bonus"));
   EXPECT_EQ(controller->GetIntVar("count"), 2);
+  // Emptied, the second pair forgets its entries and the main pair keeps its own.
+  controller->ClearSecondMaps();
+  controller->secondMapsInUse = true;
+  EXPECT_FALSE(controller->GetFlag("bonus"));
+  EXPECT_FALSE(controller->HasFlag("bonus"));
+  bool found = true;
+  controller->FindIntVar("count", found);
+  EXPECT_FALSE(found);
+  controller->secondMapsInUse = false;
+  EXPECT_TRUE(controller->HasFlag("story"));
+  EXPECT_EQ(controller->GetIntVar("count"), 2);
 }
 
 TEST_F(GameControllerTest, ExactlyOneRandomFlagEachFrame) {

@@ -1,0 +1,80 @@
+#pragma once
+// The replay screens: cMGCollector (state 10, "mgcollector") lists the mini-games and
+// cHOCollector (state 11, "hocollector") the hidden-object scenes. Each screen is an ordinary
+// location whose button container ("mgcollector_buttons" / "hocollector_buttons") holds one
+// button per replay, named like the script flag that unlocks it. A click runs the collector's
+// launch command, which puts a preview, loaded from the element "root/<button name>" of the
+// collector's screen file, into the container "templates" found from the button; the
+// preview's own scripts do the rest (OnRestored, and OnStart for hidden-object scenes).
+//
+// Ownership: the preview lives in the location tree (a child of "templates"); the collector
+// only remembers it, so that the next Enter can take an idle preview away. Both pointers are
+// forgotten by Reset, because a new game may discard the tree they point into.
+#include <string>
+
+#include "states/game_state.h"
+
+class cObject;
+
+// The draw and the frame step of a state whose screen is the current location: the location
+// root while gOcclusionCulling is raised, then the location transition; no GUI layers.
+void DrawLocationScreen();
+void UpdateLocationScreen(const cGameState& state, float dt);
+
+class cCollectorState : public cGameState {
+ public:
+  // Steps 1 to 5 of the shared Enter: the buttons follow their flags (events on change only),
+  // an idle preview goes, and a mini-game played last gets its Reset.
+  void Enter() override;
+  void Leave() override;
+  void Draw() override { DrawLocationScreen(); }
+  void Update(float dt) override { UpdateLocationScreen(*this, dt); }
+  void Reset() override;
+  bool IsSavingEnabled() const override { return false; }
+
+  cObject* GetTemplates() const { return m_templates; }
+  cObject* GetPreview() const { return m_preview; }
+
+  // The file of the previews, one element "root/<button name>" per button (tests point it
+  // at a fixture).
+  std::string screenFile;
+
+ protected:
+  // The preview of button from "root/<button name>" of screenFile replaces the children of
+  // the container "templates"; true when a preview was attached.
+  bool LaunchPreview(cObject* button);
+  virtual const char* ButtonContainerName() const = 0;
+
+ private:
+  cObject* m_templates = nullptr;
+  cObject* m_preview = nullptr;
+};
+
+class cMGCollector : public cCollectorState {
+ public:
+  cMGCollector();
+  enGameStateId GetStateId() const override { return kStateMGCollector; }
+  const char* GetName() const override { return "mgcollector"; }
+  // The preview gets OnRestored. Only while this collector is the current state.
+  bool LaunchMinigame(cObject* button);
+
+ protected:
+  const char* ButtonContainerName() const override { return "mgcollector_buttons"; }
+};
+
+class cHOCollector : public cCollectorState {
+ public:
+  cHOCollector();
+  enGameStateId GetStateId() const override { return kStateHOCollector; }
+  const char* GetName() const override { return "hocollector"; }
+  // The shared steps, then, on every Enter, the controller goes back to its main flag and
+  // variable maps.
+  void Enter() override;
+  // Switches the controller to its emptied second maps (the replay works on scratch flags),
+  // then the preview gets OnRestored and OnStart on its whole tree. Only while this collector
+  // is the current state.
+  bool LaunchHO(cObject* button);
+
+ protected:
+  const char* ButtonContainerName() const override { return "hocollector_buttons"; }
+};

@@ -1,0 +1,419 @@
+#include "states/main_menu_state.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/prefs_db.h"
+#include "platform/framework/text_graphic.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/achievements_state.h"
+#include "states/collector_state.h"
+#include "states/state_registry.h"
+#include "states/state_services.h"
+#include "widgets/editbox.h"
+#include "widgets/static_text.h"
+
+namespace {
+// How long a slot's selection mark fades in or out.
+constexpr float kSelectionFade = 0.1f;
+const char* const kIdleAward = "award_fascinated1";
+
+cProfiles& Profiles() { return gApplication->profiles; }
+// A database whose file was read (or made) as valid.
+bool ProfilesUsable() { return Profiles().GetDB() && Profiles().IsValid(); }
+int UserCount() {
+  RO50::TPrefsDB* db = Profiles().GetDB();
+  return db ? db->GetNumUsers() : 0;
+}
+cGameController* Controller() { return gApplication->gameController; }
+cObject* MenuRoot() {
+  cGameController* controller = Controller();
+  return controller ? controller->GetCurrentLocationRoot() : nullptr;
+}
+cObject* FindInMenu(const char* name) {
+  cObject* root = MenuRoot();
+  return root ? root->FindChild(name, true) : nullptr;
+}
+void SetFlag(const char* name, bool value) {
+  if (cGameController* controller = Controller()) controller->SetFlag(name, value);
+}
+// A button follows a condition; its event fires only when that changes its state.
+void EnableButton(cObject* dialog, const char* name, bool enabled) {
+  if (cObject* button = dialog ? dialog->FindChild(name, true) : nullptr)
+    button->SetEnabled(enabled, false);
+}
+// Starting a new run from the menu: the player's settings, a fresh run in memory, then the
+// player's own saved state.
+void ReloadPlayer() {
+  StateServices().ApplySettings();
+  cGameController* controller = Controller();
+  if (!controller) return;
+  controller->NewGame(true);
+  controller->LoadGlobalSave();
+  if (ProfilesUsable()) controller->LoadFlags();
+}
+
+// ---- the commands: they reach the menu through the current state ----
+cMainMenuState* Menu() { return dynamic_cast<cMainMenuState*>(gApplication->currentState); }
+
+bool PlayCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->Play(false);
+  return true;
+}
+bool PlayCECommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->Play(true);
+  return true;
+}
+// The menu's Quit: the framework ends the main loop, and the application's shutdown saves.
+bool QuitFromMenu(enEventType, cObject*) {
+  if (RO50::TPlatform* platform = RO50::TPlatform::GetInstance()) platform->Exit();
+  return true;
+}
+bool SaveProfilesCommand(enEventType, cObject*) {
+  Profiles().Save();
+  return true;
+}
+bool OpenProfilesDialogCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->OpenProfilesDialog();
+  return true;
+}
+bool ClickOnProfileSlotCommand(enEventType, cObject* sender) {
+  if (cMainMenuState* menu = Menu()) menu->ClickOnProfileSlot(sender);
+  return true;
+}
+bool ProfileNewCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->ProfileNew();
+  return true;
+}
+bool ProfileSelectCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->ProfileSelect();
+  return true;
+}
+bool ProfileDeleteCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->ProfileDelete();
+  return true;
+}
+bool ValidatePlayerNameCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->ValidatePlayerName();
+  return true;
+}
+
+// TODO: the extras (concept art, wallpapers, soundtrack) bring these bodies; until then a call
+// only leaves a debug line.
+bool ExtraPending(const char* name) {
+  pfWriteDbg("main menu: %s: the extras are not available yet\n", name);
+  return true;
+}
+bool NextConceptArt(enEventType, cObject*) { return ExtraPending("NextConceptArt"); }
+bool PrevConceptArt(enEventType, cObject*) { return ExtraPending("PrevConceptArt"); }
+bool NextWallpaper(enEventType, cObject*) { return ExtraPending("NextWallpaper"); }
+bool PrevWallpaper(enEventType, cObject*) { return ExtraPending("PrevWallpaper"); }
+bool SetWallpaper(enEventType, cObject*) { return ExtraPending("SetWallpaper"); }
+bool SaveMusic(enEventType, cObject*) { return ExtraPending("SaveMusic"); }
+}  // namespace
+
+cMainMenuState::cMainMenuState() {
+  RegisterHandler("Play", PlayCommand);
+  RegisterHandler("PlayCE", PlayCECommand);
+  RegisterHandler("ExitGame", QuitFromMenu);
+  RegisterHandler("SaveProfiles", SaveProfilesCommand);
+  RegisterHandler("OpenProfilesDialog", OpenProfilesDialogCommand);
+  RegisterHandler("ClickOnProfileSlot", ClickOnProfileSlotCommand);
+  RegisterHandler("ProfileNew", ProfileNewCommand);
+  RegisterHandler("ProfileSelect", ProfileSelectCommand);
+  RegisterHandler("ProfileDelete", ProfileDeleteCommand);
+  RegisterHandler("ValidatePlayerName", ValidatePlayerNameCommand);
+  RegisterHandler("NextConceptArt", NextConceptArt);
+  RegisterHandler("PrevConceptArt", PrevConceptArt);
+  RegisterHandler("NextWallpaper", NextWallpaper);
+  RegisterHandler("PrevWallpaper", PrevWallpaper);
+  RegisterHandler("SetWallpaper", SetWallpaper);
+  RegisterHandler("SaveMusic", SaveMusic);
+}
+
+void cMainMenuState::Enter() {
+  if (active) return;
+  active = true;
+  controller = gApplication->gameController;
+  // A hidden-object replay left for the menu must not leave the game on its scratch flags.
+  if (controller) controller->secondMapsInUse = false;
+  BindProfilesDialog();
+}
+
+void cMainMenuState::Leave() {
+  if (active) {
+    Checkpoint();
+    active = false;
+  }
+  // Also after a new game started here cleared `active`: the menu is never a place to pop
+  // back to over a game location.
+  gApplication->RemoveStateFromHistory(kStateMainMenu);
+}
+
+void cMainMenuState::LoadConfig() {
+  BindProfilesDialog();
+  loaded = true;
+}
+
+void cMainMenuState::Draw() { DrawLocationScreen(); }
+
+void cMainMenuState::Update(float dt) {
+  // 1.
+  iStateServices& services = StateServices();
+  services.UpdateScene(dt);
+  services.UpdateController(dt);
+  // 2.
+  m_awardTimer += dt;
+  // 3. The new-player dialog while it shows.
+  if (loaded && m_newPlayerDlg && m_newPlayerDlg->IsVisible() && m_nameBox) {
+    cInputManager* input = gApplication->inputManager.get();
+    cGameController* ctrl = Controller();
+    if (ctrl && input &&
+        input->keyStates[cInputManager::kKeyEnter] == cInputManager::kPressed)
+      ctrl->SendMessage(m_newPlayerDlg, "$create_new_player", false);
+    // The message's scripts may have started a new game, which binds the dialog again.
+    if (m_nameBox) {
+      const std::string text = m_nameBox->GetText();
+      if (text != m_lastSeenName) {
+        OnPlayerNameChanged();
+        m_lastSeenName = text;
+      }
+    }
+  }
+  // 4.
+  if (m_awardTimer > kAwardPeriod) {
+    if (cAchievementsState* awards = GetAchievementsState())
+      awards->AddAwardProgress(kIdleAward, 1, true);
+    m_awardTimer = 0;
+  }
+}
+
+void cMainMenuState::Reset() {
+  m_awardTimer = 0;
+  loaded = false;
+  active = false;
+  lockDepth = 0;
+  m_nameBox = nullptr;
+  m_newPlayerDlg = nullptr;
+  m_profilesDlg = nullptr;
+  m_slots.clear();
+  m_selectedSlot = nullptr;
+}
+
+void cMainMenuState::Play(bool bonusChapter) {
+  m_awardTimer = 0;
+  if (cGameController* ctrl = Controller()) ctrl->LoadGame(bonusChapter);
+}
+
+void cMainMenuState::Checkpoint() {
+  if (!ProfilesUsable()) return;
+  cProfiles& profiles = Profiles();
+  // 1. and 2.
+  cPropertyBag bag;
+  if (cGameState* awards = GetGameState(kStateAchievements)) awards->SaveState(bag);
+  profiles.SavePropertyBag("game_awards", &bag);
+  // 3.
+  cGameController* ctrl = Controller();
+  const bool bonus = ctrl && ctrl->bonusChapterActive;
+  profiles.GetDB()->SetInt(bonus ? "save_ce" : "save", 1, RO50::TPrefsDB::kCurrent, false);
+  // 4.
+  if (ctrl) ctrl->SaveFlags();
+  profiles.Save();
+}
+
+void cMainMenuState::BindProfilesDialog() {
+  // 1.
+  cGameController* ctrl = Controller();
+  cObject* root = MenuRoot();
+  if (!ctrl || !ctrl->currentLocation || !root) return;
+  // 2.
+  m_newPlayerDlg = root->FindChild("new_player_dlg", true);
+  // 3.
+  if (!ProfilesUsable())
+    ctrl->SetFlag("$invalid_preferences", true);
+  else if (UserCount() == 0)
+    ctrl->SetFlag("$new_player_dlg", true);
+  // 4.
+  if (auto* box = dynamic_cast<GUI::cEditbox*>(root->FindChild("player_name", true)))
+    m_nameBox = box;
+  // 5.
+  m_profilesDlg = root->FindChild("profiles_dlg", true);
+  // 6.
+  m_slots.clear();
+  if (cObject* container = root->FindChild("profiles_slots", true))
+    for (cObject* child : container->GetChildren())
+      if (child->GetKind() == GUI::cStaticText::kKind) m_slots.push_back(child);
+  // A selection from an earlier tree is not kept past a new binding.
+  if (m_selectedSlot && std::find(m_slots.begin(), m_slots.end(), m_selectedSlot) == m_slots.end())
+    m_selectedSlot = nullptr;
+  // 7.
+  RefreshProfileSlots();
+}
+
+std::string cMainMenuState::SlotText(cObject* slot) {
+  auto* text = dynamic_cast<GUI::cStaticText*>(slot);
+  if (!text || !text->GetTextGraphic()) return std::string();
+  return text->GetTextGraphic()->GetText();
+}
+
+void cMainMenuState::ShowCurrentName() {
+  cObject* open = FindInMenu("profiles_open");
+  if (!open) return;
+  const std::string name = Profiles().GetCurrentUserName();
+  for (cGraphics* graphics : open->GetGraphicsList())
+    if (graphics->GetName() == "player_name") graphics->SetText(name, false, true);
+}
+
+void cMainMenuState::RefreshProfileSlots() {
+  // 1.
+  cProfiles& profiles = Profiles();
+  const std::string current = profiles.GetCurrentUserName();
+  const int users = UserCount();
+  cGameController* ctrl = Controller();
+  // 2.
+  for (size_t i = 0; i < m_slots.size(); ++i) {
+    cObject* slot = m_slots[i];
+    if (int(i) < users) {
+      const std::string name = profiles.GetUserName(int(i));
+      if (!slot->IsVisible()) slot->SetVisible(true, 0, false);
+      if (auto* text = dynamic_cast<GUI::cStaticText*>(slot)) text->SetText(name, false);
+      cGraphics* selection = slot->FindGraphics("selection");
+      const bool marked = m_selectedSlot ? slot == m_selectedSlot : name == current;
+      if (marked && ctrl) {
+        ctrl->SetFlag("$slot_selected", true);
+        slot->OnEvent(OnMessage, false);
+        ctrl->SetFlag("$slot_selected", false);
+      }
+      if (selection) selection->SetVisible(marked, kSelectionFade);
+    } else if (slot->IsVisible()) {
+      slot->SetVisible(false, 0, false);
+    }
+  }
+  // 3.
+  ShowCurrentName();
+}
+
+void cMainMenuState::OnPlayerNameChanged() {
+  const bool empty = !m_nameBox || m_nameBox->GetText().empty();
+  SetFlag("$invalid_player_name", empty);
+  SetFlag("$dublicate_player_name", false);
+  if (m_newPlayerDlg) m_newPlayerDlg->OnEvent(OnMessage, true);
+}
+
+void cMainMenuState::ValidatePlayerName() {
+  const std::string text = m_nameBox ? m_nameBox->GetText() : std::string();
+  const bool free = Profiles().IsNameFree(text);
+  SetFlag("$dublicate_player_name", !text.empty() && !free);
+  SetFlag("$invalid_player_name", !free);
+  if (m_newPlayerDlg) m_newPlayerDlg->OnEvent(OnMessage, true);
+}
+
+void cMainMenuState::OpenProfilesDialog() {
+  // 1.
+  m_selectedSlot = nullptr;
+  m_lastSeenName.clear();
+  RefreshProfileSlots();
+  // 2. and 3.
+  const int users = UserCount();
+  EnableButton(m_profilesDlg, "delete_btn", users > 1);
+  EnableButton(m_profilesDlg, "new_btn", users < int(m_slots.size()));
+}
+
+void cMainMenuState::ClickOnProfileSlot(cObject* slot) {
+  m_selectedSlot = slot;
+  RefreshProfileSlots();
+}
+
+void cMainMenuState::ProfileNew() {
+  // A profile needs a name: without the box, or with nothing typed, none is made.
+  const std::string name = m_nameBox ? m_nameBox->GetText() : std::string();
+  if (name.empty()) {
+    pfWriteDbg("main menu: ProfileNew without a player name, no profile made\n");
+    return;
+  }
+  // 1.
+  Checkpoint();
+  // 2.
+  if (!Profiles().AddUser(name)) return;
+  // 3.
+  StateServices().ApplySettings();
+  // 4. The first player ever keeps the run; a further one starts with none saved.
+  if (UserCount() > 1)
+    if (cGameController* ctrl = Controller()) ctrl->NewGame(false);
+  // 5.
+  SetFlag("$player_exist", true);
+  m_selectedSlot = nullptr;
+  RefreshProfileSlots();
+  // 6.
+  if (UserCount() >= int(m_slots.size())) EnableButton(m_profilesDlg, "new_btn", false);
+  EnableButton(m_profilesDlg, "delete_btn", true);
+  // 7.
+  if (m_profilesDlg && m_profilesDlg->IsVisible()) m_profilesDlg->SetVisible(false, 0, false);
+  Profiles().Save();
+}
+
+void cMainMenuState::ProfileSelect() {
+  // 1.
+  if (!m_selectedSlot || m_selectedSlot->GetKind() != GUI::cStaticText::kKind) return;
+  RO50::TPrefsDB* db = Profiles().GetDB();
+  const std::string name = SlotText(m_selectedSlot);
+  const bool other = name != Profiles().GetCurrentUserName();
+  // 2.
+  if (other && ProfilesUsable()) Checkpoint();
+  // 3.
+  bool switched = false;
+  if (other && db) {
+    const int index = Profiles().FindUser(name);
+    if (index >= 0) switched = db->SetCurrentUser(index);
+  }
+  // 4.
+  if (!switched) return;
+  ReloadPlayer();
+  ShowCurrentName();
+  Profiles().Save();
+}
+
+void cMainMenuState::ProfileDelete() {
+  RO50::TPrefsDB* db = Profiles().GetDB();
+  if (!db) return;
+  // 1. A selection that is not a text slot names nobody.
+  if (m_selectedSlot && m_selectedSlot->GetKind() != GUI::cStaticText::kKind) return;
+  const std::string name =
+      m_selectedSlot ? SlotText(m_selectedSlot) : Profiles().GetCurrentUserName();
+  int index = Profiles().FindUser(name);
+  // 2.
+  if (index < 0) return;
+  const bool wasCurrent = index == db->GetCurrentUser();
+  const std::string current = Profiles().GetCurrentUserName();
+  Profiles().Save();
+  db->DeleteUser(index);
+  // 3.
+  const int users = db->GetNumUsers();
+  if (wasCurrent) {
+    // The player that took its place, else the one before; with nobody left, none.
+    if (users > 0) {
+      if (index >= users) index = users - 1;
+      db->SetCurrentUser(Profiles().FindUser(Profiles().GetUserName(index)));
+    }
+    ReloadPlayer();
+  } else {
+    const int again = Profiles().FindUser(current);
+    if (again >= 0) db->SetCurrentUser(again);
+  }
+  // 4.
+  m_selectedSlot = nullptr;
+  RefreshProfileSlots();
+  // 5.
+  if (users <= 1) EnableButton(m_profilesDlg, "delete_btn", false);
+  EnableButton(m_profilesDlg, "new_btn", true);
+  // 6.
+  Profiles().Save();
+}

@@ -1,0 +1,148 @@
+// The replay screens: buttons that follow their flags, previews loaded into "templates", the
+// reset of a mini-game played from the collector, the scratch flags of a hidden-object replay,
+// and a new game between a launch and the next Enter.
+#include "states/collector_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/location_info.h"
+#include "overlay_test_support.h"
+
+namespace {
+
+// A mini-game whose Reset is counted.
+class cCountingMinigame : public cPlainGameState {
+ public:
+  explicit cCountingMinigame(enGameStateId id) : cPlainGameState(id) {}
+  void Reset() override {
+    ++resets;
+    cPlainGameState::Reset();
+  }
+  int resets = 0;
+};
+
+class CollectorTest : public OverlayTest {
+ protected:
+  void SetUp() override {
+    OverlayTest::SetUp();
+    Make("../menu/settings.xml");
+    delete gGameStates[kStateMinigameStones];
+    minigame = new cCountingMinigame(kStateMinigameStones);
+    gGameStates[kStateMinigameStones] = minigame;
+    MG().screenFile = kPreviews;
+    HO().screenFile = kPreviews;
+    cLocationInfo& info = controller->locations["replays"];
+    info.root.reset(LoadObjectFile("../tests/fixtures/states/menu/collector.xml"));
+    ASSERT_NE(info.root, nullptr);
+    info.gameState = info.configuredGameState = kStateMGCollector;
+    controller->SetCurrentLocationName("replays");
+    log.log.clear();
+  }
+  static cMGCollector& MG() { return *dynamic_cast<cMGCollector*>(GetGameState(kStateMGCollector)); }
+  static cHOCollector& HO() { return *dynamic_cast<cHOCollector*>(GetGameState(kStateHOCollector)); }
+  cObject* Find(const std::string& name) {
+    return controller->GetCurrentLocationRoot()->FindChild(name, true);
+  }
+  std::vector<std::string> TemplateNames() {
+    std::vector<std::string> names;
+    for (cObject* child : Find("templates")->GetChildren()) names.push_back(child->GetName());
+    return names;
+  }
+
+  static constexpr const char* kPreviews = "../tests/fixtures/states/menu/previews.xml";
+  cCountingMinigame* minigame = nullptr;
+};
+
+TEST_F(CollectorTest, ButtonsFollowTheirFlagsWithEventsOnlyOnAChange) {
+  controller->SetFlag("puzzle_b", true);
+  SwitchTo(kStateMGCollector);
+  EXPECT_EQ(log.log, (std::vector<std::string>{"puzzle_a:Disabled", "puzzle_b:Enabled"}));
+  EXPECT_FALSE(Find("puzzle_a")->IsEnabled());
+  EXPECT_TRUE(Find("puzzle_b")->IsEnabled());
+  EXPECT_FALSE(Find("no_preview")->IsEnabled());
+  // Entered again with the same flags: no events.
+  SwitchTo(kStatePlay);
+  log.log.clear();
+  SwitchTo(kStateMGCollector);
+  EXPECT_TRUE(log.log.empty());
+}
+
+TEST_F(CollectorTest, TwoLaunchesLeaveOnePreview) {
+  SwitchTo(kStateMGCollector);
+  log.log.clear();
+  ASSERT_TRUE(MG().CallHandler("LaunchMinigame", OnMouseClick, Find("puzzle_a"), nullptr));
+  EXPECT_EQ(TemplateNames(), std::vector<std::string>{"preview_a"}) << "the placeholder went";
+  EXPECT_EQ(log.log, std::vector<std::string>{"preview_a:Restored"}) << "no OnStart";
+  EXPECT_FALSE(MG().GetPreview()->IsSavingEnabled());
+  MG().LaunchMinigame(Find("puzzle_b"));
+  EXPECT_EQ(TemplateNames(), std::vector<std::string>{"preview_b"});
+  EXPECT_EQ(MG().GetPreview(), Find("preview_b"));
+  // A button without a preview leaves the container alone.
+  EXPECT_FALSE(MG().LaunchMinigame(Find("no_preview")));
+  EXPECT_EQ(TemplateNames(), std::vector<std::string>{"preview_b"});
+  // The next Enter takes the idle preview away.
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateMGCollector);
+  EXPECT_TRUE(TemplateNames().empty());
+  EXPECT_EQ(MG().GetPreview(), nullptr);
+}
+
+TEST_F(CollectorTest, OnlyTheCurrentCollectorLaunches) {
+  gApplication->currentState = GetGameState(kStatePlay);
+  MG().CallHandler("LaunchMinigame", OnMouseClick, Find("puzzle_a"), nullptr);
+  EXPECT_EQ(TemplateNames(), std::vector<std::string>{"placeholder"});
+}
+
+TEST_F(CollectorTest, BackFromAMinigameResetsIt) {
+  SwitchTo(kStateMGCollector);
+  SwitchTo(kStateMinigameStones);
+  minigame->resets = 0;
+  SwitchTo(kStateMGCollector);
+  EXPECT_EQ(minigame->resets, 1);
+  // From anywhere else, nothing is reset.
+  gApplication->stateHistory.clear();
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateMGCollector);
+  EXPECT_EQ(minigame->resets, 1);
+}
+
+TEST_F(CollectorTest, AHiddenObjectReplayWorksOnScratchFlags) {
+  controller->SetFlag("door_open", true);
+  SwitchTo(kStateHOCollector);
+  log.log.clear();
+  HO().LaunchHO(Find("scene_a"));
+  EXPECT_EQ(log.log, (std::vector<std::string>{"preview_scene:Restored", "preview_scene:Started",
+                                               "preview_scene_play:Started"}));
+  EXPECT_FALSE(controller->GetFlag("door_open")) << "the replay's own maps";
+  controller->SetFlag("door_open", false);
+  controller->SetFlag("replay_flag", true);
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateHOCollector);
+  EXPECT_TRUE(controller->GetFlag("door_open"));
+  EXPECT_FALSE(controller->HasFlag("replay_flag"));
+  // A second replay starts on empty maps again.
+  HO().LaunchHO(Find("scene_a"));
+  EXPECT_FALSE(controller->HasFlag("replay_flag"));
+  controller->secondMapsInUse = false;
+}
+
+TEST_F(CollectorTest, ANewGameBetweenLaunchAndEnterIsSafe) {
+  SwitchTo(kStateMGCollector);
+  MG().LaunchMinigame(Find("puzzle_a"));
+  ASSERT_NE(MG().GetPreview(), nullptr);
+  // The new game resets every state; then the tree the preview lived in is gone.
+  gApplication->currentState = nullptr;
+  controller->NewGame(true);
+  controller->locations["replays"].root.reset(
+      LoadObjectFile("../tests/fixtures/states/menu/collector.xml"));
+  controller->SetCurrentLocationName("replays");
+  EXPECT_EQ(MG().GetPreview(), nullptr);
+  EXPECT_EQ(MG().GetTemplates(), nullptr);
+  SwitchTo(kStateMGCollector);
+  EXPECT_EQ(TemplateNames(), std::vector<std::string>{"placeholder"});
+}
+
+}  // namespace
