@@ -317,6 +317,18 @@ class Scenario:
             return
         self.game.wait_for(name, CHECKS[name], timeout)
 
+    def click_until(self, name, x, y, tries=4, each=3):
+        """Clicks until the step shows: for a click that may come before the scene takes
+        input again (the end of an item's flight is not visible on the screen)."""
+        for attempt in range(tries):
+            self.click(x, y)
+            try:
+                self.step(name, timeout=each if attempt < tries - 1 else 20)
+                return
+            except GameError:
+                if attempt == tries - 1:
+                    raise
+
     def click(self, x, y, then_rest=True):
         self.game.click(x, y)
         if then_rest:
@@ -505,8 +517,8 @@ def coin_popup_steps(s):
 
 def tasks_board_steps(s):
     """The tasks board opens on its last page; its arrows page back and forth."""
-    s.click(676, 750)                 # Tasks: the last page, "2 / 2"
-    s.step("tasks-last")
+    # Tasks: the last page, "2 / 2"; the garden takes input once the coin's landing is told
+    s.click_until("tasks-last", 676, 750)
     s.click(240, 414)                 # back: "1 / 2", the door's task struck through
     s.step("tasks-first")
     s.click(370, 414)                 # on: "2 / 2" again
