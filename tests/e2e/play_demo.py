@@ -932,6 +932,7 @@ def run_difficulty(s):
     s.step("custom-hint-dragged")
     s.game.move(*REST)
     s.click(250, 458)                 # Glints: unticked
+    s.click(250, 194)                 # Tutorial: unticked, so the hall shows no tutorial message
     s.step("custom-changed")
     s.click(508, 626)                 # OK: applied, the dialog goes
     s.step("main-menu")
