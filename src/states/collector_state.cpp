@@ -6,18 +6,10 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "states/play_state.h"
 #include "states/state_services.h"
 #include "xml/xml_helpers.h"
 
-void DrawLocationScreen() {
-  iStateServices& services = StateServices();
-  if (cObject* root = services.GetCurrentLocationRoot()) {
-    gOcclusionCulling = true;
-    root->Draw();
-    gOcclusionCulling = false;
-  }
-  services.DrawLocationTransition();
-}
 
 void UpdateLocationScreen(const cGameState& state, float dt) {
   iStateServices& services = StateServices();

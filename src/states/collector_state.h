@@ -13,12 +13,12 @@
 #include <string>
 
 #include "states/game_state.h"
+#include "states/play_state.h"
 
 class cObject;
 
-// The draw and the frame step of a state whose screen is the current location: the location
-// root while gOcclusionCulling is raised, then the location transition; no GUI layers.
-void DrawLocationScreen();
+// The frame step of a state whose screen is the current location (drawn by
+// DrawLocationAndTransition: no GUI layers).
 void UpdateLocationScreen(const cGameState& state, float dt);
 
 class cCollectorState : public cGameState {
@@ -27,7 +27,7 @@ class cCollectorState : public cGameState {
   // an idle preview goes, and a mini-game played last gets its Reset.
   void Enter() override;
   void Leave() override;
-  void Draw() override { DrawLocationScreen(); }
+  void Draw() override { DrawLocationAndTransition(); }
   void Update(float dt) override { UpdateLocationScreen(*this, dt); }
   void Reset() override;
   bool IsSavingEnabled() const override { return false; }

@@ -163,7 +163,7 @@ void cMainMenuState::LoadConfig() {
   loaded = true;
 }
 
-void cMainMenuState::Draw() { DrawLocationScreen(); }
+void cMainMenuState::Draw() { DrawLocationAndTransition(); }
 
 void cMainMenuState::Update(float dt) {
   // 1.

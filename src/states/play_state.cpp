@@ -63,7 +63,7 @@ void cPlayState::Leave() {
 
 void cPlayState::Draw() { DrawLocationScene(); }
 
-void DrawLocationScene() {
+void DrawLocationAndTransition() {
   iStateServices& services = StateServices();
   if (cObject* root = services.GetCurrentLocationRoot()) {
     // While the location draws, what an opaque back render target covers is skipped.
@@ -72,7 +72,11 @@ void DrawLocationScene() {
     gOcclusionCulling = false;
   }
   services.DrawLocationTransition();
-  services.DrawController(true);
+}
+
+void DrawLocationScene() {
+  DrawLocationAndTransition();
+  StateServices().DrawController(true);
 }
 
 void cPlayState::Update(float dt) {

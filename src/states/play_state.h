@@ -9,6 +9,8 @@
 // on while it draws), the location transition, then the controller's layers with the selected
 // item.
 void DrawLocationScene();
+// The location root (occlusion culling on while it draws) and the location transition.
+void DrawLocationAndTransition();
 
 class cPlayState : public cGameState {
  public:
