@@ -7,7 +7,6 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "media/draw_helpers.h"
-#include "media/render_targets.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
@@ -178,23 +177,8 @@ void cCloth::SatisfyLinks() {
 
 void cCloth::Draw() {
   if (m_opacity > 0 && m_source && !m_vertices.empty() && m_loaded && m_source->GetTexture()) {
-    RO50::TColor c = m_source->GetSprite().color;
-    c.a = m_opacity * (m_parent ? m_parent->GetWorldAlpha() : 1.0f);
-    const RO50::TColor32 colour(c);
-    for (RO50::TTransformedLitVert& v : m_vertices) v.color = colour;
-    RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
-    RO50::TBasicEffect* effect = renderer->GetDefault2dEffect();
-    int blend = m_source->GetBlendMode();
-    if (blend < 0) blend = effect->GetBlendMode();
-    // Drawn into a transparent texture, normal blending would keep the texture's own alpha.
-    if (blend == 0 && gRenderTargets.IsRendering()) blend = RO50::TEffect::kBlendIntoTransparent;
-    effect->SetTexture(m_source->GetTexture());
-    effect->SetBlendMode(blend);
-    renderer->DrawIndexedVertices(RO50::TRenderer::kTriangleList,
-                                  RO50::TVertexSet(m_vertices.data(), int(m_vertices.size())),
-                                  m_indices.data(), int(m_indices.size()));
-    effect->SetBlendMode(0);
-    effect->SetTexture(nullptr);
+    DrawMeshImage(*m_source, m_opacity * (m_parent ? m_parent->GetWorldAlpha() : 1.0f),
+                  m_vertices, m_indices, false);
   }
   cObject::Draw();
 }

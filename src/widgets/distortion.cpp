@@ -4,7 +4,6 @@
 
 #include "app/application.h"
 #include "media/draw_helpers.h"
-#include "media/render_targets.h"
 #include "scene/graphics.h"
 #include "widgets/mesh_image.h"
 #include "xml/xml_helpers.h"
@@ -91,25 +90,7 @@ void cDistortion::Draw() {
   const bool visible = m_source->IsVisible();
   if (m_opacity > 0 && !m_vertices.empty() && visible && m_loaded && m_source->GetTexture()) {
     if (m_source->GetType() == eGraphicsVideo) m_source->RefreshVideoFrame();
-    RO50::TColor c = m_source->GetSprite().color;
-    c.a = GetWorldAlpha();
-    const RO50::TColor32 colour(c);
-    for (RO50::TTransformedLitVert& v : m_vertices) v.color = colour;
-    RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
-    RO50::TBasicEffect* effect = renderer->GetDefault2dEffect();
-    int blend = m_source->GetBlendMode();
-    if (blend < 0) blend = effect->GetBlendMode();
-    // Drawn into a transparent texture, normal blending would keep the texture's own alpha.
-    if (blend == 0 && gRenderTargets.IsRendering()) blend = RO50::TEffect::kBlendIntoTransparent;
-    effect->SetTexture(m_source->GetTexture());
-    effect->SetBlendMode(blend);
-    effect->SetTextureMapMode(1, 1);
-    renderer->DrawIndexedVertices(RO50::TRenderer::kTriangleList,
-                                  RO50::TVertexSet(m_vertices.data(), int(m_vertices.size())),
-                                  m_indices.data(), int(m_indices.size()));
-    effect->SetTextureMapMode(0, 0);
-    effect->SetBlendMode(0);
-    effect->SetTexture(nullptr);
+    DrawMeshImage(*m_source, GetWorldAlpha(), m_vertices, m_indices, true);
   }
   if (visible) m_source->SetVisible(false, 0);
   cObject::Draw();

@@ -1,5 +1,6 @@
 #include "widgets/mesh_image.h"
 
+#include "media/render_targets.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
@@ -63,4 +64,28 @@ void BuildGridIndices(unsigned width, unsigned height, std::vector<uint16_t>& ou
       out.insert(out.end(), {tl, br, tr, tl, bl, br});
     }
   }
+}
+
+void DrawMeshImage(const cGraphics& source, float alpha,
+                   std::vector<RO50::TTransformedLitVert>& vertices,
+                   const std::vector<uint16_t>& indices, bool clampTexture) {
+  RO50::TColor c = source.GetSprite().color;
+  c.a = alpha;
+  const RO50::TColor32 colour(c);
+  for (RO50::TTransformedLitVert& v : vertices) v.color = colour;
+  RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+  RO50::TBasicEffect* effect = renderer->GetDefault2dEffect();
+  int blend = source.GetBlendMode();
+  if (blend < 0) blend = effect->GetBlendMode();
+  // Drawn into a transparent texture, normal blending would keep the texture's own alpha.
+  if (blend == 0 && gRenderTargets.IsRendering()) blend = RO50::TEffect::kBlendIntoTransparent;
+  effect->SetTexture(source.GetTexture());
+  effect->SetBlendMode(blend);
+  if (clampTexture) effect->SetTextureMapMode(1, 1);
+  renderer->DrawIndexedVertices(RO50::TRenderer::kTriangleList,
+                                RO50::TVertexSet(vertices.data(), int(vertices.size())),
+                                indices.data(), int(indices.size()));
+  if (clampTexture) effect->SetTextureMapMode(0, 0);
+  effect->SetBlendMode(0);
+  effect->SetTexture(nullptr);
 }

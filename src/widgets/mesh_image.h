@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework/math.h"
+#include "platform/framework/renderer.h"
 
 class cGraphics;
 class cObject;
@@ -32,3 +33,11 @@ void CheckMeshGrid(const char* kind, const cObject& object, unsigned& width, uns
 
 // Two triangles per cell, cells in row order: TL, BR, TR, then TL, BL, BR.
 void BuildGridIndices(unsigned width, unsigned height, std::vector<uint16_t>& out);
+
+// Draws the mesh with the source's texture, colour and blend mode (the default effect's when
+// the source has none) at the given alpha, as an indexed triangle list; every vertex takes the
+// colour. clampTexture clamps the texture coordinates for the draw (a distortion's edge must
+// not wrap to the other side).
+void DrawMeshImage(const cGraphics& source, float alpha,
+                   std::vector<RO50::TTransformedLitVert>& vertices,
+                   const std::vector<uint16_t>& indices, bool clampTexture);
