@@ -70,7 +70,7 @@ cGameState* Make() {
 }
 
 // TODO: each mini-game factory makes its own class once it is built; until then the
-// mini-game base's stand-in under the id and name.
+// mini-game base under the id and name.
 template <enGameStateId kId>
 cGameState* MakeMinigame() {
   return new cMinigameState(kId);
@@ -78,11 +78,11 @@ cGameState* MakeMinigame() {
 
 // The main states, in their creation order.
 const tGameStateFactory kMainFactories[] = {
-    Make<cPlayState>,       MakePlain<kStateHog>,
+    Make<cPlayState>,              MakePlain<kStateHog>,
     MakePlain<kStateHogByForm>,    MakePlain<kStateHogPairs>,
-    Make<cAchievementsState>,     Make<cCollectionsState>,
+    Make<cAchievementsState>,      Make<cCollectionsState>,
     Make<cMainMenuState>,          Make<cCutsceneState>,
-    Make<cSplashScreenState>,    Make<cLoadingState>,
+    Make<cSplashScreenState>,      Make<cLoadingState>,
     Make<cMGCollector>,            Make<cCustomMGState>,
     Make<cHOCollector>,            MakePlain<kStateMatch3Collapse>,
     Make<cShopState>,              MakePlain<kStateCredits>,

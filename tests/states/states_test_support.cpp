@@ -1,12 +1,12 @@
 #include "states_test_support.h"
 
 #include "app/application.h"
+#include "game/game_controller.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/object.h"
-#include "xml/xml_helpers.h"
 
 const std::string kStateFixtures = std::string(KS_FIXTURES) + "/states/";
 
@@ -29,16 +29,7 @@ void cRecordingStateServices::GotoLocation(const std::string& id, float fadeTime
 
 cObject* cRecordingStateServices::LoadObjectFile(const std::string& path) {
   Log("LoadObjectFile " + path);
-  stXmlDocument doc;
-  cObject* object = nullptr;
-  if (XmlLoadDocument(doc, path)) {
-    if (TiXmlNode* node = XmlFindPath(doc, "root/object")) {
-      object = new cObject();
-      object->LoadFromXml(&doc, node);
-    }
-  }
-  XmlReleaseDocument(doc);
-  return object;
+  return ::LoadObjectFile(path);
 }
 
 void cRecordingStateServices::SendMessage(cObject* target, const std::string& message) {
