@@ -190,31 +190,27 @@ void cHint::UpdateRecharge(float dt) {
   UpdateRestoreFrames();
 }
 
+void ShowChargeFrames(cObject* frames, int count, int current, float fade, bool onlyCurrent) {
+  if (!frames) return;
+  for (int i = 0; i < count; ++i) {
+    cGraphics* g = frames->GetGraphics(size_t(i));
+    if (!g) continue;
+    if (i == current)
+      g->SetVisible(true, fade);
+    else if (i == current - 1)
+      g->SetVisible(true, 0);
+    else if (onlyCurrent || current == 0)
+      g->SetVisible(false, 0);
+  }
+}
+
 void cHint::UpdateRestoreFrames() {
   const int n = int(restoreAnim->GetGraphicsCount());
   if (n <= 0) return;
-  const float frameTime = rechargeTime / float(n);
+  const float fade = fadeFrames ? rechargeTime / float(n) : 0;
   const int k = int(float(n) * rechargeElapsed / rechargeTime);
-  auto show = [](cGraphics* g, float fade) {
-    if (g && !g->IsVisible()) g->SetVisible(true, fade);
-  };
-  auto hide = [](cGraphics* g) {
-    if (g && g->IsVisible()) g->SetVisible(false, 0);
-  };
-  for (int i = 0; i < n; ++i) {
-    cGraphics* first = restoreAnim->GetGraphics(size_t(i));
-    cGraphics* second = secondRestoreAnim ? secondRestoreAnim->GetGraphics(size_t(i)) : nullptr;
-    if (i == k) {
-      show(first, fadeFrames ? frameTime : 0);
-      show(second, fadeFrames ? frameTime : 0);
-    } else if (i == k - 1) {
-      show(first, 0);
-      show(second, 0);
-    } else if (onlyCurrentFrame || k == 0) {
-      hide(first);
-      hide(second);
-    }
-  }
+  ShowChargeFrames(restoreAnim, n, k, fade, onlyCurrentFrame);
+  ShowChargeFrames(secondRestoreAnim, n, k, fade, onlyCurrentFrame);
 }
 
 void cHint::UpdateFlight(float dt) {

@@ -7,6 +7,7 @@
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "panels/goals_list.h"
+#include "panels/hint.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -179,12 +180,12 @@ void cMinigameState::Update(float dt) {
     else
       fraction = skipRecharges ? 1.0f : 0.0f;
     if (frameObject && c && c->hint) {
-      const size_t n = frameObject->GetGraphicsCount();
+      const int n = int(frameObject->GetGraphicsCount());
       const float fade = c->hint->fadeFrames && n > 0 && skipTime > 0 ? skipTime / float(n) : 0;
-      const int k = skipRecharges && skipTime > 0 ? int(fraction * float(n)) : int(n);
+      const int k = skipRecharges && skipTime > 0 ? int(fraction * float(n)) : n;
       const bool onlyCurrent = c->hint->onlyCurrentFrame;
       ShowChargeFrames(frameObject, n, k, fade, onlyCurrent);
-      if (secondFrameObject) ShowChargeFrames(secondFrameObject, n, k, fade, onlyCurrent);
+      ShowChargeFrames(secondFrameObject, n, k, fade, onlyCurrent);
     }
     SetCooldownValue(skipButton, fraction);
     SetCooldownValue(additionalSkipButton, fraction);
@@ -194,22 +195,6 @@ void cMinigameState::Update(float dt) {
   services.UpdateScene(dt);
   if (c) c->pickObjectsByBbox = false;
   services.UpdateController(dt);
-}
-
-void cMinigameState::ShowChargeFrames(cObject* frames, size_t count, int current, float fade,
-                                      bool onlyCurrent) {
-  for (size_t i = 0; i < count; ++i) {
-    cGraphics* g = frames->GetGraphics(i);
-    if (!g) continue;
-    const int index = int(i);
-    if (index == current) {
-      g->SetVisible(true, fade);
-    } else if (index == current - 1) {
-      g->SetVisible(true, 0);
-    } else if ((onlyCurrent || current == 0) && g->IsVisible()) {
-      g->SetVisible(false, 0);
-    }
-  }
 }
 
 void cMinigameState::RefreshSkipTime() {

@@ -97,8 +97,6 @@ class cMinigameState : public cGameState {
   std::string GetSettingsPath() const;
 
  private:
-  // Sets the charged frames of one indicator layer.
-  void ShowChargeFrames(cObject* frames, size_t count, int current, float fade, bool onlyCurrent);
   // The skip fills while it recharges under the current difficulty.
   bool ReadSkipRecharges() const;
   void FindSkipButton(const std::string& skipName);
