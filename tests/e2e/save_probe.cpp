@@ -76,16 +76,20 @@ int AddPlayer(const std::string& name) {
   return 0;
 }
 
-int Show() {
-  cProfiles profiles;
+// Opens the player file; false (with the reason on stderr) when it has no current player.
+bool OpenCurrentPlayer(cProfiles& profiles) {
   profiles.Open();
   RO50::TPrefsDB* db = profiles.GetDB();
-  if (!profiles.IsValid() || !db || db->GetCurrentUser() < 0) {
-    std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
-    return 1;
-  }
+  if (profiles.IsValid() && db && db->GetCurrentUser() >= 0) return true;
+  std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
+  return false;
+}
+
+int Show() {
+  cProfiles profiles;
+  if (!OpenCurrentPlayer(profiles)) return 1;
   std::printf("player %s\n", profiles.GetCurrentUserName().c_str());
-  std::printf("save %d\n", db->GetInt("save", 0, RO50::TPrefsDB::kCurrent));
+  std::printf("save %d\n", profiles.GetDB()->GetInt("save", 0, RO50::TPrefsDB::kCurrent));
 
   cPropertyBag controller;
   if (!profiles.LoadPropertyBag("game_controller", &controller)) {
@@ -118,12 +122,7 @@ int Show() {
 
 int Settings() {
   cProfiles profiles;
-  profiles.Open();
-  RO50::TPrefsDB* db = profiles.GetDB();
-  if (!profiles.IsValid() || !db || db->GetCurrentUser() < 0) {
-    std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
-    return 1;
-  }
+  if (!OpenCurrentPlayer(profiles)) return 1;
   stUserSettings s;
   profiles.GetSettings(s);
   std::printf("music_volume %d\nsfx_volume %d\nvo_volume %d\nbrightness_volume %d\n",
@@ -159,12 +158,7 @@ bool PrintValue(const cPropertyBag& bag, const std::string& key, const std::stri
 
 int Section(const std::string& name, int count, char** keys) {
   cProfiles profiles;
-  profiles.Open();
-  RO50::TPrefsDB* db = profiles.GetDB();
-  if (!profiles.IsValid() || !db || db->GetCurrentUser() < 0) {
-    std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
-    return 1;
-  }
+  if (!OpenCurrentPlayer(profiles)) return 1;
   cPropertyBag bag;
   if (!profiles.LoadPropertyBag(name, &bag)) {
     std::fprintf(stderr, "save_probe: no section %s\n", name.c_str());
