@@ -1048,6 +1048,8 @@ def overlay_pictures():
     d.rectangle([2, 2, 77, 29], outline=(200, 30, 30, 255), width=3)
     centred_text(d, (2, 2, 78, 30), "SOLD", font(18, bold=True), (200, 30, 30, 255))
     save_png(sold.rotate(-12, resample=Image.BICUBIC), "gui/overlays/sold.png")
+
+
 def mesh_pictures():
     """The hall's curtain (a cloth) and the garden's pond (a distortion) with its sluice
     lever. Mesh pictures are files of their own, never atlas entries: a mesh maps the whole
@@ -1088,6 +1090,8 @@ def mesh_pictures():
         d.line([(20, 78), tip], fill=(80, 60, 40, 255), width=6)
         d.ellipse([tip[0] - 7, tip[1] - 7, tip[0] + 7, tip[1] + 7], fill=(200, 40, 40, 255))
         save_png(lever, f"locations/garden/sluice_{'closed' if closed else 'open'}.png")
+
+
 def window_pictures():
     """The hall's porthole (a surface: a sea with a ship seen through its ellipse, a brass
     rim around it) and the room view hung on the hall's wall, which the study's keyhole (an
@@ -1240,6 +1244,8 @@ def task_pictures():
     strike = new_rgba((300, 6))
     ImageDraw.Draw(strike).rounded_rectangle([0, 1, 299, 4], radius=2, fill=(150, 40, 30, 230))
     save_png(strike, "gui/overlays/strike.png")
+
+
 def options_pictures():
     """The in-game menu's button, the options dialog's slider and its buttons."""
     button_set("gui/options/menu", (100, 28), "Menu", ((90, 90, 140), (50, 50, 90)))
@@ -1306,6 +1312,8 @@ def hint_pictures():
                   fill=colour + (255,), outline=(60, 40, 20, 255))
         centred_text(d, (14, 4, 34, 30), name[0].upper(), font(16, bold=True), (60, 40, 20, 255))
         save_png(arrow, f"images/{name}.png")
+
+
 def guide_pictures():
     """The strategy guide's and the journal's buttons, the guide's page and its screenshots
     (the demo locations' backgrounds scaled down to 240x180)."""
@@ -1336,6 +1344,8 @@ def guide_pictures():
         shot = shot.resize((240, 180), Image.LANCZOS)
         ImageDraw.Draw(shot).rectangle([0, 0, 239, 179], outline=(80, 50, 20, 255), width=3)
         save_png(shot, f"gui/guide/screens/{name}.png")
+
+
 def difficulty_pictures():
     """The main menu's Difficulty button, the three mode buttons, and the custom dialog's
     check box (off, on) and slider (track, fill, knob)."""
@@ -1364,6 +1374,8 @@ def difficulty_pictures():
     ImageDraw.Draw(knob).rounded_rectangle([1, 1, 18, 26], radius=5, fill=(240, 230, 200, 255),
                                            outline=(90, 70, 40, 255), width=2)
     save_png(knob, "gui/difficulty/knob.png")
+
+
 def menu_pictures():
     """The main menu's column of buttons, the name and profiles dialogs, the replay screens
     and their previews."""
