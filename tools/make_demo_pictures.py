@@ -6,7 +6,9 @@ Backgrounds are 1024x768 JPEGs of modest quality; everything with transparency i
 PNG. The layout (where each clickable thing lies) matches the object files of the locations
 and docs/demo_walkthrough.md: change both together.
 """
+import importlib.util
 import math
+import pathlib
 import random
 
 from PIL import Image, ImageDraw, ImageFilter
@@ -1452,6 +1454,14 @@ def main():
     guide_pictures()
     task_pictures()
     menu_pictures()
+    # Each room or game added later draws its pictures in its own module of demo_pictures/,
+    # through a make() function, so generators do not pile up in this file.
+    here = pathlib.Path(__file__).resolve().parent
+    for path in sorted((here / "demo_pictures").glob("*.py")):
+        spec = importlib.util.spec_from_file_location(f"demo_pictures.{path.stem}", path)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        module.make()
 
 
 if __name__ == "__main__":
