@@ -1273,7 +1273,36 @@ SCENARIOS["options"] = run_options
 SCENARIOS["difficulty"] = run_difficulty
 
 
+def walk_to_gallery(s):
+    """From the main menu of a new game to the gallery: the hall's key and door, the study's
+    arch, the garden's gate, the lab's intro card and its gallery door."""
+    walk_to_study(s)
+    s.click(915, 380)                 # the study's arch: slide to the garden
+    s.step("garden")
+    s.click_until("lab", 512, 280)    # the gate (the garden's first banner may take a click)
+    s.click_until("lab-card-gone", 512, 400)  # the lab's first-visit card: any click closes it
+    s.click_until("gallery", 70, 450)  # the gallery door at the lab's left wall
+
+
+def load_scenario_modules():
+    """Scenarios of later rooms live in scenarios/*.py, each with register(pd), which adds
+    to this module's SCENARIOS and CHECKS and may use its helpers (pd is this module)."""
+    import importlib.util
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios")
+    if not os.path.isdir(folder):
+        return
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".py"):
+            continue
+        spec = importlib.util.spec_from_file_location("scenario_" + name[:-3],
+                                                      os.path.join(folder, name))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        module.register(sys.modules[__name__])
+
+
 def main():
+    load_scenario_modules()
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("scenario", choices=sorted(SCENARIOS))
     p.add_argument("--game", required=True)

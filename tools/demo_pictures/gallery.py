@@ -7,7 +7,7 @@ from demo_draw import centred_text, font, new_rgba, save_jpg, save_png, shaded_r
 W, H = 1024, 768
 # The alcoves, left to right and top to bottom: (x, y, w, h). Plaques and doors placed in an
 # alcove stay inside its box.
-ALCOVES = [(40 + col * 240, 50 + row * 160, 220, 140) for row in range(4) for col in range(4)]
+ALCOVES = [(140 + col * 215, 44 + row * 148, 200, 130) for row in range(4) for col in range(4)]
 
 
 def make():
