@@ -46,6 +46,72 @@ stNullState& State() {
   return s;
 }
 
+// Draws into a render target are held until its pixels are needed: rasterising on the CPU is
+// the costly part of this back-end, and most targets (a slide's snapshot, a location faded as
+// one picture) are drawn into but never read. A held draw keeps its picture's pixels as they
+// were: a source with held draws of its own is settled before it is read, and a texture that
+// held draws read is settled before its pixels change.
+struct stHeldDraws final : TTextureGpu {
+  explicit stHeldDraws(TTexture& owner) : owner(owner) {}
+  ~stHeldDraws() override { Drop(); }
+  void Drop();
+  TTexture& owner;
+  std::vector<TDrawRecord> draws;
+};
+
+// The targets that hold draws now.
+std::vector<TTexture*>& HeldTargets() {
+  static std::vector<TTexture*> targets;
+  return targets;
+}
+
+void stHeldDraws::Drop() {
+  for (const TDrawRecord& r : draws)
+    if (r.texture) --r.texture->m_deferredReaders;
+  draws.clear();
+  auto& targets = HeldTargets();
+  targets.erase(std::remove(targets.begin(), targets.end(), &owner), targets.end());
+}
+
+stHeldDraws* Held(TTexture& t) { return static_cast<stHeldDraws*>(t.m_deferred.get()); }
+
+// Rasterises what t holds, in the order it was drawn.
+void Settle(TTexture& t) {
+  stHeldDraws* held = Held(t);
+  if (!held || held->draws.empty()) return;
+  std::vector<TDrawRecord> draws = std::move(held->draws);
+  held->draws.clear();
+  held->Drop();
+  for (const TDrawRecord& r : draws) {
+    RasterizeRecord(r, t.Pixels(), t.GetWidth(), t.GetHeight());
+    if (r.texture) --r.texture->m_deferredReaders;
+  }
+}
+
+void SettleAll() {
+  while (!HeldTargets().empty()) Settle(*HeldTargets().back());
+}
+
+// A fill of the whole target: what it held before is covered.
+bool CoversTarget(const TDrawRecord& r) {
+  const TRect whole{0, 0, r.target->GetWidth(), r.target->GetHeight()};
+  return r.kind == TDrawRecord::kFill && r.fillRect.Intersect(whole) == whole &&
+         r.clip.Intersect(r.viewport).Intersect(whole) == whole;
+}
+
+void Hold(const TDrawRecord& record) {
+  TTexture& t = *record.target;
+  // Held draws read t as it is now.
+  if (t.m_deferredReaders > 0) SettleAll();
+  if (!t.m_deferred) t.m_deferred = std::make_unique<stHeldDraws>(t);
+  stHeldDraws* held = Held(t);
+  if (CoversTarget(record)) held->Drop();
+  if (held->draws.empty()) HeldTargets().push_back(&t);
+  held->draws.push_back(record);
+  if (record.texture) ++record.texture->m_deferredReaders;
+  t.m_gpuNewer = true;
+}
+
 class TNullBackend final : public IGfxBackend {
  public:
   bool IsReal() const override { return false; }
@@ -68,18 +134,30 @@ class TNullBackend final : public IGfxBackend {
   void Submit(const TDrawRecord& record) override {
     stNullState& s = State();
     if (s.recording) s.draws.push_back(record);
-    if (record.target) {
-      RasterizeRecord(record, record.target->Pixels(), record.target->GetWidth(),
-                      record.target->GetHeight());
-    } else if (s.screenOn && !s.screen.empty()) {
+    // A draw that is rasterised (now or later) reads its picture as it is now; one onto a
+    // screen that is not kept reads nothing.
+    const bool onScreen = !record.target && s.screenOn && !s.screen.empty();
+    if (record.texture && (record.target || onScreen)) Settle(*record.texture);
+    if (record.target)
+      Hold(record);
+    else if (onScreen)
       RasterizeRecord(record, s.screen.data(), s.screenW, s.screenH);
-    }
   }
   bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) override {
     return NullRenderer::ScreenPixels(out, width, height);
   }
-  void ReadBack(TTexture& texture) override { texture.m_gpuNewer = false; }
-  void PixelsChanged(TTexture& texture) override { texture.m_cpuDirty = false; }
+  void ReadBack(TTexture& texture) override {
+    if (texture.m_deferredReaders > 0)
+      SettleAll();
+    else
+      Settle(texture);
+    texture.m_gpuNewer = false;
+  }
+  void PixelsChanged(TTexture& texture) override {
+    // The CPU wrote after a read back, or filled the whole texture: nothing held is left.
+    if (stHeldDraws* held = Held(texture)) held->Drop();
+    texture.m_cpuDirty = false;
+  }
 
   std::vector<TDisplayMode> GetDisplayModes() override { return State().modes; }
   bool SetDisplay(int width, int height, bool fullScreen) override {

@@ -138,8 +138,8 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color,
     const TRect whole{0, 0, texture->GetWidth(), texture->GetHeight()};
     const TRect r = rect.Intersect(whole);
     // A fill of the whole texture replaces what the GPU drew, so nothing is read back.
-    if (texture->m_gpuNewer) {
-      if (r == whole)
+    if (texture->NeedsReadBack()) {
+      if (r == whole && texture->m_deferredReaders == 0)
         texture->m_gpuNewer = false;
       else
         GfxBackend().ReadBack(*texture);

@@ -451,7 +451,7 @@ uint32_t* TTexture::Lock(int mode, int& pitch) {
   if (!m_pixels || m_lockMode >= 0) return nullptr;
   if (mode < kLockReadWrite || mode > kLockWrite) mode = kLockReadWrite;
   // Even a write lock keeps what it does not overwrite, so GPU drawing is read back first.
-  if (m_gpuNewer) GfxBackend().ReadBack(*this);
+  if (NeedsReadBack()) GfxBackend().ReadBack(*this);
   m_lockMode = mode;
   pitch = m_width;
   return m_pixels.get();
@@ -469,7 +469,7 @@ void TTexture::Unlock() {
 
 bool TTexture::Save(const std::string& path, float quality) {
   if (!m_pixels) return false;
-  if (m_gpuNewer) GfxBackend().ReadBack(*this);
+  if (NeedsReadBack()) GfxBackend().ReadBack(*this);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.get(), m_width, m_height, 32,
                                                       m_width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return false;

@@ -114,6 +114,14 @@ class TTexture : public TAsset {
   bool m_cpuDirty = true;   // the CPU copy changed since the GPU copy was made
   bool m_gpuNewer = false;  // the GPU copy was drawn into since the CPU copy was read
   std::unique_ptr<TTextureGpu> m_gpu;
+  // Draws into this texture a back-end holds back until its pixels are needed (the null
+  // back-end's software rasteriser), and how many such held draws read this texture: its CPU
+  // pixels must not change under them.
+  std::unique_ptr<TTextureGpu> m_deferred;
+  int m_deferredReaders = 0;
+  // A CPU read or write of the pixels is coming: what the GPU drew, or what held draws would
+  // read, is settled first.
+  bool NeedsReadBack() const { return m_gpuNewer || m_deferredReaders > 0; }
 
  protected:
   bool Load() override { return m_pixels != nullptr; }

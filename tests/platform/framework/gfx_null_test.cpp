@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "blend_cases.h"
 #include "reference_frame.h"
@@ -312,6 +313,97 @@ TEST_F(NullGfx, BlendModesIntoARenderTarget) {
       EXPECT_TRUE(blend_cases::Near(got, c.want))
           << "mode " << c.mode << " at " << xy << std::hex << ": 0x" << got << " want 0x" << c.want;
     }
+  }
+}
+
+// Draws into a target are rasterised only when its pixels are needed; what is read must be
+// what an immediate rasteriser would have made.
+TEST_F(NullGfx, HeldDrawsGiveThePixelsOfTheirTime) {
+  auto Solid = [](uint32_t argb) {
+    auto t = TTexture::Create(4, 4);
+    int pitch = 0;
+    uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+    std::fill(px, px + 16, argb);
+    t->Unlock();
+    return t;
+  };
+  auto DrawInto = [this](const std::shared_ptr<TTexture>& target,
+                         const std::shared_ptr<TTexture>& picture) {
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    R().GetDefault2dEffect()->SetTexture(picture);
+    Quad(0, 0, 8, 8, TColor32(0xFFFFFFFFu));
+    R().GetDefault2dEffect()->SetTexture(nullptr);
+    R().EndRenderTarget();
+  };
+  const uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
+  struct stCase {
+    const char* what;
+    std::function<std::shared_ptr<TTexture>()> run;  // returns the target to read
+    uint32_t want;
+  };
+  const stCase cases[] = {
+      {"a picture repainted after the draw", [&] {
+         auto picture = Solid(kRed);
+         auto target = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         DrawInto(target, picture);
+         int pitch = 0;
+         uint32_t* px = picture->Lock(TTexture::kLockWrite, pitch);
+         std::fill(px, px + 16, kBlue);
+         picture->Unlock();
+         return target;
+       }, kRed},
+      {"a picture filled whole after the draw", [&] {
+         auto picture = Solid(kRed);
+         auto target = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         DrawInto(target, picture);
+         R().FillRect({0, 0, 4, 4}, TColor(0, 0, 1, 1), picture);
+         return target;
+       }, kRed},
+      {"a target drawn from another target drawn into later", [&] {
+         auto first = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         auto second = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         DrawInto(first, Solid(kRed));
+         DrawInto(second, first);
+         DrawInto(first, Solid(kBlue));
+         return second;
+       }, kRed},
+      {"a target filled whole on the CPU after held draws", [&] {
+         auto target = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         DrawInto(target, Solid(kRed));
+         R().FillRect({0, 0, 8, 8}, TColor(1, 1, 1, 1), target);
+         return target;
+       }, kWhite},
+      {"a target cleared in its own pass, then drawn again", [&] {
+         auto target = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         DrawInto(target, Solid(kRed));
+         EXPECT_TRUE(R().BeginRenderTarget(target));
+         R().FillRect({0, 0, 8, 8}, TColor(1, 1, 1, 1));
+         R().EndRenderTarget();
+         return target;
+       }, kWhite},
+      {"a target whose held picture is dropped by its owner", [&] {
+         auto target = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+         DrawInto(target, Solid(kBlue));  // the only owner of the picture is the held draw
+         return target;
+       }, kBlue},
+  };
+  for (const stCase& c : cases) {
+    auto target = c.run();
+    ASSERT_TRUE(target) << c.what;
+    EXPECT_EQ(Pixel(*target, 4, 4), c.want) << c.what;
+  }
+  // A target that dies with draws held leaves nothing behind that a later read would trip on.
+  {
+    auto picture = Solid(kRed);
+    {
+      auto doomed = TTexture::Create(8, 8, true, TTexture::kRenderTarget);
+      DrawInto(doomed, picture);
+    }
+    int pitch = 0;
+    uint32_t* px = picture->Lock(TTexture::kLockWrite, pitch);
+    ASSERT_NE(px, nullptr);
+    picture->Unlock();
+    EXPECT_EQ(picture->m_deferredReaders, 0);
   }
 }
 
