@@ -25,6 +25,8 @@ constexpr float kPageFade = 0.2f;
 // 4:3 in single precision: a screen of exactly 4:3 is not wide.
 constexpr double kNarrowAspect = 1.3333333730697632;
 
+std::string gContent = "extras/";
+
 std::string GameName() {
   return RO50::TPlatform::GetInstance()->GetConfig(RO50::TPlatform::kGameName);
 }
@@ -90,6 +92,8 @@ void PageNamed(cObject* root, const char* name, bool next, bool byReference) {
   Page(byReference ? root->ResolveReference(name) : root->FindChild(name, true), next);
 }
 
+void SetContentFolder(const std::string& folder) { gContent = folder; }
+
 std::string WallpaperSuffix(int screenWidth, int screenHeight) {
   if (screenHeight <= 0) return "";
   return double(float(screenWidth) / float(screenHeight)) > kNarrowAspect ? "_wide" : "";
@@ -119,7 +123,7 @@ bool SetWallpaper(cObject* root, cGameController* controller, int screenWidth,
   // 2.
   const std::string copyName =
       std::to_string(n) + WallpaperSuffix(screenWidth, screenHeight) + ".jpg";
-  const std::string source = "assets/extras/wp/" + copyName;
+  const std::string source = gContent + "wp/" + copyName;
   // 3.
   if (!RO50::TFile::Exists(source)) {
     pfWriteDbg("Failed to set a wallpaper: %s\n", source.c_str());
@@ -140,7 +144,8 @@ bool SetWallpaper(cObject* root, cGameController* controller, int screenWidth,
     const std::string output = "user:" + copyName;
     controller->SetFlag(idFlag, true);
     {
-      cCalendarWallpaper composed("extras/wp/" + copyName, output);
+      cCalendarWallpaper composed(source, output);
+      composed.SetLayoutFile(gContent + "calendar/calendar.xml");
       composed.Build();
     }
     controller->SetFlag(idFlag, false);
@@ -186,7 +191,7 @@ bool SaveMusic(cObject* root, cGameController* controller) {
   if (folder.empty()) return false;
   // 4.
   const std::string name = "track_" + std::to_string(track) + ".mp3";
-  const std::string source = "assets/extras/music/" + name;
+  const std::string source = gContent + "music/" + name;
   if (!RO50::TFile::Exists(source)) {
     pfWriteDbg("extras: no soundtrack file %s\n", source.c_str());
     return false;

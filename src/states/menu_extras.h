@@ -22,6 +22,10 @@ void Page(cObject* object, bool next);
 // The named holder in the menu (NextWallpaper finds it by reference from the root).
 void PageNamed(cObject* root, const char* name, bool next, bool byReference);
 
+// The folder of the extras' files ("wp/", "music/", "calendar/calendar.xml"), a content path
+// ending in '/'; "extras/" unless tests point it at their fixtures.
+void SetContentFolder(const std::string& folder);
+
 // "_wide" when the screen is wider than 4:3 (4:3 itself is not), else "".
 std::string WallpaperSuffix(int screenWidth, int screenHeight);
 
