@@ -65,8 +65,10 @@ float Height(cObject* object) {
   return float(object->GetBounds(true).Height());
 }
 
+// The record's object among the parent's own children: a reference lookup could answer with
+// the parent itself when a section and its member share a name.
 cObject* Named(cObject* parent, const std::string& name) {
-  return parent ? parent->ResolveReference(name + kObjectSuffix) : nullptr;
+  return parent ? parent->FindChild(name + kObjectSuffix, false) : nullptr;
 }
 
 // Attaches child as the last child of parent, taking it from a previous parent first.

@@ -124,6 +124,12 @@ TEST_F(CreditsTest, TheLayoutStacksMembersSectionsAndBlocksWithTheirIndents) {
   EXPECT_FLOAT_EQ(Y("logo_object"), 0);
   EXPECT_FLOAT_EQ(Y("Cid_object"), 50 + 5);
   EXPECT_FLOAT_EQ(Y("Eve_object"), 40);
+  // A member named as its section is placed itself, not its section in its stead.
+  cObject* more = Find("more_object");
+  ASSERT_EQ(more->GetChildCount(), 2u);
+  EXPECT_FLOAT_EQ(more->GetChildAt(1)->GetPosition().y, 40 + 24 + 5);
+  EXPECT_EQ(more->GetChildAt(1)->GetPivot(), RO50::TVec2(110, 0));
+  EXPECT_EQ(more->GetPivot(), RO50::TVec2(110, 0));
   // Sections: the next one below the previous plus 10.
   EXPECT_FLOAT_EQ(Y("logos_object"), 0);
   EXPECT_FLOAT_EQ(Y("more_object"), Height("logos_object") + 10);
