@@ -48,7 +48,10 @@ ShowTutorialOn ShowTutorialOff ShowMapObjectivesOn ShowMapObjectivesOff ShowInte
 ShowInterestAreasOff ShowPlusIndicatorOn ShowPlusIndicatorOff ShowContextualCursorsOn
 ShowContextualCursorsOff HopPenaltyOn HopPenaltyOff HintOn HintOff GlittersOn GlittersOff
 SkipOn SkipOff SkipTimeRechargeChange HintTimeRechargeChange GlintTimeChange
-HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight""".split())
+HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight""".split()) | {
+    # the main menu's extras and the credits
+    "NextConceptArt", "PrevConceptArt", "NextWallpaper", "PrevWallpaper", "SetWallpaper",
+    "SaveMusic", "MouseClick"}
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 

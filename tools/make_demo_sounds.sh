@@ -1,6 +1,7 @@
 #!/bin/bash
 # Synthesises the demo's sounds and music with sox and encodes them as Ogg Vorbis (oggenc):
-# short effects in assets/sounds/, two music tracks in assets/music/. Mono, 22050 Hz, low
+# short effects in assets/sounds/, two music tracks in assets/music/ (and their first seconds
+# as MP3 in assets/extras/music/ for the soundtrack extra, through ffmpeg). Mono, 22050 Hz, low
 # quality settings: the demo stays small.
 set -euo pipefail
 assets="$(cd "$(dirname "$0")/.." && pwd)/assets"
@@ -76,4 +77,13 @@ PAD=C3 PAD2=G3 tune "$tmp/theme_bright.wav" 0.35 C5 E5 G5 E5 F5 A5 C6 A5 G5 B5 D
   E5 C5 D5 F5 A5 F5 E5 G5 C6 G5 F5 D5 B4 G4 C5 E5 G5 C6
 enc "$tmp/theme_calm.wav" "$assets/music/theme_calm.ogg" -1
 enc "$tmp/theme_bright.wav" "$assets/music/theme_bright.ogg" -1
+
+# the soundtrack the main menu's extras copy out: the first seconds of each tune as MP3
+mkdir -p "$assets/extras/music"
+mp3() { # mp3 wav out.mp3 seconds
+  ffmpeg -nostdin -loglevel error -y -i "$1" -t "$3" -af "afade=t=out:st=$(($3 - 1)):d=1" \
+    -c:a libmp3lame -b:a 64k -ac 1 -map_metadata -1 -fflags +bitexact -flags:a +bitexact "$2"
+}
+mp3 "$tmp/theme_calm.wav" "$assets/extras/music/track_1.mp3" 6
+mp3 "$tmp/theme_bright.wav" "$assets/extras/music/track_2.mp3" 6
 echo "sounds and music written"

@@ -16,6 +16,7 @@
 #include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/collector_state.h"
+#include "states/menu_extras.h"
 #include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/editbox.h"
@@ -106,18 +107,33 @@ bool ValidatePlayerNameCommand(enEventType, cObject*) {
   return true;
 }
 
-// TODO: the extras (concept art, wallpapers, soundtrack) bring these bodies; until then a call
-// only leaves a debug line.
-bool ExtraPending(const char* name) {
-  pfWriteDbg("main menu: %s: the extras are not available yet\n", name);
+// The extras: they work on the menu screen's tree.
+bool NextConceptArt(enEventType, cObject*) {
+  MenuExtras::PageNamed(MenuRoot(), "concept_arts", true, false);
   return true;
 }
-bool NextConceptArt(enEventType, cObject*) { return ExtraPending("NextConceptArt"); }
-bool PrevConceptArt(enEventType, cObject*) { return ExtraPending("PrevConceptArt"); }
-bool NextWallpaper(enEventType, cObject*) { return ExtraPending("NextWallpaper"); }
-bool PrevWallpaper(enEventType, cObject*) { return ExtraPending("PrevWallpaper"); }
-bool SetWallpaper(enEventType, cObject*) { return ExtraPending("SetWallpaper"); }
-bool SaveMusic(enEventType, cObject*) { return ExtraPending("SaveMusic"); }
+bool PrevConceptArt(enEventType, cObject*) {
+  MenuExtras::PageNamed(MenuRoot(), "concept_arts", false, false);
+  return true;
+}
+bool NextWallpaper(enEventType, cObject*) {
+  MenuExtras::PageNamed(MenuRoot(), "wallpapers", true, true);
+  return true;
+}
+bool PrevWallpaper(enEventType, cObject*) {
+  MenuExtras::PageNamed(MenuRoot(), "wallpapers", false, false);
+  return true;
+}
+bool SetWallpaper(enEventType, cObject*) {
+  const auto& config = gApplication->config;
+  MenuExtras::SetWallpaper(MenuRoot(), Controller(), int(config.desktopWidth),
+                           int(config.desktopHeight));
+  return true;
+}
+bool SaveMusic(enEventType, cObject*) {
+  MenuExtras::SaveMusic(MenuRoot(), Controller());
+  return true;
+}
 }  // namespace
 
 cMainMenuState::cMainMenuState() {

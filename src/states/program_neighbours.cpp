@@ -2,6 +2,7 @@
 
 #include "states/achievements_state.h"
 #include "states/collections_state.h"
+#include "states/credits_state.h"
 #include "states/custom_mg_state.h"
 #include "states/cutscene_player.h"
 #include "states/cutscene_state.h"
@@ -80,3 +81,5 @@ void cProgramNeighbourServices::AddCollectionItem(const std::string& collection,
 void cProgramNeighbourServices::AddMoney(int amount, cObject* sender) {
   if (cShopState* shop = GetShopState()) shop->AddMoney(amount, sender);
 }
+
+void cProgramNeighbourServices::LoadCredits(const std::string& file) { ::LoadCredits(file); }

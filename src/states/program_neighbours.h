@@ -24,6 +24,8 @@ class cProgramNeighbourServices : public iNeighbourServices {
   void AddMoney(int amount, cObject* sender) override;
   // The cut-scene state (8) starts the file; false when it is not registered.
   bool StartCutscene(const std::string& file) override;
+  // The credits data the credits state builds its column from.
+  void LoadCredits(const std::string& file) override;
 };
 
 // Installs the program's services (one static instance) for NeighbourServices().

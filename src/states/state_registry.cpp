@@ -6,6 +6,7 @@
 #include "states/achievements_state.h"
 #include "states/collector_state.h"
 #include "states/collections_state.h"
+#include "states/credits_state.h"
 #include "states/custom_mg_state.h"
 #include "states/cutscene_state.h"
 #include "states/game_state.h"
@@ -93,7 +94,7 @@ const tGameStateFactory kMainFactories[] = {
     Make<cHOCollector>,
     MakePlain<kStateMatch3Collapse>,
     Make<cShopState>,
-    MakePlain<kStateCredits>,
+    Make<cCreditsState>,
 };
 static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 }  // namespace

@@ -69,6 +69,7 @@ class Game:
         os.makedirs(home, exist_ok=True)
         self.scratch = os.path.join(artefacts, "scratch")
         os.makedirs(self.scratch, exist_ok=True)
+        self.documents = os.path.join(artefacts, "documents")
 
     # ---- X server ----
     def start_x(self):
@@ -90,6 +91,10 @@ class Game:
         e["XDG_DATA_HOME"] = self.home
         e["ALSOFT_DRIVERS"] = "null"
         e["KS_NO_MESSAGE_BOX"] = "1"  # an error box is logged, never left waiting on screen
+        # the extras copy into the documents folder: one of the run's own; the desktop's
+        # wallpaper is only logged, never changed
+        e["XDG_DOCUMENTS_DIR"] = self.documents
+        e["KS_NO_DESKTOP_WALLPAPER"] = "1"
         e.pop("SDL_VIDEODRIVER", None)
         return e
 
