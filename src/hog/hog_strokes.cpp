@@ -101,8 +101,10 @@ void cHogState::UpdateStrokes(float dt) {
 }
 
 void cHogState::DrawListOverlay(cObject* panel) {
-  auto* hog = gApplication ? dynamic_cast<cHogState*>(gApplication->currentState) : nullptr;
-  if (!hog || !panel) return;
+  // The callback stays on the panel after the scene is left; it draws only in a scene.
+  cHogState* hog = GetHogState();
+  if (!hog || !panel || !gApplication || !dynamic_cast<cHogState*>(gApplication->currentState))
+    return;
   const float alpha = panel->GetDrawAlpha();
   for (const stStroke& stroke : hog->strokes) {
     if (!stroke.texture || stroke.time < 0 || stroke.drawnWidth <= 0) continue;

@@ -10,6 +10,7 @@
 #include "panels/hint.h"
 #include "panels/inventory.h"
 #include "panels/multiclick_penalty.h"
+#include "platform/framework/null_renderer.h"
 #include "platform/framework/text_graphic.h"
 #include "widgets/static_text.h"
 
@@ -86,24 +87,24 @@ class HogTest : public GameStateTest {
 };
 
 TEST_F(HogTest, AGroupCountsDownThenIsStruckOut) {
-  cHogState* hog = Enter(Scene(Pickable("coin_1", "pickable_group='coins'") + Pickable("cup") +
-                               Pickable("coin_2", "pickable_group='coins'") +
-                               Pickable("coin_3", "pickable_group='coins'")));
+  cHogState* hog = Enter(Scene(Pickable("pebble_1", "pickable_group='pebbles'") + Pickable("cup") +
+                               Pickable("pebble_2", "pickable_group='pebbles'") +
+                               Pickable("pebble_3", "pickable_group='pebbles'")));
   ASSERT_NE(hog, nullptr);
   ASSERT_EQ(hog->listSlots.size(), 4u);
   EXPECT_TRUE(Gui("ho_words")->IsVisible());
   EXPECT_FALSE(Gui("inventory")->IsVisible());
   EXPECT_EQ(hog->total, 4);
-  EXPECT_EQ(SlotText(0), "coins_03");
+  EXPECT_EQ(SlotText(0), "pebbles_03");
   EXPECT_EQ(SlotText(1), "cup");
   EXPECT_FALSE(Slot(2)->IsVisible()) << "a slot without an entry hides";
 
-  Click("coin_2");
-  EXPECT_EQ(SlotText(0), "coins_02");
-  Click("coin_1");
-  EXPECT_EQ(SlotText(0), "coins_01");
+  Click("pebble_2");
+  EXPECT_EQ(SlotText(0), "pebbles_02");
+  Click("pebble_1");
+  EXPECT_EQ(SlotText(0), "pebbles_01");
   EXPECT_EQ(StrokesOn(0), 0);
-  Click("coin_3");
+  Click("pebble_3");
   EXPECT_EQ(hog->found, 3);
   EXPECT_EQ(StrokesOn(0), 1) << "the complete group is struck out";
   EXPECT_EQ(Slot(0)->GetTextGraphic()->GetColor(), RO50::TColor(0, 1, 0, 1));
@@ -112,7 +113,7 @@ TEST_F(HogTest, AGroupCountsDownThenIsStruckOut) {
 
   // A refresh with texts asks for the complete group's "_00" text and keeps one stroke.
   hog->RefreshList(true);
-  EXPECT_EQ(SlotText(0), "coins_00");
+  EXPECT_EQ(SlotText(0), "pebbles_00");
   EXPECT_EQ(StrokesOn(0), 1);
   for (int i = 0; i < 5; ++i) hog->RefreshList(true);
   EXPECT_EQ(StrokesOn(0), 1) << "every landing once added one more stroke";
@@ -404,6 +405,30 @@ TEST_F(HogTest, OnlyUniqueIsSentOncePerRunAndKeepsOneStroke) {
     controller->SetFlag("cellarshow_only_unique", false);
   }
   EXPECT_EQ(sent, 1);
+}
+
+// The list panel draws the strokes over its slots: as much of the picture as is drawn, and
+// nothing once the scene is left (the panel keeps its callback).
+TEST_F(HogTest, TheListPanelDrawsItsStrokesWhileTheSceneIsCurrent) {
+  Enter(SixSingles());
+  Click("a");
+  Frames(5, 0.05f);
+  cObject* panel = Gui("ho_words");
+  auto strokeDraws = [&] {
+    RO50::NullRenderer::ClearDraws();
+    panel->Draw();
+    std::vector<RO50::TDrawRecord> out;
+    for (const RO50::TDrawRecord& d : RO50::NullRenderer::Draws())
+      if (d.kind == RO50::TDrawRecord::kSprite && d.srcRect.Height() == 4) out.push_back(d);
+    return out;
+  };
+  std::vector<RO50::TDrawRecord> draws = strokeDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].srcRect.Width(), 4) << "half of the 8 pixels after 0.25 of 0.5 s";
+  SwitchTo(kStatePlay);
+  panel->SetVisible(true, 0, false);
+  GetHogState()->AddStroke(Slot(0), true, 0);
+  EXPECT_TRUE(strokeDraws().empty());
 }
 
 TEST_F(HogTest, LeavingGivesTheInventoryBack) {
