@@ -3,8 +3,8 @@ the ladder, the list takes the inventory bar's place with four of its six entrie
 count of things left; the lantern found is struck out and, with entries waiting, the quill
 takes its slot; two coins count the coins' entry down, the teapot hands its slot to the clock.
 Quit and Play again: the attic comes back with what remains. The last coin strikes the coins
-out for good (nothing waits any more); the rest completes the scene: the skylight opens and
-the save holds complete_hog_attic."""
+out for good (nothing waits any more); the hint points at the quill, the last thing left; the
+rest completes the scene: the skylight opens and the save holds complete_hog_attic."""
 
 # Where the attic's things lie (the centres of their pictures).
 LANTERN = (150, 342)
@@ -13,6 +13,7 @@ TEAPOT = (485, 412)
 HAT = (748, 515)
 CLOCK = (885, 215)
 QUILL = (250, 165)
+HINT = (964, 690)                     # the GUI's hint, bottom right
 
 
 def enter_attic(s, pd):
@@ -37,12 +38,14 @@ def pick_first_half(s, pd):
 
 
 def pick_the_rest(s, pd):
-    """The last coin (its entry struck out and kept), then the hat, the clock and the quill:
-    the scene completes and the skylight opens."""
+    """The last coin (its entry struck out and kept), then the hat and the clock; the hint
+    points at the quill, which is picked too: the scene completes and the skylight opens."""
     pick(s, COINS[2])
     s.step("attic-coins-struck")
-    for where in (HAT, CLOCK, QUILL):
-        pick(s, where)
+    pick(s, HAT)
+    pick(s, CLOCK)
+    s.click(*HINT)                    # the hint flies to the quill, the one thing left
+    pick(s, QUILL)
     s.step("attic-complete", timeout=30)
 
 
@@ -56,8 +59,8 @@ def run_hog_attic(s, pd):
     s.quit()
 
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the saved game resumes in the attic
-    s.step("attic-resumed")
+    # Play: the saved game resumes in the attic (the menu may still be taking its first click)
+    s.click_until("attic-resumed", 508, 427)
     pick_the_rest(s, pd)
     s.quit()
     flags = s.saved()["flags"]
