@@ -264,6 +264,26 @@ TEST_F(HogTest, FastPickStreaksCountTheirAwards) {
   EXPECT_EQ(Award("award_ho_fast_picking_5"), 1);
 }
 
+// With the scene's awards off, fast picks of listed entries still count (and count their
+// awards); picks of the unique entry start the streak again.
+TEST_F(HogTest, AwardsOffStopOnlyTheUniqueEntrysStreak) {
+  cHogState* hog = Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c") +
+                               Pickable("unique_d", "pickable_group='unique_set'") +
+                               Pickable("unique_e", "pickable_group='unique_set'")));
+  hog->awardsEnabled = false;
+  Click("a");
+  clockMs += 300;
+  Click("b");
+  clockMs += 300;
+  Click("c");
+  EXPECT_EQ(hog->fastPickStreak, 2);
+  EXPECT_EQ(Award("award_ho_fast_picking"), 1);
+  clockMs += 300;
+  Click("unique_d");
+  EXPECT_EQ(hog->found, 4) << "the unique entry is picked all the same";
+  EXPECT_EQ(hog->fastPickStreak, 0);
+}
+
 TEST_F(HogTest, CompletionRaisesTheFlagEventsAndAwards) {
   cHogState* hog = Enter(Scene(Pickable("a") + Pickable("b")));
   Click("a");
