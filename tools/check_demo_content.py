@@ -42,7 +42,9 @@ COMMANDS = {"FinishLoading", "Play", "PlayCE", "ExitGame", "SaveProfiles", "Open
             "ValidatePlayerName", "LaunchMinigame", "LaunchHO",
             # the mini-game base
             "StartMinigame", "EndMinigame", "ResetMinigame", "CompleteMinigame", "ShowHelp",
-            "ShowHint", "ShowMinigameGUI", "HideMinigameGUI"} | set("""ChangeDifficulty
+            "ShowHint", "ShowMinigameGUI", "HideMinigameGUI",
+            # the classic hidden-object scene
+            "PickObject", "ShowOnlyUnique"} | set("""ChangeDifficulty
 UpdateDifficultySettings
 ShowTutorialOn ShowTutorialOff ShowMapObjectivesOn ShowMapObjectivesOff ShowInterestAreasOn
 ShowInterestAreasOff ShowPlusIndicatorOn ShowPlusIndicatorOff ShowContextualCursorsOn

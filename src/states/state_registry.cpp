@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "hog/hog_state.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/collector_state.h"
@@ -80,7 +81,7 @@ cGameState* MakeMinigame() {
 // The main states, in their creation order.
 const tGameStateFactory kMainFactories[] = {
     Make<cPlayState>,
-    MakePlain<kStateHog>,
+    Make<cHogState>,
     MakePlain<kStateHogByForm>,
     MakePlain<kStateHogPairs>,
     Make<cAchievementsState>,

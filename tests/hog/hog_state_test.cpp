@@ -1,0 +1,464 @@
+// The classic hidden-object scene on the registered states, a real controller and in-memory
+// scenes: list entries and their texts, the queue behind the slots, strokes and their hand-over,
+// fast picks, completion with its flags and awards, the hint's candidates and the only-unique
+// phase.
+#include "hog/hog_state.h"
+
+#include <algorithm>
+
+#include "game_state_test_kit.h"
+#include "panels/hint.h"
+#include "panels/inventory.h"
+#include "panels/multiclick_penalty.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/text_graphic.h"
+#include "widgets/static_text.h"
+
+namespace {
+
+// A listed object: clicking it calls PickObject.
+std::string Pickable(const std::string& name, const std::string& more = "") {
+  return "<object name='" + name + "' pickable='true' " + more +
+         "><event type='OnMouseClick'><action type='PickObject'/></event></object>";
+}
+
+std::string Scene(const std::string& objects, const std::string& name = "attic") {
+  return "<object name='" + name + "'><event type='OnComplete'/><event type='OnMessage'/>" +
+         objects + "</object>";
+}
+
+// Six single objects a..f.
+std::string SixSingles() {
+  std::string objects;
+  for (const char* n : {"a", "b", "c", "d", "e", "f"}) objects += Pickable(n);
+  return Scene(objects);
+}
+
+class HogTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    RegisterObjectKind(GUI::cStaticText::kKind,
+                       []() -> cObject* { return new GUI::cStaticText(); });
+    StartGame("hog/game_settings.xml");
+    cHogState::onlyUniqueSent = false;
+  }
+  void TearDown() override {
+    GameStateTest::TearDown();
+    RegisterObjectKind(GUI::cStaticText::kKind, nullptr);
+  }
+  // The scene as the current location `id`, entered from the play state.
+  cHogState* Enter(const std::string& scene, const std::string& id = "attic") {
+    if (gApplication->currentState) SwitchTo(kStatePlay);
+    SetLocation(scene);
+    controller->SetCurrentLocationName(id);
+    SwitchTo(kStatePlay);
+    SwitchTo(kStateHog);
+    return GetHogState();
+  }
+  void Click(const std::string& name) {
+    cObject* o = location->FindChild(name, true);
+    ASSERT_NE(o, nullptr) << name;
+    o->OnEvent(OnMouseClick, false);
+  }
+  GUI::cStaticText* Slot(int i) {
+    return dynamic_cast<GUI::cStaticText*>(Gui("word_" + std::to_string(i + 1)));
+  }
+  std::string SlotText(int i) { return Slot(i)->GetTextGraphic()->GetText(); }
+  int StrokesOn(int i) {
+    cHogState* hog = GetHogState();
+    return int(std::count_if(hog->strokes.begin(), hog->strokes.end(),
+                             [&](const stStroke& s) { return s.slot == Slot(i); }));
+  }
+  static int Award(const std::string& name) {
+    const stAward* award = GetAchievementsState()->FindAward(name);
+    return award ? award->count : -1;
+  }
+  bool HeardMessage(const std::string& object, const std::string& flag) {
+    return std::any_of(recorder.records.begin(), recorder.records.end(), [&](const auto& r) {
+      return r.object == object && r.event == OnMessage &&
+             std::find(r.flags.begin(), r.flags.end(), flag) != r.flags.end();
+    });
+  }
+  bool Heard(const std::string& object, int event) {
+    return std::any_of(recorder.records.begin(), recorder.records.end(),
+                       [&](const auto& r) { return r.object == object && r.event == event; });
+  }
+};
+
+TEST_F(HogTest, AGroupCountsDownThenIsStruckOut) {
+  cHogState* hog = Enter(Scene(Pickable("pebble_1", "pickable_group='pebbles'") + Pickable("cup") +
+                               Pickable("pebble_2", "pickable_group='pebbles'") +
+                               Pickable("pebble_3", "pickable_group='pebbles'")));
+  ASSERT_NE(hog, nullptr);
+  ASSERT_EQ(hog->listSlots.size(), 4u);
+  EXPECT_TRUE(Gui("ho_words")->IsVisible());
+  EXPECT_FALSE(Gui("inventory")->IsVisible());
+  EXPECT_EQ(hog->total, 4);
+  EXPECT_EQ(SlotText(0), "pebbles_03");
+  EXPECT_EQ(SlotText(1), "cup");
+  EXPECT_FALSE(Slot(2)->IsVisible()) << "a slot without an entry hides";
+
+  Click("pebble_2");
+  EXPECT_EQ(SlotText(0), "pebbles_02");
+  Click("pebble_1");
+  EXPECT_EQ(SlotText(0), "pebbles_01");
+  EXPECT_EQ(StrokesOn(0), 0);
+  Click("pebble_3");
+  EXPECT_EQ(hog->found, 3);
+  EXPECT_EQ(StrokesOn(0), 1) << "the complete group is struck out";
+  EXPECT_EQ(Slot(0)->GetTextGraphic()->GetColor(), RO50::TColor(0, 1, 0, 1));
+  EXPECT_EQ(Slot(1)->GetTextGraphic()->GetColor(), RO50::TColor(1, 1, 1, 1));
+  EXPECT_TRUE(Slot(1)->IsShadowOn());
+
+  // A refresh with texts asks for the complete group's "_00" text and keeps one stroke.
+  hog->RefreshList(true);
+  EXPECT_EQ(SlotText(0), "pebbles_00");
+  EXPECT_EQ(StrokesOn(0), 1);
+  for (int i = 0; i < 5; ++i) hog->RefreshList(true);
+  EXPECT_EQ(StrokesOn(0), 1) << "every landing once added one more stroke";
+}
+
+TEST_F(HogTest, WaitingEntriesAndTheRemainingCounter) {
+  cHogState* hog = Enter(SixSingles());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SlotText(i), std::string(1, char('a' + i)));
+  cObject* counter = Gui("ho_objects_cnt");
+  EXPECT_TRUE(counter->IsVisible());
+  EXPECT_EQ(dynamic_cast<GUI::cStaticText*>(counter)->GetTextGraphic()->GetText(), "6");
+  EXPECT_EQ(hog->queue.size(), 6u);
+
+  Click("e");  // a waiting entry: picked without a slot
+  EXPECT_EQ(hog->found, 1);
+  Frames(1, 0.05f);
+  EXPECT_EQ(dynamic_cast<GUI::cStaticText*>(counter)->GetTextGraphic()->GetText(), "5");
+  Click("d");
+  Click("c");
+  Frames(1, 0.05f);
+  EXPECT_FALSE(counter->IsVisible()) << "three left for four slots";
+}
+
+// stroke_duration 0.5, frames of 0.05 s: slot 2's stroke is whole after 10 frames; the sixth
+// entry takes the slot 0.4 s later (within a frame), never while the stroke draws.
+TEST_F(HogTest, AWholeStrokeHandsItsSlotToTheLastWaitingEntry) {
+  cHogState* hog = Enter(SixSingles());
+  Click("b");
+  ASSERT_EQ(StrokesOn(1), 1);
+  const stStroke& stroke = hog->strokes.front();
+  EXPECT_EQ(stroke.width, 8);
+  EXPECT_EQ(stroke.drawnWidth, 0);
+  Frames(5, 0.05f);
+  EXPECT_EQ(hog->strokes.front().drawnWidth, 4) << "half drawn";
+  Frames(5, 0.05f);
+  EXPECT_EQ(hog->strokes.front().drawnWidth, 8) << "whole";
+  EXPECT_EQ(SlotText(1), "b");
+  Frames(7, 0.05f);  // 0.35 s after it is whole
+  EXPECT_EQ(SlotText(1), "b");
+  EXPECT_EQ(StrokesOn(1), 1);
+  Frames(2, 0.05f);  // 0.45 s
+  EXPECT_EQ(SlotText(1), "f");
+  EXPECT_EQ(StrokesOn(1), 0);
+  EXPECT_EQ(hog->queue.size(), 5u);
+  EXPECT_EQ(hog->items[hog->queue[1]].name, "f") << "the last entry moved into the freed place";
+}
+
+TEST_F(HogTest, WithNoneWaitingAStrokeStays) {
+  cHogState* hog = Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c")));
+  Click("b");
+  Frames(100, 0.05f);
+  EXPECT_EQ(SlotText(1), "b");
+  ASSERT_EQ(StrokesOn(1), 1);
+  EXPECT_EQ(hog->strokes.front().drawnWidth, 8);
+}
+
+// In "cellar" the location's node gives stroke_duration 0 and its own visible colour: the
+// stroke is whole at once; without any stroke picture the slot is still handed on.
+TEST_F(HogTest, InstantStrokesAndStrokesWithoutPicture) {
+  for (bool withPicture : {true, false}) {
+    const std::string label = withPicture ? "with picture" : "without picture";
+    cHogState* hog = Enter(SixSingles(), "cellar");
+    ASSERT_NE(hog, nullptr);
+    EXPECT_EQ(hog->strokeDuration, 0) << label;
+    EXPECT_NEAR(Slot(0)->GetTextGraphic()->GetColor().r, 0.2f, 1e-6) << label;
+    hog->useUniqueTextPlace = false;  // the cellar's list uses every slot here
+    hog->RefreshList(true);
+    if (!withPicture) hog->strokeTextures.clear();
+    Click("a");
+    ASSERT_EQ(StrokesOn(0), 1) << label;
+    Frames(1, 0.05f);
+    EXPECT_EQ(hog->strokes.front().drawnWidth, withPicture ? 8 : 0) << "whole at its first frame";
+    Frames(6, 0.05f);
+    EXPECT_EQ(SlotText(0), "a") << label;
+    Frames(2, 0.05f);
+    EXPECT_EQ(SlotText(0), "f") << label;
+    GetHogState()->Reset();  // the settings are read again on the next entry
+  }
+}
+
+TEST_F(HogTest, AResumedSceneKeepsItsProgress) {
+  SetLocation(SixSingles());
+  controller->SetCurrentLocationName("attic");
+  for (const char* n : {"a", "b", "c"}) location->FindChild(n, true)->SetPicked(true);
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateHog);
+  cHogState* hog = GetHogState();
+  EXPECT_EQ(hog->found, 3);
+  EXPECT_EQ(hog->total, 6);
+  // Complete entries leave the queue while it is longer than the slots, the last entry
+  // taking each freed place.
+  EXPECT_EQ(SlotText(0), "f");
+  EXPECT_EQ(SlotText(1), "e");
+  EXPECT_EQ(SlotText(2), "c");
+  EXPECT_EQ(SlotText(3), "d");
+  EXPECT_EQ(StrokesOn(2), 1) << "a complete entry shown is struck out at once";
+  EXPECT_EQ(hog->strokes.front().drawnWidth, 8);
+}
+
+TEST_F(HogTest, ToolsAreCollectedAfreshOnEveryEntry) {
+  cHogState* hog = Enter(Scene(Pickable("a") + "<object name='hook' tool='true'/>"));
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateHog);
+  EXPECT_EQ(hog->tools.size(), 1u);
+}
+
+// Gaps between two picks: strictly between 100 and 2000 ms keep the streak going.
+TEST_F(HogTest, FastPickGaps) {
+  struct stCase {
+    uint32_t gap;
+    int streak;
+  };
+  const stCase cases[] = {{100, 0}, {101, 1}, {1999, 1}, {2000, 0}};
+  for (const stCase& c : cases) {
+    cHogState* hog = Enter(SixSingles());
+    Click("a");
+    clockMs += c.gap;
+    Click("b");
+    EXPECT_EQ(hog->fastPickStreak, c.streak) << "gap " << c.gap;
+  }
+}
+
+TEST_F(HogTest, FastPickStreaksCountTheirAwards) {
+  std::string objects;
+  for (int i = 0; i < 12; ++i) objects += Pickable("o" + std::to_string(i));
+  cHogState* hog = Enter(Scene(objects));
+  const uint32_t first = clockMs;
+  Click("o0");
+  EXPECT_EQ(hog->fastPickStreak, 0);
+  const uint32_t after[] = {150, 300, 500, 700, 900};
+  const char* const awards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
+                                "award_ho_fast_picking_3", "award_ho_fast_picking_4"};
+  for (int i = 0; i < 5; ++i) {
+    clockMs = first + after[i];
+    Click("o" + std::to_string(i + 1));
+    EXPECT_EQ(hog->fastPickStreak, i + 1);
+    for (int a = 0; a < 4; ++a)
+      EXPECT_EQ(Award(awards[a]), a + 2 <= i + 1 ? 1 : 0) << "streak " << i + 1 << " " << awards[a];
+  }
+  for (int i = 6; i <= 9; ++i) {
+    clockMs += 200;
+    Click("o" + std::to_string(i));
+    EXPECT_EQ(Award("award_ho_fast_picking_5"), 0) << "streak " << hog->fastPickStreak;
+  }
+  clockMs += 200;
+  Click("o10");
+  EXPECT_EQ(hog->fastPickStreak, 10);
+  EXPECT_EQ(Award("award_ho_fast_picking_5"), 1);
+}
+
+// With the scene's awards off, fast picks of listed entries still count (and count their
+// awards); picks of the unique entry start the streak again.
+TEST_F(HogTest, AwardsOffStopOnlyTheUniqueEntrysStreak) {
+  cHogState* hog = Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c") +
+                               Pickable("unique_d", "pickable_group='unique_set'") +
+                               Pickable("unique_e", "pickable_group='unique_set'")));
+  hog->awardsEnabled = false;
+  Click("a");
+  clockMs += 300;
+  Click("b");
+  clockMs += 300;
+  Click("c");
+  EXPECT_EQ(hog->fastPickStreak, 2);
+  EXPECT_EQ(Award("award_ho_fast_picking"), 1);
+  clockMs += 300;
+  Click("unique_d");
+  EXPECT_EQ(hog->found, 4) << "the unique entry is picked all the same";
+  EXPECT_EQ(hog->fastPickStreak, 0);
+}
+
+TEST_F(HogTest, CompletionRaisesTheFlagEventsAndAwards) {
+  cHogState* hog = Enter(Scene(Pickable("a") + Pickable("b")));
+  Click("a");
+  Frames(1, 0.05f);
+  Click("b");
+  EXPECT_TRUE(hog->allFound);
+  EXPECT_FALSE(controller->IsInputAllowed()) << "the last pick locks the input";
+  EXPECT_FALSE(controller->clickPenalty->enabled);
+  recorder.Clear();
+  Frames(1, 0.05f);
+  EXPECT_TRUE(controller->GetFlag("complete_attic"));
+  EXPECT_TRUE(controller->IsInputAllowed());
+  EXPECT_TRUE(Heard("attic", OnComplete));
+  EXPECT_TRUE(HeardMessage("gui_root", "$match3_btn_hide"));
+  EXPECT_FALSE(hog->allFound);
+  EXPECT_EQ(Award("award_ho_without_hint_1"), 1);
+  EXPECT_EQ(Award("award_ho_without_hint_5"), 1);
+  EXPECT_EQ(Award("award_ho_without_missclick"), 0) << "normal mode";
+  recorder.Clear();
+  Frames(3, 0.05f);
+  EXPECT_FALSE(Heard("attic", OnComplete)) << "the scene completes once";
+}
+
+TEST_F(HogTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
+  cHogState* hog = Enter(Scene(Pickable("a")));
+  gApplication->stateHistory = {GetGameState(kStateHOCollector)};
+  recorder.Clear();
+  Click("a");
+  Frames(1, 0.05f);
+  EXPECT_FALSE(controller->GetFlag("complete_attic"));
+  EXPECT_FALSE(Heard("attic", OnComplete));
+  EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
+  EXPECT_TRUE(controller->IsInputAllowed()) << "the collector gets the input back";
+  EXPECT_EQ(gApplication->requestedStateId, kStateHOCollector);
+  EXPECT_FALSE(hog->allFound);
+}
+
+TEST_F(HogTest, MissClickAwardsByModeAndPenalty) {
+  struct stCase {
+    const char* mode;  // flag set, or none
+    bool penalty;
+    int awarded;
+  };
+  const stCase cases[] = {{"", false, 0},
+                          {"advanced_mode", false, 1},
+                          {"expert_mode", false, 1},
+                          {"expert_mode", true, 0}};
+  for (const stCase& c : cases) {
+    for (const char* flag : {"advanced_mode", "expert_mode"}) controller->SetFlag(flag, false);
+    if (*c.mode) controller->SetFlag(c.mode, true);
+    for (const char* a : {"award_ho_without_missclick", "award_ho_without_missclick_4"})
+      GetAchievementsState()->FindAward(a)->count = 0;
+    cHogState* hog = Enter(Scene(Pickable("a")));
+    if (c.penalty) hog->penaltyList.push_back(location.get());
+    Click("a");
+    Frames(1, 0.05f);
+    EXPECT_EQ(Award("award_ho_without_missclick"), c.awarded) << c.mode << " " << c.penalty;
+    EXPECT_EQ(Award("award_ho_without_missclick_4"), c.awarded) << c.mode << " " << c.penalty;
+  }
+}
+
+TEST_F(HogTest, AHintOnACandidateCostsTheWithoutHintAwards) {
+  cHogState* hog = Enter(Scene(Pickable("a")));
+  controller->hint->rechargeElapsed = controller->hint->rechargeTime;
+  ASSERT_TRUE(Command("ShowHint"));
+  EXPECT_EQ(controller->hint->linkObject, location->FindChild("a", true));
+  EXPECT_EQ(hog->hintedScenes.size(), 1u);
+  Click("a");
+  Frames(1, 0.05f);
+  EXPECT_TRUE(controller->GetFlag("complete_attic"));
+  EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
+}
+
+TEST_F(HogTest, HintCandidatesLeaveOutWhatCannotBeClicked) {
+  struct stCase {
+    const char* label;
+    std::string object;
+    void (*change)(cObject*);
+    bool candidate;
+  };
+  const stCase cases[] = {
+      {"open", Pickable("x"), nullptr, true},
+      {"picked", Pickable("x"), [](cObject* o) { o->SetPicked(true); }, false},
+      {"disabled", Pickable("x"), [](cObject* o) { o->SetEnabled(false, false); }, false},
+      {"hidden", Pickable("x"), [](cObject* o) { o->SetVisible(false, 0, false); }, false},
+      {"hidden parent", Pickable("x"),
+       [](cObject* o) { o->GetParent()->SetVisible(false, 0, false); }, false},
+      {"priority 0", Pickable("x", "hint_priority='0'"), nullptr, false},
+      {"tool", Pickable("x", "tool='true'"), nullptr, false},
+      {"no command call", "<object name='x' pickable='true'><event type='OnMouseClick'>"
+                          "<action type='SetFlag' flag='f' value='true'/></event></object>",
+       nullptr, false},
+  };
+  for (const stCase& c : cases) {
+    cHogState* hog =
+        Enter(Scene("<object name='shelf'>" + c.object + "</object>" + Pickable("y")));
+    cObject* x = location->FindChild("x", true);
+    if (c.change) c.change(x);
+    const std::vector<cObject*> candidates = hog->CollectHintCandidates();
+    const bool listed = std::find(candidates.begin(), candidates.end(), x) != candidates.end();
+    EXPECT_EQ(listed, c.candidate) << c.label;
+  }
+}
+
+TEST_F(HogTest, TheToolFallbackLeavesTheInventoryAsItWas) {
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  controller->inventory.AddItem("inv_key", 1, false);
+  cGraphics* key = controller->inventory.FindItemGraphics("inv_key");
+  ASSERT_NE(key, nullptr);
+  cHogState* hog = Enter(Scene(Pickable("a", "hint_priority='0'") +
+                               "<object name='hook' tool='true'><event type='OnMouseClick'>"
+                               "<action type='AddToInventory' item='inv_key'/></event></object>"));
+  ASSERT_TRUE(hog->CollectHintCandidates().empty());
+  controller->hint->rechargeElapsed = controller->hint->rechargeTime;
+  Command("ShowHint");
+  EXPECT_EQ(controller->inventory.GetItemCount(controller->inventory.FindItemGraphics("inv_key")), 1);
+  EXPECT_EQ(controller->inventory.FindItemGraphics("inv_lamp"), nullptr);
+}
+
+// The cellar lists its unique entry in the last slot once ShowOnlyUnique has run; the message
+// goes once per program run, whatever the scenes.
+TEST_F(HogTest, OnlyUniqueIsSentOncePerRunAndKeepsOneStroke) {
+  int sent = 0;
+  for (const char* scene : {"cellar", "vault"}) {
+    cHogState* hog = Enter(Scene(Pickable("a") + Pickable("unique_ring"), scene), "cellar");
+    hog->useUniqueTextPlace = true;
+    recorder.Clear();
+    Command("ShowOnlyUnique");
+    EXPECT_TRUE(controller->GetFlag("cellarshow_only_unique"));
+    Click("a");
+    Frames(100, 0.05f);
+    sent += int(HeardMessage(scene, "$only_unique"));
+    EXPECT_EQ(SlotText(3), "unique_ring") << scene;
+    EXPECT_FALSE(Slot(0)->IsVisible()) << scene;
+    Click("unique_ring");
+    Frames(100, 0.05f);
+    EXPECT_EQ(StrokesOn(3), 1) << scene;
+    EXPECT_EQ(hog->strokes.size(), 1u) << scene;
+    controller->SetFlag("cellarshow_only_unique", false);
+  }
+  EXPECT_EQ(sent, 1);
+}
+
+// The list panel draws the strokes over its slots: as much of the picture as is drawn, and
+// nothing once the scene is left (the panel keeps its callback).
+TEST_F(HogTest, TheListPanelDrawsItsStrokesWhileTheSceneIsCurrent) {
+  Enter(SixSingles());
+  Click("a");
+  Frames(5, 0.05f);
+  cObject* panel = Gui("ho_words");
+  auto strokeDraws = [&] {
+    RO50::NullRenderer::ClearDraws();
+    panel->Draw();
+    std::vector<RO50::TDrawRecord> out;
+    for (const RO50::TDrawRecord& d : RO50::NullRenderer::Draws())
+      if (d.kind == RO50::TDrawRecord::kSprite && d.srcRect.Height() == 4) out.push_back(d);
+    return out;
+  };
+  std::vector<RO50::TDrawRecord> draws = strokeDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].srcRect.Width(), 4) << "half of the 8 pixels after 0.25 of 0.5 s";
+  SwitchTo(kStatePlay);
+  panel->SetVisible(true, 0, false);
+  GetHogState()->AddStroke(Slot(0), true, 0);
+  EXPECT_TRUE(strokeDraws().empty());
+}
+
+TEST_F(HogTest, LeavingGivesTheInventoryBack) {
+  Enter(SixSingles());
+  EXPECT_FALSE(Gui("panel")->IsEnabled());
+  SwitchTo(kStatePlay);
+  EXPECT_TRUE(Gui("inventory")->IsVisible());
+  EXPECT_FALSE(Gui("ho_words")->IsVisible());
+  EXPECT_TRUE(Gui("panel")->IsEnabled());
+  EXPECT_TRUE(GetHogState()->strokes.empty());
+}
+
+}  // namespace
