@@ -112,7 +112,11 @@ void cMinigameMills::Enter() {
       CenterPivotOnFirstGraphic(circle.right);
     }
   }
-  ResetCircles();
+  // A puzzle solved in a saved game shows solved: its bars go home, unscrambled.
+  if (complete)
+    PutBarsHome();
+  else
+    ResetCircles();
   loaded = true;
 }
 
@@ -144,9 +148,7 @@ void cMinigameMills::Rotate(std::vector<stMillsCircle>& row, size_t index) {
   if (index + 1 < row.size()) row[index + 1].left = c.right;
 }
 
-void cMinigameMills::ResetCircles() {
-  const float time = rotationTime;
-  rotationTime = 0;
+void cMinigameMills::PutBarsHome() {
   for (auto* row : {&upper, &lower}) {
     for (stMillsCircle& circle : *row) {
       circle.left = circle.homeLeft;
@@ -162,6 +164,12 @@ void cMinigameMills::ResetCircles() {
       }
     }
   }
+}
+
+void cMinigameMills::ResetCircles() {
+  const float time = rotationTime;
+  rotationTime = 0;
+  PutBarsHome();
   // The scramble reaches circles 0 to 2 of each row; a shorter row has a gap in it.
   const bool shortRow = upper.size() < 3 || lower.size() < 3;
   if (shortRow && !m_reportedShortRow) {

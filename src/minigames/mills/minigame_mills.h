@@ -32,7 +32,7 @@ class cMinigameMills : public cMinigameState {
   enGameStateId GetStateId() const override { return kStateMinigameMills; }
   const char* GetName() const override { return "minigame_mills"; }
   // The base's Enter; on a first entry the settings and the circles, every pivot centred on
-  // its first graphic, and the scramble.
+  // its first graphic, and the scramble (none for a puzzle already complete).
   void Enter() override;
   // A new game: both rows forgotten, then the base's reset.
   void Reset() override;
@@ -47,6 +47,8 @@ class cMinigameMills : public cMinigameState {
 
   // Half a turn of circle index of row, over rotationTime seconds (at once when 0).
   void Rotate(std::vector<stMillsCircle>& row, size_t index);
+  // Every circle's own bars beside it, unturned.
+  void PutBarsHome();
   // Every bar home, then the fixed scramble of instant half-turns; "$circles_aligned" to the
   // active root.
   void ResetCircles();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/property_bag.h"
 #include "game_state_test_kit.h"
 #include "minigames/mills/minigame_mills.h"
 #include "platform/framework/debug.h"
@@ -214,6 +215,23 @@ TEST_F(MillsGame, TheSkipShowsTheSolvedMarksAndCompletes) {
   EXPECT_FLOAT_EQ(Object("l1")->GetGraphics(1)->GetFadeMaxTime(), 0.4f);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete, "$minigame_skipped"), 1u);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete), 2u);
+}
+
+// A game saved with the mills solved comes back solved: the bars stay home, unscrambled.
+TEST_F(MillsTest, ASolvedPuzzleFromASaveIsNotScrambledAgain) {
+  StartGame("minigames/chains_mills_settings.xml");
+  SetLocation(MillsRoom());
+  auto* state = dynamic_cast<cMinigameMills*>(GetGameState(kStateMinigameMills));
+  ASSERT_NE(state, nullptr);
+  cPropertyBag bag;
+  const uint8_t yes = 1;
+  bag.SetBlob(1, "complete", &yes);
+  state->LoadState(bag);
+  SwitchTo(kStateMinigameMills);
+  EXPECT_TRUE(state->complete);
+  EXPECT_EQ(Bars(state->upper), "ub0 ub1 | ub1 ub2 | ub2 ub3");
+  EXPECT_EQ(Bars(state->lower), "lb0 lb1 | lb1 lb2 | lb2 lb3");
+  EXPECT_EQ(Object("ub2")->GetPosition(), RO50::TVec2(430, 300)) << "its place in the file";
 }
 
 // Rows of two circles and a bar that is not there: each gap is passed over, the short rows
