@@ -49,6 +49,9 @@ ShowInterestAreasOff ShowPlusIndicatorOn ShowPlusIndicatorOff ShowContextualCurs
 ShowContextualCursorsOff HopPenaltyOn HopPenaltyOff HintOn HintOff GlittersOn GlittersOff
 SkipOn SkipOff SkipTimeRechargeChange HintTimeRechargeChange GlintTimeChange
 HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight""".split())
+# the crossed-chains and mills mini-games
+COMMANDS |= {"MouseDown", "MouseUp", "ClickOnReset", "ClickOnCircle", "MouseEnter", "MouseLeave",
+             "ResetMG", "EndTransform"}
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 
