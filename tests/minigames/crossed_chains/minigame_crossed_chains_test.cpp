@@ -126,6 +126,20 @@ TEST_F(CrossedChainsGame, EntryReadsTheSettingsAndPutsEveryChainAtItsStart) {
   EXPECT_EQ(RO50::pfTakeDbgCapture(), "");
 }
 
+// The node's own skip_time wins over the time the difficulty gives the base (custom mode's
+// skip recharge here).
+TEST_F(CrossedChainsTest, TheNodesSkipTimeReplacesTheDifficultys) {
+  StartGame("minigames/chains_mills_settings.xml");
+  SetLocation(kChainsRoom);
+  controller->SetFlag("custom_mode", true);
+  controller->customMode.skip = true;
+  controller->customMode.skipRecharge = 60;
+  SwitchTo(kStateMinigameCrossedChains);
+  auto* state = dynamic_cast<cMinigameCrossedChains*>(gApplication->currentState);
+  ASSERT_NE(state, nullptr);
+  EXPECT_FLOAT_EQ(state->skipTime, 4);
+}
+
 // Each button runs one vertical and one horizontal chain at a quarter turn a second, while
 // held; the others stay.
 TEST_F(CrossedChainsGame, EachButtonRunsItsTwoChains) {
