@@ -35,6 +35,7 @@ def hold_button_two(s):
 def skip_chains(s):
     s.step("chains-skip-charged", timeout=30)
     s.click(964, 692)                 # the charged skip
+    s.step("chains-snapped")          # every red link between its brackets, the chains gold
     s.step("chains-way-on")
 
 
@@ -100,6 +101,8 @@ def register(pd):
     # the skip charged: all five lamps lit above it, over this room's wall
     pd.CHECKS["chains-skip-charged"] = [(pd.MG_SKIP, pd.ref("chains_mills_skip_charged"))]
     pd.REFRESH_SETTLE["chains-skip-charged"] = 6.0
+    pd.CHECKS["chains-snapped"] = [(panel, pd.ref("chains_mills_snapped"))]
+    pd.REFRESH_SETTLE["chains-snapped"] = 1.0
     pd.CHECKS["chains-way-on"] = [(gate, pd.ref("chains_mills_gate_open"))]
     pd.CHECKS["alcove5-chains"] = [(alcove, pd.ref("chains_mills_alcove_chains"))]
     pd.CHECKS["alcove5-both"] = [(alcove, pd.ref("chains_mills_alcove_both"))]
