@@ -140,6 +140,21 @@ TEST_F(MillsGame, TwoFinishedClicksRestoreACircle) {
   EXPECT_EQ(recorder.Count("mills_room", OnMessage), 3u) << "the scramble's and two clicks'";
 }
 
+// A click during a turn starts the next half-turn from the angle reached: the wheel ends off
+// its half-turns (the content keeps clicks out while a wheel turns).
+TEST_F(MillsGame, AClickDuringATurnTurnsOnFromTheAngleReached) {
+  cObject* u1 = Object("u1");
+  mills->CallHandler("ClickOnCircle", enEventType(42), u1, nullptr);
+  Frames(10, 0.02f);
+  const float reached = u1->GetRotation();
+  EXPECT_GT(reached, 0);
+  EXPECT_LT(reached, 180);
+  Click("u1");
+  EXPECT_FLOAT_EQ(u1->GetRotation(), reached + 180);
+  EXPECT_EQ(Bars(mills->upper), kUpperScrambled) << "two half-turns' worth of bar swaps";
+  EXPECT_FALSE(cMinigameMills::IsAligned(mills->upper[1]));
+}
+
 TEST_F(MillsGame, ACircleTurnedOnceIsNotAlignedEvenWithItsOwnBars) {
   stMillsCircle circle = mills->upper[0];
   circle.left = circle.homeLeft;
