@@ -40,8 +40,7 @@ def skip_chains(s):
 
 
 def through_gate(s, step):
-    s.click(970, 400)                 # the open gate: back to the gallery
-    s.step(step)
+    s.click_until(step, 970, 400)     # the open gate: back to the gallery
 
 
 def open_mills(s):
