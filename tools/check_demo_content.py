@@ -54,6 +54,9 @@ HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRi
     # the main menu's extras and the credits
     "NextConceptArt", "PrevConceptArt", "NextWallpaper", "PrevWallpaper", "SetWallpaper",
     "SaveMusic", "MouseClick"}
+# the crossed-chains and mills mini-games
+COMMANDS |= {"MouseDown", "MouseUp", "ClickOnReset", "ClickOnCircle", "MouseEnter", "MouseLeave",
+             "ResetMG", "EndTransform"}
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 

@@ -13,6 +13,8 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/crossed_chains/minigame_crossed_chains.h"
+#include "minigames/mills/minigame_mills.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -109,7 +111,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
     MakeMinigame<kStateMinigameMatch3Swap>,
-    MakeMinigame<kStateMinigameMills>,
+    Make<cMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
     MakeMinigame<kStateMinigameWires>,
     MakeMinigame<kStateMinigameStoneFlap>,
@@ -117,7 +119,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameShip>,
     MakeMinigame<kStateMinigameTowertop>,
     MakeMinigame<kStateMinigameShiftChips>,
-    MakeMinigame<kStateMinigameCrossedChains>,
+    Make<cMinigameCrossedChains>,
     MakeMinigame<kStateMinigameRopes>,
     MakeMinigame<kStateMinigameDots>,
 };

@@ -1,0 +1,208 @@
+#include "minigames/crossed_chains/minigame_crossed_chains.h"
+
+#include <string>
+
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TVec2;
+
+namespace {
+
+// The chains a button runs: a vertical and a horizontal one, with their u/v speed per second.
+struct stButtonDrive {
+  const char* button;
+  size_t vertical;
+  TVec2 verticalDirection;
+  size_t horizontal;
+  TVec2 horizontalDirection;
+};
+const stButtonDrive kButtons[] = {
+    {"button_1", 0, {0, -0.25f}, 2, {0.25f, 0}},
+    {"button_2", 1, {0, 0.25f}, 2, {0.25f, 0}},
+    {"button_3", 1, {0, 0.25f}, 3, {-0.25f, 0}},
+    {"button_4", 0, {0, -0.25f}, 3, {-0.25f, 0}},
+};
+
+// The chains the buttons drive; a fifth or later chain only takes part in tests and resets.
+constexpr size_t kDrivenChains = 4;
+
+// The crossing pairs.
+constexpr size_t kPairs[2][2] = {{0, 2}, {1, 3}};
+
+cMinigameCrossedChains* CurrentChains() {
+  return dynamic_cast<cMinigameCrossedChains*>(GetActiveGameState());
+}
+
+}  // namespace
+
+bool IsOffsetInWindow(TVec2 offset, const TVec2& target, const TVec2& tolerance) {
+  if (offset.x < 0) offset.x += 1;
+  if (offset.y < 0) offset.y += 1;
+  return target.x - tolerance.x < offset.x && target.y - tolerance.y < offset.y &&
+         offset.x < target.x + tolerance.x && offset.y < target.y + tolerance.y;
+}
+
+cMinigameCrossedChains::cMinigameCrossedChains() : cMinigameState(kStateMinigameCrossedChains) {
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+  RegisterHandler("ResetMinigame", ResetMinigame);
+  BindCommand("MouseDown", &cMinigameCrossedChains::MouseDown);
+  BindCommand("MouseUp", &cMinigameCrossedChains::MouseUp);
+  BindCommand("ClickOnReset", &cMinigameCrossedChains::ClickOnReset);
+}
+
+void cMinigameCrossedChains::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  cGameController* c = GetController();
+  if (c && c->gameSettings.loaded) {
+    TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+    XmlGetFloat(node, "skip_time", skipTime);
+    float t = 0;
+    if (XmlGetFloat(node, "U_V_Offset_tolerance", t)) tolerance = TVec2(t, t);
+    chains.clear();
+    targets.clear();
+    starts.clear();
+    if (node) {
+      // The chains live in the location, whatever panel is open over it.
+      cObject* root = c->GetCurrentLocationRoot();
+      XmlForEachChild(node, "chain", [this, root](TiXmlNode* chain) {
+        std::string name;
+        XmlGetString(chain, "name", name);
+        cObject* object = root ? root->FindChild(name, true) : nullptr;
+        if (!object)
+          pfWriteDbg("minigame_crossed_chains: chain '%s' is not in the location\n",
+                     name.c_str());
+        else if (object->GetGraphicsCount() < 2)
+          pfWriteDbg("minigame_crossed_chains: chain '%s' has %d graphics, needs 2\n",
+                     name.c_str(), int(object->GetGraphicsCount()));
+        TVec2 target(0, 0), start(0, 0);
+        XmlGetFloat(chain, "x", target.x);
+        XmlGetFloat(chain, "y", target.y);
+        XmlGetFloat(chain, "start_x", start.x);
+        XmlGetFloat(chain, "start_y", start.y);
+        chains.push_back(object);
+        targets.push_back(target);
+        starts.push_back(start);
+        return true;
+      });
+    }
+    if (chains.size() < kDrivenChains)
+      pfWriteDbg("minigame_crossed_chains: %d chains, the buttons drive 4\n", int(chains.size()));
+    inPlace.assign(chains.size(), false);
+    for (size_t i = 0; i < starts.size(); ++i) {
+      SetOffset(i, starts[i]);
+      inPlace[i] = false;
+    }
+  }
+  loaded = true;
+}
+
+void cMinigameCrossedChains::Update(float dt) {
+  if (active && !complete && started && CheckChains()) CompleteChains(enEventType(42), nullptr);
+  cMinigameState::Update(dt);
+}
+
+void cMinigameCrossedChains::Reset() {
+  chains.clear();
+  targets.clear();
+  starts.clear();
+  inPlace.clear();
+  cMinigameState::Reset();
+}
+
+void cMinigameCrossedChains::SetDirection(size_t index, const TVec2& direction) {
+  cObject* chain = index < chains.size() ? chains[index] : nullptr;
+  if (!chain) return;
+  for (size_t g = 0; g < 2; ++g)
+    if (cGraphics* graphics = chain->GetGraphics(g)) graphics->SetUVDirection(direction);
+}
+
+void cMinigameCrossedChains::SetOffset(size_t index, const TVec2& offset) {
+  cObject* chain = index < chains.size() ? chains[index] : nullptr;
+  if (!chain) return;
+  for (size_t g = 0; g < 2; ++g)
+    if (cGraphics* graphics = chain->GetGraphics(g)) graphics->SetUVOffset(offset);
+}
+
+void cMinigameCrossedChains::FireOnChain(size_t index, int event) {
+  if (index < chains.size() && chains[index]) chains[index]->OnEvent(event, false);
+}
+
+void cMinigameCrossedChains::StopChains() {
+  for (size_t i = 0; i < kDrivenChains; ++i) SetDirection(i, TVec2(0, 0));
+}
+
+bool cMinigameCrossedChains::MouseDown(enEventType, cObject* button) {
+  if (!button) return true;
+  const std::string& name = button->GetName();
+  for (const stButtonDrive& drive : kButtons) {
+    if (name != drive.button) continue;
+    SetDirection(drive.vertical, drive.verticalDirection);
+    SetDirection(drive.horizontal, drive.horizontalDirection);
+    break;
+  }
+  return true;
+}
+
+bool cMinigameCrossedChains::MouseUp(enEventType, cObject*) {
+  StopChains();
+  if (CheckChains()) CompleteChains(enEventType(42), nullptr);
+  return true;
+}
+
+bool cMinigameCrossedChains::CheckChains() {
+  inPlace.resize(chains.size(), false);
+  bool all = true;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    cGraphics* tested = chains[i] ? chains[i]->GetGraphics(0) : nullptr;
+    // A missing chain is never in place: the puzzle cannot be solved around a content error.
+    inPlace[i] = tested && i < targets.size() &&
+                 IsOffsetInWindow(tested->GetUVOffset(), targets[i], tolerance);
+    all = all && inPlace[i];
+  }
+  for (const auto& pair : kPairs) {
+    const bool both = pair[1] < inPlace.size() && inPlace[pair[0]] && inPlace[pair[1]];
+    const int event = both ? OnSuccess : OnFail;
+    FireOnChain(pair[0], event);
+    FireOnChain(pair[1], event);
+  }
+  return all;
+}
+
+void cMinigameCrossedChains::CompleteChains(enEventType, cObject* sender) {
+  StopChains();
+  if (sender) {
+    for (size_t i = 0; i < chains.size(); ++i) {
+      if (!chains[i]) continue;
+      if (i < targets.size()) SetOffset(i, targets[i]);
+      if (cGraphics* second = chains[i]->GetGraphics(1)) second->SetVisible(true, 0.2f);
+      FireOnChain(i, OnSuccess);
+    }
+  }
+  Complete(sender);
+}
+
+bool cMinigameCrossedChains::ClickOnReset(enEventType, cObject*) {
+  for (size_t i = 0; i < chains.size(); ++i) {
+    if (i < starts.size()) SetOffset(i, starts[i]);
+    FireOnChain(i, OnFail);
+  }
+  return true;
+}
+
+bool cMinigameCrossedChains::CompleteMinigame(enEventType event, cObject* sender) {
+  if (cMinigameCrossedChains* state = CurrentChains()) state->CompleteChains(event, sender);
+  return true;
+}
+
+bool cMinigameCrossedChains::ResetMinigame(enEventType event, cObject* sender) {
+  if (cMinigameCrossedChains* state = CurrentChains()) state->ClickOnReset(event, sender);
+  return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// cMinigameCrossedChains: four chains cross on the screen, two running up and down (chains 0
+// and 1, scrolling along v) and two left and right (chains 2 and 3, along u). A chain never
+// moves as an object: graphics 0 and 1 of its object show a tiled texture whose u/v offset
+// scrolls. Each of the buttons "button_1" to "button_4" runs one vertical and one horizontal
+// chain while it is held; the puzzle is solved when every chain's offset lies in a window
+// around its target. Chains 0 and 2 and chains 1 and 3 form the two crossing pairs, which
+// hear `OnSuccess` or `OnFail` at every test.
+//
+// The chain objects are borrowed from the location's tree. A chain whose name finds nothing
+// keeps its place as a null entry, so the buttons still reach the chains they were laid out
+// for; every step passes over missing chains and missing graphics.
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+#include "platform/framework/math.h"
+
+class cMinigameCrossedChains : public cMinigameState {
+ public:
+  cMinigameCrossedChains();
+
+  enGameStateId GetStateId() const override { return kStateMinigameCrossedChains; }
+  const char* GetName() const override { return "minigame_crossed_chains"; }
+  // The base's Enter; on a first entry the settings: `skip_time`, `U_V_Offset_tolerance`, the
+  // `chain` children, and every chain at its start offset.
+  void Enter() override;
+  // Tests the chains every frame while the started puzzle runs.
+  void Update(float dt) override;
+  // A new game: the chains forgotten, then the base's reset.
+  void Reset() override;
+
+  // The commands. The two static ones act on the current game state when it is this class.
+  static bool CompleteMinigame(enEventType event, cObject* sender);
+  static bool ResetMinigame(enEventType event, cObject* sender);
+  bool MouseDown(enEventType event, cObject* button);
+  bool MouseUp(enEventType event, cObject* sender);
+  bool ClickOnReset(enEventType event, cObject* sender);
+
+  // Every chain's in-place flag from its graphics 0; the pairs hear OnSuccess or OnFail.
+  // True when every chain is in place.
+  bool CheckChains();
+  // Stops the four button-driven chains; given an object, snaps every chain to its target
+  // first; then the base's completion.
+  void CompleteChains(enEventType event, cObject* sender);
+
+  std::vector<cObject*> chains;
+  std::vector<RO50::TVec2> targets;
+  std::vector<RO50::TVec2> starts;
+  std::vector<bool> inPlace;
+  RO50::TVec2 tolerance{0.06f, 0.06f};
+
+ private:
+  // Graphics 0 and 1 of chain index take the u/v direction (nothing when either is missing).
+  void SetDirection(size_t index, const RO50::TVec2& direction);
+  void SetOffset(size_t index, const RO50::TVec2& offset);
+  void StopChains();
+  void FireOnChain(size_t index, int event);
+};
+
+// Whether offset lies strictly inside target +/- tolerance on both axes; a negative offset
+// component counts one turn on (-0.1 as 0.9).
+bool IsOffsetInWindow(RO50::TVec2 offset, const RO50::TVec2& target,
+                      const RO50::TVec2& tolerance);

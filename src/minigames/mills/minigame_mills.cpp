@@ -1,0 +1,272 @@
+#include "minigames/mills/minigame_mills.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TVec2;
+
+namespace {
+
+constexpr int kRotationChannel = 3;
+
+// The scramble: the half-turns of the upper row, then of the lower row, from the home
+// arrangement.
+constexpr size_t kUpperScramble[] = {0, 2, 1, 0};
+constexpr size_t kLowerScramble[] = {0, 1, 2, 0};
+
+// A shorter half-turn than this reads as a content slip: a full second instead.
+constexpr float kShortestRotation = 0.2f;
+
+cMinigameMills* CurrentMills() { return dynamic_cast<cMinigameMills*>(GetActiveGameState()); }
+
+// |trunc(rotation)| mod 360, in whole degrees.
+long WholeDegrees(float rotation) {
+  return long(std::fabs(std::trunc(rotation))) % 360;
+}
+
+// The bar's inner end goes on the circle's centre: the right end of a left bar, the left end
+// of a right bar; a bar that has swung past the half-turn swaps ends and lies turned round.
+void PlaceBar(cObject* bar, bool left, const TVec2& centre) {
+  const cGraphics* g = bar->GetGraphics(0);
+  const float w = float(g->GetWidth());
+  const float h = float(g->GetHeight());
+  const float innerX = left ? w : 0;
+  const float outerX = left ? 0 : w;
+  if (WholeDegrees(bar->GetRotation()) <= 175) {
+    bar->SetPivot(TVec2(innerX, h / 2));
+  } else if (left ? bar->GetPivot().x > 10 : bar->GetPivot().x < 10) {
+    bar->SetPivot(TVec2(outerX, h / 2));
+    bar->SetRotation(180);
+  }
+  bar->SetPosition(centre);
+  bar->InvalidateTransform();
+}
+
+void HalfTurn(cObject* object, float duration) {
+  object->AnimateChannel(kRotationChannel, duration, false, false, false,
+                         TVec2(object->GetRotation() + 180, 0));
+}
+
+}  // namespace
+
+cMinigameMills::cMinigameMills() : cMinigameState(kStateMinigameMills) {
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+  RegisterHandler("ClickOnCircle", ClickOnCircle);
+  RegisterHandler("MouseEnter", MouseEnter);
+  RegisterHandler("ResetMG", ResetMG);
+  RegisterHandler("MouseLeave", MouseLeave);
+  RegisterHandler("EndTransform", EndTransform);
+}
+
+void cMinigameMills::ReadCircles() {
+  cGameController* c = GetController();
+  if (!c || !c->gameSettings.loaded) return;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  if (XmlGetFloat(node, "rotation_time", rotationTime) && rotationTime < kShortestRotation)
+    rotationTime = 1;
+  cObject* root = c->GetActiveRoot();
+  XmlForEachChild(node, "circle", [this, root](TiXmlNode* element) {
+    std::string name, left, right;
+    bool up = false;
+    XmlGetString(element, "name", name);
+    XmlGetString(element, "left", left);
+    XmlGetString(element, "right", right);
+    XmlGetBool(element, "up", up);
+    auto find = [root, &name](const std::string& object) -> cObject* {
+      cObject* found = root ? root->FindChild(object, true) : nullptr;
+      if (!found)
+        pfWriteDbg("minigame_mills: circle '%s': object '%s' is not in the scene\n",
+                   name.c_str(), object.c_str());
+      return found;
+    };
+    stMillsCircle circle;
+    circle.circle = find(name);
+    circle.homeLeft = circle.left = find(left);
+    circle.homeRight = circle.right = find(right);
+    if (circle.homeLeft) circle.homeLeftPosition = circle.homeLeft->GetPosition();
+    if (circle.homeRight) circle.homeRightPosition = circle.homeRight->GetPosition();
+    (up ? upper : lower).push_back(circle);
+    return true;
+  });
+}
+
+void cMinigameMills::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  upper.clear();
+  lower.clear();
+  ReadCircles();
+  for (auto* row : {&upper, &lower}) {
+    for (const stMillsCircle& circle : *row) {
+      CenterPivotOnFirstGraphic(circle.circle);
+      CenterPivotOnFirstGraphic(circle.left);
+      CenterPivotOnFirstGraphic(circle.right);
+    }
+  }
+  // A puzzle solved in a saved game shows solved: its bars go home, unscrambled.
+  if (complete)
+    PutBarsHome();
+  else
+    ResetCircles();
+  loaded = true;
+}
+
+void cMinigameMills::Reset() {
+  upper.clear();
+  lower.clear();
+  m_reportedShortRow = false;
+  cMinigameState::Reset();
+}
+
+void cMinigameMills::Rotate(std::vector<stMillsCircle>& row, size_t index) {
+  if (index >= row.size()) return;
+  stMillsCircle& c = row[index];
+  if (!c.circle || !c.left || !c.right) return;
+  if (c.left->GetGraphicsCount() > 0 && c.right->GetGraphicsCount() > 0) {
+    PlaceBar(c.left, true, c.circle->GetPosition());
+    PlaceBar(c.right, false, c.circle->GetPosition());
+  }
+  if (rotationTime > 0) {
+    HalfTurn(c.circle, rotationTime);
+  } else {
+    c.circle->SetRotation(0);
+    c.circle->InvalidateTransform();
+  }
+  HalfTurn(c.left, rotationTime);
+  HalfTurn(c.right, rotationTime);
+  std::swap(c.left, c.right);
+  if (index > 0) row[index - 1].right = c.left;
+  if (index + 1 < row.size()) row[index + 1].left = c.right;
+}
+
+void cMinigameMills::PutBarsHome() {
+  for (auto* row : {&upper, &lower}) {
+    for (stMillsCircle& circle : *row) {
+      circle.left = circle.homeLeft;
+      circle.right = circle.homeRight;
+      const std::pair<cObject*, TVec2> bars[] = {{circle.homeLeft, circle.homeLeftPosition},
+                                                 {circle.homeRight, circle.homeRightPosition}};
+      for (const auto& [bar, home] : bars) {
+        if (!bar) continue;
+        bar->SetRotation(0);
+        bar->SetPivot(TVec2(0, 0));
+        bar->SetPosition(home);
+        bar->InvalidateTransform();
+      }
+    }
+  }
+}
+
+void cMinigameMills::ResetCircles() {
+  const float time = rotationTime;
+  rotationTime = 0;
+  PutBarsHome();
+  // The scramble reaches circles 0 to 2 of each row; a shorter row has a gap in it.
+  const bool shortRow = upper.size() < 3 || lower.size() < 3;
+  if (shortRow && !m_reportedShortRow) {
+    pfWriteDbg("minigame_mills: rows of %d and %d circles, the scramble needs 3 in each\n",
+               int(upper.size()), int(lower.size()));
+    m_reportedShortRow = true;
+  }
+  for (size_t i : kUpperScramble) Rotate(upper, i);
+  for (size_t i : kLowerScramble) Rotate(lower, i);
+  if (cGameController* c = GetController()) {
+    if (cObject* root = c->GetActiveRoot()) c->SendMessage(root, "$circles_aligned", false);
+  }
+  rotationTime = time;
+}
+
+bool cMinigameMills::IsAligned(const stMillsCircle& circle) {
+  if (circle.left != circle.homeLeft || circle.right != circle.homeRight) return false;
+  return !circle.circle || std::fmod(circle.circle->GetRotation(), 360.0f) == 0.0f;
+}
+
+void cMinigameMills::CheckAligned() {
+  // No circles is no puzzle: nothing to solve.
+  if (upper.empty() && lower.empty()) return;
+  for (const auto* row : {&upper, &lower})
+    for (const stMillsCircle& circle : *row)
+      if (!IsAligned(circle)) return;
+  ShowSolved();
+  Complete(nullptr);
+}
+
+void cMinigameMills::ShowSolved() {
+  cGameController* c = GetController();
+  if (cObject* root = c ? c->GetActiveRoot() : nullptr) root->OnEvent(OnComplete, false);
+  for (const auto* row : {&upper, &lower}) {
+    for (const stMillsCircle& circle : *row) {
+      if (!circle.circle || !circle.left || !circle.right) continue;
+      if (circle.circle->GetGraphicsCount() < 2 || circle.left->GetGraphicsCount() < 2 ||
+          circle.right->GetGraphicsCount() < 2)
+        continue;
+      circle.circle->GetGraphics(1)->SetVisible(true, 0.4f);
+      circle.left->OnEvent(OnSuccess, false);
+      circle.right->OnEvent(OnSuccess, false);
+    }
+  }
+}
+
+void cMinigameMills::Click(cObject* object) {
+  for (auto* row : {&upper, &lower}) {
+    for (size_t i = 0; i < row->size(); ++i) {
+      if ((*row)[i].circle != object) continue;
+      Rotate(*row, i);
+      if (object->GetGraphicsCount() >= 2) object->GetGraphics(1)->SetVisible(true, 0.2f);
+    }
+  }
+  cGameController* c = GetController();
+  if (cObject* root = c ? c->GetActiveRoot() : nullptr) root->OnEvent(OnMessage, false);
+}
+
+void cMinigameMills::Hover(cObject* object, int event) {
+  for (const auto* row : {&upper, &lower}) {
+    for (const stMillsCircle& circle : *row) {
+      if (circle.circle != object || !circle.left || !circle.right) continue;
+      circle.left->OnEvent(event, false);
+      circle.right->OnEvent(event, false);
+    }
+  }
+}
+
+bool cMinigameMills::CompleteMinigame(enEventType, cObject* sender) {
+  if (cMinigameMills* mills = CurrentMills()) {
+    mills->ShowSolved();
+    mills->Complete(sender);
+  }
+  return true;
+}
+
+bool cMinigameMills::ClickOnCircle(enEventType, cObject* sender) {
+  if (cMinigameMills* mills = CurrentMills(); mills && sender) mills->Click(sender);
+  return true;
+}
+
+bool cMinigameMills::MouseEnter(enEventType, cObject* sender) {
+  if (cMinigameMills* mills = CurrentMills(); mills && sender) mills->Hover(sender, OnSuccess);
+  return true;
+}
+
+bool cMinigameMills::MouseLeave(enEventType, cObject* sender) {
+  if (cMinigameMills* mills = CurrentMills(); mills && sender) mills->Hover(sender, OnFail);
+  return true;
+}
+
+bool cMinigameMills::ResetMG(enEventType, cObject*) {
+  if (cMinigameMills* mills = CurrentMills()) mills->ResetCircles();
+  return true;
+}
+
+bool cMinigameMills::EndTransform(enEventType, cObject*) {
+  if (cMinigameMills* mills = CurrentMills()) mills->CheckAligned();
+  return true;
+}

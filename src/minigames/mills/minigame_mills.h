@@ -1,0 +1,71 @@
+#pragma once
+// cMinigameMills: two rows of wheels (circles). Each circle carries a bar on its left and one
+// on its right, and neighbouring circles of a row share the bar between them. A click turns a
+// circle by half a turn: its bars swing round it and change sides, and the neighbours then
+// share the swapped bars. The state scrambles both rows with a fixed sequence of instant
+// half-turns; the puzzle is solved when every bar is back beside its own circle on its own
+// side and every circle has turned by whole turns only.
+//
+// The circle and bar objects are borrowed from the scene that was the active root at the
+// first entry; they are looked up once and kept for the run (a new game looks them up again).
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+#include "platform/framework/math.h"
+
+// One wheel: its object, its own bars with their places when the settings were read, and the
+// bars that sit beside it now.
+struct stMillsCircle {
+  cObject* circle = nullptr;
+  cObject* homeLeft = nullptr;
+  cObject* homeRight = nullptr;
+  RO50::TVec2 homeLeftPosition{0, 0};
+  RO50::TVec2 homeRightPosition{0, 0};
+  cObject* left = nullptr;
+  cObject* right = nullptr;
+};
+
+class cMinigameMills : public cMinigameState {
+ public:
+  cMinigameMills();
+
+  enGameStateId GetStateId() const override { return kStateMinigameMills; }
+  const char* GetName() const override { return "minigame_mills"; }
+  // The base's Enter; on a first entry the settings and the circles, every pivot centred on
+  // its first graphic, and the scramble (none for a puzzle already complete).
+  void Enter() override;
+  // A new game: both rows forgotten, then the base's reset.
+  void Reset() override;
+
+  // The commands, each on the current game state when it is this class.
+  static bool CompleteMinigame(enEventType event, cObject* sender);
+  static bool ClickOnCircle(enEventType event, cObject* sender);
+  static bool MouseEnter(enEventType event, cObject* sender);
+  static bool MouseLeave(enEventType event, cObject* sender);
+  static bool ResetMG(enEventType event, cObject* sender);
+  static bool EndTransform(enEventType event, cObject* sender);
+
+  // Half a turn of circle index of row, over rotationTime seconds (at once when 0).
+  void Rotate(std::vector<stMillsCircle>& row, size_t index);
+  // Every circle's own bars beside it, unturned.
+  void PutBarsHome();
+  // Every bar home, then the fixed scramble of instant half-turns; "$circles_aligned" to the
+  // active root.
+  void ResetCircles();
+  // Every circle aligned: the solved marks and the base's completion.
+  void CheckAligned();
+  // OnComplete to the active root; the solved look on every circle, OnSuccess on its bars.
+  void ShowSolved();
+  // Its own bars on their own sides, and whole turns only.
+  static bool IsAligned(const stMillsCircle& circle);
+  void Click(cObject* circle);
+  void Hover(cObject* circle, int event);
+
+  std::vector<stMillsCircle> upper;
+  std::vector<stMillsCircle> lower;
+  float rotationTime = 1;
+
+ private:
+  void ReadCircles();
+  bool m_reportedShortRow = false;
+};
