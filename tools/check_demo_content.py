@@ -48,7 +48,8 @@ ShowTutorialOn ShowTutorialOff ShowMapObjectivesOn ShowMapObjectivesOff ShowInte
 ShowInterestAreasOff ShowPlusIndicatorOn ShowPlusIndicatorOff ShowContextualCursorsOn
 ShowContextualCursorsOff HopPenaltyOn HopPenaltyOff HintOn HintOff GlittersOn GlittersOff
 SkipOn SkipOff SkipTimeRechargeChange HintTimeRechargeChange GlintTimeChange
-HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight""".split())
+HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRight
+HintTeleportOk HintTeleportCancel""".split())
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 
