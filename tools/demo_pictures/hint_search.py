@@ -1,5 +1,6 @@
 """The hint's teleport window and the map: the window's Cancel button, the small "Map" button
-above the tasks button, the map's location plates, the hint sign and the "You are here" pin."""
+under the menu button, the map's location plates, the hint sign and the "You are here" pin;
+the garden's old well and its close-up."""
 import math
 
 from PIL import ImageDraw
@@ -29,6 +30,11 @@ def _button(rel_stem, size, label, palette, margin):
 
 
 def make():
+    gui()
+    well()
+
+
+def gui():
     _button("gui/buttons/cancel", (150, 50), "Cancel", ((150, 70, 60), (100, 40, 30)), True)
     _button("gui/buttons/map_small", (56, 28), "Map", ((150, 110, 60), (90, 60, 30)), False)
 
@@ -57,3 +63,37 @@ def make():
                         outline=(255, 230, 230, 255), width=2)
     centred_text(d, (0, 0, 130, 30), "You are here", font(14, bold=True), (255, 255, 255, 255))
     save_png(here, "gui/map/you_here.png")
+
+
+def well():
+    """The garden's old well (its picture in the garden, left of the gardener) and its
+    close-up, a zoom location with nothing to do: its hint points back at its exit."""
+    from demo_draw import save_jpg, vertical_gradient
+
+    small = new_rgba((100, 90))
+    d = ImageDraw.Draw(small)
+    d.rectangle([44, 0, 50, 40], fill=(90, 60, 30, 255))
+    d.rectangle([8, 8, 92, 16], fill=(110, 75, 40, 255))
+    d.ellipse([6, 34, 94, 58], fill=(40, 40, 48, 255), outline=(150, 150, 150, 255), width=3)
+    d.rectangle([6, 46, 94, 84], fill=(130, 130, 136, 255))
+    for y in (56, 70):
+        d.line([6, y, 94, y], fill=(100, 100, 106, 255), width=2)
+    d.ellipse([6, 72, 94, 90], fill=(120, 120, 126, 255))
+    save_png(small, "locations/garden/well.png")
+
+    W, H = 1024, 768
+    bg = vertical_gradient((W, H), [(0, (120, 170, 220)), (0.45, (150, 190, 150)),
+                                    (0.46, (70, 120, 60)), (1, (40, 80, 40))]).convert("RGBA")
+    d = ImageDraw.Draw(bg)
+    d.ellipse([262, 300, 762, 420], fill=(30, 30, 40, 255), outline=(170, 170, 175, 255), width=8)
+    d.rectangle([262, 360, 762, 620], fill=(140, 140, 146, 255))
+    for y in (420, 480, 540):
+        d.line([262, y, 762, y], fill=(105, 105, 112, 255), width=4)
+    d.ellipse([262, 580, 762, 660], fill=(128, 128, 134, 255))
+    d.rectangle([500, 120, 524, 360], fill=(90, 60, 30, 255))
+    d.rectangle([300, 120, 724, 146], fill=(110, 75, 40, 255))
+    # the way back: a worn mat at the bottom edge
+    d.rectangle([312, 700, 712, 768], fill=(60, 52, 40, 255))
+    d.rectangle([322, 708, 702, 768], outline=(170, 150, 110, 255), width=2)
+    save_jpg(bg.convert("RGB"), "locations/well/bg.jpg")
+
