@@ -237,14 +237,16 @@ TEST_F(HintSearchTest, StartHintAtNothingWhileTheWindowShowsDoesNothing) {
 TEST_F(HintSearchTest, TheItemMakerAnswersWhenThePlaceHasNothing) {
   Enter("lobby");
   AddTeleportWindow("<object name='tower'/><object name='vault'/>");
-  // Open with nothing to do: null, and the vault two places away is not searched.
+  // Open with nothing to do: null, and the vault two places away is not searched. (Off the
+  // modal stack, so that the maker's own step answers, not the open-window step.)
   Inv().itemMakerRoot->SetVisible(true, 0, false);
+  controller->RemoveModalObject(Inv().itemMakerRoot, false);
+  ASSERT_TRUE(controller->sceneHost.modalStack.empty());
   EXPECT_EQ(NameOf(controller->FindHintTarget()), "null");
   EXPECT_FALSE(stHintTeleportWindow::Instance().window->IsVisible());
   cObject* spark = AddSpark();
   EXPECT_EQ(controller->FindHintTarget(), spark) << "open: the part's first candidate";
   Inv().itemMakerRoot->SetVisible(false, 0, false);
-  controller->RemoveModalObject(Inv().itemMakerRoot, false);
   // Closed: the first slot of the group's held items, with the item panel disabled.
   Inv().AddItem("lamp", 1, false);
   Inv().AddItem("steel", 1, false);
