@@ -57,6 +57,8 @@ HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRi
 # the crossed-chains and mills mini-games
 COMMANDS |= {"MouseDown", "MouseUp", "ClickOnReset", "ClickOnCircle", "MouseEnter", "MouseLeave",
              "ResetMG", "EndTransform"}
+# the hint's teleport window
+COMMANDS |= {"HintTeleportOk", "HintTeleportCancel"}
 CURSOR_OBJECT_DROP = {"no_object"}  # names used on purpose to resolve to nothing
 SPECIAL_NAMES = {"", "$parent", "$used_object"}
 

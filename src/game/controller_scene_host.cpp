@@ -73,6 +73,10 @@ RO50::TVec2 cControllerSceneHost::GetRectCentre(const RO50::TRect& rect) {
   return ::GetRectCentre(rect);
 }
 
+void cControllerSceneHost::RefreshItemMakerIndicators() {
+  m_controller.RefreshItemMakerIndicators();
+}
+
 void cControllerSceneHost::SetObjectUnderCursor(cObject* object) {
   m_controller.SetObjectUnderCursor(object);
 }

@@ -23,6 +23,7 @@ class cControllerSceneHost : public cSceneHostStandIn {
   // Objects show their own cursors unless the custom mode switched contextual cursors off.
   bool ObjectCursorsAllowed() override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
+  void RefreshItemMakerIndicators() override;
   // The controller's flag maps.
   bool GetFlag(const std::string& name) override;
   void SetFlag(const std::string& name, bool value) override;

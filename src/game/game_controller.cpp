@@ -31,10 +31,7 @@ stCustomModeSettings gCustomModeDefaults;
 
 void ResetCustomModeSettings(stCustomModeSettings& settings) { settings = gCustomModeDefaults; }
 
-stHintTeleportInfo& GetHintTeleportInfo() {
-  static stHintTeleportInfo info;
-  return info;
-}
+stHintTeleportWindow& GetHintTeleportInfo() { return stHintTeleportWindow::Instance(); }
 
 cObject* LoadObjectFromDocument(stXmlDocument& doc) {
   if (!doc.loaded) return nullptr;
@@ -317,7 +314,7 @@ void cGameController::BindGuiObjects() {
   root->OnEvent(OnStart, true);
   if (cObject* panel = root->FindChild("inventory", true)) inventory.BindPanel(panel);
   if (cObject* window = root->FindChild("hint_teleport_window", true)) {
-    stHintTeleportInfo& info = GetHintTeleportInfo();
+    stHintTeleportWindow& info = GetHintTeleportInfo();
     info.window = window;
     info.container = window->FindChild("loc_container", true);
   }
@@ -434,27 +431,6 @@ void cGameController::SetCursorCompanion(cObject* target, float scale) {
   if (!sceneHost.cursorObject) return;
   cursorCompanion = target;
   companionScale = scale;
-}
-
-void cGameController::RefreshItemMakerIndicators() {
-  // Each group with a maker object hears whether all its items are held.
-  if (!inventory.itemMakerRoot) return;
-  for (const auto& [group, items] : inventory.itemGroups) {
-    cObject* maker = inventory.itemMakerRoot->FindChild(group, true);
-    if (!maker) continue;
-    bool all = !items.empty();
-    for (const cGraphics* picture : items)
-      if (!inventory.FindEntryByName(picture->GetName())) all = false;
-    SendMessage(maker, all ? "$show_modify_active" : "$hide_modify_active", false);
-  }
-}
-
-void cGameController::UpdateMapHints() {
-  // TODO: the map hints belong to the player aids (hint targets per location marker); until
-  // that module lands only the current location's marker is told.
-  if (cObject* map = FindGuiObject("map"))
-    if (cObject* marker = map->FindChild(GetCurrentLocationName(), true))
-      SendMessage(marker, "$you_here", false);
 }
 
 // ---- flags and variables ----
@@ -615,6 +591,7 @@ void cGameController::ForgetObject(const cObject* object) {
   if (notifyMessages) notifyMessages->ForgetObject(object);
   cGoalsList::Instance().ForgetObject(object);
   cTasksBoard::Instance().ForgetObject(object);
+  stHintTeleportWindow::Instance().ForgetObject(object);
   for (stContinuation& record : m_continuations) {
     if (record.dropped || record.object != object) continue;
     record.dropped = true;

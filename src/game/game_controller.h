@@ -26,6 +26,7 @@
 #include "game/controller_scene_host.h"
 #include "game/location_info.h"
 #include "panels/hint.h"
+#include "panels/hint_teleport_window.h"
 #include "panels/inventory.h"
 #include "panels/notify_messages.h"
 #include "panels/tutorial.h"
@@ -72,15 +73,8 @@ struct stItemFlight {
   RO50::TVec2 endOffset{0, 0};
 };
 
-// The hint's way into other locations; the window and its container are filled by Init from
-// the GUI root, the location name and the target by the last hint search.
-struct stHintTeleportInfo {
-  std::string name;
-  cObject* container = nullptr;
-  cObject* window = nullptr;
-  cObject* target = nullptr;
-};
-stHintTeleportInfo& GetHintTeleportInfo();
+// The hint teleport window's one record (stHintTeleportWindow::Instance).
+stHintTeleportWindow& GetHintTeleportInfo();
 
 // The inventory moved an item to another slot while it flies: the flight carrying it (by
 // picture, or by a carried object of the item's name) takes the slot as its target, with the
@@ -221,7 +215,41 @@ class cGameController {
   cObject* GetMainGuiRoot() const { return guiRoot.get(); }
   // When a cursor object is held: its companion (null when not found) and scale.
   void SetCursorCompanion(cObject* target, float scale);
+
+  // ---- the hint's target search (panels/hint_search.cpp, panels/map_hints.cpp) ----
+  // What the hint should point at now: the top modal window, a link to a hidden-object or
+  // running mini-game location, the current location, the hidden-object panel, the item maker,
+  // then a location further away, reached through the current location's link (a zoom
+  // location, or no teleport window) or offered in the teleport window (null is returned then).
+  // Null when nothing is found.
+  cObject* FindHintTarget();
+  // Starts a paid hint at target with the pointer's start object given by the caller (null:
+  // none). A null target while the teleport window shows does nothing.
+  void StartHintAt(cObject* target, cObject* explicitObject);
+  // The best candidate of the root (or of a window one of its objects opens); a scroller of
+  // the root when the candidates are off screen; null when none. Null root: null.
+  cObject* FindHintTargetInRoot(cObject* root);
+  // The candidate whose hint point shows, preferring the highest search state and, among
+  // equals, the last in the list; else the scroller toward one; else null. scrollRoot null:
+  // the top modal object, else the current location's root.
+  cObject* ChooseHintCandidate(std::vector<cObject*>& candidates, cObject* scrollRoot);
+  // The object when its hint point shows in the active root, else the scroller toward it.
+  cObject* PointAtOrScroll(cObject* object);
+  // Depth first from root through the location links: true when root, or a location reached
+  // from it, holds a target. path: the roots from the start to where the target was found
+  // (roots of dead ends are taken out again); visited: every root entered, never entered twice.
+  bool FindHintPath(cObject* from, cObject* root, std::vector<cObject*>& path,
+                    std::vector<cObject*>& visited);
+  // The open item maker: the first candidate of the first shown group part, in group order.
+  cObject* FindHintInOpenItemMaker();
+  // The closed item maker: the helper or pager slot, or the first slot of a group's held
+  // items, when the group's maker part has a candidate.
+  cObject* FindHintForItemMaker();
+  // Each group with an item held tells the first slot of its held items whether the maker
+  // part has something to do ("$show_modify_active") or not ("$hide_modify_active").
   void RefreshItemMakerIndicators();
+  // The map's markers: the "hint" sign where a hint waits, "$you_here" with OnFail on the
+  // current location's marker and OnDrop on the others, OnSuccess with the sign.
   void UpdateMapHints();
 
   // ---- modes and difficulty (game_modes.cpp) ----

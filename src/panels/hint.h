@@ -122,6 +122,9 @@ class cHint {
   // When the link object's click hands out an item (or puts an object on the cursor), the
   // pointer runs from it to the object that takes that item.
   void LinkGiverToReceiver(bool cursorOnly);
+  // The hint points at an inventory item: the item panel is disabled while it does (its
+  // OnDisabled / OnEnabled fire when that changes).
+  void SetItemHintActive(bool on);
   void UpdateEffect(float dt);
   // Turns the tool toward the hint point and stretches it to reach there.
   void AimTool();

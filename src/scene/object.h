@@ -243,7 +243,8 @@ class cObject : public cTransformation,
   const std::string& GetPickableGroup() const { return m_pickableGroup; }
   const std::string& GetCursorName() const { return m_cursor; }
   int GetHintPriority() const { return m_hintPriority; }
-  void SetHintPriority(int value) { m_hintPriority = value; }
+  // A script's change: the item maker's indicators may change with it.
+  void SetHintPriority(int value);
   // How the hint's last candidate walk found the object (enHintSearchState); not saved.
   int GetHintSearchState() const { return m_hintSearchState; }
   void SetHintSearchState(int state) { m_hintSearchState = state; }

@@ -276,6 +276,11 @@ void cObject::PushVisibleModalChildren() {
   }
 }
 
+void cObject::SetHintPriority(int value) {
+  m_hintPriority = value;
+  SceneHost().RefreshItemMakerIndicators();
+}
+
 void cObject::SetCursorName(const std::string& name) {
   m_cursor = name;
   iSceneHost& host = SceneHost();

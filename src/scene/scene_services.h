@@ -78,6 +78,8 @@ class iSceneHost {
   virtual void ForgetObject(cObject* object) = 0;
   // Where a glint without a transform is placed inside its owner's area.
   virtual RO50::TVec2 GetRectCentre(const RO50::TRect& rect) = 0;
+  // An object's hint priority changed: the item maker's "plus" indicators are told again.
+  virtual void RefreshItemMakerIndicators() = 0;
 };
 
 // A plain host with settable fields and no game behind it.
@@ -113,8 +115,11 @@ class cSceneHostStandIn : public iSceneHost {
   void SetCursorObject(cObject* object, float followTime, cObject* bounding) override;
   void ForgetObject(cObject* object) override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
+  // Counts the calls.
+  void RefreshItemMakerIndicators() override { ++indicatorRefreshes; }
 
   std::string locationFolder;
+  int indicatorRefreshes = 0;
   bool inputAllowed = true;
   cObject* hovered = nullptr;
   cObject* pressed = nullptr;

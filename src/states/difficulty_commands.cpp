@@ -250,7 +250,7 @@ bool HintTeleportOk(enEventType, cObject*) {
 }
 
 bool HintTeleportCancel(enEventType, cObject*) {
-  const stHintTeleportInfo& info = GetHintTeleportInfo();
+  const stHintTeleportWindow& info = GetHintTeleportInfo();
   if (!info.target && info.window && info.window->IsVisible()) return true;
   StateServices().StartHint(info.target);
   return true;

@@ -97,7 +97,7 @@ bool cPlayState::ShowHint(enEventType, cObject*) {
   iStateServices& services = StateServices();
   cObject* target = services.FindHintTarget();
   // 3. The search offered the teleport window: the player answers it.
-  const stHintTeleportInfo& teleport = GetHintTeleportInfo();
+  const stHintTeleportWindow& teleport = GetHintTeleportInfo();
   if (!target && teleport.window && teleport.window->IsVisible()) return true;
   services.StartHint(target);
   return true;

@@ -90,10 +90,12 @@ class cProgramStateServices final : public iStateServices {
     if (Controller()) Controller()->Draw(drawSelectedItem);
   }
 
-  // TODO: the hint's target search and its start come with the hint panel; until then there
-  // is no target and nothing to start, and the debug output says so.
-  cObject* FindHintTarget() override { return nullptr; }
-  void StartHint(cObject*) override { pfWriteDbg("hint: nothing to point at yet\n"); }
+  cObject* FindHintTarget() override {
+    return Controller() ? Controller()->FindHintTarget() : nullptr;
+  }
+  void StartHint(cObject* target) override {
+    if (Controller()) Controller()->StartHintAt(target, nullptr);
+  }
 
   void SetStaticText(cObject& widget, const std::string& text) override {
     if (auto* staticText = dynamic_cast<GUI::cStaticText*>(&widget)) staticText->SetText(text, true);

@@ -44,7 +44,7 @@ class DifficultyCommandsTest : public cStatesTest {
     services.locationRoot = nullptr;
     room.reset();
     controller.reset();
-    GetHintTeleportInfo() = stHintTeleportInfo();
+    GetHintTeleportInfo() = stHintTeleportWindow();
     RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
     cStatesTest::TearDown();
   }
@@ -342,7 +342,7 @@ TEST_F(DifficultyCommandsTest, TeleportCancelHintsTheRememberedTarget) {
   window.SetName("hint_teleport_window");
   cObject drawer;
   drawer.SetName("drawer");
-  stHintTeleportInfo& info = GetHintTeleportInfo();
+  stHintTeleportWindow& info = GetHintTeleportInfo();
   info.window = &window;
   // Window shown, no target: the player still has to answer.
   HintTeleportCancel(kClick, nullptr);

@@ -96,7 +96,7 @@ class ShowHintTest : public PlayStateTest {
   }
   void TearDown() override {
     gApplication->gameController = nullptr;
-    GetHintTeleportInfo() = stHintTeleportInfo();
+    GetHintTeleportInfo() = stHintTeleportWindow();
     PlayStateTest::TearDown();
   }
   cHint& hint() { return *controller.hint; }

@@ -1,0 +1,66 @@
+// The hint's target search runs synchronously on the player's click: FindHintTarget over the
+// demo game with every location loaded, from each location of the play-through in turn, and
+// the map's refresh, which searches every started location.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "script/event_script.h"
+#include "states/state_registry.h"
+
+namespace {
+
+struct stDemoGame {
+  std::unique_ptr<cGameController> controller;
+  stDemoGame() {
+    const auto folder = std::filesystem::temp_directory_path() / "ks_hint_search_bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
+    gApplication->profiles.Open();
+    gApplication->profiles.AddUser("Bench");
+    RegisterStates();
+    controller = std::make_unique<cGameController>("game.xml", "game_advanced.xml");
+    gApplication->gameController = controller.get();
+    InstallEventScript();
+    controller->Init();
+    controller->PreloadLocations(false, true);
+    for (auto& [id, info] : controller->locations) info.started = true;
+  }
+  // A switch to the location where the player is already is none: nothing to wait for.
+  void Enter(const std::string& id) {
+    if (controller->GetCurrentLocationName() == id) return;
+    controller->GotoLocation(id, 0, 0, 0);
+    for (int step = 0; step < 100 && !controller->UpdateLocationTransition(0.1f); ++step) {
+    }
+    controller->UpdateLocationSwitch();
+  }
+};
+
+stDemoGame& Demo() {
+  static stDemoGame demo;
+  return demo;
+}
+
+const char* const kPlaces[] = {"hall", "study", "garden", "lab", "gallery"};
+
+void BM_FindHintTarget(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  demo.Enter(kPlaces[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(demo.controller->FindHintTarget());
+  state.SetLabel(kPlaces[state.range(0)]);
+}
+BENCHMARK(BM_FindHintTarget)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateMapHints(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  demo.Enter("hall");
+  for (auto _ : state) demo.controller->UpdateMapHints();
+}
+BENCHMARK(BM_UpdateMapHints)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
