@@ -11,6 +11,7 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/match3_swap/match3_swap_state.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -106,7 +107,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameBeam>,
     MakeMinigame<kStateMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
-    MakeMinigame<kStateMinigameMatch3Swap>,
+    Make<cMinigameMatch3Swap>,
     MakeMinigame<kStateMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
     MakeMinigame<kStateMinigameWires>,
