@@ -140,10 +140,8 @@ void cMinigameMatch3Swap::CheckMovesOrClear() {
       cObject* chip = GetChipAt(x, y);
       if (!chip) continue;
       cObject* cell = CellAt(x, y);
+      ListForRemoval(cell);
       chip->OnEvent(OnMessage, false);
-      bool listed = false;
-      for (const stRemoval& r : removals) listed = listed || r.cell == cell;
-      if (!listed) removals.push_back({cell, false});
       SpawnChipFx(cell);
     }
   }

@@ -244,10 +244,8 @@ bool cMinigameMatch3Swap::ResolveMatches() {
     if (!removed) continue;
     const int tag = TagOf(d);
     if (tag >= 0 && size_t(tag) < counters.size()) ++counters[size_t(tag)];
+    ListForRemoval(cell);
     d->OnEvent(OnMessage, false);
-    bool listed = false;
-    for (const stRemoval& r : removals) listed = listed || r.cell == cell;
-    if (!listed) removals.push_back({cell, false});
     SpawnChipFx(cell);
     removal = true;
   }
@@ -319,6 +317,12 @@ void cMinigameMatch3Swap::SpawnChipFx(cObject* cell) {
   effects.push_back({effect, false});
 }
 
+void cMinigameMatch3Swap::ListForRemoval(cObject* cell) {
+  for (const stRemoval& r : removals)
+    if (r.cell == cell) return;
+  removals.push_back({cell, false});
+}
+
 bool cMinigameMatch3Swap::DeleteChip(enEventType, cObject* sender) {
   if (!sender) return true;
   for (cObject* cell : cells) {
@@ -366,10 +370,8 @@ bool cMinigameMatch3Swap::CleanField(enEventType, cObject*) {
   for (cObject* cell : cells) {
     cObject* chip = FrontChild(cell);
     if (!chip) continue;
+    ListForRemoval(cell);
     chip->OnEvent(OnMessage, false);
-    bool listed = false;
-    for (const stRemoval& r : removals) listed = listed || r.cell == cell;
-    if (!listed) removals.push_back({cell, false});
     SpawnChipFx(cell);
   }
   return true;

@@ -105,6 +105,9 @@ class cMinigameMatch3Swap : public cMinigameState {
   bool HitIce(cObject* chip);
   bool HitDirt(cObject* chip);
   void ReleaseDeadChips();
+  // Lists the cell's chip as being removed (once) before its OnMessage runs, so that a script
+  // that answers with DeleteChip at once is heard.
+  void ListForRemoval(cObject* cell);
   void SpawnChipFx(cObject* cell);
   bool IsGoalReached() const;
   // ---- falling, moves, hint ----
