@@ -174,12 +174,15 @@ void cMinigameMatch3Swap::ShowMoveHint() {
         px = b.left;
         py = b.top;
       } else {
-        horizontal = py == b.top;
         px = (px + b.right) / 2;
         py = (py + b.bottom) / 2;
       }
       FrontChild(cell)->OnEvent(OnHelpRequest, false);
     }
+    // The move is sideways when both cells share a row. (Their bounds' tops would say so only
+    // without frame pieces: a cell at the board's edge carries them above it.)
+    const int w = level->width;
+    horizontal = hintPair.neighbour / w == hintPair.source / w;
     if (gameHint) {
       gameHint->SetPosition(RO50::TVec2(float(px), float(py)));
       gameHint->SetRotation(horizontal ? 90.0f : 0.0f);

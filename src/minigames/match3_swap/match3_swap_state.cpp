@@ -29,7 +29,10 @@ cMinigameMatch3Swap::cMinigameMatch3Swap() : cMinigameState(kStateMinigameMatch3
 }
 
 cMinigameMatch3Swap::~cMinigameMatch3Swap() {
-  Reset();
+  // The state dies after the controller and the scene trees: only what it owns goes, and the
+  // base's reset (which reaches into the GUI) does not run.
+  for (cObject* chip : chipPool) delete chip;
+  chipPool.clear();
   for (cObject** slot : {&gameField, &fieldBlocker, &fxLayer, &frozenTiles, &gameHint,
                          &m_piecesOwner})
     UnwatchObjectPointer(slot);

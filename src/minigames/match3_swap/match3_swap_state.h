@@ -52,6 +52,7 @@ class cMinigameMatch3Swap : public cMinigameState {
   };
 
   cMinigameMatch3Swap();
+  // Deletes the pooled chips.
   ~cMinigameMatch3Swap() override;
 
   enGameStateId GetStateId() const override { return kStateMinigameMatch3Swap; }

@@ -423,6 +423,23 @@ TEST_F(Match3SwapTest, TheHintShowsTheMoveOnRequest) {
   EXPECT_GT(game->gameHint->GetPosition().y, float(top.top));
 }
 
+// A sideways move at the board's edge, where one cell carries a frame piece above it: the
+// marker still turns sideways.
+TEST_F(Match3SwapTest, TheHintTurnsForASidewaysMoveAtTheEdge) {
+  Board({"1 1", "111", "111"});
+  game->level->helpTime = 5;
+  Lay({"0 2", "103", "034"});  // (1,1) left makes column 0 of zeros
+  Quiet();
+  game->checkMoves = true;
+  Command("StartMinigame");
+  Command("ShowHint");
+  Frames(2, 0.05f);
+  EXPECT_EQ(game->hintPair.neighbour, 3);
+  EXPECT_EQ(game->hintPair.source, 4);
+  EXPECT_TRUE(game->gameHint->IsVisible());
+  EXPECT_FLOAT_EQ(game->gameHint->GetRotation(), 90);
+}
+
 TEST_F(Match3SwapTest, ARandomHintPicksAmongTheMoves) {
   game->randomHint = true;
   Board({"1111", "1111", "1111"});
