@@ -11,6 +11,7 @@ NOTCH = (288, 112, 120, 64)             # the top-left notch: its edges and inne
 HINT_NOTE = (76, 356, 140, 40)          # "Try that move" beside the Hint button
 PLAQUE = (885, 257)                     # the gallery's plaque in alcove 8
 HINT_BUTTON = (146, 324)
+SKIP = (924, 626, 90, 110)              # the skip's lamps and button (no reset button here)
 
 
 def open_match3swap(s):
@@ -27,7 +28,7 @@ def ask_match3swap_hint(s):
 
 def skip_match3swap(s):
     """In the swap room: waits for the skip's charge, skips, and is back in the gallery."""
-    s.step("skip-charged")
+    s.step("match3swap-skip-charged")
     s.click(964, 692)
     s.step("gallery")
 
@@ -58,4 +59,6 @@ def register(pd):
              (pd.Region(*NOTCH, allowed=0.05), pd.ref("match3_swap_notch"))]
     pd.CHECKS["match3swap"] = board
     pd.CHECKS["match3swap-hint"] = board + [(pd.Region(*HINT_NOTE), pd.ref("match3_swap_hint"))]
+    pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0   # the skip charges over 8 s
+    pd.CHECKS["match3swap-skip-charged"] = [(pd.Region(*SKIP), pd.ref("match3_swap_skip_charged"))]
     pd.SCENARIOS["match3_swap"] = lambda s: run_match3swap(s, pd)
