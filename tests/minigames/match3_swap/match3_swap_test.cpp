@@ -79,6 +79,32 @@ TEST_F(Match3SwapTest, EnterReadsTheLevelAndBuildsTheBoard) {
   EXPECT_FALSE(blocker->IsEnabled());
 }
 
+// A missing or unreadable form picture leaves no level (a default 8 x 8 level without
+// classes could not be indexed): the state stays idle.
+TEST_F(Match3SwapTest, ALevelWithoutItsFormPictureIsDropped) {
+  for (const char* scene : {"<scene type='1'/>", "<scene form='nowhere/none.png'/>"}) {
+    stXmlDocument doc;
+    XmlParseDocument(doc, scene);
+    RO50::pfTakeDbgCapture();
+    game->LoadLevel(doc.document->RootElement());
+    EXPECT_EQ(game->level, nullptr) << scene;
+    EXPECT_NE(RO50::pfTakeDbgCapture().find("no board"), std::string::npos) << scene;
+    XmlReleaseDocument(doc);
+  }
+  Command("StartMinigame");
+  Frames(3, 0.05f);
+}
+
+// A blocker without extent keeps its scale instead of an infinite one.
+TEST_F(Match3SwapTest, ABlockerWithoutExtentIsNotScaled) {
+  game->fieldBlocker->SetArea(RO50::TRect(0, 0, 0, 0), false);
+  game->fieldBlocker->SetScale(RO50::TVec2(1, 1));
+  game->fieldBlocker->RecomputeBounds();
+  Board({"11"});
+  EXPECT_EQ(game->fieldBlocker->GetScale(), RO50::TVec2(1, 1));
+  EXPECT_EQ(game->fieldBlocker->GetPosition(), game->gameField->GetPosition());
+}
+
 TEST_F(Match3SwapTest, AScreenWithoutTheFieldKeepsNoLevel) {
   game->gameField->SetName("elsewhere");
   Board({"11"});
