@@ -150,6 +150,9 @@ class cObject : public cTransformation,
   // Loads the `template` file named by the element into this object (the base loader).
   void LoadTemplate(TiXmlNode* element, bool& preload);
   void AddDefaultGlint();
+  // Builds the handler of an `event` element into this object's slot of that event (added to
+  // a handler already there). A mini-game gives the events of a prototype to its objects.
+  void LoadEventElement(stXmlDocument* doc, TiXmlNode* element);
   // Writes one debug line per repeated plain name, in tree order; names beginning with '$'
   // are skipped with their subtrees. names: the ones seen so far (null: a fresh set).
   void ReportDuplicateNames(std::unordered_set<std::string>* names);
@@ -351,7 +354,6 @@ class cObject : public cTransformation,
   void LoadElement(stXmlDocument* doc, TiXmlNode* element, bool ownElement, bool& preload);
   void LoadGraphicsElement(stXmlDocument* doc, TiXmlNode* element);
   void LoadObjectElement(stXmlDocument* doc, TiXmlNode* element);
-  void LoadEventElement(stXmlDocument* doc, TiXmlNode* element);
 };
 
 // True when one of the actions adds an inventory item or a collection item.

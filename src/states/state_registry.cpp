@@ -15,6 +15,7 @@
 #include "minigames/base/minigame_state.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 #include "minigames/mills/minigame_mills.h"
+#include "minigames/match3_swap/match3_swap_state.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -110,7 +111,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameBeam>,
     MakeMinigame<kStateMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
-    MakeMinigame<kStateMinigameMatch3Swap>,
+    Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
     MakeMinigame<kStateMinigameWires>,

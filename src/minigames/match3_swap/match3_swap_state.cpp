@@ -1,0 +1,284 @@
+// The swap game's frame: construction, entry, the level and its binding to the screen, the
+// order of work in each frame, the reset of a new game and the hint command.
+#include "minigames/match3_swap/match3_swap_state.h"
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/texture.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "states/play_state.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+const char* const cMinigameMatch3Swap::kPieceNames[kPieceKinds] = {
+    "center", "left",   "top_left",    "top",          "top_right",      "right",
+    "bottom_right", "bottom", "bottom_left", "top_left_inv", "bottom_left_inv"};
+
+cMinigameMatch3Swap::cMinigameMatch3Swap() : cMinigameState(kStateMinigameMatch3Swap) {
+  BindCommand("ClickOnChip", &cMinigameMatch3Swap::ClickOnChip);
+  BindCommand("DeleteChip", &cMinigameMatch3Swap::DeleteChip);
+  BindCommand("DeleteFx", &cMinigameMatch3Swap::DeleteFx);
+  BindCommand("CleanField", &cMinigameMatch3Swap::CleanField);
+  RegisterHandler("ShowHint", ShowHint);
+  name = "minigame_match3swap";
+  for (cObject** slot : {&gameField, &fieldBlocker, &fxLayer, &frozenTiles, &gameHint,
+                         &m_piecesOwner})
+    WatchObjectPointer(slot);
+}
+
+cMinigameMatch3Swap::~cMinigameMatch3Swap() {
+  // The state dies after the controller and the scene trees: only what it owns goes, and the
+  // base's reset (which reaches into the GUI) does not run.
+  for (cObject* chip : chipPool) delete chip;
+  chipPool.clear();
+  for (cObject** slot : {&gameField, &fieldBlocker, &fxLayer, &frozenTiles, &gameHint,
+                         &m_piecesOwner})
+    UnwatchObjectPointer(slot);
+}
+
+stXmlDocument* cMinigameMatch3Swap::SettingsDocument() const {
+  cGameController* c = GetController();
+  return c && c->gameSettings.loaded ? &c->gameSettings : nullptr;
+}
+
+void cMinigameMatch3Swap::SendToActiveRoot(const char* message) {
+  cGameController* c = GetController();
+  if (!c) return;
+  if (cObject* root = c->GetActiveRoot()) c->SendMessage(root, message, false);
+}
+
+void cMinigameMatch3Swap::Enter() {
+  if (active) {
+    cleaning = false;
+    return;
+  }
+  cMinigameState::Enter();
+  stXmlDocument* doc = SettingsDocument();
+  if (!loaded && doc) {
+    if (TiXmlNode* node = XmlFindPath(*doc, GetSettingsPath().c_str())) {
+      XmlGetFloat(node, "chip_fall_time", fallTime);
+      XmlGetFloat(node, "chip_swap_time", swapTime);
+      XmlGetFloat(node, "chip_die_time", dieTime);
+      XmlGetBool(node, "random_hint", randomHint);
+      XmlGetBool(node, "keep_dirt_on_top", dirtOnTop);
+      XmlForEachChild(node, "chip", [this](TiXmlNode* e) {
+        chipDefinitions.push_back(e);
+        return true;
+      });
+      XmlForEachChild(node, "item", [this](TiXmlNode* e) {
+        itemDefinitions.push_back(e);
+        return true;
+      });
+      XmlForEachChild(node, "chip_fx", [this](TiXmlNode* e) {
+        std::string fxName;
+        if (XmlGetString(e, "name", fxName) && !fxName.empty()) chipEffects.emplace(fxName, e);
+        return true;
+      });
+      if (TiXmlNode* cell = XmlFindPath(node, "cell"))
+        for (int kind = 0; kind < kPieceKinds; ++kind)
+          XmlCollectChildren(doc, cell, kPieceNames[kind], pieceLists[size_t(kind)]);
+      LoadLevel(XmlFindPath(node, "scene"));
+    }
+  } else if (level && !gameField) {
+    // The screen's tree was made anew (a loaded game): the board goes into the new one.
+    BindScene();
+  }
+  loaded = true;
+  counters.assign(chipDefinitions.size() + itemDefinitions.size(), 0);
+  cleaning = false;
+}
+
+void cMinigameMatch3Swap::LoadLevel(TiXmlNode* scene) {
+  if (!scene) return;
+  level = std::make_unique<stMatch3SwapLevel>();
+  level->goalType = 0;
+  XmlGetFloat(scene, "cell_size", level->cellSize);
+  XmlGetInt(scene, "type", level->goalType);
+  XmlGetFloat(scene, "help_time", level->helpTime);
+  std::string form;
+  bool formRead = false;
+  if (XmlGetString(scene, "form", form) && !form.empty()) {
+    if (cGameController* c = GetController()) c->ResolveLocationPath(form);
+    std::shared_ptr<RO50::TTexture> texture = RO50::TTexture::Get(form);
+    int pitch = 0;
+    const uint32_t* pixels =
+        texture && texture->LoadNow() ? texture->Lock(RO50::TTexture::kLockRead, pitch) : nullptr;
+    if (pixels) {
+      level->width = texture->GetWidth();
+      level->height = texture->GetHeight();
+      ReadMatch3Form(pixels, level->width, level->height, pitch, level->cellClasses);
+      texture->Unlock();
+      formRead = true;
+    }
+  }
+  if (!formRead) {
+    // Without its classes the board cannot be indexed: no level, the state stays idle.
+    pfWriteDbg("minigame_match3swap: form image '%s' cannot be read; no board\n", form.c_str());
+    level.reset();
+    return;
+  }
+  std::string list;
+  if (XmlGetString(scene, "available_chips", list))
+    level->availableChips = ParseMatch3IndexList(list, chipDefinitions.size());
+  if (XmlGetString(scene, "available_items", list))
+    level->availableItems = ParseMatch3IndexList(list, itemDefinitions.size());
+  if (XmlGetString(scene, "goal_chips_number", list))
+    level->goalCounts = ParseMatch3GoalCounts(list, chipDefinitions.size());
+  BindScene();
+}
+
+void cMinigameMatch3Swap::ForgetDeadBoard() {
+  cells.clear();
+  frostObjects.clear();
+  removals.clear();
+  effects.clear();
+  selection = nullptr;
+  swapDx = swapDy = 0;
+}
+
+void cMinigameMatch3Swap::BindScene() {
+  if (!level) return;
+  liveClasses = level->cellClasses;
+  cGameController* c = GetController();
+  cObject* root = c ? c->GetActiveRoot() : nullptr;
+  auto find = [root](const char* objectName) {
+    return root ? root->FindChild(objectName, true) : nullptr;
+  };
+  gameField = find("game_field");
+  fieldBlocker = find("game_field_blocker");
+  frozenTiles = find("frozen_tiles");
+  gameHint = find("game_hint");
+  fxLayer = find("fx_layer");
+  ForgetDeadBoard();
+  for (int32_t& count : counters) count = 0;
+  if (!gameField || !frozenTiles) {
+    pfWriteDbg("minigame_match3swap: the screen has no '%s'; no board\n",
+               gameField ? "frozen_tiles" : "game_field");
+    level.reset();
+    return;
+  }
+  while (gameField->GetChildCount() > 0) {
+    cObject* child = gameField->GetChild(gameField->GetChildCount() - 1);
+    gameField->RemoveChild(child);
+    delete child;
+  }
+  while (frozenTiles->GetChildCount() > 0) {
+    cObject* child = frozenTiles->GetChild(frozenTiles->GetChildCount() - 1);
+    frozenTiles->RemoveChild(child);
+    delete child;
+  }
+  // The centre pieces of an earlier board on the same field go too, or they would pile up.
+  if (m_piecesOwner == gameField)
+    for (cGraphics* piece : m_centrePieces)
+      if (piece->GetOwner() == gameField) {
+        gameField->RemoveGraphics(piece);
+        piece->Release();
+      }
+  m_centrePieces.clear();
+  m_piecesOwner = gameField;
+  m_emptyPiecesReported = 0;
+  BuildField();
+  FillField();
+  checkMoves = true;
+  if (fieldBlocker) {
+    const RO50::TRect bounds = fieldBlocker->GetBounds(false);
+    // A blocker without extent cannot be scaled over the board.
+    if (bounds.Width() != 0 && bounds.Height() != 0)
+      fieldBlocker->SetScale(RO50::TVec2(level->width * level->cellSize / float(bounds.Width()),
+                                         level->height * level->cellSize / float(bounds.Height())));
+    fieldBlocker->SetPosition(gameField->GetPosition());
+    if (fieldBlocker->IsEnabled()) fieldBlocker->SetEnabled(false, false);
+  }
+  if (fxLayer) {
+    while (fxLayer->GetChildCount() > 0) {
+      cObject* child = fxLayer->GetChild(fxLayer->GetChildCount() - 1);
+      fxLayer->RemoveChild(child);
+      delete child;
+    }
+    effects.clear();
+    fxLayer->SetPosition(gameField->GetPosition());
+  }
+}
+
+void cMinigameMatch3Swap::Update(float dt) {
+  cMinigameState::Update(dt);
+  if (level && !gameField) ForgetDeadBoard();
+  if (lockDepth <= 0 && started && level && gameField) {
+    bool still = true, gaps = false;
+    InspectField(still, gaps);
+    SetFieldBlocked(!(still && !gaps && !complete));
+    if (still) {
+      if (!removals.empty()) ReleaseDeadChips();
+      if (gaps && !cleaning) {
+        if (refillRequest) {
+          FillField();
+          checkMatches = true;
+          refillRequest = false;
+          SendToActiveRoot("$match3_reset");
+        } else {
+          checkMatches = FallStep();
+        }
+        checkMoves = true;
+      } else {
+        if (checkMoves) {
+          CheckMovesOrClear();
+          checkMoves = false;
+        }
+        if (checkMatches || swapDx != 0 || swapDy != 0) {
+          const bool matched = ResolveMatches();
+          if (matched && IsGoalReached()) {
+            Complete(nullptr);
+            hintRequest = 0;
+          } else if (!matched && (swapDx != 0 || swapDy != 0)) {
+            SwapChips(selectedColumn, selectedRow, swapDx, swapDy);
+          }
+          checkMatches = false;
+          selection = nullptr;
+          swapDx = swapDy = 0;
+        }
+        if (!complete && hintRequest > level->helpTime) ShowMoveHint();
+      }
+    }
+  }
+  for (size_t i = 0; i < effects.size();) {
+    if (!effects[i].finished) {
+      ++i;
+      continue;
+    }
+    cObject* effect = effects[i].effect;
+    effects.erase(effects.begin() + std::ptrdiff_t(i));
+    if (fxLayer && effect && effect->GetParent() == fxLayer) {
+      fxLayer->RemoveChild(effect);
+      delete effect;
+    }
+  }
+}
+
+void cMinigameMatch3Swap::Reset() {
+  cMinigameState::Reset();
+  for (cObject* chip : chipPool) delete chip;
+  chipPool.clear();
+  chipDefinitions.clear();
+  itemDefinitions.clear();
+  removals.clear();
+  effects.clear();
+  for (std::vector<TiXmlNode*>& list : pieceLists) list.clear();
+  gameField = fieldBlocker = fxLayer = gameHint = nullptr;
+  cells.clear();
+  cleaning = false;
+  level.reset();
+  selection = nullptr;
+  swapDx = swapDy = 0;
+}
+
+bool cMinigameMatch3Swap::ShowHint(enEventType event, cObject* sender) {
+  auto* game = dynamic_cast<cMinigameMatch3Swap*>(GetActiveGameState());
+  if (!game) return true;
+  if (game->started)
+    game->hintRequest = (game->level ? game->level->helpTime : stMatch3SwapLevel().helpTime) + 1;
+  else
+    cPlayState::ShowHint(event, sender);
+  return true;
+}

@@ -1,0 +1,191 @@
+#pragma once
+// cMinigameMatch3Swap: the swap match-three mini-game (state 23, "minigame_match3swap"). The
+// player swaps two neighbouring chips; a run of three or more of one type in a row or column
+// is removed, chips above fall into the gaps and new ones drop in at the top. Ice over cells,
+// dirt under chips and items to bring down to the bottom row come from the level.
+//
+// The board lives in the screen's tree: one cell object per grid position under
+// "game_field" (the cell owns its border pieces, its dirt layer and its chip), the centre
+// pieces as graphics of "game_field", the ice overlays under "frozen_tiles", the chip effects
+// under "fx_layer". The state borrows those objects (the watched pointers become null when
+// the tree dies) and owns the level record and the pool of removed chips kept for reuse.
+// Nothing is saved: the board starts afresh after a new game or a restart of the program.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+#include "minigames/match3_swap/match3_swap_level.h"
+#include "scene/object.h"
+
+class cGraphics;
+
+// A chip or item object of the board: a scene object with the type tag it was made for (chip
+// type, or the number of chip definitions + the item definition).
+class cMatch3Chip : public cObject {
+ public:
+  int32_t tag = -1;
+};
+
+class cMinigameMatch3Swap : public cMinigameState {
+ public:
+  // The piece kinds of the cell artwork, in the order of their element names.
+  enum enPiece {
+    kCenter, kLeft, kTopLeft, kTop, kTopRight, kRight, kBottomRight, kBottom, kBottomLeft,
+    kTopLeftInv, kBottomLeftInv, kPieceKinds
+  };
+  static const char* const kPieceNames[kPieceKinds];
+
+  struct stRemoval {
+    cObject* cell = nullptr;
+    bool released = false;
+  };
+  struct stEffect {
+    cObject* effect = nullptr;
+    bool finished = false;
+  };
+  struct stMove {
+    int32_t neighbour = -1;
+    int32_t source = -1;
+  };
+
+  cMinigameMatch3Swap();
+  // Deletes the pooled chips.
+  ~cMinigameMatch3Swap() override;
+
+  enGameStateId GetStateId() const override { return kStateMinigameMatch3Swap; }
+  // Settings and level on a first entry (the board is built then); every entry clears the
+  // counters and the cleaning.
+  void Enter() override;
+  void Update(float dt) override;
+  void OnEvent(enEventType event, cObject* object) override;
+  // Nothing of this state is saved, not even started and complete.
+  void SaveState(cPropertyBag&) override {}
+  void LoadState(cPropertyBag&) override {}
+  bool IsSavingEnabled() const override { return false; }
+  // At shutdown the application applies a pending switch and, with saving off, saves nothing.
+  bool NeedsExitStep() const override { return true; }
+  void ExitStep() override {}
+  // A new game: the pool, the definitions and the level go; the cells stay in the screen
+  // until the next board is bound.
+  void Reset() override;
+
+  // ---- level and board ----
+  // Reads the `scene` element (null: nothing) and binds the board. A form image that cannot
+  // be read leaves no level record.
+  void LoadLevel(TiXmlNode* scene);
+  // Finds the screen's objects in the active root, deletes an earlier board, builds and fills
+  // the new one. Without "game_field" or "frozen_tiles" the level record is dropped.
+  void BindScene();
+  void BuildField();
+  void FillField();
+  // A new graphics of a random piece of the kind (inverted: the `_inv` variant of the two
+  // corner kinds when there is one); null when the kind's list is empty.
+  cGraphics* MakeCellPiece(int kind, bool inverted);
+  // A chip object of definitions[index] with the tag, from the pool when it holds one of
+  // that tag; null for an index out of range. The caller attaches it.
+  cObject* TakeChipObject(int index, const std::vector<TiXmlNode*>& definitions, int tag);
+  // Keeps the dirt layer under (dirt on top off) or over the chip after the cell changed.
+  void PlaceDirtLayer(cObject* cell);
+  // Puts the chip at rest into the cell, last, and restores the dirt layer's place.
+  void PlaceChip(cObject* cell, cObject* chip);
+  // Whether a chip of type t at (x, y) would join two or more of its type in a row or column.
+  bool WouldMatch(int x, int y, int t);
+
+  // ---- play ----
+  void InspectField(bool& still, bool& gaps);
+  void SetFieldBlocked(bool blocked);
+  bool IsBusy();
+  void HideChipMarks();
+  void ShowChipMarks(cObject* chip);
+  bool SwapChips(int x, int y, int dx, int dy);
+  void TrySwapWith(int index);
+  bool ResolveMatches();
+  bool HitIce(cObject* chip);
+  bool HitDirt(cObject* chip);
+  void ReleaseDeadChips();
+  // Lists the cell's chip as being removed (once) before its OnMessage runs, so that a script
+  // that answers with DeleteChip at once is heard.
+  void ListForRemoval(cObject* cell);
+  void SpawnChipFx(cObject* cell);
+  bool IsGoalReached() const;
+  // ---- falling, moves, hint ----
+  bool FallStep();
+  bool TestMove(int x, int y, int direction);
+  void CheckMovesOrClear();
+  void ShowMoveHint();
+
+  // ---- commands ----
+  bool ClickOnChip(enEventType event, cObject* sender);
+  bool DeleteChip(enEventType event, cObject* sender);
+  bool DeleteFx(enEventType event, cObject* sender);
+  bool CleanField(enEventType event, cObject* sender);
+  static bool ShowHint(enEventType event, cObject* sender);
+
+  // ---- the board as it stands ----
+  bool Inside(int x, int y) const;
+  // The cell object at (x, y); null outside the grid or at a hole.
+  cObject* CellAt(int x, int y) const;
+  // The chip of a cell: its first child with dirt on top, else its last; null when the
+  // cell holds no more children than dirt layers.
+  cObject* ChipOf(cObject* cell) const;
+  // The first or last child of a cell with at least one child (a dirt layer when that is
+  // all the cell holds).
+  cObject* FrontChild(cObject* cell) const;
+  cObject* GetChipAt(int x, int y) const;
+  int FindCellOfChip(const cObject* chip) const;
+  bool IsPlayableCell(int x, int y) const;
+  static int TagOf(const cObject* object);
+  // A running keyframe animation.
+  static bool IsAnimating(const cObject* object);
+  int ChipTypeCount() const { return int(chipDefinitions.size()); }
+
+  std::array<std::vector<TiXmlNode*>, kPieceKinds> pieceLists;
+  std::vector<cObject*> cells;
+  std::vector<cObject*> frostObjects;
+  std::vector<int32_t> liveClasses;
+  cObject* gameField = nullptr;
+  cObject* fieldBlocker = nullptr;
+  cObject* fxLayer = nullptr;
+  cObject* frozenTiles = nullptr;
+  cObject* gameHint = nullptr;
+  stMove hintPair;
+  std::vector<stRemoval> removals;
+  std::vector<stEffect> effects;
+  int32_t pressX = 0, pressY = 0;
+  int32_t selectedColumn = 0, selectedRow = 0;
+  cObject* selection = nullptr;
+  int32_t swapDx = 0, swapDy = 0;
+  bool checkMatches = false;
+  bool checkMoves = false;
+  bool refillRequest = false;
+  bool cleaning = false;
+  float hintRequest = 0;
+  std::vector<int32_t> counters;
+  std::unique_ptr<stMatch3SwapLevel> level;
+  std::vector<TiXmlNode*> chipDefinitions;
+  std::vector<TiXmlNode*> itemDefinitions;
+  std::map<std::string, TiXmlNode*> chipEffects;
+  // Owned: chips off the board, in the order they were returned.
+  std::vector<cObject*> chipPool;
+  std::vector<stMove> hintCandidates;
+  bool randomHint = false;
+  float fallTime = 0.3f;
+  float swapTime = 0.3f;
+  // Read and kept; the chips' own scripts time their removal.
+  float dieTime = 0.3f;
+  bool dirtOnTop = false;
+
+ private:
+  stXmlDocument* SettingsDocument() const;
+  void SendToActiveRoot(const char* message);
+  // Forgets the cells, overlays, removals and effects of a board whose tree has died.
+  void ForgetDeadBoard();
+  // The centre pieces this state added to "game_field" (owned by it), and that object.
+  std::vector<cGraphics*> m_centrePieces;
+  cObject* m_piecesOwner = nullptr;
+  // The piece kinds whose empty list has been reported (one line per list and board).
+  uint32_t m_emptyPiecesReported = 0;
+};
