@@ -11,6 +11,9 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/pipes/minigame_pipes.h"
+#include "minigames/shift_chips/minigame_shift_chips.h"
+#include "minigames/stone_flap/minigame_stone_flap.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -110,11 +113,11 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
     MakeMinigame<kStateMinigameWires>,
-    MakeMinigame<kStateMinigameStoneFlap>,
-    MakeMinigame<kStateMinigamePipes>,
+    Make<cMinigameStoneFlap>,
+    Make<cMinigamePipes>,
     MakeMinigame<kStateMinigameShip>,
     MakeMinigame<kStateMinigameTowertop>,
-    MakeMinigame<kStateMinigameShiftChips>,
+    Make<cMinigameShiftChips>,
     MakeMinigame<kStateMinigameCrossedChains>,
     MakeMinigame<kStateMinigameRopes>,
     MakeMinigame<kStateMinigameDots>,
