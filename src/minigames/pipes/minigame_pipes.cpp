@@ -214,6 +214,8 @@ void cMinigamePipes::TakeOrLay(int index) {
       m_held = place.current;
       m_items[m_held].takenUp = true;
       place.current = -1;
+      // The match is gone with the item: laying it back reports the match again.
+      place.done = false;
     }
     if (m_held >= 0)
       if (cObject* item = m_items[m_held].object) item->OnEvent(OnMessage, false);
