@@ -33,6 +33,9 @@ std::string Workshop() {
            "'><graphics name='look'/><graphics name='lit' visible='false'/>"
            "<event type='OnMessage'/><event type='OnMouseEnter'/><event type='OnMouseLeave'/>"
            "</object>";
+  for (int i = 0; i < 2; ++i)
+    xml += "<object name='wide_" + std::to_string(i) +
+           "'><graphics source='../tests/fixtures/widgets/mesh_200x100.png'/></object>";
   return xml + "</object></object>";
 }
 
@@ -163,6 +166,29 @@ TEST_F(MinigamePipesTest, TheListedArrangementStaysAndReportsThePlacesAlreadyRig
     EXPECT_FLOAT_EQ(item->GetScale().x, c.sx) << c.item;
     EXPECT_FLOAT_EQ(item->GetScale().y, c.sy) << c.item;
     EXPECT_EQ(item->GetGraphics(1)->IsVisible(), c.lit) << c.item;
+  }
+}
+
+// A centred pivot turns a mirrored item in place: item and place share the pivot (100, 50) of
+// the 200 x 100 picture, and the place keeps its spot on the screen.
+TEST_F(MinigamePipesTest, CentredPivotsAreSharedByTheItemAndItsPlace) {
+  location->LoadResources();  // the pictures' sizes
+  cMinigamePipes* game = EnterBoard("pipes_centred");
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(Layout(*game), "10");
+  struct stCase { const char* object; float px, py, x, y, sx; };
+  const stCase cases[] = {{"place_0", 100, 50, 200, 350, 1},
+                          {"place_1", 100, 50, 300, 350, 1},
+                          {"wide_1", 100, 50, 200, 350, 1},
+                          {"wide_0", 100, 50, 300, 350, -1}};
+  for (const stCase& c : cases) {
+    cObject* o = Object(c.object);
+    EXPECT_FLOAT_EQ(o->GetPivot().x, c.px) << c.object;
+    EXPECT_FLOAT_EQ(o->GetPivot().y, c.py) << c.object;
+    EXPECT_FLOAT_EQ(o->GetPosition().x, c.x) << c.object;
+    EXPECT_FLOAT_EQ(o->GetPosition().y, c.y) << c.object;
+    EXPECT_FLOAT_EQ(o->GetScale().x, c.sx) << c.object;
+    EXPECT_TRUE(o->IsVisible()) << c.object;
   }
 }
 
