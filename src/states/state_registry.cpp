@@ -16,6 +16,9 @@
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 #include "minigames/mills/minigame_mills.h"
 #include "minigames/match3_swap/match3_swap_state.h"
+#include "minigames/pipes/minigame_pipes.h"
+#include "minigames/shift_chips/minigame_shift_chips.h"
+#include "minigames/stone_flap/minigame_stone_flap.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -115,11 +118,11 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
     MakeMinigame<kStateMinigameWires>,
-    MakeMinigame<kStateMinigameStoneFlap>,
-    MakeMinigame<kStateMinigamePipes>,
+    Make<cMinigameStoneFlap>,
+    Make<cMinigamePipes>,
     MakeMinigame<kStateMinigameShip>,
     MakeMinigame<kStateMinigameTowertop>,
-    MakeMinigame<kStateMinigameShiftChips>,
+    Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,
     MakeMinigame<kStateMinigameRopes>,
     MakeMinigame<kStateMinigameDots>,

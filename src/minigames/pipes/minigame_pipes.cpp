@@ -1,0 +1,346 @@
+#include "minigames/pipes/minigame_pipes.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/random.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TVec2;
+
+namespace {
+
+constexpr float kMoveTime = 0.3f;
+constexpr enEventType kNoEvent = enEventType(42);
+
+cObject* FindIn(cObject* root, const std::string& name) {
+  if (!root || name.empty()) return nullptr;
+  return root->FindChild(name, true);
+}
+
+void SetVisibleAtOnce(cObject* object, bool visible) {
+  if (object) object->SetVisible(visible, 0, false);
+}
+
+float Sign(float v) { return v < 0 ? -1.0f : 1.0f; }
+
+}  // namespace
+
+cMinigamePipes::cMinigamePipes() : cMinigameState(kStateMinigamePipes) {
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+  RegisterHandler("StartMinigame", StartMinigame);
+  RegisterHandler("ClickOnArea", ClickOnArea);
+  RegisterHandler("WrongClick", WrongClick);
+  RegisterHandler("EnterOnArea", EnterOnArea);
+  RegisterHandler("LeaveArea", LeaveArea);
+}
+
+cMinigamePipes* cMinigamePipes::Current() {
+  return dynamic_cast<cMinigamePipes*>(GetActiveGameState());
+}
+
+void cMinigamePipes::LoadCouple(TiXmlNode* couple, cObject* root) {
+  std::string itemName, placeName, currentName;
+  XmlGetString(couple, "item", itemName);
+  XmlGetString(couple, "place", placeName);
+  XmlGetString(couple, "current", currentName);
+  cObject* item = FindIn(root, itemName);
+  cObject* place = FindIn(root, placeName);
+  if (!item || !place) {
+    RO50::pfWriteDbg("%s: couple item '%s' place '%s': %s not found, couple skipped\n", GetName(),
+                     itemName.c_str(), placeName.c_str(), item ? "place" : "item");
+    return;
+  }
+  stPipesPlace p;
+  p.object = place;
+  p.correct = int(m_items.size());
+  XmlGetBool(couple, "flip_h", p.flipH);
+  XmlGetBool(couple, "flip_v", p.flipV);
+  m_items.push_back({item, false});
+  m_startObjects.push_back(FindIn(root, currentName));
+  m_places.push_back(p);
+}
+
+void cMinigamePipes::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  m_itemsCount = 8;
+  m_centeredPivot = false;
+  m_useRandom = true;
+  cGameController* c = GetController();
+  if (c && c->gameSettings.loaded) {
+    TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+    XmlGetInt(node, "items_count", m_itemsCount);
+    XmlGetBool(node, "centered_pvt", m_centeredPivot);
+    XmlGetBool(node, "use_random", m_useRandom);
+    m_items.clear();
+    m_places.clear();
+    m_startObjects.clear();
+    m_held = -1;
+    if (m_itemsCount > 0 && m_itemsCount < 4096) {
+      m_items.reserve(size_t(m_itemsCount) * 2);
+      m_places.reserve(size_t(m_itemsCount) * 2);
+    }
+    cObject* root = c->GetCurrentLocationRoot();
+    if (node)
+      XmlForEachChild(node, "couple", [this, root](TiXmlNode* couple) {
+        LoadCouple(couple, root);
+        return true;
+      });
+    if (m_centeredPivot) {
+      for (size_t i = 0; i < m_items.size(); ++i) {
+        cObject* item = m_items[i].object;
+        item->SetVisible(!item->IsVisible(), 0, false);
+        CenterPivotOnFirstGraphic(item);
+        MovePivot(m_places[i].object, item->GetPivot());
+        item->SetVisible(!item->IsVisible(), 0, false);
+      }
+    }
+  }
+  // The listed arrangement; a couple without a start item makes the whole board shuffle.
+  for (size_t i = 0; i < m_startObjects.size() && i < m_places.size(); ++i) {
+    cObject* start = m_startObjects[i];
+    if (!start) m_useRandom = true;
+    for (const stPipesPlace& p : m_places)
+      if (start && start == m_items[p.correct].object) m_places[i].current = p.correct;
+  }
+  m_startObjects.clear();
+  if (m_useRandom || complete)
+    for (stPipesPlace& p : m_places) p.current = p.correct;
+  if (!complete && m_useRandom) {
+    RO50::TRandom& random = gApplication->random;
+    Shuffle([&random] { return random.Rand32(); });
+  }
+  for (const stPipesPlace& p : m_places) PutItemOnPlace(p, 0);
+  CheckPlaces();
+  loaded = true;
+}
+
+void cMinigamePipes::Shuffle(const std::function<uint32_t()>& draw) {
+  const uint32_t n = uint32_t(m_places.size());
+  // One place can hold nothing but its own item: no shuffled arrangement exists.
+  if (n < 2) return;
+  for (int draws = 0; !IsShuffled(); ++draws) {
+    if (draws == kMaxShuffleDraws) {
+      RO50::pfWriteDbg("%s: no shuffled arrangement after %d draws, board left as it is\n",
+                       GetName(), kMaxShuffleDraws);
+      return;
+    }
+    const uint32_t w = draw() % n;
+    const uint32_t d = draw() % n;
+    if (m_places[w].correct == m_places[d].current) continue;
+    std::swap(m_places[w].current, m_places[d].current);
+  }
+}
+
+bool cMinigamePipes::IsShuffled() const {
+  for (const stPipesPlace& p : m_places)
+    if (p.current == p.correct) return false;
+  return true;
+}
+
+void cMinigamePipes::PutItemOnPlace(const stPipesPlace& place, float duration) {
+  if (place.current < 0) return;
+  cObject* item = m_items[place.current].object;
+  if (!item) return;
+  item->AnimateChannel(1, duration, false, false, false, place.object->GetPosition());
+  item->AnimateChannel(2, duration, false, false, false,
+                       TVec2(place.flipH ? -100.0f : 100.0f, place.flipV ? -100.0f : 100.0f));
+}
+
+bool cMinigamePipes::CheckPlaces() {
+  bool all = true;
+  for (stPipesPlace& p : m_places) {
+    const bool match = p.current == p.correct;
+    if (match && !p.done) {
+      p.object->OnEvent(OnSuccess, false);
+      p.done = true;
+    } else if (!match) {
+      p.done = false;
+      all = false;
+    }
+    if (p.current >= 0) {
+      cObject* item = m_items[p.current].object;
+      if (item && item->GetGraphicsCount() > 1) item->GetGraphics(1)->SetVisible(match, 0);
+    }
+    p.object->SetEnabled(!match, false);
+  }
+  return all;
+}
+
+int cMinigamePipes::FindPlace(const cObject* object) const {
+  if (!object) return -1;
+  for (size_t i = 0; i < m_places.size(); ++i)
+    if (m_places[i].object == object) return int(i);
+  return -1;
+}
+
+void cMinigamePipes::CompleteIfSolved() {
+  if (!CheckPlaces()) return;
+  if (cGameState* state = gApplication->currentState)
+    state->CallHandler("CompleteMinigame", kNoEvent, nullptr, nullptr);
+}
+
+void cMinigamePipes::DropHeldOn(int place) {
+  m_places[place].current = m_held;
+  m_held = -1;
+  PutItemOnPlace(m_places[place], kMoveTime);
+  CompleteIfSolved();
+}
+
+void cMinigamePipes::TakeOrLay(int index) {
+  if (index >= 0) {
+    stPipesPlace& place = m_places[index];
+    if (m_held >= 0 && place.current >= 0) {
+      // A swap: the carried item goes down, the one lying here is carried next. With one
+      // place empty all along, a swap never completes the board.
+      m_items[m_held].takenUp = false;
+      std::swap(place.current, m_held);
+      m_items[m_held].takenUp = true;
+      PutItemOnPlace(place, kMoveTime);
+      CompleteIfSolved();
+    } else if (m_held >= 0) {
+      DropHeldOn(index);
+    } else if (place.current >= 0) {
+      m_held = place.current;
+      m_items[m_held].takenUp = true;
+      place.current = -1;
+      // The match is gone with the item: laying it back reports the match again.
+      place.done = false;
+    }
+    if (m_held >= 0)
+      if (cObject* item = m_items[m_held].object) item->OnEvent(OnMessage, false);
+  }
+  if (m_held >= 0) {
+    cObject* item = m_items[m_held].object;
+    if (item && item->GetParent()) item->GetParent()->BringChildToFront(item);
+  }
+}
+
+bool cMinigamePipes::ClickOnArea(enEventType, cObject* place) {
+  cMinigamePipes* game = Current();
+  if (!game || !game->started) return true;
+  game->TakeOrLay(game->FindPlace(place));
+  return true;
+}
+
+void cMinigamePipes::OnEvent(enEventType event, cObject*) {
+  if (int(event) != 1 || m_held < 0) return;
+  for (size_t i = 0; i < m_places.size(); ++i) {
+    if (m_places[i].current < 0) {
+      DropHeldOn(int(i));
+      return;
+    }
+  }
+}
+
+void cMinigamePipes::Update(float dt) {
+  cGameController* c = GetController();
+  if (started && !complete && c && gApplication->inputManager) {
+    cObject* track = FindIn(c->GetCurrentLocationRoot(), "track");
+    const stIntPoint p = gApplication->inputManager->pointer;
+    if (track && m_held >= 0 && m_items[m_held].takenUp) {
+      const RO50::TRect r = track->GetAreaRect(true);
+      cObject* item = m_items[m_held].object;
+      if (item && p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom) {
+        // The item's own position is in its parent's frame.
+        item->SetPosition(TVec2(float(p.x), float(p.y)) - GetAncestorsOffset(item));
+        item->InvalidateMatrix();
+      }
+    }
+  }
+  cMinigameState::Update(dt);
+}
+
+bool cMinigamePipes::WrongClick(enEventType, cObject*) {
+  cMinigamePipes* game = Current();
+  if (!game || !game->started || game->m_held < 0) return true;
+  cObject* item = game->m_items[game->m_held].object;
+  if (!item) return true;
+  const cTransformationController* controller = item->GetController();
+  if (controller && controller->GetKeyCount(2) != 0) return true;
+  const float sx = Sign(item->GetScale().x);
+  const float sy = Sign(item->GetScale().y);
+  item->AnimateChannelKeys(2, {{80 * sx, 80 * sy, 0.2f}, {100 * sx, 100 * sy, 0.5f}});
+  return true;
+}
+
+bool cMinigamePipes::EnterOnArea(enEventType, cObject* place) {
+  cMinigamePipes* game = Current();
+  if (!game || !game->started) return true;
+  const int i = game->FindPlace(place);
+  if (i >= 0 && game->m_places[i].current >= 0)
+    if (cObject* item = game->m_items[game->m_places[i].current].object)
+      item->OnEvent(OnMouseEnter, false);
+  return true;
+}
+
+bool cMinigamePipes::LeaveArea(enEventType, cObject* place) {
+  cMinigamePipes* game = Current();
+  if (!game || !game->started) return true;
+  const int i = game->FindPlace(place);
+  if (i >= 0 && game->m_places[i].current >= 0)
+    if (cObject* item = game->m_items[game->m_places[i].current].object)
+      item->OnEvent(OnMouseLeave, false);
+  return true;
+}
+
+bool cMinigamePipes::StartMinigame(enEventType event, cObject* sender) {
+  if (cMinigamePipes* game = Current())
+    for (stPipesPlace& p : game->m_places) p.object->SetEnabled(p.current != p.correct, false);
+  return cMinigameState::StartMinigame(event, sender);
+}
+
+bool cMinigamePipes::CompleteMinigame(enEventType event, cObject* sender) {
+  cMinigamePipes* game = Current();
+  if (game) {
+    game->m_held = -1;
+    cGameController* c = game->GetController();
+    SetVisibleAtOnce(FindIn(c ? c->GetCurrentLocationRoot() : nullptr, "track"), false);
+    // Only a skip or a script lays the items home; the game's own win has them there.
+    if (sender) {
+      for (stPipesPlace& p : game->m_places) {
+        p.current = p.correct;
+        cObject* item = game->m_items[p.current].object;
+        if (item && item->IsEnabled()) item->SetEnabled(false, false);
+        game->PutItemOnPlace(p, kMoveTime);
+        SetVisibleAtOnce(p.object, false);
+      }
+    }
+    game->CheckPlaces();
+    if (c)
+      if (cObject* root = c->GetActiveRoot()) root->OnEvent(OnSliderMoves, false);
+  }
+  return cMinigameState::CompleteMinigame(event, sender);
+}
+
+void cMinigamePipes::SaveState(cPropertyBag& bag) {
+  if (m_held >= 0) {
+    for (stPipesPlace& p : m_places) {
+      if (p.current >= 0) continue;
+      p.current = m_held;
+      if (cObject* item = m_items[m_held].object)
+        item->AnimateChannel(1, 0, false, false, false, p.object->GetPosition());
+      break;
+    }
+    m_held = -1;
+  }
+  cMinigameState::SaveState(bag);
+}
+
+void cMinigamePipes::Reset() {
+  m_places.clear();
+  m_items.clear();
+  m_startObjects.clear();
+  m_held = -1;
+  cMinigameState::Reset();
+}

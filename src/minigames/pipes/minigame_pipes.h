@@ -1,0 +1,96 @@
+#pragma once
+// cMinigamePipes: items laid on places. Every couple of the settings pairs an item object with
+// a place object of the location; at the start the items lie shuffled on the places. The player
+// takes an item up by clicking the place it lies on, carries it (it follows the pointer inside
+// the "track" object) and clicks another place: an empty place receives it, an occupied one
+// swaps it with the item lying there, which is carried next. A place may mirror whatever lies
+// on it. When every place holds its own item the game completes.
+//
+// Places refer to items by index into the item list, so any number of couples is safe. Every
+// object pointer is borrowed from the location's tree.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+
+class cObject;
+
+struct stPipesItem {
+  cObject* object = nullptr;
+  // Set when the item is taken off a place; only the drag reads it.
+  bool takenUp = false;
+};
+
+struct stPipesPlace {
+  cObject* object = nullptr;
+  int current = -1;  // index of the item lying here; -1 when empty
+  int correct = -1;  // index of the couple's own item
+  bool flipH = false;
+  bool flipV = false;
+  // The place has reported OnSuccess for its current match.
+  bool done = false;
+};
+
+class cMinigamePipes : public cMinigameState {
+ public:
+  // The most draws the start shuffle makes before it gives up.
+  static constexpr int kMaxShuffleDraws = 10000;
+
+  cMinigamePipes();
+
+  // Builds the board on a first entry (or after Reset): the couples, the pivots, the start
+  // arrangement; every item is laid on its place at once.
+  void Enter() override;
+  // The carried item follows the pointer strictly inside "track".
+  void Update(float dt) override;
+  // The right button (1) drops the carried item on the first empty place.
+  void OnEvent(enEventType event, cObject* object) override;
+  // A carried item is laid down first, so that a restored board has no item in the air.
+  void SaveState(cPropertyBag& bag) override;
+  void Reset() override;
+
+  // The commands; each acts on the current mini-game when it is a pipes game.
+  static bool CompleteMinigame(enEventType event, cObject* sender);
+  static bool StartMinigame(enEventType event, cObject* sender);
+  static bool ClickOnArea(enEventType event, cObject* place);
+  static bool WrongClick(enEventType event, cObject* sender);
+  static bool EnterOnArea(enEventType event, cObject* place);
+  static bool LeaveArea(enEventType event, cObject* place);
+
+  // True when no place holds its own item (and for an empty board).
+  bool IsShuffled() const;
+  // Swaps the items of two places drawn by `draw` (w first, then d, each mod n) until no
+  // place holds its own item; a pair that would put w's own item on w is drawn again. Nothing
+  // below two places; gives up after kMaxShuffleDraws pairs with a debug line.
+  void Shuffle(const std::function<uint32_t()>& draw);
+  // Moves the place's item to the place and gives it the place's mirror, over duration s.
+  void PutItemOnPlace(const stPipesPlace& place, float duration);
+  // Reports new matches, shows the matched look, enables exactly the unmatched places; true
+  // when every place holds its own item.
+  bool CheckPlaces();
+
+  const std::vector<stPipesPlace>& GetPlaces() const { return m_places; }
+  const std::vector<stPipesItem>& GetItems() const { return m_items; }
+  // Index of the carried item; -1 when none.
+  int GetHeld() const { return m_held; }
+
+ private:
+  static cMinigamePipes* Current();
+  void LoadCouple(TiXmlNode* couple, cObject* root);
+  // Index of the first place whose object is `object`; -1 when none.
+  int FindPlace(const cObject* object) const;
+  // Puts the carried item on the place (an empty one) and tests for the win.
+  void DropHeldOn(int place);
+  void CompleteIfSolved();
+  void TakeOrLay(int place);
+
+  std::vector<stPipesPlace> m_places;
+  std::vector<stPipesItem> m_items;
+  // One per couple, only while the board is built: the object named by `current`.
+  std::vector<cObject*> m_startObjects;
+  int m_held = -1;
+  int m_itemsCount = 8;
+  bool m_centeredPivot = false;
+  bool m_useRandom = true;
+};

@@ -1,0 +1,256 @@
+#include "minigames/shift_chips/minigame_shift_chips.h"
+
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "media/sound_manager.h"
+#include "platform/framework/debug.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+namespace {
+
+constexpr float kMarkerFade = 0.3f;
+constexpr float kSolutionTime = 0.3f;
+constexpr const char* kEmptyPlace = "null_ptr";
+// A place count from a save beyond this is a damaged save, not a board.
+constexpr int32_t kMaxStoredPlaces = 4096;
+
+bool SameName(const cObject* a, const cObject* b) {
+  return a && b && a->GetName() == b->GetName();
+}
+
+cObject* FindIn(cObject* root, const std::string& name) {
+  // An empty name would find the first unnamed object.
+  if (!root || name.empty()) return nullptr;
+  return root->FindChild(name, true);
+}
+
+void ShowFirstGraphics(cObject* object, bool on) {
+  if (object && object->GetGraphicsCount() > 0) object->GetGraphics(0)->SetVisible(on, kMarkerFade);
+}
+
+void TurnObjectSoundsOn() {
+  if (cSoundManager* sounds = gApplication->soundManager) sounds->SetEngineEnabled(true);
+}
+
+}  // namespace
+
+cMinigameShiftChips::cMinigameShiftChips() : cMinigameState(kStateMinigameShiftChips) {
+  BindCommand("ClickOnPlace", &cMinigameShiftChips::ClickOnPlace);
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+}
+
+void cMinigameShiftChips::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  cGameController* c = GetController();
+  TiXmlNode* node =
+      c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str()) : nullptr;
+  if (node) {
+    int placeCount = 0;
+    XmlGetInt(node, "place_count", placeCount);
+    XmlGetFloat(node, "time", time);
+    XmlGetBool(node, "only_mains", onlyMains);
+    XmlGetUnsigned(node, "mains_count", mainsCount);
+    m_places.clear();
+    if (placeCount > 0 && placeCount < kMaxStoredPlaces) m_places.reserve(size_t(placeCount));
+    cObject* root = c->GetActiveRoot();
+    XmlForEachChild(node, "couple", [this, root](TiXmlNode* couple) {
+      ReadCouple(couple, root);
+      return true;
+    });
+    // A restored selection shows no markers.
+    m_selected = m_stored ? FindIn(root, m_storedSelection) : nullptr;
+  }
+  loaded = true;
+}
+
+void cMinigameShiftChips::ReadCouple(TiXmlNode* couple, cObject* root) {
+  const size_t index = m_places.size();
+  m_places.emplace_back();
+  stShiftChipsPlace& place = m_places.back();
+  std::string name;
+  if (XmlGetString(couple, "place", name)) {
+    place.object = FindIn(root, name);
+    if (!place.object)
+      RO50::pfWriteDbg("%s: place '%s' not found, the place is left out\n", GetName(), name.c_str());
+  }
+  XmlGetBool(couple, "main_item", place.main);
+  // Empty pieces and names that find nothing are left out of both lists.
+  auto readList = [&](const char* key, std::vector<cObject*>& out) {
+    std::string text;
+    if (!XmlGetString(couple, key, text)) return;
+    std::vector<std::string> pieces;
+    SplitString(text, pieces, ",", false);
+    for (const std::string& piece : pieces) {
+      if (cObject* object = FindIn(root, piece))
+        out.push_back(object);
+      else
+        RO50::pfWriteDbg("%s: %s of place '%s': '%s' not found, left out\n", GetName(), key,
+                         name.c_str(), piece.c_str());
+    }
+  };
+  readList("needed", place.needed);
+  // A saved arrangement replaces the listed one; a place it does not reach keeps `current`.
+  std::string chip;
+  if (m_stored && index < m_storedChips.size() && !m_storedChips[index].empty())
+    chip = m_storedChips[index];
+  else
+    XmlGetString(couple, "current", chip);
+  if (chip != kEmptyPlace) place.chip = FindIn(root, chip);
+  readList("adjacent_places", place.adjacent);
+}
+
+stShiftChipsPlace* cMinigameShiftChips::FindPlace(const std::string& name) {
+  for (stShiftChipsPlace& p : m_places)
+    if (p.object && p.object->GetName() == name) return &p;
+  return nullptr;
+}
+
+bool cMinigameShiftChips::IsSatisfied(const stShiftChipsPlace& place) {
+  if (!place.chip) return place.needed.empty();
+  for (const cObject* n : place.needed)
+    if (SameName(n, place.chip)) return true;
+  return false;
+}
+
+void cMinigameShiftChips::SetPlaceHighlight(const stShiftChipsPlace& place, bool on) {
+  if (place.chip && place.chip->GetGraphicsCount() >= 2)
+    place.chip->GetGraphics(0)->SetVisible(on, kMarkerFade);
+  for (cObject* a : place.adjacent) {
+    const stShiftChipsPlace* neighbour = FindPlace(a->GetName());
+    if (neighbour && (!neighbour->chip || !on)) ShowFirstGraphics(a, on);
+  }
+}
+
+bool cMinigameShiftChips::ClickOnPlace(enEventType, cObject* obj) {
+  if (!obj) return true;
+  for (size_t i = 0; i < m_places.size(); ++i) {
+    stShiftChipsPlace& p = m_places[i];
+    if (!SameName(p.object, obj)) continue;
+    stShiftChipsPlace* s = m_selected ? FindPlace(m_selected->GetName()) : nullptr;
+    if (!s) m_selected = nullptr;  // a selection no place bears is dropped
+    if (s) {
+      if (p.chip) {
+        SetPlaceHighlight(*s, false);
+        SetPlaceHighlight(p, true);
+        m_selected = p.object;
+        continue;
+      }
+      for (cObject* a : s->adjacent) {
+        if (!SameName(a, obj)) continue;
+        Slide(*s, p, obj);
+        break;
+      }
+    } else if (p.chip) {
+      m_selected = p.object;
+      SetPlaceHighlight(p, true);
+    }
+  }
+  return true;
+}
+
+void cMinigameShiftChips::Slide(stShiftChipsPlace& from, stShiftChipsPlace& to, cObject* target) {
+  // A restored selection may point at a place that has lost its chip since.
+  if (!from.chip) return;
+  cObject* moved = from.chip;
+  moved->AnimateChannel(1, time, false, false, false, target->GetPosition());
+  if (cGameController* c = GetController()) {
+    c->SetFlag("$shift", true);
+    from.object->OnEvent(OnMessage, false);
+    c->SetFlag("$shift", false);
+  }
+  to.chip = moved;
+  SetPlaceHighlight(from, false);
+  from.chip = nullptr;
+  m_selected = nullptr;
+  if (IsSolved(moved)) {
+    TurnObjectSoundsOn();
+    Complete(nullptr);
+  }
+}
+
+bool cMinigameShiftChips::IsSolved(const cObject* moved) {
+  unsigned k = 0;
+  unsigned counted = 0;
+  for (const stShiftChipsPlace& p : m_places) {
+    if (!p.object) continue;
+    ++counted;
+    if (!IsSatisfied(p)) continue;
+    if (p.chip && SameName(p.chip, moved)) p.chip->OnEvent(OnSuccess, false);
+    p.object->OnEvent(OnSuccess, false);
+    // An empty place that needs nothing counts only when every place counts.
+    if (!onlyMains || (p.main && p.chip)) ++k;
+  }
+  return onlyMains ? k == mainsCount : k == counted;
+}
+
+bool cMinigameShiftChips::CompleteMinigame(enEventType event, cObject* sender) {
+  // The application's own current state: inside the custom host that is the host, and the
+  // solution is not laid out there.
+  auto* game = dynamic_cast<cMinigameShiftChips*>(gApplication->currentState);
+  if (sender && game) {
+    for (stShiftChipsPlace& p : game->m_places) {
+      if (!p.object) continue;
+      p.chip = p.needed.empty() ? nullptr : p.needed.front();
+      if (p.chip)
+        p.chip->AnimateChannel(1, kSolutionTime, false, false, false, p.object->GetPosition());
+    }
+  }
+  TurnObjectSoundsOn();
+  return cMinigameState::CompleteMinigame(event, sender);
+}
+
+void cMinigameShiftChips::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  const std::string name = GetName();
+  bag.SetBool(name + "_stored", true);
+  if (m_selected) bag.SetString(name + ".current_item", m_selected->GetName());
+  bag.SetInt(name + ".place_count", int32_t(m_places.size()));
+  for (size_t i = 0; i < m_places.size(); ++i) {
+    char key[32];
+    snprintf(key, sizeof key, "place_%d_current", int(i));
+    const cObject* chip = m_places[i].chip;
+    bag.SetString(name + key, chip ? chip->GetName() : std::string(kEmptyPlace));
+  }
+}
+
+void cMinigameShiftChips::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  // A load replaces whatever an earlier load of this run stored.
+  m_storedChips.clear();
+  m_storedSelection.clear();
+  const std::string name = GetName();
+  bag.GetBool(name + "_stored", m_stored);
+  if (!m_stored) return;
+  bag.GetString(name + ".current_item", m_storedSelection);
+  int32_t n = 0;
+  bag.GetInt(name + ".place_count", n);
+  if (n < 0 || n > kMaxStoredPlaces) {
+    RO50::pfWriteDbg("%s: saved place count %d not in 0..%d, no arrangement restored\n",
+                     name.c_str(), int(n), int(kMaxStoredPlaces));
+    n = 0;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    char key[32];
+    snprintf(key, sizeof key, "place_%d_current", int(i));
+    std::string chip;
+    bag.GetString(name + key, chip);
+    m_storedChips.push_back(chip);
+  }
+}
+
+void cMinigameShiftChips::Reset() {
+  cMinigameState::Reset();
+  m_stored = false;
+  m_storedChips.clear();
+  m_storedSelection.clear();
+  m_selected = nullptr;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// cMinigameShiftChips: chips slid between places. Places are scene objects joined by
+// adjacency lists; some hold a chip. Clicking a place with a chip selects it (its marker and
+// the markers of its empty neighbours show); clicking an empty neighbour slides the chip
+// there. Every place names the chips that satisfy it; after a slide that leaves every place
+// that counts satisfied, the game completes.
+//
+// Places, chips and neighbours are told apart by their objects' names, never by identity.
+// Entries whose names find no object are kept out of the lists (a place keeps its slot so
+// that a saved arrangement stays aligned) and every operation passes them by. The object
+// pointers are borrowed from the location's tree.
+#include <string>
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+
+class cObject;
+
+struct stShiftChipsPlace {
+  cObject* object = nullptr;
+  std::vector<cObject*> needed;
+  cObject* chip = nullptr;  // null when the place is empty
+  std::vector<cObject*> adjacent;
+  bool main = false;
+};
+
+class cMinigameShiftChips : public cMinigameState {
+ public:
+  cMinigameShiftChips();
+
+  // Reads the places on a first entry (or after Reset); a loaded save's arrangement and
+  // selection replace the listed ones.
+  void Enter() override;
+  // The base's keys, then "<name>_stored", the selection, the place count and one chip name
+  // per place ("null_ptr" for an empty place).
+  void SaveState(cPropertyBag& bag) override;
+  // Replaces any arrangement loaded before; applied at the next settings read.
+  void LoadState(cPropertyBag& bag) override;
+  void Reset() override;
+
+  // Select a place, move the selection, or slide the selected chip to the clicked place.
+  bool ClickOnPlace(enEventType event, cObject* place);
+  // With a sender the solution is laid out first; then the base's completion.
+  static bool CompleteMinigame(enEventType event, cObject* sender);
+
+  // Satisfied: holds a chip it needs, or is empty and needs nothing.
+  static bool IsSatisfied(const stShiftChipsPlace& place);
+  // Reports the satisfied places (and the moved chip where it is needed); true when the
+  // places that count are all satisfied (with only_mains: exactly mains_count mains).
+  bool IsSolved(const cObject* moved);
+  // Shows or hides the chip's marker and those of the empty neighbours (0.3 s fade).
+  void SetPlaceHighlight(const stShiftChipsPlace& place, bool on);
+
+  const std::vector<stShiftChipsPlace>& GetPlaces() const { return m_places; }
+  cObject* GetSelected() const { return m_selected; }
+
+  float time = 0.5f;
+  bool onlyMains = false;
+  unsigned mainsCount = 0;
+
+ private:
+  void ReadCouple(TiXmlNode* couple, cObject* root);
+  // The first place whose object bears the name; null when none.
+  stShiftChipsPlace* FindPlace(const std::string& name);
+  void Slide(stShiftChipsPlace& from, stShiftChipsPlace& to, cObject* target);
+
+  bool m_stored = false;
+  std::vector<stShiftChipsPlace> m_places;
+  std::vector<std::string> m_storedChips;
+  std::string m_storedSelection;
+  cObject* m_selected = nullptr;
+};

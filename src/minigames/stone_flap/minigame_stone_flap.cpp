@@ -1,0 +1,181 @@
+#include "minigames/stone_flap/minigame_stone_flap.h"
+
+#include <string>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "platform/framework/debug.h"
+#include "scene/event.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TVec2;
+
+const int gStoneFlapDirections[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+
+namespace {
+
+cObject* FindIn(cObject* root, const std::string& name) {
+  if (!root || name.empty()) return nullptr;
+  return root->FindChild(name, true);
+}
+
+void SetPositionAtOnce(cObject* object, const TVec2& position) {
+  // A zero-length animation sets the value and stops a slide still running on the channel.
+  if (object) object->AnimateChannel(1, 0, false, false, false, position);
+}
+
+}  // namespace
+
+cMinigameStoneFlap::cMinigameStoneFlap() : cMinigameState(kStateMinigameStoneFlap) {
+  BindCommand("ClickOnChip", &cMinigameStoneFlap::ClickOnChip);
+  BindCommand("SetChipsToFinalPositions", &cMinigameStoneFlap::SetChipsToFinalPositions);
+  RegisterHandler("ResetMinigame", ResetMinigame);
+}
+
+void cMinigameStoneFlap::DirectionOf(int direction, int& dx, int& dy) {
+  if (direction < 0 || direction > 3) {
+    dx = dy = 0;
+    return;
+  }
+  dx = gStoneFlapDirections[direction][0];
+  dy = gStoneFlapDirections[direction][1];
+}
+
+TVec2 cMinigameStoneFlap::CellPosition(int column, int row) const {
+  return TVec2(float(column) * float(offset) + float(leftPoint),
+               float(row) * float(offset) + float(topPoint));
+}
+
+void cMinigameStoneFlap::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  cGameController* c = GetController();
+  if (loaded || !c || !c->gameSettings.loaded) return;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  XmlGetInt(node, "field_width", fieldWidth);
+  XmlGetInt(node, "field_height", fieldHeight);
+  XmlGetFloat(node, "speed", speed);
+  XmlGetInt(node, "left_point", leftPoint);
+  XmlGetInt(node, "top_point", topPoint);
+  XmlGetInt(node, "offset", offset);
+  chips.clear();
+  cObject* root = c->GetActiveRoot();
+  if (node)
+    XmlForEachChild(node, "chip", [this, root](TiXmlNode* element) {
+      ReadChip(element, root);
+      return true;
+    });
+  PlaceChipsAtStart();
+  PlaceHoles();
+  loaded = true;
+}
+
+void cMinigameStoneFlap::ReadChip(TiXmlNode* element, cObject* root) {
+  std::string name;
+  XmlGetString(element, "name", name);
+  stStoneFlapChip chip;
+  chip.object = FindIn(root, name);
+  if (!chip.object) {
+    RO50::pfWriteDbg("%s: chip '%s' not found, left out\n", GetName(), name.c_str());
+    return;
+  }
+  XmlGetInt(element, "start_x", chip.startX);
+  XmlGetInt(element, "start_y", chip.startY);
+  XmlGetInt(element, "final_x", chip.finalX);
+  XmlGetInt(element, "final_y", chip.finalY);
+  int direction = 0;
+  XmlGetInt(element, "direction", direction);
+  DirectionOf(direction, chip.dx, chip.dy);
+  chips.push_back(chip);
+}
+
+void cMinigameStoneFlap::PlaceChipsAtStart() {
+  for (stStoneFlapChip& chip : chips) {
+    chip.currentX = chip.startX;
+    chip.currentY = chip.startY;
+    SetPositionAtOnce(chip.object, CellPosition(chip.currentX, chip.currentY));
+    chip.object->SetEnabled(true, false);
+  }
+}
+
+void cMinigameStoneFlap::PlaceHoles() {
+  cGameController* c = GetController();
+  cObject* root = c ? c->GetActiveRoot() : nullptr;
+  for (const stStoneFlapChip& chip : chips)
+    SetPositionAtOnce(FindIn(root, chip.object->GetName() + "_hole"),
+                      CellPosition(chip.finalX, chip.finalY));
+}
+
+bool cMinigameStoneFlap::IsCellBlocked(int column, int row) const {
+  if (column < 0 || row < 0 || column > fieldWidth - 1 || row > fieldHeight - 1) return true;
+  for (const stStoneFlapChip& chip : chips)
+    if (chip.currentX == column && chip.currentY == row) return true;
+  return false;
+}
+
+int cMinigameStoneFlap::FindChipAt(int i) const {
+  const stStoneFlapChip& me = chips[i];
+  for (size_t j = 0; j < chips.size(); ++j)
+    if (chips[j].currentX == me.currentX + me.dx && chips[j].currentY == me.currentY + me.dy)
+      return int(j);
+  return i;
+}
+
+void cMinigameStoneFlap::MoveTo(stStoneFlapChip& chip, int column, int row) {
+  chip.currentX = column;
+  chip.currentY = row;
+  chip.object->AnimateChannel(1, speed, false, false, false, CellPosition(column, row));
+}
+
+bool cMinigameStoneFlap::TrySlide(int i) {
+  const stStoneFlapChip& me = chips[i];
+  const int c = me.currentX, r = me.currentY, dx = me.dx, dy = me.dy;
+  if (!IsCellBlocked(c + dx, r + dy)) return true;
+  if (IsCellBlocked(c + 2 * dx, r + 2 * dy)) return false;
+  // Only one chip is pushed, and it goes the pusher's way.
+  stStoneFlapChip& pushed = chips[FindChipAt(i)];
+  MoveTo(pushed, pushed.currentX + dx, pushed.currentY + dy);
+  return true;
+}
+
+bool cMinigameStoneFlap::ClickOnChip(enEventType, cObject* obj) {
+  if (!obj) return true;
+  bool moved = false;
+  for (size_t i = 0; i < chips.size(); ++i) {
+    stStoneFlapChip& chip = chips[i];
+    if (chip.object->GetName() != obj->GetName()) continue;
+    if (!TrySlide(int(i))) return true;
+    MoveTo(chip, chip.currentX + chip.dx, chip.currentY + chip.dy);
+    moved = true;
+  }
+  // A click on something that is no chip changes nothing, and tells the chips nothing.
+  if (moved && IsSolved()) Complete(nullptr);
+  return true;
+}
+
+bool cMinigameStoneFlap::IsSolved() {
+  bool all = true;
+  for (stStoneFlapChip& chip : chips) {
+    const bool home = chip.currentX == chip.finalX && chip.currentY == chip.finalY;
+    chip.object->OnEvent(home ? OnSuccess : OnFail, false);
+    all = all && home;
+  }
+  return all;
+}
+
+bool cMinigameStoneFlap::SetChipsToFinalPositions(enEventType, cObject*) {
+  for (stStoneFlapChip& chip : chips)
+    SetPositionAtOnce(chip.object, CellPosition(chip.finalX, chip.finalY));
+  return true;
+}
+
+bool cMinigameStoneFlap::ResetMinigame(enEventType event, cObject* sender) {
+  auto* game = dynamic_cast<cMinigameStoneFlap*>(gApplication->currentState);
+  if (game && game->active && !game->complete) {
+    game->PlaceChipsAtStart();
+    game->PlaceHoles();
+  }
+  return cMinigameState::ResetMinigame(event, sender);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// cMinigameStoneFlap: chips on a grid, each moving one way only. Clicking a chip slides it one
+// cell in its direction, pushing a chip in the way one cell further when the cell beyond is
+// free and on the grid. Every chip has a final cell, marked by its hole object
+// ("<chip name>_hole"); when every chip lies on its final cell the game completes.
+//
+// Cells are not saved: a restored game lays the chips out at their start cells again. The
+// chip objects are borrowed from the location's tree.
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+#include "platform/framework/math.h"
+
+class cObject;
+
+struct stStoneFlapChip {
+  cObject* object = nullptr;
+  int dx = 0, dy = 0;
+  int startX = 0, startY = 0;
+  int currentX = 0, currentY = 0;
+  int finalX = 0, finalY = 0;
+};
+
+// Directions 0..3: right, up, left, down (y grows downward).
+extern const int gStoneFlapDirections[4][2];
+
+class cMinigameStoneFlap : public cMinigameState {
+ public:
+  cMinigameStoneFlap();
+
+  // Also for an instance of the custom host: the settings node is always this one.
+  const char* GetName() const override { return "minigame_stone_flap"; }
+  // Reads the chips on a first entry (or after Reset) and lays them and their holes out.
+  void Enter() override;
+
+  // Slides the clicked chip (by name); a chip that cannot move ends the command at once.
+  bool ClickOnChip(enEventType event, cObject* chip);
+  // Shows every chip on its final cell; the cells the game plays with stay as they are.
+  bool SetChipsToFinalPositions(enEventType event, cObject* sender);
+  // Chips back to their start cells, then the base's reset.
+  static bool ResetMinigame(enEventType event, cObject* sender);
+
+  // The direction of a `direction` value: (0, 0) for anything outside 0..3.
+  static void DirectionOf(int direction, int& dx, int& dy);
+  RO50::TVec2 CellPosition(int column, int row) const;
+  void PlaceChipsAtStart();
+  void PlaceHoles();
+  // A chip lies there, or the cell is off the grid.
+  bool IsCellBlocked(int column, int row) const;
+  // The first chip on the cell in front of chip i; i itself when none.
+  int FindChipAt(int i) const;
+  // Whether chip i may move; pushes the chip in front (in chip i's direction) when it can.
+  bool TrySlide(int i);
+  // OnSuccess or OnFail on every chip; true when all lie on their final cells.
+  bool IsSolved();
+
+  std::vector<stStoneFlapChip> chips;
+  int leftPoint = 0;
+  int topPoint = 0;
+  int fieldWidth = 0;
+  int fieldHeight = 0;
+  float speed = 0.3f;
+  int offset = 64;
+
+ private:
+  void ReadChip(TiXmlNode* element, cObject* root);
+  void MoveTo(stStoneFlapChip& chip, int column, int row);
+};

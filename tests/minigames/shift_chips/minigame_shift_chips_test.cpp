@@ -1,0 +1,262 @@
+// The shift-chips mini-game: the satisfied rule, selection and markers, slides and the win
+// test (all places, or exactly mains_count main places), completion with and without a
+// sender, the save keys and a second load in one run.
+#include <string>
+#include <vector>
+
+#include "game_state_test_kit.h"
+#include "app/property_bag.h"
+#include "minigames/shift_chips/minigame_shift_chips.h"
+#include "scene/graphics.h"
+#include "states/custom_mg_state.h"
+
+namespace {
+
+// Places p0..p3 on a row, chips a, b, c, each chip with a marker (graphics 0) and a look;
+// each place with a marker.
+const char* const kChipsRoom =
+    "<object name='chips_room'>"
+    "  <event type='OnComplete'/>"
+    "  <object name='p0'><transform><position x='100' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><event type='OnSuccess'/><event type='OnMessage'/></object>"
+    "  <object name='p1'><transform><position x='200' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><event type='OnSuccess'/><event type='OnMessage'/></object>"
+    "  <object name='p2'><transform><position x='300' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><event type='OnSuccess'/><event type='OnMessage'/></object>"
+    "  <object name='p3'><transform><position x='400' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><event type='OnSuccess'/><event type='OnMessage'/></object>"
+    "  <object name='chip_a'><transform><position x='100' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><graphics name='look'/><event type='OnSuccess'/></object>"
+    "  <object name='chip_b'><transform><position x='300' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><graphics name='look'/><event type='OnSuccess'/></object>"
+    "  <object name='chip_c'><transform><position x='400' y='200'/></transform>"
+    "    <graphics name='marker' visible='false'/><graphics name='look'/><event type='OnSuccess'/></object>"
+    "</object>";
+
+class MinigameShiftChipsTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    StartGame("minigames/pipes_chips_flap.xml");
+    SetLocation(kChipsRoom);
+  }
+  void Fresh() {
+    TearDown();
+    SetUp();
+    recorder.Clear();
+  }
+  cMinigameShiftChips* EnterRegistered() {
+    SwitchTo(kStateMinigameShiftChips);
+    return dynamic_cast<cMinigameShiftChips*>(gApplication->currentState);
+  }
+  cMinigameShiftChips* EnterBoard(const std::string& name) {
+    auto* host = dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+    host->SelectCustomMinigame(name, "minigame_shift_chips", true);
+    SwitchTo(kStateCustomMinigame);
+    return dynamic_cast<cMinigameShiftChips*>(host->GetSelected());
+  }
+  cObject* Object(const std::string& name) { return location->FindChild(name, true); }
+  void Click(const std::string& place) {
+    gApplication->currentState->CallLocalCallback("ClickOnPlace", enEventType(42), Object(place),
+                                                  nullptr);
+  }
+  // The chip on each place by its last letter, "-" for an empty place.
+  static std::string Layout(const cMinigameShiftChips& game) {
+    std::string out;
+    for (const stShiftChipsPlace& p : game.GetPlaces())
+      out += p.chip ? p.chip->GetName().substr(5) : std::string("-");
+    return out;
+  }
+  bool Marker(const std::string& object) {
+    return Object(object)->GetGraphics(0)->IsVisible();
+  }
+  // The markers shown, among p0..p3 and chip_a, chip_b.
+  std::string Markers() {
+    std::string out;
+    for (const char* o : {"p0", "p1", "p2", "p3", "chip_a", "chip_b"})
+      if (Marker(o)) out += std::string(out.empty() ? "" : " ") + o;
+    return out;
+  }
+};
+
+TEST_F(MinigameShiftChipsTest, APlaceIsSatisfiedByAChipItNeedsOrByNothingWhenItNeedsNothing) {
+  auto a = TreeOf("<object name='chip_a'/>");
+  auto a2 = TreeOf("<object name='chip_a'/>");  // another object of the same name
+  auto b = TreeOf("<object name='chip_b'/>");
+  struct stCase {
+    const char* label;
+    cObject* chip;
+    std::vector<cObject*> needed;
+    bool satisfied;
+  };
+  const stCase cases[] = {
+      {"empty, needs nothing", nullptr, {}, true},
+      {"empty, needs a", nullptr, {a.get()}, false},
+      {"a, needs a", a.get(), {a.get()}, true},
+      {"a, needs b or a", a.get(), {b.get(), a.get()}, true},
+      {"a, needs b", a.get(), {b.get()}, false},
+      {"a, needs nothing", a.get(), {}, false},
+      {"a, needs an object of a's name", a.get(), {a2.get()}, true},
+  };
+  for (const stCase& c : cases) {
+    stShiftChipsPlace place;
+    place.chip = c.chip;
+    place.needed = c.needed;
+    EXPECT_EQ(cMinigameShiftChips::IsSatisfied(place), c.satisfied) << c.label;
+  }
+}
+
+TEST_F(MinigameShiftChipsTest, SelectionMarkersAndASlideThatWins) {
+  RO50::pfTakeDbgCapture();
+  cMinigameShiftChips* game = EnterRegistered();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(Layout(*game), "a-b-");
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("'ghost' not found"), std::string::npos);
+
+  Click("p1");  // empty, nothing selected
+  EXPECT_EQ(game->GetSelected(), nullptr);
+  Click("p0");
+  EXPECT_EQ(game->GetSelected(), Object("p0"));
+  EXPECT_EQ(Markers(), "p1 chip_a");
+  EXPECT_FLOAT_EQ(Object("chip_a")->GetGraphics(0)->GetFadeMaxTime(), 0.3f);
+  Click("p2");  // another chip: the selection moves
+  EXPECT_EQ(game->GetSelected(), Object("p2"));
+  EXPECT_EQ(Markers(), "p1 p3 chip_b");
+  Click("p0");
+  Click("p3");  // empty, not next to p0: nothing
+  EXPECT_EQ(game->GetSelected(), Object("p0"));
+  EXPECT_EQ(Layout(*game), "a-b-");
+  EXPECT_EQ(recorder.Count("", OnSuccess), 0u);
+
+  Click("p1");
+  EXPECT_EQ(Layout(*game), "-ab-");
+  EXPECT_EQ(game->GetSelected(), nullptr);
+  EXPECT_EQ(Markers(), "");
+  EXPECT_EQ(recorder.Messages("p0"), "$shift");
+  EXPECT_FALSE(controller->GetFlag("$shift"));
+  // Every satisfied place hears OnSuccess, and the chip that landed where it is needed.
+  for (const char* o : {"p0", "p1", "p2", "p3", "chip_a"})
+    EXPECT_EQ(recorder.Count(o, OnSuccess), 1u) << o;
+  EXPECT_EQ(recorder.Count("chip_b", OnSuccess), 0u);
+  EXPECT_TRUE(game->complete);
+  EXPECT_TRUE(controller->GetFlag("minigame_shift_chips_complete"));
+  // The chip slides in `time`.
+  location->Update(0.2f);
+  EXPECT_FLOAT_EQ(Object("chip_a")->GetPosition().x, 150);
+}
+
+TEST_F(MinigameShiftChipsTest, ASolvedStartDoesNotWinAndAPlaceThatNeedsNothingStopsCounting) {
+  cMinigameShiftChips* game = EnterBoard("chips_solved");
+  ASSERT_NE(game, nullptr);
+  Command("StartMinigame");
+  Click("p0");
+  EXPECT_FALSE(game->complete);
+  Click("p1");
+  EXPECT_EQ(Layout(*game), "-a");
+  EXPECT_FALSE(game->complete);
+  EXPECT_EQ(recorder.Count("p1", OnSuccess), 0u);
+  EXPECT_EQ(recorder.Count("chip_a", OnSuccess), 0u);
+}
+
+// Chip c slides onto the third main place: three mains are satisfied.
+TEST_F(MinigameShiftChipsTest, OnlyMainsWinsWithExactlyMainsCountSatisfied) {
+  struct stCase { const char* board; const char* slide[2]; bool wins; };
+  const stCase cases[] = {{"chips_mains2", {"p3", "p2"}, false},
+                          {"chips_mains3", {"p3", "p2"}, true},
+                          {"chips_mains0", {"p0", "p1"}, true}};
+  for (const stCase& c : cases) {
+    Fresh();
+    cMinigameShiftChips* game = EnterBoard(c.board);
+    ASSERT_NE(game, nullptr) << c.board;
+    Command("StartMinigame");
+    Click(c.slide[0]);
+    Click(c.slide[1]);
+    EXPECT_EQ(game->GetSelected(), nullptr) << c.board;
+    EXPECT_EQ(game->complete, c.wins) << c.board;
+  }
+}
+
+TEST_F(MinigameShiftChipsTest, CompletionLaysTheSolutionOutOnlyForASender) {
+  struct stCase { const char* sender; const char* layout; float bx; };
+  const stCase cases[] = {{"", "a-b-", 300}, {"minigame_skip", "-ab-", 300}};
+  for (const stCase& c : cases) {
+    Fresh();
+    cMinigameShiftChips* game = EnterRegistered();
+    Command("StartMinigame");
+    Command("CompleteMinigame", c.sender);
+    EXPECT_TRUE(game->complete) << c.sender;
+    EXPECT_EQ(Layout(*game), c.layout) << c.sender;
+    location->Update(0.3f);
+    EXPECT_FLOAT_EQ(Object("chip_a")->GetPosition().x, c.layout[1] == 'a' ? 200 : 100)
+        << c.sender;
+    EXPECT_FLOAT_EQ(Object("chip_b")->GetPosition().x, c.bx) << c.sender;
+  }
+}
+
+TEST_F(MinigameShiftChipsTest, TheSaveKeysAsTheyAreWritten) {
+  cMinigameShiftChips* game = EnterRegistered();
+  Command("StartMinigame");
+  Click("p2");
+  Click("p3");  // b to p3
+  Click("p0");  // a selected
+  cPropertyBag bag;
+  game->SaveState(bag);
+  std::vector<std::string> keys;
+  for (int i = 0; i < bag.GetCount(); ++i) keys.push_back(bag.GetKey(unsigned(i)));
+  const std::vector<std::string> want = {
+      "complete",
+      "minigame_shift_chips.current_item",
+      "minigame_shift_chips.place_count",
+      "minigame_shift_chips_stored",
+      "minigame_shift_chipsplace_0_current",
+      "minigame_shift_chipsplace_1_current",
+      "minigame_shift_chipsplace_2_current",
+      "minigame_shift_chipsplace_3_current",
+      "started"};
+  EXPECT_EQ(keys, want);
+  std::string text;
+  int32_t count = 0;
+  bag.GetInt("minigame_shift_chips.place_count", count);
+  EXPECT_EQ(count, 4);
+  bag.GetString("minigame_shift_chips.current_item", text);
+  EXPECT_EQ(text, "p0");
+  const char* chips[] = {"chip_a", "null_ptr", "null_ptr", "chip_b"};
+  for (int i = 0; i < 4; ++i) {
+    bag.GetString("minigame_shift_chipsplace_" + std::to_string(i) + "_current", text);
+    EXPECT_EQ(text, chips[i]) << i;
+  }
+}
+
+// Save A puts a on p1 and b on p3; save B puts b on p1 and stops after two places (p2 and p3
+// take their `current`), with p1 selected.
+TEST_F(MinigameShiftChipsTest, ASecondLoadInOneRunReplacesTheFirst) {
+  cPropertyBag a, b;
+  const std::string n = "minigame_shift_chips";
+  a.SetBool(n + "_stored", true);
+  a.SetInt(n + ".place_count", 4);
+  const char* chipsA[] = {"null_ptr", "chip_a", "null_ptr", "chip_b"};
+  for (int i = 0; i < 4; ++i) a.SetString(n + "place_" + std::to_string(i) + "_current", chipsA[i]);
+  b.SetBool(n + "_stored", true);
+  b.SetString(n + ".current_item", "p1");
+  b.SetInt(n + ".place_count", 2);
+  b.SetString(n + "place_0_current", "chip_a");
+  b.SetString(n + "place_1_current", "chip_b");
+
+  auto* game = dynamic_cast<cMinigameShiftChips*>(GetGameState(kStateMinigameShiftChips));
+  ASSERT_NE(game, nullptr);
+  game->LoadState(a);
+  game->Reset();  // a new game
+  game->LoadState(b);
+  SwitchTo(kStateMinigameShiftChips);
+  EXPECT_EQ(Layout(*game), "abb-");
+  EXPECT_EQ(game->GetSelected(), Object("p1"));
+  EXPECT_EQ(Markers(), "");  // a restored selection shows no markers
+
+  // A reset forgets the stored arrangement: the next read takes `current`.
+  game->Reset();
+  game->Enter();
+  EXPECT_EQ(Layout(*game), "a-b-");
+  EXPECT_EQ(game->GetSelected(), nullptr);
+}
+
+}  // namespace
