@@ -11,6 +11,7 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/ropes/minigame_ropes.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -116,7 +117,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameTowertop>,
     MakeMinigame<kStateMinigameShiftChips>,
     MakeMinigame<kStateMinigameCrossedChains>,
-    MakeMinigame<kStateMinigameRopes>,
+    Make<cMinigameRopes>,
     MakeMinigame<kStateMinigameDots>,
 };
 
