@@ -195,7 +195,7 @@ TEST_F(RopesTest, TheFirstEntryBuildsTheBoard) {
   EXPECT_EQ(m->pieces.size(), 292u);
 }
 
-TEST_F(RopesTest, Helpers) {
+TEST_F(RopesTest, ColourCodesPiecesAndNeighbours) {
   struct stCode {
     const char* text;
     int code;
