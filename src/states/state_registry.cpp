@@ -19,6 +19,7 @@
 #include "minigames/pipes/minigame_pipes.h"
 #include "minigames/shift_chips/minigame_shift_chips.h"
 #include "minigames/stone_flap/minigame_stone_flap.h"
+#include "minigames/ropes/minigame_ropes.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -124,7 +125,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameTowertop>,
     Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,
-    MakeMinigame<kStateMinigameRopes>,
+    Make<cMinigameRopes>,
     MakeMinigame<kStateMinigameDots>,
 };
 

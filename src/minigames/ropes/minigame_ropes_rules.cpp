@@ -1,0 +1,268 @@
+// The drawing rules of the ropes mini-game: what the pointer entering an object and a click on
+// it do to the rope being drawn and to the stored ropes, and the win test.
+#include <algorithm>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "minigames/ropes/minigame_ropes.h"
+#include "minigames/ropes/ropes_graphics.h"
+#include "scene/event.h"
+#include "scene/object.h"
+
+using namespace ropes;
+
+namespace {
+
+cMinigameRopes* CurrentRopes() { return dynamic_cast<cMinigameRopes*>(gApplication->currentState); }
+
+// The colour letter of a start or end: the last character of its name.
+std::string NameLetter(const cObject* object) {
+  const std::string& name = object->GetName();
+  return name.empty() ? std::string() : name.substr(name.size() - 1);
+}
+
+// The index of the object in the rope; -1 when the rope does not hold it.
+int IndexIn(const std::vector<cObject*>& rope, const cObject* object) {
+  auto it = std::find(rope.begin(), rope.end(), object);
+  return it == rope.end() ? -1 : int(it - rope.begin());
+}
+
+}  // namespace
+
+bool cMinigameRopes::MouseEnter(enEventType, cObject* sender) {
+  if (cMinigameRopes* m = CurrentRopes()) m->OnMouseEnter(sender);
+  return true;
+}
+
+bool cMinigameRopes::MouseClick(enEventType event, cObject* sender) {
+  if (cMinigameRopes* m = CurrentRopes()) m->OnMouseClick(event, sender);
+  return true;
+}
+
+void cMinigameRopes::OnMouseEnter(cObject* o) {
+  if (!o) return;
+  const bool piece = IsPiece(o);
+  // The hover look.
+  if (piece) {
+    if (IsShown(o, 0)) ShowAt(o, 1, true);
+  } else if (IsShown(o, kEndPointPlain)) {
+    ShowAt(o, kEndPointHover, true);
+  }
+
+  if (!path.empty()) {
+    current = path.back();
+    if (o != path.front()) {
+      const std::string& name = o->GetName();
+      const char first = name.empty() ? '\0' : name[0];
+      if (first != 'e' && first != 's') {
+        SetEndColor(-1);
+      } else if (ropeStarted) {
+        SetEndColor(GetColorCode(NameLetter(o)));
+        if (cGameController* c = GetController())
+          c->SetFlag("path_start", path.size() > 1 && path.back() == o);
+      }
+    }
+    if (o == path.back()) return;
+  }
+
+  std::string letter = "n";
+  bool match = true;
+  if (piece) {
+    letter = GetPieceLetter(o);
+    match = GetColorCode(letter) == color;
+  }
+  if (color == kNotDrawing) return;
+
+  // Lengthen: a neighbouring piece of another colour, or a neutral one, joins the rope.
+  if (!match && piece && !path.empty() && ArePiecesAdjacent(path.back(), o)) {
+    if (letter != "n") CutRope(letter, o);
+    SetPieceColor(o, color, true);
+    cObject* head = path.back();
+    if (!IsPiece(head) && head->GetPosition().y == o->GetPosition().y) ShowRange(head, 0, 3, false);
+    ShowConnector(head, o);
+    ShowConnector(o, head);
+    if (color != kNothingBegun) {
+      path.push_back(o);
+      o->OnEvent(OnMessage, false);
+    }
+    return;
+  }
+
+  if (path.empty()) return;
+  // A matching start or end is completed by a click, not by the pointer.
+  if (endColor == color && o != path.front()) return;
+  if (path.size() == 1) {
+    // The pointer left the start for somewhere the rope cannot go: the rope is abandoned.
+    SetColor(kNotDrawing);
+    SetEndColor(-1);
+    SetRopeStarted(false);
+    path.clear();
+    ShowRopeObjects(false);
+    return;
+  }
+  if (o != path[path.size() - 2]) return;
+  // Step back: the head leaves the rope.
+  cObject* head = path.back();
+  ShowRange(head, 0, kPieceGraphics - 1, false);
+  ShowAt(head, 0, true);
+  path.pop_back();
+  ShowRange(o, 2, 9, false);
+  if (path.size() >= 2) {
+    ShowConnector(o, path[path.size() - 2]);
+  } else {
+    ShowPlainEndPoint(o);
+  }
+  current = o;
+  if (o == path.front()) {
+    SetEndColor(-1);
+    SetRopeStarted(false);
+  }
+}
+
+void cMinigameRopes::CutRope(const std::string& letter, cObject* o) {
+  std::vector<cObject*> rope = paths[letter];
+  if (rope.empty()) return;
+  const int at = IndexIn(rope, o);
+  // A colour that no stored rope backs (the solved picture) gives nothing to cut at.
+  if (at < 1) return;
+  if (at == 1) {
+    ShowPlainEndPoint(rope.front());
+  } else {
+    cObject* before = rope[size_t(at) - 1];
+    ShowRange(before, 2, 9, false);
+    ShowConnector(before, rope[size_t(at) - 2]);
+  }
+  current = o;
+  for (size_t i = size_t(at); i < rope.size(); ++i) SetPieceColor(rope[i], 0, false);
+  for (cObject* element : rope) {
+    element->OnEvent(OnFail, false);
+    ScrollConnectors(element, IsPiece(element), 0);
+  }
+  rope.resize(size_t(at));
+  paths[letter] = rope;
+}
+
+void cMinigameRopes::ResumeRope(cObject* o) {
+  const std::string letter = GetPieceLetter(o);
+  std::vector<cObject*> rope = paths[letter];
+  if (rope.empty()) return;
+  const int at = IndexIn(rope, o);
+  // The piece shows a colour whose stored rope does not hold it: nothing to resume.
+  if (at < 1) return;
+  for (size_t i = size_t(at) + 1; i < rope.size(); ++i) SetPieceColor(rope[i], 0, false);
+  ShowRange(o, 2, 9, false);
+  ShowConnector(o, rope[size_t(at) - 1]);
+  current = o;
+  for (cObject* element : rope) {
+    element->OnEvent(OnFail, false);
+    ScrollConnectors(element, IsPiece(element), 0);
+  }
+  path.assign(rope.begin(), rope.begin() + at + 1);
+  // The stored rope is what is drawn now: its old tail is off the board and must not count
+  // as complete if the player abandons the resumed rope.
+  paths[letter] = path;
+  SetColor(GetColorCode(letter));
+  SetRopeStarted(true);
+}
+
+void cMinigameRopes::OnMouseClick(enEventType event, cObject* o) {
+  if (!o) return;
+  if (!IsPiece(o) && !ropeStarted) {
+    current = o;
+    for (cObject* rope : {tip, joint, segment}) {
+      if (!rope) continue;
+      rope->SetPosition(o->GetPosition());
+      rope->InvalidateTransform();
+    }
+  }
+  if (!path.empty() && o == path.front()) return;
+
+  if (IsStartOrEndName(o->GetName())) {
+    if (!ropeStarted) SetRopeStarted(true);
+    if (path.size() >= 2) {
+      cObject* head = path.back();
+      if (!ArePiecesAdjacent(head, o)) return;
+      if (endColor == color) {
+        // Complete: the end joins the rope, which is stored under the end's letter.
+        ShowConnector(head, o);
+        ShowConnector(o, head);
+        SetColor(kNotDrawing);
+        SetEndColor(-1);
+        SetRopeStarted(false);
+        path.push_back(o);
+        paths[NameLetter(o)] = path;
+        path.clear();
+        ShowRopeObjects(false);
+        if (IsSolved()) cMinigameState::CompleteMinigame(event, o);
+        return;
+      }
+      // The rope fails at an end of another colour; it is stored as drawn.
+      SetColor(kNotDrawing);
+      SetEndColor(-1);
+      SetRopeStarted(false);
+      paths[NameLetter(path.front())] = path;
+      const std::vector<cObject*> failed = path;
+      if (cGameController* c = GetController())
+        for (cObject* element : failed) c->SendMessage(element, "$fail", false);
+      path.clear();
+      ShowRopeObjects(false);
+      return;
+    }
+    const std::string letter = NameLetter(o);
+    const std::vector<cObject*> rope = paths[letter];
+    if (!rope.empty()) {
+      // Erase the stored rope of this colour.
+      for (cObject* element : rope) SetPieceColor(element, 0, false);
+      for (cObject* element : rope) {
+        element->OnEvent(OnFail, false);
+        ScrollConnectors(element, IsPiece(element), 0);
+      }
+      paths[letter].clear();
+      ShowRopeObjects(false);
+      SetRopeStarted(false);
+    } else {
+      // Begin a rope of this colour.
+      SetColor(GetColorCode(o->GetName()));
+      if (path.empty()) path.push_back(o);
+    }
+  } else if (IsPiece(o)) {
+    if (color == kNotDrawing) {
+      ResumeRope(o);
+    } else if (color != kNothingBegun) {
+      // Leave the rope half drawn: it is stored as it is.
+      SetColor(kNotDrawing);
+      SetEndColor(-1);
+      SetRopeStarted(false);
+      if (!path.empty()) paths[NameLetter(path.front())] = path;
+      path.clear();
+      ShowRopeObjects(false);
+      return;
+    }
+  }
+
+  if (color != kNotDrawing) {
+    ShowRopeObjects(true);
+    if (color == kNothingBegun && IsPiece(o)) ShowRopeObjects(false);
+  }
+}
+
+bool cMinigameRopes::IsSolved() {
+  if (paths.empty()) return false;
+  bool result = true;
+  int count = 0;
+  // The events may run scripts that call the commands again: walk a copy.
+  const auto stored = paths;
+  for (const auto& [letter, rope] : stored) {
+    if (letter.empty()) continue;
+    if (rope.size() <= 1 || !IsStartOrEndName(rope.back()->GetName())) {
+      result = false;
+      continue;
+    }
+    for (cObject* element : rope) {
+      element->OnEvent(OnSuccess, false);
+      ScrollConnectors(element, IsPiece(element), 0.5f);
+    }
+    ++count;
+  }
+  return count == 4 && result;
+}

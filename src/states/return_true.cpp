@@ -1,0 +1,3 @@
+#include "states/return_true.h"
+
+bool ReturnTrue(enEventType, cObject*) { return true; }
