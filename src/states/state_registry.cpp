@@ -11,6 +11,9 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/brush/minigame_erasing.h"
+#include "minigames/brush/minigame_painting.h"
+#include "minigames/wires/minigame_wires.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -101,15 +104,15 @@ static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameStones>,
     MakeMinigame<kStateMinigameCoatOfArms>,
-    MakeMinigame<kStateMinigamePainting>,
-    MakeMinigame<kStateMinigameErasing>,
+    Make<cMinigamePainting>,
+    Make<cMinigameErasing>,
     MakeMinigame<kStateMinigameBeam>,
     MakeMinigame<kStateMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
     MakeMinigame<kStateMinigameMatch3Swap>,
     MakeMinigame<kStateMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
-    MakeMinigame<kStateMinigameWires>,
+    Make<cMinigameWires>,
     MakeMinigame<kStateMinigameStoneFlap>,
     MakeMinigame<kStateMinigamePipes>,
     MakeMinigame<kStateMinigameShip>,
