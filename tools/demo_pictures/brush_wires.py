@@ -54,7 +54,7 @@ def window_room():
     # the shelf the sponge lies on, and the progress bar's frame
     d.rectangle([120, 470, 260, 482], fill=(100, 70, 44, 255))
     d.rectangle([360, 408, 664, 432], outline=(70, 52, 36, 255), width=2)
-    save_jpg(bg, "locations/minigame_erasing/bg.jpg")
+    save_jpg(bg, "locations/dusty_window/bg.jpg")
 
     # the grime over the pane: opaque brown dust with darker smudges
     rnd = random.Random(7)
@@ -65,7 +65,7 @@ def window_room():
         shade = rnd.randint(80, 140)
         gd.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(shade, shade - 18, shade - 40, 245))
     grime = grime.filter(ImageFilter.GaussianBlur(2))
-    save_png(grime, "locations/minigame_erasing/grime.png")
+    save_png(grime, "locations/dusty_window/grime.png")
 
     sponge = new_rgba((80, 50))
     shaded_rect(sponge, (0, 0, 80, 50), (250, 220, 80), (210, 170, 40), radius=12)
@@ -73,21 +73,21 @@ def window_room():
     for i in range(14):
         px, py = 8 + (i * 23) % 64, 8 + (i * 13) % 34
         sd.ellipse([px, py, px + 5, py + 4], fill=(190, 150, 30, 255))
-    save_png(sponge, "locations/minigame_erasing/sponge.png")
+    save_png(sponge, "locations/dusty_window/sponge.png")
 
     # the progress bar: full (the ready picture) and empty (the waiting one)
     for name, top, bottom in (("bar_full", (120, 220, 255), (40, 140, 220)),
                               ("bar_empty", (60, 56, 50), (40, 36, 32))):
         bar = new_rgba((300, 20))
         shaded_rect(bar, (0, 0, 300, 20), top, bottom, radius=6)
-        save_png(bar, f"locations/minigame_erasing/{name}.png")
+        save_png(bar, f"locations/dusty_window/{name}.png")
 
     sign = new_rgba((220, 50))
     shaded_rect(sign, (0, 0, 220, 50), (90, 170, 90), (50, 120, 50), radius=10,
                 outline=(230, 250, 220, 255))
     centred_text(ImageDraw.Draw(sign), (0, 0, 220, 50), "Clean!", font(26, bold=True),
                  (255, 255, 240, 255))
-    save_png(sign, "locations/minigame_erasing/clean_sign.png")
+    save_png(sign, "locations/dusty_window/clean_sign.png")
 
 
 def mural_room():
@@ -98,7 +98,7 @@ def mural_room():
                 outline=(150, 120, 90, 255), width=4)
     d.ellipse([x + 200, y + 20, x + 270, y + 90], outline=(196, 182, 164, 255), width=2)
     d.rectangle([120, 470, 260, 482], fill=(100, 70, 44, 255))
-    save_jpg(bg, "locations/minigame_painting/bg.jpg")
+    save_jpg(bg, "locations/mural_wall/bg.jpg")
 
     mural = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     md = ImageDraw.Draw(mural)
@@ -112,21 +112,21 @@ def mural_room():
         bx = 30 + i * 60
         md.arc([bx, 40, bx + 20, 52], 200, 340, fill=(60, 40, 40, 255), width=2)
         md.arc([bx + 18, 40, bx + 38, 52], 200, 340, fill=(60, 40, 40, 255), width=2)
-    save_png(mural, "locations/minigame_painting/mural.png")
+    save_png(mural, "locations/mural_wall/mural.png")
 
     brush = new_rgba((110, 30))
     bd = ImageDraw.Draw(brush)
     bd.rounded_rectangle([0, 10, 70, 20], radius=4, fill=(150, 90, 40, 255))
     bd.rectangle([70, 8, 84, 22], fill=(190, 190, 200, 255))
     bd.polygon([(84, 6), (110, 12), (110, 18), (84, 24)], fill=(200, 60, 60, 255))
-    save_png(brush, "locations/minigame_painting/paintbrush.png")
+    save_png(brush, "locations/mural_wall/paintbrush.png")
 
     sign = new_rgba((220, 50))
     shaded_rect(sign, (0, 0, 220, 50), (90, 130, 190), (50, 80, 150), radius=10,
                 outline=(230, 240, 255, 255))
     centred_text(ImageDraw.Draw(sign), (0, 0, 220, 50), "Painted!", font(26, bold=True),
                  (255, 255, 240, 255))
-    save_png(sign, "locations/minigame_painting/painted_sign.png")
+    save_png(sign, "locations/mural_wall/painted_sign.png")
 
 
 # The cellar's three wires hang from a box on the back wall; green is the right one.
@@ -150,10 +150,10 @@ def cellar():
     d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
     d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
     centred_text(d, (312, 712, 712, 760), "Gallery", font(20, bold=True), (200, 190, 220, 255))
-    save_jpg(bg, "locations/minigame_wires/bg.jpg")
+    save_jpg(bg, "locations/dark_cellar/bg.jpg")
 
     # the darkness, drawn at twice its size over the whole screen
-    save_png(Image.new("RGBA", (512, 384), (6, 6, 12, 240)), "locations/minigame_wires/darkness.png")
+    save_png(Image.new("RGBA", (512, 384), (6, 6, 12, 240)), "locations/dark_cellar/darkness.png")
     # the soft spot mask: clear at its centre (80, 80), dark from 80 pixels out
     spot = Image.new("RGBA", (160, 160), (0, 0, 0, 255))
     px = spot.load()
@@ -161,7 +161,7 @@ def cellar():
         for xx in range(160):
             r = math.hypot(xx - 80, yy - 80) / 80
             px[xx, yy] = (0, 0, 0, int(max(0.0, min(1.0, (r - 0.35) / 0.65)) * 255))
-    save_png(spot, "locations/minigame_wires/spot.png")
+    save_png(spot, "locations/dark_cellar/spot.png")
     # the hanging lamp: a cord of 90 pixels, the bulb below; hung from its top centre
     lamp = new_rgba((60, 150))
     ld = ImageDraw.Draw(lamp)
@@ -170,14 +170,14 @@ def cellar():
     glow = radial_glow((60, 150), (30, 116), 14, (255, 230, 140))
     lamp.alpha_composite(glow)
     ld.ellipse([18, 100, 42, 128], fill=(255, 244, 190, 255))
-    save_png(lamp, "locations/minigame_wires/lamp.png")
+    save_png(lamp, "locations/dark_cellar/lamp.png")
 
     sign = new_rgba((220, 50))
     shaded_rect(sign, (0, 0, 220, 50), (240, 220, 120), (200, 160, 60), radius=10,
                 outline=(255, 250, 220, 255))
     centred_text(ImageDraw.Draw(sign), (0, 0, 220, 50), "Lights on!", font(26, bold=True),
                  (60, 40, 20, 255))
-    save_png(sign, "locations/minigame_wires/lights_sign.png")
+    save_png(sign, "locations/dark_cellar/lights_sign.png")
 
 
 def make():
