@@ -20,6 +20,9 @@
 #include "minigames/shift_chips/minigame_shift_chips.h"
 #include "minigames/stone_flap/minigame_stone_flap.h"
 #include "minigames/ropes/minigame_ropes.h"
+#include "minigames/brush/minigame_erasing.h"
+#include "minigames/brush/minigame_painting.h"
+#include "minigames/wires/minigame_wires.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
@@ -110,15 +113,15 @@ static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameStones>,
     MakeMinigame<kStateMinigameCoatOfArms>,
-    MakeMinigame<kStateMinigamePainting>,
-    MakeMinigame<kStateMinigameErasing>,
+    Make<cMinigamePainting>,
+    Make<cMinigameErasing>,
     MakeMinigame<kStateMinigameBeam>,
     MakeMinigame<kStateMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
     Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
-    MakeMinigame<kStateMinigameWires>,
+    Make<cMinigameWires>,
     Make<cMinigameStoneFlap>,
     Make<cMinigamePipes>,
     MakeMinigame<kStateMinigameShip>,

@@ -1,0 +1,263 @@
+#include "minigames/brush/brush_mask_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/application.h"
+#include "app/input_manager.h"
+#include "game/game_controller.h"
+#include "media/draw_helpers.h"
+#include "minigames/brush/texture_rect_lock.h"
+#include "platform/framework/texture.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/play_state.h"
+#include "widgets/cooldown.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TMat3;
+using RO50::TRect;
+using RO50::TVec2;
+
+namespace {
+
+// The alpha a pixel shows for the mask share v (0..1), in single precision as the picture's
+// fades have always been computed.
+uint8_t ShownAlpha(uint8_t captured, float v) {
+  return uint8_t(float(captured) * v / 255.0f * 255.0f);
+}
+
+// Start (inclusive) or end (exclusive) of a brush row or column: trunc(edge), kept to 0..n so
+// that a huge radius neither overflows nor walks past the picture.
+int BrushEdge(float edge, int n) {
+  if (!(edge > 0)) return 0;
+  if (edge >= float(n)) return n;
+  return int(edge);
+}
+
+}  // namespace
+
+cBrushMaskState::cBrushMaskState(enGameStateId id, enMode mode) : cMinigameState(id), mode(mode) {
+  // The common hint command: unlike the base's it works while the puzzle runs.
+  RegisterHandler("ShowHint", cPlayState::ShowHint);
+}
+
+cGraphics* cBrushMaskState::Picture() const {
+  return image && image->GetGraphicsCount() > 0 ? image->GetGraphics(0) : nullptr;
+}
+
+void cBrushMaskState::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) {
+    if (started && !complete) ApplyMask();
+    return;
+  }
+  ReadSettingsAndCapture();
+  loaded = true;
+}
+
+bool cBrushMaskState::ReadSettings() {
+  cGameController* c = GetController();
+  if (!c || !c->gameSettings.loaded) return false;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  if (!node) return false;
+  cObject* root = c->GetActiveRoot();
+  auto resolve = [root](const std::string& name) {
+    return root ? root->ResolveReference(name) : nullptr;
+  };
+  std::string name;
+  if (XmlGetString(node, "image", name)) image = resolve(name);
+  if (XmlGetString(node, "brush", name)) brush = resolve(name);
+  XmlGetFloat(node, "brush_radius", brushRadius);
+  XmlGetFloat(node, "brush_opacity", brushOpacity);
+  // Erasing asks for nothing wiped unless the node says otherwise; painting keeps its value.
+  if (mode == kErasing) visiblePercents = 0;
+  XmlGetInt(node, "visible_percents", visiblePercents);
+  name.clear();
+  if (XmlGetString(node, "progress", name) && !name.empty()) {
+    auto* cooldown = dynamic_cast<GUI::cCooldown*>(resolve(name));
+    progress = cooldown;
+    if (cooldown) cooldown->SetValue(0);
+  }
+  return true;
+}
+
+void cBrushMaskState::ReadSettingsAndCapture() {
+  if (!ReadSettings() || complete) return;
+  if (cGraphics* picture = Picture()) SetThreshold(CapturePicture(*picture));
+}
+
+void cBrushMaskState::SetThreshold(uint32_t counted) {
+  const uint32_t product = counted * uint32_t(visiblePercents);
+  threshold = uint32_t(double(product) * double(0.01f));
+}
+
+RO50::TTexture* cBrushMaskState::CapturedTextureOf(cGraphics* graphic) const {
+  if (!graphic || !graphic->GetTexture()) return nullptr;
+  const TRect rect = graphic->GetSourceRect();
+  // A picture whose rectangle changed since the capture no longer matches the lists.
+  if (!(rect == m_capturedRect)) return nullptr;
+  if (mask.size() != size_t(rect.Width()) * size_t(rect.Height()) ||
+      capturedAlpha.size() != mask.size())
+    return nullptr;
+  return graphic->GetTexture().get();
+}
+
+void cBrushMaskState::WriteCapturedAlpha(RO50::TTexture* texture) {
+  if (!texture || capturedAlpha.empty()) return;
+  cTextureRectLock lock(texture, m_capturedRect);
+  const int w = m_capturedRect.Width(), h = m_capturedRect.Height();
+  if (!lock || capturedAlpha.size() != size_t(w) * size_t(h)) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      lock.SetAlpha(x, y, capturedAlpha[size_t(y) * size_t(w) + size_t(x)]);
+}
+
+uint32_t cBrushMaskState::CapturePicture(cGraphics& graphic) {
+  graphic.LoadResources();
+  // A texture edited by an earlier capture gets its own alpha back before it is read again.
+  WriteCapturedAlpha(m_capturedTexture.get());
+  m_capturedTexture.reset();
+  mask.clear();
+  capturedAlpha.clear();
+  doneCount = 0;
+  const TRect rect = graphic.GetSourceRect();
+  const int w = std::max(rect.Width(), 0), h = std::max(rect.Height(), 0);
+  mask.reserve(size_t(w) * size_t(h));
+  capturedAlpha.reserve(size_t(w) * size_t(h));
+  cTextureRectLock lock(graphic.GetTexture().get(), rect);
+  if (!lock) return 0;
+  uint32_t counted = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t alpha = lock.Alpha(x, y);
+      capturedAlpha.push_back(alpha);
+      if (mode == kErasing) {
+        mask.push_back(255);
+        counted += alpha != 0;
+      } else {
+        mask.push_back(0);
+        counted += alpha > 16;
+        lock.SetAlpha(x, y, 0);
+      }
+    }
+  }
+  m_capturedTexture = graphic.GetTexture();
+  m_capturedRect = rect;
+  OnCaptured();
+  return counted;
+}
+
+void cBrushMaskState::Update(float dt) {
+  cMinigameState::Update(dt);
+  cGameController* c = GetController();
+  cInputManager* input = gApplication->inputManager.get();
+  if (!started || complete || !brush || !Picture() || mask.empty() || !c || !input) return;
+  if (c->sceneHost.GetCursorObject() != brush) return;
+  if (input->pointer == input->previousPointer) {
+    if (brushActive) {
+      brush->OnEvent(OnDraggingStop, false);
+      brushActive = false;
+    }
+    return;
+  }
+  Stroke(input->pointer);
+}
+
+void cBrushMaskState::Stroke(const stIntPoint& p) {
+  const float r = brushRadius;
+  bool changed = false;
+  cGraphics* picture = Picture();
+  if (picture) {
+    const TRect bounds = image->GetBounds(false);
+    if (p.x >= bounds.left && p.x < bounds.right && p.y >= bounds.top && p.y < bounds.bottom) {
+      OnStrokeInBounds();
+      // The graphic's own placement first, then the object's (row vectors).
+      const TMat3 world = picture->GetWorldMatrix();
+      const TVec2 l = ProjectPoint(p.x, p.y, InvertMatrix(world));
+      const TRect rect = picture->GetSourceRect();
+      const int w = rect.Width(), h = rect.Height();
+      if (-r < l.x && l.x < float(w) + r && -r < l.y && l.y < float(h) + r) {
+        if (RO50::TTexture* texture = CapturedTextureOf(picture)) {
+          cTextureRectLock lock(texture, rect);
+          if (lock) {
+            const int y1 = BrushEdge(l.y + r, h), x1 = BrushEdge(l.x + r, w);
+            for (int y = BrushEdge(l.y - r, h); y < y1; ++y) {
+              for (int x = BrushEdge(l.x - r, w); x < x1; ++x) {
+                const float dx = l.x - float(x), dy = l.y - float(y);
+                const float s = (1.0f - std::sqrt(dx * dx + dy * dy) / r) * brushOpacity;
+                if (!(s > 0)) continue;
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                const uint8_t current = mask[i];
+                const float share = float(current) / 255.0f;
+                const float v = std::clamp(mode == kErasing ? share - s : share + s, 0.0f, 1.0f);
+                const double n = 255.0 * double(v);
+                const bool write = mode == kErasing ? (n < current || current == 255)
+                                                    : (n > current || current == 0);
+                if (!write) continue;
+                mask[i] = uint8_t(n);
+                if (mode == kErasing ? v == 0.0f : (v == 1.0f && capturedAlpha[i] > 16))
+                  ++doneCount;
+                lock.SetAlpha(x, y, ShownAlpha(capturedAlpha[i], v));
+                changed = true;
+              }
+            }
+          }
+        }
+        // With nothing to reach the bar is full.
+        if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(progress))
+          cooldown->SetValue(threshold > 0 ? float(doneCount) / float(threshold) : 1.0f);
+        if (doneCount >= threshold) {
+          CompleteByStroke();
+          changed = false;
+        }
+      }
+    }
+  }
+  if (brush && changed != brushActive) {
+    brush->OnEvent(changed ? OnDragged : OnDraggingStop, false);
+    brushActive = changed;
+  }
+}
+
+void cBrushMaskState::ApplyMask() {
+  cGraphics* picture = Picture();
+  if (mask.empty() || capturedAlpha.empty() || !picture) return;
+  picture->LoadResources();
+  RO50::TTexture* texture = CapturedTextureOf(picture);
+  if (!texture) return;
+  const TRect rect = picture->GetSourceRect();
+  cTextureRectLock lock(texture, rect);
+  if (!lock) return;
+  // A reloaded picture is the one a new game must restore.
+  m_capturedTexture = picture->GetTexture();
+  const int w = rect.Width(), h = rect.Height();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      lock.SetAlpha(x, y, ShownAlpha(capturedAlpha[i], std::clamp(float(mask[i]) / 255.0f, 0.0f, 1.0f)));
+    }
+  }
+}
+
+void cBrushMaskState::ShowWholePicture() { WriteCapturedAlpha(CapturedTextureOf(Picture())); }
+
+void cBrushMaskState::Reset() {
+  cMinigameState::Reset();
+  // The cached picture was edited in place; the next capture must read it as it was.
+  WriteCapturedAlpha(m_capturedTexture.get());
+  m_capturedTexture.reset();
+  brushRadius = 0;
+  brushOpacity = 1;
+  brushActive = false;
+  brush = nullptr;
+  image = nullptr;
+  // The widget's tree may go with the new game; the next reading finds it again.
+  progress = nullptr;
+  threshold = 0;
+  doneCount = 0;
+  mask.clear();
+  capturedAlpha.clear();
+}

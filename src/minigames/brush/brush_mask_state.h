@@ -1,0 +1,94 @@
+#pragma once
+// cBrushMaskState: the brush mask shared by the erasing and the painting mini-games. A picture
+// (graphics 0 of the image object) is captured on the first entry: its alpha per pixel of the
+// source rectangle, and a mask of one byte per pixel (row by row, index y * W + x). While the
+// brush object rides on the cursor and the pointer moves, a soft round brush moves the mask
+// toward 0 (erasing: the picture is wiped away) or toward 255 (painting: a blank picture fills
+// in); a pixel shows trunc(captured alpha * v / 255 * 255) of its alpha, v being the mask's
+// share, and its colour never changes. When enough counted pixels are done the mini-game
+// completes.
+//
+// The picture's texture is the texture cache's shared one and is edited in place, so the
+// state keeps its own reference to the captured texture and writes the captured alpha back
+// into it on a new game, before a later capture could read the edited pixels. The object
+// pointers are borrowed from the active root's tree and dropped on a new game.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+#include "platform/framework/math.h"
+
+class cGraphics;
+struct stIntPoint;
+
+namespace RO50 {
+class TTexture;
+}
+
+class cBrushMaskState : public cMinigameState {
+ public:
+  enum enMode { kErasing, kPainting };
+
+  cBrushMaskState(enGameStateId id, enMode mode);
+
+  // Settings, capture and threshold on a first entry; the mask back into a started
+  // picture's texture on a later one. Nothing while active.
+  void Enter() override;
+  // The base's update, then a stroke while the brush rides on the cursor and the pointer
+  // moved (a still pointer ends the drag once).
+  void Update(float dt) override;
+  // The base's reset; the captured alpha goes back into the captured texture; the brush,
+  // the lists and the found objects are dropped and brush_radius becomes 0.
+  void Reset() override;
+
+  // Reads graphic's alpha into the lists (the painting mode blanks the picture as it goes)
+  // and returns the pixels that count toward the threshold; 0 and empty lists when the
+  // texture cannot be locked.
+  uint32_t CapturePicture(cGraphics& graphic);
+  // One brush pass at pointer p (reference-frame pixels).
+  void Stroke(const stIntPoint& p);
+  // Every pixel's alpha from the mask again (after the texture may have been reloaded).
+  void ApplyMask();
+  // Every pixel of the picture at its captured alpha; the mask stays.
+  void ShowWholePicture();
+
+  const enMode mode;
+  cObject* brush = nullptr;
+  cObject* image = nullptr;
+  cObject* progress = nullptr;  // a GUI::cCooldown, or null
+  float brushRadius = 1;
+  float brushOpacity = 1;
+  int32_t visiblePercents = 0;
+  uint32_t doneCount = 0;
+  uint32_t threshold = 0;
+  bool brushActive = false;
+  std::vector<uint8_t> mask;
+  std::vector<uint8_t> capturedAlpha;
+
+ protected:
+  // Settings node keys and the capture of a first entry; overridden for the painting mode's
+  // extra steps.
+  virtual void ReadSettingsAndCapture();
+  // The picture has just been captured (the painting mode registers for texture refreshes).
+  virtual void OnCaptured() {}
+  // A stroke's pointer lies inside the picture's bounds (before any pixel work).
+  virtual void OnStrokeInBounds() {}
+  // The done count reached the threshold.
+  virtual void CompleteByStroke() = 0;
+  // Reads the keys; true when the settings node exists.
+  bool ReadSettings();
+  // The picture graphic (graphics 0 of the image), or null.
+  cGraphics* Picture() const;
+  // threshold = trunc(counted * visible_percents * float(0.01)), the product in 32 bits.
+  void SetThreshold(uint32_t counted);
+
+ private:
+  // The graphic's texture when its source rectangle is still the captured one.
+  RO50::TTexture* CapturedTextureOf(cGraphics* graphic) const;
+  // The captured alpha into texture's captured rectangle (null: nothing).
+  void WriteCapturedAlpha(RO50::TTexture* texture);
+
+  std::shared_ptr<RO50::TTexture> m_capturedTexture;
+  RO50::TRect m_capturedRect;
+};

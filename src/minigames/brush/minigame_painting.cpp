@@ -1,0 +1,67 @@
+#include "minigames/brush/minigame_painting.h"
+
+#include "platform/framework/platform.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+
+cMinigamePainting::cMinigamePainting() : cBrushMaskState(kStateMinigamePainting, kPainting) {
+  RegisterHandler("StartMinigame", StartMinigame);
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+}
+
+cMinigamePainting::~cMinigamePainting() {
+  RO50::TPlatform::GetInstance()->OrphanTextureRefreshListener(this);
+}
+
+void cMinigamePainting::ShowImage() {
+  if (image && !image->IsVisible()) image->SetVisible(true, 0, false);
+}
+
+void cMinigamePainting::Enter() {
+  if (active) return;
+  cBrushMaskState::Enter();
+  if (started && !complete) ShowImage();
+}
+
+void cMinigamePainting::ReadSettingsAndCapture() {
+  if (!ReadSettings() || complete) return;
+  cGraphics* picture = Picture();
+  if (!picture) return;
+  if (!picture->IsLoaded() || mask.empty() || capturedAlpha.empty())
+    SetThreshold(CapturePicture(*picture));
+}
+
+void cMinigamePainting::OnCaptured() {
+  // Adopting again keeps one registration.
+  RO50::TPlatform::GetInstance()->AdoptTextureRefreshListener(this);
+}
+
+void cMinigamePainting::Leave() {
+  cBrushMaskState::Leave();
+  if (image && image->IsVisible()) image->SetVisible(false, 0, false);
+}
+
+bool cMinigamePainting::OnTexturesRefreshed() {
+  ApplyMask();
+  return true;
+}
+
+void cMinigamePainting::OnStrokeInBounds() {
+  if (brush) brush->OnEvent(OnSliderMoves, false);
+}
+
+void cMinigamePainting::CompleteByStroke() { CompleteMinigame(enEventType(42), nullptr); }
+
+bool cMinigamePainting::StartMinigame(enEventType event, cObject* sender) {
+  if (auto* painting = dynamic_cast<cMinigamePainting*>(GetActiveGameState()))
+    if (painting->image) painting->image->SetVisible(true, 0, false);
+  return cMinigameState::StartMinigame(event, sender);
+}
+
+bool cMinigamePainting::CompleteMinigame(enEventType event, cObject* sender) {
+  if (auto* painting = dynamic_cast<cMinigamePainting*>(GetActiveGameState()))
+    painting->ShowWholePicture();
+  return cMinigameState::CompleteMinigame(event, sender);
+}

@@ -1,0 +1,109 @@
+"""brush_wires  the gallery's alcove 7: the sponge wipes the dusty window clean, the brush paints
+           the mural in, and in the dark cellar the light follows the pointer with a lamp
+           swinging after it until the green wire turns the lights on. The three completion
+           flags are saved; started again, Play resumes in the lit cellar and the window stays
+           clean."""
+import time
+
+WINDOW_DOOR, MURAL_DOOR, CELLAR_DOOR = (608, 257), (670, 257), (732, 257)
+PANE = (352, 150, 320, 220)  # the picture both brushes work on
+
+
+def zigzag(s, area, row_step=36, step=12, pause=0.03):
+    """One pass of the pointer (and what rides on it) over area, row by row, left and right."""
+    x0, y0, w, h = area
+    row = 0
+    for y in range(y0 + 8, y0 + h, row_step):
+        xs = range(x0, x0 + w + 1, step)
+        for x in (xs if row % 2 == 0 else reversed(xs)):
+            s.game.move(x, y)
+            time.sleep(pause)
+        row += 1
+
+
+def brush_until(s, area, step, passes=6):
+    """Zigzags until the step shows (polled after each pass)."""
+    for attempt in range(passes):
+        zigzag(s, area)
+        if s.args.refresh and attempt < 2:
+            continue
+        try:
+            s.step(step, timeout=3 if attempt < passes - 1 else 20)
+            return
+        except Exception:
+            if attempt == passes - 1:
+                raise
+
+
+def settle_at(s, x, y, step):
+    """The pointer to (x, y) in small moves, then the scene at rest there."""
+    s.game.move(x - 20, y)
+    time.sleep(0.1)
+    s.game.move(x, y)
+    s.step(step)
+
+
+def run_brush_wires(s, pd):
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    pd.walk_to_gallery(s)
+
+    s.click(*WINDOW_DOOR)
+    s.step("window-dusty")
+    s.click(190, 445)                 # the sponge onto the cursor
+    brush_until(s, PANE, "window-clean")
+    s.click(512, 734)                 # the mat: back to the gallery
+    s.step("gallery-alcove")
+
+    s.click(*MURAL_DOOR)
+    s.step("mural-blank")
+    s.click(200, 460)                 # the brush onto the cursor
+    brush_until(s, PANE, "mural-painted")
+    s.click(512, 734)
+    s.step("gallery-alcove")
+
+    s.click(*CELLAR_DOOR)
+    settle_at(s, 260, 420, "cellar-left")    # light around the pointer, dark to the right
+    settle_at(s, 780, 420, "cellar-right")   # and the other way round
+    s.click(520, 330)                 # the green wire: lights on
+    s.step("cellar-lit")
+    s.quit()
+    if not s.args.refresh:
+        save = s.saved()
+        for flag in ("minigame_erasing_complete", "minigame_painting_complete",
+                     "minigame_wires_complete"):
+            pd.expect(f"flag {flag}", flag in save["flags"], True)
+        for section in ("minigame_erasing", "minigame_painting", "minigame_wires"):
+            pd.expect(f"{section} complete", s.section(section, "complete:bool"),
+                      {"complete": "1"})
+
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: back in the cellar, still lit
+    s.step("cellar-lit")
+    s.click(512, 734)
+    s.step("gallery-alcove")
+    s.click(*WINDOW_DOOR)
+    s.step("window-clean-again")      # the grime gone (the bar is not shown again)
+    s.quit()
+
+
+def register(pd):
+    pane = pd.Region(*PANE)
+    bar = pd.Region(360, 405, 306, 30)
+    alcove = pd.Region(570, 192, 200, 130)
+    # the cellar: left and right halves of the back wall, the lamp's column left out
+    left = pd.Region(120, 380, 100, 120)
+    right = pd.Region(820, 380, 100, 120)
+    pd.CHECKS["window-dusty"] = [(pane, pd.ref("brush_wires_window_dusty"))]
+    pd.CHECKS["window-clean"] = [(pane, pd.ref("brush_wires_window_clean")),
+                                 (bar, pd.ref("brush_wires_window_bar"))]
+    pd.CHECKS["window-clean-again"] = [(pane, pd.ref("brush_wires_window_clean"))]
+    pd.CHECKS["gallery-alcove"] = [(alcove, pd.ref("brush_wires_alcove"))]
+    pd.CHECKS["mural-blank"] = [(pane, pd.ref("brush_wires_mural_blank"))]
+    pd.CHECKS["mural-painted"] = [(pane, pd.ref("brush_wires_mural_painted"))]
+    pd.CHECKS["cellar-left"] = [(left, pd.ref("brush_wires_cellar_lit_side")),
+                                (right, pd.ref("brush_wires_cellar_dark_side"))]
+    pd.CHECKS["cellar-right"] = [(left, pd.ref("brush_wires_cellar_dark_side_left")),
+                                 (right, pd.ref("brush_wires_cellar_lit_side_right"))]
+    pd.CHECKS["cellar-lit"] = [(pd.Region(300, 140, 420, 440), pd.ref("brush_wires_cellar_lit"))]
+    pd.SCENARIOS["brush_wires"] = lambda s: run_brush_wires(s, pd)
