@@ -115,4 +115,5 @@ void cHogState::DrawListOverlay(cObject* panel) {
     params.flags = RO50::TSpriteParams::kUseSourceRect | RO50::TSpriteParams::kFiltered;
     stroke.texture->Draw(params);
   }
+  hog->DrawFlights();
 }
