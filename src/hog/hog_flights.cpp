@@ -9,12 +9,10 @@
 #include "hog/hog_state.h"
 #include "media/particle_effect.h"
 #include "panels/inventory.h"
-#include "platform/framework/text_graphic.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "widgets/static_text.h"
 
 namespace {
 
@@ -28,20 +26,7 @@ constexpr float kReturnLanding = 5;
 // The world point where the graphics' top-left goes so that it is centred on the slot's text.
 RO50::TVec2 SlotTarget(cObject* slot, float width, float height) {
   float left = 0, top = 0, textWidth = 0, textHeight = 0;
-  if (auto* text = dynamic_cast<GUI::cStaticText*>(slot)) {
-    if (RO50::TTextGraphic* graphic = text->GetTextGraphic()) {
-      const RO50::TRect bounds = graphic->GetTextBounds(1.0f);
-      if (bounds.IsEmpty()) {
-        textWidth = float(graphic->GetBoxWidth());
-        textHeight = float(graphic->GetBoxHeight());
-      } else {
-        left = float(bounds.left);
-        top = float(bounds.top);
-        textWidth = float(bounds.Width());
-        textHeight = float(bounds.Height());
-      }
-    }
-  }
+  GetSlotTextBox(slot, left, top, textWidth, textHeight);
   const RO50::TVec2 local{left + (textWidth - width) / 2, top + (textHeight - height) / 2};
   return slot->GetWorldMatrix().Transform(local);
 }

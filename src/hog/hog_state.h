@@ -194,5 +194,9 @@ class cHogState : public cGameState {
   void StartReturn();
 };
 
+// The box of a list slot's text in the slot's own space (its text bounds, else its text box);
+// all 0 for a slot that is not a text.
+void GetSlotTextBox(cObject* slot, float& left, float& top, float& width, float& height);
+
 // The registered classic scene; null when entry 1 is not one.
 cHogState* GetHogState();
