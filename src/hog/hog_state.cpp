@@ -280,6 +280,10 @@ void cHogState::Leave() {
       if (!panel->IsEnabled()) panel->SetEnabled(true, false);
     }
   }
+  // The glows of flights still in the air go with them.
+  for (stHogFlight& flight : flights)
+    if (flight.glow && flight.glow->IsVisible()) flight.glow->SetVisible(false, 0);
+  DeleteFlights();
   items.clear();
   strokes.clear();
   queue.clear();
@@ -454,7 +458,13 @@ void cHogState::RefreshSlot(size_t index, bool withTexts) {
     RO50::TTextGraphic* graphic = text->GetTextGraphic();
     const std::string before = graphic ? graphic->GetText() : std::string();
     text->SetText(key, true);
-    if (graphic && graphic->GetText() != before) RemoveStroke(slot);
+    // A new text drops the slot's old stroke, but not one still waiting for or drawing over
+    // the flight that has just landed with this very text.
+    if (graphic && graphic->GetText() != before) {
+      auto it = std::find_if(strokes.begin(), strokes.end(),
+                             [slot](const stStroke& s) { return s.slot == slot; });
+      if (it != strokes.end() && it->time >= strokeDuration) strokes.erase(it);
+    }
   }
   ShowAtOnce(slot, true);
   cGameController* c = Controller();
@@ -484,12 +494,6 @@ void cHogState::RefreshSlot(size_t index, bool withTexts) {
 }
 
 // ---- picking ----
-
-bool cHogState::TakeTool(cObject* /*object*/) { return false; }
-
-bool cHogState::StartFlight(cObject* /*o*/, cObject* /*slot*/, float& /*flightTime*/) {
-  return false;
-}
 
 void cHogState::PickItem(cObject* o) {
   if (!o) return;
@@ -646,6 +650,7 @@ void cHogState::Update(float dt) {
   services.UpdateScene(dt);
   services.UpdateController(dt);
   UpdateStrokes(dt);
+  UpdateFlights(dt);
   cGameController* c = Controller();
   if (!c) return;
   const float fade = c->defaultFadeTime;
@@ -657,7 +662,7 @@ void cHogState::Update(float dt) {
     ShowFaded(inventoryPanel, false, fade);
     ShowFaded(listPanel, true, fade);
   }
-  if (showOnlyUnique && total - found == 1 && useUniqueTextPlace) {
+  if (showOnlyUnique && total - found == 1 && useUniqueTextPlace && flights.empty()) {
     if (!onlyUniqueSent) {
       if (cObject* activeRoot = c->GetActiveRoot()) c->SendMessage(activeRoot, "$only_unique", false);
       onlyUniqueSent = true;
@@ -665,7 +670,13 @@ void cHogState::Update(float dt) {
     RefreshList(true);
   }
   RefreshList(false);
+  UpdateHeldTool(dt);
   if (allFound) {
+    // The scene completes once the last flights have landed.
+    if (!flights.empty()) {
+      c->SetFlag("hog_locked", true);
+      return;
+    }
     Complete();
     return;
   }

@@ -20,7 +20,9 @@
 #include "platform/framework/math.h"
 #include "states/game_state.h"
 
+class cAnimator;
 class cGameController;
+class cGraphics;
 class cObject;
 namespace RO50 {
 class TRandom;
@@ -49,6 +51,17 @@ struct stStroke {
   int height = 0;
   int drawnWidth = 0;  // pixels, 0..width
   float opacity = 1;
+};
+
+// A picked object flying to its list slot; the slot's first graphics glows while it flies.
+struct stHogFlight {
+  std::unique_ptr<cAnimator> animator;
+  cGraphics* glow = nullptr;  // borrowed from the slot; null when the slot has none
+
+  stHogFlight();
+  stHogFlight(stHogFlight&&) noexcept;
+  stHogFlight& operator=(stHogFlight&&) noexcept;
+  ~stHogFlight();
 };
 
 class cHogState : public cGameState {
@@ -110,16 +123,21 @@ class cHogState : public cGameState {
   static RO50::TRandom& StrokeRandom();
 
   // ---- tools ----
-  // Puts a tool on the pointer; false when it cannot be held (it is then picked as any other).
-  // TODO: tools on the pointer come with the scene's flights; until then none is held.
+  // Puts a tool on the pointer; false when it cannot be held (no item from its click, or
+  // neither a pointer object nor graphics): it is then picked as any other.
   virtual bool TakeTool(cObject* object);
+  // The held tool toward the pointer (0.125 s, then on it), the returning ones toward their
+  // places.
+  void UpdateHeldTool(float dt);
   // The centre of a returning tool that carries the object; false when none does.
   bool GetHOObjectCentre(const cObject* object, RO50::TVec2& centre) const;
-  // The pick effect's flight of o to its slot; false when none starts (its length goes to
-  // flightTime otherwise).
-  // TODO: flights come with the scene's flights and tools; until then the slot is refreshed at
-  // once, as for a scene without a pick effect.
+  // The pick effect's flight of o to its slot; false when none starts (an object without
+  // graphics). Otherwise its whole length, controllers included, goes to flightTime.
   virtual bool StartFlight(cObject* o, cObject* slot, float& flightTime);
+  // Landed flights are deleted, their glows fade out and the list is refreshed with texts.
+  void UpdateFlights(float dt);
+  void DrawFlights();
+  void DeleteFlights();
 
   // ---- fields ----
   bool allFound = false;
@@ -146,6 +164,7 @@ class cHogState : public cGameState {
   float strokeDuration = 0;
   std::vector<stStroke> strokes;
   std::string pickEffectFile;
+  std::vector<stHogFlight> flights;
   stHeldTool heldTool;
   std::vector<stHeldTool> returningTools;
   uint32_t lastPickTime = 0;
@@ -174,6 +193,10 @@ class cHogState : public cGameState {
   void PutHeldToolBack();
   void StartReturn();
 };
+
+// The box of a list slot's text in the slot's own space (its text bounds, else its text box);
+// all 0 for a slot that is not a text.
+void GetSlotTextBox(cObject* slot, float& left, float& top, float& width, float& height);
 
 // The registered classic scene; null when entry 1 is not one.
 cHogState* GetHogState();

@@ -11,6 +11,23 @@
 #include "scene/object.h"
 #include "widgets/static_text.h"
 
+void GetSlotTextBox(cObject* slot, float& left, float& top, float& width, float& height) {
+  left = top = width = height = 0;
+  auto* text = dynamic_cast<GUI::cStaticText*>(slot);
+  RO50::TTextGraphic* graphic = text ? text->GetTextGraphic() : nullptr;
+  if (!graphic) return;
+  const RO50::TRect bounds = graphic->GetTextBounds(1.0f);
+  if (bounds.IsEmpty()) {
+    width = float(graphic->GetBoxWidth());
+    height = float(graphic->GetBoxHeight());
+    return;
+  }
+  left = float(bounds.left);
+  top = float(bounds.top);
+  width = float(bounds.Width());
+  height = float(bounds.Height());
+}
+
 namespace {
 
 // How long a whole stroke stays before its slot goes to a waiting entry, in seconds.
@@ -20,20 +37,7 @@ constexpr float kHandOverDelay = 0.4f;
 void PlaceStroke(stStroke& stroke) {
   if (!stroke.slot) return;
   float left = 0, top = 0, textWidth = 0, textHeight = 0;
-  if (auto* text = dynamic_cast<GUI::cStaticText*>(stroke.slot)) {
-    if (RO50::TTextGraphic* graphic = text->GetTextGraphic()) {
-      const RO50::TRect bounds = graphic->GetTextBounds(1.0f);
-      if (bounds.IsEmpty()) {
-        textWidth = float(graphic->GetBoxWidth());
-        textHeight = float(graphic->GetBoxHeight());
-      } else {
-        left = float(bounds.left);
-        top = float(bounds.top);
-        textWidth = float(bounds.Width());
-        textHeight = float(bounds.Height());
-      }
-    }
-  }
+  GetSlotTextBox(stroke.slot, left, top, textWidth, textHeight);
   const float dx = left + float(int((textWidth - float(stroke.width)) / 2));
   const float dy = top + float(int((textHeight - float(stroke.height)) / 2));
   stroke.matrix = RO50::TMat3::GetTranslation(dx, dy) * stroke.slot->GetWorldMatrix();
@@ -115,4 +119,5 @@ void cHogState::DrawListOverlay(cObject* panel) {
     params.flags = RO50::TSpriteParams::kUseSourceRect | RO50::TSpriteParams::kFiltered;
     stroke.texture->Draw(params);
   }
+  hog->DrawFlights();
 }

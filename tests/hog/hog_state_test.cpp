@@ -12,6 +12,8 @@
 #include "panels/multiclick_penalty.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/text_graphic.h"
+#include "app/property_bag.h"
+#include "scene/graphics.h"
 #include "widgets/static_text.h"
 
 namespace {
@@ -459,6 +461,274 @@ TEST_F(HogTest, LeavingGivesTheInventoryBack) {
   EXPECT_FALSE(Gui("ho_words")->IsVisible());
   EXPECT_TRUE(Gui("panel")->IsEnabled());
   EXPECT_TRUE(GetHogState()->strokes.empty());
+}
+
+// ---- flights ----
+
+const std::string kPicture = "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>";
+
+std::string Pictured(const std::string& name, const std::string& more = "") {
+  return "<object name='" + name + "' pickable='true' " + more + ">" + kPicture +
+         "<transform><position x='300' y='200'/></transform>"
+         "<event type='OnMouseClick'><action type='PickObject'/></event></object>";
+}
+
+// stroke_duration 0.5 behind a 1.2 s flight (0.5 s pop, 0.2 s path, 0.5 s shrink): the slot's
+// text changes at the landing, the stroke waits until 1.2 s and is whole at 1.7 s.
+TEST_F(HogTest, AFlightHoldsTheSlotAndDelaysTheStroke) {
+  cHogState* hog = Enter(Scene(Pictured("pebble_1", "pickable_group='pebbles'") +
+                               Pictured("pebble_2", "pickable_group='pebbles'") + Pickable("cup")));
+  hog->pickEffectFile = KS_FIXTURES "/hog/pick_effect.xml";
+  Click("pebble_1");
+  ASSERT_EQ(hog->flights.size(), 1u);
+  Frames(22, 0.05f);  // 1.1 s
+  EXPECT_EQ(SlotText(0), "pebbles_02") << "the slot waits for the landing";
+  Frames(4, 0.05f);  // 1.3 s
+  EXPECT_TRUE(hog->flights.empty());
+  EXPECT_EQ(SlotText(0), "pebbles_01");
+
+  Click("pebble_2");
+  ASSERT_EQ(StrokesOn(0), 1);
+  EXPECT_NEAR(hog->strokes.front().time, -1.2f, 1e-4f);
+  Frames(22, 0.05f);  // 1.1 s
+  EXPECT_EQ(hog->strokes.front().drawnWidth, 0);
+  EXPECT_FALSE(hog->flights.empty());
+  Frames(7, 0.05f);  // 1.45 s: half drawn
+  EXPECT_NEAR(hog->strokes.front().drawnWidth, 4, 1);
+  Frames(6, 0.05f);  // 1.75 s
+  EXPECT_EQ(hog->strokes.front().drawnWidth, 8);
+  EXPECT_TRUE(hog->flights.empty());
+}
+
+TEST_F(HogTest, WithoutGraphicsNoFlightAndTheStrokeStartsAtOnce) {
+  cHogState* hog = Enter(Scene(Pickable("a") + Pickable("b")));
+  hog->pickEffectFile = KS_FIXTURES "/hog/pick_effect.xml";
+  Click("a");
+  EXPECT_TRUE(hog->flights.empty());
+  ASSERT_EQ(StrokesOn(0), 1);
+  Frames(5, 0.05f);
+  EXPECT_NEAR(hog->strokes.front().drawnWidth, 4, 1);
+}
+
+TEST_F(HogTest, LeavingDeletesFlightsAndPutsToolsBack) {
+  cHogState* hog = Enter(Scene(Pictured("a") + Pictured("b") + Pickable("c") +
+                               "<object name='hook' tool='true'>" + kPicture + "</object>"));
+  hog->pickEffectFile = KS_FIXTURES "/hog/pick_effect.xml";
+  Click("a");
+  Click("b");
+  ASSERT_EQ(hog->flights.size(), 2u);
+  cObject* hook = location->FindChild("hook", true);
+  hook->SetVisible(false, 0, false);
+  stHeldTool back;
+  back.object = hook;
+  back.position = {200, 0};
+  hog->returningTools.push_back(back);
+  SwitchTo(kStatePlay);
+  EXPECT_TRUE(hog->flights.empty());
+  EXPECT_TRUE(hog->returningTools.empty());
+  EXPECT_TRUE(hook->IsVisible());
+}
+
+// ---- tools ----
+
+// A hook at (100, 100) whose click gives inv_hook (offset 3, 2) or inv_key (none), with or
+// without its pointer twin (pivot 10, 6).
+std::string HookScene(const std::string& item, bool twin, const std::string& more = "") {
+  std::string objects =
+      "<object name='hook' tool='true' pickable='true'>" + kPicture +
+      "<transform><position x='100' y='100'/></transform><event type='OnMouseClick'>"
+      "<action type='AddToInventory' item='" + item + "'/><action type='PickObject'/>"
+      "</event><event type='OnFail'/></object>";
+  if (twin)
+    objects += "<object name='hook_on_cursor' visible='false'>" + kPicture +
+               "<transform><position x='100' y='100'/><pivot x='10' y='6'/></transform><event type='OnShow'/></object>";
+  return Scene(objects + Pickable("cup") + "<object name='shelf'/>" + more);
+}
+
+class HogToolTest : public HogTest {
+ protected:
+  void SetUp() override {
+    HogTest::SetUp();
+    controller->inventory.LoadItemsFile(KS_FIXTURES "/hog/items.xml");
+  }
+  cHogState* TakeHook(const std::string& item, bool twin, const std::string& more = "") {
+    cHogState* hog = Enter(HookScene(item, twin, more));
+    Click("hook");
+    return hog;
+  }
+  cObject* Find(const std::string& name) { return location->FindChild(name, true); }
+  int Count(const std::string& item) {
+    return controller->inventory.GetItemCount(controller->inventory.FindItemGraphics(item));
+  }
+  // One frame of the real dispatch with the object under the pointer.
+  void Release(cObject* hovered, int button) {
+    SetButton(cInputManager::kLeft, button == 0 ? cInputManager::kReleased : cInputManager::kUp);
+    SetButton(cInputManager::kRight, button == 1 ? cInputManager::kReleased : cInputManager::kUp);
+    controller->SetObjectUnderCursor(hovered);
+    controller->sceneHost.pressed = hovered;
+    controller->DispatchInput();
+    SetButton(cInputManager::kLeft, cInputManager::kUp);
+    SetButton(cInputManager::kRight, cInputManager::kUp);
+  }
+};
+
+TEST_F(HogToolTest, TakingAToolPutsItOnThePointer) {
+  cHogState* hog = TakeHook("inv_hook", true);
+  EXPECT_TRUE(hog->heldTool.IsHeld());
+  EXPECT_EQ(hog->heldTool.item, "inv_hook");
+  EXPECT_EQ(hog->heldTool.pointerObject, Find("hook_on_cursor"));
+  EXPECT_EQ(hog->heldTool.graphics, nullptr);
+  EXPECT_FALSE(Find("hook")->IsVisible());
+  EXPECT_TRUE(Find("hook_on_cursor")->IsVisible());
+  EXPECT_FALSE(Find("hook")->IsPicked()) << "a held tool is not found yet";
+  EXPECT_EQ(Count("inv_hook"), 1);
+  Frames(1, 0.01f);
+  EXPECT_TRUE(controller->GetFlag("hog_locked"));
+}
+
+TEST_F(HogToolTest, AToolWithNothingToShowIsPickedAsAnyOther) {
+  cHogState* hog = Enter(Scene("<object name='hook' tool='true' pickable='true'>"
+                               "<event type='OnMouseClick'><action type='AddToInventory' "
+                               "item='inv_key'/><action type='PickObject'/></event></object>" +
+                               Pickable("cup")));
+  Click("hook");
+  EXPECT_FALSE(hog->heldTool.IsHeld());
+  EXPECT_TRUE(Find("hook")->IsPicked());
+}
+
+// From (100, 100) to a pointer at (500, 300) plus the offset: half way at 0.0625 s, there at
+// 0.125 s, then on the pointer.
+TEST_F(HogToolTest, TheHeldToolReachesThePointerIn125Ms) {
+  struct Case {
+    const char* label;
+    const char* item;
+    bool twin;
+    RO50::TVec2 offset;
+  };
+  const Case cases[] = {{"twin pivot", "inv_hook", true, {10, 6}},
+                        {"item offset", "inv_hook", false, {3, 2}},
+                        {"half the graphics", "inv_key", false, {4, 2}}};
+  for (const Case& c : cases) {
+    SetPointer(int(500 + c.offset.x), int(300 + c.offset.y));
+    cHogState* hog = TakeHook(c.item, c.twin);
+    ASSERT_TRUE(hog->heldTool.IsHeld()) << c.label;
+    EXPECT_NEAR(hog->heldTool.start.x, 100, 1e-3) << c.label;
+    EXPECT_NEAR(hog->heldTool.start.y, 100, 1e-3) << c.label;
+    Frames(1, 0.0625f);
+    EXPECT_NEAR(hog->heldTool.position.x, 300, 1e-3) << c.label;
+    EXPECT_NEAR(hog->heldTool.position.y, 200, 1e-3) << c.label;
+    Frames(1, 0.0625f);
+    EXPECT_TRUE(hog->heldTool.arrived) << c.label;
+    EXPECT_NEAR(hog->heldTool.position.x, 500, 1e-3) << c.label;
+    SetPointer(int(600 + c.offset.x), int(400 + c.offset.y));
+    Frames(1, 0.01f);
+    EXPECT_NEAR(hog->heldTool.position.x, 600, 1e-3) << c.label;
+    EXPECT_NEAR(hog->heldTool.position.y, 400, 1e-3) << c.label;
+    if (c.twin) EXPECT_NEAR(Find("hook_on_cursor")->GetPosition().x, 600, 1e-3) << c.label;
+    SwitchTo(kStatePlay);
+    controller->inventory.Clear();
+  }
+}
+
+// 200 pixels away: 24 in a 0.01 s frame; a long frame stops at the start; within 5 pixels the
+// tool is back, its twin fades and the scene unlocks.
+TEST_F(HogToolTest, AReturningToolFliesBackAndLands) {
+  cHogState* hog = Enter(HookScene("inv_hook", true));
+  cObject* hook = Find("hook");
+  cObject* twin = Find("hook_on_cursor");
+  hook->SetVisible(false, 0, false);
+  twin->SetVisible(true, 0, false);
+  stHeldTool back;
+  back.object = hook;
+  back.pointerObject = twin;
+  back.start = {0, 0};
+  back.position = {200, 0};
+  hog->returningTools.push_back(back);
+  Frames(1, 0.01f);
+  ASSERT_EQ(hog->returningTools.size(), 1u);
+  EXPECT_NEAR(hog->returningTools[0].position.x, 176, 1e-3);
+  EXPECT_NEAR(twin->GetPosition().x, 176, 1e-3);
+  EXPECT_TRUE(controller->GetFlag("hog_locked"));
+  RO50::TVec2 centre;
+  EXPECT_TRUE(hog->GetHOObjectCentre(hook, centre));
+  Frames(1, 1.0f);
+  ASSERT_EQ(hog->returningTools.size(), 1u);
+  EXPECT_NEAR(hog->returningTools[0].position.x, 0, 1e-3) << "capped at the distance";
+  EXPECT_FALSE(hook->IsVisible());
+  Frames(1, 0.01f);
+  EXPECT_TRUE(hog->returningTools.empty());
+  EXPECT_TRUE(hook->IsVisible());
+  EXPECT_FALSE(twin->IsVisible());
+  EXPECT_FALSE(controller->GetFlag("hog_locked"));
+  EXPECT_FALSE(hog->GetHOObjectCentre(hook, centre));
+}
+
+// Clicks with the hook on the pointer, through the controller's dispatch.
+TEST_F(HogToolTest, ClicksWithAHeldTool) {
+  struct Case {
+    const char* label;
+    int button;
+    bool useItem;      // the item was used up before the click
+    bool keep;         // keep-item-on-cursor
+    bool onTool;       // the click is on the hook itself
+    bool returns;
+    bool found;
+    bool failed;
+    bool stillHeld;
+  };
+  const Case cases[] = {
+      {"right click", 1, false, false, false, true, false, false, false},
+      {"left elsewhere", 0, false, false, false, true, false, true, false},
+      {"left after use", 0, true, false, false, false, true, false, false},
+      {"keep on cursor", 0, false, true, false, false, false, false, true},
+      {"on the tool", 0, false, false, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    cHogState* hog = TakeHook("inv_hook", true);
+    ASSERT_TRUE(hog->heldTool.IsHeld()) << c.label;
+    controller->keepItemOnCursor = c.keep;
+    if (c.useItem) controller->DeselectInventoryItem("inv_hook", false);
+    recorder.Clear();
+    Release(c.onTool ? Find("hook") : Find("shelf"), c.button);
+    EXPECT_EQ(hog->returningTools.size(), c.returns ? 1u : 0u) << c.label;
+    EXPECT_EQ(Find("hook")->IsPicked(), c.found) << c.label;
+    EXPECT_EQ(Heard("hook", OnFail), c.failed) << c.label;
+    EXPECT_EQ(hog->heldTool.IsHeld(), c.stillHeld) << c.label;
+    if (c.returns) {
+      EXPECT_EQ(controller->selectedItem, nullptr) << c.label;
+      EXPECT_FALSE(Find("hook")->IsPicked()) << c.label;
+    }
+    if (c.found) EXPECT_EQ(hog->found, 1) << c.label;
+    controller->keepItemOnCursor = false;
+    SwitchTo(kStatePlay);
+    controller->inventory.Clear();
+    controller->SelectInventoryItem(nullptr, false);
+  }
+}
+
+// A save while holding takes one of the item out; the selection is remembered only while some
+// is left.
+TEST_F(HogToolTest, SavingPutsTheHeldToolBack) {
+  for (int held : {1, 2}) {
+    cHogState* hog = Enter(HookScene("inv_hook", true));
+    if (held == 2) controller->inventory.AddItem("inv_hook", 1, false);
+    Click("hook");
+    ASSERT_TRUE(hog->heldTool.IsHeld());
+    ASSERT_EQ(Count("inv_hook"), held);
+    cGraphics* picture = controller->inventory.FindItemGraphics("inv_hook");
+    ASSERT_EQ(controller->selectedItem, picture) << "taking the tool selects its item";
+    cPropertyBag bag;
+    hog->SaveState(bag);
+    EXPECT_EQ(Count("inv_hook"), held - 1) << held;
+    EXPECT_EQ(controller->selectedItem, nullptr) << held;
+    EXPECT_EQ(controller->itemToReselect != nullptr, held == 2) << held;
+    EXPECT_TRUE(Find("hook")->IsVisible()) << held;
+    EXPECT_FALSE(hog->heldTool.IsHeld()) << held;
+    EXPECT_TRUE(hog->returningTools.empty()) << held;
+    SwitchTo(kStatePlay);
+    controller->inventory.Clear();
+    controller->itemToReselect = nullptr;
+  }
 }
 
 }  // namespace
