@@ -292,6 +292,9 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
  private:
   bool StartMatch3Command(enEventType event, cObject* sender);
   void Queue(iAction* action) { actions.emplace_back(action); }
+  // Set while queued actions or the board's own update run: a script reached from there
+  // must not clear the board under them.
+  bool m_boardWorking = false;
 };
 
 // Whether the registered collapse game holds a game of that name.

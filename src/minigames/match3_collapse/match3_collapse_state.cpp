@@ -29,6 +29,14 @@ bool Command(enEventType event, cObject* sender) {
 
 }  // namespace
 
+// A start asked for while the board was working, run at the next frame.
+struct StartMatch3Action : cMinigameMatch3Collapse::iAction {
+  StartMatch3Action(cMinigameMatch3Collapse* s, std::string n) : state(s), name(std::move(n)) {}
+  void Execute(cMatch3CollapseState&) override { state->StartMatch3(name); }
+  cMinigameMatch3Collapse* state;
+  std::string name;
+};
+
 bool CollapseGameHasGame(const std::string& name) {
   auto* game = dynamic_cast<cMinigameMatch3Collapse*>(GetGameState(kStateMatch3Collapse));
   return game && game->HasGame(name);
@@ -102,6 +110,12 @@ void cMinigameMatch3Collapse::ExitStep() {
 void cMinigameMatch3Collapse::StartMatch3(const std::string& gameName) {
   cMatch3CollapseGameSettings* game = games.Find(gameName);
   if (!game) return;
+  if (m_boardWorking) {
+    // A script answering a board message (e.g. OnFail of the last move) restarts the game:
+    // clearing now would destroy the cells the board is walking; start at the next frame.
+    Queue(new StartMatch3Action(this, gameName));
+    return;
+  }
   cGameController* c = GetController();
   board.controller = c;
   cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
@@ -188,9 +202,17 @@ void cMinigameMatch3Collapse::Update(float dt) {
     // An action may queue more requests through scripts: run only those queued before.
     std::vector<std::unique_ptr<iAction>> run;
     run.swap(actions);
-    for (auto& action : run) action->Execute(board);
+    for (auto& action : run) {
+      // A deferred start clears the board: it runs outside the guard.
+      m_boardWorking = !dynamic_cast<StartMatch3Action*>(action.get());
+      action->Execute(board);
+    }
+    m_boardWorking = false;
   }
-  if (board.Update(dt)) {
+  m_boardWorking = true;
+  const bool deleted = board.Update(dt);
+  m_boardWorking = false;
+  if (deleted) {
     idleTimer = kIdleDelay;
     busy = true;
   } else if (!busy) {

@@ -233,3 +233,36 @@ TEST_F(Match3CollapseStateTest, KindWithoutTemplateGetsNoObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last move's OnFail restarts the board from inside the collapse that spent it.
+const char* const kRestartingRoom =
+    "<object name='board_room'>"
+    "  <object name='tiles'>"
+    "    <object name='tile_a'>"
+    "      <event type='OnMessage'><if condition='$ok'>"
+    "        <action type='CallFunction' function='DecrementMoves'/></if></event>"
+    "      <event type='OnFail'>"
+    "        <action type='CallFunction' function='StartMatch3' arguments='attic'/></event>"
+    "    </object>"
+    "    <object name='tile_b'/><object name='tile_n'/>"
+    "  </object>"
+    "</object>";
+
+TEST_F(Match3CollapseStateTest, RestartFromTheLastMoveWaitsForTheNextFrame) {
+  room = SetLocation(kRestartingRoom);
+  Start("attic");
+  game->board.movesLeft = 1;
+  Call("CollapseSameTiles", TileObject(1, 1));
+  Frames(1, 0.01f);
+  // The collapse finished on the old board; the restart is queued, not run under it.
+  EXPECT_EQ(game->board.movesLeft, 0);
+  EXPECT_EQ(game->board.pending.size(), 9u);
+  Frames(1, 0.01f);
+  EXPECT_EQ(game->board.movesLeft, 2);
+  EXPECT_TRUE(game->board.pending.empty());
+  EXPECT_EQ(Tiles(), 12u);
+}
+
+}  // namespace
