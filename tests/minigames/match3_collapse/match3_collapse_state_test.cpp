@@ -80,6 +80,9 @@ TEST_F(Match3CollapseStateTest, StartFillsWithClonesAndShowsCounters) {
   EXPECT_EQ(game->board.movesWidget, room->FindChild("moves_text", true));
   EXPECT_EQ(game->board.goalWidget, room->FindChild("goal_text", true));
   EXPECT_EQ(game->board.movesLeft, 2);
+  // Nothing moves: the active root hears "$all_tiles_fall" on every idle frame.
+  Frames(3, 0.01f);
+  EXPECT_EQ(recorder.Count("board_room", OnMessage, "$all_tiles_fall"), 3u);
   // An unknown name does nothing.
   Start("nowhere");
   EXPECT_EQ(game->board.settings->name, "attic");
