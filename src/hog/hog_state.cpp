@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "game/game_controller.h"
 #include "media/music_player.h"
 #include "panels/goals_list.h"
@@ -27,10 +28,6 @@ bool cHogState::stopPlayingMusic = false;
 bool cHogState::onlyUniqueSent = false;
 
 namespace {
-
-// TODO: the match-three collapse game answers whether it holds a game under this name; until
-// it is built no scene has that alternative.
-bool CollapseGameHasGame(const std::string& /*name*/) { return false; }
 
 // Picks within this window after the previous one keep a fast-picking streak going.
 constexpr uint32_t kFastPickMinMs = 100;

@@ -15,6 +15,7 @@
 #include "minigames/base/minigame_state.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 #include "minigames/mills/minigame_mills.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "minigames/match3_swap/match3_swap_state.h"
 #include "minigames/pipes/minigame_pipes.h"
 #include "minigames/shift_chips/minigame_shift_chips.h"
@@ -103,7 +104,7 @@ const tGameStateFactory kMainFactories[] = {
     Make<cMGCollector>,
     Make<cCustomMGState>,
     Make<cHOCollector>,
-    MakePlain<kStateMatch3Collapse>,
+    Make<cMinigameMatch3Collapse>,
     Make<cShopState>,
     Make<cCreditsState>,
 };

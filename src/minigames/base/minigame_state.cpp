@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/application.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "panels/goals_list.h"
@@ -22,10 +23,6 @@
 namespace {
 
 constexpr const char* kDefaultSkipName = "minigame_skip";
-
-// TODO: the match-three collapse game answers whether it holds a game under this name; until
-// it is built no mini-game has that alternative.
-bool CollapseGameHasGame(const std::string& /*name*/) { return false; }
 
 void SetCooldownValue(cObject* object, float value) {
   if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(object)) cooldown->SetValue(value);

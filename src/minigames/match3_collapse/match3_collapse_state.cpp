@@ -1,0 +1,228 @@
+// The collapse game state: the games table, the board, the queued script requests and the
+// per-frame order of work.
+#include "app/application.h"
+#include "app/profiles.h"
+#include "game/game_controller.h"
+#include "minigames/match3_collapse/match3_collapse.h"
+#include "scene/event.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+using namespace Match3Collapse;
+
+namespace {
+
+constexpr float kIdleDelay = 0.1f;
+
+cMinigameMatch3Collapse* CurrentCollapseGame() {
+  return dynamic_cast<cMinigameMatch3Collapse*>(GetActiveGameState());
+}
+
+// The commands act on the current state; another state there is outside the design and
+// the request is dropped.
+template <bool (cMinigameMatch3Collapse::*kMember)(enEventType, cObject*)>
+bool Command(enEventType event, cObject* sender) {
+  if (cMinigameMatch3Collapse* game = CurrentCollapseGame()) (game->*kMember)(event, sender);
+  return true;
+}
+
+}  // namespace
+
+// A start asked for while the board was working, run at the next frame.
+struct StartMatch3Action : cMinigameMatch3Collapse::iAction {
+  StartMatch3Action(cMinigameMatch3Collapse* s, std::string n) : state(s), name(std::move(n)) {}
+  void Execute(cMatch3CollapseState&) override { state->StartMatch3(name); }
+  cMinigameMatch3Collapse* state;
+  std::string name;
+};
+
+bool CollapseGameHasGame(const std::string& name) {
+  auto* game = dynamic_cast<cMinigameMatch3Collapse*>(GetGameState(kStateMatch3Collapse));
+  return game && game->HasGame(name);
+}
+
+cMinigameMatch3Collapse::cMinigameMatch3Collapse() : cMinigameStateEx(kStateMatch3Collapse) {
+  name = "minigame_match3_collapse";
+  RegisterHandler("StartMatch3", Command<&cMinigameMatch3Collapse::StartMatch3Command>);
+  RegisterHandler("CollapseSameTiles", Command<&cMinigameMatch3Collapse::OnCollapseSameTiles>);
+  RegisterHandler("DeleteTile", Command<&cMinigameMatch3Collapse::OnDeleteTile>);
+  RegisterHandler("DeleteType", Command<&cMinigameMatch3Collapse::OnDeleteType>);
+  RegisterHandler("PerformPendingDeletes",
+                  Command<&cMinigameMatch3Collapse::OnPerformPendingDeletes>);
+  RegisterHandler("DecrementMoves", Command<&cMinigameMatch3Collapse::DecrementMoves>);
+  RegisterHandler("IncrementAchievements",
+                  Command<&cMinigameMatch3Collapse::IncrementAchievements>);
+}
+
+cMinigameMatch3Collapse::~cMinigameMatch3Collapse() {
+  // The scene trees are gone by now: the clones died with them, so the board forgets its
+  // kinds' objects instead of deleting them again.
+  for (auto& kind : board.kinds)
+    if (auto* k = dynamic_cast<cMatch3CollapseTilePrototype*>(kind.get())) k->pool.clear();
+  for (auto& cell : board.cells)
+    if (auto* t = dynamic_cast<cMatch3CollapseTile*>(cell.tile.get())) t->object = nullptr;
+  board.Clear();
+}
+
+void cMinigameMatch3Collapse::LoadConfig() {
+  cGameController* c = GetController();
+  TiXmlNode* node = c && c->gameSettings.loaded
+                        ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str())
+                        : nullptr;
+  ReadCollapseGames(node, games);
+}
+
+bool cMinigameMatch3Collapse::HasGame(const std::string& gameName) const {
+  return games.Find(gameName) != nullptr;
+}
+
+void cMinigameMatch3Collapse::Enter() {
+  if (active) return;
+  cMinigameStateEx::Enter();
+  cGameController* c = GetController();
+  if (!c) return;
+  cMatch3CollapseGameSettings* game = games.Find(c->GetCurrentLocationName());
+  if (!game) return;
+  c->GotoLocation(game->location, c->defaultLocationFadeTime, c->defaultLocationAppearTime, 0);
+  if (cObject* gui = c->GetMainGuiRoot()) c->SendMessage(gui, "$match3_btn_show_from_m3", false);
+}
+
+void cMinigameMatch3Collapse::Leave() {
+  if (!active) return;
+  if (cGameController* c = GetController()) c->SaveFlags();
+  if (gApplication) gApplication->profiles.Save();
+  board.Clear();
+  board.settings = nullptr;
+  actions.clear();
+  cMinigameStateEx::Leave();
+}
+
+void cMinigameMatch3Collapse::ExitStep() {
+  cGameController* c = GetController();
+  if (!c) return;
+  if (board.IsRunning())
+    c->GotoLocation(board.settings->name, c->defaultLocationFadeTime,
+                    c->defaultLocationAppearTime, 0);
+  c->UpdateLocationSwitch();
+}
+
+void cMinigameMatch3Collapse::StartMatch3(const std::string& gameName) {
+  cMatch3CollapseGameSettings* game = games.Find(gameName);
+  if (!game) return;
+  if (m_boardWorking) {
+    // A script answering a board message (e.g. OnFail of the last move) restarts the game:
+    // clearing now would destroy the cells the board is walking; start at the next frame.
+    Queue(new StartMatch3Action(this, gameName));
+    return;
+  }
+  cGameController* c = GetController();
+  board.controller = c;
+  cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
+  board.Clear();
+  board.Setup(game, root);
+  board.Fill(game->seed);
+}
+
+bool cMinigameMatch3Collapse::StartMatch3Command(enEventType, cObject*) {
+  StartMatch3(commandText);
+  return true;
+}
+
+bool cMinigameMatch3Collapse::OnCollapseSameTiles(enEventType, cObject* sender) {
+  struct CollapseSameTilesAction : iAction {
+    explicit CollapseSameTilesAction(cObject* o) : object(o) {}
+    void Execute(cMatch3CollapseState& b) override { b.CollapseAt(object); }
+    cObject* object;
+  };
+  if (!board.pending.empty()) {
+    if (gApplication)
+      gApplication->ShowErrorText(
+          "You call CollapseSameTiles before PerformPendingDeletes. Use AllowInput to prevent "
+          "this.");
+    return true;
+  }
+  Queue(new CollapseSameTilesAction(sender));
+  return true;
+}
+
+bool cMinigameMatch3Collapse::OnDeleteTile(enEventType, cObject* sender) {
+  struct DeleteTileAction : iAction {
+    explicit DeleteTileAction(cObject* o) : object(o) {}
+    void Execute(cMatch3CollapseState& b) override { b.DeleteTiles({object}); }
+    cObject* object;
+  };
+  Queue(new DeleteTileAction(sender));
+  return true;
+}
+
+bool cMinigameMatch3Collapse::OnDeleteType(enEventType, cObject*) {
+  struct DeleteTypeAction : iAction {
+    explicit DeleteTypeAction(std::string n) : kindName(std::move(n)) {}
+    void Execute(cMatch3CollapseState& b) override { b.DeleteKindsByName({kindName}); }
+    std::string kindName;
+  };
+  Queue(new DeleteTypeAction(commandText));
+  return true;
+}
+
+namespace {
+struct PerformPendingDeletesAction : cMinigameMatch3Collapse::iAction {
+  void Execute(cMatch3CollapseState& b) override { b.PerformPendingDeletes(); }
+};
+}  // namespace
+
+bool cMinigameMatch3Collapse::OnPerformPendingDeletes(enEventType, cObject*) {
+  Queue(new PerformPendingDeletesAction());
+  return true;
+}
+
+bool cMinigameMatch3Collapse::DecrementMoves(enEventType, cObject* sender) {
+  board.movesLeft = std::max(0, board.movesLeft - 1);
+  board.UpdateWidgets();
+  if (board.movesLeft == 0 && sender) sender->OnEvent(OnFail, false);
+  return true;
+}
+
+bool cMinigameMatch3Collapse::IncrementAchievements(enEventType, cObject* sender) {
+  board.goalProgress = std::min(board.goal, board.goalProgress + 1);
+  board.UpdateWidgets();
+  if (board.goalProgress == board.goal && sender) sender->OnEvent(OnComplete, false);
+  return true;
+}
+
+void cMinigameMatch3Collapse::Update(float dt) {
+  cMinigameStateEx::Update(dt);
+  cGameController* c = GetController();
+  board.controller = c;
+  bool busy = false;
+  if (!actions.empty()) {
+    idleTimer = kIdleDelay;
+    busy = true;
+    // An action may queue more requests through scripts: run only those queued before.
+    std::vector<std::unique_ptr<iAction>> run;
+    run.swap(actions);
+    for (auto& action : run) {
+      // A deferred start clears the board: it runs outside the guard.
+      m_boardWorking = !dynamic_cast<StartMatch3Action*>(action.get());
+      action->Execute(board);
+    }
+    m_boardWorking = false;
+  }
+  m_boardWorking = true;
+  const bool deleted = board.Update(dt);
+  m_boardWorking = false;
+  if (deleted) {
+    idleTimer = kIdleDelay;
+    busy = true;
+  } else if (!busy) {
+    if (idleTimer > 0 && idleTimer - dt <= 0 && !board.HasMoves()) {
+      board.DeleteRandomKind();
+      idleTimer = kIdleDelay;
+      Queue(new PerformPendingDeletesAction());
+    }
+    idleTimer -= dt;
+  }
+  const bool allowed = idleTimer <= 0 && !busy && board.pending.empty();
+  if (c) c->AllowInput(allowed, false, 0);
+}
