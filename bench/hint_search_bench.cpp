@@ -7,27 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
-#include "game/game_controller.h"
-#include "script/event_script.h"
-#include "states/state_registry.h"
+#include "demo_game.h"
 
 namespace {
 
 struct stDemoGame {
   std::unique_ptr<cGameController> controller;
   stDemoGame() {
-    const auto folder = std::filesystem::temp_directory_path() / "ks_hint_search_bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
-    gApplication->profiles.Open();
-    gApplication->profiles.AddUser("Bench");
-    RegisterStates();
-    controller = std::make_unique<cGameController>("game.xml", "game_advanced.xml");
-    gApplication->gameController = controller.get();
-    InstallEventScript();
-    controller->Init();
+    OpenBenchPlayer("ks_hint_search_bench");
+    controller = LoadDemoController();
     controller->PreloadLocations(false, true);
     for (auto& [id, info] : controller->locations) info.started = true;
   }
@@ -64,3 +52,4 @@ void BM_UpdateMapHints(benchmark::State& state) {
 BENCHMARK(BM_UpdateMapHints)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+

@@ -7,11 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
-#include "game/game_controller.h"
+#include "demo_game.h"
 #include "platform/framework/prefs_db.h"
-#include "script/event_script.h"
-#include "states/state_registry.h"
 
 namespace {
 
@@ -20,17 +17,8 @@ namespace {
 struct stDemoGame {
   std::unique_ptr<cGameController> controller;
   stDemoGame() {
-    const auto folder = std::filesystem::temp_directory_path() / "ks_save_bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
-    gApplication->profiles.Open();
-    gApplication->profiles.AddUser("Bench");
-    RegisterStates();
-    controller = std::make_unique<cGameController>("game.xml", "game_advanced.xml");
-    gApplication->gameController = controller.get();
-    InstallEventScript();
-    controller->Init();
+    OpenBenchPlayer("ks_save_bench");
+    controller = LoadDemoController();
     controller->PreloadLocations(false, true);
     controller->GotoLocation(controller->startLocation, 0, 0, 0);
     while (!controller->UpdateLocationTransition(0.1f)) {

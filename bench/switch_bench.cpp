@@ -16,15 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/application.h"
-#include "game/game_controller.h"
+#include "demo_game.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
-#include "script/event_script.h"
-#include "states/state_registry.h"
 
 namespace {
 
@@ -41,14 +38,8 @@ constexpr float kFrame = 1.0f / 60;
 
 struct stPlayer {
   stPlayer() {
-    const auto folder = std::filesystem::temp_directory_path() / "ks_switch_bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
-    gApplication->profiles.Open();
-    gApplication->profiles.AddUser("Bench");
     RO50::NullRenderer::SetRecording(false);
-    RegisterStates();
+    OpenBenchPlayer("ks_switch_bench");
   }
 };
 
@@ -79,10 +70,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   std::vector<double> worst;
   for (auto _ : state) {
     state.PauseTiming();
-    auto controller = std::make_unique<cGameController>("game.xml", "game_advanced.xml");
-    gApplication->gameController = controller.get();
-    InstallEventScript();
-    controller->Init();
+    auto controller = LoadDemoController();
     gApplication->active = true;
     gApplication->currentState = nullptr;
     state.ResumeTiming();

@@ -21,6 +21,16 @@ W, H = 1024, 768
 
 
 # ---------------------------------------------------------------- buttons and GUI pieces
+def button_looks(palette):
+    """Top colour, bottom colour and ink of a button's four looks: normal, hover (lighter),
+    pressed (upside down), disabled (grey)."""
+    return [(palette[0], palette[1], (255, 255, 255)),
+            (tuple(min(255, c + 40) for c in palette[0]),
+             tuple(min(255, c + 40) for c in palette[1]), (255, 255, 210)),
+            (palette[1], palette[0], (230, 230, 230)),
+            ((110, 110, 110), (80, 80, 80), (170, 170, 170))]
+
+
 def button_set(rel_stem, size, label, palette, margin=True):
     """Four looks of a button: normal, hover, pressed, disabled (graphics 0..3). Without
     margin the picture is the button alone, with no room for its shadow, so that it can be
@@ -29,14 +39,7 @@ def button_set(rel_stem, size, label, palette, margin=True):
         flat_button_set(rel_stem, size, label, palette)
         return
     w, h = size
-    looks = [
-        (palette[0], palette[1], (255, 255, 255)),
-        (tuple(min(255, c + 40) for c in palette[0]), tuple(min(255, c + 40) for c in palette[1]),
-         (255, 255, 210)),
-        (palette[1], palette[0], (230, 230, 230)),
-        ((110, 110, 110), (80, 80, 80), (170, 170, 170)),
-    ]
-    for i, (top, bottom, ink) in enumerate(looks):
+    for i, (top, bottom, ink) in enumerate(button_looks(palette)):
         img = new_rgba((w + 16, h + 16))
         off = 2 if i == 2 else 0
         if i != 2:
@@ -51,12 +54,7 @@ def button_set(rel_stem, size, label, palette, margin=True):
 
 def flat_button_set(rel_stem, size, label, palette):
     w, h = size
-    looks = [(palette[0], palette[1], (255, 255, 255)),
-             (tuple(min(255, c + 40) for c in palette[0]),
-              tuple(min(255, c + 40) for c in palette[1]), (255, 255, 210)),
-             (palette[1], palette[0], (230, 230, 230)),
-             ((110, 110, 110), (80, 80, 80), (170, 170, 170))]
-    for i, (top, bottom, ink) in enumerate(looks):
+    for i, (top, bottom, ink) in enumerate(button_looks(palette)):
         img = new_rgba((w, h))
         shaded_rect(img, (0, 0, w, h), top, bottom, radius=h // 3,
                     outline=(255, 255, 255, 150), width=2)
@@ -1458,9 +1456,9 @@ def main():
     # through a make() function, so generators do not pile up in this file.
     here = pathlib.Path(__file__).resolve().parent
     for path in sorted((here / "demo_pictures").glob("*.py")):
-        spec = importlib.util.spec_from_file_location(f"demo_pictures.{path.stem}", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location(f"demo_pictures.{path.stem}", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         module.make()
 
 

@@ -1294,10 +1294,10 @@ def load_scenario_modules():
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".py"):
             continue
-        spec = importlib.util.spec_from_file_location("scenario_" + name[:-3],
-                                                      os.path.join(folder, name))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("scenario_" + name[:-3],
+                                                       os.path.join(folder, name))
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         module.register(sys.modules[__name__])
 
 

@@ -5,28 +5,8 @@ import math
 
 from PIL import ImageDraw
 
-from demo_draw import centred_text, font, new_rgba, save_png, shaded_rect, soft_shadow
-
-
-def _button(rel_stem, size, label, palette, margin):
-    """Four looks (normal, hover, pressed, disabled) like the game's other buttons."""
-    w, h = size
-    looks = [(palette[0], palette[1], (255, 255, 255)),
-             (tuple(min(255, c + 40) for c in palette[0]),
-              tuple(min(255, c + 40) for c in palette[1]), (255, 255, 210)),
-             (palette[1], palette[0], (230, 230, 230)),
-             ((110, 110, 110), (80, 80, 80), (170, 170, 170))]
-    m = 8 if margin else 0
-    for i, (top, bottom, ink) in enumerate(looks):
-        img = new_rgba((w + 2 * m, h + 2 * m))
-        off = 2 if (i == 2 and margin) else 0
-        box = (m // 2 + off, m // 2 + off, m // 2 + w + off, m // 2 + h + off)
-        if margin and i != 2:
-            soft_shadow(img, box, radius=h // 3, offset=(3, 4), blur=4, alpha=120)
-        shaded_rect(img, box, top, bottom, radius=h // 3, outline=(255, 255, 255, 150), width=2)
-        centred_text(ImageDraw.Draw(img), box, label, font(int(h * 0.45), bold=True),
-                     ink + (255,), shadow=(0, 0, 0, 120))
-        save_png(img, f"{rel_stem}_{i}.png")
+from demo_draw import centred_text, font, new_rgba, save_png, shaded_rect
+from make_demo_pictures import button_set
 
 
 def make():
@@ -35,8 +15,9 @@ def make():
 
 
 def gui():
-    _button("gui/buttons/cancel", (150, 50), "Cancel", ((150, 70, 60), (100, 40, 30)), True)
-    _button("gui/buttons/map_small", (56, 28), "Map", ((150, 110, 60), (90, 60, 30)), False)
+    button_set("gui/buttons/cancel", (150, 50), "Cancel", ((150, 70, 60), (100, 40, 30)))
+    button_set("gui/buttons/map_small", (56, 28), "Map", ((150, 110, 60), (90, 60, 30)),
+               margin=False)
 
     # a location's plate on the map: parchment with a darker edge
     plate = new_rgba((220, 110))
