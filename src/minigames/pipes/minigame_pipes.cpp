@@ -245,10 +245,12 @@ void cMinigamePipes::OnEvent(enEventType event, cObject*) {
 
 void cMinigamePipes::Update(float dt) {
   cGameController* c = GetController();
-  if (started && !complete && c && gApplication->inputManager) {
+  // The track is looked up only while a tile is carried, not in every frame.
+  if (started && !complete && c && gApplication->inputManager && m_held >= 0 &&
+      m_items[m_held].takenUp) {
     cObject* track = FindIn(c->GetCurrentLocationRoot(), "track");
     const stIntPoint p = gApplication->inputManager->pointer;
-    if (track && m_held >= 0 && m_items[m_held].takenUp) {
+    if (track) {
       const RO50::TRect r = track->GetAreaRect(true);
       cObject* item = m_items[m_held].object;
       if (item && p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom) {
