@@ -104,12 +104,28 @@ class Game:
 
     # ---- the game ----
     def launch(self, timeout=30):
+        # Rarely, under a heavily loaded machine, the game's first connection to the X server
+        # fails and it comes up without a window (SDL would otherwise fall back to another
+        # video driver silently). A launch that shows no window is stopped and made once more.
+        try:
+            self._launch_once(timeout)
+        except GameError as first:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+            with open(self.log_path, "a") as log:
+                log.write(f"---- no window ({first}); starting once more ----\n")
+            self._launch_once(timeout)
+
+    def _launch_once(self, timeout):
         if self.xvfb is None:
             self.start_x()
         with open(self.log_path, "a") as log:
             log.write(f"---- start on {self.display} ----\n")
         log = open(self.log_path, "a")
-        self.proc = subprocess.Popen([self.exe], cwd=self.repo, env=self.env(), stdout=log,
+        env = self.env()
+        env["SDL_VIDEODRIVER"] = "x11"
+        self.proc = subprocess.Popen([self.exe], cwd=self.repo, env=env, stdout=log,
                                      stderr=subprocess.STDOUT)
         log.close()
         deadline = time.time() + timeout
