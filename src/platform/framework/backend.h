@@ -89,6 +89,10 @@ class IGfxBackend {
   virtual void SetWindowTitle(const std::string& title) = 0;
   // True when frames wait for the display's refresh (no sleep needed between them).
   virtual bool HasVsync() const = 0;
+  // The least time, in ms, the frame loop keeps between two frames by sleeping: a window
+  // without vsync is held to the display's refresh rather than spinning a core; 0 when the
+  // refresh paces the frames or nothing is shown.
+  virtual uint32_t GetFramePeriodMs() const = 0;
 
   // ---- cursor, screen saver, browser, message box ----
   virtual void ShowCursor(bool show) = 0;

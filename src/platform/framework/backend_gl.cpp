@@ -317,6 +317,10 @@ class TGlBackend final : public IGfxBackend {
         fullScreen || TPlatform::GetInstance()->GetConfig(TPlatform::kVsyncWindowed) == "1";
     m_vsync = wantVsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!m_vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(m_window);
+    m_refreshHz = 0;
+    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0) m_refreshHz = mode.refresh_rate;
     return true;
   }
 
@@ -377,6 +381,12 @@ class TGlBackend final : public IGfxBackend {
   }
 
   bool HasVsync() const override { return m_vsync; }
+  uint32_t GetFramePeriodMs() const override {
+    if (!m_window || m_vsync) return 0;
+    // A display that reports no rate (a virtual one) is taken as 60 Hz.
+    const int hz = m_refreshHz > 0 ? m_refreshHz : 60;
+    return uint32_t(1000 / hz);
+  }
 
   // ---- cursor, screen saver, browser, message box ----
   void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
@@ -810,6 +820,7 @@ class TGlBackend final : public IGfxBackend {
   int m_targetH = 0;
   bool m_full = false;
   bool m_vsync = false;
+  int m_refreshHz = 0;
   bool m_focusKnown = false;  // a focus event has arrived: m_hasFocus is the truth
   bool m_hasFocus = false;
   int m_requestedW = 0, m_requestedH = 0;

@@ -185,6 +185,7 @@ class TNullBackend final : public IGfxBackend {
   }
   void SetWindowTitle(const std::string& title) override { State().title = title; }
   bool HasVsync() const override { return false; }
+  uint32_t GetFramePeriodMs() const override { return 0; }
 
   void ShowCursor(bool show) override { State().cursorShown = show; }
   bool SetCursor(TTexture* texture, int, int) override {

@@ -1,6 +1,8 @@
 // FrameworkInit and the frame loop.
 #include "platform/framework/framework_main.h"
 
+#include <algorithm>
+
 #include "platform/framework/asset.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
@@ -42,9 +44,11 @@ int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback ev
         platform->Exit();
     }
     if (platform->IsExiting()) break;
-    // Never two frames in the same millisecond: wait for the clock (bounded, so an injected
-    // clock that stands still cannot hang the loop).
-    for (int i = 0; i < 1000 && platform->GetTime() == last; ++i) platform->Sleep(1);
+    // Never two frames in the same millisecond, and without vsync no more frames than the
+    // display shows: wait for the clock (bounded, so an injected clock that stands still
+    // cannot hang the loop).
+    const uint32_t period = std::max<uint32_t>(1, GfxBackend().GetFramePeriodMs());
+    for (int i = 0; i < 1000 && platform->GetTime() - last < period; ++i) platform->Sleep(1);
     const uint32_t now = platform->GetTime();
     const float seconds = float(now - last) * 0.001f;
     last = now;

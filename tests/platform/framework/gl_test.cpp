@@ -308,7 +308,7 @@ TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
 TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
   std::vector<int> types;
   int frames = 0, shutdowns = 0;
-  uint32_t lastFrame = 0;
+  uint32_t lastFrame = 0, shortestGap = UINT32_MAX;
   bool sameMillisecond = false;
   FrameworkExec(
       "", [](const char*) { return true; },
@@ -324,6 +324,7 @@ TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
       [&](float) {
         const uint32_t now = TPlatform::GetInstance()->GetTime();
         if (frames > 0 && now == lastFrame) sameMillisecond = true;
+        if (frames > 0) shortestGap = std::min(shortestGap, now - lastFrame);
         lastFrame = now;
         if (++frames == 2) {
           SDL_Event key{};
@@ -340,6 +341,10 @@ TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
   EXPECT_EQ(shutdowns, 1);
   EXPECT_LT(frames, 200);
   EXPECT_FALSE(sameMillisecond);
+  // A window without vsync (this driver has none) is held to the display's refresh.
+  ASSERT_FALSE(GfxBackend().HasVsync());
+  EXPECT_GE(GfxBackend().GetFramePeriodMs(), 6u);
+  EXPECT_GE(shortestGap, GfxBackend().GetFramePeriodMs());
   ASSERT_FALSE(types.empty());
   EXPECT_EQ(types.back(), TEvent::kQuit);
   EXPECT_NE(std::find(types.begin(), types.end(), TEvent::kFullScreenToggle), types.end());
