@@ -24,6 +24,9 @@ struct stHeldTool {
   float progress = 0;  // 0..1 on the way to the pointer
 
   bool IsHeld() const { return object != nullptr; }
+  // The tool back in its place at once: its object shown, its pointer object hidden and moved
+  // back to where it stood (both are saved with the location), then the record cleared.
+  void PutBack();
   void Clear() {
     graphics = nullptr;
     pointerObject = nullptr;

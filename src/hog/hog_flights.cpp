@@ -100,6 +100,15 @@ void cHogState::DeleteFlights() { flights.clear(); }
 
 // ---- tools ----
 
+void stHeldTool::PutBack() {
+  if (object && !object->IsVisible()) object->SetVisible(true, 0, false);
+  if (pointerObject) {
+    if (pointerObject->IsVisible()) pointerObject->SetVisible(false, 0, false);
+    pointerObject->SetPosition(start);
+  }
+  Clear();
+}
+
 bool cHogState::TakeTool(cObject* o) {
   if (!o) return false;
   const std::string item = o->FindClickInventoryItem();
@@ -130,10 +139,13 @@ bool cHogState::TakeTool(cObject* o) {
 void cHogState::UpdateHeldTool(float dt) {
   cGameController* c = controller ? controller : (gApplication ? gApplication->gameController : nullptr);
   if (heldTool.IsHeld()) {
+    // A pointer object's position is where its pivot lands (its grip): that point goes onto
+    // the pointer as it is. Taking the pivot off once more would hold the tool a pivot's
+    // length up and left of the pointer.
     RO50::TVec2 offset{0, 0};
     cGraphics* picture = c ? c->inventory.FindItemGraphics(heldTool.item) : nullptr;
     if (heldTool.pointerObject) {
-      offset = heldTool.pointerObject->GetPivot();
+      offset = {0, 0};
     } else if (!(c && picture && c->inventory.GetItemOffset(picture, offset)) && heldTool.graphics) {
       offset = {float(heldTool.graphics->GetWidth()) / 2, float(heldTool.graphics->GetHeight()) / 2};
     }

@@ -298,13 +298,10 @@ void cHogState::Leave() {
 
 void cHogState::PutHeldToolBack() {
   cGameController* c = Controller();
-  if (heldTool.IsHeld()) {
-    if (c) c->DeselectInventoryItem(heldTool.item, true);
-    ShowAtOnce(heldTool.object, true);
-  }
-  for (stHeldTool& tool : returningTools) ShowAtOnce(tool.object, true);
+  if (heldTool.IsHeld() && c) c->DeselectInventoryItem(heldTool.item, true);
+  heldTool.PutBack();
+  for (stHeldTool& tool : returningTools) tool.PutBack();
   returningTools.clear();
-  heldTool.Clear();
 }
 
 void cHogState::SaveState(cPropertyBag& /*bag*/) {
@@ -315,11 +312,10 @@ void cHogState::SaveState(cPropertyBag& /*bag*/) {
       c->SelectInventoryItem(nullptr, false);
       c->itemToReselect = c->inventory.FindItemGraphics(heldTool.item);
     }
-    ShowAtOnce(heldTool.object, true);
   }
-  for (stHeldTool& tool : returningTools) ShowAtOnce(tool.object, true);
+  heldTool.PutBack();
+  for (stHeldTool& tool : returningTools) tool.PutBack();
   returningTools.clear();
-  heldTool.Clear();
 }
 
 void cHogState::Reset() {
@@ -750,8 +746,14 @@ void cHogState::Draw() {
     cObject* pointer = heldTool.pointerObject;
     if (pointer->IsVisible() != c->showItemOnCursor) pointer->SetVisible(c->showItemOnCursor, 0, false);
   }
+  // The pointer object also sits in the location's tree: there it is skipped, so that it is
+  // drawn once, above the GUI, as a cursor is.
+  cObject* onTop = c && c->showItemOnCursor ? heldTool.pointerObject : nullptr;
+  const float opacity = onTop ? onTop->GetOpacity() : 0;
+  if (onTop) onTop->SetOpacity(0);
   DrawLocationAndTransition();
   StateServices().DrawController(false);
+  if (onTop) onTop->SetOpacity(opacity);
   if (c && c->showItemOnCursor && (heldTool.graphics || heldTool.pointerObject)) {
     if (heldTool.graphics) heldTool.graphics->DrawAt(heldTool.position);
     if (heldTool.pointerObject) heldTool.pointerObject->Draw();

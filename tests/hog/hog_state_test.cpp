@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "game_state_test_kit.h"
+#include "media/particle_effect.h"
+#include "media/particles_manager.h"
 #include "panels/hint.h"
 #include "panels/inventory.h"
 #include "panels/multiclick_penalty.h"
@@ -42,11 +44,15 @@ class HogTest : public GameStateTest {
     GameStateTest::SetUp();
     RegisterObjectKind(GUI::cStaticText::kKind,
                        []() -> cObject* { return new GUI::cStaticText(); });
+    // Before the GUI loads: the first slot's glow is a particle system.
+    particles.Init();
+    gApplication->particlesManager = &particles;
     StartGame("hog/game_settings.xml");
     cHogState::onlyUniqueSent = false;
   }
   void TearDown() override {
     GameStateTest::TearDown();
+    gApplication->particlesManager = nullptr;
     RegisterObjectKind(GUI::cStaticText::kKind, nullptr);
   }
   // The scene as the current location `id`, entered from the play state.
@@ -86,6 +92,8 @@ class HogTest : public GameStateTest {
     return std::any_of(recorder.records.begin(), recorder.records.end(),
                        [&](const auto& r) { return r.object == object && r.event == event; });
   }
+
+  cParticlesManager particles;
 };
 
 TEST_F(HogTest, AGroupCountsDownThenIsStruckOut) {
@@ -510,6 +518,45 @@ TEST_F(HogTest, WithoutGraphicsNoFlightAndTheStrokeStartsAtOnce) {
   EXPECT_NEAR(hog->strokes.front().drawnWidth, 4, 1);
 }
 
+// The slot's glow fades in (its particles started) while the 1.2 s flight is in the air and
+// fades out from the landing, both over default_fade_time.
+TEST_F(HogTest, TheSlotGlowsWhileItsFlightIsInTheAir) {
+  cHogState* hog = Enter(Scene(Pictured("pebble") + Pickable("cup")));
+  hog->pickEffectFile = KS_FIXTURES "/hog/pick_effect.xml";
+  controller->defaultFadeTime = 0.2f;
+  cGraphics* glow = Slot(0)->GetGraphics(0);
+  ASSERT_NE(glow, nullptr);
+  ASSERT_NE(glow->GetParticleEffect(), nullptr);
+  EXPECT_FALSE(glow->IsVisible());
+  // Shown once for longer than its burst lives, then hidden: its sparks are over.
+  glow->SetVisible(true, 0);
+  Frames(50, 0.05f);
+  glow->SetVisible(false, 0);
+  ASSERT_FALSE(glow->GetParticleEffect()->IsActive());
+
+  Click("pebble");
+  Frames(1, 0.05f);  // the flight's first frame shows the glow
+  EXPECT_TRUE(glow->IsVisible());
+  EXPECT_TRUE(glow->GetParticleEffect()->IsActive());
+  EXPECT_NEAR(glow->GetOpacity(), 0, 1e-4);
+  Frames(2, 0.05f);
+  EXPECT_NEAR(glow->GetOpacity(), 0.5f, 1e-3);
+  Frames(2, 0.05f);
+  EXPECT_NEAR(glow->GetOpacity(), 1, 1e-4);
+
+  int frames = 5;
+  for (; !hog->flights.empty() && frames < 40; ++frames) {
+    EXPECT_TRUE(glow->IsVisible()) << frames;
+    Frames(1, 0.05f);
+  }
+  EXPECT_NEAR(frames * 0.05f, 1.2f, 0.06f) << "landed";
+  EXPECT_FALSE(glow->IsVisible());
+  Frames(2, 0.05f);
+  EXPECT_NEAR(glow->GetOpacity(), 0.5f, 1e-3);
+  Frames(2, 0.05f);
+  EXPECT_NEAR(glow->GetOpacity(), 0, 1e-4);
+}
+
 TEST_F(HogTest, LeavingDeletesFlightsAndPutsToolsBack) {
   cHogState* hog = Enter(Scene(Pictured("a") + Pictured("b") + Pickable("c") +
                                "<object name='hook' tool='true'>" + kPicture + "</object>"));
@@ -597,7 +644,8 @@ TEST_F(HogToolTest, AToolWithNothingToShowIsPickedAsAnyOther) {
 }
 
 // From (100, 100) to a pointer at (500, 300) plus the offset: half way at 0.0625 s, there at
-// 0.125 s, then on the pointer.
+// 0.125 s, then on the pointer. The twin takes no offset: its pivot is the point its position
+// places, so the pivot (the grip) goes onto the pointer.
 TEST_F(HogToolTest, TheHeldToolReachesThePointerIn125Ms) {
   struct Case {
     const char* label;
@@ -605,7 +653,7 @@ TEST_F(HogToolTest, TheHeldToolReachesThePointerIn125Ms) {
     bool twin;
     RO50::TVec2 offset;
   };
-  const Case cases[] = {{"twin pivot", "inv_hook", true, {10, 6}},
+  const Case cases[] = {{"the twin's pivot lands on the pointer", "inv_hook", true, {0, 0}},
                         {"item offset", "inv_hook", false, {3, 2}},
                         {"half the graphics", "inv_key", false, {4, 2}}};
   for (const Case& c : cases) {
@@ -727,6 +775,78 @@ TEST_F(HogToolTest, SavingPutsTheHeldToolBack) {
     EXPECT_TRUE(hog->returningTools.empty()) << held;
     SwitchTo(kStatePlay);
     controller->inventory.Clear();
+    controller->itemToReselect = nullptr;
+  }
+}
+
+// The twin lives in the location's tree: it must not be drawn there as well as on top of the
+// GUI. Hidden with show-item-on-cursor off, it is not drawn at all.
+TEST_F(HogToolTest, TheTwinIsDrawnOnceAboveTheGui) {
+  for (bool show : {true, false}) {
+    cHogState* hog = TakeHook("inv_hook", true);
+    controller->showItemOnCursor = show;
+    SetPointer(510, 306);
+    Frames(2, 0.1f);
+    RO50::NullRenderer::ClearDraws();
+    hog->Draw();
+    const std::vector<RO50::TDrawRecord>& draws = RO50::NullRenderer::Draws();
+    std::vector<size_t> twin;
+    for (size_t i = 0; i < draws.size(); ++i)
+      if (draws[i].kind == RO50::TDrawRecord::kSprite && draws[i].srcRect.Width() == 8 &&
+          draws[i].srcRect.Height() == 4)
+        twin.push_back(i);
+    ASSERT_EQ(twin.size(), show ? 1u : 0u) << show;
+    if (show) {
+      EXPECT_EQ(twin[0], draws.size() - 1) << "drawn last, over the list";
+      EXPECT_NEAR(draws[twin[0]].matrix.GetTranslation().x, 500, 1e-3) << "pivot on the pointer";
+    }
+    EXPECT_EQ(Find("hook_on_cursor")->GetOpacity(), show ? 1.f : 0.f) << show;
+    controller->showItemOnCursor = true;
+    SwitchTo(kStatePlay);
+    controller->inventory.Clear();
+  }
+}
+
+// A save or leaving the scene puts a held or returning tool back whole: the tool shown, its
+// twin hidden where it stood (both are saved with the location), the item out of the
+// inventory, no record left.
+TEST_F(HogToolTest, PuttingAToolBackHidesItsTwinWhereItStood) {
+  struct Case {
+    const char* label;
+    bool returning;
+    bool save;
+  };
+  const Case cases[] = {{"held, saved", false, true},
+                        {"held, left", false, false},
+                        {"returning, saved", true, true},
+                        {"returning, left", true, false}};
+  for (const Case& c : cases) {
+    cHogState* hog = TakeHook("inv_hook", true);
+    SetPointer(510, 306);
+    Frames(2, 0.1f);
+    cObject* twin = Find("hook_on_cursor");
+    ASSERT_NEAR(twin->GetPosition().x, 510, 1e-3) << c.label;
+    if (c.returning) {
+      Release(Find("shelf"), 1);
+      Frames(1, 0.01f);
+      ASSERT_EQ(hog->returningTools.size(), 1u) << c.label;
+    }
+    if (c.save) {
+      cPropertyBag bag;
+      hog->SaveState(bag);
+    } else {
+      SwitchTo(kStatePlay);
+    }
+    EXPECT_TRUE(Find("hook")->IsVisible()) << c.label;
+    EXPECT_FALSE(twin->IsVisible()) << c.label;
+    EXPECT_NEAR(twin->GetPosition().x, 100, 1e-3) << c.label;
+    EXPECT_NEAR(twin->GetPosition().y, 100, 1e-3) << c.label;
+    EXPECT_EQ(Count("inv_hook"), 0) << c.label;
+    EXPECT_FALSE(hog->heldTool.IsHeld()) << c.label;
+    EXPECT_TRUE(hog->returningTools.empty()) << c.label;
+    if (gApplication->currentState == hog) SwitchTo(kStatePlay);
+    controller->inventory.Clear();
+    controller->SelectInventoryItem(nullptr, false);
     controller->itemToReselect = nullptr;
   }
 }

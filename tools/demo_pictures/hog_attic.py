@@ -1,7 +1,9 @@
 """The attic: a classic hidden-object scene reached by the ladder in the hall. Draws the attic's
-background and its findable things, the hall's ladder, the skylight that opens when every
-thing is found, the list's bar, the two strokes that strike a found entry out of the list,
-the remaining counter's back and the pop-up pictures of the scene's awards.
+background and its findable things, the hook (a tool: the same picture rides on the pointer)
+and its inventory item, the chest of drawers shut and with its top drawer pulled out, the
+ring hidden in that drawer, the hall's ladder, the skylight that opens when every thing is
+found, the list's bar, the two strokes that strike a found entry out of the list, the
+remaining counter's back and the pop-up pictures of the scene's awards.
 
 The places match assets/locations/hog_attic/hog_attic.xml and docs/demo_walkthrough.md."""
 import math
@@ -109,6 +111,59 @@ def feather():
     save_png(img, "locations/hog_attic/feather.png")
 
 
+def hook():
+    """An iron hook on a wooden pole with a ring grip at the top (the pointer holds it there)."""
+    img = new_rgba((40, 80))
+    d = ImageDraw.Draw(img)
+    edge, iron, wood = (40, 40, 48, 255), (196, 200, 212, 255), (214, 170, 104, 255)
+    d.ellipse([10, 0, 30, 18], outline=edge, width=6)
+    d.ellipse([11, 1, 29, 17], outline=iron, width=4)
+    d.rectangle([16, 15, 24, 58], fill=edge)
+    d.rectangle([17, 16, 23, 57], fill=wood)
+    d.arc([3, 46, 37, 79], 0, 180, fill=edge, width=8)
+    d.arc([4, 47, 36, 78], 0, 180, fill=iron, width=5)
+    d.polygon([(31, 62), (39, 52), (38, 68)], fill=iron, outline=edge)
+    save_png(img, "locations/hog_attic/hook.png")
+    # the inventory's picture: the same hook, smaller, on a 44x44 square
+    item = new_rgba((44, 44))
+    small = img.resize((22, 44))
+    item.alpha_composite(small, (11, 0))
+    save_png(item, "gui/inventory/hook.png")
+
+
+def drawers():
+    """A chest of drawers, 140x120: shut, and with its top drawer pulled out (the ring, a
+    picture of its own, lies in the drawer's dark inside)."""
+    wood, dark, knob = (120, 78, 44, 255), (72, 46, 26, 255), (210, 170, 90, 255)
+    for name, pulled in (("drawers_shut", False), ("drawers_open", True)):
+        img = new_rgba((140, 120))
+        d = ImageDraw.Draw(img)
+        d.rectangle([6, 20, 133, 119], fill=wood, outline=dark, width=3)
+        d.rectangle([0, 14, 139, 24], fill=dark)
+        d.rectangle([16, 76, 123, 108], fill=(132, 88, 50, 255), outline=dark, width=2)
+        d.ellipse([64, 88, 76, 98], fill=knob)
+        if pulled:
+            # the top drawer out toward the player: its inside above its front
+            d.rectangle([12, 26, 127, 52], fill=(34, 22, 14, 255), outline=dark, width=2)
+            d.rectangle([10, 50, 129, 74], fill=(140, 94, 54, 255), outline=dark, width=2)
+            d.ellipse([64, 56, 76, 66], fill=knob)
+        else:
+            d.rectangle([16, 34, 123, 66], fill=(132, 88, 50, 255), outline=dark, width=2)
+            d.ellipse([64, 44, 76, 54], fill=knob)
+            # stuck: a nail bent over the drawer's edge
+            d.line([(30, 30), (30, 40)], fill=(60, 60, 66, 255), width=3)
+        save_png(img, f"locations/hog_attic/{name}.png")
+
+
+def ring():
+    img = new_rgba((30, 22))
+    d = ImageDraw.Draw(img)
+    d.ellipse([2, 6, 24, 21], outline=(230, 190, 70, 255), width=4)
+    d.polygon([(17, 1), (25, 1), (28, 6), (21, 10), (14, 6)], fill=(120, 200, 230, 255),
+              outline=(60, 120, 160, 255))
+    save_png(img, "locations/hog_attic/ring.png")
+
+
 def skylight():
     img = new_rgba((112, 80))
     img.alpha_composite(vertical_gradient((112, 80), [(0, (120, 170, 230)), (1, (200, 220, 240))])
@@ -175,6 +230,9 @@ def make():
     hat()
     clock()
     feather()
+    hook()
+    drawers()
+    ring()
     skylight()
     ladder()
     strokes()

@@ -1,10 +1,16 @@
 """hog_attic  the attic up the hall's ladder, a classic hidden-object scene: a new game climbs
-the ladder, the list takes the inventory bar's place with four of its six entries and the
+the ladder, the list takes the inventory bar's place with four of its eight entries and the
 count of things left; the lantern found is struck out and, with entries waiting, the quill
-takes its slot; two coins count the coins' entry down, the teapot hands its slot to the clock.
-Quit and Play again: the attic comes back with what remains. The last coin strikes the coins
-out for good (nothing waits any more); the hint points at the quill, the last thing left; the
-rest completes the scene: the skylight opens and the save holds complete_hog_attic."""
+takes its slot; two coins count the coins' entry down, the teapot hands its slot to the hook.
+The hook is a tool: taken, it rides on the pointer; quit holding it and Play again: the attic
+comes back with the hook on its nail and no hook item saved. Taken again, a right click sends
+it back within a second. The last coin strikes the coins out and the ring, hidden in the stuck
+drawer, takes their slot in the dim colour. The hook taken once more and used on the drawer
+is struck out (the clock takes its slot), the drawer opens and the ring turns bright; found,
+it is struck out for good (nothing waits any more). The hint points at the quill, the last
+thing left; the rest completes the scene: the skylight opens and the save holds
+complete_hog_attic and drawer_open, and no hook item."""
+import time
 
 # Where the attic's things lie (the centres of their pictures).
 LANTERN = (150, 342)
@@ -13,6 +19,9 @@ TEAPOT = (485, 412)
 HAT = (748, 515)
 CLOCK = (885, 215)
 QUILL = (250, 165)
+HOOK = (320, 330)
+DRAWER = (650, 425)                   # the chest of drawers' lower half
+RING = (645, 369)                     # in the top drawer, once it is open
 HINT = (964, 690)                     # the GUI's hint, bottom right
 
 
@@ -26,9 +35,24 @@ def pick(s, where):
     s.click(*where)
 
 
+def right_click(s, x, y):
+    """A right click at window pixel (x, y), paced like the harness's left click."""
+    s.game.move(x, y)
+    time.sleep(0.15)
+    s.game.xdo("mousedown", "3")
+    time.sleep(0.1)
+    s.game.xdo("mouseup", "3")
+
+
+def inventory_without_hook(s, pd, when):
+    keys = s.section("game_inventory")
+    if any(key.startswith("inv_hook") for key in keys):
+        raise pd.GameError(f"{when}: the saved inventory holds the hook: {sorted(keys)}")
+
+
 def pick_first_half(s, pd):
-    """The lantern (struck out; the quill takes its slot), two coins, the teapot (the clock
-    takes its slot): four of the eight things, and nothing waits any more."""
+    """The lantern (struck out; the quill takes its slot), two coins, the teapot (the hook
+    takes its slot): four of the ten things."""
     pick(s, LANTERN)
     s.step("attic-quill-waited")
     pick(s, COINS[0])
@@ -37,11 +61,31 @@ def pick_first_half(s, pd):
     s.step("attic-half")
 
 
+def take_hook(s):
+    """The hook onto the pointer, which then rests top left: the hook's twin hangs there by
+    its ring and the nail is bare."""
+    s.click(*HOOK)
+    s.step("attic-hook-held")
+
+
+def hook_back_by_right_click(s, pd):
+    """The flight back takes about 0.4 s; the step allows two seconds for a loaded machine."""
+    right_click(s, *pd.REST)
+    s.step("attic-hook-back", timeout=2)
+
+
+def open_drawer_with_hook(s):
+    """The hook used on the drawer: struck out (the clock takes its slot), the drawer opens
+    and the ring's entry turns bright; found, the ring is struck out and its stroke stays."""
+    s.click(*DRAWER)
+    s.step("attic-drawer-open")
+    pick(s, RING)
+    s.step("attic-ring-struck")
+
+
 def pick_the_rest(s, pd):
-    """The last coin (its entry struck out and kept), then the hat and the clock; the hint
-    points at the quill, which is picked too: the scene completes and the skylight opens."""
-    pick(s, COINS[2])
-    s.step("attic-coins-struck")
+    """The hat and the clock; the hint points at the quill, which is picked too: the scene
+    completes and the skylight opens."""
     pick(s, HAT)
     pick(s, CLOCK)
     s.click(*HINT)                    # the hint flies to the quill, the one thing left
@@ -56,26 +100,54 @@ def run_hog_attic(s, pd):
     s.step("hall")
     enter_attic(s, pd)
     pick_first_half(s, pd)
-    s.quit()
+    take_hook(s)
+    s.quit()                          # holding the hook: the save puts it back
+    inventory_without_hook(s, pd, "quit holding the hook")
 
     s.start_to_menu()
     # Play: the saved game resumes in the attic (the menu may still be taking its first click)
-    s.click_until("attic-resumed", 508, 427)
+    s.click_until("attic-hook-resumed", 508, 427)
+    take_hook(s)
+    hook_back_by_right_click(s, pd)
+    pick(s, COINS[2])                 # the coins struck out: the ring, dim, takes their slot
+    s.step("attic-ring-dim")
+    take_hook(s)
+    open_drawer_with_hook(s)
     pick_the_rest(s, pd)
     s.quit()
     flags = s.saved()["flags"]
-    if "complete_hog_attic" not in flags:
-        raise pd.GameError(f"complete_hog_attic not saved; flags {sorted(flags)}")
+    for flag in ("complete_hog_attic", "drawer_open"):
+        if flag not in flags:
+            raise pd.GameError(f"{flag} not saved; flags {sorted(flags)}")
+    inventory_without_hook(s, pd, "the scene complete")
 
 
 def register(pd):
     words = pd.Region(4, 692, 306, 72)          # the list in the inventory bar's place
     counter = pd.Region(318, 704, 56, 48)       # the count of things left
     skylight = pd.Region(486, 44, 112, 80)      # the attic's skylight, open once all is found
+    nail = pd.Region(290, 280, 60, 100)         # the hook's place on the wall
+    pointer = pd.Region(30, 40, 60, 100)        # around the pointer's rest point
+    drawers = pd.Region(580, 330, 140, 120)     # the chest of drawers
     pd.CHECKS["attic"] = [(words, pd.ref("hog_attic_list")), (counter, pd.ref("hog_attic_count"))]
     pd.CHECKS["attic-quill-waited"] = [(words, pd.ref("hog_attic_quill"))]
-    pd.CHECKS["attic-half"] = [(words, pd.ref("hog_attic_half"))]
-    pd.CHECKS["attic-resumed"] = [(words, pd.ref("hog_attic_half"))]
-    pd.CHECKS["attic-coins-struck"] = [(words, pd.ref("hog_attic_struck"))]
+    pd.CHECKS["attic-half"] = [(words, pd.ref("hog_attic_hook_listed"))]
+    pd.CHECKS["attic-hook-held"] = [(pointer, pd.ref("hog_attic_hook_on_pointer")),
+                                    (nail, pd.ref("hog_attic_nail_bare"))]
+    pd.CHECKS["attic-hook-resumed"] = [(words, pd.ref("hog_attic_hook_listed")),
+                                       (nail, pd.ref("hog_attic_hook_home")),
+                                       (pointer, pd.ref("hog_attic_pointer_bare"))]
+    pd.CHECKS["attic-hook-back"] = [(nail, pd.ref("hog_attic_hook_home")),
+                                    (pointer, pd.ref("hog_attic_pointer_bare"))]
+    pd.CHECKS["attic-drawer-open"] = [(drawers, pd.ref("hog_attic_drawer_open")),
+                                      (words, pd.ref("hog_attic_ring_listed")),
+                                      (pointer, pd.ref("hog_attic_pointer_bare"))]
+    pd.CHECKS["attic-ring-dim"] = [(words, pd.ref("hog_attic_ring_dim"))]
+    pd.CHECKS["attic-ring-struck"] = [(words, pd.ref("hog_attic_ring_struck"))]
     pd.CHECKS["attic-complete"] = [(skylight, pd.ref("hog_attic_skylight"))]
+    # A refresh grabs once flights, strokes, hand-overs and glows are over (and the completion
+    # banner over the skylight is gone).
+    pd.REFRESH_SETTLE.update({"attic-quill-waited": 4, "attic-half": 4, "attic-ring-dim": 4.5,
+                              "attic-drawer-open": 4, "attic-ring-struck": 4,
+                              "attic-complete": 8})
     pd.SCENARIOS["hog_attic"] = lambda s: run_hog_attic(s, pd)
