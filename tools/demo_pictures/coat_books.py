@@ -140,7 +140,7 @@ def make_books():
     bg = room_background("Bookshelf", (58, 44, 34), (30, 22, 18))
     d = ImageDraw.Draw(bg)
     d.rectangle([200, 500, 824, 524], fill=(100, 70, 40, 255), outline=(60, 40, 20, 255))
-    centred_text(d, (0, 560, W, 600), "Order the books by height of their number", font(18),
+    centred_text(d, (0, 560, W, 600), "Put the books in the order of their numbers", font(18),
                  (220, 200, 160, 255))
     save_jpg(bg, "locations/bookshelf_room/bg.jpg")
     for i, colour in enumerate(BOOK_COLOURS):
