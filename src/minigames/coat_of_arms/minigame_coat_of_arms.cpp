@@ -495,5 +495,6 @@ void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
 void cMinigameCoatOfArms::Reset() {
   savedPlacements.clear();
   couples.clear();
+  loupe = nullptr;
   cMinigameState::Reset();
 }

@@ -92,6 +92,11 @@ class cMinigameCoatOfArms : public cMinigameState {
   bool IsHolding() const;
   // The pointer in the loupe's parent's space.
   RO50::TVec2 GetLoupePosition() const;
+  // One frame of the loupe: each current item's hidden layer shows its mask inside the lens,
+  // nothing outside it; a layer the lens does not touch is hidden.
+  void RevealUnderLens();
+  // Every mask owner's hidden layer shows its whole mask.
+  void RevealWholeMasks();
   // The couple whose place is the object; null when none.
   stCouple* FindCoupleByPlace(cObject* place);
 
@@ -115,8 +120,6 @@ class cMinigameCoatOfArms : public cMinigameState {
   void ApplySavedPlacements();
   // Every item laid home, as a skip does.
   void LayItemsHome();
-  void RevealUnderLens();
-  void RevealWholeMasks();
   void MoveSprings(bool compress);
 };
 
