@@ -84,7 +84,7 @@ def register(pd):
     shield = pd.Region(332, 160, 360, 340)        # the shield with its four places
     lens = pd.Region(532, 150, 160, 140)          # the loupe over the lion
     shelf = pd.Region(222, 290, 580, 220)         # the six books
-    weights = pd.Region(252, 130, 530, 370)       # the weights and their chains
+    weights = pd.Region(252, 160, 530, 340)       # the weights and their chains (under the award pop-up)
     alcove = pd.Region(785, 340, 200, 130)        # the gallery's alcove 12
     pd.CHECKS["heraldry-start"] = [(shield, pd.ref("coat_books_shield_start"))]
     pd.CHECKS["heraldry-loupe"] = [(lens, pd.ref("coat_books_loupe"))]
