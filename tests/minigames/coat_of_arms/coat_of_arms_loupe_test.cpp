@@ -132,6 +132,9 @@ TEST_F(CoatLoupeTest, ASolvedCoatShowsTheWholeMaskWhateverTheFlag) {
   EXPECT_TRUE(Layer()->IsVisible());
   EXPECT_EQ(Alpha(0, 0), RuneAlpha(0, 0));
   EXPECT_EQ(Alpha(15, 15), RuneAlpha(15, 15));
+  // The solved game's frames go on with the flag off: the skip's moves home finish.
+  Frames(20, 0.02f);
+  EXPECT_FLOAT_EQ(Object("a")->GetPosition().x, 100);
 }
 
 TEST_F(CoatLoupeTest, ATextureWiderThanItsPictureIsNeverTouchedOutsideTheMask) {
