@@ -251,6 +251,19 @@ TEST_F(CoatOfArmsTest, SavingPutsACarriedItemBackAndWritesOnlyOccupiedPlaces) {
   EXPECT_EQ(text, "p3");
 }
 
+TEST_F(CoatOfArmsTest, LeavingPutsACarriedItemBackOnItsOwnPlace) {
+  cMinigameCoatOfArms* game = Enter();
+  Command("StartMinigame");
+  Click("p0");  // b carried; place 2 is free, but b's place is place 0
+  Object("b")->SetPosition({600, 600});
+  SwitchTo(kStateMinigameMills);
+  EXPECT_EQ(Cursor(), nullptr);
+  EXPECT_EQ(Layout(*game), "b a - c");
+  SwitchTo(kStateMinigameCoatOfArms);
+  Frames(10, 0.02f);
+  EXPECT_FLOAT_EQ(X("b"), 100);
+}
+
 TEST_F(CoatOfArmsTest, ALoadedArrangementIsAppliedAtTheNextFirstEntry) {
   cMinigameCoatOfArms* game = Enter();
   cPropertyBag bag;
