@@ -74,6 +74,9 @@ def asset(rel):
 
 
 def exists_texture(rel):
+    # "?dynamic" asks the loader for a private copy of the picture the name gives.
+    if rel.endswith("?dynamic"):
+        rel = rel[:-len("?dynamic")]
     return any(os.path.isfile(asset(rel + ext)) for ext in ("", ".png", ".jpg"))
 
 

@@ -13,6 +13,8 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/coat_of_arms/minigame_books.h"
+#include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 #include "minigames/mills/minigame_mills.h"
 #include "minigames/match3_collapse/match3_collapse.h"
@@ -113,7 +115,7 @@ static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 
 const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameStones>,
-    MakeMinigame<kStateMinigameCoatOfArms>,
+    Make<cMinigameCoatOfArms>,
     Make<cMinigamePainting>,
     Make<cMinigameErasing>,
     MakeMinigame<kStateMinigameBeam>,
@@ -121,7 +123,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameDumbbells>,
     Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
-    MakeMinigame<kStateMinigameBooks>,
+    Make<cMinigameBooks>,
     Make<cMinigameWires>,
     Make<cMinigameStoneFlap>,
     Make<cMinigamePipes>,

@@ -1,0 +1,500 @@
+#include "minigames/coat_of_arms/minigame_coat_of_arms.h"
+
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "media/sound_manager.h"
+#include "platform/framework/debug.h"
+#include "scene/event.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/transformation_controller.h"
+#include "states/play_state.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+using RO50::TVec2;
+
+namespace {
+
+constexpr float kMoveTime = 0.1f;
+constexpr float kLayHomeTime = 0.3f;
+
+// Object sounds off while many objects move at once, and back on afterwards.
+void SetObjectSounds(bool on) {
+  if (cSoundManager* sounds = gApplication->soundManager) sounds->SetEngineEnabled(on);
+}
+
+void MoveTo(cObject* object, const TVec2& position, float time) {
+  if (object) object->AnimateChannel(eChannelPosition, time, false, false, false, position);
+}
+
+void SendToBack(cObject* object) {
+  if (object && object->GetParent()) object->GetParent()->SendChildToBack(object);
+}
+
+void BringToFront(cObject* object) {
+  if (object && object->GetParent()) object->GetParent()->BringChildToFront(object);
+}
+
+void Fire(cObject* object, int event) {
+  if (object) object->OnEvent(event, false);
+}
+
+std::string ItemKey(size_t index, const char* field) {
+  char key[32];
+  std::snprintf(key, sizeof key, "item_%02zu.%s", index, field);
+  return key;
+}
+
+}  // namespace
+
+cMinigameCoatOfArms::cMinigameCoatOfArms() : cMinigameState(kStateMinigameCoatOfArms) {
+  RegisterCommands();
+}
+
+cMinigameCoatOfArms::cMinigameCoatOfArms(enGameStateId id) : cMinigameState(id) {
+  RegisterCommands();
+}
+
+void cMinigameCoatOfArms::RegisterCommands() {
+  BindCommand("ClickOnArea", &cMinigameCoatOfArms::ClickOnArea);
+  BindCommand("OnDrop", &cMinigameCoatOfArms::OnDrop);
+  BindCommand("MouseEnter", &cMinigameCoatOfArms::MouseEnter);
+  BindCommand("MouseLeave", &cMinigameCoatOfArms::MouseLeave);
+  BindCommand("CompressSprings", &cMinigameCoatOfArms::CompressSprings);
+  BindCommand("UnCompressSprings", &cMinigameCoatOfArms::UnCompressSprings);
+  BindCommand("CheckComplete", &cMinigameCoatOfArms::CheckComplete);
+  RegisterHandler("CompleteMinigame", CompleteMinigame);
+  RegisterHandler("ShowHint", ShowHint);
+}
+
+cMinigameCoatOfArms* cMinigameCoatOfArms::GetCurrentGame() {
+  return dynamic_cast<cMinigameCoatOfArms*>(GetActiveGameState());
+}
+
+bool cMinigameCoatOfArms::CurrentGameAutoChecks() {
+  cMinigameCoatOfArms* game = GetCurrentGame();
+  return game && std::string(game->GetName()) != kSpringsName;
+}
+
+cObject* cMinigameCoatOfArms::FindInActiveRoot(const std::string& name) const {
+  cGameController* c = GetController();
+  cObject* root = c ? c->GetActiveRoot() : nullptr;
+  // An empty name would find the first unnamed object.
+  if (!root || name.empty()) return nullptr;
+  return root->FindChild(name, true);
+}
+
+cObject* cMinigameCoatOfArms::GetHeld() const {
+  cGameController* c = GetController();
+  if (!c) return nullptr;
+  if (c->selectedItem) return FindInActiveRoot(c->selectedItem->GetName());
+  return c->sceneHost.cursorObject;
+}
+
+bool cMinigameCoatOfArms::IsHolding() const {
+  cGameController* c = GetController();
+  return c && (c->selectedItem || c->sceneHost.cursorObject);
+}
+
+stCouple* cMinigameCoatOfArms::FindCoupleByPlace(cObject* place) {
+  if (!place) return nullptr;
+  for (stCouple& couple : couples)
+    if (couple.place == place) return &couple;
+  return nullptr;
+}
+
+// ---- settings and entry ----
+
+void cMinigameCoatOfArms::ReadCouple(TiXmlNode* element) {
+  if (couples.size() >= kMaxCouples) {
+    RO50::pfWriteDbg("%s: more than %zu couples, the rest left out\n", GetName(), kMaxCouples);
+    return;
+  }
+  couples.emplace_back();
+  stCouple& couple = couples.back();
+  std::string name;
+  if (XmlGetString(element, "place", name)) couple.place = FindInActiveRoot(name);
+  if (XmlGetString(element, "item", name)) couple.item = FindInActiveRoot(name);
+  if (XmlGetString(element, "current", name)) couple.current = FindInActiveRoot(name);
+  XmlGetBool(element, "check", couple.check);
+  if (XmlGetString(element, "chain", name)) couple.chain = FindInActiveRoot(name);
+  XmlGetFloat(element, "offset_y", couple.offsetY);
+  XmlGetFloat(element, "complete_scale", couple.completeScale);
+  XmlGetFloat(element, "scale", couple.scale);
+  if (couple.current && couple.place) MoveTo(couple.current, couple.place->GetPosition(), 0);
+  if (couple.current && couple.current->GetGraphicsCount() >= 2) {
+    couple.maskOwner = couple.current;
+    CaptureAlphaMask(couple.current->GetGraphics(1), couple.mask);
+  }
+  XmlGetBool(element, "background", couple.background);
+}
+
+void cMinigameCoatOfArms::ReadSettings() {
+  cGameController* c = GetController();
+  if (!c || !c->gameSettings.loaded) return;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  if (!node) return;
+  int count = 4;
+  if (XmlGetInt(node, "items_count", count)) {
+    couples.clear();
+    if (count > 0) couples.reserve(std::min<size_t>(size_t(count), kMaxCouples));
+  }
+  std::string loupeName;
+  if (XmlGetString(node, "loupe", loupeName)) loupe = FindInActiveRoot(loupeName);
+  XmlGetString(node, "flag_to_check", loupeFlag);
+  XmlGetBool(node, "springs", springs);
+  XmlGetFloat(node, "stiffness", stiffness);
+  XmlForEachChild(node, "couple", [this](TiXmlNode* element) {
+    ReadCouple(element);
+    return true;
+  });
+}
+
+void cMinigameCoatOfArms::ApplySavedPlacements() {
+  if (savedPlacements.empty()) return;
+  for (stCouple& couple : couples) {
+    couple.current = nullptr;
+    if (!couple.place) continue;
+    auto found = savedPlacements.find(couple.place->GetName());
+    if (found == savedPlacements.end()) continue;
+    couple.current = FindInActiveRoot(found->second);
+    MoveTo(couple.current, couple.place->GetPosition(), 0);
+  }
+  savedPlacements.clear();
+}
+
+void cMinigameCoatOfArms::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  ReadSettings();
+  ApplySavedPlacements();
+  if (CurrentGameAutoChecks()) {
+    SetObjectSounds(false);
+    const bool right = CheckArrangement(true);
+    SetObjectSounds(true);
+    if (right && started && !complete) CompleteMinigame(enEventType(42), nullptr);
+  }
+  loaded = true;
+}
+
+void cMinigameCoatOfArms::Leave() {
+  if (!active) return;
+  cMinigameState::Leave();
+  // An item carried from a place goes back there; only one from nowhere (the inventory's
+  // object) looks for a free place. The other order would lay a carried item on a free place
+  // while its own place still counts it as lying there.
+  ReturnCursorObject();
+  PutHeldOnFreePlace();
+}
+
+// ---- the arrangement ----
+
+bool cMinigameCoatOfArms::CheckArrangement(bool events) {
+  cGameController* c = GetController();
+  cObject* cursor = c ? c->sceneHost.cursorObject : nullptr;
+  bool result = true;
+  for (size_t i = 0; i < couples.size(); ++i) {
+    stCouple& couple = couples[i];
+    const bool right = !couple.check || couple.current == couple.item;
+    if (!right) {
+      result = false;
+      if (events) Fire(couple.current, OnMessage);
+    }
+    if (events && right && couple.current) {
+      Fire(couple.current, OnSuccess);
+      Fire(couple.place, OnSuccess);
+    }
+    if (couple.current && couple.background && couple.current != cursor)
+      SendToBack(couple.current);
+    if (couple.place) couple.place->SetCursorName(couple.current ? "hand" : "gears");
+  }
+  return result;
+}
+
+bool cMinigameCoatOfArms::ClickOnArea(enEventType, cObject* place) {
+  cGameController* c = GetController();
+  if (!c) return true;
+  if (stCouple* couple = FindCoupleByPlace(place)) {
+    // Each branch ends the click's own work; the completion check below follows every one.
+    if (!IsHolding() && !couple->current) {
+      Fire(place, OnFail);
+    } else if (!IsHolding() || !PutOnPlace(*couple)) {
+      // Re-found: a handler may have changed the couples.
+      couple = FindCoupleByPlace(place);
+      if (couple && couple->current) TakeOntoCursor(couple->current);
+    }
+  } else if (IsHolding()) {
+    ReturnCursorObject();
+    PutHeldOnFreePlace();
+  }
+  if (CurrentGameAutoChecks() && CheckArrangement(false))
+    CompleteMinigame(enEventType(42), nullptr);
+  return true;
+}
+
+void cMinigameCoatOfArms::TakeOntoCursor(cObject* item) {
+  cGameController* c = GetController();
+  if (!c || !item) return;
+  BringToFront(item);
+  c->SetCursorObject(item, kMoveTime, true, nullptr, true);
+  Fire(item, OnMouseLeave);
+  Fire(item, OnMessage);
+  if (cObject* parent = item->GetParent()) c->SendMessage(parent, "$take", false);
+}
+
+void cMinigameCoatOfArms::UseUpSelectedItem() {
+  cGameController* c = GetController();
+  if (!c || !c->selectedItem) return;
+  cGraphics* selected = c->selectedItem;
+  cGraphics* removed = c->inventory.RemoveItem(selected->GetName());
+  if (removed && removed == c->selectedItem) c->SelectInventoryItem(nullptr, false);
+}
+
+bool cMinigameCoatOfArms::PutOnPlace(stCouple& target) {
+  cGameController* c = GetController();
+  cObject* held = GetHeld();
+  if (!c || !held) return false;
+  // The couple may move in memory when a handler adds couples: keep its index.
+  const size_t index = size_t(&target - couples.data());
+  cObject* place = target.place;
+  const TVec2 home = place ? place->GetPosition() : held->GetPosition();
+  if (held->IsVisible()) {
+    MoveTo(held, home, kMoveTime);
+  } else {
+    held->SetVisible(true, c->defaultFadeTime, false);
+    MoveTo(held, home, 0);
+  }
+  c->SetCursorObject(nullptr, 0, false, nullptr, true);
+  for (stCouple& couple : couples)
+    if (couple.current == held) couple.current = nullptr;
+  if (index >= couples.size()) return true;
+  // The laid inventory item leaves the inventory whether or not the place was occupied: an
+  // item on the shield must not stay in the inventory as well.
+  UseUpSelectedItem();
+  cObject* other = couples[index].current;
+  if (other && other != held) {
+    BringToFront(other);
+    c->SetCursorObject(other, kMoveTime, true, nullptr, true);
+    Fire(other, OnMouseLeave);
+    Fire(other, OnMessage);
+    c->keepItemOnCursor = true;
+  }
+  stCouple& couple = couples[index];
+  couple.current = held;
+  if (held == couple.item) {
+    Fire(held, OnSuccess);
+    Fire(place, OnSuccess);
+  } else {
+    Fire(held, OnFail);
+  }
+  if (cObject* parent = held->GetParent()) c->SendMessage(parent, "$swap", false);
+  return true;
+}
+
+void cMinigameCoatOfArms::PutHeldOnFreePlace() {
+  cGameController* c = GetController();
+  if (!c || !IsHolding()) return;
+  stCouple* freeCouple = nullptr;
+  for (stCouple& couple : couples)
+    if (!couple.current) {
+      freeCouple = &couple;
+      break;
+    }
+  if (!freeCouple) return;
+  const std::string name = c->selectedItem ? c->selectedItem->GetName()
+                                           : c->sceneHost.cursorObject->GetName();
+  cObject* held = FindInActiveRoot(name);
+  if (!held) return;
+  const TVec2 home = freeCouple->place ? freeCouple->place->GetPosition() : held->GetPosition();
+  if (held->IsVisible()) {
+    MoveTo(held, home, kMoveTime);
+  } else {
+    held->SetVisible(true, c->defaultFadeTime, false);
+    MoveTo(held, home, 0);
+  }
+  // An item lies on one place only.
+  for (stCouple& couple : couples)
+    if (couple.current == held) couple.current = nullptr;
+  freeCouple->current = held;
+  if (freeCouple->place) freeCouple->place->SetCursorName("hand");
+  Fire(freeCouple->place, ::OnDrop);
+  if (held == freeCouple->item) {
+    Fire(held, OnSuccess);
+    Fire(freeCouple->place, OnSuccess);
+  } else {
+    Fire(held, OnFail);
+  }
+  c->SetCursorObject(nullptr, 0, false, nullptr, true);
+}
+
+void cMinigameCoatOfArms::ReturnCursorObject() {
+  cGameController* c = GetController();
+  cObject* cursor = c ? c->sceneHost.cursorObject : nullptr;
+  if (!cursor) return;
+  for (stCouple& couple : couples) {
+    if (couple.current != cursor) continue;
+    if (!cursor->IsVisible()) cursor->SetVisible(true, c->defaultFadeTime, false);
+    if (couple.place) MoveTo(cursor, couple.place->GetPosition(), kMoveTime);
+    c->SetCursorObject(nullptr, 0, false, nullptr, true);
+    return;
+  }
+}
+
+bool cMinigameCoatOfArms::OnDrop(enEventType, cObject* item) {
+  if (!item || !item->IsVisible() || item->GetController()) return true;
+  cGameController* c = GetController();
+  stCouple* home = nullptr;
+  for (stCouple& couple : couples)
+    if (couple.current == item) {
+      home = &couple;
+      break;
+    }
+  if (!home)
+    for (stCouple& couple : couples)
+      if (!couple.current) {
+        home = &couple;
+        home->current = item;
+        break;
+      }
+  if (home && home->place) MoveTo(item, home->place->GetPosition(), kMoveTime);
+  for (size_t i = 0; i < couples.size(); ++i) {
+    stCouple& couple = couples[i];
+    if (!couple.current) continue;
+    if (couple.current == couple.item && couple.current == item) {
+      Fire(item, OnSuccess);
+      Fire(couple.place, OnSuccess);
+      if (couple.place) couple.place->SetCursorName("hand");
+    }
+    if (couple.background) SendToBack(couple.current);
+    if (couple.current == item && c) {
+      const std::string flag = item->GetName();
+      c->SetFlag(flag, true);
+      Fire(couple.place, ::OnDrop);
+      c->SetFlag(flag, false);
+    }
+  }
+  if (CurrentGameAutoChecks() && CheckArrangement(false))
+    CompleteMinigame(enEventType(42), nullptr);
+  return true;
+}
+
+bool cMinigameCoatOfArms::MouseEnter(enEventType, cObject* place) {
+  cGameController* c = GetController();
+  cObject* cursor = c ? c->sceneHost.cursorObject : nullptr;
+  for (stCouple& couple : couples)
+    if (place && couple.place == place && couple.current && couple.current != cursor)
+      Fire(couple.current, OnMouseEnter);
+  return true;
+}
+
+bool cMinigameCoatOfArms::MouseLeave(enEventType, cObject* place) {
+  for (stCouple& couple : couples)
+    if (place && couple.place == place && couple.current) Fire(couple.current, OnMouseLeave);
+  return true;
+}
+
+bool cMinigameCoatOfArms::CheckComplete(enEventType, cObject*) {
+  if (CheckArrangement(false)) CompleteMinigame(enEventType(42), nullptr);
+  return true;
+}
+
+void cMinigameCoatOfArms::LayItemsHome() {
+  bool first = true;
+  for (size_t i = 0; i < couples.size(); ++i) {
+    stCouple& couple = couples[i];
+    cObject* item = couple.item;
+    if (!item) continue;
+    if (!item->IsVisible()) item->SetVisible(true, 0, false);
+    // The item leaves any other place it lay on.
+    for (stCouple& other : couples)
+      if (&other != &couple && other.current == item) other.current = nullptr;
+    couple.current = item;
+    if (couple.place) MoveTo(item, couple.place->GetPosition(), kLayHomeTime);
+    Fire(item, OnSuccess);
+    Fire(couple.place, OnSuccess);
+    // Only the first couple's events are heard.
+    if (first) SetObjectSounds(false);
+    first = false;
+    if (couple.background) SendToBack(item);
+  }
+  SetObjectSounds(true);
+}
+
+bool cMinigameCoatOfArms::CompleteMinigame(enEventType event, cObject* sender) {
+  cMinigameCoatOfArms* game = GetCurrentGame();
+  if (sender && game) {
+    // A carried item is let go first, so that it does not stay on the pointer.
+    if (cGameController* c = game->GetController(); c && c->sceneHost.cursorObject)
+      c->SetCursorObject(nullptr, 0, false, nullptr, false);
+    game->LayItemsHome();
+  }
+  return cMinigameState::CompleteMinigame(event, sender);
+}
+
+bool cMinigameCoatOfArms::ShowHint(enEventType event, cObject* sender) {
+  cMinigameCoatOfArms* game = GetCurrentGame();
+  cGameController* c = game ? game->GetController() : nullptr;
+  if (c && c->hint && c->hint->IsCharged() && game->started && !game->complete) {
+    for (const stCouple& couple : game->couples) {
+      cObject* place = couple.place;
+      if (!place || !place->IsVisible() || !place->IsEnabled()) continue;
+      if (!couple.current || couple.current == couple.item) continue;
+      cObject* target = nullptr;
+      for (const stCouple& home : game->couples)
+        if (home.item == couple.current) {
+          target = home.place;
+          break;
+        }
+      c->StartHintAt(couple.current, target);
+      return true;
+    }
+  }
+  cPlayState::ShowHint(event, sender);
+  return true;
+}
+
+// ---- saving ----
+
+void cMinigameCoatOfArms::SaveState(cPropertyBag& bag) {
+  cGameController* c = GetController();
+  if (active && c && !c->selectedItem) {
+    // Back to its own place first (see Leave).
+    ReturnCursorObject();
+    PutHeldOnFreePlace();
+  }
+  cMinigameState::SaveState(bag);
+  const int32_t count = int32_t(couples.size());
+  bag.SetBlob(4, "PLACES_CNT", &count);
+  for (size_t i = 0; i < couples.size(); ++i) {
+    const stCouple& couple = couples[i];
+    if (!couple.current) continue;
+    bag.SetString(ItemKey(i, "place"), couple.place ? couple.place->GetName() : std::string());
+    bag.SetString(ItemKey(i, "item"), couple.current->GetName());
+  }
+}
+
+void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  int32_t count = 0;
+  bag.GetInt("PLACES_CNT", count);
+  // A damaged count must not spin through billions of keys: no game has more couples.
+  if (count > int32_t(kMaxCouples)) count = int32_t(kMaxCouples);
+  for (int32_t i = 0; i < count; ++i) {
+    std::string place, item;
+    if (bag.GetString(ItemKey(size_t(i), "place"), place) &&
+        bag.GetString(ItemKey(size_t(i), "item"), item))
+      savedPlacements[place] = item;
+  }
+}
+
+void cMinigameCoatOfArms::Reset() {
+  savedPlacements.clear();
+  couples.clear();
+  loupe = nullptr;
+  cMinigameState::Reset();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// cMinigameCoatOfArms (state 17): places, each with the one item that belongs on it, and items
+// lying on wrong places. A click on a place takes its item onto the cursor, a click on another
+// place lays it there (an item already there comes onto the cursor instead); items may be
+// dragged and dropped too. Solved when every place that counts holds its own item.
+//
+// The same class serves the springs variant (a custom host instance named "minigame_springs",
+// which never completes by itself after a move, only through CompressSprings or
+// CheckComplete) and is the base of the books game. A loupe may follow the pointer and
+// reveal, through its lens (its second graphics), the hidden layer of each item (the item's
+// second graphics) from an alpha mask captured when the couple is read.
+//
+// The couples' object pointers are borrowed from the location's tree.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "minigames/base/minigame_state.h"
+#include "platform/framework/math.h"
+
+class TiXmlNode;
+class cGraphics;
+
+// One place and the item that belongs on it, in settings order.
+struct stCouple {
+  cObject* place = nullptr;
+  cObject* current = nullptr;  // the item lying on the place now
+  cObject* item = nullptr;     // the item that belongs there
+  bool background = false;     // the item on this place stays behind its siblings
+  bool check = true;           // the place counts for the solution
+  cObject* maskOwner = nullptr;
+  std::vector<uint8_t> mask;  // alpha of the owner's second graphics, index x + y * row length
+  float offsetY = 0;          // spring travel
+  float completeScale = 1.0f;  // vertical scale of a compressed spring
+  float scale = 1.0f;          // vertical scale of a released spring
+  cObject* chain = nullptr;    // moved with the item when its spring moves
+};
+
+class cMinigameCoatOfArms : public cMinigameState {
+ public:
+  static constexpr size_t kMaxCouples = 255;
+  static constexpr const char* kSpringsName = "minigame_springs";
+
+  cMinigameCoatOfArms();
+
+  // Settings, saved placements and the quiet first check on a first entry.
+  void Enter() override;
+  // A carried item is put down first.
+  void Leave() override;
+  // The loupe's reveal (or, once complete, every layer's whole mask), then the base's update.
+  void Update(float dt) override;
+  // A carried item is put back first; then `started`, `complete`, "PLACES_CNT" and the
+  // "item_%02d.place"/"item_%02d.item" keys of the occupied places.
+  void SaveState(cPropertyBag& bag) override;
+  // The placements wait for the next first Enter.
+  void LoadState(cPropertyBag& bag) override;
+  void Reset() override;
+
+  // Commands (sender: the place, the dropped item, or any).
+  bool ClickOnArea(enEventType event, cObject* place);
+  bool OnDrop(enEventType event, cObject* item);
+  bool MouseEnter(enEventType event, cObject* place);
+  bool MouseLeave(enEventType event, cObject* place);
+  bool CompressSprings(enEventType event, cObject* sender);
+  bool UnCompressSprings(enEventType event, cObject* sender);
+  bool CheckComplete(enEventType event, cObject* sender);
+  // With a sender every item is laid home first; then the base's completion.
+  static bool CompleteMinigame(enEventType event, cObject* sender);
+  // The first misplaced item and its right place; otherwise the common hint.
+  static bool ShowHint(enEventType event, cObject* sender);
+
+  // The current game: the active state (or the host's instance) when it is one of these.
+  static cMinigameCoatOfArms* GetCurrentGame();
+  // The current game is not the springs variant.
+  static bool CurrentGameAutoChecks();
+
+  // Right when every counting place holds its item. With events: OnMessage on a wrong item,
+  // OnSuccess on a right one and its place. Background items go to the back; the places'
+  // cursors become "hand" (occupied) or "gears" (empty).
+  bool CheckArrangement(bool events);
+  // Lays the held object on the couple's place; false when nothing is held.
+  bool PutOnPlace(stCouple& couple);
+  void PutHeldOnFreePlace();
+  void ReturnCursorObject();
+  // The item onto the cursor (it keeps its place as its couple's current item).
+  void TakeOntoCursor(cObject* item);
+  void ReadCouple(TiXmlNode* element);
+  // The selected item's object under the active root, else the cursor object; null for none.
+  cObject* GetHeld() const;
+  // An inventory item is selected or an object is on the cursor.
+  bool IsHolding() const;
+  // The pointer in the loupe's parent's space.
+  RO50::TVec2 GetLoupePosition() const;
+  // One frame of the loupe: each current item's hidden layer shows its mask inside the lens,
+  // nothing outside it; a layer the lens does not touch is hidden.
+  void RevealUnderLens();
+  // Every mask owner's hidden layer shows its whole mask.
+  void RevealWholeMasks();
+  // The couple whose place is the object; null when none.
+  stCouple* FindCoupleByPlace(cObject* place);
+
+  std::vector<stCouple> couples;
+  std::map<std::string, std::string> savedPlacements;  // place name -> item name
+  cObject* loupe = nullptr;
+  std::string loupeFlag = "loupe_can_update";
+  bool springs = false;
+  float stiffness = 5.0f;
+
+ protected:
+  // For the books game.
+  explicit cMinigameCoatOfArms(enGameStateId id);
+  cObject* FindInActiveRoot(const std::string& name) const;
+  // One of the selected item taken out of the inventory and the selection dropped.
+  void UseUpSelectedItem();
+
+ private:
+  void RegisterCommands();
+  void ReadSettings();
+  void ApplySavedPlacements();
+  // Every item laid home, as a skip does.
+  void LayItemsHome();
+  void MoveSprings(bool compress);
+};
+
+// Captures the alpha of the graphics' source rectangle into mask (resized to its width x
+// height); pixel (x, y) goes to x + y * the texture's row length, and positions outside the
+// mask or the texture are skipped. Nothing without a texture.
+void CaptureAlphaMask(cGraphics* graphics, std::vector<uint8_t>& mask);
+// The mask of the current game's first couple whose mask owner is object; null when none.
+const std::vector<uint8_t>* FindCoupleMask(const cObject* object);

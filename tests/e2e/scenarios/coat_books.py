@@ -1,0 +1,96 @@
+"""coat_books  the three rooms of the gallery's alcove 12: the heraldry shield solved with fixed
+clicks (the loupe over an emblem shows its rune only inside the lens; the star laid from the
+inventory), the spring room skipped once its skip is charged, the bookshelf solved with fixed
+clicks after a refused swap of books two places apart; quit in the gallery: the save holds
+each game's completion."""
+import time
+
+DOORS = {"heraldry": (822, 405), "springs": (887, 405), "books": (952, 405)}
+PLACE = {"tl": (422, 250), "tr": (602, 250), "bl": (422, 430), "br": (602, 430)}
+LECTERN = (855, 335)
+SHELF = lambda i: (267 + 95 * i, 400)
+
+
+def heraldry_solve(s, star_slot):
+    """In the gallery: into the heraldry room; the loupe over the lion; the star from the
+    lectern into the inventory and onto the shield; three swaps; solved, back in the
+    gallery."""
+    s.click(*DOORS["heraldry"])
+    s.step("heraldry-start")
+    s.game.move(PLACE["tr"][0] + 10, PLACE["tr"][1] - 20)  # the lens over the lion's top
+    s.step("heraldry-loupe")
+    s.click(*LECTERN)
+    s.step("heraldry-star-taken")
+    s.click(*star_slot)               # the star onto the pointer
+    time.sleep(0.3)
+    s.click(*PLACE["tl"])             # laid top left; the eagle comes up
+    time.sleep(0.3)
+    s.step("heraldry-star-laid")
+    for place in ("tr", "tl", "br"):  # the eagle down, the lion down, the star down
+        s.click(*PLACE[place])
+        time.sleep(0.3)
+    s.step("gallery-twelfth")
+
+
+def springs_skip(s):
+    """In the gallery: into the spring room; its skip charges in four seconds and lays the
+    weights home; back in the gallery."""
+    s.click(*DOORS["springs"])
+    s.step("springs-start")
+    s.step("skip-charged")
+    s.click(964, 692)
+    s.step("gallery-twelfth")
+
+
+def books_solve(s):
+    """In the gallery: into the bookshelf; a swap two places apart is refused; two neighbour
+    swaps put the books in order; back in the gallery."""
+    s.click(*DOORS["books"])
+    s.step("books-start")
+    s.click(*SHELF(0))
+    s.click(*SHELF(2))                # not a neighbour: refused, the pick dropped
+    s.step("books-start")
+    s.click(*SHELF(0))
+    s.click(*SHELF(1))
+    time.sleep(0.6)
+    s.click(*SHELF(3))
+    s.click(*SHELF(4))
+    s.step("gallery-twelfth")
+
+
+def run(s, pd):
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    pd.walk_to_gallery(s)
+    heraldry_solve(s, (54, 724))
+    springs_skip(s)
+    books_solve(s)
+    s.quit()
+    if s.args.refresh:
+        return
+    flags = s.saved()["flags"]
+    for state in ("minigame_coat_of_arms", "minigame_springs", "minigame_books"):
+        if state + "_complete" not in flags:
+            raise pd.GameError(f"flag {state}_complete missing from the save: {sorted(flags)}")
+        got = s.section(state, "complete:bool")
+        if got.get("complete") != "1":
+            raise pd.GameError(f"{state}: complete is {got.get('complete')}, expected 1")
+    got = s.section("minigame_coat_of_arms", "PLACES_CNT:int", "item_03.item:string")
+    if got.get("PLACES_CNT") != "4" or got.get("item_03.item") != "emblem_star":
+        raise pd.GameError(f"minigame_coat_of_arms: the saved shield is {got}")
+
+
+def register(pd):
+    shield = pd.Region(332, 160, 360, 340)        # the shield with its four places
+    lens = pd.Region(532, 150, 160, 140)          # the loupe over the lion
+    shelf = pd.Region(222, 290, 580, 220)         # the six books
+    weights = pd.Region(252, 160, 530, 340)       # the weights and their chains (under the award pop-up)
+    alcove = pd.Region(785, 340, 200, 130)        # the gallery's alcove 12
+    pd.CHECKS["heraldry-start"] = [(shield, pd.ref("coat_books_shield_start"))]
+    pd.CHECKS["heraldry-loupe"] = [(lens, pd.ref("coat_books_loupe"))]
+    pd.CHECKS["heraldry-star-taken"] = [(pd.INVENTORY, pd.ref("coat_books_star_held"))]
+    pd.CHECKS["heraldry-star-laid"] = [(shield, pd.ref("coat_books_star_laid"))]
+    pd.CHECKS["springs-start"] = [(weights, pd.ref("coat_books_springs_start"))]
+    pd.CHECKS["books-start"] = [(shelf, pd.ref("coat_books_shelf_start"))]
+    pd.CHECKS["gallery-twelfth"] = [(alcove, pd.ref("coat_books_alcove"))]
+    pd.SCENARIOS["coat_books"] = lambda s: run(s, pd)
