@@ -16,6 +16,7 @@
 #include "app/shell_services.h"
 #include "game/game_controller.h"
 #include "media/particles_manager.h"
+#include "media/sound_asset.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
@@ -230,6 +231,7 @@ class cChecker {
   void LoadLocations();
   void LoadPauseScreen();
   void LoadLooseObjectFiles();
+  void EnterLocations();
   void CheckCommands();
   void CheckDefaultSkipTime();
 
@@ -257,6 +259,9 @@ void LoadAllResources(cObject& object) {
 void cChecker::SetUp() {
   cApplication& app = *gApplication;
   iShellServices& services = GetProgramServices();
+  // The sound system's version line is no finding: open the system before listening.
+  InitSoundSystem();
+  RO50::pfTakeDbgCapture();
   if (RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable())
     strings->Load("strings.xml");
   app.config = stAppConfig();
@@ -396,6 +401,30 @@ void cChecker::LoadLooseObjectFiles() {
   m_script->loading.clear();
 }
 
+// Each location entered as a door leads there: the switch, then its state's Enter, which
+// finds the objects it plays with by name (its OnStart scripts do not run). A player folder of
+// its own takes the saves a switch makes.
+void cChecker::EnterLocations() {
+  cApplication& app = *gApplication;
+  cGameController& controller = *app.gameController;
+  std::vector<std::string> ids;
+  for (const auto& [id, info] : controller.GetLocations())
+    if (info.root && info.configuredGameState != kStateNone) ids.push_back(id);
+  for (const std::string& id : ids) {
+    cLocationInfo* info = controller.FindLocation(id);
+    controller.GotoLocation(id, 0, 0, 0);
+    for (int step = 0; step < 100 && !controller.UpdateLocationTransition(0.1f); ++step) {
+    }
+    controller.UpdateLocationSwitch();
+    app.SwitchState();
+    TakeDebugLines(ContentKey(info->source));
+  }
+  if (app.currentState) app.currentState->Leave();
+  app.currentState = nullptr;
+  app.requestedStateId = kStateNone;
+  RO50::pfTakeDbgCapture();
+}
+
 void cChecker::CheckCommands() {
   for (const stCommandCall& call : m_script->calls) {
     const std::string where = "object '" + call.object + "' " +
@@ -469,6 +498,7 @@ std::vector<stContentFinding> cChecker::Run() {
     LoadPauseScreen();
     LoadLooseObjectFiles();
     CheckCommands();
+    EnterLocations();
   }
   TearDown();
   return m_findings;

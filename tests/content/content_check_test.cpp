@@ -56,6 +56,10 @@ const stExpected kFaults[] = {
      "calls 'ResetMG' of state 'no_such_state', which is not a registered state"},
     {"command of no state, in a loose object file", "gui/panel.xml",
      "object 'ok_button' OnMouseClick calls 'NoStateHasThis', which no state registers"},
+    {"mini-game board without its named objects, found as its state is entered",
+     "locations/mill/mill.xml", "Skip button is missing in minigame_mills minigame state"},
+    {"the same board, its circles", "locations/mill/mill.xml",
+     "minigame_mills: rows of 0 and 0 circles, the scramble needs 3 in each"},
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {
