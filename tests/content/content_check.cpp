@@ -425,51 +425,66 @@ void cChecker::EnterLocations() {
   RO50::pfTakeDbgCapture();
 }
 
+// One finding per file, command and answer, naming every object that makes that call.
 void cChecker::CheckCommands() {
+  std::vector<std::pair<std::string, std::string>> order;  // (file, what is wrong)
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> callers;
+  auto report = [&](const std::string& file, const std::string& what, const stCommandCall& call) {
+    const auto key = std::make_pair(file, what);
+    std::vector<std::string>& objects = callers[key];
+    if (objects.empty()) order.push_back(key);
+    const std::string caller = "'" + call.object + "'" + (call.event.empty() ? "" : " " + call.event);
+    if (std::find(objects.begin(), objects.end(), caller) == objects.end())
+      objects.push_back(caller);
+  };
   for (const stCommandCall& call : m_script->calls) {
-    const std::string where = "object '" + call.object + "' " +
-                              (call.event.empty() ? std::string() : call.event + " ") +
-                              "calls '" + call.function + "'";
+    const std::string command = "'" + call.function + "'";
     const std::string key = ContentKey(call.file);
     if (!call.stateName.empty()) {
       cGameState* state = StateNamed(call.stateName);
       if (!state)
-        Add(key, where + " of state '" + call.stateName + "', which is not a registered state");
+        report(key, command + " of state '" + call.stateName + "', which is not a registered state",
+               call);
       else if (!StateKnows(state, call.function))
-        Add(key, where + ", which state '" + call.stateName + "' does not register");
+        report(key, command + ", which state '" + call.stateName + "' does not register", call);
       continue;
     }
     int owner = call.loadingState;
     if (auto it = m_fileStates.find(key); it != m_fileStates.end()) owner = it->second;
-    bool known = false;
-    std::string stateNames;
     if (owner == kAnyState) {
-      known = AnyStateKnows(call.function);
-      stateNames = "no state";
-    } else {
-      cGameState* state = GetGameState(owner);
-      known = StateKnows(state, call.function) ||
-              (state && state->GetStateId() == kStateCustomMinigame &&
-               AnyStateKnows(call.function));
-      stateNames = "state '" + std::string(GetGameStateName(owner)) + "'";
+      if (!AnyStateKnows(call.function)) report(key, command + ", which no state registers", call);
+      continue;
     }
-    for (const stCreatedMinigame& created : m_script->created) {
-      if (known || owner == kAnyState) break;
-      if (created.loading != call.loading) continue;
-      const enGameStateId id = GetGameStateIdByName(created.templateName);
+    cGameState* state = GetGameState(owner);
+    bool known = StateKnows(state, call.function) ||
+                 (state && state->GetStateId() == kStateCustomMinigame &&
+                  AnyStateKnows(call.function));
+    std::string stateNames = "state '" + std::string(GetGameStateName(owner)) + "'";
+    std::set<std::string> templates;
+    for (const stCreatedMinigame& created : m_script->created)
+      if (created.loading == call.loading) templates.insert(created.templateName);
+    for (const std::string& name : templates) {
+      if (known) break;
+      const enGameStateId id = GetGameStateIdByName(name);
       if (id >= kStateMinigameStones && id <= kStateMinigameDots)
         known = StateKnows(GetGameState(id), call.function);
       else
         known = StateKnows(m_plainMinigame.get(), call.function);
-      stateNames += " or the mini-game '" + created.templateName + "' it creates";
+      stateNames += " or the mini-game '" + name + "' it creates";
     }
     for (const std::string& next : call.switchedTo) {
-      if (known || owner == kAnyState) break;
+      if (known) break;
       known = StateKnows(StateNamed(next), call.function);
       stateNames += " or '" + next + "'";
     }
-    if (!known)
-      Add(key, where + ", which " + stateNames + (owner == kAnyState ? " registers" : " does not register"));
+    if (!known) report(key, command + ", which " + stateNames + " does not register", call);
+  }
+  for (const auto& key : order) {
+    const std::vector<std::string>& objects = callers[key];
+    std::string text = objects.size() == 1 ? "object " : "objects ";
+    for (size_t i = 0; i < objects.size(); ++i) text += (i ? ", " : "") + objects[i];
+    text += objects.size() == 1 ? " calls " : " call ";
+    Add(key.first, text + key.second);
   }
 }
 
