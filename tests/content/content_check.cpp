@@ -151,6 +151,11 @@ class cRecordingScript : public iEventScript {
   void Note(const TiXmlNode* element, const cScriptAction& action) {
     if (action.type == kActionCreateMinigame) created.push_back({loading, action.template_name});
     if (action.type != kActionCallFunction || action.function.empty()) return;
+    // A file read again (a template a location named, then on its own) keeps the call as the
+    // first load saw it, with that location's state.
+    const std::string at = FileOfNode(element) + ":" + std::to_string(element->Row()) + ":" +
+                           std::to_string(element->Column());
+    if (!m_noted.insert(at).second) return;
     stCommandCall call;
     call.loading = loading;
     call.file = FileOfNode(element);
@@ -181,6 +186,7 @@ class cRecordingScript : public iEventScript {
   }
 
   iEventScript& m_real;
+  std::set<std::string> m_noted;
 };
 
 bool StateKnows(const cGameState* state, const std::string& function) {

@@ -46,10 +46,11 @@ const stExpected kFaults[] = {
     {"unknown event", "locations/room/room.xml", "event type 'OnClik' is not an event name"},
     {"duplicate name", "locations/room/room.xml", "duplicated object painting"},
     {"command of another state, from a template", "locations/room/lamp.xml",
-     "object 'lamp' OnMouseClick calls 'ClickOnReset', which state 'play' does not register"},
+     "object 'lamp' OnMouseClick calls 'ClickOnReset', which state 'play' or the mini-game 'box' "
+     "it creates does not register"},
     {"command in a block, after a switch to a state without it", "locations/room/room.xml",
-     "object 'mill_door' OnMouseClick calls 'PickObject', which state 'play' or "
-     "'minigame_mills' does not register"},
+     "object 'mill_door' OnMouseClick calls 'PickObject', which state 'play' or the mini-game "
+     "'box' it creates or 'minigame_mills' does not register"},
     {"command the named state lacks", "locations/room/room.xml",
      "calls 'PickObject', which state 'minigame_mills' does not register"},
     {"state that does not exist", "locations/room/room.xml",
