@@ -324,16 +324,33 @@ void cChecker::LoadLocations() {
     controller.LoadLocationsFile(controller.locationsCeFile, true);
     TakeDebugLines(controller.locationsCeFile);
   }
+  // The game_state each location names: a name no state has leaves the location without
+  // one, as no game_state at all does (its commands then go to whatever state is current).
+  std::map<std::string, std::string> stateNames;
+  std::string locationsFile;
+  XmlGetString(XmlFindPath(controller.gameSettings, "root/game_controller"), "locations",
+               locationsFile);
+  for (const std::string& file : {locationsFile, controller.locationsCeFile}) {
+    stXmlDocument doc;
+    if (!file.empty() && XmlLoadDocument(doc, file))
+      XmlForEachChild(XmlFindPath(doc, "root"), "location", [&](TiXmlNode* element) {
+        stateNames.emplace(Attribute(element, "id"), Attribute(element, "game_state"));
+        return true;
+      });
+    XmlReleaseDocument(doc);
+  }
   cTemplateCacheScope templates;
   for (const auto& [id, constInfo] : controller.GetLocations()) {
     cLocationInfo* info = controller.FindLocation(id);
     const std::string key = ContentKey(info->source);
+    const int state = info->configuredGameState == kStateNone ? kAnyState : info->configuredGameState;
     m_loadedFiles.insert(key);
-    m_fileStates[key] = info->configuredGameState;
-    m_script->loadingState = info->configuredGameState;
+    m_fileStates[key] = state;
+    m_script->loadingState = state;
     m_script->loading = key;
-    if (info->configuredGameState == kStateNone)
-      Add(key, "location '" + id + "': no registered state for its game_state");
+    if (state == kAnyState && !stateNames[id].empty())
+      Add(key, "location '" + id + "': game_state '" + stateNames[id] +
+                   "' is not a registered state");
     if (!info->root) controller.LoadLocationTree(*info, id);
     if (!info->root) {
       Add(key, "location '" + id + "' does not load (no root/object)");
@@ -374,7 +391,8 @@ void cChecker::LoadLooseObjectFiles() {
   std::map<std::string, std::string> folders;
   for (const auto& [id, info] : controller.GetLocations()) {
     folders[ContentKey(info.folder)] = info.folder;
-    folderStates[ContentKey(info.folder)] = info.configuredGameState;
+    folderStates[ContentKey(info.folder)] =
+        info.configuredGameState == kStateNone ? kAnyState : info.configuredGameState;
   }
   std::vector<std::string> files;
   std::error_code ec;

@@ -57,6 +57,8 @@ const stExpected kFaults[] = {
      "calls 'ResetMG' of state 'no_such_state', which is not a registered state"},
     {"command of no state, in a loose object file", "gui/panel.xml",
      "object 'ok_button' OnMouseClick calls 'NoStateHasThis', which no state registers"},
+    {"location whose state is misspelt", "locations/cellar/cellar.xml",
+     "location 'cellar': game_state 'plya' is not a registered state"},
     {"mini-game board without its named objects, found as its state is entered",
      "locations/mill/mill.xml", "Skip button is missing in minigame_mills minigame state"},
     {"the same board, its circles", "locations/mill/mill.xml",
