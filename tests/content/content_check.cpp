@@ -73,8 +73,10 @@ std::string FileOfNode(const TiXmlNode* node) {
 // One command call as the loader parsed it.
 struct stCommandCall {
   std::string file, object, event, function, stateName;
-  // States the list switches to (SetGameState) before this call.
-  std::vector<std::string> switchedTo;
+  // States the list switches to (SetGameState) before this call, locations it goes to (their
+  // states), and whether it goes back to the state before (PopGameState: any state).
+  std::vector<std::string> switchedTo, wentTo;
+  bool popped = false;
   // The state of the location being loaded when the call was parsed; kAnyState outside one.
   int loadingState = kAnyState;
   // The file being loaded (a location's, or a loose object file) when the call was parsed.
@@ -176,10 +178,13 @@ class cRecordingScript : public iEventScript {
          node = node->Parent()) {
       for (const TiXmlNode* before = node->PreviousSibling(); before;
            before = before->PreviousSibling()) {
-        if (before->Type() == TiXmlNode::TINYXML_ELEMENT &&
-            std::string(before->Value()) == "action" &&
-            Attribute(before, "type") == "SetGameState")
-          call.switchedTo.push_back(Attribute(before, "state"));
+        if (before->Type() != TiXmlNode::TINYXML_ELEMENT ||
+            std::string(before->Value()) != "action")
+          continue;
+        const std::string type = Attribute(before, "type");
+        if (type == "SetGameState") call.switchedTo.push_back(Attribute(before, "state"));
+        if (type == "GotoLocation") call.wentTo.push_back(Attribute(before, "location"));
+        if (type == "PopGameState") call.popped = true;
       }
     }
     calls.push_back(std::move(call));
@@ -475,7 +480,7 @@ void cChecker::CheckCommands() {
     }
     int owner = call.loadingState;
     if (auto it = m_fileStates.find(key); it != m_fileStates.end()) owner = it->second;
-    if (owner == kAnyState) {
+    if (owner == kAnyState || call.popped) {
       if (!AnyStateKnows(call.function)) report(key, command + ", which no state registers", call);
       continue;
     }
@@ -500,6 +505,16 @@ void cChecker::CheckCommands() {
       if (known) break;
       known = StateKnows(StateNamed(next), call.function);
       stateNames += " or '" + next + "'";
+    }
+    for (const std::string& location : call.wentTo) {
+      if (known) break;
+      const int next = gApplication->gameController->GetLocationGameState(location);
+      if (next == kStateNone || next < 0) {
+        known = AnyStateKnows(call.function);  // the state stays whatever is current
+        continue;
+      }
+      known = StateKnows(GetGameState(next), call.function);
+      stateNames += " or '" + std::string(GetGameStateName(next)) + "' of location '" + location + "'";
     }
     if (!known) report(key, command + ", which " + stateNames + " does not register", call);
   }

@@ -10,11 +10,11 @@
 // the state it reaches does not register. Nothing is written to the content's folder.
 //
 // Which state a command reaches: the one its `state` names; otherwise the state of the
-// location whose file (or template) holds it, a state a SetGameState earlier in the same
-// action list switches to (the call then waits for that state), or the mini-game a
+// location whose file (or template) holds it, a state a SetGameState or GotoLocation earlier
+// in the same action list switches to (the call then waits for that state), or the mini-game a
 // CreateMinigame of that location makes (it runs in the custom host); in a file no location
-// owns (the GUI, overlays, loose object files) or in a location without a state, any
-// registered state will do.
+// owns (the GUI, overlays, loose object files), in a location without a state or after a
+// PopGameState, any registered state will do.
 #include <string>
 #include <vector>
 
