@@ -194,6 +194,14 @@ class cRecordingScript : public iEventScript {
   std::set<std::string> m_noted;
 };
 
+// The templates read while the check runs (the loader's reader takes no context).
+std::set<std::string>* gTemplatesRead = nullptr;
+
+bool ReadTemplate(stXmlDocument& doc, const std::string& path) {
+  if (gTemplatesRead) gTemplatesRead->insert(ContentKey(path));
+  return XmlLoadDocument(doc, path);
+}
+
 bool StateKnows(const cGameState* state, const std::string& function) {
   return state && (state->HasHandler(function) || state->HasCallback(function));
 }
@@ -252,6 +260,9 @@ class cChecker {
   // file (and its folder) belongs to.
   std::set<std::string> m_loadedFiles;
   std::map<std::string, int> m_fileStates;
+  // Files read as templates: checked where they are used, with the texts their users put in.
+  std::set<std::string> m_templates;
+  TemplateReader m_previousReader = nullptr;
   std::unique_ptr<cRecordingScript> m_script;
   // What a CreateMinigame whose template is no mini-game state makes.
   std::unique_ptr<cMinigameState> m_plainMinigame;
@@ -292,6 +303,8 @@ void cChecker::SetUp() {
   services.CreateGameController(app.config.gameConfig, app.config.advancedConfig);
   m_script = std::make_unique<cRecordingScript>(GetScriptLanguage());
   SetEventScript(m_script.get());
+  gTemplatesRead = &m_templates;
+  m_previousReader = SetTemplateReader(ReadTemplate);
   services.LoadSoundDefinitions("sounds/sounds.xml");
   services.LoadSoundDefinitions("music/music.xml");
   TakeDebugLines("sounds/sounds.xml, music/music.xml");
@@ -319,6 +332,8 @@ void cChecker::TearDown() {
   app.inputManager.reset();
   InstallEventScript();
   m_script.reset();
+  SetTemplateReader(m_previousReader);
+  gTemplatesRead = nullptr;
   RO50::pfTakeDbgCapture();
 }
 
@@ -387,8 +402,9 @@ void cChecker::LoadPauseScreen() {
   TakeDebugLines("gui/pause_screen.xml");
 }
 
-// Every other object file (a root/object document: screens, panels, templates, mini-game
-// parts) loads as a tree of its own, as the states and widgets that open it load it. A file in
+// Every other object file (a root/object document: screens, panels, templates nothing has
+// used yet, mini-game parts) loads as a tree of its own, as the states and widgets that open
+// it load it. A file in
 // a location's folder is read with that folder, as the location reads its own names.
 void cChecker::LoadLooseObjectFiles() {
   cGameController& controller = *gApplication->gameController;
@@ -409,7 +425,7 @@ void cChecker::LoadLooseObjectFiles() {
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
     const std::string key = ContentKey(file);
-    if (m_loadedFiles.count(key)) continue;
+    if (m_loadedFiles.count(key) || m_templates.count(key)) continue;
     stXmlDocument doc;
     const bool objectFile = XmlLoadDocument(doc, file) && XmlFindPath(doc, "root/object");
     XmlReleaseDocument(doc);
