@@ -222,7 +222,16 @@ void cObject::LoadTemplate(TiXmlNode* element, bool& preload) {
   // matters when this runs outside LoadFromXml, which already holds one.
   cTemplateCacheScope templates;
   const stTemplateDocument tpl = FindTemplateDocument(path);
-  if (!tpl.root) return;
+  if (!tpl.root) {
+    // The object loads without its template: an author needs to hear of the wrong name.
+    std::string objectName;
+    XmlGetString(element, "name", objectName);
+    const TiXmlDocument* file = element->GetDocument();
+    pfWriteDbg("%s: object '%s': template '%s' not found or without root/object, skipped\n",
+               file && file->Value() ? file->Value() : "(object file)", objectName.c_str(),
+               path.c_str());
+    return;
+  }
   const size_t slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string savedFolder = host.GetLocationFolder();

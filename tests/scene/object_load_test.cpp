@@ -92,6 +92,23 @@ TEST_F(ObjectFiles, TemplatesThatNameThemselvesStop) {
   EXPECT_EQ(nested.GetChildAt(0)->GetChildCount(), 0u);
 }
 
+TEST_F(ObjectFiles, TemplateThatDoesNotLoadIsSkippedWithADebugLine) {
+  const char* const templates[] = {"no_such_template.xml", "tpl_no_object.xml"};
+  for (const char* name : templates) {
+    RO50::pfTakeDbgCapture();
+    cObject o;
+    Load(o, std::string("<object name=\"vase\" template=\"") + name +
+                "\"><graphics name=\"own\"/></object>");
+    EXPECT_EQ(GraphicsNames(o), (std::vector<std::string>{"own"})) << name;
+    EXPECT_EQ(o.GetName(), "vase") << name;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find("object 'vase': template '" + kSceneFixtures + name +
+                       "' not found or without root/object, skipped"),
+              std::string::npos)
+        << name << ": " << dbg;
+  }
+}
+
 TEST_F(ObjectFiles, TemplatePreloadWaitsForTheObjectsOwnContent) {
   cObject o;
   Load(o, R"(<object template="tpl_preload.xml"><graphics source="opaque_8x4.png"/>
