@@ -5,12 +5,12 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "hog/hog_scene_parts.h"
 #include "media/music_player.h"
 #include "media/particle_effect.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
 #include "panels/hint.h"
-#include "panels/multiclick_penalty.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/random.h"
@@ -20,7 +20,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/achievements_state.h"
 #include "states/play_state.h"
 #include "states/state_registry.h"
 #include "states/state_services.h"
@@ -36,22 +35,7 @@ constexpr float kJudgePause = 0.3f;
 // The merge's last key lies this far out: the panel refresh ends the merge long before.
 constexpr float kMergeTail = 400.0f;
 
-const char* const kWithoutHintAwards[] = {"award_ho_without_hint_1", "award_ho_without_hint_2",
-                                          "award_ho_without_hint_3", "award_ho_without_hint_4",
-                                          "award_ho_without_hint_5"};
-const char* const kWithoutMissclickAwards[] = {
-    "award_ho_without_missclick", "award_ho_without_missclick_2",
-    "award_ho_without_missclick_3", "award_ho_without_missclick_4"};
-
 bool IsUniqueName(const std::string& name) { return name.find("unique") != std::string::npos; }
-
-void ShowAtOnce(cObject* object, bool show) {
-  if (object && object->IsVisible() != show) object->SetVisible(show, 0, false);
-}
-
-void ShowFaded(cObject* object, bool show, float fade) {
-  if (object && object->IsVisible() != show) object->SetVisible(show, fade, false);
-}
 
 bool Contains(const std::vector<cObject*>& list, const cObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
@@ -125,7 +109,7 @@ void cHogPairsState::Enter() {
   if (!c) return;
   cObject* gui = c->GetMainGuiRoot();
   cObject* root = c->GetCurrentLocationRoot();
-  // 1. and 2. The panels, found once.
+  // The panels, found once.
   if (gui && !inventoryObject) inventoryObject = gui->FindChild("inventory", true);
   if (gui && !pairsList) {
     pairsList = gui->FindChild("ho_list_pairs", true);
@@ -134,19 +118,17 @@ void cHogPairsState::Enter() {
       silhouettes = pairsList->FindChild("silhouets", true);
     }
   }
-  // 3.
   cGoalsList& goals = cGoalsList::Instance();
   if (goals.panel && goals.panel->IsVisible()) ShowAtOnce(goals.panel, false);
   if (c->itemFlights.empty()) {
     ShowAtOnce(inventoryObject, false);
     ShowAtOnce(pairsList, true);
   }
-  // 4.
   if (cObject* panel = gui ? gui->FindChild("panel", true) : nullptr) {
     c->SendMessage(panel, "$gui_panel_force_show", false);
     if (panel->IsEnabled()) panel->SetEnabled(false, false);
   }
-  // 5. The container of the icons, the final list and the two effects.
+  // The container of the icons, the final list and the two effects.
   if (c->gameSettings.loaded) {
     container = root ? root->FindChild("container", true) : nullptr;
     if (container) {
@@ -164,7 +146,7 @@ void cHogPairsState::Enter() {
       loaded = true;
     }
   }
-  // 6. and 7. The pairs, without the found ones; unique pairs always stay.
+  // The pairs, without the found ones; unique pairs always stay.
   pairsFound = 0;
   pairsTotal = 0;
   finalSlotPending = true;
@@ -180,20 +162,14 @@ void cHogPairsState::Enter() {
     if (!unique) ++pairsTotal;
     ++i;
   }
-  // 8.
+  // The final object comes last.
   auto unique = std::find_if(pairs.begin(), pairs.end(),
                              [](const stHogPair& p) { return IsUniqueName(p.name); });
   if (unique != pairs.end()) std::rotate(unique, unique + 1, pairs.end());
   ReportUnjudgeablePairs();
-  // 9.
   flights.reserve(pairs.size());
   allFound = pairsTotal == pairsFound;
-  // 10.
-  if (cMulticlickPenalty* penalty = c->clickPenalty.get()) {
-    penalty->enabled = !allFound && !(c->IsCustomMode() && !c->customMode.hopPenalty);
-    if (!penalty->enabled && penalty->active) penalty->End();
-  }
-  // 11.
+  ApplyHogPenaltySwitch(*c, allFound);
   RefreshPairsPanel();
   if (root && gui && CollapseGameHasGame(root->GetName()))
     c->SendMessage(gui, "$match3_btn_show", false);
@@ -223,38 +199,15 @@ void cHogPairsState::Leave() {
   if (!active) return;
   cGameController* c = Controller();
   cObject* gui = c ? c->GetMainGuiRoot() : nullptr;
-  // 1.
   pauseTimer = 0;
   if (gui) c->SendMessage(gui, "$match3_btn_hide", false);
-  // 2.
   ShowAtOnce(pairsList, false);
   ShowAtOnce(finalList, false);
   ShowAtOnce(inventoryObject, true);
-  cGoalsList& goals = cGoalsList::Instance();
-  if (goals.panel && !goals.goals.empty()) ShowAtOnce(goals.panel, true);
-  // 3.
-  if (gui) {
-    ShowAtOnce(gui->FindChild("tools", true), false);
-    ShowAtOnce(gui->FindChild("clues", true), false);
-    if (cObject* panel = gui->FindChild("panel", true)) {
-      panel->OnEvent(OnMouseLeave, false);
-      if (!panel->IsEnabled()) panel->SetEnabled(true, false);
-    }
-  }
-  // 4.
   flights.clear();
   pairs.clear();
   chosen.clear();
-  // 5.
-  if (c && c->clickPenalty) {
-    c->clickPenalty->enabled = false;
-    if (c->clickPenalty->active) c->clickPenalty->End();
-  }
-  // 6.
-  const int next = gApplication ? gApplication->requestedStateId : kStateNone;
-  if (stopPlayingMusic && next < kStateLoading && next != kStateCustomMinigame && gApplication &&
-      gApplication->musicPlayer)
-    gApplication->musicPlayer->SetPaused(false);
+  GiveHogGuiBack(c, stopPlayingMusic);
   active = false;
 }
 
@@ -318,13 +271,11 @@ bool cHogPairsState::IsUniqueOpen() const {
 void cHogPairsState::Pick(cObject* sender) {
   cGameController* c = Controller();
   if (!sender || !c) return;
-  // 1.
   int i = -1, k = -1;
   for (size_t p = 0; p < pairs.size() && i < 0; ++p) {
     k = pairs[p].IndexOf(sender);
     if (k >= 0) i = int(p);
   }
-  // 2.
   if (i >= 0) {
     if (!IsUniqueName(pairs[size_t(i)].name)) {
       // An object already in the choice is not chosen twice: one object twice would make a
@@ -344,7 +295,6 @@ void cHogPairsState::Pick(cObject* sender) {
       FlyToFinalSlot(sender);
     }
   }
-  // 3.
   if (!allFound) {
     const int r = CheckChosen();
     if (r != -2) ResolveChosen(r, false);
@@ -366,7 +316,7 @@ void cHogPairsState::ResolveChosen(int result, bool quiet) {
   if (!c) return;
   const bool match = result != -1;
   const float fade = c->defaultFadeTime;
-  // 1. A copy: the objects' handlers may call commands that change the choice.
+  // A copy: the objects' handlers may call commands that change the choice.
   const std::vector<stChosenObject> entries = chosen;
   for (const stChosenObject& e : entries) {
     if (e.pair < 0 || size_t(e.pair) >= pairs.size()) continue;
@@ -388,7 +338,6 @@ void cHogPairsState::ResolveChosen(int result, bool quiet) {
     }
   }
   if (!match) {
-    // 2.
     if (quiet) {
       chosen.clear();
       c->AllowInput(true, true, 0);
@@ -399,14 +348,13 @@ void cHogPairsState::ResolveChosen(int result, bool quiet) {
     }
     return;
   }
-  // 3.
   if (quiet) {
     chosen.clear();
     return;
   }
   RefreshPairsPanel();
   ++pairsFound;
-  // 4. The slot icons slide to the middle of the row and stay there for the pause.
+  // The slot icons slide to the middle of the row and stay there for the pause.
   cGraphics* first = silhouettes ? silhouettes->GetGraphics(0) : nullptr;
   cGraphics* last =
       first ? silhouettes->GetGraphics(silhouettes->GetGraphicsCount() - 1) : nullptr;
@@ -437,7 +385,6 @@ void cHogPairsState::RefreshPairsPanel() {
     }
   };
   auto* text = dynamic_cast<GUI::cStaticText*>(info);
-  // 1.
   if (pairsFound == pairsTotal) {
     if (pauseTimer <= 0) allFound = true;
     if ((info && !info->IsVisible()) || (silhouettes && silhouettes->IsVisible())) {
@@ -446,7 +393,6 @@ void cHogPairsState::RefreshPairsPanel() {
     }
   }
   if (!chosen.empty() || allFound) {
-    // 2.
     if (!chosen.empty() && !allFound) showInfo(false);
     if (!silhouettes) return;
     const std::vector<cGraphics*>& slots = silhouettes->GetGraphicsList();
@@ -484,7 +430,6 @@ void cHogPairsState::RefreshPairsPanel() {
     }
     return;
   }
-  // 3.
   showInfo(true);
   if (!text) return;
   char key[256];
@@ -561,16 +506,14 @@ bool cHogPairsState::DontShowHintUnique(enEventType, cObject*) {
 bool cHogPairsState::ShowHint(enEventType event, cObject* sender) {
   cHogPairsState* state = GetHogPairsState();
   cGameController* c = state ? state->Controller() : nullptr;
-  // 1.
   if (!c || !c->hint || !c->hint->IsCharged()) return true;
-  // 2. Over a modal window the common hint answers, and counts against the awards.
+  // Over a modal window the common hint answers, and counts against the awards.
   if (!c->sceneHost.modalStack.empty()) {
     const bool r = cPlayState::ShowHint(event, sender);
     cObject* root = c->GetCurrentLocationRoot();
     if (r && root && !Contains(state->hintedScenes, root)) state->hintedScenes.push_back(root);
     return r;
   }
-  // 3.
   const std::vector<cObject*> candidates = state->CollectHintCandidates();
   if (candidates.empty()) {
     cPlayState::ShowHint(event, sender);
@@ -590,24 +533,20 @@ bool cHogPairsState::ShowHint(enEventType event, cObject* sender) {
 
 void cHogPairsState::Update(float dt) {
   iStateServices& services = StateServices();
-  // 1.
   if (lockDepth > 0) {
     services.UpdateGui(dt);
     services.UpdateController(dt);
     return;
   }
-  // 2.
   services.UpdateGui(dt);
   services.UpdateScene(dt);
   services.UpdateController(dt);
   cGameController* c = Controller();
   if (!loaded || !c) return;
-  // 3.
   UpdateFlights(dt);
   const bool uniqueOpen = IsUniqueOpen();
   const bool landed = AllFlightsDone();
   const float fade = c->defaultFadeTime;
-  // 4.
   if (!c->itemFlights.empty()) {
     ShowFaded(inventoryObject, true, fade);
     ShowFaded(pairsList, false, fade);
@@ -630,7 +569,7 @@ void cHogPairsState::Update(float dt) {
       }
     }
   }
-  // 5. After the pause the same choice is judged again, quietly. A pause that runs out
+  // After the pause the same choice is judged again, quietly. A pause that runs out
   // exactly at 0 gives the input back too: otherwise a match would leave it locked for good.
   if (pauseTimer <= 0) {
     RefreshPairsPanel();
@@ -645,7 +584,6 @@ void cHogPairsState::Update(float dt) {
       c->AllowInput(true, true, 0);
     }
   }
-  // 6.
   if (allFound && !uniqueOpen && pauseTimer <= 0) {
     if (!landed) {
       c->SetFlag("hog_locked", true);
@@ -673,19 +611,8 @@ void cHogPairsState::Complete() {
   allFound = false;
   loaded = false;
   // Nothing is left to find: fast clicks no longer count.
-  if (cMulticlickPenalty* penalty = c->clickPenalty.get()) {
-    penalty->enabled = false;
-    if (penalty->active) penalty->End();
-  }
-  if (!previous || fromCollector) return;
-  auto award = [](const char* name) {
-    if (cAchievementsState* achievements = GetAchievementsState())
-      achievements->AddAwardProgress(name, 1, true);
-  };
-  if (!Contains(hintedScenes, root))
-    for (const char* name : kWithoutHintAwards) award(name);
-  if ((c->IsAdvancedMode() || c->IsExpertMode()) && !Contains(penaltyList, root))
-    for (const char* name : kWithoutMissclickAwards) award(name);
+  ApplyHogPenaltySwitch(*c, true);
+  if (previous && !fromCollector) AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
 }
 
 // ---- flights ----

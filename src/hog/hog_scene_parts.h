@@ -1,0 +1,27 @@
+#pragma once
+// What the hidden-object scenes share around their own lists: showing the panels at once or
+// with a fade, the multiclick penalty's switch, the GUI given back when a scene is left, and
+// the awards of a completed scene. Every pointer is borrowed; null objects are skipped.
+#include <vector>
+
+class cGameController;
+class cObject;
+
+// Shown or hidden when not already so: at once, or with the fade in seconds.
+void ShowAtOnce(cObject* object, bool show);
+void ShowFaded(cObject* object, bool show, float fade);
+
+// Fast clicks count while something is left to find, unless custom mode turned the penalty
+// off; a running penalty ends when counting stops.
+void ApplyHogPenaltySwitch(cGameController& c, bool allFound);
+
+// Leaving a scene: the goals panel (when it has goals), `tools` and `clues` hidden, the GUI
+// `panel` told the pointer left and enabled again, the penalty off, and the music resumed
+// when the scene paused it and the next state plays on.
+void GiveHogGuiBack(cGameController* c, bool musicPaused);
+
+// A completed scene's awards: without a hint unless root is among hinted; in advanced or
+// expert mode, without a miss-click unless root is among the penalty list.
+void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,
+                                const std::vector<cObject*>& hinted,
+                                const std::vector<cObject*>& penalties);
