@@ -532,15 +532,7 @@ bool cHogPairsState::ShowHint(enEventType event, cObject* sender) {
 // ---- the frame ----
 
 void cHogPairsState::Update(float dt) {
-  iStateServices& services = StateServices();
-  if (lockDepth > 0) {
-    services.UpdateGui(dt);
-    services.UpdateController(dt);
-    return;
-  }
-  services.UpdateGui(dt);
-  services.UpdateScene(dt);
-  services.UpdateController(dt);
+  if (!RunHogControllerSteps(lockDepth, dt)) return;
   cGameController* c = Controller();
   if (!loaded || !c) return;
   UpdateFlights(dt);

@@ -10,6 +10,7 @@
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
+#include "states/state_services.h"
 
 namespace {
 
@@ -37,6 +38,18 @@ void ShowAtOnce(cObject* object, bool show) {
 
 void ShowFaded(cObject* object, bool show, float fade) {
   if (object && object->IsVisible() != show) object->SetVisible(show, fade, false);
+}
+
+bool RunHogControllerSteps(int lockDepth, float dt) {
+  iStateServices& services = StateServices();
+  services.UpdateGui(dt);
+  if (lockDepth > 0) {
+    services.UpdateController(dt);
+    return false;
+  }
+  services.UpdateScene(dt);
+  services.UpdateController(dt);
+  return true;
 }
 
 void ApplyHogPenaltySwitch(cGameController& c, bool allFound) {

@@ -11,6 +11,10 @@ class cObject;
 void ShowAtOnce(cObject* object, bool show);
 void ShowFaded(cObject* object, bool show, float fade);
 
+// The controller's steps of a scene's frame: GUI, scene and logic. While the state is paused
+// (lockDepth above 0) the scene stands still and false is returned: nothing more should run.
+bool RunHogControllerSteps(int lockDepth, float dt);
+
 // Fast clicks count while something is left to find, unless custom mode turned the penalty
 // off; a running penalty ends when counting stops.
 void ApplyHogPenaltySwitch(cGameController& c, bool allFound);

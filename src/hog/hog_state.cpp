@@ -603,15 +603,7 @@ bool cHogState::ShowHint(enEventType event, cObject* sender) {
 // ---- the frame ----
 
 void cHogState::Update(float dt) {
-  iStateServices& services = StateServices();
-  if (lockDepth > 0) {
-    services.UpdateGui(dt);
-    services.UpdateController(dt);
-    return;
-  }
-  services.UpdateGui(dt);
-  services.UpdateScene(dt);
-  services.UpdateController(dt);
+  if (!RunHogControllerSteps(lockDepth, dt)) return;
   UpdateStrokes(dt);
   UpdateFlights(dt);
   cGameController* c = Controller();
