@@ -239,14 +239,28 @@ TEST_F(HogPairsTest, TheInfoTextCountsThePairsLeftAndTheSlotsShowTheIcons) {
   EXPECT_FALSE(Gui("silhouets")->IsVisible());
 }
 
-// An object chosen twice (a script calling PickObject again) is one choice, not a match.
-TEST_F(HogPairsTest, AnObjectIsChosenOnce) {
+// An object chosen twice (a script calling PickObject again) is one choice, not a match; a
+// pair without an icon leaves its slot as it was.
+TEST_F(HogPairsTest, AnObjectIsChosenOnceAndWithoutIconItsSlotStays) {
   cHogPairsState* hog = Enter(ThreePairs());
-  hog->Pick(Find("cup_a"));
-  hog->Pick(Find("cup_a"));
+  hog->Pick(Find("vase_a"));
+  hog->Pick(Find("vase_a"));
   EXPECT_EQ(hog->chosen.size(), 1u);
+  Frames(1, 0.05f);
   EXPECT_EQ(hog->pairsFound, 0);
-  EXPECT_FALSE(Find("cup_a")->IsPicked());
+  EXPECT_FALSE(Find("vase_a")->IsPicked());
+  EXPECT_EQ(Slot(0)->GetSource(), "");
+  EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+// A save made while another state runs leaves that state's input alone.
+TEST_F(HogPairsTest, ASaveOutsideTheSceneKeepsTheInputAsItIs) {
+  cHogPairsState* hog = Enter(ThreePairs());
+  SwitchTo(kStatePlay);
+  controller->AllowInput(false, false, 0);
+  cPropertyBag bag;
+  hog->SaveState(bag);
+  EXPECT_FALSE(controller->IsInputAllowed());
 }
 
 // The three pairs in turn; the final object cannot be taken before, its list replaces the
