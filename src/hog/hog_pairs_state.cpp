@@ -589,17 +589,7 @@ void cHogPairsState::Complete() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
-  if (fromCollector) {
-    ShowAtOnce(c->GetActiveRoot(), false);
-    if (gApplication) gApplication->PopState();
-  } else {
-    if (root) c->SetFlag("complete_" + root->GetName(), true);
-    c->AllowInput(true, true, 0);
-    if (cObject* gui = c->GetMainGuiRoot()) c->SendMessage(gui, "$match3_btn_hide", false);
-    if (root) root->OnEvent(OnComplete, false);
-  }
-  c->SetFlag("hog_locked", false);
+  const bool fromCollector = EndHogScene(*c, false);
   allFound = false;
   loaded = false;
   // Nothing is left to find: fast clicks no longer count.

@@ -10,6 +10,7 @@
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
+#include "states/game_state.h"
 #include "states/state_services.h"
 
 namespace {
@@ -78,6 +79,24 @@ void GiveHogGuiBack(cGameController* c, bool musicPaused) {
   if (musicPaused && next < kStateLoading && next != kStateCustomMinigame && gApplication &&
       gApplication->musicPlayer)
     gApplication->musicPlayer->SetPaused(false);
+}
+
+bool EndHogScene(cGameController& c, bool inputForCollector) {
+  cObject* root = c.GetCurrentLocationRoot();
+  const cGameState* previous = GetPreviousGameState();
+  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
+  if (fromCollector) {
+    ShowAtOnce(c.GetActiveRoot(), false);
+    if (inputForCollector) c.AllowInput(true, true, 0);
+    if (gApplication) gApplication->PopState();
+  } else {
+    if (root) c.SetFlag("complete_" + root->GetName(), true);
+    c.AllowInput(true, true, 0);
+    if (cObject* gui = c.GetMainGuiRoot()) c.SendMessage(gui, "$match3_btn_hide", false);
+    if (root) root->OnEvent(OnComplete, false);
+  }
+  c.SetFlag("hog_locked", false);
+  return fromCollector;
 }
 
 void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,

@@ -24,6 +24,12 @@ void ApplyHogPenaltySwitch(cGameController& c, bool allFound);
 // when the scene paused it and the next state plays on.
 void GiveHogGuiBack(cGameController* c, bool musicPaused);
 
+// A completed scene ends: entered from the hidden-object collector it hides the active root
+// and goes back there (giving the input back when asked); otherwise it raises "complete_" +
+// the location root's name, gives the input back, withdraws the match-three offer and fires
+// OnComplete on the root. Either way "hog_locked" comes down. True for the collector's way.
+bool EndHogScene(cGameController& c, bool inputForCollector);
+
 // A completed scene's awards: without a hint unless root is among hinted; in advanced or
 // expert mode, without a miss-click unless root is among the penalty list.
 void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,

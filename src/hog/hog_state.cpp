@@ -642,19 +642,8 @@ void cHogState::Complete() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
-  if (fromCollector) {
-    if (cObject* activeRoot = c->GetActiveRoot()) ShowAtOnce(activeRoot, false);
-    // The last pick took the input away; the collector must get it back.
-    c->AllowInput(true, true, 0);
-    if (gApplication) gApplication->PopState();
-  } else {
-    if (root) c->SetFlag("complete_" + root->GetName(), true);
-    c->AllowInput(true, true, 0);
-    if (cObject* gui = c->GetMainGuiRoot()) c->SendMessage(gui, "$match3_btn_hide", false);
-    if (root) root->OnEvent(OnComplete, false);
-  }
-  c->SetFlag("hog_locked", false);
+  // The last pick took the input away; the collector must get it back.
+  const bool fromCollector = EndHogScene(*c, true);
   allFound = false;
   if (!awardsEnabled || !previous || fromCollector) return;
   AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
