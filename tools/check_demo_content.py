@@ -54,6 +54,8 @@ HopsPenaltyTimeChange GetItemFromInventory ScrollInventoryLeft ScrollInventoryRi
     # the main menu's extras and the credits
     "NextConceptArt", "PrevConceptArt", "NextWallpaper", "PrevWallpaper", "SetWallpaper",
     "SaveMusic", "MouseClick"}
+# the hidden-object scene of pairs
+COMMANDS |= {"ShowHintUnique", "DontShowHintUnique"}
 # the crossed-chains and mills mini-games
 COMMANDS |= {"MouseDown", "MouseUp", "ClickOnReset", "ClickOnCircle", "MouseEnter", "MouseLeave",
              "ResetMG", "EndTransform"}

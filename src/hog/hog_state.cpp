@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "game/game_controller.h"
+#include "hog/hog_scene_parts.h"
 #include "media/music_player.h"
 #include "panels/goals_list.h"
 #include "panels/hint.h"
@@ -35,12 +36,6 @@ constexpr uint32_t kFastPickMaxMs = 2000;
 
 const char* const kFastPickAwards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
                                        "award_ho_fast_picking_3", "award_ho_fast_picking_4"};
-const char* const kWithoutHintAwards[] = {"award_ho_without_hint_1", "award_ho_without_hint_2",
-                                          "award_ho_without_hint_3", "award_ho_without_hint_4",
-                                          "award_ho_without_hint_5"};
-const char* const kWithoutMissclickAwards[] = {
-    "award_ho_without_missclick", "award_ho_without_missclick_2",
-    "award_ho_without_missclick_3", "award_ho_without_missclick_4"};
 
 void AddAward(const char* award) {
   if (cAchievementsState* achievements = GetAchievementsState())
@@ -49,14 +44,6 @@ void AddAward(const char* award) {
 
 bool Contains(const std::vector<cObject*>& list, const cObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
-}
-
-void ShowAtOnce(cObject* object, bool show) {
-  if (object && object->IsVisible() != show) object->SetVisible(show, 0, false);
-}
-
-void ShowFaded(cObject* object, bool show, float fade) {
-  if (object && object->IsVisible() != show) object->SetVisible(show, fade, false);
 }
 
 // Whether the object's own click handler calls a state command (as PickObject is stored).
@@ -253,11 +240,7 @@ void cHogState::OfferMatchThree() {
 }
 
 void cHogState::ApplyPenaltySwitch() {
-  cGameController* c = Controller();
-  cMulticlickPenalty* penalty = c ? c->clickPenalty.get() : nullptr;
-  if (!penalty) return;
-  penalty->enabled = !allFound && (!c->IsCustomMode() || c->customMode.hopPenalty);
-  if (!penalty->enabled && penalty->active) penalty->End();
+  if (cGameController* c = Controller()) ApplyHogPenaltySwitch(*c, allFound);
 }
 
 void cHogState::Leave() {
@@ -267,16 +250,6 @@ void cHogState::Leave() {
   if (gui) c->SendMessage(gui, "$match3_btn_hide", false);
   ShowAtOnce(listPanel, false);
   ShowAtOnce(inventoryPanel, true);
-  cGoalsList& goals = cGoalsList::Instance();
-  if (goals.panel && !goals.goals.empty()) ShowAtOnce(goals.panel, true);
-  if (gui) {
-    ShowAtOnce(gui->FindChild("tools", true), false);
-    ShowAtOnce(gui->FindChild("clues", true), false);
-    if (cObject* panel = gui->FindChild("panel", true)) {
-      panel->OnEvent(OnMouseLeave, false);
-      if (!panel->IsEnabled()) panel->SetEnabled(true, false);
-    }
-  }
   // The glows of flights still in the air go with them.
   for (stHogFlight& flight : flights)
     if (flight.glow && flight.glow->IsVisible()) flight.glow->SetVisible(false, 0);
@@ -285,14 +258,7 @@ void cHogState::Leave() {
   strokes.clear();
   queue.clear();
   PutHeldToolBack();
-  if (c && c->clickPenalty) {
-    c->clickPenalty->enabled = false;
-    if (c->clickPenalty->active) c->clickPenalty->End();
-  }
-  const int next = gApplication ? gApplication->requestedStateId : kStateNone;
-  if (stopPlayingMusic && next < kStateLoading && next != kStateCustomMinigame && gApplication &&
-      gApplication->musicPlayer)
-    gApplication->musicPlayer->SetPaused(false);
+  GiveHogGuiBack(c, stopPlayingMusic);
   active = false;
 }
 
@@ -633,15 +599,7 @@ bool cHogState::ShowHint(enEventType event, cObject* sender) {
 // ---- the frame ----
 
 void cHogState::Update(float dt) {
-  iStateServices& services = StateServices();
-  if (lockDepth > 0) {
-    services.UpdateGui(dt);
-    services.UpdateController(dt);
-    return;
-  }
-  services.UpdateGui(dt);
-  services.UpdateScene(dt);
-  services.UpdateController(dt);
+  if (!RunHogControllerSteps(lockDepth, dt)) return;
   UpdateStrokes(dt);
   UpdateFlights(dt);
   cGameController* c = Controller();
@@ -680,25 +638,11 @@ void cHogState::Complete() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
-  if (fromCollector) {
-    if (cObject* activeRoot = c->GetActiveRoot()) ShowAtOnce(activeRoot, false);
-    // The last pick took the input away; the collector must get it back.
-    c->AllowInput(true, true, 0);
-    if (gApplication) gApplication->PopState();
-  } else {
-    if (root) c->SetFlag("complete_" + root->GetName(), true);
-    c->AllowInput(true, true, 0);
-    if (cObject* gui = c->GetMainGuiRoot()) c->SendMessage(gui, "$match3_btn_hide", false);
-    if (root) root->OnEvent(OnComplete, false);
-  }
-  c->SetFlag("hog_locked", false);
+  // The last pick took the input away; the collector must get it back.
+  const bool fromCollector = EndHogScene(*c, true);
   allFound = false;
   if (!awardsEnabled || !previous || fromCollector) return;
-  if (!Contains(hintedScenes, root))
-    for (const char* award : kWithoutHintAwards) AddAward(award);
-  if ((c->IsAdvancedMode() || c->IsExpertMode()) && !Contains(penaltyList, root))
-    for (const char* award : kWithoutMissclickAwards) AddAward(award);
+  AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
 }
 
 void cHogState::OnEvent(enEventType event, cObject* object) {

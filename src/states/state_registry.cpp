@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "hog/hog_pairs_state.h"
 #include "hog/hog_state.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
@@ -96,7 +97,7 @@ const tGameStateFactory kMainFactories[] = {
     Make<cPlayState>,
     Make<cHogState>,
     MakePlain<kStateHogByForm>,
-    MakePlain<kStateHogPairs>,
+    Make<cHogPairsState>,
     Make<cAchievementsState>,
     Make<cCollectionsState>,
     Make<cMainMenuState>,

@@ -1,0 +1,109 @@
+#include "hog/hog_scene_parts.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "media/music_player.h"
+#include "panels/goals_list.h"
+#include "panels/multiclick_penalty.h"
+#include "scene/event.h"
+#include "scene/object.h"
+#include "states/achievements_state.h"
+#include "states/game_state.h"
+#include "states/state_services.h"
+
+namespace {
+
+const char* const kWithoutHintAwards[] = {"award_ho_without_hint_1", "award_ho_without_hint_2",
+                                          "award_ho_without_hint_3", "award_ho_without_hint_4",
+                                          "award_ho_without_hint_5"};
+const char* const kWithoutMissclickAwards[] = {
+    "award_ho_without_missclick", "award_ho_without_missclick_2",
+    "award_ho_without_missclick_3", "award_ho_without_missclick_4"};
+
+void AddAward(const char* award) {
+  if (cAchievementsState* achievements = GetAchievementsState())
+    achievements->AddAwardProgress(award, 1, true);
+}
+
+bool Contains(const std::vector<cObject*>& list, const cObject* object) {
+  return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+}  // namespace
+
+void ShowAtOnce(cObject* object, bool show) {
+  if (object && object->IsVisible() != show) object->SetVisible(show, 0, false);
+}
+
+void ShowFaded(cObject* object, bool show, float fade) {
+  if (object && object->IsVisible() != show) object->SetVisible(show, fade, false);
+}
+
+bool RunHogControllerSteps(int lockDepth, float dt) {
+  iStateServices& services = StateServices();
+  services.UpdateGui(dt);
+  if (lockDepth > 0) {
+    services.UpdateController(dt);
+    return false;
+  }
+  services.UpdateScene(dt);
+  services.UpdateController(dt);
+  return true;
+}
+
+void ApplyHogPenaltySwitch(cGameController& c, bool allFound) {
+  cMulticlickPenalty* penalty = c.clickPenalty.get();
+  if (!penalty) return;
+  penalty->enabled = !allFound && (!c.IsCustomMode() || c.customMode.hopPenalty);
+  if (!penalty->enabled && penalty->active) penalty->End();
+}
+
+void GiveHogGuiBack(cGameController* c, bool musicPaused) {
+  cGoalsList& goals = cGoalsList::Instance();
+  if (goals.panel && !goals.goals.empty()) ShowAtOnce(goals.panel, true);
+  if (cObject* gui = c ? c->GetMainGuiRoot() : nullptr) {
+    ShowAtOnce(gui->FindChild("tools", true), false);
+    ShowAtOnce(gui->FindChild("clues", true), false);
+    if (cObject* panel = gui->FindChild("panel", true)) {
+      panel->OnEvent(OnMouseLeave, false);
+      if (!panel->IsEnabled()) panel->SetEnabled(true, false);
+    }
+  }
+  if (c && c->clickPenalty) {
+    c->clickPenalty->enabled = false;
+    if (c->clickPenalty->active) c->clickPenalty->End();
+  }
+  const int next = gApplication ? gApplication->requestedStateId : kStateNone;
+  if (musicPaused && next < kStateLoading && next != kStateCustomMinigame && gApplication &&
+      gApplication->musicPlayer)
+    gApplication->musicPlayer->SetPaused(false);
+}
+
+bool EndHogScene(cGameController& c, bool inputForCollector) {
+  cObject* root = c.GetCurrentLocationRoot();
+  const cGameState* previous = GetPreviousGameState();
+  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
+  if (fromCollector) {
+    ShowAtOnce(c.GetActiveRoot(), false);
+    if (inputForCollector) c.AllowInput(true, true, 0);
+    if (gApplication) gApplication->PopState();
+  } else {
+    if (root) c.SetFlag("complete_" + root->GetName(), true);
+    c.AllowInput(true, true, 0);
+    if (cObject* gui = c.GetMainGuiRoot()) c.SendMessage(gui, "$match3_btn_hide", false);
+    if (root) root->OnEvent(OnComplete, false);
+  }
+  c.SetFlag("hog_locked", false);
+  return fromCollector;
+}
+
+void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,
+                                const std::vector<cObject*>& hinted,
+                                const std::vector<cObject*>& penalties) {
+  if (!Contains(hinted, root))
+    for (const char* award : kWithoutHintAwards) AddAward(award);
+  if ((c.IsAdvancedMode() || c.IsExpertMode()) && !Contains(penalties, root))
+    for (const char* award : kWithoutMissclickAwards) AddAward(award);
+}
