@@ -13,7 +13,9 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/clocks/minigame_clocks.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
+#include "minigames/dots/minigame_dots.h"
 #include "minigames/mills/minigame_mills.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "minigames/match3_swap/match3_swap_state.h"
@@ -117,7 +119,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigamePainting>,
     Make<cMinigameErasing>,
     MakeMinigame<kStateMinigameBeam>,
-    MakeMinigame<kStateMinigameClocks>,
+    Make<cMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
     Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
@@ -130,7 +132,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,
     Make<cMinigameRopes>,
-    MakeMinigame<kStateMinigameDots>,
+    Make<cMinigameDots>,
 };
 
 const char* GetGameStateName(int id) { return IsValidStateId(id) ? kStateNames[id] : ""; }
