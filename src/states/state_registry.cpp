@@ -16,7 +16,9 @@
 #include "minigames/base/minigame_state.h"
 #include "minigames/coat_of_arms/minigame_books.h"
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
+#include "minigames/clocks/minigame_clocks.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
+#include "minigames/dots/minigame_dots.h"
 #include "minigames/mills/minigame_mills.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "minigames/match3_swap/match3_swap_state.h"
@@ -120,7 +122,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigamePainting>,
     Make<cMinigameErasing>,
     MakeMinigame<kStateMinigameBeam>,
-    MakeMinigame<kStateMinigameClocks>,
+    Make<cMinigameClocks>,
     MakeMinigame<kStateMinigameDumbbells>,
     Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
@@ -133,7 +135,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,
     Make<cMinigameRopes>,
-    MakeMinigame<kStateMinigameDots>,
+    Make<cMinigameDots>,
 };
 
 const char* GetGameStateName(int id) { return IsValidStateId(id) ? kStateNames[id] : ""; }

@@ -1,0 +1,86 @@
+"""dots_clocks  the clock room off the gallery's eleventh alcove: the clock works' cases turned
+and the ball sent off, a quit while it rolls and a restart that rolls it on to the last case;
+then the dots yard's prisoner walled in with fixed clicks; the save holds both completions."""
+import time
+
+DOOR = (670, 405)                     # the gallery's alcove 11: the clock room
+DOTS_DOOR = (310, 390)                # the clock room's doors
+CLOCKS_DOOR = (714, 390)
+# Clock works: the up arrows of cases 1 to 3 and the last case.
+UP = [(402, 170), (602, 170), (802, 170)]
+LAST_CASE = (802, 350)
+# Dots yard: the cells, 50 apart from (287, 110), every odd column half a cell higher; the
+# clicks that wall the prisoner in (it starts on cell 40; 38, 49 and 57 are blocked).
+TRAP = [65, 55, 47, 66, 39]
+
+
+def cell(index):
+    column, row = divmod(index, 9)
+    return (287 + 50 * column + 30, 110 + 52 * row - (26 if column % 2 else 0) + 26)
+
+
+def clocks_turn_and_send(s):
+    """In the clock room: into the clock works; each turning case one step up (the solution
+    pipes), then the last case clicked: the ball starts rolling."""
+    s.click(*CLOCKS_DOOR)
+    s.step("clocks-start")
+    for arrow in UP:
+        s.click(*arrow)
+    s.step("clocks-turned")
+    s.click(*LAST_CASE)
+
+
+def dots_trap(s):
+    """In the clock room: into the dots yard; five cells blocked, one hop of the prisoner
+    after each; walled in, back in the clock room."""
+    s.click_until("dots-start", *DOTS_DOOR)
+    for index in TRAP:
+        s.click(*cell(index))
+        time.sleep(0.4)               # the hop (0.3 s) ends before the next click
+    s.step("clock-room-both")
+
+
+def run(s, pd):
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    pd.walk_to_gallery(s)
+    s.click(*DOOR)
+    s.step("clock-room")
+    clocks_turn_and_send(s)
+    time.sleep(1.0)                   # a few of the ball's fifteen segments (0.4 s each)
+    s.quit()
+    # Restarted: the cases as they were turned, the ball rolls on from where it was saved.
+    s.start_to_menu()
+    s.click(508, 427)                 # Play
+    s.step("clocks-resumed")
+    if s.args.refresh:
+        time.sleep(8)                 # the rest of the way, the completion, back in the hub
+    s.step("clock-room-clocks", timeout=30)
+    dots_trap(s)
+    s.quit()                          # in the hub: the dots yard is never saved
+    if s.args.refresh:
+        return
+    flags = s.saved()["flags"]
+    for state in ("minigame_clocks", "minigame_dots"):
+        if state + "_complete" not in flags:
+            raise pd.GameError(f"flag {state}_complete missing from the save: {sorted(flags)}")
+    got = s.section("minigame_clocks", "complete:bool")
+    if got.get("complete") != "1":
+        raise pd.GameError(f"minigame_clocks: complete is {got.get('complete')}, expected 1")
+
+
+def register(pd):
+    hub = pd.Region(190, 210, 644, 360)           # the clock room's two doors and their lamps
+    # The clock works' cases and arrows, below where the award pop-ups show.
+    cases = pd.Region(100, 156, 800, 400)
+    # While the ball rolls over the cases it may differ in its own 24 x 24 pixels.
+    rolling = pd.Region(100, 156, 800, 400, allowed=0.01)
+    field = pd.Region(330, 160, 380, 380)         # the dots yard's field
+    pd.CHECKS["clock-room"] = [(hub, pd.ref("dots_clocks_hub"))]
+    pd.CHECKS["clocks-start"] = [(cases, pd.ref("dots_clocks_cases_start"))]
+    pd.CHECKS["clocks-turned"] = [(cases, pd.ref("dots_clocks_cases_turned"))]
+    pd.CHECKS["clocks-resumed"] = [(rolling, pd.ref("dots_clocks_cases_resumed"))]
+    pd.CHECKS["clock-room-clocks"] = [(hub, pd.ref("dots_clocks_hub_clocks"))]
+    pd.CHECKS["dots-start"] = [(field, pd.ref("dots_clocks_field_start"))]
+    pd.CHECKS["clock-room-both"] = [(hub, pd.ref("dots_clocks_hub_both"))]
+    pd.SCENARIOS["dots_clocks"] = lambda s: run(s, pd)
