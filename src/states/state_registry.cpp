@@ -13,6 +13,9 @@
 #include "states/game_state.h"
 #include "states/loading_state.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/beam/minigame_beam.h"
+#include "minigames/dumbbells/minigame_dumbbells.h"
+#include "minigames/ship/minigame_ship.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 #include "minigames/mills/minigame_mills.h"
 #include "minigames/match3_collapse/match3_collapse.h"
@@ -116,16 +119,16 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     MakeMinigame<kStateMinigameCoatOfArms>,
     Make<cMinigamePainting>,
     Make<cMinigameErasing>,
-    MakeMinigame<kStateMinigameBeam>,
+    Make<cMinigameBeam>,
     MakeMinigame<kStateMinigameClocks>,
-    MakeMinigame<kStateMinigameDumbbells>,
+    Make<cMinigameDumbbells>,
     Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
     MakeMinigame<kStateMinigameBooks>,
     Make<cMinigameWires>,
     Make<cMinigameStoneFlap>,
     Make<cMinigamePipes>,
-    MakeMinigame<kStateMinigameShip>,
+    Make<cMinigameShip>,
     MakeMinigame<kStateMinigameTowertop>,
     Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,
