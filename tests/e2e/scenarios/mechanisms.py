@@ -5,10 +5,10 @@ completion, and the beam's section its three keys."""
 import time
 
 DOORS = {"dumbbells": (176, 553), "ship": (240, 553), "beam": (304, 553)}
-# Weights room: sinker n stands centred over its slot (40 + 96 (n - 1), 640); the shelves' tops.
-SINKER = lambda n: (75 + 96 * (n - 1), 615)
+# Weights room: sinker n stands centred over its slot (130 + 84 (n - 1), 560); the shelves' tops.
+SINKER = lambda n: (165 + 84 * (n - 1), 540)
 SHELF = {1: (529, 130), 2: (694, 129), 3: (872, 129)}
-CRANK = (125, 495)
+CRANK = (105, 445)
 # Ship room: the direction buttons, Sail and Start again.
 SHIP_BUTTON = {"N": (880, 260), "W": (840, 330), "E": (920, 330), "S": (880, 400)}
 SAIL, SHIP_RESET = (930, 495), (930, 565)
@@ -49,6 +49,8 @@ def ship_crash_then_sail(s):
     ship_route(s, RIGHT_ROUTE)
     s.step("ship-route")
     s.click(*SAIL)
+    if s.args.refresh:
+        time.sleep(4)                 # the voyage (3.6 s) before the gallery's settle time
     s.step("gallery-thirteenth")
 
 
@@ -91,8 +93,8 @@ def run(s, pd):
 
 def register(pd):
     shelves = pd.Region(440, 90, 520, 140)         # the three shelves with their sinkers
-    rack = pd.Region(20, 560, 880, 110)            # the rack of sinkers
-    sea = pd.Region(180, 125, 600, 450)            # the sea with the ship
+    rack = pd.Region(110, 500, 790, 92)            # the rack of sinkers
+    sea = pd.Region(180, 160, 600, 415)            # the sea below the award pop-ups' reach
     route = pd.Region(850, 150, 154, 50)           # the route's box
     beam = pd.Region(180, 330, 660, 320)           # the plate and the balls at rest
     alcove = pd.Region(140, 488, 200, 130)         # the gallery's thirteenth alcove
