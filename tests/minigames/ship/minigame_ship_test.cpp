@@ -227,3 +227,29 @@ TEST_F(MinigameShipBareTest, WithoutItsSettingsNodeTheGameHasNoGridAndDoesNothin
 }
 
 }  // namespace
+
+namespace {
+
+// A sea whose content marks no start cell.
+class MinigameShipNoStartTest : public MinigameShipTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    StartGame("minigames/ship_without_start.xml");
+    SetLocation(kSeaRoom);
+  }
+};
+
+TEST_F(MinigameShipNoStartTest, WithoutAStartCellTheShipStartsInTheCorner) {
+  cMinigameShip* game = Enter();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->startX, 0);
+  EXPECT_EQ(game->startY, 0);
+  EXPECT_FLOAT_EQ(Object("ship")->GetPosition().x, 5);
+  game->path = "EE";
+  const stShipVoyage v = game->PlanVoyage();
+  EXPECT_TRUE(v.completed);
+  EXPECT_EQ(Keys(v.position), "5,5@0 105,5@0.4 205,5@0.8");
+}
+
+}  // namespace
