@@ -15,10 +15,10 @@ ALCOVE = (140, 488, 200, 130)
 DOORS = [("dumbbells", "Weights", (120, 100, 70)), ("ship", "Ship", (60, 110, 160)),
          ("beam", "Beam", (150, 90, 60))]
 
-# Dumbbells: nine sinkers in a rack of slots along y 620; shelves are 130 wide, centred.
+# Dumbbells: nine sinkers in a rack of slots along y 560; shelves are 130 wide, centred.
 SINKER_W, SINKER_H = 50, 60
 SLOT_W, SLOT_H = 70, 16
-SLOTS = {n: (40 + (n - 1) * 96, 640) for n in range(1, 10)}
+SLOTS = {n: (130 + (n - 1) * 84, 560) for n in range(1, 10)}
 SHELF_W, SHELF_H = 130, 14
 
 # Ship: 6 x 5 cells of 100 x 90; cell (x, y) is centred at OFFSET + (x * 100, y * 90).
@@ -91,7 +91,7 @@ def dumbbells():
     bg = room_background("The weights: 5, 8 and 4 make the wheels turn", (64, 56, 50), (34, 30, 28))
     d = ImageDraw.Draw(bg)
     # the rack's board and the shelves' posts
-    d.rectangle([20, 656, 900, 672], fill=(90, 64, 40, 255))
+    d.rectangle([110, 576, 900, 590], fill=(90, 64, 40, 255))
     for x in (529, 694, 872):
         d.rectangle([x - 4, 136, x + 4, 240], fill=(70, 60, 56, 255))
     save_jpg(bg, f"{base}/bg.jpg")
