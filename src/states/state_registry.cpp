@@ -17,6 +17,9 @@
 #include "minigames/coat_of_arms/minigame_books.h"
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "minigames/clocks/minigame_clocks.h"
+#include "minigames/beam/minigame_beam.h"
+#include "minigames/dumbbells/minigame_dumbbells.h"
+#include "minigames/ship/minigame_ship.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 #include "minigames/dots/minigame_dots.h"
 #include "minigames/mills/minigame_mills.h"
@@ -121,16 +124,16 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigameCoatOfArms>,
     Make<cMinigamePainting>,
     Make<cMinigameErasing>,
-    MakeMinigame<kStateMinigameBeam>,
+    Make<cMinigameBeam>,
     Make<cMinigameClocks>,
-    MakeMinigame<kStateMinigameDumbbells>,
+    Make<cMinigameDumbbells>,
     Make<cMinigameMatch3Swap>,
     Make<cMinigameMills>,
     Make<cMinigameBooks>,
     Make<cMinigameWires>,
     Make<cMinigameStoneFlap>,
     Make<cMinigamePipes>,
-    MakeMinigame<kStateMinigameShip>,
+    Make<cMinigameShip>,
     MakeMinigame<kStateMinigameTowertop>,
     Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,

@@ -1,0 +1,141 @@
+#include "minigames/beam/minigame_beam.h"
+
+#include <cmath>
+
+#include "app/property_bag.h"
+#include "game/game_controller.h"
+#include "scene/event.h"
+#include "scene/object.h"
+#include "states/state_registry.h"
+#include "xml/xml_helpers.h"
+
+namespace {
+
+void Fail(cObject* object) {
+  if (object) object->OnEvent(OnFail, false);
+}
+void Succeed(cObject* object) {
+  if (object) object->OnEvent(OnSuccess, false);
+}
+
+}  // namespace
+
+cMinigameBeam::cMinigameBeam() : cMinigameState(kStateMinigameBeam) {
+  BindCommand("MouseDown", &cMinigameBeam::MouseDown);
+}
+
+void cMinigameBeam::Enter() {
+  if (active) return;
+  cMinigameState::Enter();
+  if (loaded) return;
+  cGameController* c = GetController();
+  // Without the settings document or its node the defaults stand; the objects are still
+  // looked up.
+  TiXmlNode* node =
+      c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str()) : nullptr;
+  if (node) {
+    XmlGetInt(node, "beam_center_radius", beam_center_radius);
+    XmlGetString(node, "flag_name", flag_name);
+  }
+  cObject* root = c ? c->GetActiveRoot() : nullptr;
+  auto find = [root](const char* name) { return root ? root->FindChild(name, true) : nullptr; };
+  ball1 = find("ball_1");
+  ball2 = find("ball_2");
+  ball3 = find("ball_3");
+  plate = find("plate");
+  clicker = find("clicker_to_go");
+  if (!restored) {
+    if (c) c->ModifyIntVar(flag_name, 0, kVarSet);
+    ball2Started = ball3Started = false;
+  }
+  loaded = true;
+}
+
+bool cMinigameBeam::IsNearPlate(const cObject* ball) const {
+  if (!ball || !plate) return false;
+  const float dx = ball->GetPosition().x - plate->GetPosition().x;
+  const float dy = ball->GetPosition().y - plate->GetPosition().y;
+  return float(beam_center_radius) >= std::sqrt(dx * dx + dy * dy);
+}
+
+int cMinigameBeam::Moves() const {
+  cGameController* c = GetController();
+  return c ? c->GetIntVar(flag_name) : 0;
+}
+
+bool cMinigameBeam::MouseDown(enEventType, cObject* sender) {
+  if (!sender || sender != clicker) return true;
+  if (Moves() == 2) PhaseTwo();
+  if (Moves() == 1) PhaseOne();
+  if (Moves() == 0) PhaseZero();
+  return true;
+}
+
+void cMinigameBeam::PhaseTwo() {
+  if (!IsNearPlate(ball1) || (ball2Started && !IsNearPlate(ball2)) ||
+      (ball3Started && !IsNearPlate(ball3))) {
+    ball2Started = ball3Started = false;
+    Fail(ball1);
+    Fail(ball2);
+    Fail(ball3);
+    Fail(clicker);
+    return;
+  }
+  if (IsNearPlate(ball3)) {
+    Fail(ball3);
+    Succeed(clicker);
+    ball3Started = false;
+  }
+  if (IsNearPlate(ball2) && !IsNearPlate(ball3) && !ball3Started) {
+    Fail(ball2);
+    Succeed(ball3);
+    ball3Started = true;
+    ball2Started = false;
+  }
+  if (IsNearPlate(ball1) && !IsNearPlate(ball2) && !ball2Started) {
+    Fail(ball1);
+    Succeed(ball2);
+    ball2Started = true;
+  }
+}
+
+void cMinigameBeam::PhaseOne() {
+  if (!IsNearPlate(ball1) || (ball2Started && !IsNearPlate(ball2))) {
+    ball2Started = false;
+    Fail(ball1);
+    Fail(ball2);
+    Fail(clicker);
+    return;
+  }
+  if (IsNearPlate(ball2)) {
+    Fail(ball2);
+    Succeed(clicker);
+    ball2Started = false;
+  }
+  if (IsNearPlate(ball1) && !IsNearPlate(ball2) && !ball2Started) {
+    Fail(ball1);
+    Succeed(ball2);
+    ball2Started = true;
+  }
+}
+
+void cMinigameBeam::PhaseZero() {
+  if (IsNearPlate(ball1)) {
+    Fail(ball1);
+    Succeed(clicker);
+  }
+}
+
+void cMinigameBeam::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  bag.SetBool("mg_13_beam_saved", true);
+  bag.SetBool("mg_13_beam_ball_2_started", ball2Started);
+  bag.SetBool("mg_13_beam_ball_3_started", ball3Started);
+}
+
+void cMinigameBeam::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  bag.GetBool("mg_13_beam_saved", restored);
+  bag.GetBool("mg_13_beam_ball_2_started", ball2Started);
+  bag.GetBool("mg_13_beam_ball_3_started", ball3Started);
+}

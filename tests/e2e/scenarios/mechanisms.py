@@ -1,0 +1,108 @@
+"""mechanisms  the three mechanism rooms of the gallery's thirteenth alcove: the weights 5, 8 and
+4 laid on the shelves and the crank turned; a route into a rock, then the right route sailed to
+the harbour; the beam's relay played to its third success. The save holds each state's
+completion, and the beam's section its three keys."""
+import time
+
+DOORS = {"dumbbells": (176, 553), "ship": (240, 553), "beam": (304, 553)}
+# Weights room: sinker n stands centred over its slot (130 + 84 (n - 1), 560); the shelves' tops.
+SINKER = lambda n: (165 + 84 * (n - 1), 540)
+SHELF = {1: (529, 130), 2: (694, 129), 3: (872, 129)}
+CRANK = (105, 445)
+# Ship room: the direction buttons, Sail and Start again.
+SHIP_BUTTON = {"N": (880, 260), "W": (840, 330), "E": (920, 330), "S": (880, 400)}
+SAIL, SHIP_RESET = (930, 495), (930, 565)
+RIGHT_ROUTE = "NNNEEEEEN"
+# Beam room: ball 1 at rest, the Go button.
+BALL_1, GO = (260, 600), (890, 410)
+
+
+def dumbbells_solve(s):
+    """In the gallery: into the weights room; 5, 8 and 4 on shelves 1, 2 and 3, the crank;
+    the wheels run and the game completes: back in the gallery."""
+    s.click(*DOORS["dumbbells"])
+    s.step("dumbbells-start")
+    for n, shelf in ((5, 1), (8, 2), (4, 3)):
+        s.click(*SINKER(n))
+        time.sleep(0.3)
+        s.click(*SHELF[shelf])
+        time.sleep(0.3)
+    s.step("dumbbells-loaded")
+    s.click(*CRANK)
+    s.step("gallery-thirteenth")
+
+
+def ship_route(s, route):
+    for letter in route:
+        s.click(*SHIP_BUTTON[letter])
+
+
+def ship_crash_then_sail(s):
+    """In the gallery: into the ship room; east runs onto a rock at once (the splash shows);
+    start again, the right route to the harbour completes: back in the gallery."""
+    s.click(*DOORS["ship"])
+    s.step("ship-start")
+    ship_route(s, "E")
+    s.click(*SAIL)
+    s.step("ship-crashed")
+    s.click(*SHIP_RESET)
+    ship_route(s, RIGHT_ROUTE)
+    s.step("ship-route")
+    s.click(*SAIL)
+    if s.args.refresh:
+        time.sleep(4)                 # the voyage (3.6 s) before the gallery's settle time
+    s.step("gallery-thirteenth")
+
+
+def beam_relay(s):
+    """In the gallery: into the beam room; ball 1 on the plate and Go, six presses (ball 1
+    stays on the plate after the third and the fifth); the third success completes: back in
+    the gallery."""
+    s.click(*DOORS["beam"])
+    s.step("beam-start")
+    for ball_first in (True, True, True, False, True, False):
+        if ball_first:
+            s.click(*BALL_1)
+            time.sleep(0.5)           # the roll onto the plate (0.3 s)
+        s.click(*GO)
+        time.sleep(0.8)               # the balls sent on or back (0.5 s)
+    s.step("gallery-thirteenth")
+
+
+def run(s, pd):
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    pd.walk_to_gallery(s)
+    dumbbells_solve(s)
+    ship_crash_then_sail(s)
+    beam_relay(s)
+    s.quit()
+    if s.args.refresh:
+        return
+    flags = s.saved()["flags"]
+    for state in ("minigame_dumbbells", "minigame_ship", "minigame_beam"):
+        if state + "_complete" not in flags:
+            raise pd.GameError(f"flag {state}_complete missing from the save: {sorted(flags)}")
+    got = s.section("minigame_beam", "complete:bool", "mg_13_beam_saved:bool",
+                    "mg_13_beam_ball_2_started:bool", "mg_13_beam_ball_3_started:bool")
+    want = {"complete": "1", "mg_13_beam_saved": "1", "mg_13_beam_ball_2_started": "1",
+            "mg_13_beam_ball_3_started": "0"}
+    if got != want:
+        raise pd.GameError(f"minigame_beam section: {got}, expected {want}")
+
+
+def register(pd):
+    shelves = pd.Region(440, 90, 520, 140)         # the three shelves with their sinkers
+    rack = pd.Region(110, 500, 790, 92)            # the rack of sinkers
+    sea = pd.Region(180, 160, 600, 415)            # the sea below the award pop-ups' reach
+    route = pd.Region(850, 150, 154, 50)           # the route's box
+    beam = pd.Region(180, 330, 660, 320)           # the plate and the balls at rest
+    alcove = pd.Region(140, 488, 200, 130)         # the gallery's thirteenth alcove
+    pd.CHECKS["dumbbells-start"] = [(rack, pd.ref("mechanisms_rack"))]
+    pd.CHECKS["dumbbells-loaded"] = [(shelves, pd.ref("mechanisms_shelves_loaded"))]
+    pd.CHECKS["ship-start"] = [(sea, pd.ref("mechanisms_sea_start"))]
+    pd.CHECKS["ship-crashed"] = [(sea, pd.ref("mechanisms_sea_crashed"))]
+    pd.CHECKS["ship-route"] = [(route, pd.ref("mechanisms_route"))]
+    pd.CHECKS["beam-start"] = [(beam, pd.ref("mechanisms_beam_start"))]
+    pd.CHECKS["gallery-thirteenth"] = [(alcove, pd.ref("mechanisms_alcove"))]
+    pd.SCENARIOS["mechanisms"] = lambda s: run(s, pd)
