@@ -130,7 +130,7 @@ def stones():
 
     # the sockets' marks: open (a move may end here) and closed
     glow = new_rgba((CELL, CELL))
-    glow.alpha_composite(radial_glow((CELL, CELL), (CELL / 2, CELL / 2), 44, (255, 230, 120), 0.9))
+    glow.alpha_composite(radial_glow((CELL, CELL), (CELL // 2, CELL // 2), 30, (255, 230, 120), 0.9))
     ImageDraw.Draw(glow).ellipse([6, 6, CELL - 6, CELL - 6], outline=(255, 240, 170, 255), width=4)
     save_png(glow, STONES + "socket_open.png")
     closed = new_rgba((CELL, CELL))
@@ -143,8 +143,8 @@ def stones():
     # the stones and their selection ring
     for name, colour in STONE_COLOURS.items():
         stone = new_rgba((CELL, CELL))
-        stone.alpha_composite(radial_glow((CELL, CELL), (38, 36), 40,
-                                          tuple(min(255, c + 60) for c in colour), 1.0))
+        stone.alpha_composite(radial_glow((CELL, CELL), (CELL // 2, CELL // 2), 30,
+                                          tuple(min(255, c + 60) for c in colour), 0.8))
         sd = ImageDraw.Draw(stone)
         sd.ellipse([12, 12, CELL - 12, CELL - 12], fill=colour + (255,),
                    outline=tuple(int(c * 0.5) for c in colour) + (255,), width=3)
@@ -192,6 +192,10 @@ def towertop():
         ty = TH * 0.62 if up else TH * 0.38
         centred_text(pd, (0, ty - 18, TW, ty + 18), str(n), font(26, bold=True),
                      (255, 250, 235, 255), shadow=(0, 0, 0, 140))
+        if n in (6, 9):
+            # underlined, so that a turned 6 does not read as 9
+            pd.line([(TW / 2 - 8, ty + 15), (TW / 2 + 8, ty + 15)], fill=(255, 250, 235, 255),
+                    width=3)
         save_png(piece, TOWER + f"piece_{n}.png")
         for mark, colour2, width in (("away", (230, 60, 50, 255), 4),
                                      ("sel", (255, 230, 90, 255), 6)):
