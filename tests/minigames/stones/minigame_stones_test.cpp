@@ -156,6 +156,11 @@ TEST_F(MinigameStonesTest, ContentFaultsAreIgnoredEntryByEntry) {
   EXPECT_EQ(Layout(*game), "01--2");
   EXPECT_EQ(places[4].startItem, Object("p2"));
   EXPECT_EQ(places[2].startItem, nullptr);
+  // Drawing order: z 0 is place 1's piece (the first place of that z), z 2 place 0's; p2 on
+  // place 4 repeats z 0 and stays where it was. Each moved piece goes to the end.
+  std::string order;
+  for (const cObject* piece : Object("items")->GetChildren()) order += piece->GetName() + " ";
+  EXPECT_EQ(order, "p2 p1 p0 ");
   const std::string log = RO50::pfTakeDbgCapture();
   for (const char* line : {"link place_index 9 not in 0..4", "link neighbor_index 5 not in 0..4",
                            "link place_index -1 not in 0..4", "place 1 has eight links already",
