@@ -71,6 +71,9 @@ class cTransformationController {
   // Hands the controller back: cleared and pooled (once, however often it is released), or
   // deleted after ShutdownPool.
   void Release();
+  // One more owner: it takes one more Release before the controller is pooled.
+  void AddRef() { ++m_useCount; }
+  int GetUseCount() const { return m_useCount; }
   void ClearForReuse();
 
   // ---- playing ----

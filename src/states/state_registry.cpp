@@ -28,6 +28,8 @@
 #include "minigames/pipes/minigame_pipes.h"
 #include "minigames/shift_chips/minigame_shift_chips.h"
 #include "minigames/stone_flap/minigame_stone_flap.h"
+#include "minigames/stones/minigame_stones.h"
+#include "minigames/towertop/minigame_towertop.h"
 #include "minigames/ropes/minigame_ropes.h"
 #include "minigames/brush/minigame_erasing.h"
 #include "minigames/brush/minigame_painting.h"
@@ -120,7 +122,7 @@ static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 }  // namespace
 
 const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
-    MakeMinigame<kStateMinigameStones>,
+    Make<cMinigameStones>,
     Make<cMinigameCoatOfArms>,
     Make<cMinigamePainting>,
     Make<cMinigameErasing>,
@@ -134,7 +136,7 @@ const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
     Make<cMinigameStoneFlap>,
     Make<cMinigamePipes>,
     Make<cMinigameShip>,
-    MakeMinigame<kStateMinigameTowertop>,
+    Make<cMinigameTowertop>,
     Make<cMinigameShiftChips>,
     Make<cMinigameCrossedChains>,
     Make<cMinigameRopes>,
