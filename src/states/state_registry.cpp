@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "hog/hog_by_form_state.h"
 #include "hog/hog_state.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
@@ -93,7 +94,7 @@ cGameState* MakeMinigame() {
 const tGameStateFactory kMainFactories[] = {
     Make<cPlayState>,
     Make<cHogState>,
-    MakePlain<kStateHogByForm>,
+    Make<cHogByFormState>,
     MakePlain<kStateHogPairs>,
     Make<cAchievementsState>,
     Make<cCollectionsState>,
