@@ -6,6 +6,7 @@
 
 #include "platform/framework/math.h"
 
+class cGameController;
 class cGraphics;
 class cObject;
 
@@ -36,3 +37,16 @@ struct stHeldTool {
     progress = 0;
   }
 };
+
+// The motion both scenes share. TakeHeldTool puts o on the pointer: the record is filled from
+// o (the item its click gives, its "_on_cursor" twin, else its first graphics), o is hidden
+// and the twin shown at once. False, with the record untouched, when o's click gives no item
+// or o has neither a twin nor graphics to show on the pointer.
+bool TakeHeldTool(stHeldTool& tool, cObject* o);
+// The held tool toward the pointer (reached in 1/8 s), then on it: the twin by its grip (its pivot),
+// else offset by the item's inventory offset, else by half the graphics. Nothing when none is held.
+void MoveHeldTool(stHeldTool& tool, float dt, cGameController* controller);
+// One step of a tool flying back: 12 times its remaining distance per second, capped at that
+// distance; its twin follows. True once it is within 5 units of its start (it has landed; the
+// caller shows the tool and lets the twin go).
+bool MoveReturningTool(stHeldTool& tool, float dt);

@@ -1,27 +1,17 @@
 // The moving parts of cHogState besides the strokes: picked objects flying into their list
 // slots, the tool carried on the pointer and the tools flying back to their places.
 #include <algorithm>
-#include <cmath>
 
 #include "app/application.h"
-#include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "hog/hog_state.h"
 #include "media/particle_effect.h"
-#include "panels/inventory.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 
 namespace {
-
-// The held tool reaches the pointer in 1/8 s.
-constexpr float kHeldToolSpeed = 8;
-// A returning tool covers this many times its remaining distance per second...
-constexpr float kReturnSpeed = 12;
-// ...and is back once closer than this, in pixels.
-constexpr float kReturnLanding = 5;
 
 // The world point where the graphics' top-left goes so that it is centred on the slot's text.
 RO50::TVec2 SlotTarget(cObject* slot, float width, float height) {
@@ -30,8 +20,6 @@ RO50::TVec2 SlotTarget(cObject* slot, float width, float height) {
   const RO50::TVec2 local{left + (textWidth - width) / 2, top + (textHeight - height) / 2};
   return slot->GetWorldMatrix().Transform(local);
 }
-
-float Length(const RO50::TVec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 }  // namespace
 
@@ -109,72 +97,15 @@ void stHeldTool::PutBack() {
   Clear();
 }
 
-bool cHogState::TakeTool(cObject* o) {
-  if (!o) return false;
-  const std::string item = o->FindClickInventoryItem();
-  if (item.empty()) return false;
-  cObject* pointer = o->ResolveReference(o->GetName() + "_on_cursor");
-  cGraphics* graphics = pointer ? nullptr : o->GetGraphics(0);
-  // A tool with nothing to show on the pointer is picked like any other object.
-  if (!pointer && !graphics) return false;
-  heldTool.Clear();
-  heldTool.object = o;
-  heldTool.item = item;
-  heldTool.pointerObject = pointer;
-  heldTool.graphics = graphics;
-  // Drawn on the pointer while its object is hidden: its size gives the pointer offset.
-  if (graphics) graphics->LoadResources();
-  if (pointer) {
-    heldTool.start = pointer->GetPosition();
-  } else {
-    const RO50::TRect& bounds = graphics->GetBounds();
-    heldTool.start = {float(bounds.left), float(bounds.top)};
-  }
-  heldTool.position = heldTool.start;
-  if (o->IsVisible()) o->SetVisible(false, 0, false);
-  if (pointer && !pointer->IsVisible()) pointer->SetVisible(true, 0, false);
-  return true;
-}
+bool cHogState::TakeTool(cObject* o) { return TakeHeldTool(heldTool, o); }
 
 void cHogState::UpdateHeldTool(float dt) {
   cGameController* c = controller ? controller : (gApplication ? gApplication->gameController : nullptr);
-  if (heldTool.IsHeld()) {
-    // A pointer object's position is where its pivot lands (its grip): that point goes onto
-    // the pointer as it is. Taking the pivot off once more would hold the tool a pivot's
-    // length up and left of the pointer.
-    RO50::TVec2 offset{0, 0};
-    cGraphics* picture = c ? c->inventory.FindItemGraphics(heldTool.item) : nullptr;
-    if (heldTool.pointerObject) {
-      offset = {0, 0};
-    } else if (!(c && picture && c->inventory.GetItemOffset(picture, offset)) && heldTool.graphics) {
-      offset = {float(heldTool.graphics->GetWidth()) / 2, float(heldTool.graphics->GetHeight()) / 2};
-    }
-    RO50::TVec2 pointer{0, 0};
-    if (gApplication && gApplication->inputManager) {
-      const auto p = gApplication->inputManager->GetCursorPosition();
-      pointer = {float(p.x), float(p.y)};
-    }
-    const RO50::TVec2 aim = pointer - offset;
-    if (!heldTool.arrived) {
-      heldTool.progress += dt * kHeldToolSpeed;
-      if (heldTool.progress >= 1) {
-        heldTool.progress = 1;
-        heldTool.arrived = true;
-      }
-    }
-    heldTool.position =
-        heldTool.arrived ? aim : heldTool.start + (aim - heldTool.start) * heldTool.progress;
-    if (heldTool.pointerObject) heldTool.pointerObject->SetPosition(heldTool.position);
-  }
+  MoveHeldTool(heldTool, dt, c);
   const float fade = c ? c->defaultFadeTime : 0;
   for (size_t i = 0; i < returningTools.size();) {
     stHeldTool& tool = returningTools[i];
-    const RO50::TVec2 way = tool.start - tool.position;
-    const float distance = Length(way);
-    if (distance >= kReturnLanding) {
-      const float step = std::min(dt * kReturnSpeed * distance, distance);
-      tool.position = tool.position + way * (step / distance);
-      if (tool.pointerObject) tool.pointerObject->SetPosition(tool.position);
+    if (!MoveReturningTool(tool, dt)) {
       ++i;
       continue;
     }

@@ -139,6 +139,11 @@ void cAnimator::SetGraphics(cGraphics* graphics) {
   RefreshParticlesMask();
 }
 
+void cAnimator::SetOffset(const TVec2& offset) {
+  m_offset = offset;
+  SetPivot(m_offset);
+}
+
 void cAnimator::SetObject(cObject* object, bool useBounds) {
   if (object == m_object.get()) return;
   // The mask may point at a graphics of the object about to go.

@@ -88,6 +88,10 @@ class cAnimator : public cTransformation {
   const std::vector<RO50::TVec2>& GetPositionPath() const { return m_positionPath; }
   const std::vector<RO50::TVec2>& GetScalePath() const { return m_scalePath; }
   const RO50::TVec2& GetOffset() const { return m_offset; }
+  // Replaces the centre that SetGraphics or SetObject chose (the pivot follows): the path
+  // points then place the element's own origin, and it scales about that origin. Call it
+  // before the first path point, which places the element at once.
+  void SetOffset(const RO50::TVec2& offset);
   cGraphics* GetCarriedGraphics() const { return m_graphics; }
   cObject* GetCarriedObject() const { return m_object.get(); }
   cParticleEffect* GetParticleEffect() const { return m_particles.get(); }

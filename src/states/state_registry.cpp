@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "hog/hog_pairs_state.h"
+#include "hog/hog_by_form_state.h"
 #include "hog/hog_state.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
@@ -103,7 +104,7 @@ cGameState* MakeMinigame() {
 const tGameStateFactory kMainFactories[] = {
     Make<cPlayState>,
     Make<cHogState>,
-    MakePlain<kStateHogByForm>,
+    Make<cHogByFormState>,
     Make<cHogPairsState>,
     Make<cAchievementsState>,
     Make<cCollectionsState>,

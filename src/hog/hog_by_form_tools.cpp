@@ -1,0 +1,83 @@
+// The tools of the by-form scene: a tool's click gives an inventory item, and the tool (or its
+// "_on_cursor" twin) follows the pointer until the item is used or the player clicks elsewhere;
+// an unused tool flies back to its place. The motion is the classic scene's (held_tool.h).
+#include <algorithm>
+
+#include "game/game_controller.h"
+#include "hog/hog_by_form_state.h"
+#include "panels/inventory.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+
+bool cHogByFormState::TakeTool(cObject* sender) {
+  if (!sender || !sender->IsTool() || heldTool.IsHeld()) return false;
+  return TakeHeldTool(heldTool, sender);
+}
+
+void cHogByFormState::UpdateTools(float dt) {
+  cGameController* c = Controller();
+  MoveHeldTool(heldTool, dt, c);
+  const float fade = c ? c->defaultFadeTime : 0;
+  for (size_t i = 0; i < toolFlights.size();) {
+    stHeldTool& tool = toolFlights[i];
+    if (!MoveReturningTool(tool, dt)) {
+      ++i;
+      continue;
+    }
+    if (tool.object && !tool.object->IsVisible()) tool.object->SetVisible(true, 0, false);
+    if (tool.pointerObject && tool.pointerObject->IsVisible())
+      tool.pointerObject->SetVisible(false, fade, false);
+    toolFlights.erase(toolFlights.begin() + std::ptrdiff_t(i));
+  }
+}
+
+void cHogByFormState::OnEvent(enEventType event, cObject* object) {
+  cGameController* c = Controller();
+  if (!c) return;
+  const int type = int(event);
+  if (type == 1) {
+    if (heldTool.IsHeld() && c->inventory.FindItemGraphics(heldTool.item)) {
+      c->DeselectInventoryItem(heldTool.item, true);
+      toolFlights.push_back(heldTool);
+    }
+    heldTool.Clear();
+    return;
+  }
+  if (type != 0 || !heldTool.IsHeld() || object == heldTool.object || c->keepItemOnCursor) return;
+  if (c->inventory.FindItemGraphics(heldTool.item)) {
+    heldTool.object->OnEvent(OnFail, false);
+    c->DeselectInventoryItem(heldTool.item, true);
+    toolFlights.push_back(heldTool);
+  } else {
+    // The item has been used: the tool has done its work and stays out of the scene.
+    if (heldTool.object->IsVisible()) heldTool.object->SetVisible(false, 0, false);
+    if (heldTool.pointerObject && heldTool.pointerObject->IsVisible())
+      heldTool.pointerObject->SetVisible(false, c->defaultFadeTime, false);
+  }
+  heldTool.Clear();
+}
+
+void cHogByFormState::DrawTools() {
+  cGameController* c = Controller();
+  if (heldTool.pointerObject && c && c->showItemOnCursor)
+    heldTool.pointerObject->Draw();
+  else if (heldTool.graphics)
+    heldTool.graphics->DrawAt(heldTool.position);
+  for (const stHeldTool& tool : toolFlights)
+    if (tool.graphics) tool.graphics->DrawAt(tool.position);
+}
+
+void cHogByFormState::PutToolsBack() {
+  cGameController* c = Controller();
+  if (heldTool.IsHeld() && c) {
+    cGraphics* removed = c->inventory.RemoveItem(heldTool.item);
+    if (removed && removed == c->selectedItem) {
+      c->SelectInventoryItem(nullptr, false);
+      // Some of the item left: it goes back on the pointer when the player returns to it.
+      c->itemToReselect = c->inventory.FindItemGraphics(heldTool.item);
+    }
+  }
+  heldTool.PutBack();
+  for (stHeldTool& tool : toolFlights) tool.PutBack();
+  toolFlights.clear();
+}
