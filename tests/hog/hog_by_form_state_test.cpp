@@ -533,9 +533,10 @@ TEST_F(HogByFormToolTest, ATakenToolFollowsThePointerAndLocksTheScene) {
   EXPECT_TRUE(Find("hook_on_cursor")->IsVisible());
   EXPECT_FALSE(Find("hook")->IsPicked());
   Frames(1, 0.0625f);
-  EXPECT_NEAR(s->heldTool.position.x, 300, 1e-3) << "half way to 500";
+  // The twin's position is its grip (its pivot), which goes onto the pointer itself.
+  EXPECT_NEAR(s->heldTool.position.x, 305, 1e-3) << "half way to the pointer at 510";
   Frames(1, 0.0625f);
-  EXPECT_NEAR(Find("hook_on_cursor")->GetPosition().x, 500, 1e-3);
+  EXPECT_NEAR(Find("hook_on_cursor")->GetPosition().x, 510, 1e-3);
   EXPECT_TRUE(controller->GetFlag("hog_locked"));
   Click("cup");
   EXPECT_TRUE(Find("cup")->IsPicked()) << "a held tool does not stop the picks";
