@@ -27,8 +27,9 @@ def choose(s, first, second):
 def miss_then_match_pairs(s):
     """A candle and a glove: a miss, then the info text is back and both can be chosen again;
     the candles, gloves and shells matched in turn; the final list shows the crown."""
-    s.click(*CANDLES[0])
-    s.step("pairs-chosen")
+    # the room may still be taking input back after its fade in: clicked until chosen (a
+    # chosen object is disabled, so a second click does nothing)
+    s.click_until("pairs-chosen", *CANDLES[0])
     s.click(*GLOVES[0])
     s.step("pairs-room")
     choose(s, CANDLES[0], CANDLES[1])
