@@ -14,7 +14,6 @@
 #include "states/cutscene_state.h"
 #include "states/game_state.h"
 #include "states/loading_state.h"
-#include "minigames/base/minigame_state.h"
 #include "minigames/coat_of_arms/minigame_books.h"
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "minigames/clocks/minigame_clocks.h"
@@ -81,23 +80,9 @@ const char* const kStateNames[kGameStateCount] = {
     "minigame_dots",
 };
 
-// TODO: each factory makes the state's own class as soon as that class is built; until then
-// the state is a plain one under its id and name.
-template <enGameStateId kId>
-cGameState* MakePlain() {
-  return new cPlainGameState(kId);
-}
-
 template <class T>
 cGameState* Make() {
   return new T();
-}
-
-// TODO: each mini-game factory makes its own class once it is built; until then the
-// mini-game base under the id and name.
-template <enGameStateId kId>
-cGameState* MakeMinigame() {
-  return new cMinigameState(kId);
 }
 
 // The main states, in their creation order.
