@@ -118,3 +118,36 @@ def stars(img, count, seed, area=None, colour=(255, 255, 240)):
         r = rnd.choice([0, 0, 0, 1])
         d.ellipse([x - r, y - r, x + r, y + r], fill=colour + (a,) if img.mode == "RGBA"
                   else lerp((0, 0, 0), colour, a / 255))
+
+
+# ---- the puzzle rooms off the gallery ----
+
+def gallery_mat(draw, text="back to the gallery", box=(312, 712, 712, 760), fnt=None,
+                fill=(200, 190, 220, 255)):
+    """The mat at the bottom edge of a room off the gallery: its way back."""
+    draw.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
+    draw.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
+    centred_text(draw, box, text, fnt or font(18), fill)
+
+
+def gallery_room(title, top, bottom, title_box=(0, 20, 1024, 80), title_size=34,
+                 back_text="back to the gallery"):
+    """A room off the gallery: its wall in a gradient, its name on top, the mat back below."""
+    bg = vertical_gradient((1024, 768), [(0, top), (1, bottom)]).convert("RGBA")
+    d = ImageDraw.Draw(bg)
+    centred_text(d, title_box, title, font(title_size, bold=True), (240, 225, 190, 255),
+                 shadow=(0, 0, 0, 160))
+    gallery_mat(d, back_text)
+    return bg
+
+
+def gallery_door(key, label, colour, label_size):
+    """A 60 x 110 door in a gallery alcove, its room's name on it and a knob."""
+    door = new_rgba((60, 110))
+    dark = tuple(int(c * 0.6) for c in colour)
+    shaded_rect(door, (0, 0, 60, 110), colour, dark, radius=10, outline=(220, 200, 150, 255),
+                width=2)
+    d = ImageDraw.Draw(door)
+    d.ellipse([44, 56, 52, 64], fill=(230, 200, 120, 255))
+    centred_text(d, (0, 10, 60, 40), label, font(label_size, bold=True), (250, 240, 220, 255))
+    save_png(door, f"locations/gallery/door_{key}.png")

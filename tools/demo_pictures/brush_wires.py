@@ -7,6 +7,7 @@ from PIL import Image, ImageDraw, ImageFilter
 
 from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
                        shaded_rect, vertical_gradient)
+from demo_draw import gallery_mat
 
 W, H = 1024, 768
 # The picture a brush works on, in the window and on the wall: (x, y, w, h).
@@ -28,10 +29,7 @@ def room_back(wall_top, wall_bottom):
     bg = vertical_gradient((W, H), [(0, wall_top), (0.82, wall_bottom), (0.821, (70, 56, 44)),
                                     (1, (40, 32, 26))]).convert("RGBA")
     d = ImageDraw.Draw(bg)
-    # the way back to the gallery: a mat at the bottom edge
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "Gallery", font(20, bold=True), (200, 190, 220, 255))
+    gallery_mat(d, "Gallery", fnt=font(20, bold=True))
     return bg, d
 
 

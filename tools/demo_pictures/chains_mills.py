@@ -11,6 +11,7 @@ import math
 from PIL import ImageDraw
 
 from demo_draw import centred_text, font, new_rgba, save_jpg, save_png, shaded_rect, vertical_gradient
+from demo_draw import gallery_mat
 
 W, H = 1024, 768
 CHAINS = "locations/minigame_crossed_chains/"
@@ -56,9 +57,7 @@ def chains_room():
     for y in range(0, H, 48):
         for x in range((y // 48 % 2) * 48, W, 96):
             d.rectangle([x, y, x + 94, y + 46], outline=(58, 60, 70, 255), width=2)
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 752), "back to the gallery", font(18), (200, 190, 220, 255))
+    gallery_mat(d, box=(312, 712, 712, 752))
     save_jpg(bg, CHAINS + "bg.jpg")
 
     # the panel, with the golden brackets where the red links belong
@@ -143,9 +142,7 @@ def mills_room():
             x0 = WHEEL_X[0] - SPACING + k * SPACING
             d.rounded_rectangle([x0 + 6, cy - 22, x0 + SPACING - 6, cy + 22], radius=8,
                                 fill=tuple(c // 2 for c in colour) + (255,))
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 752), "back to the gallery", font(18), (200, 190, 220, 255))
+    gallery_mat(d, box=(312, 712, 712, 752))
     save_jpg(bg, MILLS + "bg.jpg")
 
     for k, colour in enumerate(BAR_COLOURS):

@@ -7,8 +7,8 @@ import math
 
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
-                       shaded_rect, soft_shadow, vertical_gradient)
+from demo_draw import centred_text, font, new_rgba, save_jpg, save_png, shaded_rect
+from demo_draw import gallery_room
 
 W, H = 1024, 768
 # The alcove's box (the twelfth: fourth column, third row).
@@ -33,17 +33,6 @@ WEIGHTS = {"weight_a": (170, 80, 60), "weight_b": (80, 120, 170), "weight_c": (9
 BOOK_W, BOOK_H = 70, 200
 BOOK_COLOURS = [(150, 50, 50), (60, 90, 150), (70, 130, 70), (150, 120, 50), (110, 60, 130),
                 (60, 130, 130)]
-
-
-def room_background(title, top, bottom):
-    bg = vertical_gradient((W, H), [(0, top), (1, bottom)]).convert("RGBA")
-    d = ImageDraw.Draw(bg)
-    centred_text(d, (0, 20, W, 80), title, font(34, bold=True), (240, 225, 190, 255),
-                 shadow=(0, 0, 0, 160))
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "back to the gallery", font(18), (200, 190, 220, 255))
-    return bg
 
 
 def emblem(colour, letter):
@@ -72,7 +61,7 @@ def rune(seed):
 
 
 def make_heraldry():
-    bg = room_background("Heraldry", (60, 40, 40), (30, 20, 22))
+    bg = gallery_room("Heraldry", (60, 40, 40), (30, 20, 22))
     d = ImageDraw.Draw(bg)
     # the shield behind the places
     d.polygon([(332, 160), (692, 160), (692, 440), (512, 560), (332, 440)],
@@ -105,7 +94,7 @@ def make_heraldry():
 
 
 def make_springs():
-    bg = room_background("Spring room", (40, 50, 60), (20, 26, 32))
+    bg = gallery_room("Spring room", (40, 50, 60), (20, 26, 32))
     d = ImageDraw.Draw(bg)
     for x, y in SPRING_PLACES:
         # the spring under each place
@@ -137,7 +126,7 @@ def make_springs():
 
 
 def make_books():
-    bg = room_background("Bookshelf", (58, 44, 34), (30, 22, 18))
+    bg = gallery_room("Bookshelf", (58, 44, 34), (30, 22, 18))
     d = ImageDraw.Draw(bg)
     d.rectangle([200, 500, 824, 524], fill=(100, 70, 40, 255), outline=(60, 40, 20, 255))
     centred_text(d, (0, 560, W, 600), "Put the books in the order of their numbers", font(18),

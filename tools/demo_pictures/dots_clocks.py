@@ -3,8 +3,8 @@ of hexagonal cells with a prisoner who runs for the border) and the clock works 
 pipes the ball rolls through where their ports meet). Also the door in the alcove."""
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, save_jpg, save_png, shaded_rect,
-                       vertical_gradient)
+from demo_draw import centred_text, font, new_rgba, save_jpg, save_png, shaded_rect
+from demo_draw import gallery_room
 
 W, H = 1024, 768
 # The alcove's box (the eleventh: third column, third row).
@@ -30,17 +30,6 @@ def link_points(case, entry, exit_):
             (x0 + CASE_W, yb)]
 
 
-def room_background(title, top, bottom, back_text):
-    bg = vertical_gradient((W, H), [(0, top), (1, bottom)]).convert("RGBA")
-    d = ImageDraw.Draw(bg)
-    centred_text(d, (0, 20, W, 80), title, font(34, bold=True), (240, 225, 190, 255),
-                 shadow=(0, 0, 0, 160))
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), back_text, font(18), (200, 190, 220, 255))
-    return bg
-
-
 def hexagon(colour, outline):
     img = new_rgba((CELL_W, CELL_H))
     d = ImageDraw.Draw(img)
@@ -63,7 +52,7 @@ def door():
 
 
 def hub():
-    bg = room_background("The Clock Room", (70, 60, 50), (30, 26, 22), "back to the gallery")
+    bg = gallery_room("The Clock Room", (70, 60, 50), (30, 26, 22))
     d = ImageDraw.Draw(bg)
     for box, label, colour in [((200, 220, 420, 560), "Dots Yard", (80, 120, 80)),
                                ((604, 220, 824, 560), "Clock Works", (130, 100, 60))]:
@@ -81,7 +70,7 @@ def hub():
 
 
 def dots():
-    bg = room_background("The Dots Yard", (50, 70, 50), (20, 30, 22), "back to the clock room")
+    bg = gallery_room("The Dots Yard", (50, 70, 50), (20, 30, 22), back_text="back to the clock room")
     d = ImageDraw.Draw(bg)
     centred_text(d, (0, 600, W, 640), "Block cells so the prisoner cannot reach the edge",
                  font(18), (220, 230, 200, 255))
@@ -97,7 +86,7 @@ def dots():
 
 
 def clocks():
-    bg = room_background("The Clock Works", (60, 56, 70), (24, 22, 30), "back to the clock room")
+    bg = gallery_room("The Clock Works", (60, 56, 70), (24, 22, 30), back_text="back to the clock room")
     d = ImageDraw.Draw(bg)
     for k, x in enumerate(CASE_X):
         shaded_rect(bg, (x, 200, x + CASE_W, 500), (90, 80, 100), (50, 44, 58), radius=10,

@@ -8,6 +8,7 @@ import math
 from PIL import Image, ImageDraw
 
 from demo_draw import centred_text, font, new_rgba, save_jpg, save_png, shaded_rect, vertical_gradient
+from demo_draw import gallery_mat
 
 W, H = 1024, 768
 CELL = 56
@@ -181,10 +182,7 @@ def background():
     bw, bh = len(FORM[0]) * CELL, len(FORM) * CELL
     d.rounded_rectangle([bx - 40, by - 14, bx + bw + 40, by + bh + 24], radius=24,
                         fill=(58, 46, 70, 255), outline=(96, 80, 118, 255), width=3)
-    # the way back to the gallery: a mat at the bottom edge
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "Back to the gallery", font(18), (220, 210, 235, 255))
+    gallery_mat(d, "Back to the gallery", fill=(220, 210, 235, 255))
     save_jpg(bg, f"{FOLDER}/bg.jpg")
 
 

@@ -6,8 +6,8 @@ import math
 
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
-                       shaded_rect, vertical_gradient)
+from demo_draw import centred_text, font, new_rgba, radial_glow, save_jpg, save_png, shaded_rect
+from demo_draw import gallery_door, gallery_room
 
 W, H = 1024, 768
 # The alcove's box (the thirteenth: first column, fourth row).
@@ -34,26 +34,12 @@ BALL_COLOURS = {1: (200, 70, 60), 2: (70, 130, 200), 3: (80, 170, 90)}
 
 
 def room_background(title, top, bottom):
-    bg = vertical_gradient((W, H), [(0, top), (1, bottom)]).convert("RGBA")
-    d = ImageDraw.Draw(bg)
-    centred_text(d, (0, 14, W, 64), title, font(30, bold=True), (240, 225, 190, 255),
-                 shadow=(0, 0, 0, 160))
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "back to the gallery", font(18), (200, 190, 220, 255))
-    return bg
+    return gallery_room(title, top, bottom, title_box=(0, 14, W, 64), title_size=30)
 
 
 def doors():
     for key, label, colour in DOORS:
-        door = new_rgba((60, 110))
-        dark = tuple(int(c * 0.6) for c in colour)
-        shaded_rect(door, (0, 0, 60, 110), colour, dark, radius=10,
-                    outline=(220, 200, 150, 255), width=2)
-        d = ImageDraw.Draw(door)
-        d.ellipse([44, 56, 52, 64], fill=(230, 200, 120, 255))
-        centred_text(d, (0, 10, 60, 40), label, font(11, bold=True), (250, 240, 220, 255))
-        save_png(door, f"locations/gallery/door_{key}.png")
+        gallery_door(key, label, colour, 11)
 
 
 def button(size, label, colour, path, size_font=18):

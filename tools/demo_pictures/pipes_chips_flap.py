@@ -4,8 +4,9 @@ ring of seven sockets) and the stone flap (stones that slide one way only, into 
 Also the three small doors that hang in the alcove."""
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
-                       shaded_rect, soft_shadow, vertical_gradient)
+from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png, shaded_rect,
+                       soft_shadow)
+from demo_draw import gallery_door, gallery_room
 
 W, H = 1024, 768
 # The alcove's box (the ninth: first column, third row).
@@ -36,32 +37,13 @@ STONES = {"stone_a": (0, (190, 140, 70)), "stone_b": (3, (150, 150, 160)),
           "stone_fixed": (None, (90, 80, 70))}
 
 
-def room_background(title, top, bottom):
-    bg = vertical_gradient((W, H), [(0, top), (1, bottom)]).convert("RGBA")
-    d = ImageDraw.Draw(bg)
-    centred_text(d, (0, 20, W, 80), title, font(34, bold=True), (240, 225, 190, 255),
-                 shadow=(0, 0, 0, 160))
-    # the way back to the gallery: a mat at the bottom edge
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "back to the gallery", font(18), (200, 190, 220, 255))
-    return bg
-
-
 def doors():
     for key, label, colour in DOORS:
-        door = new_rgba((60, 110))
-        dark = tuple(int(c * 0.6) for c in colour)
-        shaded_rect(door, (0, 0, 60, 110), colour, dark, radius=10,
-                    outline=(220, 200, 150, 255), width=2)
-        d = ImageDraw.Draw(door)
-        d.ellipse([44, 56, 52, 64], fill=(230, 200, 120, 255))
-        centred_text(d, (0, 10, 60, 40), label, font(13, bold=True), (250, 240, 220, 255))
-        save_png(door, f"locations/gallery/door_{key}.png")
+        gallery_door(key, label, colour, 13)
 
 
 def pipes():
-    bg = room_background("The Pipe Bench", (60, 70, 84), (28, 32, 40))
+    bg = gallery_room("The Pipe Bench", (60, 70, 84), (28, 32, 40))
     d = ImageDraw.Draw(bg)
     soft_shadow(bg, (212, 200, 812, 520))
     shaded_rect(bg, (212, 200, 812, 520), (110, 96, 78), (80, 68, 54), radius=16,
@@ -105,7 +87,7 @@ def pipes():
 
 
 def chips():
-    bg = room_background("The Ring of Sockets", (70, 50, 64),
+    bg = gallery_room("The Ring of Sockets", (70, 50, 64),
                          (30, 22, 30))
     soft_shadow(bg, (262, 130, 762, 610))
     shaded_rect(bg, (262, 130, 762, 610), (96, 76, 88), (70, 54, 64), radius=20,
@@ -139,7 +121,7 @@ def chips():
 
 
 def flap():
-    bg = room_background("The Stone Flaps", (64, 70, 58), (28, 32, 24))
+    bg = gallery_room("The Stone Flaps", (64, 70, 58), (28, 32, 24))
     x1 = FLAP_LEFT + FLAP_COLS * FLAP_CELL
     y1 = FLAP_TOP + FLAP_ROWS * FLAP_CELL
     soft_shadow(bg, (FLAP_LEFT - 20, FLAP_TOP - 20, x1 + 20, y1 + 20))

@@ -8,8 +8,9 @@ follows BENT below: keep both in step.
 """
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
-                       shaded_rect, soft_shadow, vertical_gradient)
+from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png, shaded_rect,
+                       soft_shadow)
+from demo_draw import gallery_room
 
 W, H = 1024, 768
 STONES = "locations/stones_room/"
@@ -49,17 +50,6 @@ def triangles():
 
 def bezier(a, b, c, t):
     return tuple((1 - t) ** 2 * a[i] + 2 * (1 - t) * t * c[i] + t * t * b[i] for i in range(2))
-
-
-def room_background(title, top, bottom):
-    bg = vertical_gradient((W, H), [(0, top), (1, bottom)]).convert("RGBA")
-    d = ImageDraw.Draw(bg)
-    centred_text(d, (0, 20, W, 80), title, font(34, bold=True), (240, 225, 190, 255),
-                 shadow=(0, 0, 0, 160))
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "back to the gallery", font(18), (200, 190, 220, 255))
-    return bg
 
 
 def doors():
@@ -103,7 +93,7 @@ def bent_points(frm, to, control):
 
 
 def stones():
-    bg = room_background("The Stone Paths", (70, 74, 60), (30, 32, 26))
+    bg = gallery_room("The Stone Paths", (70, 74, 60), (30, 32, 26))
     soft_shadow(bg, (250, 130, 774, 660))
     shaded_rect(bg, (250, 130, 774, 660), (96, 92, 74), (70, 66, 52), radius=20,
                 outline=(170, 150, 100, 255), width=3)
@@ -171,7 +161,7 @@ def triangle_points(up, inset=0):
 
 
 def towertop():
-    bg = room_background("The Tower Top", (62, 56, 78), (26, 22, 34))
+    bg = gallery_room("The Tower Top", (62, 56, 78), (26, 22, 34))
     d = ImageDraw.Draw(bg)
     tri = triangles()
     d.polygon([(TOP_X, TOP_Y - 14), (TOP_X - 3 * TW // 2 - 24, TOP_Y + 3 * TH + 8),
