@@ -88,3 +88,12 @@ bool MoveReturningTool(stHeldTool& tool, float dt) {
   if (tool.pointerObject) tool.pointerObject->SetPosition(tool.position);
   return false;
 }
+
+void GiveHeldItemBack(const stHeldTool& tool, cGameController* c) {
+  if (!tool.IsHeld() || !c) return;
+  cGraphics* removed = c->inventory.RemoveItem(tool.item);
+  if (removed && removed == c->selectedItem) {
+    c->SelectInventoryItem(nullptr, false);
+    c->itemToReselect = c->inventory.FindItemGraphics(tool.item);
+  }
+}

@@ -50,3 +50,7 @@ void MoveHeldTool(stHeldTool& tool, float dt, cGameController* controller);
 // distance; its twin follows. True once it is within 5 units of its start (it has landed; the
 // caller shows the tool and lets the twin go).
 bool MoveReturningTool(stHeldTool& tool, float dt);
+// The item taking a held tool gave leaves the inventory again (a save never keeps a tool on the
+// pointer); when some of it is left and it was selected, it is reselected on the player's
+// return. Nothing when no tool is held.
+void GiveHeldItemBack(const stHeldTool& tool, cGameController* controller);

@@ -68,15 +68,7 @@ void cHogByFormState::DrawTools() {
 }
 
 void cHogByFormState::PutToolsBack() {
-  cGameController* c = Controller();
-  if (heldTool.IsHeld() && c) {
-    cGraphics* removed = c->inventory.RemoveItem(heldTool.item);
-    if (removed && removed == c->selectedItem) {
-      c->SelectInventoryItem(nullptr, false);
-      // Some of the item left: it goes back on the pointer when the player returns to it.
-      c->itemToReselect = c->inventory.FindItemGraphics(heldTool.item);
-    }
-  }
+  GiveHeldItemBack(heldTool, Controller());
   heldTool.PutBack();
   for (stHeldTool& tool : toolFlights) tool.PutBack();
   toolFlights.clear();

@@ -271,14 +271,7 @@ void cHogState::PutHeldToolBack() {
 }
 
 void cHogState::SaveState(cPropertyBag& /*bag*/) {
-  cGameController* c = Controller();
-  if (heldTool.IsHeld() && c) {
-    cGraphics* removed = c->inventory.RemoveItem(heldTool.item);
-    if (removed && c->selectedItem == removed) {
-      c->SelectInventoryItem(nullptr, false);
-      c->itemToReselect = c->inventory.FindItemGraphics(heldTool.item);
-    }
-  }
+  GiveHeldItemBack(heldTool, Controller());
   heldTool.PutBack();
   for (stHeldTool& tool : returningTools) tool.PutBack();
   returningTools.clear();
