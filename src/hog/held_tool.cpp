@@ -97,3 +97,17 @@ void GiveHeldItemBack(const stHeldTool& tool, cGameController* c) {
     c->itemToReselect = c->inventory.FindItemGraphics(tool.item);
   }
 }
+
+void UpdateReturningTools(std::vector<stHeldTool>& tools, float dt, float fade) {
+  for (size_t i = 0; i < tools.size();) {
+    stHeldTool& tool = tools[i];
+    if (!MoveReturningTool(tool, dt)) {
+      ++i;
+      continue;
+    }
+    if (tool.object && !tool.object->IsVisible()) tool.object->SetVisible(true, 0, false);
+    if (tool.pointerObject && tool.pointerObject->IsVisible())
+      tool.pointerObject->SetVisible(false, fade, false);
+    tools.erase(tools.begin() + std::ptrdiff_t(i));
+  }
+}

@@ -3,6 +3,7 @@
 // scene. The classic and the by-form scenes keep one held record and a list of returning ones.
 // Every pointer is borrowed from the location's tree (or the tool's graphics).
 #include <string>
+#include <vector>
 
 #include "platform/framework/math.h"
 
@@ -50,6 +51,9 @@ void MoveHeldTool(stHeldTool& tool, float dt, cGameController* controller);
 // distance; its twin follows. True once it is within 5 units of its start (it has landed; the
 // caller shows the tool and lets the twin go).
 bool MoveReturningTool(stHeldTool& tool, float dt);
+// Every returning tool one step on; those that landed show their object again, fade their twin
+// out over fade seconds and leave the list.
+void UpdateReturningTools(std::vector<stHeldTool>& tools, float dt, float fade);
 // The item taking a held tool gave leaves the inventory again (a save never keeps a tool on the
 // pointer); when some of it is left and it was selected, it is reselected on the player's
 // return. Nothing when no tool is held.

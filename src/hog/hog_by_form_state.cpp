@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "hog/hog_scene_parts.h"
 #include "media/particle_effect.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
@@ -35,38 +36,14 @@ namespace {
 // fast-picking streak (milliseconds).
 constexpr uint32_t kFastPickMaxMs = 1000;
 constexpr uint32_t kFastPickMinMs = 100;
-// The streak of the last fast-picking award.
-constexpr int kFastPickTopStreak = 10;
-
-const char* const kFastPickAwards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
-                                       "award_ho_fast_picking_3", "award_ho_fast_picking_4"};
-const char* const kWithoutHintAwards[] = {"award_ho_without_hint_1", "award_ho_without_hint_2",
-                                          "award_ho_without_hint_3", "award_ho_without_hint_4",
-                                          "award_ho_without_hint_5"};
-const char* const kWithoutMissclickAwards[] = {
-    "award_ho_without_missclick", "award_ho_without_missclick_2",
-    "award_ho_without_missclick_3", "award_ho_without_missclick_4"};
 
 // The name of the template of the counters; its copies end in 00, 01, ...
 const char kCounterTemplate[] = "ho_form_counter_";
 // Where every flight passes on its way into the row (with fly on).
 const RO50::TVec2 kFlyVia{1024, 0};
 
-void AddAward(const char* award) {
-  if (cAchievementsState* achievements = GetAchievementsState())
-    achievements->AddAwardProgress(award, 1, true);
-}
-
 bool Contains(const std::vector<cObject*>& list, const cObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
-}
-
-void ShowAtOnce(cObject* object, bool show) {
-  if (object && object->IsVisible() != show) object->SetVisible(show, 0, false);
-}
-
-void ShowFaded(cObject* object, bool show, float fade) {
-  if (object && object->IsVisible() != show) object->SetVisible(show, fade, false);
 }
 
 // The matrix that scales by s about the origin, then moves to (x, y).
@@ -388,8 +365,7 @@ void cHogByFormState::CountFastPick() {
     pickStreak = 0;
   } else {
     ++pickStreak;
-    if (pickStreak >= 2 && pickStreak <= 5) AddAward(kFastPickAwards[pickStreak - 2]);
-    if (pickStreak == kFastPickTopStreak) AddAward("award_ho_fast_picking_5");
+    AdvanceHogFastPickAwards(pickStreak);
   }
   lastPickTime = now;
 }
@@ -771,10 +747,7 @@ void cHogByFormState::CompleteScene() {
   if (c->GetFlag("awards_disabled") || !awardsEnabled) return;
   const bool played = previous && !fromCollector;
   if (!played) return;
-  if (!Contains(hintedScenes, root))
-    for (const char* award : kWithoutHintAwards) AddAward(award);
-  if ((c->IsAdvancedMode() || c->IsExpertMode()) && !Contains(penaltyList, root))
-    for (const char* award : kWithoutMissclickAwards) AddAward(award);
+  AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
 }
 
 void cHogByFormState::Draw() {

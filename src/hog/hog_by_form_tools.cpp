@@ -17,18 +17,7 @@ bool cHogByFormState::TakeTool(cObject* sender) {
 void cHogByFormState::UpdateTools(float dt) {
   cGameController* c = Controller();
   MoveHeldTool(heldTool, dt, c);
-  const float fade = c ? c->defaultFadeTime : 0;
-  for (size_t i = 0; i < toolFlights.size();) {
-    stHeldTool& tool = toolFlights[i];
-    if (!MoveReturningTool(tool, dt)) {
-      ++i;
-      continue;
-    }
-    if (tool.object && !tool.object->IsVisible()) tool.object->SetVisible(true, 0, false);
-    if (tool.pointerObject && tool.pointerObject->IsVisible())
-      tool.pointerObject->SetVisible(false, fade, false);
-    toolFlights.erase(toolFlights.begin() + std::ptrdiff_t(i));
-  }
+  UpdateReturningTools(toolFlights, dt, c ? c->defaultFadeTime : 0);
 }
 
 void cHogByFormState::OnEvent(enEventType event, cObject* object) {

@@ -102,16 +102,5 @@ bool cHogState::TakeTool(cObject* o) { return TakeHeldTool(heldTool, o); }
 void cHogState::UpdateHeldTool(float dt) {
   cGameController* c = controller ? controller : (gApplication ? gApplication->gameController : nullptr);
   MoveHeldTool(heldTool, dt, c);
-  const float fade = c ? c->defaultFadeTime : 0;
-  for (size_t i = 0; i < returningTools.size();) {
-    stHeldTool& tool = returningTools[i];
-    if (!MoveReturningTool(tool, dt)) {
-      ++i;
-      continue;
-    }
-    if (tool.object && !tool.object->IsVisible()) tool.object->SetVisible(true, 0, false);
-    if (tool.pointerObject && tool.pointerObject->IsVisible())
-      tool.pointerObject->SetVisible(false, fade, false);
-    returningTools.erase(returningTools.begin() + std::ptrdiff_t(i));
-  }
+  UpdateReturningTools(returningTools, dt, c ? c->defaultFadeTime : 0);
 }

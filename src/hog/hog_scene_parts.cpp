@@ -99,6 +99,13 @@ bool EndHogScene(cGameController& c, bool inputForCollector) {
   return fromCollector;
 }
 
+void AdvanceHogFastPickAwards(int streak) {
+  static const char* const kFastPickAwards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
+                                                "award_ho_fast_picking_3", "award_ho_fast_picking_4"};
+  if (streak >= 2 && streak <= 5) AddAward(kFastPickAwards[streak - 2]);
+  if (streak == 10) AddAward("award_ho_fast_picking_5");
+}
+
 void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,
                                 const std::vector<cObject*>& hinted,
                                 const std::vector<cObject*>& penalties) {

@@ -30,6 +30,9 @@ void GiveHogGuiBack(cGameController* c, bool musicPaused);
 // OnComplete on the root. Either way "hog_locked" comes down. True for the collector's way.
 bool EndHogScene(cGameController& c, bool inputForCollector);
 
+// The awards of a streak of fast picks: the first four at streaks 2 to 5, the top one at 10.
+void AdvanceHogFastPickAwards(int streak);
+
 // A completed scene's awards: without a hint unless root is among hinted; in advanced or
 // expert mode, without a miss-click unless root is among the penalty list.
 void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,

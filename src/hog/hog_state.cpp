@@ -34,14 +34,6 @@ namespace {
 constexpr uint32_t kFastPickMinMs = 100;
 constexpr uint32_t kFastPickMaxMs = 2000;
 
-const char* const kFastPickAwards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
-                                       "award_ho_fast_picking_3", "award_ho_fast_picking_4"};
-
-void AddAward(const char* award) {
-  if (cAchievementsState* achievements = GetAchievementsState())
-    achievements->AddAwardProgress(award, 1, true);
-}
-
 bool Contains(const std::vector<cObject*>& list, const cObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
@@ -499,8 +491,7 @@ void cHogState::CountFastPick(bool withAwards) {
     ++fastPickStreak;
   else
     fastPickStreak = 0;
-  if (fastPickStreak >= 2 && fastPickStreak <= 5) AddAward(kFastPickAwards[fastPickStreak - 2]);
-  if (fastPickStreak == 10) AddAward("award_ho_fast_picking_5");
+  AdvanceHogFastPickAwards(fastPickStreak);
   lastPickTime = now;
 }
 
