@@ -350,13 +350,19 @@ bool cMinigameState::IsSavingEnabled() const {
   return savingEnabled;
 }
 
+TiXmlNode* cMinigameState::FindSettingsNode() const {
+  cGameController* c = GetController();
+  return c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str())
+                                     : nullptr;
+}
+
 // ---- cMinigameStateEx ----
 
 cMinigameStateEx::stSettingsNode cMinigameStateEx::GetSettingsNode() const {
   stSettingsNode settings;
   if (cGameController* c = GetController(); c && c->gameSettings.loaded) {
     settings.document = &c->gameSettings;
-    settings.node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+    settings.node = FindSettingsNode();
   }
   return settings;
 }

@@ -95,6 +95,9 @@ class cMinigameState : public cGameState {
   cGameController* GetController() const;
   // "root/" + GetName().
   std::string GetSettingsPath() const;
+  // The state's node in the game's settings; null without a controller, a settings document
+  // or the node.
+  TiXmlNode* FindSettingsNode() const;
 
  private:
   // The skip fills while it recharges under the current difficulty.

@@ -31,8 +31,7 @@ void cMinigameBeam::Enter() {
   cGameController* c = GetController();
   // Without the settings document or its node the defaults stand; the objects are still
   // looked up.
-  TiXmlNode* node =
-      c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str()) : nullptr;
+  TiXmlNode* node = FindSettingsNode();
   if (node) {
     XmlGetInt(node, "beam_center_radius", beam_center_radius);
     XmlGetString(node, "flag_name", flag_name);

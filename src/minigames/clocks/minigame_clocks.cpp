@@ -132,8 +132,7 @@ void cMinigameClocks::Enter() {
   cMinigameState::Enter();
   if (loaded) return;
   cGameController* c = GetController();
-  TiXmlNode* node =
-      c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str()) : nullptr;
+  TiXmlNode* node = FindSettingsNode();
   if (node) {
     containers.clear();
     if (stored.empty()) path.clear();

@@ -66,11 +66,7 @@ cMinigameMatch3Collapse::~cMinigameMatch3Collapse() {
 }
 
 void cMinigameMatch3Collapse::LoadConfig() {
-  cGameController* c = GetController();
-  TiXmlNode* node = c && c->gameSettings.loaded
-                        ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str())
-                        : nullptr;
-  ReadCollapseGames(node, games);
+  ReadCollapseGames(FindSettingsNode(), games);
 }
 
 bool cMinigameMatch3Collapse::HasGame(const std::string& gameName) const {

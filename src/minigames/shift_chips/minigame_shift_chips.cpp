@@ -51,8 +51,7 @@ void cMinigameShiftChips::Enter() {
   cMinigameState::Enter();
   if (loaded) return;
   cGameController* c = GetController();
-  TiXmlNode* node =
-      c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str()) : nullptr;
+  TiXmlNode* node = FindSettingsNode();
   if (node) {
     int placeCount = 0;
     XmlGetInt(node, "place_count", placeCount);
