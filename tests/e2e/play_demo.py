@@ -1284,6 +1284,11 @@ def walk_to_gallery(s):
     s.click_until("gallery", 70, 450)  # the gallery door at the lab's left wall
 
 
+# The scenario modules by name (the file's name without .py), so that one scenario can play
+# the steps another module defines.
+MODULES = {}
+
+
 def load_scenario_modules():
     """Scenarios of later rooms live in scenarios/*.py, each with register(pd), which adds
     to this module's SCENARIOS and CHECKS and may use its helpers (pd is this module)."""
@@ -1298,6 +1303,7 @@ def load_scenario_modules():
                                                        os.path.join(folder, name))
         module = importlib.util.module_from_spec(found)
         found.loader.exec_module(module)
+        MODULES[name[:-3]] = module
         module.register(sys.modules[__name__])
 
 
