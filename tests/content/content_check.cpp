@@ -251,6 +251,7 @@ class cChecker {
   void LoadPauseScreen();
   void LoadLooseObjectFiles();
   void EnterLocations();
+  void CheckSectionName(const std::string& key, const std::string& id, cObject& root);
   void CheckCommands();
   void CheckDefaultSkipTime();
 
@@ -376,11 +377,22 @@ void cChecker::LoadLocations() {
       Add(key, "location '" + id + "' does not load (no root/object)");
     } else {
       LoadAllResources(*info->root);
+      CheckSectionName(key, id, *info->root);
     }
     TakeDebugLines(key);
   }
   m_script->loadingState = kAnyState;
   m_script->loading.clear();
+}
+
+// A save stores each location's objects in a section named after the location (its root takes
+// the location's id), after the states' own sections: a location named like a saving state
+// overwrites that state's section.
+void cChecker::CheckSectionName(const std::string& key, const std::string& id, cObject& root) {
+  const cGameState* state = FindStateByName(id);
+  if (root.IsSavingEnabled() && state && state->IsSavingEnabled())
+    Add(key, "location '" + id + "' saves its objects under the name of the state '" + id +
+                 "', over that state's own section (saving_enabled=\"false\" on the root)");
 }
 
 void cChecker::LoadPauseScreen() {

@@ -63,6 +63,8 @@ const stExpected kFaults[] = {
      "locations/mill/mill.xml", "Skip button is missing in minigame_mills minigame state"},
     {"the same board, its circles", "locations/mill/mill.xml",
      "minigame_mills: rows of 0 and 0 circles, the scramble needs 3 in each"},
+    {"location named like a saving state", "locations/stones/stones.xml",
+     "location 'minigame_stones' saves its objects under the name of the state 'minigame_stones'"},
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {
