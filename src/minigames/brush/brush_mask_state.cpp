@@ -249,7 +249,9 @@ void cBrushMaskState::Reset() {
   // The cached picture was edited in place; the next capture must read it as it was.
   WriteCapturedAlpha(m_capturedTexture.get());
   m_capturedTexture.reset();
-  brushRadius = 0;
+  // The radius a fresh game starts with: 0 would make a node without brush_radius a brush
+  // that never changes anything.
+  brushRadius = kDefaultBrushRadius;
   brushOpacity = 1;
   brushActive = false;
   brush = nullptr;

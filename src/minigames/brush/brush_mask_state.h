@@ -39,7 +39,7 @@ class cBrushMaskState : public cMinigameState {
   // moved (a still pointer ends the drag once).
   void Update(float dt) override;
   // The base's reset; the captured alpha goes back into the captured texture; the brush,
-  // the lists and the found objects are dropped and brush_radius becomes 0.
+  // the lists and the found objects are dropped and brush_radius is back at its default.
   void Reset() override;
 
   // Reads graphic's alpha into the lists (the painting mode blanks the picture as it goes)
@@ -57,7 +57,8 @@ class cBrushMaskState : public cMinigameState {
   cObject* brush = nullptr;
   cObject* image = nullptr;
   cObject* progress = nullptr;  // a GUI::cCooldown, or null
-  float brushRadius = 1;
+  static constexpr float kDefaultBrushRadius = 1;
+  float brushRadius = kDefaultBrushRadius;
   float brushOpacity = 1;
   int32_t visiblePercents = 0;
   uint32_t doneCount = 0;

@@ -359,7 +359,8 @@ TEST_F(BrushMaskTest, PaintingRestoresItsMaskAfterRefreshAndReentry) {
 
 // A new game over a picture that play edited in place: the texture gets its own alpha back,
 // the next capture reads it as it was, the progress widget of the old tree is forgotten, and a
-// node without brush_radius leaves the radius at 0, so no stroke changes anything.
+// node without brush_radius gives the brush its first game's radius again (0 would leave a
+// brush that never changes anything, a game that cannot be finished).
 TEST_F(BrushMaskTest, ANewGameCapturesThePictureAsItWas) {
   for (const stModeCase& c : kModes) {
     cBrushMaskState* m = Started(c.id);
@@ -376,13 +377,12 @@ TEST_F(BrushMaskTest, ANewGameCapturesThePictureAsItWas) {
     AttachPicture();
     m->Enter();
     Command("StartMinigame");
-    EXPECT_EQ(m->brushRadius, 0.0f) << c.label;
+    EXPECT_EQ(m->brushRadius, 1.0f) << c.label;
     EXPECT_EQ(m->capturedAlpha[5 * kSize + 5], 255) << c.label;
     EXPECT_EQ(m->threshold, c.id == kStateMinigameErasing ? 239u : 231u) << c.label;
     const std::vector<uint8_t> mask = m->mask;
     StrokeAt(m, 5, 5);
-    EXPECT_EQ(m->mask, mask) << c.label;
-    EXPECT_EQ(m->doneCount, 0u) << c.label;
+    EXPECT_NE(m->mask, mask) << c.label;
     m->Reset();
     Setting(c.settings, "brush_radius", "3");
   }
