@@ -31,10 +31,6 @@ void LockInput() {
   c->autoUnlockElapsed = 0;
 }
 
-bool SameMessage(const stNotifyMessage& m, cGraphics* item, const std::string& text) {
-  return m.item == item && m.text == text;
-}
-
 }  // namespace
 
 cGraphics* FindGraphicsInTree(cObject* object, const std::string& name) {

@@ -360,7 +360,7 @@ TEST_F(HogPairsTest, OnlyTheCommonHintOverAModalWindowCostsTheAwards) {
     controller->hint->rechargeElapsed = controller->hint->rechargeTime;
     Command("ShowHint");
     EXPECT_EQ(hog->hintedScenes.size(), c.modal ? 1u : 0u) << c.modal;
-    if (!c.modal) EXPECT_EQ(controller->hint->linkObject, Find("ring"));
+    if (!c.modal) { EXPECT_EQ(controller->hint->linkObject, Find("ring")); }
     if (c.modal) Find("note")->SetVisible(false, 0, false);
     Click("ring");
     Frames(30, 0.05f);

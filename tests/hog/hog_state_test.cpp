@@ -672,7 +672,7 @@ TEST_F(HogToolTest, TheHeldToolReachesThePointerIn125Ms) {
     Frames(1, 0.01f);
     EXPECT_NEAR(hog->heldTool.position.x, 600, 1e-3) << c.label;
     EXPECT_NEAR(hog->heldTool.position.y, 400, 1e-3) << c.label;
-    if (c.twin) EXPECT_NEAR(Find("hook_on_cursor")->GetPosition().x, 600, 1e-3) << c.label;
+    if (c.twin) { EXPECT_NEAR(Find("hook_on_cursor")->GetPosition().x, 600, 1e-3) << c.label; }
     SwitchTo(kStatePlay);
     controller->inventory.Clear();
   }
@@ -746,7 +746,7 @@ TEST_F(HogToolTest, ClicksWithAHeldTool) {
       EXPECT_EQ(controller->selectedItem, nullptr) << c.label;
       EXPECT_FALSE(Find("hook")->IsPicked()) << c.label;
     }
-    if (c.found) EXPECT_EQ(hog->found, 1) << c.label;
+    if (c.found) { EXPECT_EQ(hog->found, 1) << c.label; }
     controller->keepItemOnCursor = false;
     SwitchTo(kStatePlay);
     controller->inventory.Clear();

@@ -152,11 +152,13 @@ TEST_F(CalendarTest, TodaysMonthFillsItsCells) {
       EXPECT_EQ(Text(grid->GetChildAt(size_t(i))), shown ? std::to_string(day) : "")
           << k.label << ": cell " << i;
     }
-    if (k.lastCell >= 0)
+    if (k.lastCell >= 0) {
       EXPECT_EQ(Text(grid->GetChildAt(size_t(k.lastCell))), std::to_string(k.lastDay)) << k.label;
-    if (k.cells == 42)
+    }
+    if (k.cells == 42) {
       EXPECT_EQ(grid->GetChildAt(36)->GetPosition(), RO50::TVec2(kW, kM + kD + 5 * kH))
           << k.label << ": the sixth row is laid out";
+    }
     // Only this month's name is shown; the year is written.
     for (int m = 0; m < 12; ++m)
       EXPECT_EQ(Child(*c, "months", m)->IsVisible(), m == k.month - 1) << k.label << " " << m;

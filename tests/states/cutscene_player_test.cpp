@@ -996,7 +996,7 @@ TEST_F(DemoCutscenes, FramesMatchTheirReferences) {
     Input(false, false, false);
     for (int i = 0; i < 400 && player->time < c.time; ++i) player->Update(0.02f);
     ASSERT_NE(player->GetCurrentSubtitle(), nullptr);
-    if (*c.text) EXPECT_EQ(Shown(*player), c.text);
+    if (*c.text) { EXPECT_EQ(Shown(*player), c.text); }
 
     RO50::NullRenderer::EnableScreen(true);
     RO50::TRenderer* r = RO50::TRenderer::GetInstance();

@@ -496,7 +496,7 @@ TEST_F(CutsceneStateTest, TheSectionRecordsARunningCutsceneOnlyForAPlayState) {
     EXPECT_EQ(bag.GetCount(), c.recorded ? 4 : 1);
     float time = 0;
     EXPECT_EQ(bag.GetFloat("cutscene_time", time), c.recorded);
-    if (c.recorded) EXPECT_FLOAT_EQ(time, 0.5f);
+    if (c.recorded) { EXPECT_FLOAT_EQ(time, 0.5f); }
   }
 }
 

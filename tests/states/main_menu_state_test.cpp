@@ -312,7 +312,7 @@ TEST_F(MainMenuTest, DeletingPlayers) {
     for (int i = 0; i < Db().GetNumUsers(); ++i) left.push_back(Profiles().GetUserName(i));
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(Profiles().GetCurrentUserName(), c.currentAfter);
-    if (c.left.empty()) EXPECT_EQ(Db().GetCurrentUser(), -1);
+    if (c.left.empty()) { EXPECT_EQ(Db().GetCurrentUser(), -1); }
     EXPECT_EQ(Menu().GetSelectedSlot(), nullptr);
   }
 }

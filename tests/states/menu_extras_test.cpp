@@ -134,7 +134,7 @@ TEST_F(MenuExtrasTest, PagingWrapsAndFades) {
     Run(c.command);
     EXPECT_EQ(Shown(holder), c.want) << c.label;
     for (cGraphics* g : list)
-      if (g->GetFadeMaxTime() > 0) EXPECT_FLOAT_EQ(g->GetFadeMaxTime(), 0.2f) << c.label;
+      if (g->GetFadeMaxTime() > 0) { EXPECT_FLOAT_EQ(g->GetFadeMaxTime(), 0.2f) << c.label; }
   }
 }
 

@@ -72,9 +72,10 @@ class MinigameClocksTest : public GameStateTest {
   // A command as a script calls it: a handler, else a bound member.
   void Run(const std::string& command, const std::string& sender) {
     cGameState* state = gApplication->currentState;
-    if (!state->CallHandler(command, enEventType(42), Object(sender), nullptr))
+    if (!state->CallHandler(command, enEventType(42), Object(sender), nullptr)) {
       ASSERT_TRUE(state->CallLocalCallback(command, enEventType(42), Object(sender), nullptr))
           << command;
+    }
   }
   // NextTransform until the path is walked; the number of calls.
   int Walk(cMinigameClocks* game) {

@@ -351,7 +351,7 @@ TEST_F(RopesTest, DrawingRules) {
     EXPECT_EQ(Names(m->path), s.path);
     EXPECT_EQ(Paths(*m), s.paths);
     EXPECT_EQ(Events(), s.events);
-    if (s.lookAt) EXPECT_EQ(Shown(s.lookAt), s.look) << s.lookAt;
+    if (s.lookAt) { EXPECT_EQ(Shown(s.lookAt), s.look) << s.lookAt; }
     // The script sees every field as it is.
     EXPECT_EQ(controller->GetIntVar("m_r_state_game"), m->color);
     EXPECT_EQ(controller->GetIntVar("m_r_end_state"), m->endColor);

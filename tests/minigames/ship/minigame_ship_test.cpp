@@ -107,8 +107,8 @@ TEST_F(MinigameShipTest, TheVoyageStopsOnSeaAtARockOffTheGridOrAtTheGoal) {
     EXPECT_EQ(v.crashed, c.crashed) << c.route;
     EXPECT_EQ(v.completed, c.completed) << c.route;
     EXPECT_EQ(Keys(v.position), c.position) << c.route;
-    if (c.rotation) EXPECT_EQ(Keys(v.rotation), c.rotation) << c.route;
-    if (c.scale) EXPECT_EQ(Keys(v.scale), c.scale) << c.route;
+    if (c.rotation) { EXPECT_EQ(Keys(v.rotation), c.rotation) << c.route; }
+    if (c.scale) { EXPECT_EQ(Keys(v.scale), c.scale) << c.route; }
   }
 }
 

@@ -220,7 +220,7 @@ TEST_F(MinigameStonesTest, TheScrambleMovesPiecesAlongLinksIntoEmptyPlaces) {
     for (int i = 0; i < 5; ++i) {
       cObject* want = i == c.end ? walker : i == 1 ? second : i == 2 ? third : nullptr;
       EXPECT_EQ(places[i].currentItem, want) << label << " place " << i;
-      if (want) EXPECT_EQ(want->GetPosition().y, places[i].slot->GetPosition().y) << label;
+      if (want) { EXPECT_EQ(want->GetPosition().y, places[i].slot->GetPosition().y) << label; }
     }
     EXPECT_EQ(draws, c.draws) << label;
     SwitchTo(kStateMinigameStones);
