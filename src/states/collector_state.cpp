@@ -141,9 +141,11 @@ cHOCollector::cHOCollector() {
 }
 
 void cHOCollector::Enter() {
+  // Back from a replay (or anywhere else): the game's own flags and variables again, before
+  // the buttons read their flags; read from the replay's scratch maps, every button would be
+  // greyed after a replay.
+  if (cGameController* c = gApplication->gameController) c->secondMapsInUse = false;
   cCollectorState::Enter();
-  // 6. Back from a replay (or anywhere else): the game's own flags and variables again.
-  if (controller) controller->secondMapsInUse = false;
 }
 
 bool cHOCollector::LaunchHO(cObject* button) {

@@ -80,8 +80,8 @@ class cHOCollector : public cCollectorState {
   cHOCollector();
   enGameStateId GetStateId() const override { return kStateHOCollector; }
   const char* GetName() const override { return "hocollector"; }
-  // The shared steps, then, on every Enter, the controller goes back to its main flag and
-  // variable maps.
+  // On every Enter the controller first goes back to its main flag and variable maps, then
+  // the shared steps run (so the buttons follow the game's own flags).
   void Enter() override;
   // Switches the controller to its emptied second maps (the replay works on scratch flags),
   // then the preview gets OnRestored and OnStart on its whole tree. Only while this collector

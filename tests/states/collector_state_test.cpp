@@ -123,6 +123,14 @@ TEST_F(CollectorTest, AHiddenObjectReplayWorksOnScratchFlags) {
   SwitchTo(kStateHOCollector);
   EXPECT_TRUE(controller->GetFlag("door_open"));
   EXPECT_FALSE(controller->HasFlag("replay_flag"));
+  // Back on the screen straight from the replay (the room's way out switches the location
+  // first): the buttons follow the game's flags, not the replay's emptied ones.
+  controller->SetFlag("scene_a", true);
+  HO().LaunchHO(Find("scene_a"));
+  SwitchTo(kStateHog);
+  SwitchTo(kStateHOCollector);
+  EXPECT_TRUE(Find("scene_a")->IsEnabled());
+  EXPECT_FALSE(controller->secondMapsInUse);
   // A second replay starts on empty maps again.
   HO().LaunchHO(Find("scene_a"));
   EXPECT_FALSE(controller->HasFlag("replay_flag"));
