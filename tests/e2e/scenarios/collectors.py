@@ -3,7 +3,8 @@ saved flags count every puzzle but the dots and every scene as finished opens th
 replays (the dots' button greyed, the others lit), replays the stone paths and the clock works
 from their previews and leaves each by its way back, which leads to the replays again; then the
 scene replays, where the pairs room is played to its end and the finished scene brings the
-player back to the scene replays. Nothing of it is saved."""
+player back to the scene replays; the attic, left by its way down, does too, the scene
+buttons still lit. Nothing of it is saved."""
 
 # The flags that unlock the puzzle replays: each mini-game's "<state>_complete".
 FINISHED = ["minigame_stones", "minigame_coat_of_arms", "minigame_painting", "minigame_erasing",
@@ -14,6 +15,7 @@ FINISHED = ["minigame_stones", "minigame_coat_of_arms", "minigame_painting", "mi
 REPLAYS = (158, 630)          # the main menu's Replays button
 STONES = (108, 167)           # the grid's first button
 CLOCKS = (258, 213)           # second row, second column
+ATTIC = (108, 167)            # the scene grid's first button
 PAIRS = (408, 167)            # the scene grid's third button
 PLAY = (820, 378)             # the preview's Play button
 SCENES = (308, 688)           # the puzzle replays' way to the scene replays
@@ -54,6 +56,13 @@ def run_collectors(s, pd):
     pairs.miss_then_match_pairs(s)
     s.click(*pairs.CROWN)             # the scene completes: back to the scene replays
     s.step("collectors-scenes-again", timeout=30)
+    # The attic, left by its way down: back on the scene replays, every button still lit.
+    s.click(*ATTIC)
+    s.step("collectors-preview-attic")
+    s.click(*PLAY)
+    s.step("attic", timeout=30)
+    s.click(*MAT)
+    s.step("collectors-scenes")
     s.quit()
     if s.args.refresh:
         return
@@ -79,5 +88,6 @@ def register(pd):
     pd.CHECKS["collectors-scenes-again"] = pd.CHECKS["collectors-scenes"]
     # the crown's flight and the way back take a while before the screen settles
     pd.REFRESH_SETTLE["collectors-scenes-again"] = 6.0
+    pd.CHECKS["collectors-preview-attic"] = [(frame, pd.ref("collectors_preview_attic"))]
     pd.CHECKS["collectors-preview-pairs"] = [(frame, pd.ref("collectors_preview_pairs"))]
     pd.SCENARIOS["collectors"] = lambda s: run_collectors(s, pd)
