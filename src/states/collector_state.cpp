@@ -23,6 +23,7 @@ void cCollectorState::Enter() {
   // 2.
   active = true;
   controller = gApplication->gameController;
+  ReturnToScreen();
   // 3. Each button follows the flag of its name; its event fires only on a change.
   cObject* root = controller ? controller->GetActiveRoot() : nullptr;
   if (cObject* buttons = root ? root->ResolveReference(ButtonContainerName()) : nullptr) {
@@ -42,6 +43,14 @@ void cCollectorState::Enter() {
     history.back()->Reset();
 }
 
+void cCollectorState::ReturnToScreen() {
+  if (!controller || m_screenLocation.empty()) return;
+  const std::string current = controller->GetCurrentLocationName();
+  if (current == m_screenLocation || controller->GetLocationGameState(current) == GetStateId())
+    return;
+  controller->GotoLocation(m_screenLocation, 0.0f, kReturnAppearTime, 0);
+}
+
 void cCollectorState::Leave() {
   if (active) active = false;
 }
@@ -52,6 +61,7 @@ void cCollectorState::Reset() {
   // tree owns them).
   m_templates = nullptr;
   m_preview = nullptr;
+  m_screenLocation.clear();
 }
 
 bool cCollectorState::LaunchPreview(cObject* button) {
@@ -63,6 +73,7 @@ bool cCollectorState::LaunchPreview(cObject* button) {
     return false;
   }
   bool attached = false;
+  if (controller) m_screenLocation = controller->GetCurrentLocationName();
   RO50::TiXmlNode* node = XmlFindPath(doc, ("root/" + button->GetName()).c_str());
   if (!node) {
     pfWriteDbg("%s: no preview root/%s for the button\n", screenFile.c_str(),
@@ -130,9 +141,11 @@ cHOCollector::cHOCollector() {
 }
 
 void cHOCollector::Enter() {
+  // Back from a replay (or anywhere else): the game's own flags and variables again, before
+  // the buttons read their flags; read from the replay's scratch maps, every button would be
+  // greyed after a replay.
+  if (cGameController* c = gApplication->gameController) c->secondMapsInUse = false;
   cCollectorState::Enter();
-  // 6. Back from a replay (or anywhere else): the game's own flags and variables again.
-  if (controller) controller->secondMapsInUse = false;
 }
 
 bool cHOCollector::LaunchHO(cObject* button) {

@@ -10,6 +10,11 @@
 // Ownership: the preview lives in the location tree (a child of "templates"); the collector
 // only remembers it, so that the next Enter can take an idle preview away. Both pointers are
 // forgotten by Reset, because a new game may discard the tree they point into.
+//
+// A replay that ends by returning to the collector's state (a hidden-object scene completed,
+// a mini-game's EndMinigame) leaves its own location current, hidden or still showing the
+// game. The collector remembers the screen a launch came from and, entered while another
+// location is current, goes back to that screen, so the player sees the list again.
 #include <string>
 
 #include "states/game_state.h"
@@ -24,7 +29,8 @@ void UpdateLocationScreen(const cGameState& state, float dt);
 class cCollectorState : public cGameState {
  public:
   // Steps 1 to 5 of the shared Enter: the buttons follow their flags (events on change only),
-  // an idle preview goes, and a mini-game played last gets its Reset.
+  // an idle preview goes, and a mini-game played last gets its Reset. Entered while the
+  // current location is not one of this state's own, it goes back to the launching screen.
   void Enter() override;
   void Leave() override;
   void Draw() override { DrawLocationAndTransition(); }
@@ -34,6 +40,8 @@ class cCollectorState : public cGameState {
 
   cObject* GetTemplates() const { return m_templates; }
   cObject* GetPreview() const { return m_preview; }
+  // The location of the screen the last launch came from; empty before any launch.
+  const std::string& GetScreenLocation() const { return m_screenLocation; }
 
   // The file of the previews, one element "root/<button name>" per button (tests point it
   // at a fixture).
@@ -46,8 +54,13 @@ class cCollectorState : public cGameState {
   virtual const char* ButtonContainerName() const = 0;
 
  private:
+  // How long the screen takes to appear when a replay's end brings the player back.
+  static constexpr float kReturnAppearTime = 0.4f;
+  void ReturnToScreen();
+
   cObject* m_templates = nullptr;
   cObject* m_preview = nullptr;
+  std::string m_screenLocation;
 };
 
 class cMGCollector : public cCollectorState {
@@ -67,8 +80,8 @@ class cHOCollector : public cCollectorState {
   cHOCollector();
   enGameStateId GetStateId() const override { return kStateHOCollector; }
   const char* GetName() const override { return "hocollector"; }
-  // The shared steps, then, on every Enter, the controller goes back to its main flag and
-  // variable maps.
+  // On every Enter the controller first goes back to its main flag and variable maps, then
+  // the shared steps run (so the buttons follow the game's own flags).
   void Enter() override;
   // Switches the controller to its emptied second maps (the replay works on scratch flags),
   // then the preview gets OnRestored and OnStart on its whole tree. Only while this collector

@@ -23,6 +23,11 @@
 //                                key is not there); without keys, every key as
 //                                "KEY [SIZE] HEX" with its first 16 bytes, and, when the value
 //                                is four bytes, "= INT" after them
+//   save_probe flags FLAG...     sets each FLAG in the current player's saved flags, keeping
+//                                those already there: a player seeded so starts a new game
+//                                with them (the menu's Play reads the saved flags also when
+//                                there is no saved play-through yet), as a later chapter's
+//                                scenario needs the chapters before it opened
 //
 // Run it with the game's working directory (it reads assets/config.xml for the game's name and
 // version, as the game does) and the game's XDG_DATA_HOME. Exit code 0 on success; 1 with a
@@ -190,6 +195,21 @@ int Section(const std::string& name, int count, char** keys) {
   return 0;
 }
 
+int SeedFlags(int count, char** names) {
+  cProfiles profiles;
+  if (!OpenCurrentPlayer(profiles)) return 1;
+  cPropertyBag flags;
+  profiles.LoadPropertyBag("game_flags", &flags);
+  for (int i = 0; i < count; ++i) flags.SetBool(names[i], true);
+  if (!profiles.SavePropertyBag("game_flags", &flags)) {
+    std::fprintf(stderr, "save_probe: %s could not be written\n", profiles.GetPath().c_str());
+    return 1;
+  }
+  profiles.Save();
+  for (int i = 0; i < count; ++i) std::printf("flag %s\n", names[i]);
+  return 0;
+}
+
 int Players() {
   cProfiles profiles;
   profiles.Open();
@@ -229,7 +249,12 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return Section(argv[2], argc - 3, argv + 3);
   }
+  if (command == "flags" && argc >= 3) {
+    ConfigureAsTheGame();
+    return SeedFlags(argc - 2, argv + 2);
+  }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
-               "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...]\n");
+               "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...] | "
+               "save_probe flags FLAG...\n");
   return 2;
 }

@@ -123,10 +123,66 @@ TEST_F(CollectorTest, AHiddenObjectReplayWorksOnScratchFlags) {
   SwitchTo(kStateHOCollector);
   EXPECT_TRUE(controller->GetFlag("door_open"));
   EXPECT_FALSE(controller->HasFlag("replay_flag"));
+  // Back on the screen straight from the replay (the room's way out switches the location
+  // first): the buttons follow the game's flags, not the replay's emptied ones.
+  controller->SetFlag("scene_a", true);
+  HO().LaunchHO(Find("scene_a"));
+  SwitchTo(kStateHog);
+  SwitchTo(kStateHOCollector);
+  EXPECT_TRUE(Find("scene_a")->IsEnabled());
+  EXPECT_FALSE(controller->secondMapsInUse);
   // A second replay starts on empty maps again.
   HO().LaunchHO(Find("scene_a"));
   EXPECT_FALSE(controller->HasFlag("replay_flag"));
   controller->secondMapsInUse = false;
+}
+
+// A replay that returns by the state alone (a completed scene pops back to the collector)
+// leaves its own location current; the collector then brings back the screen the launch came
+// from, and only then.
+TEST_F(CollectorTest, ReturnFromAReplayLeftInItsLocationGoesBackToTheScreen) {
+  auto addLocation = [&](const std::string& id, enGameStateId state) {
+    cLocationInfo& info = controller->locations[id];
+    info.root = std::make_unique<cObject>();
+    info.root->SetName(id);
+    info.gameState = info.configuredGameState = state;
+  };
+  struct stCase {
+    const char* what;
+    bool launched;
+    const char* currentAtReturn;
+    const char* expectedPending;  // empty: no switch requested
+  };
+  const stCase cases[] = {
+      {"back in a scene's location after a launch", true, "scene_room", "replays"},
+      {"back on the screen itself", true, "replays", ""},
+      {"on another screen of the same collector", true, "replays_more", ""},
+      {"entered from elsewhere before any launch", false, "lobby", ""},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make("../menu/settings.xml");
+    addLocation("scene_room", kStateHog);
+    addLocation("replays_more", kStateMGCollector);
+    addLocation("lobby", kStatePlay);
+    cLocationInfo& screen = controller->locations["replays"];
+    screen.root.reset(LoadObjectFile("../tests/fixtures/states/menu/collector.xml"));
+    screen.gameState = screen.configuredGameState = kStateMGCollector;
+    controller->SetCurrentLocationName("replays");
+    gApplication->stateHistory.clear();
+    SwitchTo(kStateMGCollector);
+    if (c.launched) ASSERT_TRUE(MG().LaunchMinigame(Find("puzzle_a")));
+    EXPECT_EQ(MG().GetScreenLocation(), c.launched ? "replays" : "");
+    SwitchTo(kStateHog);
+    controller->SetCurrentLocationName(c.currentAtReturn);
+    controller->pendingLocation = controller->locations.end();
+    SwitchTo(kStateMGCollector);
+    const bool pending = controller->pendingLocation != controller->locations.end();
+    EXPECT_EQ(pending ? controller->pendingLocation->first : std::string(), c.expectedPending);
+  }
+  // A new game forgets the screen: nothing is brought back after it.
+  MG().Reset();
+  EXPECT_EQ(MG().GetScreenLocation(), "");
 }
 
 TEST_F(CollectorTest, ANewGameBetweenLaunchAndEnterIsSafe) {

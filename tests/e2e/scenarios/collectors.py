@@ -1,0 +1,93 @@
+"""collectors  the main menu's replay screens after the games are finished: a player whose
+saved flags count every puzzle but the dots and every scene as finished opens the puzzle
+replays (the dots' button greyed, the others lit), replays the stone paths and the clock works
+from their previews and leaves each by its way back, which leads to the replays again; then the
+scene replays, where the pairs room is played to its end and the finished scene brings the
+player back to the scene replays; the attic, left by its way down, does too, the scene
+buttons still lit. Nothing of it is saved."""
+
+# The flags that unlock the puzzle replays: each mini-game's "<state>_complete".
+FINISHED = ["minigame_stones", "minigame_coat_of_arms", "minigame_painting", "minigame_erasing",
+            "minigame_beam", "minigame_clocks", "minigame_dumbbells", "minigame_match3swap",
+            "minigame_mills", "minigame_books", "minigame_wires", "minigame_stone_flap",
+            "minigame_pipes", "minigame_ship", "minigame_towertop", "minigame_shift_chips",
+            "minigame_crossed_chains", "minigame_ropes"]
+REPLAYS = (158, 630)          # the main menu's Replays button
+STONES = (108, 167)           # the grid's first button
+CLOCKS = (258, 213)           # second row, second column
+ATTIC = (108, 167)            # the scene grid's first button
+PAIRS = (408, 167)            # the scene grid's third button
+PLAY = (820, 378)             # the preview's Play button
+SCENES = (308, 688)           # the puzzle replays' way to the scene replays
+MAT = (512, 734)              # the rooms' way back
+
+
+def replay_and_leave(s, button, opened):
+    s.click(*button)
+    s.step("collectors-preview-" + opened)
+    s.click(*PLAY)
+    s.step(opened, timeout=30)
+    s.click(*MAT)
+    s.step("collectors-grid")
+
+
+def run_collectors(s, pd):
+    # A player with a saved play-through (the menu reads the saved flags at start only then),
+    # whose flags are then seeded.
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(508, 427)                 # Play: into the hall, which saves; then quit
+    s.step("hall")
+    s.quit()
+    s.probe("flags", *[f + "_complete" for f in FINISHED], "complete_hog_attic",
+            "complete_hog_shapes", "complete_hog_pairs_gallery")
+    s.start_to_menu()
+    s.click(*REPLAYS)
+    s.step("collectors-grid")
+    replay_and_leave(s, STONES, "stones-open")
+    replay_and_leave(s, CLOCKS, "clocks-start")
+    s.click(*SCENES)
+    s.step("collectors-scenes")
+    s.click(*PAIRS)
+    s.step("collectors-preview-pairs")
+    s.click(*PLAY)
+    s.step("pairs-room", timeout=30)
+    pairs = pd.MODULES["hog_pairs"]
+    pairs.miss_then_match_pairs(s)
+    s.click(*pairs.CROWN)             # the scene completes: back to the scene replays
+    s.step("collectors-scenes-again", timeout=30)
+    # The attic, left by its way down: back on the scene replays, every button still lit.
+    s.click(*ATTIC)
+    s.step("collectors-preview-attic")
+    s.click(*PLAY)
+    s.step("attic", timeout=30)
+    s.click(*MAT)
+    s.step("collectors-scenes")
+    s.quit()
+    if s.args.refresh:
+        return
+    # A replay never saves: the play-through still resumes in the hall, and the seeded flags
+    # are as they were.
+    where = s.probe("section", "game_controller", "current_location:string").strip()
+    if where != "current_location hall":
+        raise pd.GameError(f"a replay saved the game: {where}")
+    flags = s.section("game_flags")
+    if "minigame_dots_complete" in flags or "complete_hog_pairs_gallery" not in flags:
+        raise pd.GameError(f"the replays changed the saved flags: {sorted(flags)}")
+
+
+def register(pd):
+    grid = pd.Region(30, 140, 620, 250)        # the buttons, the dots' one greyed
+    frame = pd.Region(650, 150, 340, 260)      # the preview frame
+    pd.CHECKS["collectors-grid"] = [(grid, pd.ref("collectors_grid")),
+                                    (frame, pd.ref("collectors_frame_empty"))]
+    pd.CHECKS["collectors-preview-stones-open"] = [(frame, pd.ref("collectors_preview_stones"))]
+    pd.CHECKS["collectors-preview-clocks-start"] = [(frame, pd.ref("collectors_preview_clocks"))]
+    pd.CHECKS["collectors-scenes"] = [(grid, pd.ref("collectors_scenes")),
+                                      (frame, pd.ref("collectors_frame_empty"))]
+    pd.CHECKS["collectors-scenes-again"] = pd.CHECKS["collectors-scenes"]
+    # the crown's flight and the way back take a while before the screen settles
+    pd.REFRESH_SETTLE["collectors-scenes-again"] = 6.0
+    pd.CHECKS["collectors-preview-attic"] = [(frame, pd.ref("collectors_preview_attic"))]
+    pd.CHECKS["collectors-preview-pairs"] = [(frame, pd.ref("collectors_preview_pairs"))]
+    pd.SCENARIOS["collectors"] = lambda s: run_collectors(s, pd)
