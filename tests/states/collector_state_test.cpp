@@ -171,7 +171,7 @@ TEST_F(CollectorTest, ReturnFromAReplayLeftInItsLocationGoesBackToTheScreen) {
     controller->SetCurrentLocationName("replays");
     gApplication->stateHistory.clear();
     SwitchTo(kStateMGCollector);
-    if (c.launched) ASSERT_TRUE(MG().LaunchMinigame(Find("puzzle_a")));
+    if (c.launched) { ASSERT_TRUE(MG().LaunchMinigame(Find("puzzle_a"))); }
     EXPECT_EQ(MG().GetScreenLocation(), c.launched ? "replays" : "");
     SwitchTo(kStateHog);
     controller->SetCurrentLocationName(c.currentAtReturn);
