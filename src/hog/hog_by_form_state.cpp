@@ -150,7 +150,7 @@ void cHogByFormState::Enter() {
   container = root ? root->FindChild("container", true) : nullptr;
   lastPickTime = 0;
   pickStreak = 0;
-  completed = false;
+  completed = HogSceneDone(*c, root);
   // The variable of the open objects is the last visited scene's until this one counts.
   pickHappened = true;
   BeforeLoadSettings();

@@ -169,6 +169,7 @@ void cHogPairsState::Enter() {
   ReportUnjudgeablePairs();
   flights.reserve(pairs.size());
   allFound = pairsTotal == pairsFound;
+  sceneDone = HogSceneDone(*c, root);
   ApplyHogPenaltySwitch(*c, allFound);
   RefreshPairsPanel();
   if (root && gui && CollapseGameHasGame(root->GetName()))
@@ -576,7 +577,7 @@ void cHogPairsState::Update(float dt) {
       c->AllowInput(true, true, 0);
     }
   }
-  if (allFound && !uniqueOpen && pauseTimer <= 0) {
+  if (allFound && !uniqueOpen && pauseTimer <= 0 && !sceneDone) {
     if (!landed) {
       c->SetFlag("hog_locked", true);
       return;

@@ -95,6 +95,8 @@ class cHogPairsState : public cGameState {
 
   // ---- fields ----
   bool allFound = false;
+  // Completed on an earlier visit: nothing completes again.
+  bool sceneDone = false;
   cObject* pairsList = nullptr;
   cObject* finalList = nullptr;
   cObject* inventoryObject = nullptr;

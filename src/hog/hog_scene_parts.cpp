@@ -99,6 +99,10 @@ bool EndHogScene(cGameController& c, bool inputForCollector) {
   return fromCollector;
 }
 
+bool HogSceneDone(const cGameController& c, const cObject* root) {
+  return root && c.GetFlag("complete_" + root->GetName());
+}
+
 void AdvanceHogFastPickAwards(int streak) {
   static const char* const kFastPickAwards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
                                                 "award_ho_fast_picking_3", "award_ho_fast_picking_4"};

@@ -30,6 +30,10 @@ void GiveHogGuiBack(cGameController* c, bool musicPaused);
 // OnComplete on the root. Either way "hog_locked" comes down. True for the collector's way.
 bool EndHogScene(cGameController& c, bool inputForCollector);
 
+// True when the scene of root was completed on an earlier visit ("complete_" + its name): one
+// entered again with nothing left to find must not complete, and award, once more.
+bool HogSceneDone(const cGameController& c, const cObject* root);
+
 // The awards of a streak of fast picks: the first four at streaks 2 to 5, the top one at 10.
 void AdvanceHogFastPickAwards(int streak);
 

@@ -205,7 +205,7 @@ void cHogState::Enter() {
   // Tools were collected afresh on every entry: a reloaded location's tree is a new one.
   tools.clear();
   CollectTools(root);
-  allFound = found == total;
+  allFound = found == total && !HogSceneDone(*c, root);
   ApplyPenaltySwitch();
   FillListQueue();
   showOnlyUnique = c->GetFlag(c->GetCurrentLocationName() + "show_only_unique");

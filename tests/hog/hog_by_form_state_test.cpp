@@ -402,6 +402,21 @@ TEST_F(HogByFormTest, Completion) {
   }
 }
 
+// A scene completed on an earlier visit, entered again with its list empty, completes no more.
+TEST_F(HogByFormTest, ACompletedSceneEnteredAgainDoesNotCompleteAgain) {
+  Enter(Scene(Pickable("a")));
+  Click("a");
+  Frames(3, 0.02f);
+  ASSERT_EQ(Count("shapes", OnComplete), 1);
+  ASSERT_EQ(Award("award_ho_without_hint_1"), 1);
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateHogByForm);
+  Frames(3, 0.02f);
+  EXPECT_EQ(Count("shapes", OnComplete), 1);
+  EXPECT_EQ(Award("award_ho_without_hint_1"), 1);
+  EXPECT_TRUE(controller->IsInputAllowed());
+}
+
 // "available_ho_objects" follows the open objects; the root hears OnMessage only on a change.
 TEST_F(HogByFormTest, TheOpenObjectsVariableChangesOnlyWhenItMust) {
   cHogByFormState* s = Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c")));

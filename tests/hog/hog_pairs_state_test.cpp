@@ -301,6 +301,13 @@ TEST_F(HogPairsTest, ThePairsThenTheFinalObjectThenCompletion) {
   EXPECT_EQ(Award("award_ho_without_missclick"), 0) << "normal mode";
   Frames(5, 0.05f);
   EXPECT_EQ(Count("cellar", OnComplete), 1) << "once";
+  // Entered again with everything found: no second completion and no second awards.
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateHogPairs);
+  Frames(5, 0.05f);
+  EXPECT_EQ(Count("cellar", OnComplete), 1) << "entered again";
+  EXPECT_EQ(Award("award_ho_without_hint_1"), 1);
+  EXPECT_FALSE(controller->GetFlag("hog_locked"));
 
   SwitchTo(kStatePlay);
   EXPECT_TRUE(Gui("inventory")->IsVisible());

@@ -315,6 +315,15 @@ TEST_F(HogTest, CompletionRaisesTheFlagEventsAndAwards) {
   recorder.Clear();
   Frames(3, 0.05f);
   EXPECT_FALSE(Heard("attic", OnComplete)) << "the scene completes once";
+  // Entered again with nothing left to find: no second completion and no second awards.
+  SwitchTo(kStatePlay);
+  SwitchTo(kStateHog);
+  recorder.Clear();
+  Frames(3, 0.05f);
+  EXPECT_FALSE(Heard("attic", OnComplete)) << "entered again";
+  EXPECT_FALSE(HeardMessage("gui_root", "$match3_btn_hide"));
+  EXPECT_EQ(Award("award_ho_without_hint_1"), 1);
+  EXPECT_TRUE(controller->IsInputAllowed());
 }
 
 TEST_F(HogTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
