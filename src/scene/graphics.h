@@ -22,6 +22,7 @@
 #include "platform/framework/str.h"
 #include "platform/framework/task.h"
 #include "scene/indexed.h"
+#include "scene/record_pool.h"
 #include "scene/transformation.h"
 
 namespace RO50 {
@@ -100,6 +101,9 @@ class cGraphics : public cTransformation,
 
   cGraphics();
   ~cGraphics() override;
+  // From the scene's record pool (and its own kinds too: the size is the dynamic type's).
+  static void* operator new(std::size_t size) { return AllocateSceneRecord(size); }
+  static void operator delete(void* p, std::size_t size) { FreeSceneRecord(p, size); }
 
   // One reference less; at 0 the graphics deletes itself and 0 is returned.
   int Release();
@@ -249,40 +253,26 @@ class cGraphics : public cTransformation,
   void ReleaseMaskGraphics();
   void ReadVideoAttributes(TiXmlNode* element);
 
+  // The fields every frame's update and draw read come first and together: a chapter holds
+  // tens of thousands of graphics, and a walk over them costs the cache lines it touches.
   int m_type = eGraphicsImage;
-  std::string m_name;
-  int m_refCount = 1;
   bool m_visible = true;
   bool m_enabled = true;
-  bool m_glint = false;
-  bool m_glintHo = false;
   bool m_loaded = false;
-  bool m_unloaded = false;
   bool m_boundsValid = false;
   bool m_pickMask = false;
-  int m_effect = eEffectNone;
-  const RO50::TMat3* m_externalMatrix = nullptr;
-  const float* m_externalOpacity = nullptr;
-  std::string m_source;
-  float m_startTime = 0;
-  bool m_play = true;
-  bool m_ended = false;
-  std::string m_alphaMaskPath;
-  std::string m_alphaVideoPath;
-  bool m_loop = false;
-  int m_loopsCount = -1;
   bool m_shadowOn = false;
-  bool m_stroke = false;
-  RO50::TVec2 m_shadowOffset;
-  RO50::TColor m_shadowColor{0, 0, 0, 0};
-  float m_fadeMaxTime = 0;
-  float m_fadeCurrentTime = 0;
-  bool m_alphaMaskInUse = false;
   bool m_maskByAlpha = false;
   bool m_videoFrameReady = false;
-  bool m_refreshListener = false;
-  // The texture has a record with the image reloader, which must go before the texture does.
-  bool m_reloaderRecord = false;
+  bool m_appearByChar = false;
+  bool m_textureMode = false;
+  bool m_textTextureDirty = false;
+  bool m_glint = false;
+  float m_fadeMaxTime = 0;
+  float m_fadeCurrentTime = 0;
+  cObject* m_owner = nullptr;
+  const RO50::TMat3* m_externalMatrix = nullptr;
+  const float* m_externalOpacity = nullptr;
   std::shared_ptr<RO50::TTexture> m_texture;
   std::unique_ptr<cVideoStream> m_colorStream;
   std::unique_ptr<cVideoStream> m_alphaStream;
@@ -290,12 +280,35 @@ class cGraphics : public cTransformation,
   std::unique_ptr<cTextGraphic> m_markupText;
   std::unique_ptr<cParticleEffect> m_particles;
   std::unique_ptr<cAppearMaskEffect> m_appearMask;
+  RO50::TVec2 m_uvOffset;
+  RO50::TVec2 m_uvDirection;
+  stSpriteDrawParams m_sprite;
+  // The rest is read on loading, saving, lookups and by the less common kinds.
+  std::string m_name;
+  int m_refCount = 1;
+  bool m_glintHo = false;
+  bool m_unloaded = false;
+  int m_effect = eEffectNone;
+  std::string m_source;
+  float m_startTime = 0;
+  bool m_play = true;
+  bool m_ended = false;
+  bool m_loop = false;
+  bool m_stroke = false;
+  std::string m_alphaMaskPath;
+  std::string m_alphaVideoPath;
+  int m_loopsCount = -1;
+  RO50::TVec2 m_shadowOffset;
+  RO50::TColor m_shadowColor{0, 0, 0, 0};
+  bool m_alphaMaskInUse = false;
+  bool m_refreshListener = false;
+  // The texture has a record with the image reloader, which must go before the texture does.
+  bool m_reloaderRecord = false;
   bool m_replaceConstants = false;
   bool m_toUpper = false;
   bool m_useBmFont = false;
   int m_charSpacing = 0;
   int m_linePadding = 5;
-  bool m_appearByChar = false;
   float m_appearCharTime = 0.1f;
   float m_appearTimer = 0;
   int m_shownChars = 0;
@@ -306,15 +319,9 @@ class cGraphics : public cTransformation,
   cObject* m_maskTarget = nullptr;
   bool m_inheritTransform = true;
   float m_animationSpeed = 1.0f;
-  RO50::TVec2 m_uvOffset;
-  RO50::TVec2 m_uvDirection;
   RO50::TRect m_textureModeRect;
-  bool m_textureMode = false;
-  bool m_textTextureDirty = false;
   stAnimationFrames m_animation;
   RO50::TRect m_bounds;
-  stSpriteDrawParams m_sprite;
-  cObject* m_owner = nullptr;
 };
 
 // The rect's four corners through m, widened into an integer rect (coordinates truncated).

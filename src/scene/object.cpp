@@ -31,14 +31,35 @@ bool PointerInArea(cObject& o, const TRect& area) {
   }
   return area.Contains(p.x, p.y);
 }
+
+// A frame's walk over a large tree misses the cache on nearly every object and graphics: the
+// walks ask for the hot fields (declared first in both classes) of the children a few steps
+// ahead. Prefetching reads nothing and changes nothing.
+constexpr size_t kHotBytes = 384;
+constexpr size_t kObjectsAhead = 4;
+
+inline void PrefetchHot(const void* p) {
+  const char* c = static_cast<const char*>(p);
+  for (size_t o = 0; o < kHotBytes; o += 64) __builtin_prefetch(c + o);
+}
+
+// Asks the cache for the children a walk reaches after child `next`, going by step (1
+// forwards, size_t(-1) backwards), staged: the object far ahead, the list of graphics of a
+// nearer one (its object has arrived by then), the first graphics of the next one.
+void PrefetchChildren(const std::vector<cObject*>& children, size_t next, size_t step) {
+  const size_t n = children.size();
+  if (next >= n) return;
+  if (const size_t far = next + (kObjectsAhead - 1) * step; far < n) PrefetchHot(children[far]);
+  if (const size_t near = next + step; near < n && children[near]->GetGraphicsCount())
+    __builtin_prefetch(children[near]->GetGraphicsList().data());
+  if (cGraphics* g = children[next]->GetGraphics(0)) PrefetchHot(g);
+}
+
 }  // namespace
 
 void SetBoneAnimationFactory(tBoneAnimationFactory factory) { gBoneFactory = std::move(factory); }
 
-cObject::cObject() {
-  m_sounds.reserve(4);
-  m_pausedSounds.reserve(4);
-}
+cObject::cObject() = default;
 
 namespace {
 // Never destroyed: objects owned by statics may die after this file's statics.
@@ -81,20 +102,62 @@ cObject::~cObject() {
     c->m_parent = nullptr;
     delete c;
   }
-  for (auto& e : m_events) e.reset();
+  m_events.clear();
   iSceneHost& host = SceneHost();
   if (host.GetObjectUnderCursor() == this && !m_cursor.empty() && gApplication->inputManager)
     gApplication->inputManager->ResetCursor();
   host.ForgetObject(this);
 }
 
-const std::shared_ptr<cEvent>& cObject::GetEvent(int type) const {
-  static const std::shared_ptr<cEvent> kNone;
-  return type >= 0 && type < kEventCount ? m_events[size_t(type)] : kNone;
+namespace {
+template <class tSlots>
+auto FirstSlotFrom(tSlots& slots, int type) {
+  return std::lower_bound(slots.begin(), slots.end(), type,
+                          [](const auto& slot, int t) { return slot.type < t; });
+}
+}  // namespace
+
+cEvent* cObject::FindHandler(int type) const {
+  const auto it = FirstSlotFrom(m_events, type);
+  return it != m_events.end() && it->type == type ? it->handler.get() : nullptr;
+}
+
+std::shared_ptr<cEvent> cObject::GetEvent(int type) const {
+  const auto it = FirstSlotFrom(m_events, type);
+  return it != m_events.end() && it->type == type ? it->handler : nullptr;
 }
 
 void cObject::SetEvent(int type, std::shared_ptr<cEvent> event) {
-  if (type >= 0 && type < kEventCount) m_events[size_t(type)] = std::move(event);
+  if (type < 0 || type >= kEventCount) return;
+  const auto it = FirstSlotFrom(m_events, type);
+  const bool present = it != m_events.end() && it->type == type;
+  if (!event) {
+    if (present) m_events.erase(it);
+  } else if (present) {
+    it->handler = std::move(event);
+  } else {
+    m_events.insert(it, stEventSlot{type, std::move(event)});
+  }
+}
+
+cObject::stRareFields& cObject::Rare() {
+  if (!m_rare) m_rare = std::make_unique<stRareFields>();
+  return *m_rare;
+}
+
+const std::string& cObject::GetPickableGroup() const {
+  static const std::string kNone;
+  return m_rare ? m_rare->pickableGroup : kNone;
+}
+
+const TVec2& cObject::GetHintOffset() const {
+  static const TVec2 kNone(0, 0);
+  return m_rare ? m_rare->hintOffset : kNone;
+}
+
+const std::string& cObject::GetHintScroller(int i) const {
+  static const std::string kNone;
+  return m_rare ? m_rare->hintScrollers[i & 3] : kNone;
 }
 
 // ---- update ----
@@ -161,6 +224,7 @@ void cObject::Update(float dt) {
   if (m_visible || (m_opacity > 0 && m_modal)) {
     for (size_t i = m_children.size(); i-- > 0;) {
       if (i >= m_children.size()) continue;  // a handler removed children meanwhile
+      if (i > 0) PrefetchChildren(m_children, i - 1, size_t(-1));
       m_children[i]->Update(dt);
     }
   }
@@ -285,7 +349,10 @@ void cObject::Draw() {
   cRenderTargetManager& rt = gRenderTargets;
   const float alpha = GetDrawAlpha();
   for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Draw(alpha);
-  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw();
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    PrefetchChildren(m_children, i + 1, 1);
+    m_children[i]->Draw();
+  }
   if (rt.GetCurrentObject() != this) {
     const RO50::TMat4& m = r->GetWorldMatrix();
     const float sx = m[0], sy = m[5];
@@ -438,7 +505,7 @@ void cObject::StartBoneAnimation(const std::string& file, bool loop, bool restar
 void cObject::RunOwnHandler(int type) {
   if (type < 0 || type >= kEventCount) return;
   // Held while it runs: a handler may replace or drop this object's slot.
-  std::shared_ptr<cEvent> handler = m_events[size_t(type)];
+  std::shared_ptr<cEvent> handler = GetEvent(type);
   iEventScript* script = GetEventScript();
   if (handler && script && script->ExecuteActions(this, handler->actions, type)) {
     for (size_t i = 0; i < handler->blocks.size(); ++i)

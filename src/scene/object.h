@@ -2,7 +2,7 @@
 // cObject: the node of every scene tree (a screen, a location, a panel, a button, a piece of a
 // mini-game). It carries a transformation, an ordered list of children (drawing order: first
 // drawn first), an ordered list of cGraphics, a click area, a fade, a repeating timer, sounds,
-// an optional bone animation and 42 event-handler slots.
+// an optional bone animation and a handler for any of the 42 events.
 //
 // Ownership: an object owns its children and its cut-scene player and bone animation; it holds
 // one reference on each graphics and each sound; handlers are shared with clones. The parent
@@ -13,10 +13,10 @@
 // Split by concern: object.cpp (lifetime, update, draw, resources, bounds), object_load.cpp
 // (XML, templates, arrangement, cloning), object_tree.cpp (structure, lookup, references,
 // visibility), object_state.cpp (saving), object_factory.cpp (kinds).
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +26,7 @@
 #include "platform/framework/math.h"
 #include "scene/event.h"
 #include "scene/indexed.h"
+#include "scene/record_pool.h"
 #include "scene/transformation.h"
 
 class TiXmlNode;
@@ -82,6 +83,9 @@ class cObject : public cTransformation,
 
   cObject();
   ~cObject() override;
+  // From the scene's record pool (and its own kinds too: the size is the dynamic type's).
+  static void* operator new(std::size_t size) { return AllocateSceneRecord(size); }
+  static void operator delete(void* p, std::size_t size) { FreeSceneRecord(p, size); }
 
   // ---- virtual slots ----
   const RO50::TMat3& GetMatrix() override { return GetWorldMatrix(); }
@@ -154,8 +158,9 @@ class cObject : public cTransformation,
   // a handler already there). A mini-game gives the events of a prototype to its objects.
   void LoadEventElement(stXmlDocument* doc, TiXmlNode* element);
   // Writes one debug line per repeated plain name, in tree order; names beginning with '$'
-  // are skipped with their subtrees. names: the ones seen so far (null: a fresh set).
-  void ReportDuplicateNames(std::unordered_set<std::string>* names);
+  // are skipped with their subtrees. names: the ones seen so far (null: a fresh set); they
+  // view the objects' names, which must not change while the set is in use.
+  void ReportDuplicateNames(std::unordered_set<std::string_view>* names = nullptr);
 
   // ---- tree (object_tree.cpp) ----
   void AddChild(cObject* child, bool append = true);
@@ -243,7 +248,7 @@ class cObject : public cTransformation,
   bool IsPicked() const { return m_picked; }
   void SetPicked(bool picked) { m_picked = picked; }
   bool IsTool() const { return m_tool; }
-  const std::string& GetPickableGroup() const { return m_pickableGroup; }
+  const std::string& GetPickableGroup() const;
   const std::string& GetCursorName() const { return m_cursor; }
   int GetHintPriority() const { return m_hintPriority; }
   // A script's change: the item maker's indicators may change with it.
@@ -251,8 +256,8 @@ class cObject : public cTransformation,
   // How the hint's last candidate walk found the object (enHintSearchState); not saved.
   int GetHintSearchState() const { return m_hintSearchState; }
   void SetHintSearchState(int state) { m_hintSearchState = state; }
-  const RO50::TVec2& GetHintOffset() const { return m_hintOffset; }
-  const std::string& GetHintScroller(int i) const { return m_hintScrollers[i & 3]; }
+  const RO50::TVec2& GetHintOffset() const;
+  const std::string& GetHintScroller(int i) const;
   void SetTimer(float duration, float period) { m_timerDuration = duration; m_timerPeriod = period; }
   float GetTimerDuration() const { return m_timerDuration; }
   float GetTimerPeriod() const { return m_timerPeriod; }
@@ -276,7 +281,8 @@ class cObject : public cTransformation,
   const std::vector<cGraphics*>& GetGraphicsList() const { return m_graphics; }
   size_t GetChildCount() const { return m_children.size(); }
   size_t GetGraphicsCount() const { return m_graphics.size(); }
-  const std::shared_ptr<cEvent>& GetEvent(int type) const;
+  // The handler of an id (null for none), held: a handler that runs may replace the slot.
+  std::shared_ptr<cEvent> GetEvent(int type) const;
   void SetEvent(int type, std::shared_ptr<cEvent> event);
   iCutscenePlayer* GetCutscenePlayer() const { return m_cutscene.get(); }
   // Replaces the voice-over track (null drops it). While the track's own step runs, the one
@@ -292,56 +298,72 @@ class cObject : public cTransformation,
   bool AreBoundsValid() const { return m_boundsValid; }
 
  protected:
-  std::unique_ptr<iCutscenePlayer> m_cutscene;
-  // Set while the track's subtitle step runs; tracks dropped meanwhile wait in the list.
-  bool m_cutsceneRunning = false;
-  std::vector<std::unique_ptr<iCutscenePlayer>> m_droppedCutscenes;
-  std::string m_name;
-  int m_kind = 0;
-  int m_id = -1;
+  // The fields every frame's update and draw read come first and together: a chapter's tree
+  // holds tens of thousands of objects, and a walk over them costs the cache lines it touches.
   bool m_visible = true;
   bool m_enabled = true;
   bool m_loaded = false;
   bool m_modal = false;
   bool m_reorderPending = false;
-  cObject* m_closeButton = nullptr;
-  bool m_savingEnabled = true;
-  bool m_clipByBBox = false;
   bool m_useRenderTarget = false;
-  cGraphics* m_backRenderTarget = nullptr;
-  bool m_pickable = false;
-  bool m_picked = false;
-  bool m_tool = false;
-  std::string m_pickableGroup;
-  std::string m_cursor;
-  int m_hintPriority = 100;
-  int m_hintSearchState = 0;
-  RO50::TVec2 m_hintOffset;
-  std::string m_hintScrollers[4];  // up, down, left, right
+  bool m_clipByBBox = false;
+  bool m_trackingMouseBySelf = false;
+  bool m_areaRelative = false;
+  bool m_boundsValid = false;
+  bool m_cutsceneRunning = false;  // set while the track's subtitle step runs
   float m_timerDuration = 0;
   float m_timerPeriod = 0;
   float m_timerPeriodTime = 0;
-  RO50::TRect m_area;
-  bool m_areaRelative = false;
-  RO50::TMat3 m_worldMatrix;
   float m_fadeMaxTime = 0;
   float m_fadeCurrentTime = 0;
-  bool m_trackingMouseBySelf = false;
-  bool m_mouseInside = false;
   cObject* m_parent = nullptr;
   std::vector<cObject*> m_children;
   std::vector<cGraphics*> m_graphics;
-  bool m_boundsValid = false;
-  RO50::TRect m_bounds;
+  RO50::TRect m_area;
+  cGraphics* m_backRenderTarget = nullptr;
   std::unique_ptr<iBoneAnimation> m_boneAnimation;
-  std::vector<cSound*> m_sounds;
+  std::unique_ptr<iCutscenePlayer> m_cutscene;
   std::vector<stDelayedSound> m_delayedSounds;
-  std::vector<cSound*> m_pausedSounds;
-  std::vector<std::string> m_pendingSounds;
-  bool m_gearsSound = true;
-  std::array<std::shared_ptr<cEvent>, kEventCount> m_events;
   tPostDrawCallback m_postDraw = nullptr;
   tUpdateCallback m_updateCallback = nullptr;
+  RO50::TMat3 m_worldMatrix;
+  // The rest is read on events, loading, saving and lookups.
+  RO50::TRect m_bounds;
+  std::string m_name;
+  int m_kind = 0;
+  int m_id = -1;
+  cObject* m_closeButton = nullptr;
+  bool m_savingEnabled = true;
+  bool m_pickable = false;
+  bool m_picked = false;
+  bool m_tool = false;
+  bool m_mouseInside = false;
+  bool m_gearsSound = true;
+  int m_hintPriority = 100;
+  int m_hintSearchState = 0;
+  std::string m_cursor;
+  // Tracks dropped while the subtitle step runs wait here.
+  std::vector<std::unique_ptr<iCutscenePlayer>> m_droppedCutscenes;
+  std::vector<cSound*> m_sounds;
+  std::vector<cSound*> m_pausedSounds;
+  std::vector<std::string> m_pendingSounds;
+  // The handlers present, by ascending event id, none empty: most objects have none or a few,
+  // so the slots are not kept for all kEventCount ids.
+  struct stEventSlot {
+    int type;
+    std::shared_ptr<cEvent> handler;
+  };
+  std::vector<stEventSlot> m_events;
+  // What few objects set (the pickable group and the hint's settings), made on first write.
+  struct stRareFields {
+    std::string pickableGroup;
+    RO50::TVec2 hintOffset;
+    std::string hintScrollers[4];  // up, down, left, right
+  };
+  std::unique_ptr<stRareFields> m_rare;
+  stRareFields& Rare();
+  // The handler of an id, null when there is none.
+  cEvent* FindHandler(int type) const;
 
  private:
   // Looping sounds stop at once on leaving a location and start again on entering it.

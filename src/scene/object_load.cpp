@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #include "app/application.h"
@@ -69,6 +70,56 @@ void ArrangeByIndex(std::vector<T*>& list) {
   list.swap(rest);
 }
 
+// The child elements LoadElement reads, found in one pass over the element's children: a
+// location's root holds thousands of objects, and asking for each kind by name would walk
+// all of them once per kind. For the kinds that repeat, the first and the last of them, so
+// that reading them in order stops at the last instead of walking to the end.
+struct stChildElements {
+  struct stRun {
+    TiXmlElement* first = nullptr;
+    TiXmlElement* last = nullptr;
+    void Add(TiXmlElement* e) {
+      if (!first) first = e;
+      last = e;
+    }
+    // The next element of the run's name after e, in document order.
+    TiXmlElement* Next(TiXmlElement* e, const char* name) const {
+      return e == last ? nullptr : e->NextSiblingElement(name);
+    }
+  };
+  TiXmlElement* transform = nullptr;
+  TiXmlElement* area = nullptr;
+  TiXmlElement* hintOffset = nullptr;
+  TiXmlElement* settings = nullptr;
+  stRun userData, graphics, objects, events;
+
+  explicit stChildElements(TiXmlNode* node) {
+    for (TiXmlElement* c = node->FirstChildElement(); c; c = c->NextSiblingElement()) {
+      const char* n = c->Value();
+      if (!strcmp(n, "object"))
+        objects.Add(c);
+      else if (!strcmp(n, "graphics"))
+        graphics.Add(c);
+      else if (!strcmp(n, "event"))
+        events.Add(c);
+      else if (!strcmp(n, "transform"))
+        transform = transform ? transform : c;
+      else if (!strcmp(n, "area"))
+        area = area ? area : c;
+      else if (!strcmp(n, "user_data"))
+        userData.Add(c);
+      else if (!strcmp(n, "hint_offset"))
+        hintOffset = hintOffset ? hintOffset : c;
+      else if (!strcmp(n, "settings"))
+        settings = settings ? settings : c;
+    }
+  }
+};
+
+// The element whose children LoadElement has just scanned, for cObject::LoadSettings.
+const TiXmlNode* gScannedElement = nullptr;
+TiXmlElement* gScannedSettings = nullptr;
+
 }  // namespace
 
 bool CompareIndex(const cIndexed* a, const cIndexed* b) { return a->index < b->index; }
@@ -94,12 +145,12 @@ void cObject::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
 
 void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, bool& preload) {
   if (!e) return;
+  const stChildElements children(e);
   // 1. substitutions, read through the outer table
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string value;
   if (XmlGetString(e, "user_data", value) && !value.empty()) pairs.emplace_back("@", value);
-  for (TiXmlElement* u = e->FirstChildElement("user_data"); u;
-       u = u->NextSiblingElement("user_data")) {
+  for (TiXmlElement* u = children.userData.first; u; u = children.userData.Next(u, "user_data")) {
     std::string f, val;
     XmlGetString(u, "f", f);
     XmlGetString(u, "val", val);
@@ -121,7 +172,8 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   XmlGetBool(e, "modal", m_modal);
   XmlGetBool(e, "pickable", m_pickable);
   XmlGetBool(e, "tool", m_tool);
-  XmlGetString(e, "pickable_group", m_pickableGroup);
+  std::string text;
+  if (XmlGetString(e, "pickable_group", text)) Rare().pickableGroup = std::move(text);
   XmlGetString(e, "cursor", m_cursor);
   XmlGetInt(e, "hint_priority", m_hintPriority);
   XmlGetBool(e, "clip_by_bbox", m_clipByBBox);
@@ -129,23 +181,26 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   XmlGetBool(e, "tracking_mouse_by_self", m_trackingMouseBySelf);
   XmlGetBool(e, "saving_enabled", m_savingEnabled);
   XmlGetBool(e, "gears_sound", m_gearsSound);
-  if (TiXmlNode* h = ChildElement(e, "hint_offset")) {
-    XmlGetFloat(h, "x", m_hintOffset.x);
-    XmlGetFloat(h, "y", m_hintOffset.y);
+  if (TiXmlNode* h = children.hintOffset) {
+    XmlGetFloat(h, "x", Rare().hintOffset.x);
+    XmlGetFloat(h, "y", Rare().hintOffset.y);
   }
-  XmlGetString(e, "hint_scroller_up", m_hintScrollers[0]);
-  XmlGetString(e, "hint_scroller_down", m_hintScrollers[1]);
-  XmlGetString(e, "hint_scroller_left", m_hintScrollers[2]);
-  XmlGetString(e, "hint_scroller_right", m_hintScrollers[3]);
+  static const char* const kScrollers[4] = {"hint_scroller_up", "hint_scroller_down",
+                                            "hint_scroller_left", "hint_scroller_right"};
+  for (int i = 0; i < 4; ++i)
+    if (XmlGetString(e, kScrollers[i], text)) Rare().hintScrollers[i] = std::move(text);
   bool childrenInversion = false, graphicsInversion = false;
   XmlGetBool(e, "children_inversion", childrenInversion);
   XmlGetBool(e, "graphics_inversion", graphicsInversion);
   XmlGetBool(e, "preload", preload);
   // 4.-7.
   m_opacity = m_visible ? 1.0f : 0.0f;
-  if (TiXmlNode* t = ChildElement(e, "transform")) cTransformation::LoadFromXml(t);
+  if (TiXmlNode* t = children.transform) cTransformation::LoadFromXml(t);
+  gScannedElement = e;
+  gScannedSettings = children.settings;
   LoadSettings(doc, e);
-  if (TiXmlNode* a = ChildElement(e, "area")) {
+  gScannedElement = nullptr;
+  if (TiXmlNode* a = children.area) {
     XmlGetInt(a, "x", m_area.left);
     XmlGetInt(a, "y", m_area.top);
     XmlGetInt(a, "w", m_area.right);
@@ -161,13 +216,13 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
     XmlGetBool(a, "relative", m_areaRelative);
   }
   // 8.-10. graphics, children, events in document order
-  for (TiXmlElement* g = e->FirstChildElement("graphics"); g; g = g->NextSiblingElement("graphics"))
+  for (TiXmlElement* g = children.graphics.first; g; g = children.graphics.Next(g, "graphics"))
     LoadGraphicsElement(doc, g);
   ArrangeGraphicsByIndex(m_graphics);
-  for (TiXmlElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object"))
+  for (TiXmlElement* o = children.objects.first; o; o = children.objects.Next(o, "object"))
     LoadObjectElement(doc, o);
   ArrangeChildrenByIndex(m_children);
-  for (TiXmlElement* v = e->FirstChildElement("event"); v; v = v->NextSiblingElement("event"))
+  for (TiXmlElement* v = children.events.first; v; v = children.events.Next(v, "event"))
     LoadEventElement(doc, v);
   // 11.
   if (childrenInversion) std::reverse(m_children.begin(), m_children.end());
@@ -190,14 +245,15 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
 }
 
 void cObject::LoadSettings(stXmlDocument*, TiXmlNode* element) {
-  TiXmlNode* s = ChildElement(element, "settings");
+  TiXmlNode* s =
+      element && element == gScannedElement ? gScannedSettings : ChildElement(element, "settings");
   if (!s) return;
   ChildBool(s, "visible", m_visible);
   ChildBool(s, "enabled", m_enabled);
   ChildBool(s, "modal", m_modal);
   ChildBool(s, "pickable", m_pickable);
   ChildBool(s, "tool", m_tool);
-  ChildString(s, "pickable_group", m_pickableGroup);
+  if (ChildElement(s, "pickable_group")) ChildString(s, "pickable_group", Rare().pickableGroup);
   ChildString(s, "cursor", m_cursor);
   // An empty element leaves the value; otherwise the decimal reading of its text.
   if (const char* t = ChildText(s, "hint_priority")) m_hintPriority = int(strtol(t, nullptr, 10));
@@ -269,11 +325,11 @@ void cObject::LoadEventElement(stXmlDocument* doc, TiXmlNode* element) {
   if (event->type == OnMouseClick && gGlintRegistry.defaultGlint &&
       IsCollectingAction(event->actions))
     AddDefaultGlint();
-  std::shared_ptr<cEvent>& slot = m_events[size_t(event->type)];
-  if (!slot)
-    slot = event;
+  const int type = event->type;
+  if (cEvent* handler = FindHandler(type))
+    handler->Append(*event);
   else
-    slot->Append(*event);
+    SetEvent(type, std::move(event));
 }
 
 void cObject::AddDefaultGlint() {
@@ -310,14 +366,17 @@ void cObject::CopyFrom(const cObject& source) {
     c->CopyFrom(*sc);
     AddChild(c);
   }
-  for (int i = 0; i < kEventCount; ++i)
-    if (source.m_events[size_t(i)]) m_events[size_t(i)] = source.m_events[size_t(i)];
+  for (const stEventSlot& slot : source.m_events) SetEvent(slot.type, slot.handler);
 }
 
-void cObject::ReportDuplicateNames(std::unordered_set<std::string>* names) {
-  // A set, not a list: a chapter holds thousands of names and each is looked up once.
-  std::unordered_set<std::string> local;
-  if (!names) names = &local;
+void cObject::ReportDuplicateNames(std::unordered_set<std::string_view>* names) {
+  // A set, not a list: a chapter holds thousands of names and each is looked up once. It
+  // views the names rather than copying them: the tree outlives the check.
+  std::unordered_set<std::string_view> local;
+  if (!names) {
+    local.reserve(256);
+    names = &local;
+  }
   if (!m_name.empty() && m_name[0] == '$') return;
   if (!m_name.empty() && !names->insert(m_name).second)
     pfWriteDbg("There is the duplicated object %s in %s\n", m_name.c_str(),

@@ -298,17 +298,19 @@ void cObject::AddRandomTimerDelay(float span) {
 }
 
 void cObject::AddClickAction(cScriptAction* action) {
-  std::shared_ptr<cEvent>& slot = m_events[OnMouseClick];
-  if (!slot) {
-    slot = std::make_shared<cEvent>();
-    slot->type = OnMouseClick;
+  cEvent* click = FindHandler(OnMouseClick);
+  if (!click) {
+    auto made = std::make_shared<cEvent>();
+    made->type = OnMouseClick;
+    click = made.get();
+    SetEvent(OnMouseClick, std::move(made));
   }
-  slot->actions.push_back(action);
+  click->actions.push_back(action);
 }
 
 std::string cObject::FindClickInventoryItem() const {
   iEventScript* script = GetEventScript();
-  const std::shared_ptr<cEvent>& click = m_events[OnMouseClick];
+  const cEvent* click = FindHandler(OnMouseClick);
   if (!script || !click) return std::string();
   auto firstIn = [script](const std::vector<cScriptAction*>* actions) {
     if (actions)

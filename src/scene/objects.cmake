@@ -17,6 +17,7 @@ list(APPEND KS_SCENE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/object_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/template_cache.cpp)
 list(APPEND KS_SCENE_LIBS ks_media)

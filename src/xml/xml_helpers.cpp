@@ -162,10 +162,24 @@ void XmlCollectChildren(stXmlDocument* doc, const RO50::TiXmlNode* node, const c
   }
 }
 
+namespace {
+// Whether a substitution key occurs in the text (most texts hold none).
+bool HasSubstitutionKey(const char* text) {
+  for (const auto& entry : gTextSubstitutions)
+    if (!entry.first.empty() && strstr(text, entry.first.c_str())) return true;
+  return false;
+}
+}  // namespace
+
 bool XmlGetString(const RO50::TiXmlNode* node, const char* name, std::string& out) {
   const char* text = RawAttribute(node, name);
   if (!text) return false;
-  out = SubstituteAll(text);
+  // Copied straight into the caller's string when nothing is substituted: loading a large
+  // location reads thousands of names and paths.
+  if (HasSubstitutionKey(text))
+    out = SubstituteAll(text);
+  else
+    out.assign(text);
   return true;
 }
 

@@ -296,6 +296,58 @@ TEST_F(ObjectFiles, DuplicateNamesTable) {
   }
 }
 
+// Each kind of child element is read in document order whatever lies between its elements
+// (other kinds, comments, texts that spell a kind's name); of the kinds read once, the first
+// element counts, and an element's settings are its own, not a child's.
+TEST_F(ObjectFiles, ChildElementsOfEachKindAreFoundAmongTheOthers) {
+  struct stCase {
+    const char* xml;
+    std::vector<std::string> graphics;
+    std::vector<std::string> children;
+    std::vector<std::string> clickLog;
+  };
+  const stCase cases[] = {
+      {R"(<object name="o"><graphics name="g1"/><object name="c1"/>
+          <event type="OnMouseClick"><action type="A"/></event><graphics name="g2"/>
+          <!-- between --><object name="c2"/><event type="OnMouseClick"><action type="B"/>
+          </event><graphics name="g3"/></object>)",
+       {"g1", "g2", "g3"}, {"c1", "c2"}, {"o:A", "o:B"}},
+      {R"(<object name="o"><object name="c1"/><object name="c2"/><object name="c3"/></object>)",
+       {}, {"c1", "c2", "c3"}, {}},
+      {R"(<object name="o">graphics<object name="c1"/>event<user_data f="x" val="y"/>
+          <graphics name="last"/></object>)",
+       {"last"}, {"c1"}, {}},
+      {R"(<object name="o"><event type="OnMouseClick"><action type="A"/></event>
+          <object name="c1"><graphics name="inner"/><event type="OnMouseClick">
+          <action type="Inner"/></event></object></object>)",
+       {}, {"c1"}, {"o:A"}},
+      {R"(<object name="o"/>)", {}, {}, {}},
+  };
+  for (const stCase& c : cases) {
+    cObject o;
+    Load(o, c.xml);
+    EXPECT_EQ(GraphicsNames(o), c.graphics) << c.xml;
+    EXPECT_EQ(ChildNames(o), c.children) << c.xml;
+    script.log.clear();
+    o.OnEvent(OnMouseClick, false);
+    EXPECT_EQ(script.log, c.clickLog) << c.xml;
+  }
+
+  cObject o;
+  Load(o, R"(<object><object name="kid"><settings><cursor>wait</cursor></settings></object>
+      <transform><position x="1" y="2"/></transform><transform><position x="9" y="9"/>
+      </transform><area x="1" y="1" w="2" h="2"/><area x="5" y="5" w="5" h="5"/>
+      <settings><cursor>hand</cursor></settings><settings><cursor>none</cursor></settings>
+      <user_data f="#a" val="first"/><graphics name="#a"/><user_data f="#a" val="second"/>
+      </object>)");
+  EXPECT_EQ(o.GetPosition(), TVec2(1, 2));
+  EXPECT_EQ(o.GetArea(), TRect(1, 1, 3, 3));
+  EXPECT_EQ(o.GetCursorName(), "hand");
+  EXPECT_EQ(o.FindChild("kid", false)->GetCursorName(), "wait");
+  EXPECT_EQ(GraphicsNames(o), std::vector<std::string>{"first"})
+      << "user_data pairs apply in document order: the first of a key replaces it";
+}
+
 // The pictures a file names, found without building it (to decode them ahead): image
 // graphics only, "@" from the nearest user_data, in a location's folder lower-cased and
 // prefixed unless the name has a folder of its own; with no folder, names as written.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include "platform/framework/null_renderer.h"
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
@@ -241,6 +244,49 @@ TEST_F(Objects, OwnHandlerRunsWithoutOverrideOrChildren) {
   o.RunOwnHandler(-1);
   o.RunOwnHandler(kEventCount);
   EXPECT_EQ(script.log.size(), 1u);
+}
+
+// Handlers are kept by event id whatever order they are set in; an empty one removes the
+// id's handler, ids out of range are ignored, and a copy takes the source's handlers over its
+// own for the ids the source has while keeping the rest.
+TEST_F(Objects, HandlersAreKeptByEventId) {
+  auto handler = [](int type) {
+    auto e = std::make_shared<cEvent>();
+    e->type = type;
+    return e;
+  };
+  cObject o;
+  std::map<int, std::shared_ptr<cEvent>> expected;
+  for (int type : {41, 0, 17, int(OnMouseClick), 30}) {
+    expected[type] = handler(type);
+    o.SetEvent(type, expected[type]);
+  }
+  o.SetEvent(-1, handler(-1));
+  o.SetEvent(kEventCount, handler(kEventCount));
+  auto check = [&](const char* step) {
+    for (int type = -1; type <= kEventCount; ++type) {
+      const auto it = expected.find(type);
+      EXPECT_EQ(o.GetEvent(type), it == expected.end() ? nullptr : it->second)
+          << step << ", event " << type;
+    }
+  };
+  check("set in any order");
+  o.SetEvent(17, nullptr);
+  o.SetEvent(5, nullptr);
+  expected.erase(17);
+  check("17 removed, 5 never set");
+  expected[OnMouseClick] = handler(OnMouseClick);
+  o.SetEvent(OnMouseClick, expected[OnMouseClick]);
+  check("a handler replaced");
+
+  cObject source;
+  const auto click = handler(OnMouseClick), cheat = handler(OnCheat);
+  source.SetEvent(OnCheat, cheat);
+  source.SetEvent(OnMouseClick, click);
+  o.CopyFrom(source);
+  expected[OnMouseClick] = click;
+  expected[OnCheat] = cheat;
+  check("copied over");
 }
 
 TEST_F(Objects, FindChildIsDepthFirst) {
