@@ -110,10 +110,12 @@ TEST_F(MakerTest, SavingWithTheMakerOpenKeepsItOpen) {
   EXPECT_EQ(recorder.Count("maker", OnHide), 1u) << "saved closed";
   EXPECT_EQ(recorder.Count("maker", OnShow), 1u);
   // A new game rebuilds the maker from the settings: closed, its parts out of the save.
-  cObject* old = Maker();
+  // The old maker is marked by name: a new record may take the old one's address.
+  const std::string name = Maker()->GetName();
+  Maker()->SetName("maker_of_the_old_game");
   Inv().Clear();
   ASSERT_NE(Maker(), nullptr);
-  EXPECT_NE(Maker(), old);
+  EXPECT_EQ(Maker()->GetName(), name) << "built again";
   EXPECT_EQ(Maker()->GetParent(), Gui("maker_box"));
   EXPECT_FALSE(Maker()->IsVisible());
   EXPECT_TRUE(controller->sceneHost.modalStack.empty());

@@ -46,7 +46,7 @@ TEST(RecordPool, LiveRecordsNeverOverlapAndKeepTheirBytes) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r.p) % alignof(std::max_align_t), 0u);
     EXPECT_EQ(std::count(r.p, r.p + r.size, r.fill), std::ptrdiff_t(r.size))
         << "a record of " << r.size << " bytes was overwritten";
-    if (i + 1 < live.size()) EXPECT_LE(r.p + r.size, live[i + 1].p) << "records overlap";
+    if (i + 1 < live.size()) { EXPECT_LE(r.p + r.size, live[i + 1].p) << "records overlap"; }
   }
   for (const stRecord& r : live) FreeSceneRecord(r.p, r.size);
 }
