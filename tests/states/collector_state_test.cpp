@@ -179,6 +179,10 @@ TEST_F(CollectorTest, ReturnFromAReplayLeftInItsLocationGoesBackToTheScreen) {
     SwitchTo(kStateMGCollector);
     const bool pending = controller->pendingLocation != controller->locations.end();
     EXPECT_EQ(pending ? controller->pendingLocation->first : std::string(), c.expectedPending);
+    // Left while this case's controller lives: the next case makes a new one, and a state
+    // still active would keep pointing at this one.
+    MG().Leave();
+    gApplication->currentState = nullptr;
   }
   // A new game forgets the screen: nothing is brought back after it.
   MG().Reset();
