@@ -1284,6 +1284,20 @@ def walk_to_gallery(s):
     s.click_until("gallery", 70, 450)  # the gallery door at the lab's left wall
 
 
+# The flags that open the gallery's chapters, seeded into a new player by open_chapters: the
+# second row of alcoves (5 to 8); the ninth and tenth (the key given and used on their grille);
+# the eleventh to thirteenth.
+CHAPTER_FLAGS = {2: ["chapter2_open"], 3: ["grille_key_given", "chapter3_open"],
+                 4: ["chapter4_open"]}
+
+
+def open_chapters(s, upto):
+    """Seeds the current player with the chapters up to `upto` (2 to 4) open, as if the rooms
+    before them were done: for a scenario that walks straight into a later alcove."""
+    flags = [f for chapter in range(2, upto + 1) for f in CHAPTER_FLAGS[chapter]]
+    s.probe("flags", *flags)
+
+
 # The scenario modules by name (the file's name without .py), so that one scenario can play
 # the steps another module defines.
 MODULES = {}
