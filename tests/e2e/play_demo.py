@@ -1277,6 +1277,12 @@ def walk_to_gallery(s):
     """From the main menu of a new game to the gallery: the hall's key and door, the study's
     arch, the garden's gate, the lab's intro card and its gallery door."""
     walk_to_study(s)
+    study_to_gallery(s)
+
+
+def study_to_gallery(s):
+    """From the study to the gallery: the study's arch, the garden's gate, the lab's intro card
+    and its gallery door."""
     s.click(915, 380)                 # the study's arch: slide to the garden
     s.step("garden")
     s.click_until("lab", 512, 280)    # the gate (the garden's first banner may take a click)
