@@ -2,7 +2,8 @@
            the mural in, and in the dark cellar the light follows the pointer with a lamp
            swinging after it until the green wire turns the lights on. The three completion
            flags are saved; started again, Play resumes in the lit cellar and the window stays
-           clean."""
+           clean.
+`route`    plays the three rooms from the gallery (no restart) and ends back in it."""
 import time
 
 WINDOW_DOOR, MURAL_DOOR, CELLAR_DOOR = (608, 257), (670, 257), (732, 257)
@@ -49,25 +50,9 @@ def run_brush_wires(s, pd):
     s.start_to_menu()
     pd.walk_to_gallery(s)
 
-    s.click(*WINDOW_DOOR)
-    s.step("window-dusty")
-    s.click(190, 445)                 # the sponge onto the cursor
-    brush_until(s, PANE, "window-clean")
-    s.click(512, 734)                 # the mat: back to the gallery
-    s.step("gallery-alcove")
-
-    s.click(*MURAL_DOOR)
-    s.step("mural-blank")
-    s.click(200, 460)                 # the brush onto the cursor
-    brush_until(s, PANE, "mural-painted")
-    s.click(512, 734)
-    s.step("gallery-alcove")
-
-    s.click(*CELLAR_DOOR)
-    settle_at(s, 260, 420, "cellar-left")    # light around the pointer, dark to the right
-    settle_at(s, 780, 420, "cellar-right")   # and the other way round
-    s.click(520, 330)                 # the green wire: lights on
-    s.step("cellar-lit")
+    window_clean(s)
+    mural_paint(s)
+    cellar_light(s)
     s.quit()
     if not s.args.refresh:
         save = s.saved()
@@ -108,3 +93,43 @@ def register(pd):
                                  (right, pd.ref("brush_wires_cellar_lit_side_right"))]
     pd.CHECKS["cellar-lit"] = [(pd.Region(300, 140, 420, 440), pd.ref("brush_wires_cellar_lit"))]
     pd.SCENARIOS["brush_wires"] = lambda s: run_brush_wires(s, pd)
+
+
+def window_clean(s):
+    """From the gallery: the sponge wipes the window clean; the mat back to the gallery."""
+    s.click(*WINDOW_DOOR)
+    s.step("window-dusty")
+    s.click(190, 445)                 # the sponge onto the cursor
+    brush_until(s, PANE, "window-clean")
+    s.click(512, 734)                 # the mat: back to the gallery
+    s.step("gallery-alcove")
+
+
+def mural_paint(s):
+    """From the gallery: the brush paints the mural in; the mat back to the gallery."""
+    s.click(*MURAL_DOOR)
+    s.step("mural-blank")
+    s.click(200, 460)                 # the brush onto the cursor
+    brush_until(s, PANE, "mural-painted")
+    s.click(512, 734)
+    s.step("gallery-alcove")
+
+
+def cellar_light(s):
+    """From the gallery: the light follows the pointer in the dark cellar, then the green wire
+    turns the lights on."""
+    s.click(*CELLAR_DOOR)
+    settle_at(s, 260, 420, "cellar-left")    # light around the pointer, dark to the right
+    settle_at(s, 780, 420, "cellar-right")   # and the other way round
+    s.click(520, 330)                 # the green wire: lights on
+    s.step("cellar-lit")
+
+
+def route(s, pd):
+    """From the gallery: the window, the mural and the cellar, then the cellar's mat back to
+    the gallery."""
+    window_clean(s)
+    mural_paint(s)
+    cellar_light(s)
+    s.click(512, 734)
+    s.step("gallery-alcove")

@@ -2,7 +2,8 @@
 second runs chains 1 and 2 only; the skip, once charged, snaps every chain and the gate on
 opens. Mills: the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
 each turn awaited; the gate on opens. Both doors show their lamp; the save holds both
-completions, and started again the rooms stay solved."""
+completions, and started again the rooms stay solved.
+`route` plays both rooms from the gallery (no restart) and ends back in it."""
 import time
 
 # window pixels of the wheels' centres, upper and lower row
@@ -114,3 +115,15 @@ def register(pd):
     pd.CHECKS["mills-way-on"] = [(gate, pd.ref("chains_mills_gate_open")),
                                  (board, pd.ref("chains_mills_solved"))]
     pd.SCENARIOS["chains_mills"] = lambda s: run_chains_mills(s, pd)
+
+
+def route(s, pd):
+    """From the gallery: chains held and skipped, mills solved by hand, each through its gate
+    back to the gallery, alcove 5 showing both lamps."""
+    open_chains(s)
+    hold_button_two(s)
+    skip_chains(s)
+    through_gate(s, "alcove5-chains")
+    open_mills(s)
+    solve_mills(s)
+    through_gate(s, "alcove5-both")

@@ -9,7 +9,8 @@ drawer, takes their slot in the dim colour. The hook taken once more and used on
 is struck out (the clock takes its slot), the drawer opens and the ring turns bright; found,
 it is struck out for good (nothing waits any more). The hint points at the quill, the last
 thing left; the rest completes the scene: the skylight opens and the save holds
-complete_hog_attic and drawer_open, and no hook item."""
+complete_hog_attic and drawer_open, and no hook item.
+`route` plays the same from the hall, quit and resume included, and goes back down to it."""
 import time
 
 # Where the attic's things lie (the centres of their pictures).
@@ -98,22 +99,8 @@ def run_hog_attic(s, pd):
     s.start_to_menu()
     s.click(508, 427)                 # Play: fade to the hall
     s.step("hall")
-    enter_attic(s, pd)
-    pick_first_half(s, pd)
-    take_hook(s)
-    s.quit()                          # holding the hook: the save puts it back
-    inventory_without_hook(s, pd, "quit holding the hook")
-
-    s.start_to_menu()
-    # Play: the saved game resumes in the attic (the menu may still be taking its first click)
-    s.click_until("attic-hook-resumed", 508, 427)
-    take_hook(s)
-    hook_back_by_right_click(s, pd)
-    pick(s, COINS[2])                 # the coins struck out: the ring, dim, takes their slot
-    s.step("attic-ring-dim")
-    take_hook(s)
-    open_drawer_with_hook(s)
-    pick_the_rest(s, pd)
+    up_and_quit_holding_hook(s, pd)
+    resume_and_finish(s, pd)
     s.quit()
     flags = s.saved()["flags"]
     for flag in ("complete_hog_attic", "drawer_open"):
@@ -151,3 +138,38 @@ def register(pd):
                               "attic-drawer-open": 4, "attic-ring-struck": 4,
                               "attic-complete": 8})
     pd.SCENARIOS["hog_attic"] = lambda s: run_hog_attic(s, pd)
+
+
+
+def up_and_quit_holding_hook(s, pd):
+    """From the hall: the first half found, the hook taken, and a quit holding it (the save
+    puts it back)."""
+    enter_attic(s, pd)
+    pick_first_half(s, pd)
+    take_hook(s)
+    s.quit()
+    inventory_without_hook(s, pd, "quit holding the hook")
+
+
+def resume_and_finish(s, pd):
+    """Started again, Play resumes in the attic (the menu may still be taking its first
+    click); the hook sent back, the last coin (the ring, dim, takes the coins' slot), the
+    drawer opened with the hook and the rest found: the skylight opens."""
+    s.start_to_menu()
+    s.click_until("attic-hook-resumed", 508, 427)
+    take_hook(s)
+    hook_back_by_right_click(s, pd)
+    pick(s, COINS[2])
+    s.step("attic-ring-dim")
+    take_hook(s)
+    open_drawer_with_hook(s)
+    pick_the_rest(s, pd)
+
+
+def route(s, pd):
+    """The attic within the whole play-through: from the hall, the scenario's steps with its
+    quit and resume, then down the ladder again."""
+    up_and_quit_holding_hook(s, pd)
+    resume_and_finish(s, pd)
+    s.click(511, 734)                 # the mat: down the ladder
+    s.step("hall")

@@ -3,7 +3,8 @@ candle and a glove are two different pairs (a miss: after the pause both can be 
 again), then the two candles, the two gloves and the two shells are matched, the info text
 counting the pairs down; the final list shows the crown's icon, the crown flies into its slot,
 the scene completes and the game is back in the gallery, the plaque's lamp lit. The save holds
-complete_hog_pairs_gallery."""
+complete_hog_pairs_gallery.
+`route` plays the same from the gallery and ends back in it."""
 
 # The room's things (the centres of their pictures) and the gallery's plaque.
 PLAQUE = (670, 109)
@@ -71,3 +72,10 @@ def register(pd):
     pd.CHECKS["pairs-solved"] = [(alcove, pd.ref("hog_pairs_solved"))]
     pd.REFRESH_SETTLE["pairs-solved"] = 6.0    # the crown's flight, then the way out
     pd.SCENARIOS["hog_pairs"] = lambda s: run_hog_pairs(s, pd)
+
+
+def route(s, pd):
+    """From the gallery: the miss, the three pairs and the crown; back in the gallery."""
+    open_pairs_room(s)
+    miss_then_match_pairs(s)
+    take_crown(s)

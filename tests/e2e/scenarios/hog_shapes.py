@@ -5,7 +5,8 @@ slides along (the scissors' silhouette moves up); a gear counts the gears down t
 crowbar taken onto the pointer opens the chest and frees the gem. Quit (the save counts five
 things left) and Play again: the room comes back with what remains; the rest completes the
 scene, which sends the player back to the gallery. The save holds complete_hog_shapes and
-available_ho_objects 0."""
+available_ho_objects 0.
+`route` plays the scene from the gallery in one go (no quit) and ends back in the gallery."""
 import time
 
 # Where the room's things lie (the centres of their pictures).
@@ -22,8 +23,7 @@ PLAQUE = (455, 109)                    # gallery: the shapes room's plaque in al
 def enter_shapes(s, pd):
     """From the main menu of a new game to the shapes room."""
     pd.walk_to_gallery(s)
-    s.click(*PLAQUE)
-    s.step("shapes")
+    open_shapes(s)
 
 
 def first_finds(s, pd):
@@ -97,3 +97,18 @@ def register(pd):
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
+
+
+def open_shapes(s):
+    """From the gallery: the plaque of alcove 2 opens the shapes room."""
+    s.click(*PLAQUE)
+    s.step("shapes")
+
+
+def route(s, pd):
+    """From the gallery: the first finds, the chest opened with the crowbar and the rest found;
+    the completed scene sends the player back to the gallery."""
+    open_shapes(s)
+    first_finds(s, pd)
+    open_chest(s, pd)
+    find_the_rest(s, pd)

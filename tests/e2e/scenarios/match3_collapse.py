@@ -2,7 +2,8 @@
 "Match 3" button (main GUI) opens the board of the attic's game; three known tiles are clicked
 (groups of three or more alike collapse, the tiles above fall and new ones drop in) and the
 moves counter shows what is left. Quitting on the board resumes in the attic: the save's
-location is the attic and the board's state writes no section."""
+location is the attic and the board's state writes no section.
+`route` does the same from the hall (before the attic's scene is played) and goes back down."""
 
 MATCH3_BUTTON = (964, 627)            # the GUI's "Match 3" button over the hint
 # Tiles of the seeded board: (column, row) -> the centre of its cell.
@@ -38,10 +39,7 @@ def run_match3_collapse(s, pd):
     enter_attic(s, pd)
     open_collapse_board(s, pd)
     collapse_three(s, pd)
-    s.quit()
-    saved = s.saved()
-    if saved.get("current_location") != "hog_attic":
-        raise pd.GameError(f"quitting on the board saved location {saved.get('current_location')}")
+    quit_on_board_saved_attic(s, pd)
     try:
         s.section("minigame_match3_collapse")
     except pd.GameError:
@@ -58,3 +56,25 @@ def register(pd):
     pd.CHECKS["m3-click-3"] = [(board, pd.ref("match3_collapse_click3")),
                                (moves, pd.ref("match3_collapse_moves"))]
     pd.SCENARIOS["match3_collapse"] = lambda s: run_match3_collapse(s, pd)
+
+
+def quit_on_board_saved_attic(s, pd):
+    """Quits on the board: the save's location is the board's origin, the attic."""
+    s.quit()
+    saved = s.saved()
+    if saved.get("current_location") != "hog_attic":
+        raise pd.GameError(f"quitting on the board saved location {saved.get('current_location')}")
+
+
+def route(s, pd):
+    """From the hall, before the attic's scene is played (a complete scene offers no board):
+    the board, three clicks, a quit on the board; started again, Play resumes in the attic
+    with its list as it was; down to the hall."""
+    enter_attic(s, pd)
+    open_collapse_board(s, pd)
+    collapse_three(s, pd)
+    quit_on_board_saved_attic(s, pd)
+    s.start_to_menu()
+    s.click_until("attic", 508, 427)
+    s.click(511, 734)                 # the mat: down the ladder
+    s.step("hall")

@@ -1,6 +1,7 @@
 """match3_swap  the swap match-three room off the gallery (alcove 8): its board framed by the
 form picture's shape with ice and dirt, the hint on request, the skip, and the completion kept
-in the save while the room itself never saves."""
+in the save while the room itself never saves.
+`route` plays the same from the gallery and ends back in it, checked at alcove 8."""
 
 # The board lies at (288, 120), 8 x 7 cells of 56; the chips are drawn at random, so only what
 # covers no chip is compared: the frame pieces outside the cells and the nearly opaque ice.
@@ -26,11 +27,12 @@ def ask_match3swap_hint(s):
     s.step("match3swap-hint")
 
 
-def skip_match3swap(s):
-    """In the swap room: waits for the skip's charge, skips, and is back in the gallery."""
+def skip_match3swap(s, back="gallery"):
+    """In the swap room: waits for the skip's charge, skips, and is back in the gallery (the
+    step back names what is compared there)."""
     s.step("match3swap-skip-charged")
     s.click(964, 692)
-    s.step("gallery")
+    s.step(back)
 
 
 def run_match3swap(s, pd):
@@ -62,4 +64,13 @@ def register(pd):
     pd.CHECKS["match3swap-hint"] = board + [(pd.Region(*HINT_NOTE), pd.ref("match3_swap_hint"))]
     pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0   # the skip charges over 8 s
     pd.CHECKS["match3swap-skip-charged"] = [(pd.Region(*SKIP), pd.ref("match3_swap_skip_charged"))]
+    pd.CHECKS["match3swap-alcove"] = [(pd.Region(785, 192, 200, 130), pd.ref("match3_swap_alcove"))]
     pd.SCENARIOS["match3_swap"] = lambda s: run_match3swap(s, pd)
+
+
+def route(s, pd):
+    """From the gallery: the board, the hint, the charged skip; back in the gallery, whose
+    alcove 8 is checked (other alcoves' lamps may be lit by then)."""
+    open_match3swap(s)
+    ask_match3swap_hint(s)
+    skip_match3swap(s, back="match3swap-alcove")

@@ -1,7 +1,8 @@
 """ropes  the ropes room off the gallery: a white rope drawn from its start over three beads and
 tied to its end (it scrolls), a blue rope drawn across it (the white one is cut), left by a
 click on a bead, then the charged skip: the board shows its solved picture. The save holds the
-rope state 99 and the puzzle's completion."""
+rope state 99 and the puzzle's completion.
+`route` solves the same from the gallery and walks back to it over the mat."""
 
 # Centres of the board's objects (tools/demo_pictures/ropes.py lays them out).
 S_W, E_W, S_B = (665, 232), (709, 280), (616, 232)
@@ -32,18 +33,7 @@ def run_ropes(s, pd):
     pd.open_chapters(s, 2)
     s.start_to_menu()
     enter_ropes(s, pd)
-    draw_rope(s, "w", S_W, WHITE)
-    s.click(*E_W)                     # beside the head: the rope is tied and scrolls
-    s.step("ropes-white-tied")
-    # Blue from its start over its own beads into the white rope, which is cut there.
-    draw_rope(s, "b", S_B, BLUE)
-    s.game.move(*pd.REST)
-    s.step("ropes-white-cut")
-    s.click(*BEAD[0])                 # a bead far from the head: the blue rope is left
-    s.step("ropes-blue-left")
-    s.step("ropes-skip-charged")
-    s.click(*SKIP)
-    s.step("ropes-solved")
+    ropes_solve(s, pd)
     s.quit()
     save = s.saved()
     pd.expect("m_r_state_game", save["vars"].get("m_r_state_game"), 99)
@@ -81,4 +71,32 @@ def register(pd):
     pd.CHECKS["ropes-solved"] = ([(r, pd.ref(f"ropes_solved_{i}")) for i, r in enumerate(solved)]
                                  + [(pd.Region(10, 640, 300, 44), pd.ref("ropes_solved_plaque"))])
     pd.REFRESH_SETTLE["ropes-skip-charged"] = 5.0
+    # Back in the gallery: alcove 6 with the ropes' plaque.
+    pd.CHECKS["ropes-alcove"] = [(pd.Region(355, 192, 200, 130), pd.ref("ropes_alcove"))]
     pd.SCENARIOS["ropes"] = lambda s: run_ropes(s, pd)
+
+
+def ropes_solve(s, pd):
+    """On the board: the white rope drawn and tied, the blue one drawn across it (the white is
+    cut) and left, then the charged skip: the solved picture."""
+    draw_rope(s, "w", S_W, WHITE)
+    s.click(*E_W)                     # beside the head: the rope is tied and scrolls
+    s.step("ropes-white-tied")
+    # Blue from its start over its own beads into the white rope, which is cut there.
+    draw_rope(s, "b", S_B, BLUE)
+    s.game.move(*pd.REST)
+    s.step("ropes-white-cut")
+    s.click(*BEAD[0])                 # a bead far from the head: the blue rope is left
+    s.step("ropes-blue-left")
+    s.step("ropes-skip-charged")
+    s.click(*SKIP)
+    s.step("ropes-solved")
+
+
+def route(s, pd):
+    """From the gallery: the plaque of alcove 6, the board solved as the scenario does, the mat
+    back to the gallery."""
+    s.click_until("ropes-board", 455, 257)
+    ropes_solve(s, pd)
+    s.click(512, 734)                 # the mat
+    s.step("ropes-alcove")
