@@ -2,7 +2,8 @@
 clicks (the loupe over an emblem shows its rune only inside the lens; the star laid from the
 inventory), the spring room skipped once its skip is charged, the bookshelf solved with fixed
 clicks after a refused swap of books two places apart; quit in the gallery: the save holds
-each game's completion."""
+each game's completion.
+`route` plays the three rooms from the gallery and ends back in it."""
 import time
 
 DOORS = {"heraldry": (822, 405), "springs": (887, 405), "books": (952, 405)}
@@ -95,3 +96,11 @@ def register(pd):
     pd.CHECKS["books-start"] = [(shelf, pd.ref("coat_books_shelf_start"))]
     pd.CHECKS["gallery-twelfth"] = [(alcove, pd.ref("coat_books_alcove"))]
     pd.SCENARIOS["coat_books"] = lambda s: run(s, pd)
+
+
+def route(s, pd):
+    """From the gallery: the heraldry solved (the star through the inventory's first slot),
+    the springs skipped, the books solved; back at the gallery's twelfth alcove."""
+    heraldry_solve(s, (54, 724))
+    springs_skip(s)
+    books_solve(s)

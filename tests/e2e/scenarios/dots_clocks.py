@@ -1,6 +1,7 @@
 """dots_clocks  the clock room off the gallery's eleventh alcove: the clock works' cases turned
 and the ball sent off, a quit while it rolls and a restart that rolls it on to the last case;
-then the dots yard's prisoner walled in with fixed clicks; the save holds both completions."""
+then the dots yard's prisoner walled in with fixed clicks; the save holds both completions.
+`route` plays the same from the gallery, its restart included, and walks back to it."""
 import time
 
 DOOR = (670, 405)                     # the gallery's alcove 11: the clock room
@@ -45,18 +46,8 @@ def run(s, pd):
     pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    s.click(*DOOR)
-    s.step("clock-room")
-    clocks_turn_and_send(s)
-    time.sleep(1.0)                   # a few of the ball's fifteen segments (0.4 s each)
-    s.quit()
-    # Restarted: the cases as they were turned, the ball rolls on from where it was saved.
-    s.start_to_menu()
-    s.click(508, 427)                 # Play
-    s.step("clocks-resumed")
-    if s.args.refresh:
-        time.sleep(8)                 # the rest of the way, the completion, back in the hub
-    s.step("clock-room-clocks", timeout=30)
+    clocks_quit_while_rolling(s)
+    clocks_resume(s)
     dots_trap(s)
     s.quit()                          # in the hub: the dots yard is never saved
     if s.args.refresh:
@@ -84,4 +75,37 @@ def register(pd):
     pd.CHECKS["clock-room-clocks"] = [(hub, pd.ref("dots_clocks_hub_clocks"))]
     pd.CHECKS["dots-start"] = [(field, pd.ref("dots_clocks_field_start"))]
     pd.CHECKS["clock-room-both"] = [(hub, pd.ref("dots_clocks_hub_both"))]
+    # back in the gallery: alcove 11 with the clock room's door
+    pd.CHECKS["clock-alcove"] = [(pd.Region(570, 340, 200, 130), pd.ref("dots_clocks_alcove"))]
     pd.SCENARIOS["dots_clocks"] = lambda s: run(s, pd)
+
+
+def clocks_quit_while_rolling(s):
+    """From the gallery: into the clock room and the clock works, the cases turned and the
+    ball sent off; the game quits while it rolls."""
+    s.click(*DOOR)
+    s.step("clock-room")
+    clocks_turn_and_send(s)
+    time.sleep(1.0)                   # a few of the ball's fifteen segments (0.4 s each)
+    s.quit()
+
+
+def clocks_resume(s):
+    """Started again: the cases as they were turned, the ball rolls on from where it was
+    saved to the last case; the game completes and goes back to the clock room."""
+    s.start_to_menu()
+    s.click(508, 427)                 # Play
+    s.step("clocks-resumed")
+    if s.args.refresh:
+        time.sleep(8)                 # the rest of the way, the completion, back in the hub
+    s.step("clock-room-clocks", timeout=30)
+
+
+def route(s, pd):
+    """From the gallery: the clock works with their quit and resume, the dots yard, then the
+    clock room's mat back to the gallery."""
+    clocks_quit_while_rolling(s)
+    clocks_resume(s)
+    dots_trap(s)
+    s.click(512, 734)                 # the clock room's mat
+    s.step("clock-alcove")

@@ -1,7 +1,8 @@
 """mechanisms  the three mechanism rooms of the gallery's thirteenth alcove: the weights 5, 8 and
 4 laid on the shelves and the crank turned; a route into a rock, then the right route sailed to
 the harbour; the beam's relay played to its third success. The save holds each state's
-completion, and the beam's section its three keys."""
+completion, and the beam's section its three keys.
+`route` plays the three rooms from the gallery and ends back in it."""
 import time
 
 DOORS = {"dumbbells": (176, 553), "ship": (240, 553), "beam": (304, 553)}
@@ -107,3 +108,11 @@ def register(pd):
     pd.CHECKS["beam-start"] = [(beam, pd.ref("mechanisms_beam_start"))]
     pd.CHECKS["gallery-thirteenth"] = [(alcove, pd.ref("mechanisms_alcove"))]
     pd.SCENARIOS["mechanisms"] = lambda s: run(s, pd)
+
+
+def route(s, pd):
+    """From the gallery: the weights, the ship's crash and voyage, the beam's relay; back at
+    the gallery's thirteenth alcove."""
+    dumbbells_solve(s)
+    ship_crash_then_sail(s)
+    beam_relay(s)

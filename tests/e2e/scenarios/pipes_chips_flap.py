@@ -1,7 +1,8 @@
 """pipes_chips_flap  the three puzzle rooms of the gallery's ninth alcove: two chips slid on the
 ring of sockets, a restart that finds them where they were, the ring solved, the stone flaps
 solved with fixed clicks, the pipe bench skipped once its skip is charged; the save holds each
-state's completion."""
+state's completion.
+`route` plays the same from the gallery, its restart included, and ends back in it."""
 import time
 
 # Socket centres of the ring (locations/minigame_shift_chips).
@@ -71,11 +72,7 @@ def run(s, pd):
     s.start_to_menu()
     pd.walk_to_gallery(s)
     chips_first_two(s)
-    s.quit()
-    # Restarted: the game goes on in the ring, the chips where they were.
-    s.start_to_menu()
-    s.click(508, 427)                 # Play
-    s.step("chips-two-slid")
+    chips_quit_and_resume(s)
     chips_finish(s)
     flap_solve(s)
     pipes_skip(s)
@@ -103,3 +100,22 @@ def register(pd):
     pd.CHECKS["flap-pushed"] = [(grid, pd.ref("pipes_chips_flap_grid_pushed"))]
     pd.CHECKS["pipes-open"] = [(bench, pd.ref("pipes_chips_flap_bench"))]
     pd.SCENARIOS["pipes_chips_flap"] = lambda s: run(s, pd)
+
+
+def chips_quit_and_resume(s):
+    """Quit in the ring and started again: Play goes on in the ring, the chips where they
+    were."""
+    s.quit()
+    s.start_to_menu()
+    s.click(508, 427)                 # Play
+    s.step("chips-two-slid")
+
+
+def route(s, pd):
+    """From the gallery: two chips slid, the quit and resume, the ring finished, the flaps
+    solved and the pipe bench skipped; each ends back at the gallery's ninth alcove."""
+    chips_first_two(s)
+    chips_quit_and_resume(s)
+    chips_finish(s)
+    flap_solve(s)
+    pipes_skip(s)

@@ -3,7 +3,7 @@
 first along the bent path, each awaited; solved, back in the gallery. Towertop: the three fixed
 swaps (across the bottom edge, to the left, to the right), each turn awaited and compared (both
 pieces exactly on their triangles); solved, back in the gallery. The save holds both
-completions."""
+completions. `route` plays both rooms from the gallery and ends back in it."""
 
 DOORS = {"stones": (409, 405), "towertop": (501, 405)}
 # Socket centres of the stone paths (locations/stones_room): 90-pixel sockets.
@@ -85,3 +85,11 @@ def register(pd):
         pd.CHECKS[f"towertop-swap{n}"] = [(tower, pd.ref(f"stones_towertop_tower_swap{n}"))]
     pd.CHECKS["gallery-tenth-both"] = [(alcove, pd.ref("stones_towertop_alcove_both"))]
     pd.SCENARIOS["stones_towertop"] = lambda s: run(s, pd)
+
+
+def route(s, pd):
+    """From the gallery: the stones picked and solved, the tower top solved; back at the
+    gallery's tenth alcove."""
+    stones_pick(s)
+    stones_solve(s)
+    towertop_solve(s)
