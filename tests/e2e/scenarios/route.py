@@ -18,6 +18,7 @@ CLOCK_ROOM_DOOR = (670, 405)          # alcove 11
 TILES_PLAQUE = (512, 636)             # the clock room's collapse board
 BOARD_TILE = (296 + 72 * 2 + 36, 120 + 72 * 2 + 36)
 MAT = (512, 734)
+BOARD_MAT = (511, 734)                # the collapse board's way back
 PLAY = (508, 427)
 
 # The rooms each chapter's gate waits for, by their completion flags.
@@ -63,19 +64,22 @@ def use_grille_key(s):
     s.step("gallery-ninth-tenth-open")
 
 
-def clock_board(s, pd, hub):
+def clock_board(s, pd, hub, restart):
     """From the gallery: the clock room (its hub showing as `hub`), its Tiles plaque to the
-    collapse board, a tile clicked, a quit on the board; started again, Play resumes in the
-    clock room; its mat back to the gallery."""
+    collapse board, a tile clicked; with `restart` a quit on the board, and Play resumes in
+    the clock room, else the board's mat back to it; the room's mat back to the gallery."""
     s.click_until(hub, *CLOCK_ROOM_DOOR)
     s.click(*TILES_PLAQUE)
     s.step("clock-board")
     s.click(*BOARD_TILE)
-    s.quit()
-    pd.expect("location saved on the clock room's board", s.saved().get("current_location"),
-              "clock_room")
-    s.start_to_menu()
-    s.click_until(hub, *PLAY)
+    if restart:
+        s.quit()
+        pd.expect("location saved on the clock room's board",
+                  s.saved().get("current_location"), "clock_room")
+        s.start_to_menu()
+        s.click_until(hub, *PLAY)
+    else:
+        s.click_until(hub, *BOARD_MAT)
     s.click(*MAT)
     s.step("gallery")
 
@@ -106,7 +110,6 @@ def check_coverage(s, pd):
                           "ending_seen"])
     missing = [flag for flag in want if flag not in flags]
     pd.expect("flags missing from the final save", missing, [])
-    pd.expect("the short credits' flag after the credits", "ending_credits" in flags, False)
     for state in MINIGAME_STATES + ["minigame_springs"]:
         if state in UNSAVED:
             continue
@@ -115,6 +118,15 @@ def check_coverage(s, pd):
               {k: v or "0" for k, v in
                s.section("game_awards", *[k + ":int" for k in MINIGAME_AWARDS]).items()},
               MINIGAME_AWARDS)
+
+
+def collector(s, pd):
+    """The main menu's Replays after the ending: the puzzles' collector opens; Back returns to
+    the menu."""
+    s.click(158, 630)                 # Replays
+    s.step("route-replays")
+    s.click(148, 688)                 # Back
+    s.step("main-menu")
 
 
 def second_profile(s, pd):
@@ -166,14 +178,18 @@ def run_route(s, pd):
     use_grille_key(s)
     play_chapter(s, pd, "chapter3")
     play_chapter(s, pd, "chapter4")
-    clock_board(s, pd, "clock-room-both")
+    # the attic's board was quit on and resumed already: this one goes back by its mat
+    clock_board(s, pd, "clock-room-both", restart=False)
     ending(s, pd)
     print(f"route: played in {time.time() - started:.1f} s", flush=True)
-    s.quit()
     if s.args.refresh:
+        s.quit()
         return
+    # In the main menu the play-through is saved as far as the coverage goes (leaving each room
+    # saved it): the save is read with the game still running, which spares a restart. (The
+    # credits' own flag is cleared in the save only at the next save; chapters checks it.)
     check_coverage(s, pd)
-    s.start_to_menu()
+    collector(s, pd)
     second_profile(s, pd)
 
 
@@ -189,7 +205,7 @@ def run_chapters(s, pd):
     s.probe("flags", *CHAPTER3, *CHAPTER4)
     s.start_to_menu()
     s.click_until("gallery", *PLAY)   # Play resumes in the gallery, every chapter open
-    clock_board(s, pd, "clock-room-both")
+    clock_board(s, pd, "clock-room-both", restart=True)
     ending(s, pd)
     s.quit()
     if s.args.refresh:
@@ -212,6 +228,7 @@ def register(pd):
     pd.CHECKS["clock-board"] = [(board, pd.ref("route_clock_board"))]
     pd.CHECKS["gallery-ending-door"] = [(alcove16, pd.ref("route_ending_door"))]
     pd.CHECKS["ending-room"] = [(room, pd.ref("route_ending_room"))]
+    pd.CHECKS["route-replays"] = [(pd.Region(300, 60, 424, 60), pd.ref("route_replays_title"))]
     pd.CHECKS["ending-cutscene"] = [(pd.BOTTOM_BAR, pd.ref("route_ending_cutscene"))]
     pd.REFRESH_SETTLE["ending-cutscene"] = 1.5    # the first line of three
     pd.SCENARIOS["route"] = lambda s: run_route(s, pd)
