@@ -62,13 +62,7 @@ def run_chains_mills(s, pd):
     pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    open_chains(s)
-    hold_button_two(s)
-    skip_chains(s)
-    through_gate(s, "alcove5-chains")
-    open_mills(s)
-    solve_mills(s)
-    through_gate(s, "alcove5-both")
+    chains_and_mills(s)
     s.quit()
     flags = s.saved()["flags"]
     for flag in ("minigame_crossed_chains_complete", "minigame_mills_complete"):
@@ -117,7 +111,7 @@ def register(pd):
     pd.SCENARIOS["chains_mills"] = lambda s: run_chains_mills(s, pd)
 
 
-def route(s, pd):
+def chains_and_mills(s):
     """From the gallery: chains held and skipped, mills solved by hand, each through its gate
     back to the gallery, alcove 5 showing both lamps."""
     open_chains(s)
@@ -127,3 +121,8 @@ def route(s, pd):
     open_mills(s)
     solve_mills(s)
     through_gate(s, "alcove5-both")
+
+
+def route(s, pd):
+    """From the gallery: both rooms as the scenario plays them, back in the gallery."""
+    chains_and_mills(s)
