@@ -1277,11 +1277,31 @@ def walk_to_gallery(s):
     """From the main menu of a new game to the gallery: the hall's key and door, the study's
     arch, the garden's gate, the lab's intro card and its gallery door."""
     walk_to_study(s)
+    study_to_gallery(s)
+
+
+def study_to_gallery(s):
+    """From the study to the gallery: the study's arch, the garden's gate, the lab's intro card
+    and its gallery door."""
     s.click(915, 380)                 # the study's arch: slide to the garden
     s.step("garden")
     s.click_until("lab", 512, 280)    # the gate (the garden's first banner may take a click)
     s.click_until("lab-card-gone", 512, 400)  # the lab's first-visit card: any click closes it
     s.click_until("gallery", 70, 450)  # the gallery door at the lab's left wall
+
+
+# The flags that open the gallery's chapters, seeded into a new player by open_chapters: the
+# second row of alcoves (5 to 8); the ninth and tenth (the key given and used on their grille);
+# the eleventh to thirteenth.
+CHAPTER_FLAGS = {2: ["chapter2_open"], 3: ["grille_key_given", "chapter3_open"],
+                 4: ["chapter4_open"]}
+
+
+def open_chapters(s, upto):
+    """Seeds the current player with the chapters up to `upto` (2 to 4) open, as if the rooms
+    before them were done: for a scenario that walks straight into a later alcove."""
+    flags = [f for chapter in range(2, upto + 1) for f in CHAPTER_FLAGS[chapter]]
+    s.probe("flags", *flags)
 
 
 # The scenario modules by name (the file's name without .py), so that one scenario can play

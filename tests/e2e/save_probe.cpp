@@ -24,10 +24,11 @@
 //                                "KEY [SIZE] HEX" with its first 16 bytes, and, when the value
 //                                is four bytes, "= INT" after them
 //   save_probe flags FLAG...     sets each FLAG in the current player's saved flags, keeping
-//                                those already there: a player seeded so starts a new game
-//                                with them (the menu's Play reads the saved flags also when
-//                                there is no saved play-through yet), as a later chapter's
-//                                scenario needs the chapters before it opened
+//                                those already there, as a later chapter's scenario needs the
+//                                chapters before it opened. The game reads saved flags only
+//                                with a saved play-through: a player without one gets one that
+//                                stands at the start location (locations.xml start_location),
+//                                so that Play starts there with the flags
 //
 // Run it with the game's working directory (it reads assets/config.xml for the game's name and
 // version, as the game does) and the game's XDG_DATA_HOME. Exit code 0 on success; 1 with a
@@ -195,9 +196,32 @@ int Section(const std::string& name, int count, char** keys) {
   return 0;
 }
 
+// The location a new play-through starts at, as the game reads it.
+std::string StartLocation() {
+  std::string location = "hall";
+  std::string text;
+  if (RO50::ReadWholeFile("assets/locations.xml", text)) {
+    stXmlDocument doc;
+    if (XmlParseDocument(doc, text.c_str()))
+      if (RO50::TiXmlNode* root = XmlFindPath(doc, "root")) XmlGetString(root, "start_location", location);
+    XmlReleaseDocument(doc);
+  }
+  return location;
+}
+
 int SeedFlags(int count, char** names) {
   cProfiles profiles;
   if (!OpenCurrentPlayer(profiles)) return 1;
+  RO50::TPrefsDB* db = profiles.GetDB();
+  if (db->GetInt("save", 0, RO50::TPrefsDB::kCurrent) == 0) {
+    cPropertyBag controller;
+    controller.SetString("current_location", StartLocation());
+    if (!profiles.SavePropertyBag("game_controller", &controller)) {
+      std::fprintf(stderr, "save_probe: %s could not be written\n", profiles.GetPath().c_str());
+      return 1;
+    }
+    db->SetInt("save", 1, RO50::TPrefsDB::kCurrent, false);
+  }
   cPropertyBag flags;
   profiles.LoadPropertyBag("game_flags", &flags);
   for (int i = 0; i < count; ++i) flags.SetBool(names[i], true);

@@ -46,6 +46,7 @@ def settle_at(s, x, y, step):
 
 def run_brush_wires(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
 

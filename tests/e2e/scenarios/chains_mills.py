@@ -59,6 +59,7 @@ def solve_mills(s):
 
 def run_chains_mills(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     chains_and_mills(s)

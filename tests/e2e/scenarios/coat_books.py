@@ -61,6 +61,7 @@ def books_solve(s):
 
 def run(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     heraldry_solve(s, (54, 724))

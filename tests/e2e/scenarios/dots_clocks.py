@@ -43,6 +43,7 @@ def dots_trap(s):
 
 def run(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     clocks_quit_while_rolling(s)

@@ -1,20 +1,42 @@
-"""gallery  the way from a new game to the gallery off the lab, and back to the lab."""
+"""gallery  the way from a new game to the gallery off the lab, its locked chapters, and back to
+the lab. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
+it; the chapters' flags seeded into another player open them all."""
 
 
 def run_gallery(s, pd):
     s.probe("add-player", "tester")
     s.start_to_menu()
     pd.walk_to_gallery(s)
+    s.step("gallery-gates")           # alcoves 5 to 13 behind grilles, no key, no last door
+    s.click(455, 257)                 # a grille of the second row: what opens it
+    s.step("gallery-gate-told")
     s.click(512, 734)                 # the mat: back to the lab
     s.step("lab-card-gone")
     s.quit()
 
 
+def run_gallery_open(s, pd):
+    """A player seeded with every chapter open: the grilles are gone, no key lies about."""
+    s.probe("add-player", "tester")
+    pd.open_chapters(s, 4)
+    s.start_to_menu()
+    pd.walk_to_gallery(s)
+    s.step("gallery-open")
+    s.quit()
+
+
 def register(pd):
     lab = pd.Region(560, 522, 400, 36)          # lab: the table top, right of the lamp
+    # The first two alcoves: the same all through the game, whatever is done or open.
+    entry = pd.Region(136, 40, 420, 138)
     gallery = pd.Region(136, 40, 854, 584)      # the gallery's alcoves
+    told = pd.Region(0, 0, 1024, 40)            # the message banner at the top edge
     door = pd.Region(20, 330, 100, 240)         # lab: the gallery door
     pd.CHECKS["lab"] = [(door, pd.ref("lab_gallery_door"))]
     pd.CHECKS["lab-card-gone"] = [(lab, pd.ref("lab_monitor")), (door, pd.ref("lab_gallery_door"))]
-    pd.CHECKS["gallery"] = [(gallery, pd.ref("gallery"))]
+    pd.CHECKS["gallery"] = [(entry, pd.ref("gallery_entry"))]
+    pd.CHECKS["gallery-gates"] = [(gallery, pd.ref("gallery"))]
+    pd.CHECKS["gallery-gate-told"] = [(told, pd.ref("gallery_gate_told"))]
+    pd.CHECKS["gallery-open"] = [(gallery, pd.ref("gallery_open"))]
     pd.SCENARIOS["gallery"] = lambda s: run_gallery(s, pd)
+    pd.SCENARIOS["gallery_open"] = lambda s: run_gallery_open(s, pd)

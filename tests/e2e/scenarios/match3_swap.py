@@ -37,6 +37,7 @@ def skip_match3swap(s, back="gallery"):
 
 def run_match3swap(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     open_match3swap(s)

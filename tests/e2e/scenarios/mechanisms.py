@@ -72,6 +72,7 @@ def beam_relay(s):
 
 def run(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     dumbbells_solve(s)

@@ -68,6 +68,7 @@ def pipes_skip(s):
 
 def run(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 3)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     chips_first_two(s)

@@ -30,6 +30,7 @@ def draw_rope(s, colour, start, beads):
 
 def run_ropes(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 2)
     s.start_to_menu()
     enter_ropes(s, pd)
     ropes_solve(s, pd)

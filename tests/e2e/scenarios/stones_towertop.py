@@ -53,6 +53,7 @@ def towertop_solve(s):
 
 def run(s, pd):
     s.probe("add-player", "tester")
+    pd.open_chapters(s, 3)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     stones_pick(s)
