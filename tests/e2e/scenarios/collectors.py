@@ -22,13 +22,15 @@ SCENES = (308, 688)           # the puzzle replays' way to the scene replays
 MAT = (512, 734)              # the rooms' way back
 
 
-def replay_and_leave(s, button, opened):
+def replay_and_leave(s, button, opened, back="collectors-grid"):
+    """A grid button, its preview, Play: the game's room afresh; its mat: back to the grid,
+    checked by the step named back."""
     s.click(*button)
     s.step("collectors-preview-" + opened)
     s.click(*PLAY)
     s.step(opened, timeout=30)
     s.click(*MAT)
-    s.step("collectors-grid")
+    s.step(back)
 
 
 def run_collectors(s, pd):

@@ -121,10 +121,12 @@ def check_coverage(s, pd):
 
 
 def collector(s, pd):
-    """The main menu's Replays after the ending: the puzzles' collector opens; Back returns to
-    the menu."""
-    s.click(158, 630)                 # Replays
+    """The main menu's Replays after the ending: the puzzles' collector opens, a finished game
+    replays afresh from it and its mat leads back to the collector; Back returns to the menu."""
+    collectors = pd.MODULES["collectors"]
+    s.click(*collectors.REPLAYS)
     s.step("route-replays")
+    collectors.replay_and_leave(s, collectors.STONES, "stones-open", back="route-replays")
     s.click(148, 688)                 # Back
     s.step("main-menu")
 
