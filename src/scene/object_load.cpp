@@ -90,7 +90,6 @@ struct stChildElements {
   TiXmlElement* transform = nullptr;
   TiXmlElement* area = nullptr;
   TiXmlElement* hintOffset = nullptr;
-  TiXmlElement* settings = nullptr;
   stRun userData, graphics, objects, events;
 
   explicit stChildElements(TiXmlNode* node) {
@@ -110,15 +109,9 @@ struct stChildElements {
         userData.Add(c);
       else if (!strcmp(n, "hint_offset"))
         hintOffset = hintOffset ? hintOffset : c;
-      else if (!strcmp(n, "settings"))
-        settings = settings ? settings : c;
     }
   }
 };
-
-// The element whose children LoadElement has just scanned, for cObject::LoadSettings.
-const TiXmlNode* gScannedElement = nullptr;
-TiXmlElement* gScannedSettings = nullptr;
 
 }  // namespace
 
@@ -196,10 +189,7 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   // 4.-7.
   m_opacity = m_visible ? 1.0f : 0.0f;
   if (TiXmlNode* t = children.transform) cTransformation::LoadFromXml(t);
-  gScannedElement = e;
-  gScannedSettings = children.settings;
   LoadSettings(doc, e);
-  gScannedElement = nullptr;
   if (TiXmlNode* a = children.area) {
     XmlGetInt(a, "x", m_area.left);
     XmlGetInt(a, "y", m_area.top);
@@ -245,8 +235,7 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
 }
 
 void cObject::LoadSettings(stXmlDocument*, TiXmlNode* element) {
-  TiXmlNode* s =
-      element && element == gScannedElement ? gScannedSettings : ChildElement(element, "settings");
+  TiXmlNode* s = ChildElement(element, "settings");
   if (!s) return;
   ChildBool(s, "visible", m_visible);
   ChildBool(s, "enabled", m_enabled);

@@ -1290,6 +1290,16 @@ def study_to_gallery(s):
     s.click_until("gallery", 70, 450)  # the gallery door at the lab's left wall
 
 
+# Every mini-game state (ids 16 to 34) the demo plays, and the completion flags of its three
+# hidden-object scenes: what the route finishes and the replay screens offer.
+MINIGAME_STATES = ["minigame_stones", "minigame_coat_of_arms", "minigame_painting",
+                   "minigame_erasing", "minigame_beam", "minigame_clocks", "minigame_dumbbells",
+                   "minigame_match3swap", "minigame_mills", "minigame_books", "minigame_wires",
+                   "minigame_stone_flap", "minigame_pipes", "minigame_ship",
+                   "minigame_towertop", "minigame_shift_chips", "minigame_crossed_chains",
+                   "minigame_ropes", "minigame_dots"]
+SCENE_FLAGS = ["complete_hog_attic", "complete_hog_shapes", "complete_hog_pairs_gallery"]
+
 # The flags that open the gallery's chapters, seeded into a new player by open_chapters: the
 # second row of alcoves (5 to 8); the ninth and tenth (the key given and used on their grille);
 # the eleventh to thirteenth.

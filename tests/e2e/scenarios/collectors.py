@@ -6,12 +6,6 @@ scene replays, where the pairs room is played to its end and the finished scene 
 player back to the scene replays; the attic, left by its way down, does too, the scene
 buttons still lit. Nothing of it is saved."""
 
-# The flags that unlock the puzzle replays: each mini-game's "<state>_complete".
-FINISHED = ["minigame_stones", "minigame_coat_of_arms", "minigame_painting", "minigame_erasing",
-            "minigame_beam", "minigame_clocks", "minigame_dumbbells", "minigame_match3swap",
-            "minigame_mills", "minigame_books", "minigame_wires", "minigame_stone_flap",
-            "minigame_pipes", "minigame_ship", "minigame_towertop", "minigame_shift_chips",
-            "minigame_crossed_chains", "minigame_ropes"]
 REPLAYS = (158, 630)          # the main menu's Replays button
 STONES = (108, 167)           # the grid's first button
 CLOCKS = (258, 213)           # second row, second column
@@ -41,8 +35,9 @@ def run_collectors(s, pd):
     s.click(508, 427)                 # Play: into the hall, which saves; then quit
     s.step("hall")
     s.quit()
-    s.probe("flags", *[f + "_complete" for f in FINISHED], "complete_hog_attic",
-            "complete_hog_shapes", "complete_hog_pairs_gallery")
+    # Every puzzle but the dots counts as finished (its button stays greyed), and every scene.
+    s.probe("flags", *[state + "_complete" for state in pd.MINIGAME_STATES
+                       if state != "minigame_dots"], *pd.SCENE_FLAGS)
     s.start_to_menu()
     s.click(*REPLAYS)
     s.step("collectors-grid")

@@ -22,7 +22,6 @@ BOARD_MAT = (511, 734)                # the collapse board's way back
 PLAY = (508, 427)
 
 # The rooms each chapter's gate waits for, by their completion flags.
-CHAPTER1 = ["complete_hog_attic", "complete_hog_shapes", "complete_hog_pairs_gallery"]
 CHAPTER2 = ["minigame_crossed_chains_complete", "minigame_mills_complete",
             "minigame_ropes_complete", "minigame_erasing_complete",
             "minigame_painting_complete", "minigame_wires_complete",
@@ -35,13 +34,6 @@ CHAPTER4 = ["minigame_dots_complete", "minigame_clocks_complete",
             "minigame_books_complete", "minigame_dumbbells_complete", "minigame_ship_complete",
             "minigame_beam_complete"]
 
-# Every mini-game state (ids 16 to 34) and the springs, played through the custom host.
-MINIGAME_STATES = ["minigame_stones", "minigame_coat_of_arms", "minigame_painting",
-                   "minigame_erasing", "minigame_beam", "minigame_clocks", "minigame_dumbbells",
-                   "minigame_match3swap", "minigame_mills", "minigame_books", "minigame_wires",
-                   "minigame_stone_flap", "minigame_pipes", "minigame_ship",
-                   "minigame_towertop", "minigame_shift_chips", "minigame_crossed_chains",
-                   "minigame_ropes", "minigame_dots"]
 # Two games keep no section: the swap board and the dots yard are never saved.
 UNSAVED = {"minigame_match3swap", "minigame_dots"}
 # The mini-game awards: each counts to its target of 1, reached by the first game finished
@@ -105,12 +97,12 @@ def play_module(s, pd, name):
 def check_coverage(s, pd):
     """The final save: every mini-game and scene complete, the awards counted."""
     flags = s.saved()["flags"]
-    want = ([state + "_complete" for state in MINIGAME_STATES] + ["minigame_springs_complete"]
-            + CHAPTER1 + ["chapter2_open", "chapter3_open", "chapter4_open", "ending_open",
+    want = ([state + "_complete" for state in pd.MINIGAME_STATES] + ["minigame_springs_complete"]
+            + pd.SCENE_FLAGS + ["chapter2_open", "chapter3_open", "chapter4_open", "ending_open",
                           "ending_seen"])
     missing = [flag for flag in want if flag not in flags]
     pd.expect("flags missing from the final save", missing, [])
-    for state in MINIGAME_STATES + ["minigame_springs"]:
+    for state in pd.MINIGAME_STATES + ["minigame_springs"]:
         if state in UNSAVED:
             continue
         pd.expect(f"{state} complete", s.section(state, "complete:bool"), {"complete": "1"})
@@ -161,10 +153,7 @@ ROUTE = {
 
 def play_chapter(s, pd, chapter):
     for name in ROUTE[chapter]:
-        if hasattr(pd.MODULES.get(name), "route"):
-            play_module(s, pd, name)
-        else:
-            print(f"route: {name} has no route steps yet", flush=True)
+        play_module(s, pd, name)
 
 
 def run_route(s, pd):
@@ -199,7 +188,7 @@ def run_chapters(s, pd):
     """The gates on a seeded player: the first two chapters done, the key and the grille; the
     other chapters' rooms done, the clock room's board through a restart, the last room."""
     s.probe("add-player", "tester")
-    s.probe("flags", *CHAPTER1, "chapter2_open", *CHAPTER2)
+    s.probe("flags", *pd.SCENE_FLAGS, "chapter2_open", *CHAPTER2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     use_grille_key(s)
