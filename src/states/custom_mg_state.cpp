@@ -1,5 +1,8 @@
 #include "states/custom_mg_state.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
@@ -88,18 +91,24 @@ void cCustomMGState::Update(float dt) {
 }
 
 void cCustomMGState::SaveState(cPropertyBag& bag) {
-  bag.SetInt("custom_mg_cnt", int32_t(m_instances.size()));
-  if (m_selected) bag.SetString("custom_current", m_selected->name);
+  // An instance whose settings turn saving off leaves no trace: not in the list, no section
+  // of its own, not the current one. A load then starts it afresh, as the author asked.
+  std::vector<std::pair<const std::string*, cMinigameState*>> saved;
+  for (const auto& [key, instance] : m_instances)
+    if (instance->IsSavingEnabled()) saved.emplace_back(&key, instance.get());
+  bag.SetInt("custom_mg_cnt", int32_t(saved.size()));
+  if (m_selected && m_selected->IsSavingEnabled())
+    bag.SetString("custom_current", m_selected->name);
   int i = 0;
-  for (const auto& [key, instance] : m_instances) {
-    bag.SetString(Indexed("name_", i), key);
+  for (const auto& [key, instance] : saved) {
+    bag.SetString(Indexed("name_", i), *key);
     bag.SetInt(Indexed("type_", i), instance->GetStateId());
     ++i;
   }
-  for (const auto& [key, instance] : m_instances) {
+  for (const auto& [key, instance] : saved) {
     cPropertyBag own;
     instance->SaveState(own);
-    gApplication->profiles.SavePropertyBag(key, &own);
+    gApplication->profiles.SavePropertyBag(*key, &own);
   }
 }
 
@@ -136,6 +145,9 @@ void cCustomMGState::LoadState(cPropertyBag& bag) {
     gApplication->profiles.LoadPropertyBag(key, &own);  // a missing section: the empty bag
     instance->LoadState(own);
     instance->name = key;
+    // Read now, not at its first entry: an instance never entered again is saved or not
+    // as its settings say.
+    instance->ReadSavingEnabled();
     cMinigameState* loaded = instance.get();
     m_instances[key] = std::move(instance);
     if (key == current) {

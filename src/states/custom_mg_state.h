@@ -12,7 +12,8 @@
 //
 // Saving: the section "custom_mg_state" lists the instances (custom_mg_cnt, custom_current,
 // name_%d, type_%d in name order); each instance's own keys go into a profile section named
-// exactly after it.
+// exactly after it. An instance whose saving is off (its settings' `saving_enabled`) is left
+// out of both.
 #include <map>
 #include <memory>
 #include <string>

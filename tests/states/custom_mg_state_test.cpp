@@ -17,6 +17,7 @@
 #include "minigames/base/minigame_state.h"
 #include "states/program_neighbours.h"
 #include "states/state_registry.h"
+#include "xml/xml_helpers.h"
 #include "states_test_support.h"
 
 namespace fs = std::filesystem;
@@ -315,6 +316,63 @@ TEST_F(CustomMGStateTest, SaveListsInstancesInNameOrderWithASectionEach) {
   int32_t zero = -1;
   EXPECT_TRUE(none.GetInt("custom_mg_cnt", zero));
   EXPECT_EQ(zero, 0);
+}
+
+// An instance whose settings turn saving off is written nowhere: not in the list, not as the
+// current one, no section of its own; the others are saved as before. Read from the settings
+// also for an instance a load made and nobody entered since.
+TEST_F(CustomMGStateTest, AnInstanceWithSavingOffIsNotSaved) {
+  ASSERT_TRUE(XmlParseDocument(controller.gameSettings,
+                               "<root><quiet saving_enabled='false'/>"
+                               "<loud saving_enabled='true'/></root>"));
+  for (const bool quietSelected : {true, false}) {
+    SCOPED_TRACE(quietSelected ? "the quiet one selected" : "the loud one selected");
+    cCustomMGState host;
+    host.SelectCustomMinigame("loud", "", true);
+    host.SelectCustomMinigame("quiet", "", true);
+    host.GetInstances()["quiet"]->complete = true;
+    EXPECT_FALSE(host.GetInstances()["quiet"]->IsSavingEnabled());
+    if (!quietSelected) host.SelectCustomMinigame("loud", "", false);
+
+    cPropertyBag bag;
+    host.SaveState(bag);
+    int32_t count = -1;
+    std::string name0, name1, current;
+    EXPECT_TRUE(bag.GetInt("custom_mg_cnt", count));
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(bag.GetString("name_0", name0));
+    EXPECT_EQ(name0, "loud");
+    EXPECT_FALSE(bag.GetString("name_1", name1));
+    EXPECT_EQ(bag.GetString("custom_current", current), !quietSelected);
+    if (!quietSelected) EXPECT_EQ(current, "loud");
+    cPropertyBag own;
+    EXPECT_FALSE(Profiles().LoadPropertyBag("quiet", &own)) << "no section of its own";
+    EXPECT_TRUE(Profiles().LoadPropertyBag("loud", &own));
+
+    // Loaded back: only the saved instance, and a fresh quiet one when content asks again.
+    cCustomMGState loaded;
+    loaded.LoadState(bag);
+    EXPECT_EQ(loaded.GetInstances().size(), 1u);
+    loaded.SelectCustomMinigame("quiet", "", true);
+    EXPECT_FALSE(loaded.GetSelected()->complete);
+  }
+
+  // A list written when the quiet instance was still saved: loaded, it is not written again.
+  cPropertyBag old;
+  old.SetInt("custom_mg_cnt", 2);
+  old.SetString("name_0", "loud");
+  old.SetInt("type_0", 35);
+  old.SetString("name_1", "quiet");
+  old.SetInt("type_1", 35);
+  cCustomMGState host;
+  host.LoadState(old);
+  ASSERT_EQ(host.GetInstances().size(), 2u);
+  cPropertyBag again;
+  host.SaveState(again);
+  int32_t count = -1;
+  EXPECT_TRUE(again.GetInt("custom_mg_cnt", count));
+  EXPECT_EQ(count, 1);
+  XmlReleaseDocument(controller.gameSettings);
 }
 
 TEST_F(CustomMGStateTest, LoadRebuildsTheInstancesAndTheSelection) {

@@ -350,6 +350,10 @@ bool cMinigameState::IsSavingEnabled() const {
   return savingEnabled;
 }
 
+void cMinigameState::ReadSavingEnabled() {
+  if (TiXmlNode* node = FindSettingsNode()) XmlGetBool(node, "saving_enabled", savingEnabled);
+}
+
 TiXmlNode* cMinigameState::FindSettingsNode() const {
   cGameController* c = GetController();
   return c && c->gameSettings.loaded ? XmlFindPath(c->gameSettings, GetSettingsPath().c_str())

@@ -45,6 +45,9 @@ class cMinigameState : public cGameState {
   void Reset() override;
   // Off after the mini-game collector; otherwise `saving_enabled`.
   bool IsSavingEnabled() const override;
+  // Reads `saving_enabled` from the settings node (kept when there is none), as the first
+  // entry does: for an instance that is saved before it is entered.
+  void ReadSavingEnabled();
 
   // The mini-game buttons of the main GUI for a shown or hidden mini-game GUI.
   virtual void ShowMinigameGUI(bool show);
