@@ -201,8 +201,9 @@ void cMinigameMills::CheckAligned() {
 }
 
 void cMinigameMills::ShowSolved() {
-  cGameController* c = GetController();
-  if (cObject* root = c ? c->GetActiveRoot() : nullptr) root->OnEvent(OnComplete, false);
+  // The room hears the completion once, from the base with the mini-game's name flag up: an
+  // OnComplete here as well would run every handler of it twice (and again for each turn that
+  // ends on a solved board).
   for (const auto* row : {&upper, &lower}) {
     for (const stMillsCircle& circle : *row) {
       if (!circle.circle || !circle.left || !circle.right) continue;

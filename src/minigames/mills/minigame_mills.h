@@ -54,7 +54,8 @@ class cMinigameMills : public cMinigameState {
   void ResetCircles();
   // Every circle aligned: the solved marks and the base's completion.
   void CheckAligned();
-  // OnComplete to the active root; the solved look on every circle, OnSuccess on its bars.
+  // The solved look on every circle, OnSuccess on its bars. Sends no OnComplete: the base's
+  // completion does.
   void ShowSolved();
   // Its own bars on their own sides, and whole turns only.
   static bool IsAligned(const stMillsCircle& circle);

@@ -116,13 +116,17 @@ TEST_F(MillsGame, TheSolvingSequencesCompleteThroughTheEndOfTheLastTurn) {
     EXPECT_FLOAT_EQ(std::fmod(Object(circle)->GetRotation(), 360.0f), 0) << circle;
   EXPECT_TRUE(mills->complete);
   EXPECT_TRUE(controller->GetFlag("minigame_mills_complete"));
-  // The solved marks tell the scene first, then the base tells it with the name flag up.
-  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 2u);
+  // The scene hears the completion once, with the name flag up.
+  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 1u);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete, "$minigame_mills"), 1u);
   for (const char* bar : {"ub0", "ub3", "lb0", "lb3"})
     EXPECT_EQ(recorder.Count(bar, OnSuccess), 1u) << bar;
   for (const char* bar : {"ub1", "ub2", "lb1", "lb2"})
     EXPECT_EQ(recorder.Count(bar, OnSuccess), 2u) << bar << ": shared by two circles";
+  // A later turn's end on the solved board, or the skip, completes nothing again.
+  Call("EndTransform", "u0");
+  Command("CompleteMinigame", "minigame_skip");
+  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 1u);
 }
 
 // Each half-turn ends on whole degrees, so two of them bring a circle back exactly; one
@@ -229,7 +233,7 @@ TEST_F(MillsGame, TheSkipShowsTheSolvedMarksAndCompletes) {
   EXPECT_TRUE(Object("l1")->GetGraphics(1)->IsVisible());
   EXPECT_FLOAT_EQ(Object("l1")->GetGraphics(1)->GetFadeMaxTime(), 0.4f);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete, "$minigame_skipped"), 1u);
-  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 2u);
+  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 1u);
 }
 
 // A game saved with the mills solved comes back solved: the bars stay home, unscrambled.
