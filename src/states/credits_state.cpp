@@ -210,7 +210,10 @@ cObject* cCreditsState::MakeMemberObject(const stCreditsMember& member) {
 }
 
 void cCreditsState::Enter() {
-  if (active || loaded) return;
+  // Whether to build is the content object's own matter, not the state's: the location's tree
+  // can be loaded afresh (a reload, a new game) while the state still counts as entered, and
+  // a fresh "credits_content" needs its column again.
+  if (active) return;
   // 1.
   active = true;
   controller = gApplication->gameController;
@@ -221,7 +224,7 @@ void cCreditsState::Enter() {
     pfWriteDbg("credits: the location has no '%s', nothing built\n", kContentName);
     return;
   }
-  if (content->GetChildCount() > 0) return;
+  if (content->GetChildCount() > 0) return;  // built on an earlier visit to this tree
   // 3.
   for (const stCreditsBlock& block : gCreditsBlocks) {
     cObject* blockObject = MakeBlockObject(block);

@@ -1,9 +1,9 @@
 #pragma once
 // The credits: LoadCredits reads the credits file (named by the game settings'
 // `credits_content`) into the global credits data once per controller start; cCreditsState
-// (state 14, "credits") builds from it, on its first entry, one scene object per block, section
-// and member under the credits location's "credits_content" object and stacks them in a
-// centred column. The column's movement and the way the screen ends are the location's own
+// (state 14, "credits") builds from it, on an entry that finds the credits location's
+// "credits_content" object empty, one scene object per block, section and member under it and
+// stacks them in a centred column; a tree that keeps its column shows it again. The column's movement and the way the screen ends are the location's own
 // content; the state moves nothing and saves nothing.
 //
 // gCreditsSettings keeps the credits document loaded: its templates are nodes of it. The
@@ -67,8 +67,7 @@ class cCreditsState : public cGameState {
   ~cCreditsState() override;
   enGameStateId GetStateId() const override { return kStateCredits; }
   const char* GetName() const override { return "credits"; }
-  // Builds the column on the first entry after construction or Reset, when "credits_content"
-  // is found and still empty.
+  // Builds the column when "credits_content" is found and still empty; nothing while active.
   void Enter() override;
   void PreInit() override {}
   void OnLocationChange() override {}

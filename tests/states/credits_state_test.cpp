@@ -1,5 +1,5 @@
-// The credits: reading the credits file, building the column under "credits_content" on the
-// first entry only, the objects' names, enabled flags and backs, and the layout's indents. The
+// The credits: reading the credits file, building the column under "credits_content" once per
+// tree, the objects' names, enabled flags and backs, and the layout's indents. The
 // file has known sizes; the location root is a bare object the recording services hand out.
 #include "states/credits_state.h"
 
@@ -110,6 +110,31 @@ TEST_F(CreditsTest, TheColumnIsBuiltOnceWithNamedDisabledObjectsAndBacksFirst) {
   state.Reset();
   state.Enter();
   EXPECT_EQ(content->GetChildCount(), objects) << "a built column stays as it is";
+}
+
+// The location's tree loaded afresh (a reload, a new game) while the state still counts as
+// entered and loaded: the next visit builds the column in the new tree, whole and laid out.
+TEST_F(CreditsTest, AFreshTreeGetsItsOwnColumnOnTheNextVisit) {
+  state.Enter();
+  state.loaded = true;
+  const size_t objects = content->GetChildCount();
+  const float bob = Y("Bob_object");
+  state.Leave();
+
+  root = std::make_unique<cObject>();
+  root->SetName("credits");
+  content = new cObject();
+  content->SetName("credits_content");
+  root->AddChild(content);
+  services.locationRoot = root.get();
+  state.Enter();
+  EXPECT_EQ(content->GetChildCount(), objects);
+  ASSERT_NE(Find("Bob_object"), nullptr);
+  EXPECT_FLOAT_EQ(Y("Bob_object"), bob);
+  EXPECT_FLOAT_EQ(Y("b2_object"), Height("b1_object") + 20);
+  // Entered again while still on screen: nothing is added.
+  state.Enter();
+  EXPECT_EQ(content->GetChildCount(), objects);
 }
 
 TEST_F(CreditsTest, TheLayoutStacksMembersSectionsAndBlocksWithTheirIndents) {
