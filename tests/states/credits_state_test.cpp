@@ -21,6 +21,10 @@ class CreditsTest : public cStatesTest {
   void SetUp() override {
     cStatesTest::SetUp();
     LoadCredits(kCredits);
+    NewTree();
+  }
+  // A location tree of its own: the root with an empty "credits_content", now the current one.
+  void NewTree() {
     root = std::make_unique<cObject>();
     root->SetName("credits");
     content = new cObject();
@@ -121,12 +125,7 @@ TEST_F(CreditsTest, AFreshTreeGetsItsOwnColumnOnTheNextVisit) {
   const float bob = Y("Bob_object");
   state.Leave();
 
-  root = std::make_unique<cObject>();
-  root->SetName("credits");
-  content = new cObject();
-  content->SetName("credits_content");
-  root->AddChild(content);
-  services.locationRoot = root.get();
+  NewTree();
   state.Enter();
   EXPECT_EQ(content->GetChildCount(), objects);
   ASSERT_NE(Find("Bob_object"), nullptr);
