@@ -173,6 +173,7 @@ HINT_LABEL = Region(540, 140, 300, 26)     # main_menu: the custom dialog's hint
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
 REST = (60, 60)
+PLAY_BUTTON = (508, 427)              # the main menu's Play
 
 
 def ref(name):
@@ -329,6 +330,44 @@ class Scenario:
                 if attempt == tries - 1:
                     raise
 
+    def press_play(self):
+        """Presses the main menu's Play until the menu gives way (see leave_menu)."""
+        self.leave_menu(*PLAY_BUTTON)
+
+    def leave_menu(self, x, y, tries=4, each=3):
+        """Clicks a main-menu button that takes the menu away (Play, Replays) until it has
+        gone. Just after a start the menu may not take input yet and the click does nothing:
+        it is clicked again while the menu still shows as it was after `each` seconds, never
+        once it has begun to give way (a click on the room behind would land on whatever lies
+        under the button). Gone means unlike the menu for a while, not for the moment the
+        button lights under the pointer."""
+        if self.args.refresh:
+            time.sleep(3)                 # a refresh clicks once, when the menu surely takes it
+            self.click(x, y)
+            return
+        for attempt in range(tries):
+            self.click(x, y)
+            deadline = time.time() + each
+            gone_since = None
+            while True:
+                self.game.check_running()
+                now = time.time()
+                if all(self.game.matches(region, reference) <= region.limit
+                       for region, reference in CHECKS["main-menu"]):
+                    gone_since = None
+                    if now > deadline:
+                        break
+                else:
+                    gone_since = gone_since or now
+                    if now - gone_since >= 0.8:
+                        return
+                if now > deadline + 20:
+                    raise GameError(f"the main menu neither stayed nor went after a click at "
+                                    f"({x}, {y})")
+                time.sleep(0.05)
+        shot = self.game.screenshot("menu-stays-failed")
+        raise GameError(f"the main menu took none of {tries} clicks at ({x}, {y}); see {shot}")
+
     def click(self, x, y, then_rest=True):
         self.game.click(x, y)
         if then_rest:
@@ -433,7 +472,7 @@ def run_start(s):
 def run_play(s):
     s.start_to_menu(name_dialog=True)
     s.type_name("tester")
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
     time.sleep(0.3)
@@ -531,7 +570,7 @@ def run_restart(s):
     before = s.saved()
     expect("flags before the restart", before["flags"] - {"curtain_touched"}, PATH_FLAGS)
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the garden, where the save left off
+    s.press_play()                    # Play: the garden, where the save left off
     s.step("sign-open")               # with the sign open over it, as it was left
     s.click(714, 248)                 # the sign's close button
     s.step("garden")
@@ -558,7 +597,7 @@ def run_lockbox(s):
     # Also when refreshing: without a player nothing is saved, and nothing resumes.
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall
+    s.press_play()                    # Play: the hall
     s.step("hall")
     s.click(475, 422)                 # the lockbox: its close-up, inside state 4
     s.step("lockbox-open")
@@ -574,7 +613,7 @@ def run_lockbox(s):
         s.section("lockbox_puzzle")   # fails when the instance's own section is missing
 
     s.start_to_menu()
-    s.click(508, 427)                 # Play: resumes inside the open lockbox
+    s.press_play()                    # Play: resumes inside the open lockbox
     s.step("lockbox-open")
     s.click(512, 402)                 # I
     s.click(652, 402)                 # II
@@ -618,7 +657,7 @@ def run_minigame(s):
     completes it as skipped."""
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall
+    s.press_play()                    # Play: the hall
     s.step("hall-again")              # the room view only: the curtain may swing over the rug
     open_lockbox(s)
     skip_lockbox(s)
@@ -638,7 +677,7 @@ def run_widgets(s):
     if not s.args.refresh:
         s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     s.click(335, 508, then_rest=False)  # the radio: its close-up
     s.step("radio-open")
@@ -671,7 +710,7 @@ def run_cutscene(s):
     click for each line and is saved by the cut-scene's own autosave at its start."""
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall
+    s.press_play()                    # Play: the hall
     s.step("hall")
     s.click(905, 240)                 # the portrait: the intro, its first line on the bar
     s.step("intro-1")
@@ -700,7 +739,7 @@ def run_cutscene(s):
 
 def walk_to_study(s):
     """The fixed path from the main menu to the study: the key opens the hall's door."""
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     hall_to_study(s)
 
@@ -759,7 +798,7 @@ def run_overlays(s):
                {"money": "10", "shop_lamp": "1", "shop_map": "0"})
 
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the garden, where the save left off
+    s.press_play()                    # Play: the garden, where the save left off
     s.step("overlay-closed")
     s.click(884, 750)                  # Shop: the lamp is sold, 10 coins are left
     s.step("shop-bought")
@@ -772,7 +811,7 @@ def run_mesh(s):
     if not s.args.refresh:
         s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     still = s.game.grab(os.path.join(s.args.out, "curtain_still.png"), CURTAIN)
     # Across the curtain and back in small moves, a frame or more apart: the cloth is pushed
@@ -823,7 +862,7 @@ def run_lock(s):
     if not s.args.refresh:
         s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     hall_to_study(s)                  # the key to the door, and through it to the study
     s.click(405, 505, then_rest=False)  # the lock: its close-up
@@ -858,7 +897,7 @@ def run_lock_restart(s):
     """Started again on the lock's player folder: the study comes back with the drawer open,
     the bead where the dial left it and the lever where the buttons put it."""
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the study, where the save left off
+    s.press_play()                    # Play: the study, where the save left off
     s.step("study")
     s.click(405, 505, then_rest=False)
     s.step("lock-drawer")
@@ -906,7 +945,7 @@ def run_puzzles(s):
         if missing:
             raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the garden, the amulet on its statue
+    s.press_play()                    # Play: the garden, the amulet on its statue
     s.step("amulet-placed")
     s.click(45, 400)                  # the study: the pager as it was left, page 2 of 3
     s.step("pager-paged")
@@ -936,7 +975,7 @@ def run_difficulty(s):
     s.step("custom-changed")
     s.click(508, 626)                 # OK: applied, the dialog goes
     s.step("main-menu")
-    s.click(508, 427)                 # Play: the hall, its key without a glint
+    s.press_play()                    # Play: the hall, its key without a glint
     s.step("hall-door-closed")
     s.quit()
     if s.args.refresh:
@@ -979,7 +1018,7 @@ def run_windows(s):
     the same picture on the wall is whole."""
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("porthole")
     s.click(793, 103)                 # the porthole's rim: it fades shut...
     s.step("porthole-shut")
@@ -1009,7 +1048,7 @@ def run_guide(s):
     if not s.args.refresh:
         s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
     time.sleep(0.3)
@@ -1057,7 +1096,7 @@ def run_tutorial(s):
                {"msg_cnt": "1", "location": "hall", "curr_message": "1",
                 "curr_target": "study", "curr_x": None})
     s.start_to_menu()
-    s.click(508, 427)                 # Play: the hall with the door's message again
+    s.press_play()                    # Play: the hall with the door's message again
     s.step("tutorial-door")
     s.quit()
 # The options dialog (frame at 252, 120): the Menu button, the music slider's knob at 50 and
@@ -1077,7 +1116,7 @@ def run_options(s):
     display buttons into full screen and out again. The player starts in a window."""
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     s.click(*MENU_BUTTON)             # the in-game menu with the options
     s.step("options-window")
@@ -1107,7 +1146,7 @@ def run_options(s):
             raise GameError(f"music_volume {got['music_volume']} after OK, expected about 40")
         expect("fullscreen_mode", got["fullscreen_mode"], 1)
     s.start_to_menu()                 # in full screen now
-    s.click(508, 427)
+    s.press_play()
     s.step("hall")
     s.click(*MENU_BUTTON)
     s.step("options-open")
@@ -1245,7 +1284,7 @@ def run_player_files(s):
         s.start_to_menu()
         before = read_bytes(path)
         os.makedirs(path + ".tmp")
-        s.click(508, 427)                 # Play: into the hall, then quit there
+        s.press_play()                    # Play: into the hall, then quit there
         s.step("hall")
         # The save on entering fails: wait for the game to tell it, and keep the picture.
         deadline = time.time() + 10

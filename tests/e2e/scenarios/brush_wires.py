@@ -64,7 +64,7 @@ def run_brush_wires(s, pd):
                       {"complete": "1"})
 
     s.start_to_menu()
-    s.click(508, 427)                 # Play: back in the cellar, still lit
+    s.press_play()                    # Play: back in the cellar, still lit
     s.step("cellar-lit")
     s.click(512, 734)
     s.step("gallery-alcove")

@@ -70,7 +70,7 @@ def run_chains_mills(s, pd):
             raise pd.GameError(f"the save lacks {flag}: {sorted(flags)}")
     # started again: the gallery's lamps, and both rooms open on
     s.start_to_menu()
-    s.click(508, 427)                 # Play: back in the gallery
+    s.press_play()                    # Play: back in the gallery
     s.step("alcove5-both")
     s.click(289, 257)
     s.step("mills-way-on")

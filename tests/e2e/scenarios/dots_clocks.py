@@ -94,7 +94,7 @@ def clocks_resume(s):
     """Started again: the cases as they were turned, the ball rolls on from where it was
     saved to the last case; the game completes and goes back to the clock room."""
     s.start_to_menu()
-    s.click(508, 427)                 # Play
+    s.press_play()                    # Play
     s.step("clocks-resumed")
     if s.args.refresh:
         time.sleep(8)                 # the rest of the way, the completion, back in the hub

@@ -97,7 +97,7 @@ def pick_the_rest(s, pd):
 def run_hog_attic(s, pd):
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     up_and_quit_holding_hook(s, pd)
     resume_and_finish(s, pd)
@@ -156,7 +156,8 @@ def resume_and_finish(s, pd):
     click); the hook sent back, the last coin (the ring, dim, takes the coins' slot), the
     drawer opened with the hook and the rest found: the skylight opens."""
     s.start_to_menu()
-    s.click_until("attic-hook-resumed", 508, 427)
+    s.press_play()
+    s.step("attic-hook-resumed")
     take_hook(s)
     hook_back_by_right_click(s, pd)
     pick(s, COINS[2])

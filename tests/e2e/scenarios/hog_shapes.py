@@ -7,8 +7,6 @@ things left) and Play again: the room comes back with what remains; the rest com
 scene, which sends the player back to the gallery. The save holds complete_hog_shapes and
 available_ho_objects 0.
 `route` plays the scene from the gallery in one go (no quit) and ends back in the gallery."""
-import time
-
 # Where the room's things lie (the centres of their pictures).
 BOTTLE = (436, 132)
 CANDLE = (834, 294)
@@ -61,10 +59,8 @@ def run_hog_shapes(s, pd):
         raise pd.GameError(f"available_ho_objects not 5; vars {saved['vars']}")
 
     s.start_to_menu()
-    if s.args.refresh:
-        time.sleep(3)                 # a refresh clicks once: not before the menu takes it
-    # Play: the saved game resumes in the shapes room with what is left
-    s.click_until("shapes-resumed", 508, 427)
+    s.press_play()                    # Play: the saved game resumes in the shapes room
+    s.step("shapes-resumed")          # with what is left
     find_the_rest(s, pd)
     s.quit()
     saved = s.saved()

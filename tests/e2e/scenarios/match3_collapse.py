@@ -34,7 +34,7 @@ def collapse_three(s, pd):
 def run_match3_collapse(s, pd):
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(508, 427)                 # Play: fade to the hall
+    s.press_play()                    # Play: fade to the hall
     s.step("hall")
     enter_attic(s, pd)
     open_collapse_board(s, pd)
@@ -75,6 +75,7 @@ def route(s, pd):
     collapse_three(s, pd)
     quit_on_board_saved_attic(s, pd)
     s.start_to_menu()
-    s.click_until("attic", 508, 427)
+    s.press_play()
+    s.step("attic")
     s.click(511, 734)                 # the mat: down the ladder
     s.step("hall")

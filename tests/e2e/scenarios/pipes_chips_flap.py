@@ -107,7 +107,7 @@ def chips_quit_and_resume(s):
     were."""
     s.quit()
     s.start_to_menu()
-    s.click(508, 427)                 # Play
+    s.press_play()                    # Play
     s.step("chips-two-slid")
 
 
