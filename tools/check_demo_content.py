@@ -174,6 +174,7 @@ def check_object_file(rel, folder, ctx):
                     problem(rel, f"text object {elem.get('name')}: no TrueType font {font}")
             if elem.get("cursor") and elem.get("cursor") not in ctx["cursors"]:
                 problem(rel, f"object {elem.get('name')}: no cursor {elem.get('cursor')}")
+            check_replay_way_back(rel, elem)
         elif tag == "event":
             if elem.get("type") not in EVENTS:
                 problem(rel, f"unknown event type {elem.get('type')}")
@@ -181,6 +182,40 @@ def check_object_file(rel, folder, ctx):
             check_action(rel, folder, elem, names, ctx)
         elif tag in ("if", "elif") and elem.get("condition") is None:
             problem(rel, f"{tag} without condition")
+
+
+REPLAY_SCREENS = {"replays", "replays_ho"}
+
+
+def replay_branches(event):
+    """The `<if condition="$replay">` elements of an event, at any depth."""
+    return [e for e in event.iter("if") if e.get("condition") == "$replay"]
+
+
+def check_replay_way_back(rel, obj):
+    """A way back (cursor go_back) that a replay takes to a replay screen says so: its picture
+    `replay_label` shows while `$replay` is set, from the object's own OnEnterLocation."""
+    if obj.get("cursor") != "go_back":
+        return
+    events = obj.findall("event")
+    clicks = [e for e in events if e.get("type") == "OnMouseClick"]
+    to_replays = any(a.get("location") in REPLAY_SCREENS
+                     for e in clicks for b in replay_branches(e)
+                     for a in b.findall("action") if a.get("type") == "GotoLocation")
+    if not to_replays:
+        return
+    name = obj.get("name")
+    if not any(g.get("name") == "replay_label" for g in obj.findall("graphics")):
+        problem(rel, f"way back {name} leads to the replays during a replay but has no "
+                     f"graphics replay_label saying so")
+        return
+    shown = any(a.get("type") == "ShowGraphics" and a.get("graphics") == "replay_label"
+                and a.get("value") == "true" and not a.get("object")
+                for e in events if e.get("type") == "OnEnterLocation"
+                for b in replay_branches(e) for a in b.findall("action"))
+    if not shown:
+        problem(rel, f"way back {name}: its replay_label is not shown on entry when $replay is "
+                     f"set")
 
 
 def check_graphics(rel, folder, g, ctx):

@@ -1,10 +1,10 @@
 """collectors  the main menu's replay screens after the games are finished: a player whose
 saved flags count every puzzle but the dots and every scene as finished opens the puzzle
 replays (the dots' button greyed, the others lit), replays the stone paths and the clock works
-from their previews and leaves each by its way back, which leads to the replays again; then the
-scene replays, where the pairs room is played to its end and the finished scene brings the
-player back to the scene replays; the attic, left by its way down, does too, the scene
-buttons still lit. Nothing of it is saved."""
+from their previews and leaves each by its way back, which says and leads back to the replays;
+then the scene replays, where the pairs room is played to its end and the finished scene
+brings the player back to the scene replays; the attic, whose way down says the replays too,
+leads there, the scene buttons still lit. Nothing of it is saved."""
 
 REPLAYS = (158, 630)          # the main menu's Replays button
 STONES = (108, 167)           # the grid's first button
@@ -23,23 +23,20 @@ def replay_and_leave(s, button, opened, back="collectors-grid"):
     s.step("collectors-preview-" + opened)
     s.click(*PLAY)
     s.step(opened, timeout=30)
+    s.step("collectors-replay-mat")
     s.click(*MAT)
     s.step(back)
 
 
 def run_collectors(s, pd):
-    # A player with a saved play-through (the menu reads the saved flags at start only then),
-    # whose flags are then seeded.
+    # A player whose seeded flags (a saved play-through in the hall, which the menu reads at
+    # start) count every puzzle but the dots as finished (its button stays greyed), and every
+    # scene.
     s.probe("add-player", "tester")
-    s.start_to_menu()
-    s.click(508, 427)                 # Play: into the hall, which saves; then quit
-    s.step("hall")
-    s.quit()
-    # Every puzzle but the dots counts as finished (its button stays greyed), and every scene.
     s.probe("flags", *[state + "_complete" for state in pd.MINIGAME_STATES
                        if state != "minigame_dots"], *pd.SCENE_FLAGS)
     s.start_to_menu()
-    s.click(*REPLAYS)
+    s.leave_menu(*REPLAYS)
     s.step("collectors-grid")
     replay_and_leave(s, STONES, "stones-open")
     replay_and_leave(s, CLOCKS, "clocks-start")
@@ -49,6 +46,7 @@ def run_collectors(s, pd):
     s.step("collectors-preview-pairs")
     s.click(*PLAY)
     s.step("pairs-room", timeout=30)
+    s.step("collectors-replay-mat-pairs")
     pairs = pd.MODULES["hog_pairs"]
     pairs.miss_then_match_pairs(s)
     s.click(*pairs.CROWN)             # the scene completes: back to the scene replays
@@ -58,6 +56,7 @@ def run_collectors(s, pd):
     s.step("collectors-preview-attic")
     s.click(*PLAY)
     s.step("attic", timeout=30)
+    s.step("collectors-replay-mat-attic")
     s.click(*MAT)
     s.step("collectors-scenes")
     s.quit()
@@ -87,4 +86,11 @@ def register(pd):
     pd.REFRESH_SETTLE["collectors-scenes-again"] = 6.0
     pd.CHECKS["collectors-preview-attic"] = [(frame, pd.ref("collectors_preview_attic"))]
     pd.CHECKS["collectors-preview-pairs"] = [(frame, pd.ref("collectors_preview_pairs"))]
+    # the rooms' ways back during a replay: "back to the replays"
+    pd.CHECKS["collectors-replay-mat"] = [(pd.Region(312, 700, 400, 68),
+                                           pd.ref("collectors_replay_mat"))]
+    pd.CHECKS["collectors-replay-mat-pairs"] = [(pd.Region(312, 700, 400, 68),
+                                                 pd.ref("collectors_replay_mat_pairs"))]
+    pd.CHECKS["collectors-replay-mat-attic"] = [(pd.Region(396, 700, 230, 68),
+                                                 pd.ref("collectors_replay_mat_attic"))]
     pd.SCENARIOS["collectors"] = lambda s: run_collectors(s, pd)
