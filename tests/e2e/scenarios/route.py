@@ -19,7 +19,6 @@ TILES_PLAQUE = (512, 636)             # the clock room's collapse board
 BOARD_TILE = (296 + 72 * 2 + 36, 120 + 72 * 2 + 36)
 MAT = (512, 734)
 BOARD_MAT = (511, 734)                # the collapse board's way back
-PLAY = (508, 427)
 
 # The rooms each chapter's gate waits for, by their completion flags.
 CHAPTER2 = ["minigame_crossed_chains_complete", "minigame_mills_complete",
@@ -69,7 +68,8 @@ def clock_board(s, pd, hub, restart):
         pd.expect("location saved on the clock room's board",
                   s.saved().get("current_location"), "clock_room")
         s.start_to_menu()
-        s.click_until(hub, *PLAY)
+        s.press_play()
+        s.step(hub)
     else:
         s.click_until(hub, *BOARD_MAT)
     s.click(*MAT)
@@ -130,7 +130,8 @@ def second_profile(s, pd):
     s.click(512, 428)                 # New: the name dialog
     s.step("name-dialog")
     s.type_name("second")
-    s.click_until("hall", *PLAY)
+    s.press_play()
+    s.step("hall")
     s.quit()
     save = s.saved()
     pd.expect("second player", save.get("player"), "second")
@@ -160,7 +161,8 @@ def run_route(s, pd):
     started = time.time()
     s.start_to_menu(name_dialog=True)
     s.type_name("traveller")
-    s.click_until("hall", *PLAY)
+    s.press_play()
+    s.step("hall")
     play_chapter(s, pd, "hall")
     pd.hall_to_study(s)               # the opening rooms: the study, the garden, the lab
     pd.study_to_gallery(s)
@@ -195,7 +197,8 @@ def run_chapters(s, pd):
     s.quit()
     s.probe("flags", *CHAPTER3, *CHAPTER4)
     s.start_to_menu()
-    s.click_until("gallery", *PLAY)   # Play resumes in the gallery, every chapter open
+    s.press_play()                    # Play resumes in the gallery, every chapter open
+    s.step("gallery")
     clock_board(s, pd, "clock-room-both", restart=True)
     ending(s, pd)
     s.quit()
