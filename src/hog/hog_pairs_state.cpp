@@ -396,7 +396,7 @@ void cHogPairsState::RefreshPairsPanel() {
   if (!chosen.empty() || allFound) {
     if (!chosen.empty() && !allFound) showInfo(false);
     if (!silhouettes) return;
-    const std::vector<cGraphics*>& slots = silhouettes->GetGraphicsList();
+    const tGraphicsList& slots = silhouettes->GetGraphicsList();
     for (size_t m = 0; m < slots.size(); ++m) {
       cGraphics* slot = slots[m];
       if (m < chosen.size()) {

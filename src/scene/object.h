@@ -72,6 +72,9 @@ struct stDelayedSound {
   std::string name;
 };
 
+// An object's graphics in drawing order.
+using tGraphicsList = std::vector<cGraphics*, tSceneRecordAllocator<cGraphics*>>;
+
 class cObject : public cTransformation,
                 public cIndexed,
                 public iRenderTargetObject,
@@ -278,7 +281,7 @@ class cObject : public cTransformation,
   bool HasGearsSound() const { return m_gearsSound; }
   cObject* GetParent() const { return m_parent; }
   const std::vector<cObject*>& GetChildren() const { return m_children; }
-  const std::vector<cGraphics*>& GetGraphicsList() const { return m_graphics; }
+  const tGraphicsList& GetGraphicsList() const { return m_graphics; }
   size_t GetChildCount() const { return m_children.size(); }
   size_t GetGraphicsCount() const { return m_graphics.size(); }
   // The handler of an id (null for none), held: a handler that runs may replace the slot.
@@ -318,7 +321,7 @@ class cObject : public cTransformation,
   float m_fadeCurrentTime = 0;
   cObject* m_parent = nullptr;
   std::vector<cObject*> m_children;
-  std::vector<cGraphics*> m_graphics;
+  tGraphicsList m_graphics;
   RO50::TRect m_area;
   cGraphics* m_backRenderTarget = nullptr;
   std::unique_ptr<iBoneAnimation> m_boneAnimation;
@@ -382,7 +385,7 @@ class cObject : public cTransformation,
 bool IsCollectingAction(const std::vector<cScriptAction*>& actions);
 bool CompareIndex(const cIndexed* a, const cIndexed* b);
 void ArrangeChildrenByIndex(std::vector<cObject*>& children);
-void ArrangeGraphicsByIndex(std::vector<cGraphics*>& graphics);
+void ArrangeGraphicsByIndex(tGraphicsList& graphics);
 
 // A borrowed pointer that outlives lookups (a widget remembering an object of the GUI tree):
 // while watched, it becomes null when its object dies. Watch it before storing into it.

@@ -49,8 +49,8 @@ void ChildString(TiXmlNode* node, const char* name, std::string& out) {
   out = t ? t : "";
 }
 
-template <class T>
-void ArrangeByIndex(std::vector<T*>& list) {
+template <class T, class tAlloc>
+void ArrangeByIndex(std::vector<T*, tAlloc>& list) {
   std::vector<T*> indexed;
   std::vector<T*> rest;
   for (T* e : list) (e->index >= 0 ? indexed : rest).push_back(e);
@@ -67,7 +67,7 @@ void ArrangeByIndex(std::vector<T*>& list) {
     }
     rest.insert(rest.begin() + std::ptrdiff_t(pos), e);
   }
-  list.swap(rest);
+  list.assign(rest.begin(), rest.end());
 }
 
 // The child elements LoadElement reads, found in one pass over the element's children: a
@@ -117,7 +117,7 @@ struct stChildElements {
 
 bool CompareIndex(const cIndexed* a, const cIndexed* b) { return a->index < b->index; }
 void ArrangeChildrenByIndex(std::vector<cObject*>& children) { ArrangeByIndex(children); }
-void ArrangeGraphicsByIndex(std::vector<cGraphics*>& graphics) { ArrangeByIndex(graphics); }
+void ArrangeGraphicsByIndex(tGraphicsList& graphics) { ArrangeByIndex(graphics); }
 
 bool IsCollectingAction(const std::vector<cScriptAction*>& actions) {
   iEventScript* script = GetEventScript();

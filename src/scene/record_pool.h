@@ -10,3 +10,18 @@
 void* AllocateSceneRecord(std::size_t size);
 // size: the one given to AllocateSceneRecord (the dynamic type's size).
 void FreeSceneRecord(void* p, std::size_t size);
+
+// The pool as a standard allocator, for the short lists a record keeps and every frame reads
+// (an object's graphics): they then lie with the records instead of among the parser's leftovers.
+template <class T>
+struct tSceneRecordAllocator {
+  using value_type = T;
+  tSceneRecordAllocator() = default;
+  template <class U>
+  tSceneRecordAllocator(const tSceneRecordAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateSceneRecord(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { FreeSceneRecord(p, n * sizeof(T)); }
+  friend bool operator==(const tSceneRecordAllocator&, const tSceneRecordAllocator&) {
+    return true;
+  }
+};

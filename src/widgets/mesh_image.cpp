@@ -15,7 +15,7 @@ constexpr unsigned kMaxMeshVertices = 65535;
 }  // namespace
 
 cGraphics* FindMeshSource(const cObject& object) {
-  const std::vector<cGraphics*>& list = object.GetGraphicsList();
+  const tGraphicsList& list = object.GetGraphicsList();
   for (size_t i = list.size(); i > 0; --i)
     if (list[i - 1]->GetType() != eGraphicsParticles) return list[i - 1];
   return nullptr;

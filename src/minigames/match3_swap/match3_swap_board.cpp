@@ -243,7 +243,7 @@ void cMinigameMatch3Swap::BuildField() {
         layer->SetVisible(true, 0, false);
         layer->SetName("dirt_container");
         cell->AddChild(layer, true);
-        const std::vector<cGraphics*>& proto = dirtPrototype->GetGraphicsList();
+        const tGraphicsList& proto = dirtPrototype->GetGraphicsList();
         for (size_t i = 0; i < proto.size() && i < kMaxDirtGraphics; ++i) {
           auto* copy = new cGraphics();
           copy->CopyFrom(*proto[i]);
