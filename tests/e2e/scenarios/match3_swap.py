@@ -61,7 +61,9 @@ def register(pd):
              (pd.Region(*ICE), pd.ref("match3_swap_ice")),
              (pd.Region(*NOTCH, allowed=0.05), pd.ref("match3_swap_notch"))]
     pd.CHECKS["match3swap"] = board
-    pd.CHECKS["match3swap-hint"] = board + [(pd.Region(*HINT_NOTE), pd.ref("match3_swap_hint"))]
+    # The hint's arrow is drawn over whichever move it picks (at random among the moves), so
+    # with it on screen only the board's outer edges and the note are compared.
+    pd.CHECKS["match3swap-hint"] = board[:2] + [(pd.Region(*HINT_NOTE), pd.ref("match3_swap_hint"))]
     pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0   # the skip charges over 8 s
     pd.CHECKS["match3swap-skip-charged"] = [(pd.Region(*SKIP), pd.ref("match3_swap_skip_charged"))]
     pd.CHECKS["match3swap-alcove"] = [(pd.Region(785, 192, 200, 130), pd.ref("match3_swap_alcove"))]
