@@ -344,7 +344,9 @@ TEST_F(CustomMGStateTest, AnInstanceWithSavingOffIsNotSaved) {
     EXPECT_EQ(name0, "loud");
     EXPECT_FALSE(bag.GetString("name_1", name1));
     EXPECT_EQ(bag.GetString("custom_current", current), !quietSelected);
-    if (!quietSelected) EXPECT_EQ(current, "loud");
+    if (!quietSelected) {
+      EXPECT_EQ(current, "loud");
+    }
     cPropertyBag own;
     EXPECT_FALSE(Profiles().LoadPropertyBag("quiet", &own)) << "no section of its own";
     EXPECT_TRUE(Profiles().LoadPropertyBag("loud", &own));
