@@ -3,8 +3,9 @@
 // `credits_content`) into the global credits data once per controller start; cCreditsState
 // (state 14, "credits") builds from it, on an entry that finds the credits location's
 // "credits_content" object empty, one scene object per block, section and member under it and
-// stacks them in a centred column; a tree that keeps its column shows it again. The column's movement and the way the screen ends are the location's own
-// content; the state moves nothing and saves nothing.
+// stacks them in a centred column; a tree that keeps its column shows it again. The column's
+// movement and the way the screen ends are the location's own content; the state moves
+// nothing and saves nothing.
 //
 // gCreditsSettings keeps the credits document loaded: its templates are nodes of it. The
 // objects the state builds belong to the location's tree.
