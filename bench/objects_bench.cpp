@@ -138,7 +138,16 @@ void BM_LoadGeneratedLocation(benchmark::State& state) {
   state.counters["per_object"] = benchmark::Counter(
       double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadGeneratedLocation)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// Warmed up and timed over several loads: the first loads of a size take fresh memory from
+// the system (page faults, the allocator's heap growing), and at 50,000 objects a single
+// timed load would be mostly that, where the smaller sizes average it away over many loads.
+BENCHMARK(BM_LoadGeneratedLocation)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->MinWarmUpTime(1.0)
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 
 // The duplicate check alone on the same trees (its share of the load above).
 void BM_DuplicateCheck(benchmark::State& state) {
