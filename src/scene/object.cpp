@@ -117,14 +117,19 @@ auto FirstSlotFrom(tSlots& slots, int type) {
 }
 }  // namespace
 
-cEvent* cObject::FindHandler(int type) const {
+const cObject::stEventSlot* cObject::FindSlot(int type) const {
   const auto it = FirstSlotFrom(m_events, type);
-  return it != m_events.end() && it->type == type ? it->handler.get() : nullptr;
+  return it != m_events.end() && it->type == type ? &*it : nullptr;
+}
+
+cEvent* cObject::FindHandler(int type) const {
+  const stEventSlot* slot = FindSlot(type);
+  return slot ? slot->handler.get() : nullptr;
 }
 
 std::shared_ptr<cEvent> cObject::GetEvent(int type) const {
-  const auto it = FirstSlotFrom(m_events, type);
-  return it != m_events.end() && it->type == type ? it->handler : nullptr;
+  const stEventSlot* slot = FindSlot(type);
+  return slot ? slot->handler : nullptr;
 }
 
 void cObject::SetEvent(int type, std::shared_ptr<cEvent> event) {

@@ -365,6 +365,8 @@ class cObject : public cTransformation,
   };
   std::unique_ptr<stRareFields> m_rare;
   stRareFields& Rare();
+  // The slot of an id, null when there is none.
+  const stEventSlot* FindSlot(int type) const;
   // The handler of an id, null when there is none.
   cEvent* FindHandler(int type) const;
 

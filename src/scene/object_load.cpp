@@ -42,11 +42,13 @@ void ChildBool(TiXmlNode* node, const char* name, bool& out) {
   if (const char* t = ChildText(node, name)) ParseBool(t, out);
 }
 
-void ChildString(TiXmlNode* node, const char* name, std::string& out) {
+// False, out unchanged, when there is no such child.
+bool ChildString(TiXmlNode* node, const char* name, std::string& out) {
   TiXmlElement* e = node ? node->FirstChildElement(name) : nullptr;
-  if (!e) return;
+  if (!e) return false;
   const char* t = e->GetText();
   out = t ? t : "";
+  return true;
 }
 
 template <class T, class tAlloc>
@@ -242,7 +244,8 @@ void cObject::LoadSettings(stXmlDocument*, TiXmlNode* element) {
   ChildBool(s, "modal", m_modal);
   ChildBool(s, "pickable", m_pickable);
   ChildBool(s, "tool", m_tool);
-  if (ChildElement(s, "pickable_group")) ChildString(s, "pickable_group", Rare().pickableGroup);
+  if (std::string group; ChildString(s, "pickable_group", group))
+    Rare().pickableGroup = std::move(group);
   ChildString(s, "cursor", m_cursor);
   // An empty element leaves the value; otherwise the decimal reading of its text.
   if (const char* t = ChildText(s, "hint_priority")) m_hintPriority = int(strtol(t, nullptr, 10));
