@@ -43,7 +43,7 @@ struct stContent {
           << "\"/></transform></object>\n";
     out << "</object></root>\n";
     location = folder + "location.xml";
-    SceneHostStandIn().locationFolder = folder;
+    PlainSceneHost().locationFolder = folder;
   }
 };
 

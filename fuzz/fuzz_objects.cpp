@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzSplit(std::string_view(reinterpret_cast<const char*>(data), size), first, second);
   FuzzWriteFile("tpl.xml", second.empty() ? first : second);
   const std::string path = FuzzWriteFile("obj.xml", first);
-  SceneHostStandIn().locationFolder = FuzzFolder();
+  PlainSceneHost().locationFolder = FuzzFolder();
   delete LoadObjectFile(path);
-  SceneHostStandIn().locationFolder.clear();
+  PlainSceneHost().locationFolder.clear();
   FuzzEndInput();
   return 0;
 }

@@ -5,7 +5,6 @@
 #include "app/cursors.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
-#include "media/particle_effect.h"
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
@@ -13,11 +12,8 @@
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "platform/sound/sound_system.h"
-#include "scene/bone_animation.h"
 #include "states/game_state.h"
-#include "states/program_neighbours.h"
 #include "states/state_registry.h"
-#include "widgets/widgets.h"
 #include "xml/xml_helpers.h"
 
 bool gSoundEnabled = true;
@@ -145,11 +141,7 @@ bool cApplication::Init(const char* commandLine) {
   Services().CreateParticlesManager();
   Services().CreateTextureAtlas();
   ApplySettings();
-  RegisterStates();
-  InstallProgramNeighbourServices();
-  RegisterWidgets();
-  // StartAnimation makes its bone animations through this factory; without it they do nothing.
-  InstallBoneAnimations();
+  Services().RegisterModules();
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
   // The sound definitions come before the first state: the splash screen starts its first
@@ -162,7 +154,7 @@ bool cApplication::Init(const char* commandLine) {
   // The accessibility hot keys have nothing to save on this system.
   random.Seed(platform->GetTime());
   // Particle masks pick their pixels at random: a different pattern every run.
-  GetParticlesRandom().Seed(platform->GetTime() ^ 0x5bd1e995u);
+  Services().SeedParticles(platform->GetTime() ^ 0x5bd1e995u);
 
   stXmlDocument pauseDoc;
   XmlLoadDocument(pauseDoc, "assets/gui/pause_screen.xml");
@@ -262,9 +254,7 @@ void cApplication::Shutdown() {
   Services().DeleteSoundManager();
   currentState = nullptr;
   stateHistory.clear();
-  WithdrawProgramNeighbourServices();
-  UnregisterStates();
-  ShutdownWidgets();
+  Services().UnregisterModules();
   Services().OrphanImageReloader();
   Services().ReleaseRenderTargets();
   // What is still pending is written now, not by the static objects' destruction at exit.

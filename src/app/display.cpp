@@ -7,12 +7,11 @@
 #include <string>
 
 #include "app/application.h"
-#include "media/render_targets.h"
+#include "app/shell_services.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/string_table.h"
-#include "states/global_commands.h"
 
 namespace {
 constexpr float kFourByThree = 1.3333334f;
@@ -121,13 +120,7 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
   config.wideActive = widescreen;
   viewMatrix = plan.viewMatrix;
   // Render targets are made at the design size in effect, so they learn it with every mode.
-  stDesignFrame frame;
-  frame.normalWidth = int(config.videoNormal.width);
-  frame.normalHeight = int(config.videoNormal.height);
-  frame.wideWidth = int(config.videoWide.width);
-  frame.wideHeight = int(config.videoWide.height);
-  frame.widescreenDefault = config.widescreenDefault;
-  gRenderTargets.SetDesignFrame(frame);
+  Services().ApplyDesignFrame();
   if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance()) {
     const RO50::TRect whole(0, 0, plan.width, plan.height);
     renderer->SetViewport(whole);
@@ -168,7 +161,7 @@ void cApplication::ToggleFullScreen() {
   profiles.SetFullscreen(fullscreen);
   SetDisplayMode(fullscreen, config.wideActive, true);
   optionsRefreshPending = true;
-  OpenOptionsDialog(enEventType(11), nullptr);
+  Services().RefreshOptionsDialog();
 }
 
 void cApplication::ShowErrorText(const std::string& text) {

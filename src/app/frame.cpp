@@ -10,7 +10,6 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/window_manager.h"
 #include "states/game_state.h"
-#include "states/global_commands.h"
 #include "states/state_registry.h"
 
 namespace {
@@ -148,7 +147,7 @@ void cApplication::Draw() {
     if (inputManager) inputManager->DrawCursor();
     if (optionsRefreshPending) {
       optionsRefreshPending = false;
-      OpenOptionsDialog(enEventType(11), nullptr);
+      Services().RefreshOptionsDialog();
     }
     renderer->End2d();
   }

@@ -7,6 +7,5 @@ list(APPEND KS_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/player_notices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shell_services.cpp)
-list(APPEND KS_APP_LIBS ks_xml ks_states ks_media ks_scene ks_game ks_widgets)
+  ${CMAKE_CURRENT_LIST_DIR}/player_notices.cpp)
+list(APPEND KS_APP_LIBS ks_xml)

@@ -5,6 +5,7 @@
 // settings). The start-up, frame and shutdown code keep their order here in the shell; what
 // each call does belongs to that subsystem. The application holds one implementation: the
 // program's own (cShellServices), or a recording one in tests.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,12 @@ class iShellServices {
                                                    TiXmlNode* node) = 0;
   // Loads a sound definition file; false when there is no sound manager.
   virtual bool LoadSoundDefinitions(const std::string& path) = 0;
+  // Every module records its states, object kinds and services into the registries below it
+  // (at start-up, before the first state), and withdraws them at shutdown.
+  virtual void RegisterModules() = 0;
+  virtual void UnregisterModules() = 0;
+  // The particle masks' own random generator.
+  virtual void SeedParticles(uint32_t seed) = 0;
 
   // ---- sound ----
   virtual bool HasSoundManager() = 0;
@@ -74,6 +81,13 @@ class iShellServices {
   virtual void DrawObject(cObject& object) = 0;
   virtual void UnloadObjectResources(cObject& object) = 0;
 
+  // ---- display ----
+  // The render targets learn the design frame in effect (the configuration's normal and wide
+  // video sizes); they are made at that size.
+  virtual void ApplyDesignFrame() = 0;
+  // The options dialog's controls follow the current settings (after a full-screen toggle).
+  virtual void RefreshOptionsDialog() = 0;
+
   // ---- render targets, brightness ----
   virtual void RenderTargets() = 0;
   virtual void ReleaseRenderTargets() = 0;
@@ -91,6 +105,6 @@ class iShellServices {
   virtual void DeleteSoundManager() = 0;
 };
 
-// The program's own services: each call reaches its subsystem; a subsystem that is not built
-// yet does nothing (answers false), as the shell does when a manager's pointer is null.
+// The program's own services (program/shell_services.cpp): each call reaches its subsystem; a
+// manager that does not exist (its pointer null) does nothing and answers false.
 iShellServices& GetProgramServices();

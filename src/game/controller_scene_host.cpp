@@ -4,7 +4,7 @@
 
 void cControllerSceneHost::ForgetObject(cObject* object) {
   m_controller.ForgetObject(object);
-  cSceneHostStandIn::ForgetObject(object);
+  cPlainSceneHost::ForgetObject(object);
 }
 
 std::string cControllerSceneHost::ResolveLocationPath(const std::string& path) {
@@ -23,7 +23,7 @@ cObject* cControllerSceneHost::FindGuiObject(const std::string& name) {
 
 cObject* cControllerSceneHost::GetLocationRoot(const std::string& id) {
   if (cObject* root = m_controller.GetLocationRoot(id)) return root;
-  return cSceneHostStandIn::GetLocationRoot(id);
+  return cPlainSceneHost::GetLocationRoot(id);
 }
 
 void cControllerSceneHost::MarkLocationTouched(const std::string& id) {
@@ -31,7 +31,7 @@ void cControllerSceneHost::MarkLocationTouched(const std::string& id) {
     info->touched = true;
     info->restored = true;
   }
-  cSceneHostStandIn::MarkLocationTouched(id);
+  cPlainSceneHost::MarkLocationTouched(id);
 }
 
 bool cControllerSceneHost::IsToolCursorActive() {

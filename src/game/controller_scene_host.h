@@ -8,7 +8,7 @@
 
 class cGameController;
 
-class cControllerSceneHost : public cSceneHostStandIn {
+class cControllerSceneHost : public cPlainSceneHost {
  public:
   explicit cControllerSceneHost(cGameController& controller) : m_controller(controller) {}
   void ForgetObject(cObject* object) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/app_config.h"
 #include "media/image_reloader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/renderer.h"
@@ -196,4 +197,14 @@ void cRenderTargetManager::ReleaseAll() {
   m_frameTargets.clear();
   m_pending.clear();
   m_claimed.clear();
+}
+
+stDesignFrame DesignFrameOf(const stAppConfig& config) {
+  stDesignFrame frame;
+  frame.normalWidth = int(config.videoNormal.width);
+  frame.normalHeight = int(config.videoNormal.height);
+  frame.wideWidth = int(config.videoWide.width);
+  frame.wideHeight = int(config.videoWide.height);
+  frame.widescreenDefault = config.widescreenDefault;
+  return frame;
 }

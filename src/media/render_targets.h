@@ -120,3 +120,7 @@ class cRenderTargetManager {
 };
 
 extern cRenderTargetManager gRenderTargets;
+
+struct stAppConfig;
+// The design frame of the configuration: its normal and wide video sizes.
+stDesignFrame DesignFrameOf(const stAppConfig& config);

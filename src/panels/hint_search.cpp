@@ -1,4 +1,5 @@
-// The hint's target search, the teleport window and the item-maker indicators.
+// The hint's target search: hint points, scrollers, the order of candidates, mini-game
+// locations.
 #include "panels/hint_search.h"
 
 #include <algorithm>
@@ -49,13 +50,13 @@ cObject* EnabledScroller(cObject* root, int which) {
   cObject* scroller = root->FindChild(name, true);
   return scroller && scroller->IsEnabled() ? scroller : nullptr;
 }
+}  // namespace
 
 bool IsGroupPartEmpty(cObject* part) {
   std::vector<cObject*> candidates;
   CollectHintCandidates(nullptr, part, candidates, true);
   return candidates.empty();
 }
-}  // namespace
 
 // ---- the hint point and the scrollers ----
 
@@ -111,27 +112,6 @@ void SortHintCandidates(std::vector<cObject*>& candidates) {
   });
 }
 
-cObject* cGameController::ChooseHintCandidate(std::vector<cObject*>& candidates,
-                                              cObject* scrollRoot) {
-  if (candidates.empty()) return nullptr;
-  SortHintCandidates(candidates);
-  std::vector<TRect> areas(candidates.size());
-  for (size_t i = candidates.size(); i-- > 0;)
-    if (IsHintPointVisible(areas[i], *this, candidates[i], scrollRoot)) return candidates[i];
-  if (!scrollRoot)
-    scrollRoot = sceneHost.modalStack.empty() ? GetCurrentLocationRoot() : sceneHost.modalStack.back();
-  for (size_t i = candidates.size(); i-- > 0;)
-    if (cObject* scroller = FindHintScroller(candidates[i], areas[i], scrollRoot)) return scroller;
-  return nullptr;
-}
-
-cObject* cGameController::PointAtOrScroll(cObject* object) {
-  if (!object) return nullptr;
-  TRect area;
-  if (IsHintPointVisible(area, *this, object, nullptr)) return object;
-  return FindHintScroller(object, area, GetActiveRoot());
-}
-
 // ---- the search ----
 
 bool IsMinigameLocationHintable(cLocationInfo& record, cGameController& controller) {
@@ -144,207 +124,10 @@ bool IsMinigameLocationHintable(cLocationInfo& record, cGameController& controll
   return controller.FindHintTargetInRoot(record.root.get()) != nullptr;
 }
 
-cObject* cGameController::FindHintTargetInRoot(cObject* root) {
-  if (!root) return nullptr;
-  // Another location's root is hidden: its children are walked all the same.
-  const bool forced = root != GetCurrentLocationRoot();
-  std::vector<cObject*> candidates;
-  CollectHintCandidates(root, root, candidates, forced);
-  if (!candidates.empty()) return ChooseHintCandidate(candidates, root);
-  std::vector<cObject*> openers, windows;
-  CollectModalOpeners(root, root, openers, windows, forced);
-  std::vector<cObject*> useful;
-  for (size_t i = 0; i < openers.size() && i < windows.size(); ++i) {
-    std::vector<cObject*> inside;
-    CollectModalHintCandidates(root, windows[i], inside, true);
-    if (!inside.empty()) useful.push_back(openers[i]);
-  }
-  return ChooseHintCandidate(useful, root);
-}
-
-bool cGameController::FindHintPath(cObject* from, cObject* root, std::vector<cObject*>& path,
-                                   std::vector<cObject*>& visited) {
-  path.push_back(root);
-  visited.push_back(root);
-  if (FindHintTargetInRoot(root)) return true;
-  std::vector<cObject*> links;
-  CollectLocationLinks(root, links, true);
-  for (cObject* link : links) {
-    cLocationInfo* record = FindLocation(link->GetName());
-    if (!record || !record->root || record->root.get() == from) continue;
-    if (IsHiddenObjectLocation(*record)) return true;
-    if (IsMinigameStateId(record->gameState)) {
-      if (IsMinigameLocationHintable(*record, *this)) return true;
-      continue;
-    }
-    cObject* next = record->root.get();
-    if (std::find(visited.begin(), visited.end(), next) != visited.end()) continue;
-    if (FindHintPath(root, next, path, visited)) return true;
-  }
-  // A dead end leaves the way, so that the window never offers a place with nothing to do.
-  path.pop_back();
-  return false;
-}
-
-cObject* cGameController::FindHintInOpenItemMaker() {
-  for (const auto& entry : inventory.itemGroups) {
-    cObject* part = inventory.itemMakerRoot->FindChild(entry.first, true);
-    if (!part || !part->IsVisible()) continue;
-    std::vector<cObject*> candidates;
-    CollectHintCandidates(nullptr, part, candidates, false);
-    if (!candidates.empty()) return candidates.front();
-  }
-  return nullptr;
-}
-
-cObject* cGameController::FindHintForItemMaker() {
-  for (const auto& [group, items] : inventory.itemGroups) {
-    cObject* part = inventory.itemMakerRoot->FindChild(group, true);
-    if (!part) continue;
-    // The clock and the cat are built in their own slots.
-    cObject* ownSlot = group == "00_make_clock" ? inventory.helperSlot
-                       : group == "00_make_cat" ? inventory.pagerSlot
-                                                : nullptr;
-    if (ownSlot && ownSlot->IsVisible() && ownSlot->IsEnabled() && !IsGroupPartEmpty(part))
-      return ownSlot;
-    if (!inventory.IsAnyGroupItemHeld(items, true) || IsGroupPartEmpty(part)) continue;
-    std::vector<cObject*> slots;
-    inventory.CollectGroupSlots(items, slots);
-    if (slots.empty()) continue;
-    if (inventoryPanel) inventoryPanel->OnEvent(OnMouseEnter, false);
-    if (hint) hint->SetItemHintActive(true);
-    return slots.front();
-  }
-  return nullptr;
-}
-
-cObject* cGameController::FindHintTarget() {
-  cObject* current = GetCurrentLocationRoot();
-  // 1. An open window is all there is to search.
-  if (!sceneHost.modalStack.empty()) {
-    std::vector<cObject*> candidates;
-    CollectModalHintCandidates(current, sceneHost.modalStack.back(), candidates, false);
-    return ChooseHintCandidate(candidates, nullptr);
-  }
-  // 2., 3. A way into a hidden-object scene or a running mini-game comes first.
-  std::vector<cObject*> links;
-  CollectLocationLinks(current, links, false);
-  for (cObject* link : links) {
-    cLocationInfo* record = FindLocation(link->GetName());
-    if (!record) continue;
-    if (IsHiddenObjectLocation(*record)) return PointAtOrScroll(link);
-    if (IsMinigameStateId(record->gameState) && IsMinigameLocationHintable(*record, *this))
-      return PointAtOrScroll(link);
-  }
-  // 4., 5.
-  if (cObject* found = FindHintTargetInRoot(current)) return found;
-  if (specialHoPanel)
-    if (cObject* found = FindHintTargetInRoot(specialHoPanel)) return found;
-  // 6. The item maker: open, it answers alone.
-  if (cObject* maker = inventory.itemMakerRoot) {
-    if (maker->IsVisible()) return FindHintInOpenItemMaker();
-    if (cObject* found = FindHintForItemMaker()) {
-      if (inventory.IsSlotObject(found)) inventory.ScrollToSlot(found);
-      return found;
-    }
-  }
-  if (!current) return nullptr;
-  // 7.
-  const cLocationInfo* here = FindLocation(current->GetName());
-  const bool zoom = here && here->zoom;
-  // 8. Further away, through the links.
-  stHintTeleportWindow& teleport = stHintTeleportWindow::Instance();
-  for (cObject* link : links) {
-    cLocationInfo* record = FindLocation(link->GetName());
-    if (!record || !record->root) continue;
-    std::vector<cObject*> path{current}, visited{current};
-    if (!FindHintPath(current, record->root.get(), path, visited)) continue;
-    while (!path.empty()) {
-      if (zoom || !teleport.window) return PointAtOrScroll(link);
-      cObject* last = path.back();
-      const bool twoOrMore = path.size() >= 2;
-      cObject* beforeLast = twoOrMore ? path[path.size() - 2] : nullptr;
-      if (GetLocationGameState(last->GetName()) > kStateLoading && twoOrMore) {
-        // A mini-game is offered through the location that leads into it.
-        if (beforeLast == current) return PointAtOrScroll(link);
-        if (teleport.HasLocation(beforeLast->GetName())) {
-          teleport.Show(beforeLast, link);
-          return nullptr;
-        }
-      } else {
-        if (beforeLast == current) return PointAtOrScroll(link);
-        if (teleport.HasLocation(last->GetName())) {
-          teleport.Show(last, link);
-          return nullptr;
-        }
-      }
-      path.pop_back();
-    }
-  }
-  return nullptr;
-}
-
-void cGameController::StartHintAt(cObject* target, cObject* explicitObject) {
-  const stHintTeleportWindow& teleport = stHintTeleportWindow::Instance();
-  if (!target && teleport.window && teleport.window->IsVisible()) return;
-  if (!hint) return;
-  hint->Start(target, true);
-  hint->explicitObject = explicitObject;
-}
-
-void cGameController::RefreshItemMakerIndicators() {
-  if (!inventory.itemMakerRoot) return;
-  for (const auto& [group, items] : inventory.itemGroups) {
-    cObject* part = inventory.itemMakerRoot->FindChild(group, true);
-    if (!part || !inventory.IsAnyGroupItemHeld(items, true)) continue;
-    std::vector<cObject*> slots;
-    inventory.CollectGroupSlots(items, slots);
-    if (slots.empty()) continue;
-    if (IsGroupPartEmpty(part))
-      inventory.HideModifyActive(slots.front());
-    else
-      inventory.ShowModifyActive(slots.front());
-  }
-}
-
 // ---- the item hint's panel ----
 
 void cHint::SetItemHintActive(bool on) {
   itemHint = on;
   cObject* panel = controller ? controller->inventoryPanel : nullptr;
   if (panel && panel->IsEnabled() == on) panel->SetEnabled(!on, false);
-}
-
-// ---- the teleport window ----
-
-stHintTeleportWindow& stHintTeleportWindow::Instance() {
-  static stHintTeleportWindow record;
-  return record;
-}
-
-bool stHintTeleportWindow::HasLocation(const std::string& location) const {
-  return container && container->FindChild(location, true);
-}
-
-void stHintTeleportWindow::Show(cObject* root, cObject* targetObject) {
-  if (!window || !root) return;
-  name = root->GetName();
-  target = targetObject;
-  cGameController* c = gApplication->gameController;
-  const std::string flag = "$" + name;
-  if (c) c->SetFlag(flag, true);
-  if (!window->IsVisible()) window->SetVisible(true, 0, false);
-  if (c) c->SetFlag(flag, false);
-  if (cObject* title = window->FindChild("location_name", true))
-    if (cGraphics* text = title->FindGraphics("text")) text->SetText(name, true, false);
-  if (!container) return;
-  for (size_t i = 0; i < container->GetChildCount(); ++i) {
-    cObject* picture = container->GetChild(i);
-    if (picture) picture->SetVisible(picture->GetName() == name, 0, false);
-  }
-}
-
-void stHintTeleportWindow::ForgetObject(const cObject* object) {
-  for (cObject** p : {&container, &window, &target})
-    if (*p == object) *p = nullptr;
 }

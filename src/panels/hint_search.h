@@ -2,8 +2,8 @@
 // The hint's target search: which of the candidates the script walks found (hint_analysis.h)
 // the hint points at, whether its hint point is on screen, which scroller of its root brings
 // it there, and whether a mini-game location still has something to do. The search itself and
-// the item-maker parts are members of cGameController (FindHintTarget and its helpers), the
-// teleport window is stHintTeleportWindow.
+// the item-maker parts are members of cGameController (FindHintTarget and its helpers, in
+// game/controller_hint_search.cpp), the teleport window is stHintTeleportWindow.
 //
 // Everything runs synchronously on a click or a refresh; nothing is kept between searches but
 // the hint-search state each walk writes into its candidates. Objects are borrowed.
@@ -31,6 +31,8 @@ cObject* FindHintScroller(cObject* target, const RO50::TRect& area, cObject* roo
 // Candidates whose click gives an item another candidate can use now get state 3; then a
 // stable sort by state, ascending.
 void SortHintCandidates(std::vector<cObject*>& candidates);
+// An item-maker group's part holds no hint candidate.
+bool IsGroupPartEmpty(cObject* part);
 // The record's current state is a mini-game state that is running, or whose location still
 // holds a target; false for any other state (a host without a mini-game included).
 bool IsMinigameLocationHintable(cLocationInfo& record, cGameController& controller);

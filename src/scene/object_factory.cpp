@@ -24,7 +24,7 @@ const char* ObjectKindName(int kind) {
 cObject* CreateObjectByKind(int kind) {
   if (kind > 0 && kind < kKindCount && gMakers[kind]) return gMakers[kind]();
   cObject* o = new cObject();
-  // The route object gets its code from its own loader; the plain stand-in records it here.
+  // The route object gets its code from its own loader; a plain object of the kind records it here.
   if (kind > 0 && kind < kKindCount) o->SetKind(kind);
   return o;
 }

@@ -10,7 +10,7 @@ class cObject;
 
 // Makes a new object of one kind; the constructor sets the kind code.
 using tObjectMaker = cObject* (*)();
-// Replaces the maker of a kind code 1..17 (null goes back to the plain stand-in); other codes
+// Replaces the maker of a kind code 1..17 (null goes back to a plain object of that kind); other codes
 // are ignored.
 void RegisterObjectKind(int kind, tObjectMaker maker);
 

@@ -11,46 +11,46 @@ iSceneHost* gHost = nullptr;
 }  // namespace
 
 // Never destroyed: objects owned by other static instances may die after this file's statics.
-cSceneHostStandIn& SceneHostStandIn() {
-  static cSceneHostStandIn* standIn = new cSceneHostStandIn();
-  return *standIn;
+cPlainSceneHost& PlainSceneHost() {
+  static cPlainSceneHost* plain = new cPlainSceneHost();
+  return *plain;
 }
-iSceneHost& SceneHost() { return gHost ? *gHost : SceneHostStandIn(); }
+iSceneHost& SceneHost() { return gHost ? *gHost : PlainSceneHost(); }
 void SetSceneHost(iSceneHost* host) { gHost = host; }
 
-std::string cSceneHostStandIn::ResolveLocationPath(const std::string& path) {
+std::string cPlainSceneHost::ResolveLocationPath(const std::string& path) {
   std::string lower = RO50::pf_utf8::to_lower(path);
   if (lower.find('/') == std::string::npos && lower.find('\\') == std::string::npos)
     return locationFolder + lower;
   return lower;
 }
 
-cObject* cSceneHostStandIn::GetActiveRoot() {
+cObject* cPlainSceneHost::GetActiveRoot() {
   return modalStack.empty() ? locationRoot : modalStack.back();
 }
 
-void cSceneHostStandIn::PushModalObject(cObject* object) {
+void cPlainSceneHost::PushModalObject(cObject* object) {
   if (object && std::find(modalStack.begin(), modalStack.end(), object) == modalStack.end())
     modalStack.push_back(object);
 }
 
-void cSceneHostStandIn::RemoveModalObject(cObject* object, bool) {
+void cPlainSceneHost::RemoveModalObject(cObject* object, bool) {
   modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), object), modalStack.end());
 }
 
-cObject* cSceneHostStandIn::FindGuiObject(const std::string& name) {
+cObject* cPlainSceneHost::FindGuiObject(const std::string& name) {
   if (!guiRoot) return nullptr;
   if (guiRoot->GetName() == name) return guiRoot;
   return guiRoot->FindChild(name, true);
 }
 
-cObject* cSceneHostStandIn::GetLocationRoot(const std::string& id) {
+cObject* cPlainSceneHost::GetLocationRoot(const std::string& id) {
   for (auto& [name, root] : locations)
     if (name == id) return root;
   return nullptr;
 }
 
-void cSceneHostStandIn::ForgetObject(cObject* object) {
+void cPlainSceneHost::ForgetObject(cObject* object) {
   if (hovered == object) hovered = nullptr;
   if (pressed == object) pressed = nullptr;
   if (cursorObject == object) cursorObject = nullptr;
@@ -62,14 +62,14 @@ void cSceneHostStandIn::ForgetObject(cObject* object) {
     if (entry.second == object) entry.second = nullptr;
 }
 
-void cSceneHostStandIn::SendMessage(cObject* target, const std::string& message) {
+void cPlainSceneHost::SendMessage(cObject* target, const std::string& message) {
   if (!target) return;
   SetFlag(message, true);
   target->OnEvent(OnMessage, false);
   SetFlag(message, false);
 }
 
-void cSceneHostStandIn::SetCursorObject(cObject* object, float, cObject* bounding) {
+void cPlainSceneHost::SetCursorObject(cObject* object, float, cObject* bounding) {
   if (object == cursorObject) return;
   if (cursorObject) cursorObject->SetPosition(cursorHome);
   cursorObject = object;
@@ -77,16 +77,16 @@ void cSceneHostStandIn::SetCursorObject(cObject* object, float, cObject* boundin
   cursorHome = object ? object->GetPosition() : RO50::TVec2{0, 0};
 }
 
-RO50::TVec2 cSceneHostStandIn::GetRectCentre(const RO50::TRect& rect) {
+RO50::TVec2 cPlainSceneHost::GetRectCentre(const RO50::TRect& rect) {
   return {(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
 }
 
-bool cSceneHostStandIn::GetFlag(const std::string& name) {
+bool cPlainSceneHost::GetFlag(const std::string& name) {
   auto it = flags.find(name);
   return it != flags.end() && it->second;
 }
 
-cObject* cSceneHostStandIn::LoadObjectFile(const std::string& path) {
+cObject* cPlainSceneHost::LoadObjectFile(const std::string& path) {
   stXmlDocument doc;
   cObject* object = nullptr;
   if (XmlLoadDocument(doc, path)) {

@@ -1,10 +1,11 @@
 #pragma once
 // iSceneHost: what the scene tree asks of the game controller (the current location and its
 // folder, the modal stack, the objects under and on the cursor, input permission, the GUI
-// lookup and the location map). The game controller implements it; until it is installed a
-// small stand-in (cSceneHostStandIn) answers, which tests also use to set the scene up.
+// lookup and the location map). The game controller's host (cControllerSceneHost) answers
+// while the controller exists. Without a game, the scene's own plain host (cPlainSceneHost)
+// answers from its fields: the scene alone, as tools and tests use it.
 //
-// The host is borrowed: SetSceneHost(null) goes back to the built-in stand-in.
+// The host is borrowed: SetSceneHost(null) goes back to the plain host.
 #include <map>
 #include <string>
 #include <vector>
@@ -82,8 +83,10 @@ class iSceneHost {
   virtual void RefreshItemMakerIndicators() = 0;
 };
 
-// A plain host with settable fields and no game behind it.
-class cSceneHostStandIn : public iSceneHost {
+// The scene's plain host: it keeps the pointers into the object tree (location root, modal
+// stack, hovered, pressed and cursor objects), the location folder and the flags in settable
+// fields and answers from them, with no game behind it. The controller's host builds on it.
+class cPlainSceneHost : public iSceneHost {
  public:
   std::string ResolveLocationPath(const std::string& path) override;
   std::string GetLocationFolder() override { return locationFolder; }
@@ -138,7 +141,7 @@ class cSceneHostStandIn : public iSceneHost {
 };
 
 iSceneHost& SceneHost();
-// Null restores the built-in stand-in.
+// Null restores the plain host.
 void SetSceneHost(iSceneHost* host);
-// The built-in stand-in (tests reset and fill it).
-cSceneHostStandIn& SceneHostStandIn();
+// The plain host that answers when no other is installed (tests reset and fill it).
+cPlainSceneHost& PlainSceneHost();

@@ -45,7 +45,7 @@ int TemplateStateId(const std::string& templateName) {
 // mini-game state.
 std::unique_ptr<cMinigameState> MakeMinigame(int id) {
   if (id < kStateMinigameStones || id > kStateMinigameDots) return nullptr;
-  const tGameStateFactory factory = gMinigameFactories[id - kStateMinigameStones];
+  const tGameStateFactory factory = GetStateFactory(id);
   cGameState* made = factory ? factory() : nullptr;
   if (auto* minigame = dynamic_cast<cMinigameState*>(made))
     return std::unique_ptr<cMinigameState>(minigame);

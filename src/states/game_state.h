@@ -121,14 +121,3 @@ class cGameState {
   std::map<std::string, tHandler> handlers;
   std::map<std::string, std::unique_ptr<cLocalCallback>> binders;
 };
-
-// A state whose own class is not built yet: the base behaviour under its fixed id and name.
-class cPlainGameState : public cGameState {
- public:
-  explicit cPlainGameState(enGameStateId id) : m_id(id) {}
-  enGameStateId GetStateId() const override { return m_id; }
-  const char* GetName() const override { return GetGameStateName(m_id); }
-
- private:
-  enGameStateId m_id;
-};

@@ -1,10 +1,9 @@
 #pragma once
 // The program's own neighbour services: the one implementation of iNeighbourServices that the
 // running game installs, answering the calls of the script actions and the game controller
-// with the game states and object kinds that exist. Each module, as it is built, overrides
-// the entries it answers here; the rest keep the built-in "not done" answers.
+// with the game states and object kinds that exist.
 //
-// The application installs it after the states are registered and withdraws it at shutdown.
+// The program installs it after the states are registered and withdraws it at shutdown.
 #include "game/neighbour_services.h"
 
 class cProgramNeighbourServices : public iNeighbourServices {
@@ -30,5 +29,5 @@ class cProgramNeighbourServices : public iNeighbourServices {
 
 // Installs the program's services (one static instance) for NeighbourServices().
 void InstallProgramNeighbourServices();
-// Goes back to the built-in services.
+// Takes the program's services away again.
 void WithdrawProgramNeighbourServices();

@@ -2,42 +2,10 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
-#include "hog/hog_pairs_state.h"
-#include "hog/hog_by_form_state.h"
-#include "hog/hog_state.h"
+#include "minigames/base/minigame_state.h"
 #include "scene/object.h"
-#include "states/achievements_state.h"
-#include "states/collector_state.h"
-#include "states/collections_state.h"
-#include "states/credits_state.h"
 #include "states/custom_mg_state.h"
-#include "states/cutscene_state.h"
 #include "states/game_state.h"
-#include "states/loading_state.h"
-#include "minigames/coat_of_arms/minigame_books.h"
-#include "minigames/coat_of_arms/minigame_coat_of_arms.h"
-#include "minigames/clocks/minigame_clocks.h"
-#include "minigames/beam/minigame_beam.h"
-#include "minigames/dumbbells/minigame_dumbbells.h"
-#include "minigames/ship/minigame_ship.h"
-#include "minigames/crossed_chains/minigame_crossed_chains.h"
-#include "minigames/dots/minigame_dots.h"
-#include "minigames/mills/minigame_mills.h"
-#include "minigames/match3_collapse/match3_collapse.h"
-#include "minigames/match3_swap/match3_swap_state.h"
-#include "minigames/pipes/minigame_pipes.h"
-#include "minigames/shift_chips/minigame_shift_chips.h"
-#include "minigames/stone_flap/minigame_stone_flap.h"
-#include "minigames/stones/minigame_stones.h"
-#include "minigames/towertop/minigame_towertop.h"
-#include "minigames/ropes/minigame_ropes.h"
-#include "minigames/brush/minigame_erasing.h"
-#include "minigames/brush/minigame_painting.h"
-#include "minigames/wires/minigame_wires.h"
-#include "states/main_menu_state.h"
-#include "states/play_state.h"
-#include "states/shop_state.h"
-#include "states/splash_screen.h"
 
 cGameState* gGameStates[kGameStateCount] = {};
 
@@ -80,54 +48,30 @@ const char* const kStateNames[kGameStateCount] = {
     "minigame_dots",
 };
 
-template <class T>
-cGameState* Make() {
-  return new T();
-}
+tGameStateFactory gStateFactories[kGameStateCount] = {};
 
-// The main states, in their creation order.
-const tGameStateFactory kMainFactories[] = {
-    Make<cPlayState>,
-    Make<cHogState>,
-    Make<cHogByFormState>,
-    Make<cHogPairsState>,
-    Make<cAchievementsState>,
-    Make<cCollectionsState>,
-    Make<cMainMenuState>,
-    Make<cCutsceneState>,
-    Make<cSplashScreenState>,
-    Make<cLoadingState>,
-    Make<cMGCollector>,
-    Make<cCustomMGState>,
-    Make<cHOCollector>,
-    Make<cMinigameMatch3Collapse>,
-    Make<cShopState>,
-    Make<cCreditsState>,
+// The order in which the states are made: the main states first, the mini-game states after.
+const enGameStateId kCreationOrder[kGameStateCount] = {
+    kStatePlay,           kStateHog,         kStateHogByForm,    kStateHogPairs,
+    kStateAchievements,   kStateCollections, kStateMainMenu,     kStateCutscene,
+    kStateSplashScreen,   kStateLoading,     kStateMGCollector,  kStateCustomMinigame,
+    kStateHOCollector,    kStateMatch3Collapse, kStateShop,      kStateCredits,
+    kStateMinigameStones, kStateMinigameCoatOfArms, kStateMinigamePainting,
+    kStateMinigameErasing, kStateMinigameBeam, kStateMinigameClocks, kStateMinigameDumbbells,
+    kStateMinigameMatch3Swap, kStateMinigameMills, kStateMinigameBooks, kStateMinigameWires,
+    kStateMinigameStoneFlap, kStateMinigamePipes, kStateMinigameShip, kStateMinigameTowertop,
+    kStateMinigameShiftChips, kStateMinigameCrossedChains, kStateMinigameRopes,
+    kStateMinigameDots,
 };
-static_assert(sizeof(kMainFactories) / sizeof(kMainFactories[0]) == 16);
 }  // namespace
 
-const tGameStateFactory gMinigameFactories[kMinigameFactoryCount] = {
-    Make<cMinigameStones>,
-    Make<cMinigameCoatOfArms>,
-    Make<cMinigamePainting>,
-    Make<cMinigameErasing>,
-    Make<cMinigameBeam>,
-    Make<cMinigameClocks>,
-    Make<cMinigameDumbbells>,
-    Make<cMinigameMatch3Swap>,
-    Make<cMinigameMills>,
-    Make<cMinigameBooks>,
-    Make<cMinigameWires>,
-    Make<cMinigameStoneFlap>,
-    Make<cMinigamePipes>,
-    Make<cMinigameShip>,
-    Make<cMinigameTowertop>,
-    Make<cMinigameShiftChips>,
-    Make<cMinigameCrossedChains>,
-    Make<cMinigameRopes>,
-    Make<cMinigameDots>,
-};
+void SetStateFactory(int id, tGameStateFactory factory) {
+  if (IsValidStateId(id)) gStateFactories[id] = factory;
+}
+
+tGameStateFactory GetStateFactory(int id) {
+  return IsValidStateId(id) ? gStateFactories[id] : nullptr;
+}
 
 const char* GetGameStateName(int id) { return IsValidStateId(id) ? kStateNames[id] : ""; }
 
@@ -153,11 +97,9 @@ void StoreState(cGameState* state, int expectedId) {
 }
 }  // namespace
 
-void RegisterStates() {
-  for (auto factory : kMainFactories) StoreState(factory(), -1);
-  for (int i = 0; i < kMinigameFactoryCount; ++i) {
-    if (gMinigameFactories[i]) StoreState(gMinigameFactories[i](), kStateMinigameStones + i);
-  }
+void CreateRegisteredStates() {
+  for (enGameStateId id : kCreationOrder)
+    if (gStateFactories[id]) StoreState(gStateFactories[id](), id);
 }
 
 void UnregisterStates() {

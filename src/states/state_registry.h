@@ -1,8 +1,10 @@
 #pragma once
 // The registry of game states: one instance of each of the 35 states, created once at start-up
 // by RegisterStates and owned by gGameStates until the application deletes them at shutdown.
-// Every lookup by an id that may come from a save or from content goes through GetGameState,
-// which answers null outside 0..34.
+// The registry knows no state class: each module that owns states records their factories by
+// id (SetStateFactory) from its Register...States function, and the program calls those in
+// one place before the states are created. Every lookup by an id that may come from a save or
+// from content goes through GetGameState, which answers null outside 0..34.
 #include <string>
 
 #include "states/game_state_id.h"
@@ -13,18 +15,22 @@ class cGameState;
 extern cGameState* gGameStates[kGameStateCount];
 
 using tGameStateFactory = cGameState* (*)();
-// Creators of the mini-game states, position i making the state with id 16 + i. Shared with the
-// custom mini-game host, which makes its own instances by id - 16.
-constexpr int kMinigameFactoryCount = 19;
-extern const tGameStateFactory gMinigameFactories[kMinigameFactoryCount];
+// Records the factory of the state with id (replacing an earlier one; an id outside 0..34 is
+// ignored). The custom mini-game host makes its own instances through the same factories.
+void SetStateFactory(int id, tGameStateFactory factory);
+// The factory recorded for id; null when none is, or for an id outside 0..34.
+tGameStateFactory GetStateFactory(int id);
 
 // The registry entry of id, null for an empty entry or an id outside 0..34.
 cGameState* GetGameState(int id);
 
-// Creates every state (16 main states, then 19 mini-game states) and stores each under its own
-// id. A state whose id is taken already, or a mini-game state whose id is not its position +
-// 16, is destroyed.
+// Records every module's state factories and creates the states (defined by the program, the
+// one place that knows every module; see CreateRegisteredStates).
 void RegisterStates();
+// Creates a state through every recorded factory (16 main states, then 19 mini-game states)
+// and stores each under its own id. A state whose id is taken already, or that does not
+// answer the id its factory was recorded under, is destroyed.
+void CreateRegisteredStates();
 // Deletes every registered state and clears its entry (shutdown).
 void UnregisterStates();
 

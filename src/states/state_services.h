@@ -1,6 +1,6 @@
 #pragma once
-// iStateServices: the calls that the start-up screens (splash, loading) and the stand-in play
-// state make into the game controller, the input manager, the particles manager, the render
+// iStateServices: the calls that the start-up screens (splash, loading) and the in-game states
+// make into the game controller, the input manager, the particles manager, the render
 // targets, the profiles, the script and the sound manager. The program's own implementation
 // reaches each subsystem; tests install a recording one.
 //

@@ -93,7 +93,7 @@ void cButton::CopyFrom(const cObject& source) {
   cObject::CopyFrom(source);
   if (source.GetKind() != kKind) return;
   const cButton* other = dynamic_cast<const cButton*>(&source);
-  if (!other) return;  // a stand-in of kind 1 has no button settings
+  if (!other) return;  // a plain object of kind 1 has no button settings
   m_stateSwitchTime = other->m_stateSwitchTime;
   m_clipByBBox = other->IsClipByBBox();
   m_extendedGraphics = other->m_extendedGraphics;

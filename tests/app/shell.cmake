@@ -8,4 +8,4 @@ list(APPEND KS_APP_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/input_manager_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursors_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player_notices_test.cpp)
-list(APPEND KS_APP_TEST_LIBS ks_app ks_states ks_xml ro50)
+list(APPEND KS_APP_TEST_LIBS ks_program ks_app ks_states ks_xml ro50)

@@ -1,5 +1,5 @@
 #pragma once
-// What the shell tests share: a recording stand-in for the subsystems the shell calls, a state
+// What the shell tests share: a recording double for the subsystems the shell calls, a state
 // that records its calls into the same log, and a fixture that puts the application object,
 // the registry and the null back-end back to their start.
 #include <gtest/gtest.h>
@@ -10,7 +10,11 @@
 
 #include "app/application.h"
 #include "app/shell_services.h"
+#include "media/particle_effect.h"
+#include "media/render_targets.h"
+#include "program/register_modules.h"
 #include "states/game_state.h"
+#include "states/global_commands.h"
 
 // Every call, in order, as one text each ("SaveGame", "SetFlag $game_exiting 1", ...).
 class cRecordingServices : public iShellServices {
@@ -46,6 +50,15 @@ class cRecordingServices : public iShellServices {
     Add("LoadSoundDefinitions " + path);
     return soundManager;
   }
+  // The modules, the particles' seed, the design frame and the options dialog are the
+  // program's own: the shell tests see them as the game does.
+  void RegisterModules() override { RegisterProgramModules(); }
+  void UnregisterModules() override { UnregisterProgramModules(); }
+  void SeedParticles(uint32_t seed) override { GetParticlesRandom().Seed(seed); }
+  void ApplyDesignFrame() override {
+    gRenderTargets.SetDesignFrame(DesignFrameOf(gApplication->config));
+  }
+  void RefreshOptionsDialog() override { OpenOptionsDialog(enEventType(11), nullptr); }
   bool HasSoundManager() override { return soundManager; }
   void SetGroupVolume(const std::string& g, float v) override {
     Add("SetGroupVolume " + g + " " + std::to_string(v));
@@ -142,7 +155,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override;
   // Replaces registry entry id by a recording state (logging into services.log).
   cRecordingState* PutRecordingState(enGameStateId id);
-  // A stand-in pause overlay: the recording services never look inside it.
+  // A bare pause overlay object: the recording services never look inside it.
   void GivePauseOverlay();
 
   cRecordingServices services;

@@ -17,6 +17,7 @@
 #include "widgets/route.h"
 #include "widgets/slider.h"
 #include "widgets/spinner.h"
+#include "../states/plain_game_state.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(ActionsTest, SetOpacityClampsOnObjectsAndGraphics) {
   EXPECT_FLOAT_EQ(tree->FindChild("lamp", true)->GetOpacity(), 1.0f);
 }
 
-// The slider class in the factory for one test; the other kinds keep their stand-ins.
+// The slider class in the factory for one test; the other kinds stay plain objects.
 struct stSliderKind {
   stSliderKind() {
     RegisterObjectKind(GUI::cSlider::kKind, [] () -> cObject* { return new GUI::cSlider(); });
@@ -85,7 +86,7 @@ TEST_F(ActionsTest, KindSpecificActionsReachOnlyTheirKind) {
   auto far = Run("<action type='SetSliderPosition' object='slider' position='1e30'/>",
                  "<object name='slider' type='slider'/>");
   EXPECT_EQ(dynamic_cast<GUI::cSlider*>(far->FindChild("slider", true))->percent, 100);
-  // A stand-in of kind 7 (no slider class) is skipped quietly.
+  // A plain object of kind 7 (no slider class) is skipped quietly.
   RegisterObjectKind(GUI::cSlider::kKind, nullptr);
   Run("<action type='SetSliderPosition' object='stand_in' position='42'/>",
       "<object name='stand_in' type='slider'/>");

@@ -5,6 +5,7 @@
 #include "game_test_support.h"
 #include "script/script_action.h"
 #include "states/game_state.h"
+#include "../states/plain_game_state.h"
 
 namespace {
 

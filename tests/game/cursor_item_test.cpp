@@ -10,6 +10,7 @@
 #include "scene/graphics.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "../states/plain_game_state.h"
 
 namespace {
 

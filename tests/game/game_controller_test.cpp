@@ -208,7 +208,7 @@ TEST_F(GameControllerTest, InstallsItsSceneHostWhileItLives) {
   EXPECT_EQ(path, "Door.XML") << "without a location folder the name stays as it is";
   controller.reset();
   gApplication->gameController = nullptr;
-  EXPECT_EQ(&SceneHost(), &SceneHostStandIn());
+  EXPECT_EQ(&SceneHost(), &PlainSceneHost());
 }
 
 }  // namespace

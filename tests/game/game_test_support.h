@@ -33,7 +33,7 @@ inline std::string GameFixture(const std::string& name) {
 }
 
 // The message widget's class for kind 4 while it lives; the game suites otherwise build the
-// plain stand-ins of the widget kinds.
+// plain objects of the widget kinds.
 struct stMessageKind {
   stMessageKind() { RegisterObjectKind(4, [] () -> cObject* { return new GUI::cMessage(); }); }
   ~stMessageKind() { RegisterObjectKind(4, nullptr); }
@@ -91,6 +91,10 @@ class cRecordingNeighbours : public iNeighbourServices {
   void AddCollectionItem(const std::string& c, int n, bool) override {
     log.push_back("AddCollectionItem " + c + " " + std::to_string(n));
   }
+  // Not written down: the suites that use this double do not look at them.
+  void AddAwardProgress(const std::string&, int, bool) override {}
+  void AddMoney(int, cObject*) override {}
+  void LoadCredits(const std::string&) override {}
   std::vector<std::string> log;
   stAward pageAward{0, 2};
 };

@@ -17,6 +17,7 @@
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "../states/plain_game_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "scene/graphics.h"
 #include "states/game_state.h"
 #include "states/state_registry.h"
+#include "../states/plain_game_state.h"
 
 namespace fs = std::filesystem;
 using RO50::TPrefsDB;

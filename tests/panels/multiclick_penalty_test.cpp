@@ -9,6 +9,7 @@
 #include "panels/multiclick_penalty.h"
 #include "panels_test_support.h"
 #include "states/game_state.h"
+#include "../states/plain_game_state.h"
 
 namespace {
 

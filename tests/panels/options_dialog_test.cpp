@@ -13,6 +13,7 @@
 #include "states/game_state.h"
 #include "states/global_commands.h"
 #include "widgets/slider.h"
+#include "../states/plain_game_state.h"
 
 namespace fs = std::filesystem;
 

@@ -144,10 +144,10 @@ TEST_F(BoneAnimationTest, SeekingShowsThePoseOfTheNewTimeAtOnce) {
 TEST_F(BoneAnimationTest, AnObjectWithoutGraphicsGetsThemFromBoneNamedImages) {
   cObject figure;
   figure.LoadResources();
-  SceneHostStandIn().locationFolder = "elsewhere/";
+  PlainSceneHost().locationFolder = "elsewhere/";
   cBoneAnimation anim(kFigure);
   anim.Bind(&figure);
-  EXPECT_EQ(SceneHostStandIn().locationFolder, "elsewhere/") << "the folder is given back";
+  EXPECT_EQ(PlainSceneHost().locationFolder, "elsewhere/") << "the folder is given back";
 
   // Bones arm (a .jpg), body (a .png), leg (no image): made in bone order, each at the front.
   ASSERT_EQ(figure.GetGraphicsCount(), 2u);

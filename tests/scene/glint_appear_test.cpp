@@ -31,7 +31,7 @@ class Glints : public cSceneTest {
     stParsed p(kGlintLocation);
     root.LoadFromXml(&p.doc, p.node);
     root.LoadResources();
-    SceneHostStandIn().locationRoot = &root;
+    PlainSceneHost().locationRoot = &root;
     gGlintRegistry.CollectPending();
   }
   cGraphics* Glint(const char* name) { return root.FindChild(name, false)->GetGraphics(0); }
@@ -74,7 +74,7 @@ TEST_F(Glints, OnlyTheModalScreensGlintsPlayWhileItIsOpen) {
   cObject* popup = root.FindChild("popup", false);
   EXPECT_EQ(gGlintRegistry.GetRoots().count(popup), 1u) << "filed under its modal root";
   popup->SetVisible(true, 0, false);
-  ASSERT_EQ(SceneHostStandIn().GetActiveRoot(), popup);
+  ASSERT_EQ(PlainSceneHost().GetActiveRoot(), popup);
   const auto starts = Run(5.5f);
   const std::vector<std::pair<float, std::string>> want = {{5.5f, "popup"}};
   EXPECT_EQ(starts, want);

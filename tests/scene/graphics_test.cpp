@@ -354,11 +354,11 @@ TEST_F(Graphics, PointerTestClaimsTheOwner) {
   g->LoadResources();
   SetPointer(106, 101);
   g->Update(0.01f, true);
-  EXPECT_EQ(SceneHostStandIn().hovered, &owner);
-  SceneHostStandIn().hovered = nullptr;
+  EXPECT_EQ(PlainSceneHost().hovered, &owner);
+  PlainSceneHost().hovered = nullptr;
   SetPointer(101, 101);
   g->Update(0.01f, true);
-  EXPECT_EQ(SceneHostStandIn().hovered, nullptr);
+  EXPECT_EQ(PlainSceneHost().hovered, nullptr);
 }
 
 TEST_F(Graphics, OcclusionSkipsWhatLiesBeforeTheOccluder) {
@@ -857,7 +857,7 @@ TEST_F(GraphicsParticles, ParticlesMaskResolvesItsGraphicsAndTarget) {
               source="../tests/fixtures/particles/immortal.xml"><particles_mask )") +
               c.mask + "/></graphics></object></object>");
     location.LoadFromXml(&p.doc, p.node);
-    SceneHostStandIn().locationRoot = &location;
+    PlainSceneHost().locationRoot = &location;
     cObject* emitter = location.FindChild("emitter", false);
     cGraphics* sparks = emitter->FindGraphics("sparks");
     sparks->LoadResources();
@@ -870,7 +870,7 @@ TEST_F(GraphicsParticles, ParticlesMaskResolvesItsGraphicsAndTarget) {
     }
     const auto* target = dynamic_cast<const cObject*>(mask.target);
     EXPECT_EQ(target ? target->GetName() : "", c.wantTarget) << c.name;
-    SceneHostStandIn().locationRoot = nullptr;
+    PlainSceneHost().locationRoot = nullptr;
   }
 }
 
@@ -884,7 +884,7 @@ TEST_F(GraphicsParticles, MaskPictureOutlivesItsDeletedObject) {
           source="../tests/fixtures/particles/immortal.xml"><particles_mask mask_object="shape"/>
       </graphics></object></object>)");
   location.LoadFromXml(&p.doc, p.node);
-  SceneHostStandIn().locationRoot = &location;
+  PlainSceneHost().locationRoot = &location;
   cGraphics* sparks = location.FindChild("emitter", false)->FindGraphics("sparks");
   sparks->LoadResources();
   cObject* shape = location.FindChild("shape", false);
@@ -899,7 +899,7 @@ TEST_F(GraphicsParticles, MaskPictureOutlivesItsDeletedObject) {
   sparks->Update(0.25f, false);
   sparks->UnloadResources();
   EXPECT_EQ(sparks->GetParticlesMask().maskGraphics, nullptr);
-  SceneHostStandIn().locationRoot = nullptr;
+  PlainSceneHost().locationRoot = nullptr;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(ObjectFiles, RelativeNamesInATemplateUseItsFolder) {
   Load(o, "<object template=\"" + kSceneFixtures + "sub/tpl_rel.xml\"/>");
   ASSERT_EQ(o.GetGraphicsCount(), 1u);
   EXPECT_EQ(o.GetGraphics(0)->GetSource(), kSceneFixtures + "sub/inner.png");
-  EXPECT_EQ(SceneHostStandIn().locationFolder, kSceneFixtures) << "the folder is put back";
+  EXPECT_EQ(PlainSceneHost().locationFolder, kSceneFixtures) << "the folder is put back";
 }
 
 TEST_F(ObjectFiles, TemplatesThatNameThemselvesStop) {
@@ -260,7 +260,7 @@ TEST_F(ObjectFiles, DuplicateNamesAreReportedOnce) {
   cObject o;
   Load(o, R"(<object name="loc"><object name="a"/><object name="a"/>
       <object name="$b"><object name="a"/></object><object name="$b"/></object>)");
-  SceneHostStandIn().locationFolder = "locations/hall/";
+  PlainSceneHost().locationFolder = "locations/hall/";
   RO50::pfTakeDbgCapture();
   o.ReportDuplicateNames(nullptr);
   EXPECT_EQ(RO50::pfTakeDbgCapture(), "There is the duplicated object a in locations/hall/\n");
@@ -286,7 +286,7 @@ TEST_F(ObjectFiles, DuplicateNamesTable) {
           <object name="loc"/></object><object name="$x"/></object>)", ""},
       {R"(<object name="loc"><object name="A"/><object name="a"/></object>)", ""},
   };
-  SceneHostStandIn().locationFolder = "f/";
+  PlainSceneHost().locationFolder = "f/";
   for (const stCase& c : cases) {
     cObject o;
     Load(o, c.tree);
@@ -369,7 +369,7 @@ TEST(ObjectFilePictures, FindsTheImagesAsTheLoaderNamesThem) {
 
 TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {
   stParsed settings(R"(<root><default_glint name="shine" type="animation" glint="true"/></root>)");
-  SceneHostStandIn().gameSettings = settings.doc.document;
+  PlainSceneHost().gameSettings = settings.doc.document;
   const char* collect = R"(<object><event type="OnMouseClick"><action type="AddToInventory"/></event></object>)";
   cObject o;
   Load(o, collect);
@@ -394,7 +394,7 @@ TEST_F(ObjectFiles, TheDefaultGlintComesFromTheSettingsHeldNow) {
   // The controller may release its settings and load them again, at the same address: what
   // the object loader finds must be the new document's element, never a remembered one.
   stParsed settings(R"(<root><game_controller/></root>)");
-  SceneHostStandIn().gameSettings = settings.doc.document;
+  PlainSceneHost().gameSettings = settings.doc.document;
   const char* collect = R"(<object><event type="OnMouseClick"><action type="AddToInventory"/></event></object>)";
   cObject before;
   Load(before, collect);

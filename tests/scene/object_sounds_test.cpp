@@ -24,14 +24,14 @@ class ObjectSounds : public SoundManagerTest {
     SoundManagerTest::SetUp();
     m_manager.LoadDefinitions(std::string(KS_FIXTURES) + "/scene/object_sounds.xml");
     SetSceneHost(nullptr);
-    SceneHostStandIn() = cSceneHostStandIn();
+    PlainSceneHost() = cPlainSceneHost();
     SetEventScript(&m_script);
     gApplication->soundManager = &m_manager;
   }
   void TearDown() override {
     gApplication->soundManager = nullptr;
     SetEventScript(nullptr);
-    SceneHostStandIn() = cSceneHostStandIn();
+    PlainSceneHost() = cPlainSceneHost();
     SoundManagerTest::TearDown();
   }
   static cObject* Child(cObject& parent, const std::string& name, cObject* child = nullptr) {
@@ -300,8 +300,8 @@ TEST_F(ObjectSounds, PauseSoundsFollowsTheTreeAndTheVoiceOver) {
 TEST_F(ObjectSounds, AModalPausesAllButVoiceOverAndClosingItResumesWithPlayFade) {
   cObject loc;
   loc.SetName("loc");
-  SceneHostStandIn().locations = {{"loc", &loc}};
-  SceneHostStandIn().locationRoot = &loc;
+  PlainSceneHost().locations = {{"loc", &loc}};
+  PlainSceneHost().locationRoot = &loc;
   cObject* scene = Child(loc, "scene");
   cObject* popup = Child(loc, "popup");
   popup->SetModal(true);
@@ -313,7 +313,7 @@ TEST_F(ObjectSounds, AModalPausesAllButVoiceOverAndClosingItResumesWithPlayFade)
   ASSERT_FLOAT_EQ(ambience->GetChannelVolume(), 1.f);
 
   loc.PushVisibleModalChildren();
-  EXPECT_EQ(SceneHostStandIn().modalStack, std::vector<cObject*>{popup});
+  EXPECT_EQ(PlainSceneHost().modalStack, std::vector<cObject*>{popup});
   EXPECT_TRUE(ambience->IsPaused());
   EXPECT_EQ(scene->GetPausedSounds(), std::vector<cSound*>{ambience});
   EXPECT_FALSE(voice->IsPaused()) << "voice-over keeps playing";

@@ -53,12 +53,12 @@ TEST_F(Objects, LastChildUpdatesFirstAndClaimsThePointer) {
   SetPointer(60, 60);
   root.Update(0.01f);
   EXPECT_EQ(gUpdateOrder, (std::vector<std::string>{"b", "a"}));
-  EXPECT_EQ(SceneHostStandIn().hovered, b);
+  EXPECT_EQ(PlainSceneHost().hovered, b);
 
-  SceneHostStandIn().hovered = nullptr;
-  SceneHostStandIn().inputAllowed = false;
+  PlainSceneHost().hovered = nullptr;
+  PlainSceneHost().inputAllowed = false;
   root.Update(0.01f);
-  EXPECT_EQ(SceneHostStandIn().hovered, nullptr) << "no pointer while input is locked";
+  EXPECT_EQ(PlainSceneHost().hovered, nullptr) << "no pointer while input is locked";
 }
 
 TEST_F(Objects, RelativeAreaGoesThroughTheWorldMatrix) {
@@ -69,7 +69,7 @@ TEST_F(Objects, RelativeAreaGoesThroughTheWorldMatrix) {
   root.LoadResources();
   SetPointer(105, 5);
   root.Update(0.01f);
-  EXPECT_EQ(SceneHostStandIn().hovered, c);
+  EXPECT_EQ(PlainSceneHost().hovered, c);
   EXPECT_EQ(c->GetAreaRect(true), TRect(100, 0, 110, 10));
 }
 
@@ -119,9 +119,9 @@ TEST_F(Objects, HiddenModalDrawsWhileFadingThenUnloads) {
   popup.SetVisible(false, 0, false);
   popup.SetVisible(true, 0, false);
   ASSERT_TRUE(popup.IsLoaded());
-  EXPECT_EQ(SceneHostStandIn().modalStack, std::vector<cObject*>{&popup});
+  EXPECT_EQ(PlainSceneHost().modalStack, std::vector<cObject*>{&popup});
   popup.SetVisible(false, 1.0f, false);
-  EXPECT_TRUE(SceneHostStandIn().modalStack.empty());
+  EXPECT_TRUE(PlainSceneHost().modalStack.empty());
   popup.Update(0.5f);
   RO50::NullRenderer::ClearDraws();
   popup.Draw();
@@ -324,7 +324,7 @@ TEST_F(Objects, ResolveReferenceOrder) {
   cObject* hud = Child(gui, "hud");
   cObject* o = Child(other, "o");
   cObject used;
-  cSceneHostStandIn& host = SceneHostStandIn();
+  cPlainSceneHost& host = PlainSceneHost();
   host.locationRoot = &root;
   host.guiRoot = &gui;
   host.cursorObject = &used;
@@ -402,7 +402,7 @@ TEST_F(Objects, SelfTrackingObjectHearsEnterEveryFrame) {
   stParsed p(R"(<object tracking_mouse_by_self="true"><area x="0" y="0" w="10" h="10"/></object>)");
   o.LoadFromXml(&p.doc, p.node);
   o.LoadResources();
-  SceneHostStandIn().locationRoot = &o;
+  PlainSceneHost().locationRoot = &o;
   SetPointer(5, 5);
   for (int i = 0; i < 3; ++i) o.Update(0.01f);
   EXPECT_EQ(o.Count(OnMouseEnter), 3);
@@ -539,7 +539,7 @@ TEST_F(Objects, BehindAModalOnlyFadesTimersAndPendingTransformsRun) {
   EXPECT_EQ(root.Count(OnTimer), 2);
   EXPECT_EQ(root.GetGraphics(0)->GetUVOffset(), TVec2(0, 0)) << "no graphics update";
 
-  SceneHostStandIn().modalStack = {&root};
+  PlainSceneHost().modalStack = {&root};
   root.UpdateBehindModal(0.6f);
   EXPECT_EQ(root.Count(OnTimer), 2) << "the top modal object itself is left alone";
 }
@@ -552,7 +552,7 @@ TEST_F(Objects, VisibleModalChildrenArePushed) {
   root.LoadFromXml(&p.doc, p.node);
   root.PushVisibleModalChildren();
   const std::vector<cObject*> want = {root.FindChild("m1", true), root.FindChild("m3", true)};
-  EXPECT_EQ(SceneHostStandIn().modalStack, want);
+  EXPECT_EQ(PlainSceneHost().modalStack, want);
   EXPECT_TRUE(root.IsReorderPending());
 }
 

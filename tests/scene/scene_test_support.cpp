@@ -54,8 +54,8 @@ stParsed::stParsed(const std::string& text) {
 
 void cSceneTest::SetUp() {
   SetSceneHost(nullptr);
-  SceneHostStandIn() = cSceneHostStandIn();
-  SceneHostStandIn().locationFolder = kSceneFixtures;
+  PlainSceneHost() = cPlainSceneHost();
+  PlainSceneHost().locationFolder = kSceneFixtures;
   SetEventScript(&script);
   gOccluder = nullptr;
   gOcclusionCulling = false;
@@ -72,7 +72,7 @@ void cSceneTest::SetUp() {
 void cSceneTest::TearDown() {
   SetEventScript(nullptr);
   gGlintRegistry.Clear();
-  SceneHostStandIn() = cSceneHostStandIn();
+  PlainSceneHost() = cPlainSceneHost();
 }
 
 void cSceneTest::SetPointer(int x, int y) {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the scene suites: the stand-in scene host pointed at the fixtures, a
+// Shared set-up of the scene suites: the plain scene host pointed at the fixtures, a
 // recording event script, objects that log their events, and XML parsed from text.
 #include <gtest/gtest.h>
 

@@ -124,7 +124,7 @@ TEST_F(TemplateCache, ALaterLoadReadsTheFileAfresh) {
                                     ("ks_template_cache_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string folder = dir.string() + "/";
-  SceneHostStandIn().locationFolder = folder;
+  PlainSceneHost().locationFolder = folder;
   const char* names[] = {"first", "second"};
   for (const char* name : names) {
     std::ofstream(folder + "tpl_fresh.xml")

@@ -8,6 +8,7 @@
 #include "script/script_block.h"
 #include "states/game_state.h"
 #include "script_test_support.h"
+#include "../states/plain_game_state.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "game/location_info.h"
 #include "overlay_test_support.h"
+#include "plain_game_state.h"
 
 namespace {
 

@@ -540,7 +540,7 @@ TEST_F(CustomMGStateTest, ProgramServicesReachTheHost) {
   EXPECT_FALSE(program.ResetCustomMinigame());
 }
 
-TEST_F(CustomMGStateTest, RegisteredMinigamesAreStandInsWithTheirIdsAndNames) {
+TEST_F(CustomMGStateTest, RegisteredMinigamesAreMinigameStatesWithTheirIdsAndNames) {
   for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id) {
     auto* minigame = dynamic_cast<cMinigameState*>(GetGameState(id));
     ASSERT_NE(minigame, nullptr) << "id " << id;

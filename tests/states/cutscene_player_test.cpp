@@ -61,7 +61,7 @@ class CutscenePlayerTest : public SoundManagerTest {
   void SetUp() override {
     SoundManagerTest::SetUp();
     SetSceneHost(nullptr);
-    SceneHostStandIn() = cSceneHostStandIn();
+    PlainSceneHost() = cPlainSceneHost();
     SetEventScript(&m_script);
     gApplication->soundManager = &m_manager;
     if (!gApplication->inputManager)
@@ -91,7 +91,7 @@ class CutscenePlayerTest : public SoundManagerTest {
     gApplication->soundManager = nullptr;
     gApplication->inputManager->Reset();
     SetEventScript(nullptr);
-    SceneHostStandIn() = cSceneHostStandIn();
+    PlainSceneHost() = cPlainSceneHost();
     SoundManagerTest::TearDown();
   }
 
@@ -372,7 +372,7 @@ TEST_F(CutscenePlayerTest, BarsSpanAWideWindow) {
 
 TEST_F(CutscenePlayerTest, WithoutAppearTimeTheBarsAndButtonsAreLiveAtOnce) {
   cCountingRoot root;
-  SceneHostStandIn().locationRoot = &root;
+  PlainSceneHost().locationRoot = &root;
   auto p = Parse(
       "<root duration='5' bar_height='100' rewind_scene='false'>"
       "<skip_all><graphics source='../tests/fixtures/states/picture_40x20.png'/></skip_all>"
@@ -510,8 +510,8 @@ TEST_F(CutscenePlayerTest, SkipsFastForwardOrJump) {
                        "<action type='Clicked'/></event></object>");
     driven->LoadFromXml(&drivenXml.doc, drivenXml.node);
     root.AddChild(driven);
-    SceneHostStandIn() = cSceneHostStandIn();
-    SceneHostStandIn().locationRoot = &root;
+    PlainSceneHost() = cPlainSceneHost();
+    PlainSceneHost().locationRoot = &root;
 
     auto p = Parse(std::string("<root duration='10' disappear_time='2' "
                                "driven_object='driven' ") +
@@ -537,7 +537,7 @@ TEST_F(CutscenePlayerTest, SkipsFastForwardOrJump) {
     EXPECT_FLOAT_EQ(p->time, c.time);
     EXPECT_EQ(root.steps.size(), c.steps);
     for (float dt : root.steps) EXPECT_FLOAT_EQ(dt, 0.2f);
-    EXPECT_EQ(SceneHostStandIn().GetFlag("cutscene_has_been_skipped"), c.flag);
+    EXPECT_EQ(PlainSceneHost().GetFlag("cutscene_has_been_skipped"), c.flag);
     EXPECT_EQ(m_script.log, c.clicks);
     EXPECT_TRUE(voice->IsStopped()) << "voice-over stopped";
     EXPECT_TRUE(click->IsStopped()) << "sounds stopped";
@@ -545,14 +545,14 @@ TEST_F(CutscenePlayerTest, SkipsFastForwardOrJump) {
     voice->ReleaseRef(true);
     click->ReleaseRef(true);
     Step(0.f);
-    SceneHostStandIn().locationRoot = nullptr;
+    PlainSceneHost().locationRoot = nullptr;
   }
 }
 
 TEST_F(CutscenePlayerTest, TheSkipButtonClicksThroughAConversation) {
   cCountingRoot root;
   root.SetName("hall");
-  SceneHostStandIn().locationRoot = &root;
+  PlainSceneHost().locationRoot = &root;
   const std::string button =
       "<skip name='skip'><graphics source='../tests/fixtures/states/picture_40x20.png'/>"
       "<event type='OnMouseClick'><action type='Clicked'/></event></skip>";
@@ -583,15 +583,15 @@ TEST_F(CutscenePlayerTest, TheSkipButtonClicksThroughAConversation) {
     Input(false, false, false);
     EXPECT_FLOAT_EQ(p->time, c.time);
     EXPECT_EQ(m_script.log, std::vector<std::string>{"skip:Clicked"});
-    EXPECT_FALSE(SceneHostStandIn().GetFlag("cutscene_has_been_skipped")) << "not skip-all";
+    EXPECT_FALSE(PlainSceneHost().GetFlag("cutscene_has_been_skipped")) << "not skip-all";
   }
-  SceneHostStandIn().locationRoot = nullptr;
+  PlainSceneHost().locationRoot = nullptr;
 }
 
 TEST_F(CutscenePlayerTest, RenderGuiFastForwardsTheGuiToo) {
   cCountingRoot root, gui;
-  SceneHostStandIn().locationRoot = &root;
-  SceneHostStandIn().guiRoot = &gui;
+  PlainSceneHost().locationRoot = &root;
+  PlainSceneHost().guiRoot = &gui;
   for (bool renderGui : {false, true}) {
     root.steps.clear();
     gui.steps.clear();
@@ -601,7 +601,7 @@ TEST_F(CutscenePlayerTest, RenderGuiFastForwardsTheGuiToo) {
     EXPECT_EQ(root.steps.size(), 10u);
     EXPECT_EQ(gui.steps.size(), renderGui ? 10u : 0u);
   }
-  SceneHostStandIn() = cSceneHostStandIn();
+  PlainSceneHost() = cPlainSceneHost();
 }
 
 TEST_F(CutscenePlayerTest, TheDrivenObjectIsUnloadedAtTheEndOnlyWhenHidden) {
@@ -615,10 +615,10 @@ TEST_F(CutscenePlayerTest, TheDrivenObjectIsUnloadedAtTheEndOnlyWhenHidden) {
     driven->LoadResources();
     ASSERT_TRUE(driven->IsLoaded());
     if (!visible) driven->SetVisible(false, 0, false);
-    SceneHostStandIn().locationRoot = &root;
+    PlainSceneHost().locationRoot = &root;
     Parse("<root duration='3' driven_object='driven'/>").reset();
     EXPECT_EQ(driven->IsLoaded(), visible) << (visible ? "shown: kept" : "hidden: unloaded");
-    SceneHostStandIn().locationRoot = nullptr;
+    PlainSceneHost().locationRoot = nullptr;
   }
 }
 

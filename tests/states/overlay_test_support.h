@@ -25,6 +25,7 @@
 #include "states/state_registry.h"
 #include "states_test_support.h"
 #include "widgets/widgets.h"
+#include "plain_game_state.h"
 
 // The test script, and besides: the action LogMessage writes which of the messages the
 // overlays send is raised while it runs.

@@ -1,6 +1,6 @@
 #pragma once
 // Set-up of the start-up screen tests: state services that record every call (and answer
-// from settable fields), the scene suite's stand-in host, and the fixtures of this suite.
+// from settable fields), the scene suite's plain host, and the fixtures of this suite.
 #include <string>
 #include <vector>
 

@@ -55,7 +55,7 @@ TEST_F(Buttons, FactoryMakesTheWidgetsByTypeAndKind) {
     EXPECT_TRUE(widget) << c.type << " is built by its widget class";
   }
   std::unique_ptr<cObject> frame(CreateObjectByType("frame"));
-  EXPECT_EQ(frame->GetKind(), 3) << "kinds not built yet keep their stand-in";
+  EXPECT_EQ(frame->GetKind(), 3) << "a kind no widget module registered is a plain object of it";
 }
 
 // One step of pointer input as the game controller delivers it: who is hovered and pressed
@@ -108,8 +108,8 @@ TEST_F(Buttons, LooksFollowThePointerEvents) {
     EXPECT_EQ(Shown(*b), std::vector<int>{0}) << c.name;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const stStep& s = c.steps[i];
-      SceneHostStandIn().hovered = s.hovered ? b.get() : nullptr;
-      SceneHostStandIn().pressed = s.pressed ? b.get() : nullptr;
+      PlainSceneHost().hovered = s.hovered ? b.get() : nullptr;
+      PlainSceneHost().pressed = s.pressed ? b.get() : nullptr;
       if (s.event == kDisable || s.event == kEnable)
         b->SetEnabled(s.event == kEnable, false);
       else
@@ -132,7 +132,7 @@ TEST_F(Buttons, HandlersRunWhateverTheLook) {
 TEST_F(Buttons, CrossFadeKeepsTheNormalLookAsBase) {
   std::unique_ptr<cObject> b = Make(FourLooks(R"(state_switch_time="0.25")"));
   EXPECT_EQ(Shown(*b), std::vector<int>{0});
-  SceneHostStandIn().hovered = b.get();
+  PlainSceneHost().hovered = b.get();
   b->OnEvent(OnMouseEnter, false);
   EXPECT_EQ(Shown(*b), (std::vector<int>{0, 1}));
   cGraphics* hover = b->GetGraphics(1);
@@ -143,7 +143,7 @@ TEST_F(Buttons, CrossFadeKeepsTheNormalLookAsBase) {
   b->Update(0.125f);
   EXPECT_FLOAT_EQ(hover->GetOpacity(), 1.0f);
 
-  SceneHostStandIn().hovered = nullptr;
+  PlainSceneHost().hovered = nullptr;
   b->OnEvent(OnMouseLeave, false);
   EXPECT_EQ(Shown(*b), std::vector<int>{0});
   b->Update(0.125f);
@@ -213,15 +213,15 @@ TEST_F(Buttons, BoundingBoxHitArea) {
     EXPECT_EQ(b->GetGraphics(0)->IsEnabled(), c.graphicsEnabled) << c.name;
 
     // (5, 5) of the picture is transparent; scaled by 2 from (100, 50) it lies at (110, 60).
-    SceneHostStandIn().hovered = nullptr;
+    PlainSceneHost().hovered = nullptr;
     SetPointer(110, 60);
     b->Update(0.01f);
-    EXPECT_EQ(SceneHostStandIn().hovered == b.get(), c.hitOnClearPixel) << c.name;
+    EXPECT_EQ(PlainSceneHost().hovered == b.get(), c.hitOnClearPixel) << c.name;
     // (30, 10) is opaque, at (160, 70): hit by the rectangle or by the pixel.
-    SceneHostStandIn().hovered = nullptr;
+    PlainSceneHost().hovered = nullptr;
     SetPointer(160, 70);
     b->Update(0.01f);
-    EXPECT_EQ(SceneHostStandIn().hovered, b.get()) << c.name;
+    EXPECT_EQ(PlainSceneHost().hovered, b.get()) << c.name;
   }
   std::unique_ptr<cObject> bare = Make(R"(<object type="button"/>)");
   EXPECT_EQ(bare->GetArea(), TRect(0, 0, 0, 0)) << "no graphics: no area";
@@ -243,7 +243,7 @@ TEST_F(Buttons, CopyTakesTheFadeClipAndSecondSetButNotTheBoundingBoxSwitch) {
 
   GUI::cButton other;
   cObject plain;
-  plain.SetKind(GUI::cButton::kKind);  // a stand-in of the same kind code
+  plain.SetKind(GUI::cButton::kKind);  // a plain object of the same kind code
   other.CopyFrom(plain);
   EXPECT_FLOAT_EQ(other.GetStateSwitchTime(), 0.0f);
 }

@@ -161,7 +161,7 @@ TEST_F(Cooldowns, LooksFollowThePointerOnlyWhileEnabled) {
     for (size_t i = 1; i < 4; ++i)
       EXPECT_EQ(cd->GetGraphics(i)->IsVisible(), int(i) == s.state) << s.event << " look " << i;
   }
-  SceneHostStandIn().pressed = cd;
+  PlainSceneHost().pressed = cd;
   cd->OnEvent(OnMouseEnter, false);
   EXPECT_EQ(cd->GetState(), GUI::cCooldown::kPressed) << "back over it while pressed";
 }

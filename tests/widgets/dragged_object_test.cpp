@@ -309,7 +309,7 @@ TEST_F(DraggedObjects, CursorModeHandsTheObjectToTheController) {
          R"(<object name="statue"><area x="300" y="0" w="50" h="50"/>
               <event type="OnUseItem"><action type="Flag:amulet"/></event></object>)");
     cDraggedObject* amulet = D("amulet");
-    cSceneHostStandIn& host = SceneHostStandIn();
+    cPlainSceneHost& host = PlainSceneHost();
     ClearLog();
     Press(amulet, 105, 105);
     EXPECT_EQ(host.cursorObject, amulet);
@@ -350,7 +350,7 @@ TEST_F(DraggedObjects, SettingsOverrideAttributes) {
 TEST_F(DraggedObjects, NamesAreFoundInTheOwnTreeFirst) {
   std::unique_ptr<cObject> current = Make("<object name=\"hall\">" + kFrame + Box("plate", 0, 0, 5, 5) +
                                           "</object>");
-  SceneHostStandIn().locationRoot = current.get();
+  PlainSceneHost().locationRoot = current.get();
   Load(Tile("tile", 100, 100, R"(bounding="frame" complete_area="plate")"),
        Box("frame", 60, 60, 100, 100));
   cDraggedObject* d = D("tile");
@@ -358,7 +358,7 @@ TEST_F(DraggedObjects, NamesAreFoundInTheOwnTreeFirst) {
   EXPECT_EQ(d->GetCompleteAreaObject(), current->FindChild("plate", true))
       << "what the own tree lacks comes from the current location";
   root.reset();
-  SceneHostStandIn().locationRoot = nullptr;
+  PlainSceneHost().locationRoot = nullptr;
 }
 
 TEST_F(DraggedObjects, AnObjectThatDiesIsForgotten) {

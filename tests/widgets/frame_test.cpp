@@ -19,12 +19,12 @@ namespace {
 const std::string kStyle = "../tests/fixtures/widgets/frame_style.xml";
 const std::string kPartialStyle = "../tests/fixtures/widgets/frame_style_partial.xml";
 
-// The stand-in host, counting the object files it loads.
-class cCountingHost : public cSceneHostStandIn {
+// The plain host, counting the object files it loads.
+class cCountingHost : public cPlainSceneHost {
  public:
   cObject* LoadObjectFile(const std::string& path) override {
     ++loads;
-    return cSceneHostStandIn::LoadObjectFile(path);
+    return cPlainSceneHost::LoadObjectFile(path);
   }
   int loads = 0;
 };

@@ -15,6 +15,7 @@
 #include "widgets/distortion.h"
 #include "widgets/mesh_image.h"
 #include "widgets_test_support.h"
+#include "../states/plain_game_state.h"
 
 using RO50::TDrawRecord;
 using RO50::TVec2;
@@ -46,7 +47,7 @@ class MeshKinds : public cWidgetTest {
  protected:
   void SetUp() override {
     cWidgetTest::SetUp();
-    SceneHostStandIn().inputAllowed = true;
+    PlainSceneHost().inputAllowed = true;
     gApplication->currentState = nullptr;
     gApplication->random.Seed(1);
     Move({-1000, -1000}, {-1000, -1000});
@@ -282,7 +283,7 @@ TEST_F(MeshKinds, ClothIsPushedOnlyByAMovingPointerWhileInputIsAllowed) {
     std::unique_ptr<cObject> o = Make(Mesh("cloth", c.attributes));
     cCloth* cloth = AsCloth(o);
     const TVec2 before = cloth->GetParticles()[5].position;
-    SceneHostStandIn().inputAllowed = c.inputAllowed;
+    PlainSceneHost().inputAllowed = c.inputAllowed;
     Move(c.from, c.to);
     o->Update(0.02f);
     EXPECT_EQ(Dragged(), c.dragged) << c.why;

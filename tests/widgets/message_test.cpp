@@ -120,15 +120,15 @@ TEST_F(Message, PressAfterTwoSecondsEndsTheMessage) {
     auto banner = MakeBanner("appear_time='0.3' disappear_time='0.5'");
     cMessage& m = M(banner);
     m.Show("hello", 3);
-    SceneHostStandIn().clickPenaltyActive = c.penalty;
-    SceneHostStandIn().inputAllowed = c.inputAllowed;
+    PlainSceneHost().clickPenaltyActive = c.penalty;
+    PlainSceneHost().inputAllowed = c.inputAllowed;
     SetButtons(cInputManager::kPressed, c.button);
     banner->Update(c.pressAt);
     SetButtons(cInputManager::kUp);
     EXPECT_NEAR(m.GetTimer(), c.timer, 1e-5) << c.what;
   }
-  SceneHostStandIn().clickPenaltyActive = false;
-  SceneHostStandIn().inputAllowed = true;
+  PlainSceneHost().clickPenaltyActive = false;
+  PlainSceneHost().inputAllowed = true;
 }
 
 TEST_F(Message, BannerSlidesDownOverTheWholeWidth) {
@@ -224,7 +224,7 @@ TEST_F(Message, GuideWrapperToldOnlyWhileOpen) {
                     "<area x='0' y='0' w='100' h='" + std::to_string(height) + "'/>"
                     "<event type='OnMessage'><action type='Told'/></event></object></object>"
                     "<object name='message' type='message' disappear_time='0.5'/></object>");
-    SceneHostStandIn().guiRoot = gui.get();
+    PlainSceneHost().guiRoot = gui.get();
     auto& m = dynamic_cast<cMessage&>(*gui->FindChild("message", false));
     script.log.clear();
     m.Show("hello", 3);
@@ -238,7 +238,7 @@ TEST_F(Message, GuideWrapperToldOnlyWhileOpen) {
     EXPECT_FALSE(cMessage::IsWrapperTold());
     m.Update(0.1f);
     EXPECT_EQ(script.log.size(), 2 * told) << "once";
-    SceneHostStandIn().guiRoot = nullptr;
+    PlainSceneHost().guiRoot = nullptr;
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(Skip, ReleaseAnywhereClicksOnlyAShownEnabledSkipWithInput) {
                                                  (c.visible ? "true" : "false") +
                                                  "\" enabled=\"" +
                                                  (c.enabled ? "true" : "false") + "\""));
-    SceneHostStandIn().inputAllowed = c.inputAllowed;
+    PlainSceneHost().inputAllowed = c.inputAllowed;
     SetPointer(900, 700);  // far from the skip button, which has no area at all
     gApplication->inputManager->buttonStates[cInputManager::kLeft] = c.button;
     script.log.clear();
@@ -78,7 +78,7 @@ TEST_F(Skip, UnderThePointerItStillClicksItself) {
   SetPointer(10, 10);
   gApplication->inputManager->buttonStates[cInputManager::kLeft] = cInputManager::kReleased;
   skip->Update(0.01f);
-  EXPECT_EQ(SceneHostStandIn().hovered, skip.get());
+  EXPECT_EQ(PlainSceneHost().hovered, skip.get());
   EXPECT_EQ(script.log, std::vector<std::string>{"skip:Skip"});
 }
 

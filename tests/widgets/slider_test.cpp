@@ -173,10 +173,10 @@ TEST_F(Sliders, DragSendsMovesWithTheDirectionFlag) {
     ASSERT_GE(percents.log.size(), 2u) << c.vertical;
     EXPECT_EQ(percents.log[0], c.seen) << "vertical " << c.vertical;
     EXPECT_EQ(percents.log[1], "s:Moves");
-    EXPECT_TRUE(SceneHostStandIn().flags["$s_increase"]) << c.vertical;
+    EXPECT_TRUE(PlainSceneHost().flags["$s_increase"]) << c.vertical;
     Point(60, c.vertical);
     s->Update(0.016f);
-    EXPECT_FALSE(SceneHostStandIn().flags["$s_increase"]) << c.vertical;
+    EXPECT_FALSE(PlainSceneHost().flags["$s_increase"]) << c.vertical;
     EXPECT_EQ(s->percent, 25) << c.vertical;
     // Holding still sends nothing.
     percents.log.clear();

@@ -332,7 +332,7 @@ TEST_F(Spinners, LinksResolveInTheSpinnersOwnTree) {
   // (preload) and ahead of the dial it links.
   std::unique_ptr<cObject> current = Make(R"(<object name="hall">)" + Spinner("small", "") +
                                           "</object>");
-  SceneHostStandIn().locationRoot = current.get();
+  PlainSceneHost().locationRoot = current.get();
   std::unique_ptr<cObject> study = Make(
       R"(<object name="study">)" +
       Spinner("dial", R"(preload="true")", R"(<linked_spinners>
@@ -354,7 +354,7 @@ TEST_F(Spinners, LinksResolveInTheSpinnersOwnTree) {
   PointAt(0);
   knob->OnEvent(OnMouseDown, false);
   EXPECT_EQ(knob->GetLinks()[0].object, current->FindChild("small", true));
-  SceneHostStandIn().locationRoot = nullptr;
+  PlainSceneHost().locationRoot = nullptr;
 }
 
 TEST_F(Spinners, RouteLinksGetThePressFirst) {

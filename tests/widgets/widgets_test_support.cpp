@@ -14,7 +14,7 @@ const std::string kWidgetFixtures = std::string(KS_FIXTURES) + "/widgets/";
 void cWidgetTest::SetUp() {
   cSceneTest::SetUp();
   RegisterWidgets();
-  SceneHostStandIn().locationFolder = kWidgetFixtures;
+  PlainSceneHost().locationFolder = kWidgetFixtures;
   RO50::TRenderer::GetInstance()->SetWorldMatrix(RO50::TMat4::Identity());
   RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
   ASSERT_TRUE(RO50::TPlatform::GetInstance()->GetStringTable()->Load(kWidgetFixtures +

@@ -1,5 +1,5 @@
 #pragma once
-// Set-up of the widget suite: the scene suite's stand-in host and recording script, the
+// Set-up of the widget suite: the scene suite's plain host and recording script, the
 // widgets registered in the factory, the widget fixtures as the location folder, the test font
 // table and string table.
 #include <memory>

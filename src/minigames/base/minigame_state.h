@@ -24,7 +24,7 @@ class cMinigameState : public cGameState {
  public:
   // A plain instance: id 35 (none), name "minigame".
   cMinigameState();
-  // A registered mini-game whose own class is not built yet: its id and its name.
+  // A mini-game with the base behaviour only: its id and its name.
   explicit cMinigameState(enGameStateId id);
 
   enGameStateId GetStateId() const override { return m_id; }

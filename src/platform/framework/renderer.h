@@ -94,7 +94,7 @@ class TRenderer {
   void End2d();
 
   // Sets the pixels of rect (target pixels, no world matrix, inside the clip) to colour, with
-  // no blending. With a texture, the texture's own pixels are set instead (the Parts clear
+  // no blending. With a texture, the texture's own pixels are set instead (the game clears
   // textures this way before drawing into them).
   void FillRect(const TRect& rect, const TColor& color,
                 const std::shared_ptr<TTexture>& texture = nullptr);

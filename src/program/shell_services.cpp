@@ -5,17 +5,21 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "game/neighbour_services.h"
 #include "media/image_reloader.h"
 #include "media/music_player.h"
+#include "media/particle_effect.h"
 #include "media/particles_manager.h"
 #include "media/render_targets.h"
 #include "media/sound_asset.h"
 #include "media/sound_manager.h"
 #include "media/texture_atlas.h"
 #include "platform/framework/platform.h"
+#include "program/register_modules.h"
 #include "scene/brightness.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
+#include "states/global_commands.h"
 #include "states/loading_screen.h"
 #include "xml/xml_helpers.h"
 
@@ -61,6 +65,13 @@ class cShellServices final : public iShellServices {
   void CreateTextureAtlas() override { App().textureAtlas = new cTextureAtlas(); }
   void CreateGameController(const std::string& gameConfig,
                             const std::string& advancedConfig) override {
+    // The controller's scripts reach the game states through the neighbour services: a program
+    // that did not install them is broken, and says so now rather than play without awards,
+    // money or cut-scenes.
+    if (!HasNeighbourServices()) {
+      App().ShowError("The game states did not install their services: the game cannot start.");
+      return;
+    }
     App().gameController = new cGameController(gameConfig, advancedConfig);
   }
   std::shared_ptr<cObject> LoadPauseOverlay(stXmlDocument& doc, TiXmlNode* node) override {
@@ -73,6 +84,10 @@ class cShellServices final : public iShellServices {
     App().soundManager->LoadDefinitions(path);
     return true;
   }
+
+  void RegisterModules() override { RegisterProgramModules(); }
+  void UnregisterModules() override { UnregisterProgramModules(); }
+  void SeedParticles(uint32_t seed) override { GetParticlesRandom().Seed(seed); }
 
   bool HasSoundManager() override { return App().soundManager != nullptr; }
   void SetGroupVolume(const std::string& group, float volume) override {
@@ -130,6 +145,9 @@ class cShellServices final : public iShellServices {
   void UpdateObject(cObject& object, float dt) override { object.Update(dt); }
   void DrawObject(cObject& object) override { object.Draw(); }
   void UnloadObjectResources(cObject& object) override { object.UnloadResources(); }
+
+  void ApplyDesignFrame() override { gRenderTargets.SetDesignFrame(DesignFrameOf(App().config)); }
+  void RefreshOptionsDialog() override { OpenOptionsDialog(enEventType(11), nullptr); }
 
   void RenderTargets() override { gRenderTargets.Render(); }
   void ReleaseRenderTargets() override { gRenderTargets.ReleaseAll(); }
