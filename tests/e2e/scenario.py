@@ -5,7 +5,7 @@ import subprocess
 import time
 
 from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST
-from harness import Game, GameError
+from harness import Game, GameError, differing_pixels, hold, scaled
 
 
 class Scenario:
@@ -51,7 +51,7 @@ class Scenario:
             return
         for attempt in range(tries):
             self.click(x, y)
-            deadline = time.time() + each
+            deadline = time.time() + scaled(each)
             gone_since = None
             while True:
                 self.game.check_running()
@@ -65,18 +65,39 @@ class Scenario:
                     gone_since = gone_since or now
                     if now - gone_since >= 0.8:
                         return
-                if now > deadline + 20:
+                if now > deadline + scaled(20):
                     raise GameError(f"the main menu neither stayed nor went after a click at "
                                     f"({x}, {y})")
                 time.sleep(0.05)
         shot = self.game.screenshot("menu-stays-failed")
         raise GameError(f"the main menu took none of {tries} clicks at ({x}, {y}); see {shot}")
 
+    def click_seen(self, x, y, region, timeout=10):
+        """Clicks and waits until the region no longer looks as it did just before: for clicks
+        in a row on one screen, so that each is taken before the next comes (a slow frame
+        would otherwise see several presses at once and take only the last)."""
+        before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
+        self.click(x, y)
+        if self.args.refresh:
+            return
+        timeout = scaled(timeout)
+        deadline = time.time() + timeout
+        while True:
+            self.game.check_running()
+            after = self.game.grab(os.path.join(self.game.scratch, "after.png"), region)
+            if differing_pixels(before, after, region.fuzz) > region.limit:
+                return
+            if time.time() > deadline:
+                shot = self.game.screenshot(f"click-{x}-{y}-unseen-failed")
+                raise GameError(f"a click at ({x}, {y}) changed nothing in {region.geometry} "
+                                f"within {timeout:.0f} s; see {shot}")
+            time.sleep(0.05)
+
     def click(self, x, y, then_rest=True):
         self.game.click(x, y)
         if then_rest:
             # Not before the release has surely been seen over the target.
-            time.sleep(0.25)
+            hold(0.25)
             self.game.move(*REST)
 
     def probe(self, *command):
@@ -141,6 +162,7 @@ class Scenario:
         no player the game can read; returns which one shows."""
         self.game.launch()
         self.game.move(*REST)
+        timeout = scaled(timeout)
         deadline = time.time() + timeout
         while True:
             self.game.check_running()
@@ -151,7 +173,7 @@ class Scenario:
                     return name
             if time.time() > deadline:
                 shot = self.game.screenshot("menu-failed")
-                raise GameError(f"neither the main menu nor the name dialog after {timeout} s; "
+                raise GameError(f"neither the main menu nor the name dialog after {timeout:.0f} s; "
                                 f"see {shot}")
             time.sleep(0.05)
 

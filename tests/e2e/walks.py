@@ -1,6 +1,6 @@
 """The shared walks: from the main menu to the study or the gallery, and a player seeded with the
 gallery's chapters open, for scenarios that start further into the game."""
-import time
+from harness import hold
 
 
 def walk_to_study(s):
@@ -13,7 +13,7 @@ def walk_to_study(s):
 def hall_to_study(s):
     """From the hall as a new game shows it to the study: the key opens the door."""
     s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
-    time.sleep(0.3)
+    hold(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
     s.click(690, 365)                 # used on the door: the door opens, the key is gone

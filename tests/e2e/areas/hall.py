@@ -27,9 +27,13 @@ import os
 import time
 
 from checks import KEYHOLE_VIEW, REST
-from harness import GameError, differing_pixels
+from harness import GameError, Region, differing_pixels, scaled
 from scenario import expect
 from walks import hall_to_study
+
+
+# The lockbox's close-up, its lamps and buttons: a press changes a few of its pixels.
+LOCKBOX_LAMPS = Region(212, 184, 600, 400, allowed=0.0005)
 
 
 def run_lockbox(s):
@@ -57,8 +61,9 @@ def run_lockbox(s):
     s.start_to_menu()
     s.press_play()                    # Play: resumes inside the open lockbox
     s.step("lockbox-open")
-    s.click(512, 402)                 # I
-    s.click(652, 402)                 # II
+    # Each button's lamps change before the next is pressed.
+    s.click_seen(512, 402, LOCKBOX_LAMPS)  # I
+    s.click_seen(652, 402, LOCKBOX_LAMPS)  # II
     s.click(372, 402)                 # III: all lamps lit, the box springs open
     s.step("lockbox-note")            # the note inside, read over the close-up (a cut-scene)
     s.step("lockbox-solved")          # then back to the puzzle
@@ -198,7 +203,7 @@ def run_windows(s):
     if not s.args.refresh:
         # The room pans behind the keyhole: its view changes while the plate stays.
         first = s.game.grab(os.path.join(s.args.out, "keyhole_view_1.png"), KEYHOLE_VIEW)
-        deadline = time.time() + 6
+        deadline = time.time() + scaled(6)
         while True:
             later = s.game.grab(os.path.join(s.args.out, "keyhole_view_2.png"), KEYHOLE_VIEW)
             if differing_pixels(first, later, KEYHOLE_VIEW.fuzz) > KEYHOLE_VIEW.limit:

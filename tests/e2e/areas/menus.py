@@ -14,8 +14,13 @@ profiles a fresh folder: "ann" is typed into the name dialog, then the profiles 
          button greyed; save_probe players reads both back, ann current.
 """
 from checks import REST
-from harness import GameError
+from harness import GameError, Region
 from scenario import expect
+
+
+# The custom dialog's tick boxes of the tutorial and of glints.
+TUTORIAL_BOX = Region(232, 176, 36, 36, allowed=0.005)
+GLINTS_BOX = Region(232, 440, 36, 36, allowed=0.005)
 
 
 def run_difficulty(s):
@@ -35,8 +40,9 @@ def run_difficulty(s):
     # pointer up to the frame that sees the release.
     s.step("custom-hint-dragged")
     s.game.move(*REST)
-    s.click(250, 458)                 # Glints: unticked
-    s.click(250, 194)                 # Tutorial: unticked, so the hall shows no tutorial message
+    s.click_seen(250, 458, GLINTS_BOX)  # Glints: unticked
+    # Tutorial: unticked, so the hall shows no tutorial message
+    s.click_seen(250, 194, TUTORIAL_BOX)
     s.step("custom-changed")
     s.click(508, 626)                 # OK: applied, the dialog goes
     s.step("main-menu")

@@ -14,6 +14,7 @@ restart  starts again with the folder that `play` left: Play resumes in the gard
 import time
 
 from checks import REST
+from harness import hold
 from scenario import expect
 
 
@@ -44,7 +45,7 @@ def run_play(s):
     s.press_play()                    # Play: fade to the hall
     s.step("hall")
     s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
-    time.sleep(0.3)
+    hold(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
     s.click(690, 365)                 # used on the door: the door opens, the key is gone

@@ -16,7 +16,7 @@ import os
 import subprocess
 import time
 
-from harness import Game, GameError, game_log, run_until_exit
+from harness import Game, GameError, game_log, run_until_exit, scaled
 
 
 def run_damaged(s):
@@ -133,7 +133,7 @@ def run_player_files(s):
         s.press_play()                    # Play: into the hall, then quit there
         s.step("hall")
         # The save on entering fails: wait for the game to tell it, and keep the picture.
-        deadline = time.time() + 10
+        deadline = time.time() + scaled(10)
         while "Told in the game's message" not in game_log(s.game) and time.time() < deadline:
             time.sleep(0.1)
         s.game.screenshot("save-failed-message")

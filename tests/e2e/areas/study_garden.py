@@ -25,10 +25,13 @@ import math
 import os
 import time
 
-from checks import CURTAIN, REST
-from harness import GameError, differing_pixels
+from checks import CURTAIN, GARDEN_PAGE, POPUPS, REST
+from harness import GameError, Region, differing_pixels, hold, scaled
 from scenario import expect
 from walks import hall_to_study, walk_to_study
+
+
+STUDY_PAGE = Region(194, 560, 60, 60)  # study: the diary page on the floor
 
 
 def run_overlays(s):
@@ -37,13 +40,15 @@ def run_overlays(s):
     s.probe("add-player", "tester")
     s.start_to_menu()
     walk_to_study(s)
-    s.click(250, 300)                 # the note: the award "Careful Reader"
-    s.click(224, 590)                 # a diary page (two finds: its own and half the torn one)
+    # Each find is seen taken before the next click.
+    s.click_seen(250, 300, POPUPS)    # the note: the award "Careful Reader"
+    # a diary page (two finds: its own and half the torn one)
+    s.click_seen(224, 590, STUDY_PAGE)
     s.click(444, 632)                 # a purse: 10 coins fly to the money pop-up
     s.step("study-found")
     s.click(915, 380)                 # the arch: the garden slides in
     s.step("garden")
-    s.click(154, 630)                 # the garden's page: the diary is complete
+    s.click_seen(154, 630, GARDEN_PAGE)  # the garden's page: the diary is complete
     s.click(394, 632)                 # the garden's purse: 20 coins in all
     s.step("garden-found")
     s.step("garden-quiet", timeout=30)  # every pop-up has had its turn
@@ -95,7 +100,7 @@ def run_mesh(s):
         s.game.move(x, 270)
         time.sleep(0.03)
     s.game.move(*REST)
-    deadline = time.time() + 5
+    deadline = time.time() + scaled(5)
     while True:
         moved = s.game.grab(os.path.join(s.args.out, "curtain_moved.png"), CURTAIN)
         if differing_pixels(still, moved, CURTAIN.fuzz) > CURTAIN.limit:
@@ -145,13 +150,13 @@ def run_lock(s):
     # The brass dial (centre 330, 380) from straight up clockwise to its notch at 200.
     s.game.drag_path(dial_arc(330, 380, 70, 0, 200))
     # Not before the release has surely been seen: a drag follows the pointer up to then.
-    time.sleep(0.25)
+    hold(0.25)
     s.game.move(*REST)
     s.step("lock-drawer")
     # The lever dragged up by hand: it eases after the pointer (only looked at, since how
     # far it gets depends on the frames the drag spans).
     s.game.drag(730, 480, 730, 330, steps=30, step_time=0.03)
-    time.sleep(0.25)
+    hold(0.25)
     s.game.move(*REST)
     s.game.screenshot("lever-dragged")
     s.click(585, 532)                 # Top: the lever at the top of its slot
@@ -200,17 +205,17 @@ def run_puzzles(s):
     # After each release the pointer stays until a frame has seen it: a pressed piece follows
     # the pointer up to the frame that sees the release.
     s.game.drag(312, 324, 512, 324)   # the red tile slides right until it meets the blue one
-    time.sleep(0.3)
+    hold(0.3)
     s.game.drag(492, 324, 492, 424)   # the blue tile slides down and pulls the green one
-    time.sleep(0.3)
+    hold(0.3)
     s.game.drag(322, 484, 722, 404)   # the key piece onto the lock plate
-    time.sleep(0.3)
+    hold(0.3)
     s.game.move(*REST)
     s.step("board-solved")
     s.click(774, 218)                 # the close-up's close button
     s.step("garden")
     s.game.drag(170, 660, 775, 300)   # the amulet rides the cursor onto the statue
-    time.sleep(0.3)
+    hold(0.3)
     s.game.move(*REST)
     s.step("amulet-placed")
     s.quit()
@@ -239,7 +244,7 @@ def run_guide(s):
     s.press_play()                    # Play: fade to the hall
     s.step("hall")
     s.click(210, 610, then_rest=False)  # the key sticks to the pointer...
-    time.sleep(0.3)
+    hold(0.3)
     s.game.move(400, 680)
     s.step("key-on-cursor")
     s.click(690, 365)                 # used on the door: the journal's first page unlocks
