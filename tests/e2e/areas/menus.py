@@ -19,8 +19,8 @@ from scenario import expect
 
 
 # The custom dialog's tick boxes of the tutorial and of glints.
-TUTORIAL_BOX = Region(232, 176, 36, 36, allowed=0.005)
-GLINTS_BOX = Region(232, 440, 36, 36, allowed=0.005)
+TUTORIAL_BOX = Region(194, 177, 32, 32, allowed=0.005)
+GLINTS_BOX = Region(194, 441, 32, 32, allowed=0.005)
 
 
 def run_difficulty(s):
