@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # What the scenario modules find in pd: the checks, the walks, the harness's names.
 from checks import *  # noqa: E402,F401,F403
 from checks import CHECKS, REFRESH_SETTLE, ref  # noqa: E402,F401
-from harness import Game, GameError, Region, differing_pixels, game_log  # noqa: E402,F401
+from harness import Game, GameError, Region, differing_pixels, game_log, pace  # noqa: E402,F401
 from scenario import Scenario, expect  # noqa: E402,F401
 from walks import *  # noqa: E402,F401,F403
 
@@ -84,6 +84,8 @@ def main():
         print(f"restart: no player folder {args.home}; the play scenario makes it")
         return 1
     s = Scenario(args)
+    # Measured before the game starts, and told so that a slow run can be read as such.
+    print(f"{args.scenario}: pace {pace():.2f} (time limits stretched by this factor)")
     started = time.time()
     try:
         SCENARIOS[args.scenario](s)
