@@ -101,6 +101,12 @@ from harness import Game, GameError, Region, differing_pixels  # noqa: E402
 from harness import game_log, run_until_exit  # noqa: E402
 
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
+# Test settings laid over the shipped ones (see docs/testing.md): a scenario picks its file.
+TEST_SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "settings")
+
+
+def test_settings(name):
+    return os.path.join(TEST_SETTINGS, name + ".xml")
 
 # Regions of the 1024x768 screen (the design frame: the window is 4:3, so no wide margin).
 # Each reference picture is a grab of its region in the state that names it.
@@ -653,8 +659,9 @@ def skip_lockbox(s):
 
 
 def run_minigame(s):
-    """The hall's lockbox as a mini-game: its skip charges over five seconds and, clicked,
-    completes it as skipped."""
+    """The hall's lockbox as a mini-game: its skip charges (over five seconds under the test
+    settings) and, clicked, completes it as skipped."""
+    s.game.settings_override = test_settings("lockbox_skip")
     s.probe("add-player", "tester")
     s.start_to_menu()
     s.press_play()                    # Play: the hall
