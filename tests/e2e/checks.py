@@ -5,6 +5,13 @@ import os
 from harness import Region
 
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
+# Test settings laid over the shipped ones (see docs/testing.md): a scenario picks its file.
+TEST_SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "settings")
+
+
+def test_settings(name):
+    return os.path.join(TEST_SETTINGS, name + ".xml")
+
 
 # Regions of the 1024x768 screen (the design frame: the window is 4:3, so no wide margin).
 # Each reference picture is a grab of its region in the state that names it.

@@ -113,6 +113,8 @@ class Game:
         self.scratch = os.path.join(artefacts, "scratch")
         os.makedirs(self.scratch, exist_ok=True)
         self.documents = os.path.join(artefacts, "documents")
+        # a test settings file laid over the game's settings (KS_SETTINGS_OVERRIDE), or None
+        self.settings_override = None
 
     # ---- X server ----
     def start_x(self):
@@ -139,6 +141,9 @@ class Game:
         e["XDG_DOCUMENTS_DIR"] = self.documents
         e["KS_NO_DESKTOP_WALLPAPER"] = "1"
         e.pop("SDL_VIDEODRIVER", None)
+        e.pop("KS_SETTINGS_OVERRIDE", None)
+        if self.settings_override:
+            e["KS_SETTINGS_OVERRIDE"] = self.settings_override
         return e
 
     def xdo(self, *args, check=True):

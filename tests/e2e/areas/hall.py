@@ -26,7 +26,7 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
 import os
 import time
 
-from checks import KEYHOLE_VIEW, REST
+from checks import KEYHOLE_VIEW, REST, test_settings
 from harness import GameError, Region, differing_pixels, scaled
 from scenario import expect
 from walks import hall_to_study
@@ -100,8 +100,9 @@ def skip_lockbox(s):
 
 
 def run_minigame(s):
-    """The hall's lockbox as a mini-game: its skip charges over five seconds and, clicked,
-    completes it as skipped."""
+    """The hall's lockbox as a mini-game: its skip charges (over five seconds under the test
+    settings) and, clicked, completes it as skipped."""
+    s.game.settings_override = test_settings("lockbox_skip")
     s.probe("add-player", "tester")
     s.start_to_menu()
     s.press_play()                    # Play: the hall
