@@ -2,6 +2,8 @@
 BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
+# More cmake options for build/, e.g. CI's -DKS_LINE_DEBUG_INFO=ON.
+CMAKE_OPTIONS ?=
 
 .PHONY: play test deps build build-release e2e bench clean fuzz
 
@@ -9,7 +11,7 @@ deps:
 	bash scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-release: deps

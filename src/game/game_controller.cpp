@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "game/neighbour_services.h"
+#include "game/settings_override.h"
 #include "panels/goals_list.h"
 #include "panels/tasks_board.h"
 #include "media/music_player.h"
@@ -115,6 +116,8 @@ cGameController::cGameController(const std::string& gameConfig,
   // Object files read from now on carry their scripts.
   InstallEventScript();
   if (!gameConfig.empty()) XmlLoadDocument(gameSettings, gameConfig);
+  // A test's quicker timings, laid over the shipped settings before anything reads them.
+  if (gameSettings.loaded) ApplySettingsOverrideFromEnvironment(gameSettings);
   if (!advancedConfig.empty()) XmlLoadDocument(advancedSettings, advancedConfig);
   if (gameSettings.loaded) sceneHost.gameSettings = gameSettings.document;
   hint = std::make_unique<cHint>(this);

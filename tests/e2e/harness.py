@@ -8,6 +8,12 @@ ordered shutdown (and its save) runs.
 Waits are on conditions: a region of the screen is grabbed again and again until it matches
 a reference picture within a tolerance, or a time limit passes. Every matched step and every
 failed wait leaves a screenshot in the artefact folder.
+
+Time limits and the holds of a click are given for a quiet machine and stretched by the pace:
+how much slower than that this run goes, measured when the first game starts (the share of a
+processor a busy process gets here now) and multiplied by KS_E2E_PACE when that is set (ctest
+or a caller that knows the machine is slow). A game starved of processor time draws fewer
+frames and its timers and fades, counted in frames' time, take longer by the same factor.
 """
 import os
 import shutil
@@ -17,6 +23,43 @@ import time
 
 IMPORT = "/usr/bin/import"
 COMPARE = "/usr/bin/compare"
+
+
+_pace = None
+
+
+def measure_pace(sample=0.3):
+    """Wall time over processor time of a busy loop: 1 when this process has a processor to
+    itself, 2 when it gets half of one (the game and the X server, alike runnable, get the
+    same share)."""
+    wall0, cpu0 = time.monotonic(), time.process_time()
+    n = 0
+    while time.monotonic() - wall0 < sample:
+        n += 1
+    wall, cpu = time.monotonic() - wall0, time.process_time() - cpu0
+    return wall / max(cpu, 1e-3)
+
+
+def pace():
+    """The factor of this run's time limits (at least 1), measured once."""
+    global _pace
+    if _pace is None:
+        given = float(os.environ.get("KS_E2E_PACE", "1") or "1")
+        # A few samples, the best kept: one unlucky slice of a busy machine says little.
+        measured = min(measure_pace(0.1) for _ in range(3))
+        _pace = max(1.0, given * measured)
+    return _pace
+
+
+def scaled(seconds):
+    """A time limit given for a quiet machine, at this run's pace."""
+    return seconds * pace()
+
+
+def hold(seconds):
+    """Rests as a hand would between a pointer's moves, its press and its release: long enough
+    for a frame at this run's pace to see each."""
+    time.sleep(scaled(seconds))
 
 
 class Region:
@@ -70,6 +113,8 @@ class Game:
         self.scratch = os.path.join(artefacts, "scratch")
         os.makedirs(self.scratch, exist_ok=True)
         self.documents = os.path.join(artefacts, "documents")
+        # a test settings file laid over the game's settings (KS_SETTINGS_OVERRIDE), or None
+        self.settings_override = None
 
     # ---- X server ----
     def start_x(self):
@@ -96,6 +141,9 @@ class Game:
         e["XDG_DOCUMENTS_DIR"] = self.documents
         e["KS_NO_DESKTOP_WALLPAPER"] = "1"
         e.pop("SDL_VIDEODRIVER", None)
+        e.pop("KS_SETTINGS_OVERRIDE", None)
+        if self.settings_override:
+            e["KS_SETTINGS_OVERRIDE"] = self.settings_override
         return e
 
     def xdo(self, *args, check=True):
@@ -128,6 +176,7 @@ class Game:
         self.proc = subprocess.Popen([self.exe], cwd=self.repo, env=env, stdout=log,
                                      stderr=subprocess.STDOUT)
         log.close()
+        timeout = scaled(timeout)
         deadline = time.time() + timeout
         while time.time() < deadline:
             self.check_running()
@@ -136,7 +185,7 @@ class Game:
                 self.window = out.splitlines()[0]
                 return
             time.sleep(0.1)
-        raise GameError(f"no game window appeared within {timeout} s")
+        raise GameError(f"no game window appeared within {timeout:.0f} s")
 
     def check_running(self):
         if self.proc.poll() is not None:
@@ -153,9 +202,9 @@ class Game:
         sees the target hovered at the press and again at the release (a click counts only
         on the object the press began on)."""
         self.move(x, y)
-        time.sleep(0.15)
+        hold(0.15)
         self.xdo("mousedown", "1")
-        time.sleep(0.1)
+        hold(0.1)
         self.xdo("mouseup", "1")
 
     def drag(self, x0, y0, x1, y1, steps=12, step_time=0.05):
@@ -163,13 +212,13 @@ class Game:
         the start, then small moves a frame or more apart (so every frame sees the pointer
         move a little, as a hand's drag does), then the release over the end."""
         self.move(x0, y0)
-        time.sleep(0.15)
+        hold(0.15)
         self.xdo("mousedown", "1")
-        time.sleep(0.1)
+        hold(0.1)
         for i in range(1, steps + 1):
             self.move(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps))
-            time.sleep(step_time)
-        time.sleep(0.1)
+            hold(step_time)
+        hold(0.1)
         self.xdo("mouseup", "1")
 
     def drag_path(self, points, step_time=0.04):
@@ -177,13 +226,13 @@ class Game:
         a small move a frame or more apart to each next one (an arc turns a dial), then the
         release over the last."""
         self.move(*points[0])
-        time.sleep(0.15)
+        hold(0.15)
         self.xdo("mousedown", "1")
-        time.sleep(0.1)
+        hold(0.1)
         for x, y in points[1:]:
             self.move(round(x), round(y))
-            time.sleep(step_time)
-        time.sleep(0.1)
+            hold(step_time)
+        hold(0.1)
         self.xdo("mouseup", "1")
 
     def type_text(self, text, delay_ms=120):
@@ -196,7 +245,7 @@ class Game:
         held a while like a hand's so that a slow frame sees it down."""
         self.xdo("windowfocus", self.window, check=False)
         self.xdo("keydown", name)
-        time.sleep(0.1)
+        hold(0.1)
         self.xdo("keyup", name)
 
     def grab(self, path, region=None):
@@ -218,7 +267,9 @@ class Game:
     def wait_for(self, step, checks, timeout=20):
         """Waits until every (region, reference picture) of checks matches; keeps a screenshot
         named after the step. On time-out the screenshot is kept with "-failed" and the error
-        names the region that did not match and by how much."""
+        names the region that did not match and by how much. The time limit is for a quiet
+        machine and stretched by the pace."""
+        timeout = scaled(timeout)
         deadline = time.time() + timeout
         while True:
             self.check_running()
@@ -234,7 +285,7 @@ class Game:
             if time.time() > deadline:
                 shot = self.screenshot(step + "-failed")
                 raise GameError(f"step '{step}': {os.path.basename(worst[0])} still differs in "
-                                f"{worst[1]} pixels (at most {worst[2]}) after {timeout} s; "
+                                f"{worst[1]} pixels (at most {worst[2]}) after {timeout:.0f} s; "
                                 f"see {shot}")
             time.sleep(0.05)
 
@@ -244,12 +295,13 @@ class Game:
         if int(pid) != self.proc.pid:
             raise GameError(f"the window belongs to pid {pid}, not to the game {self.proc.pid}")
         os.kill(self.proc.pid, signal.SIGTERM)
+        timeout = scaled(timeout)
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
-            raise GameError(f"the game did not end within {timeout} s of SIGTERM")
+            raise GameError(f"the game did not end within {timeout:.0f} s of SIGTERM")
 
     def close(self):
         if self.proc and self.proc.poll() is None:
@@ -274,12 +326,13 @@ def run_until_exit(game, cwd, timeout=30):
     game.proc = subprocess.Popen([game.exe], cwd=cwd, env=game.env(), stdout=log,
                                  stderr=subprocess.STDOUT)
     log.close()
+    timeout = scaled(timeout)
     deadline = time.time() + timeout
     while game.proc.poll() is None:
         if time.time() > deadline:
             game.proc.kill()
             game.proc.wait()
-            raise GameError(f"the game was still running {timeout} s after its start; "
+            raise GameError(f"the game was still running {timeout:.0f} s after its start; "
                             f"see {game.log_path}")
         time.sleep(0.05)
     return game.proc.returncode

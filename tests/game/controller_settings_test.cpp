@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "game/settings_override.h"
 #include "scene/graphics.h"
 
 namespace {
@@ -38,6 +39,80 @@ TEST_F(SettingsTest, SettingsTableKeepsDefaultsForAbsentKeys) {
   EXPECT_FALSE(controller->customMode.hopPenalty);
   EXPECT_FALSE(gCustomModeDefaults.hopPenalty);
   EXPECT_EQ(controller->clickPenalty->maxClicks, 2147483647);
+}
+
+// A test's override file is laid over the settings as they are read: attributes replaced
+// and added, nested elements reached by nesting, every other key left as shipped, and each
+// element the settings lack told once. Off without the variable.
+TEST_F(SettingsTest, OverrideFileIsLaidOverTheSettings) {
+  setenv(kSettingsOverrideVariable, GameFixture("settings_override.xml").c_str(), 1);
+  Make("game_settings.xml");
+  unsetenv(kSettingsOverrideVariable);
+  const std::string dbg = RO50::pfTakeDbgCapture();
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_pipes"), 2.0f) << "replaced";
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_stones"), 3.0f) << "added";
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_absent"), 90.0f) << "default_minigame kept";
+  ASSERT_TRUE(controller->Init());
+  EXPECT_FLOAT_EQ(controller->defaultFadeTime, 0.0f);
+  EXPECT_FLOAT_EQ(controller->hint->rechargeTime, 5.0f) << "game_controller/hint, nested";
+  EXPECT_FLOAT_EQ(controller->tutorialHighlightOpacity, 0.5f) << "not in the override: kept";
+  EXPECT_FLOAT_EQ(controller->clickPenalty->clickDelay, 0.75f);
+  EXPECT_NE(dbg.find("settings override in use"), std::string::npos) << dbg;
+  for (const char* unknown : {"root/no_such_minigame", "root/game_controller/no_such_child"}) {
+    const std::string line = std::string("no element ") + unknown + " in the game settings";
+    const size_t at = dbg.find(line);
+    EXPECT_NE(at, std::string::npos) << unknown << "\n" << dbg;
+    EXPECT_EQ(dbg.find(line, at + 1), std::string::npos) << unknown << ": told once";
+  }
+  EXPECT_EQ(XmlFindPath(controller->gameSettings, "root/no_such_minigame"), nullptr);
+
+  // Without the variable the settings are the file's.
+  Make("game_settings.xml");
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_pipes"), 45.0f);
+  EXPECT_EQ(RO50::pfTakeDbgCapture().find("settings override"), std::string::npos);
+}
+
+// An override that cannot be read leaves the settings whole and says so.
+TEST_F(SettingsTest, UnreadableOverrideLeavesTheSettings) {
+  setenv(kSettingsOverrideVariable, GameFixture("no_such_override.xml").c_str(), 1);
+  Make("game_settings.xml");
+  unsetenv(kSettingsOverrideVariable);
+  const std::string dbg = RO50::pfTakeDbgCapture();
+  EXPECT_FLOAT_EQ(controller->GetSkipTime("root/mg_pipes"), 45.0f);
+  EXPECT_NE(dbg.find("no_such_override.xml: settings override: cannot be read"),
+            std::string::npos) << dbg;
+  EXPECT_EQ(dbg.find("settings override in use"), std::string::npos) << dbg;
+}
+
+// Repeated elements are matched in order, the n-th to the n-th; one beyond the settings'
+// count is told by its place and left out.
+TEST_F(SettingsTest, OverrideMatchesRepeatedElementsInOrder) {
+  stXmlDocument settings;
+  ASSERT_TRUE(XmlParseDocument(settings, "<root><puzzle items_count='2'>"
+                                         "<couple item='tile_a'/><couple item='tile_b'/>"
+                                         "</puzzle></root>"));
+  ASSERT_TRUE(ApplySettingsOverride(settings, GameFixture("settings_override_couples.xml")));
+  const std::string dbg = RO50::pfTakeDbgCapture();
+  TiXmlNode* puzzle = XmlFindPath(settings, "root/puzzle");
+  ASSERT_NE(puzzle, nullptr);
+  std::string value;
+  EXPECT_TRUE(XmlGetString(puzzle, "items_count", value) && value == "2") << value;
+  EXPECT_TRUE(XmlGetString(puzzle, "use_random", value) && value == "false") << value;
+  const char* want[][2] = {{"tile_a", "tile_b"}, {"tile_b", "tile_a"}};
+  int n = 0;
+  XmlForEachChild(puzzle, "couple", [&](TiXmlNode* couple) {
+    std::string item, current;
+    XmlGetString(couple, "item", item);
+    XmlGetString(couple, "current", current);
+    EXPECT_EQ(item, want[n][0]) << "couple " << n;
+    EXPECT_EQ(current, want[n][1]) << "couple " << n;
+    ++n;
+    return true;
+  });
+  EXPECT_EQ(n, 2) << "no couple is added";
+  EXPECT_NE(dbg.find("no element root/puzzle/couple[2] in the game settings"), std::string::npos)
+      << dbg;
+  XmlReleaseDocument(settings);
 }
 
 TEST_F(SettingsTest, EmptyDiaryDropObjectGivesBookAndNoGuiIsTolerated) {

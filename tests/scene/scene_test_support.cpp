@@ -10,7 +10,6 @@
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
 
-const std::string kSceneFixtures = std::string(KS_FIXTURES) + "/scene/";
 
 cScriptAction* cTestEventScript::ParseAction(stXmlDocument*, TiXmlNode* element) {
   std::string type;

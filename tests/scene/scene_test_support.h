@@ -10,7 +10,9 @@
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
 
-extern const std::string kSceneFixtures;  // ends in '/'
+// ends in '/'. Inline, so that it is made before any file's own constant built from it (a
+// plain global of another file might come later, by the order of linking).
+inline const std::string kSceneFixtures = std::string(KS_FIXTURES) + "/scene/";
 
 // Actions are their `type` text; running one logs "object:type"; "Break" stops the list.
 class cTestEventScript : public iEventScript {

@@ -8,7 +8,6 @@
 #include "platform/framework/text_graphic.h"
 #include "scene/object.h"
 
-const std::string kStateFixtures = std::string(KS_FIXTURES) + "/states/";
 
 namespace {
 cSound* const kSoundMarker = reinterpret_cast<cSound*>(uintptr_t(0x5100));

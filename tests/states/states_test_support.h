@@ -7,7 +7,9 @@
 #include "scene_test_support.h"
 #include "states/state_services.h"
 
-extern const std::string kStateFixtures;  // ends in '/'
+// ends in '/'. Inline, so that it is made before any file's own constant built from it (a
+// plain global of another file might come later, by the order of linking).
+inline const std::string kStateFixtures = std::string(KS_FIXTURES) + "/states/";
 
 class cRecordingStateServices : public iStateServices {
  public:

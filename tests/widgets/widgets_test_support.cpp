@@ -9,7 +9,6 @@
 #include "scene/scene_services.h"
 #include "widgets/widgets.h"
 
-const std::string kWidgetFixtures = std::string(KS_FIXTURES) + "/widgets/";
 
 void cWidgetTest::SetUp() {
   cSceneTest::SetUp();

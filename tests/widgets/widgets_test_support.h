@@ -10,7 +10,9 @@
 #include "scene/object.h"
 #include "scene_test_support.h"
 
-extern const std::string kWidgetFixtures;  // ends in '/'
+// ends in '/'. Inline, so that it is made before any file's own constant built from it (a
+// plain global of another file might come later, by the order of linking).
+inline const std::string kWidgetFixtures = std::string(KS_FIXTURES) + "/widgets/";
 
 class cWidgetTest : public cSceneTest {
  protected:

@@ -1,15 +1,25 @@
 """chains_mills  the two puzzle rooms behind the gallery's fifth alcove. Chains: button II held a
-second runs chains 1 and 2 only; the skip, once charged, snaps every chain and the gate on
-opens. Mills: the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
+moment runs chains 1 and 2 only; Reset puts them back; then I, II and III are held in short
+steps, each red link read from the screen between them, until it stands between its golden
+brackets: both lamps light and the gate on opens. Mills: the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
 each turn awaited; the gate on opens. Both doors show their lamp; the save holds both
 completions, and started again the rooms stay solved.
 `route` plays both rooms from the gallery (no restart) and ends back in it."""
+import os
+import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import screen  # noqa: E402
 
 # window pixels of the wheels' centres, upper and lower row
 WHEELS = {"u": [(332, 250), (512, 250), (692, 250)], "l": [(332, 480), (512, 480), (692, 480)]}
 UPPER_SOLVE = [0, 2, 1, 2, 1, 0]
 LOWER_SOLVE = [0, 1, 2, 1, 0, 2]
+
+
+BUTTON = {"I": (288, 626), "II": (408, 626), "III": (528, 626)}
+RESET = (804, 626)
 
 
 def hold(s, x, y, seconds):
@@ -29,14 +39,80 @@ def open_chains(s):
 
 
 def hold_button_two(s):
-    hold(s, 408, 626, 1.0)            # button II: chains 1 and 2 run, 0 and 3 stay
+    hold(s, 408, 626, 0.5)            # button II: chains 1 and 2 run, 0 and 3 stay
     s.step("chains-held")
+    s.click(*RESET)                   # every chain back to its start
+    s.step("chains-open")
 
 
-def skip_chains(s):
-    s.step("chains-skip-charged", timeout=30)
-    s.click(964, 692)                 # the charged skip
-    s.step("chains-snapped")          # every red link between its brackets, the chains gold
+def is_red(r, g, b):
+    return r > 170 and g < 90 and b < 90
+
+
+# Where each chain's red link is read (a strip along the chain, clear of the other chains' red
+# links on their way), which way it runs, and where its brackets hold it (window pixels).
+LINKS = {"left": ((362, 75, 40, 490), 1, 300), "top": ((247, 197, 490, 26), 0, 470),
+         "right": ((630, 75, 20, 490), 1, 460), "bottom": ((247, 422, 490, 16), 0, 550)}
+
+
+def link_at(s, pd, chain):
+    """The window pixel where the chain's red link stands along its run now."""
+    area, axis, _ = LINKS[chain]
+    pos = screen.centroid(s.game, pd.Region(*area), is_red)[:2]
+    if pos[axis] is None:
+        raise pd.GameError(f"no red link on the {chain} chain; see {s.game.screenshot('no-link')}")
+    return pos[axis]
+
+
+def shows(s, pd, step):
+    return all(s.game.matches(region, reference) <= region.limit
+               for region, reference in pd.CHECKS[step])
+
+
+def hold_until_home(s, pd, button, chain, lamps=None):
+    """Holds the button in short steps, reading the chain's red link between them, until the
+    link stands between its brackets (or has just passed their middle), or, with `lamps`, until
+    the lamps show as that step names (the game's own word that the chains are home). Each
+    press is timed to run the link about half its way home, so the steps shrink as it nears
+    the brackets, which take it within about thirty pixels."""
+    target = LINKS[chain][2]
+    x, y = BUTTON[button]
+    s.game.move(x, y)
+    time.sleep(0.15)
+    before = link_at(s, pd, chain)
+    for _ in range(60):
+        # half the way left, at a quarter of a 480-pixel chain a second
+        s.game.xdo("mousedown", "1")
+        time.sleep(min(0.35, max(0.05, 0.5 * abs(target - before) / 120)))
+        s.game.xdo("mouseup", "1")
+        time.sleep(0.1)
+        if lamps and shows(s, pd, lamps):
+            s.game.move(60, 60)
+            return
+        now = link_at(s, pd, chain)
+        step = abs(now - before)
+        # (a link that wraps round the chain's end jumps: that is no passing of the brackets)
+        passed = (before - target) * (now - target) < 0 and step < 60
+        if not lamps and (abs(now - target) <= max(6, step / 2) or passed):
+            s.game.move(60, 60)
+            print(f"chains: {button} left the {chain} link at {now:.0f} (home {target})",
+                  flush=True)
+            return
+        if lamps and abs(now - target) > 40 and passed:
+            break
+        before = now
+    raise pd.GameError(f"the {chain} chain's red link never came home holding {button}; "
+                       f"see {s.game.screenshot('chains-' + chain + '-failed')}")
+
+
+def solve_chains(s, pd):
+    """I runs the left chain home (the top one along), II the top one (the right one along),
+    III the bottom one (the right one with it): both lamps light and the gate on opens."""
+    hold_until_home(s, pd, "I", "left")
+    hold_until_home(s, pd, "II", "top", lamps="chains-left-lamp")
+    s.step("chains-left-lamp")
+    hold_until_home(s, pd, "III", "bottom", lamps="chains-solved")
+    s.step("chains-solved")
     s.step("chains-way-on")
 
 
@@ -62,7 +138,7 @@ def run_chains_mills(s, pd):
     pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    chains_and_mills(s)
+    chains_and_mills(s, pd)
     s.quit()
     flags = s.saved()["flags"]
     for flag in ("minigame_crossed_chains_complete", "minigame_mills_complete"):
@@ -93,11 +169,14 @@ def register(pd):
     pd.CHECKS["chains-open"] = [(panel, pd.ref("chains_mills_panel"))]
     pd.CHECKS["chains-held"] = [(v0, pd.ref("chains_mills_v0_still")),
                                 (h1, pd.ref("chains_mills_h1_still"))]
-    # the skip charged: all five lamps lit above it, over this room's wall
-    pd.CHECKS["chains-skip-charged"] = [(pd.MG_SKIP, pd.ref("chains_mills_skip_charged"))]
-    pd.REFRESH_SETTLE["chains-skip-charged"] = 6.0
-    pd.CHECKS["chains-snapped"] = [(panel, pd.ref("chains_mills_snapped"))]
-    pd.REFRESH_SETTLE["chains-snapped"] = 1.0
+    # the lamps at the panel's top corners: the left one lit once the left and top chains
+    # are home, both once every chain is
+    lamp_l = pd.Region(148, 86, 40, 40)
+    lamp_r = pd.Region(836, 86, 40, 40)
+    pd.CHECKS["chains-left-lamp"] = [(lamp_l, pd.ref("chains_mills_lamp_lit_left")),
+                                     (lamp_r, pd.ref("chains_mills_lamp_dark_right"))]
+    pd.CHECKS["chains-solved"] = [(lamp_l, pd.ref("chains_mills_lamp_lit_left")),
+                                  (lamp_r, pd.ref("chains_mills_lamp_lit_right"))]
     pd.CHECKS["chains-way-on"] = [(gate, pd.ref("chains_mills_gate_open"))]
     pd.CHECKS["alcove5-chains"] = [(alcove, pd.ref("chains_mills_alcove_chains"))]
     pd.CHECKS["alcove5-both"] = [(alcove, pd.ref("chains_mills_alcove_both"))]
@@ -111,12 +190,12 @@ def register(pd):
     pd.SCENARIOS["chains_mills"] = lambda s: run_chains_mills(s, pd)
 
 
-def chains_and_mills(s):
-    """From the gallery: chains held and skipped, mills solved by hand, each through its gate
-    back to the gallery, alcove 5 showing both lamps."""
+def chains_and_mills(s, pd):
+    """From the gallery: chains and mills solved by hand, each through its gate back to the
+    gallery, alcove 5 showing both lamps."""
     open_chains(s)
     hold_button_two(s)
-    skip_chains(s)
+    solve_chains(s, pd)
     through_gate(s, "alcove5-chains")
     open_mills(s)
     solve_mills(s)
@@ -125,4 +204,4 @@ def chains_and_mills(s):
 
 def route(s, pd):
     """From the gallery: both rooms as the scenario plays them, back in the gallery."""
-    chains_and_mills(s)
+    chains_and_mills(s, pd)

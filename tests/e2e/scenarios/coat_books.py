@@ -1,6 +1,6 @@
 """coat_books  the three rooms of the gallery's alcove 12: the heraldry shield solved with fixed
 clicks (the loupe over an emblem shows its rune only inside the lens; the star laid from the
-inventory), the spring room skipped once its skip is charged, the bookshelf solved with fixed
+inventory), the spring room solved by hand (two weights swapped, then the lever), the bookshelf solved with fixed
 clicks after a refused swap of books two places apart; quit in the gallery: the save holds
 each game's completion.
 `route` plays the three rooms from the gallery and ends back in it."""
@@ -33,13 +33,23 @@ def heraldry_solve(s, star_slot):
     s.step("gallery-twelfth")
 
 
-def springs_skip(s):
-    """In the gallery: into the spring room; its skip charges in four seconds and lays the
-    weights home; back in the gallery."""
+SPRING = lambda i: (317 + 195 * i, 435)
+LEVER = (900, 480)
+
+
+def springs_solve(s):
+    """In the gallery: into the spring room; weight B taken off the left spring and laid on the
+    middle one (A comes up), A laid on the left one; the lever presses the springs down under
+    the right weights: solved, back in the gallery."""
     s.click(*DOORS["springs"])
     s.step("springs-start")
-    s.step("skip-charged")
-    s.click(964, 692)
+    s.click(*SPRING(0))               # B up
+    time.sleep(0.3)
+    s.click(*SPRING(1))               # B down on the middle spring, A up
+    time.sleep(0.3)
+    s.click(*SPRING(0))               # A down on the left spring
+    s.step("springs-laid")
+    s.click(*LEVER)
     s.step("gallery-twelfth")
 
 
@@ -65,7 +75,7 @@ def run(s, pd):
     s.start_to_menu()
     pd.walk_to_gallery(s)
     heraldry_solve(s, (54, 724))
-    springs_skip(s)
+    springs_solve(s)
     books_solve(s)
     s.quit()
     if s.args.refresh:
@@ -93,6 +103,7 @@ def register(pd):
     pd.CHECKS["heraldry-star-taken"] = [(pd.INVENTORY, pd.ref("coat_books_star_held"))]
     pd.CHECKS["heraldry-star-laid"] = [(shield, pd.ref("coat_books_star_laid"))]
     pd.CHECKS["springs-start"] = [(weights, pd.ref("coat_books_springs_start"))]
+    pd.CHECKS["springs-laid"] = [(weights, pd.ref("coat_books_springs_laid"))]
     pd.CHECKS["books-start"] = [(shelf, pd.ref("coat_books_shelf_start"))]
     pd.CHECKS["gallery-twelfth"] = [(alcove, pd.ref("coat_books_alcove"))]
     pd.SCENARIOS["coat_books"] = lambda s: run(s, pd)
@@ -100,7 +111,7 @@ def register(pd):
 
 def route(s, pd):
     """From the gallery: the heraldry solved (the star through the inventory's first slot),
-    the springs skipped, the books solved; back at the gallery's twelfth alcove."""
+    the springs and the books solved; back at the gallery's twelfth alcove."""
     heraldry_solve(s, (54, 724))
-    springs_skip(s)
+    springs_solve(s)
     books_solve(s)

@@ -1,7 +1,8 @@
 """pipes_chips_flap  the three puzzle rooms of the gallery's ninth alcove: two chips slid on the
 ring of sockets, a restart that finds them where they were, the ring solved, the stone flaps
-solved with fixed clicks, the pipe bench skipped once its skip is charged; the save holds each
-state's completion.
+solved with fixed clicks, the pipe bench (dealt as one fixed round under the test settings
+pipes_dealt.xml) solved by carrying each tile to its place; the save holds each state's
+completion.
 `route` plays the same from the gallery, its restart included, and ends back in it."""
 import time
 
@@ -56,17 +57,33 @@ def flap_solve(s):
     s.step("gallery-ninth")
 
 
-def pipes_skip(s):
-    """In the gallery: into the pipe bench; its skip charges in four seconds and lays the
-    tiles home; back in the gallery."""
+# The pipe bench's places (centres), and the clicks that solve the deal of pipes_dealt.xml
+# (tiles 4, 1, 2, 3 on places 1 to 4): tile 4 taken up, laid on place 4 (tile 3 comes up), on
+# place 3 (tile 2 up), on place 2 (tile 1 up), and tile 1 on the empty place 1.
+PIPE_PLACE = lambda i: (317 + 130 * (i - 1), 355)
+PIPES_SOLVE = [1, 4, 3, 2, 1]
+PIPES_ASIDE = (512, 490)
+
+
+def pipes_solve(s):
+    """In the gallery: into the pipe bench as dealt; each tile carried to its own place,
+    where it lights; the last one completes the bench: back in the gallery."""
     s.click(*DOORS["pipes"])
     s.step("pipes-open")
-    s.step("skip-charged")
-    s.click(964, 692)
+    s.step("pipes-dealt")
+    for n, place in enumerate(PIPES_SOLVE):
+        s.click(*PIPE_PLACE(place), then_rest=False)
+        # the carried tile follows the pointer over the bench: below the places, clear of them
+        time.sleep(0.25)
+        s.game.move(*PIPES_ASIDE)
+        if 0 < n < len(PIPES_SOLVE) - 1:
+            s.step(f"pipes-lit-{place}")
+    s.game.move(60, 60)
     s.step("gallery-ninth")
 
 
 def run(s, pd):
+    s.game.settings_override = pd.test_settings("pipes_dealt")
     s.probe("add-player", "tester")
     pd.open_chapters(s, 3)
     s.start_to_menu()
@@ -75,7 +92,7 @@ def run(s, pd):
     chips_quit_and_resume(s)
     chips_finish(s)
     flap_solve(s)
-    pipes_skip(s)
+    pipes_solve(s)
     s.quit()
     if s.args.refresh:
         return
@@ -99,6 +116,12 @@ def register(pd):
     pd.CHECKS["flap-start"] = [(grid, pd.ref("pipes_chips_flap_grid_start"))]
     pd.CHECKS["flap-pushed"] = [(grid, pd.ref("pipes_chips_flap_grid_pushed"))]
     pd.CHECKS["pipes-open"] = [(bench, pd.ref("pipes_chips_flap_bench"))]
+    # the tiles as pipes_dealt.xml lays them, and each place lit once its tile lies on it
+    pd.CHECKS["pipes-dealt"] = [(pd.Region(252, 290, 520, 130), pd.ref("pipes_chips_flap_dealt"))]
+    for place in (4, 3, 2):
+        x, y = PIPE_PLACE(place)
+        pd.CHECKS[f"pipes-lit-{place}"] = [(pd.Region(x - 55, y - 55, 110, 110),
+                                            pd.ref(f"pipes_chips_flap_lit_{place}"))]
     pd.SCENARIOS["pipes_chips_flap"] = lambda s: run(s, pd)
 
 
@@ -113,9 +136,10 @@ def chips_quit_and_resume(s):
 
 def route(s, pd):
     """From the gallery: two chips slid, the quit and resume, the ring finished, the flaps
-    solved and the pipe bench skipped; each ends back at the gallery's ninth alcove."""
+    and the pipe bench (dealt by the route's test settings) solved; each ends back at the
+    gallery's ninth alcove."""
     chips_first_two(s)
     chips_quit_and_resume(s)
     chips_finish(s)
     flap_solve(s)
-    pipes_skip(s)
+    pipes_solve(s)

@@ -1,0 +1,1 @@
+"""The scenarios of the first rooms and the menus, one module per area."""

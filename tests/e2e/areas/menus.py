@@ -1,0 +1,155 @@
+"""The main menu's dialogs and the in-game options: the custom difficulty, the options' volume
+and full screen, and the players' profiles.
+
+difficulty
+         a fresh player opens the main menu's Difficulty, chooses Custom, drags the hint
+         slider, unticks glints and presses OK; after Play and quitting in the hall the
+         saved controller section holds the new hint time and glints off.
+options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
+         dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
+         not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
+         started again the other button goes back to a window (0).
+profiles a fresh folder: "ann" is typed into the name dialog, then the profiles dialog makes
+         "bob", lists both, and selects ann again; the replay screen shows the lockbox's
+         button greyed; save_probe players reads both back, ann current.
+"""
+from checks import REST
+from harness import GameError, Region
+from scenario import expect
+
+
+# The custom dialog's tick boxes of the tutorial and of glints.
+TUTORIAL_BOX = Region(194, 177, 32, 32, allowed=0.005)
+GLINTS_BOX = Region(194, 441, 32, 32, allowed=0.005)
+
+
+def run_difficulty(s):
+    """The main menu's Difficulty button: the custom dialog shows the current settings; the
+    hint slider dragged and glints switched off take effect with OK and are saved with the
+    game once Play has reached the hall."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.click(895, 597)                 # Difficulty: normal, advanced or custom
+    s.step("difficulty-open")
+    s.click(508, 416)                 # Custom: every box ticked, hint and skip 60 s, glints 5 s
+    s.step("custom-open")
+    # The hint slider's knob from 60 % (its centre at 670) down to about 10 %, in small steps
+    # as a hand drags; the release stores the last position.
+    s.game.drag(670, 190, 570, 190)
+    # The pointer stays on the slider until the release has been seen: a drag follows the
+    # pointer up to the frame that sees the release.
+    s.step("custom-hint-dragged")
+    s.game.move(*REST)
+    s.click_seen(250, 458, GLINTS_BOX)  # Glints: unticked
+    # Tutorial: unticked, so the hall shows no tutorial message
+    s.click_seen(250, 194, TUTORIAL_BOX)
+    s.step("custom-changed")
+    s.click(508, 626)                 # OK: applied, the dialog goes
+    s.step("main-menu")
+    s.press_play()                    # Play: the hall, its key without a glint
+    s.step("hall-door-closed")
+    s.quit()
+    if s.args.refresh:
+        return
+    got = s.section("game_controller", "custom_mode_hint_recharge_time:float",
+                    "custom_mode_glitters_on:bool", "custom_mode_skip_recharge_time:float")
+    hint = float(got["custom_mode_hint_recharge_time"] or "nan")
+    if not 6 <= hint <= 16:
+        raise GameError(f"hint recharge {got['custom_mode_hint_recharge_time']} saved, not the "
+                        "dragged value of about 11 s")
+    expect("glints and skip", {k: got[k] for k in ("custom_mode_glitters_on",
+                                                  "custom_mode_skip_recharge_time")},
+           {"custom_mode_glitters_on": "0", "custom_mode_skip_recharge_time": "60"})
+    if "custom_mode" not in s.saved()["flags"]:
+        raise GameError("the custom mode flag was not saved")
+
+
+# The options dialog (frame at 252, 120): the Menu button, the music slider's knob at 50 and
+# at 40 (the knob's centre runs from 424 to 708 for 0..100 at y 259), OK, Cancel, and the
+# place of the full-screen and window buttons.
+MENU_BUTTON = (54, 18)
+MUSIC_AT_50 = (566, 259)
+MUSIC_AT_40 = (538, 259)
+MUSIC_AT_20 = (481, 259)
+OPTIONS_OK = (423, 525)
+OPTIONS_CANCEL = (593, 520)
+DISPLAY_BUTTON = (334, 418)
+
+
+def run_options(s):
+    """The in-game menu's options dialog: a volume kept by OK and not by Cancel, and the two
+    display buttons into full screen and out again. The player starts in a window."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()                    # Play: fade to the hall
+    s.step("hall")
+    s.click(*MENU_BUTTON)             # the in-game menu with the options
+    s.step("options-window")
+    s.game.drag(*MUSIC_AT_50, *MUSIC_AT_40)
+    s.step("music-40")
+    s.game.move(*REST)
+    s.click(*OPTIONS_OK)              # kept: the menu goes
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.game.drag(*MUSIC_AT_40, *MUSIC_AT_20)
+    s.step("music-20")
+    s.game.move(*REST)
+    s.click(*OPTIONS_CANCEL)          # dropped
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.step("music-40")
+    s.click(*DISPLAY_BUTTON)          # "Full screen": the other button shows
+    s.step("options-open")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        got = s.settings()
+        if abs(got["music_volume"] - 40) > 2:
+            raise GameError(f"music_volume {got['music_volume']} after OK, expected about 40")
+        expect("fullscreen_mode", got["fullscreen_mode"], 1)
+    s.start_to_menu()                 # in full screen now
+    s.press_play()
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-open")
+    s.click(*DISPLAY_BUTTON)          # "Window": out of full screen
+    s.step("options-window")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        got = s.settings()
+        expect("fullscreen_mode", got["fullscreen_mode"], 0)
+        if abs(got["music_volume"] - 40) > 2:
+            raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
+
+
+def run_profiles(s):
+    """Two players made in the menu, the first selected again: both are kept, in the order
+    they were made, and the first is current."""
+    s.start_to_menu(name_dialog=True)
+    s.type_name("ann")
+    s.click(158, 570)                 # Profiles: the dialog, ann marked
+    s.click(512, 428)                 # New: the name dialog again
+    s.step("name-dialog")
+    s.type_name("bob")                # bob is made and current
+    s.click(158, 570)                 # Profiles: ann and bob, bob marked
+    s.step("profiles-listed")
+    s.click(512, 241)                 # ann's slot
+    s.click(370, 428)                 # Select
+    s.step("main-menu")
+    s.click(158, 630)                 # Replays: the lockbox's button greyed, no preview yet
+    s.step("replays")
+    s.click(148, 688)                 # Back: the menu again
+    s.step("main-menu")
+    s.quit()
+    if s.args.refresh:
+        return
+    expect("players", s.probe("players").splitlines(),
+           ["player ann", "player bob", "current ann"])
+
+
+SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles}

@@ -1,0 +1,154 @@
+"""The player's own data in trouble, and a start without the game's data.
+
+damaged  a player's preferences file grown past the size saved data may have: the game reads
+         none of it, keeps it aside as prefsdb.dat.damaged, says so in debug.log, and reaches
+         the main menu as a fresh start does.
+no_data  started from a folder without the game's data, the game says where it looked for
+         it and ends by itself with a non-zero exit code.
+player_files
+         a damaged player file, a folder in its place, a player folder that cannot be made,
+         and a save that fails at quit: each is told once in the error box (logged under
+         test), nothing that existed is lost, and SIGTERM still ends the game with code 0.
+
+Each step waits until regions of the screen match their reference pictures in reference/
+"""
+import os
+import subprocess
+import time
+
+from harness import Game, GameError, game_log, run_until_exit, scaled
+
+
+def run_damaged(s):
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    prefs = [os.path.join(d, "prefsdb.dat") for d, _, files in os.walk(s.args.home)
+             if "prefsdb.dat" in files]
+    if len(prefs) != 1:
+        raise GameError(f"save_probe made {len(prefs)} preferences files, expected one")
+    # A sparse file: 64 MiB and one byte, past the limit of saved data, costs no disk.
+    os.truncate(prefs[0], 64 * 1024 * 1024 + 1)
+    s.start_to_menu()
+    s.quit()
+    if not os.path.exists(prefs[0] + ".damaged"):
+        raise GameError("the oversized preferences file was not kept aside as .damaged")
+    with open(os.path.join(os.path.dirname(prefs[0]), "debug.log"), errors="replace") as log:
+        text = log.read()
+    if "more than a saved file may have" not in text:
+        raise GameError("debug.log does not say why the preferences file was refused")
+
+
+
+
+def run_no_data(s):
+    empty = os.path.realpath(os.path.join(s.args.out, "no_data_here"))
+    os.makedirs(empty, exist_ok=True)
+    code = run_until_exit(s.game, empty)
+    told(s.game, f"The game's data was not found: there is no folder {empty}/assets.")
+    if code == 0:
+        raise GameError("the game ended with exit code 0 without its data")
+
+
+# The player folder inside XDG_DATA_HOME, as the demo's config.xml names the game.
+PLAYER_FOLDER = ("Tindervale", "Silent_Keepsake")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def told(game, text, times=1):
+    """The error box showed text exactly `times` times: under test the box is logged as
+    "<title> Error: <text>" (and the text once more as a plain debug line)."""
+    got = game_log(game).count(" Error: " + text)
+    if got != times:
+        raise GameError(f"the log says {text!r} {got} times, expected {times}; "
+                        f"see {game.log_path}")
+
+
+def run_player_files(s):
+    def fresh_game(name, home=None):
+        home = home or os.path.join(s.args.out, name, "home")
+        s.game = Game(s.args.game, s.args.repo, os.path.join(s.args.out, name), home)
+        folder = os.path.join(home, *PLAYER_FOLDER)
+        os.makedirs(folder, exist_ok=True)
+        return os.path.join(folder, "prefsdb.dat")
+
+    def play_and_quit(clean_log=True):
+        try:
+            s.start_to_menu_or_name_dialog()
+            s.quit()
+        finally:
+            s.game.close()
+        if clean_log and ("double free" in game_log(s.game) or "Aborted" in game_log(s.game)):
+            raise GameError(f"the game aborted on its way out; see {s.game.log_path}")
+
+    # A damaged file: kept aside whole, told once at start.
+    path = fresh_game("damaged")
+    damaged = bytes((i * 37 + 11) % 256 for i in range(300))
+    with open(path, "wb") as f:
+        f.write(damaged)
+    play_and_quit()
+    told(s.game, "Your player file could not be read, so the game starts without players. "
+                 f"The file was kept as {path}.damaged.")
+    if read_bytes(path + ".damaged") != damaged:
+        raise GameError("the damaged player file was not kept as it was")
+
+    # A folder where the file belongs: moved aside with what it holds, never an abort.
+    path = fresh_game("folder")
+    os.makedirs(path)
+    with open(os.path.join(path, "inside.txt"), "w") as f:
+        f.write("kept")
+    play_and_quit()
+    told(s.game, "Your player file could not be read, so the game starts without players. "
+                 f"The file was kept as {path}.damaged.")
+    if not os.path.isfile(os.path.join(path + ".damaged", "inside.txt")):
+        raise GameError("the folder in the player file's place was not kept")
+
+    # The player folder cannot be made (its parent is a file): told once at start; the quit,
+    # whose last save fails too, ends cleanly.
+    fresh_game("unwritable")
+    blocker = os.path.join(s.args.out, "unwritable", "a_file")
+    with open(blocker, "w") as f:
+        f.write("not a folder")
+    s.game.home = os.path.join(blocker, "data")
+    play_and_quit()
+    folder = os.path.join(s.game.home, *PLAYER_FOLDER)
+    told(s.game, f"The game cannot save in {folder} (Not a directory).")
+    told(s.game, "could not be saved", times=0)
+
+    # A folder appears where the save's temporary file goes while the game runs: the save at
+    # quit fails, is told, and the last good file stays.
+    path = fresh_game("blocked_save")
+    probe = subprocess.run([s.args.probe, "add-player", "tester"], cwd=s.args.repo,
+                           env=dict(os.environ, XDG_DATA_HOME=s.game.home),
+                           capture_output=True, text=True)
+    if probe.returncode != 0:
+        raise GameError(f"save_probe add-player failed: {probe.stderr.strip()}")
+    try:
+        s.start_to_menu()
+        before = read_bytes(path)
+        os.makedirs(path + ".tmp")
+        s.press_play()                    # Play: into the hall, then quit there
+        s.step("hall")
+        # The save on entering fails: wait for the game to tell it, and keep the picture.
+        deadline = time.time() + scaled(10)
+        while "Told in the game's message" not in game_log(s.game) and time.time() < deadline:
+            time.sleep(0.1)
+        s.game.screenshot("save-failed-message")
+        s.quit()
+    finally:
+        s.game.close()
+    # During play the game's own message widget tells it (no box stops the game), once.
+    text = f"Your progress could not be saved in {path}.tmp (Is a directory)."
+    got = game_log(s.game).count("Told in the game's message: " + text)
+    if got != 1:
+        raise GameError(f"the message widget told {text!r} {got} times, expected 1; "
+                        f"see {s.game.log_path}")
+    told(s.game, text, times=0)
+    if read_bytes(path) != before:
+        raise GameError("the player file changed although every save failed")
+
+
+SCENARIOS = {"damaged": run_damaged, "no_data": run_no_data, "player_files": run_player_files}

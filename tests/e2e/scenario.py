@@ -1,0 +1,190 @@
+"""One scenario's run: its game, the steps it waits for, its clicks, and the save read back
+through save_probe."""
+import os
+import subprocess
+import time
+
+from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST
+from harness import Game, GameError, differing_pixels, hold, scaled
+
+
+class Scenario:
+    def __init__(self, args):
+        self.args = args
+        self.game = Game(args.game, args.repo, args.out, args.home)
+
+    def step(self, name, timeout=20):
+        if self.args.refresh:
+            time.sleep(REFRESH_SETTLE.get(name, 2.5))
+            for region, reference in CHECKS[name]:
+                self.game.grab(reference, region)
+            self.game.screenshot(name)
+            return
+        self.game.wait_for(name, CHECKS[name], timeout)
+
+    def click_until(self, name, x, y, tries=4, each=3):
+        """Clicks until the step shows: for a click that may come before the scene takes
+        input again (the end of an item's flight is not visible on the screen)."""
+        for attempt in range(tries):
+            self.click(x, y)
+            try:
+                self.step(name, timeout=each if attempt < tries - 1 else 20)
+                return
+            except GameError:
+                if attempt == tries - 1:
+                    raise
+
+    def press_play(self):
+        """Presses the main menu's Play until the menu gives way (see leave_menu)."""
+        self.leave_menu(*PLAY_BUTTON)
+
+    def leave_menu(self, x, y, tries=4, each=3):
+        """Clicks a main-menu button that takes the menu away (Play, Replays) until it has
+        gone. Just after a start the menu may not take input yet and the click does nothing:
+        it is clicked again while the menu still shows as it was after `each` seconds, never
+        once it has begun to give way (a click on the room behind would land on whatever lies
+        under the button). Gone means unlike the menu for a while, not for the moment the
+        button lights under the pointer."""
+        if self.args.refresh:
+            time.sleep(3)                 # a refresh clicks once, when the menu surely takes it
+            self.click(x, y)
+            return
+        for attempt in range(tries):
+            self.click(x, y)
+            deadline = time.time() + scaled(each)
+            gone_since = None
+            while True:
+                self.game.check_running()
+                now = time.time()
+                if all(self.game.matches(region, reference) <= region.limit
+                       for region, reference in CHECKS["main-menu"]):
+                    gone_since = None
+                    if now > deadline:
+                        break
+                else:
+                    gone_since = gone_since or now
+                    if now - gone_since >= 0.8:
+                        return
+                if now > deadline + scaled(20):
+                    raise GameError(f"the main menu neither stayed nor went after a click at "
+                                    f"({x}, {y})")
+                time.sleep(0.05)
+        shot = self.game.screenshot("menu-stays-failed")
+        raise GameError(f"the main menu took none of {tries} clicks at ({x}, {y}); see {shot}")
+
+    def click_seen(self, x, y, region, timeout=10):
+        """Clicks and waits until the region no longer looks as it did just before: for clicks
+        in a row on one screen, so that each is taken before the next comes (a slow frame
+        would otherwise see several presses at once and take only the last)."""
+        before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
+        self.click(x, y)
+        if self.args.refresh:
+            return
+        timeout = scaled(timeout)
+        deadline = time.time() + timeout
+        while True:
+            self.game.check_running()
+            after = self.game.grab(os.path.join(self.game.scratch, "after.png"), region)
+            if differing_pixels(before, after, region.fuzz) > region.limit:
+                return
+            if time.time() > deadline:
+                shot = self.game.screenshot(f"click-{x}-{y}-unseen-failed")
+                raise GameError(f"a click at ({x}, {y}) changed nothing in {region.geometry} "
+                                f"within {timeout:.0f} s; see {shot}")
+            time.sleep(0.05)
+
+    def click(self, x, y, then_rest=True):
+        self.game.click(x, y)
+        if then_rest:
+            # Not before the release has surely been seen over the target.
+            hold(0.25)
+            self.game.move(*REST)
+
+    def probe(self, *command):
+        env = dict(os.environ, XDG_DATA_HOME=self.args.home)
+        r = subprocess.run([self.args.probe, *command], cwd=self.args.repo, env=env,
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            raise GameError(f"save_probe {' '.join(command)} failed ({r.returncode}): "
+                            f"{r.stderr.strip()}")
+        return r.stdout
+
+    def saved(self):
+        """The saved play-through as save_probe shows it."""
+        out = {"flags": set(), "vars": {}}
+        for line in self.probe("show").splitlines():
+            words = line.split()
+            if words[0] == "flag":
+                out["flags"].add(words[1])
+            elif words[0] == "var":
+                out["vars"][words[1]] = int(words[2])
+            else:
+                out[words[0]] = " ".join(words[1:])
+        return out
+
+    def section(self, name, *keys):
+        """One saved section through save_probe's section command: {key: text of its value}
+        for keys given as "KEY:TYPE" (None when absent), or every key's raw listing without."""
+        out = {}
+        for line in self.probe("section", name, *keys).splitlines():
+            key, _, value = line.partition(" ")
+            out[key] = None if value == "absent" else value
+        return out
+
+    def settings(self):
+        """The current player's settings through save_probe: {key: int}."""
+        out = {}
+        for line in self.probe("settings").splitlines():
+            key, _, value = line.partition(" ")
+            out[key] = int(value)
+        return out
+
+    def quit(self):
+        code = self.game.quit()
+        if code != 0:
+            raise GameError(f"the game ended with exit code {code} after SIGTERM")
+
+    def start_to_menu(self, watch_splash=False, name_dialog=False):
+        """Up to the main menu; with name_dialog, a folder without players, up to the menu's
+        question for the player's name."""
+        self.game.launch()
+        self.game.move(*REST)
+        if watch_splash:
+            self.step("splash-logo", timeout=30)
+            self.step("splash-title", timeout=30)
+            self.step("loading-done", timeout=30)
+        elif self.args.refresh:
+            time.sleep(REFRESH_SPLASH)
+        self.step("name-dialog" if name_dialog else "main-menu", timeout=40)
+
+    def start_to_menu_or_name_dialog(self, timeout=40):
+        """Up to the main menu, or its question for the player's name when the folder has
+        no player the game can read; returns which one shows."""
+        self.game.launch()
+        self.game.move(*REST)
+        timeout = scaled(timeout)
+        deadline = time.time() + timeout
+        while True:
+            self.game.check_running()
+            for name in ("main-menu", "name-dialog"):
+                if all(self.game.matches(region, reference) <= region.limit
+                       for region, reference in CHECKS[name]):
+                    self.game.screenshot(name)
+                    return name
+            if time.time() > deadline:
+                shot = self.game.screenshot("menu-failed")
+                raise GameError(f"neither the main menu nor the name dialog after {timeout:.0f} s; "
+                                f"see {shot}")
+            time.sleep(0.05)
+
+    def type_name(self, name):
+        """Types a new player's name into the menu's dialog and presses Enter: the dialog
+        goes, the menu shows whole."""
+        self.game.type_text(name)
+        self.game.key("Return")
+        self.step("main-menu")
+
+
+def expect(what, got, want):
+    if got != want:
+        raise GameError(f"{what}: saved {got!r}, expected {want!r}")

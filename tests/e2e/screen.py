@@ -1,0 +1,49 @@
+"""Reading the screen's pixels where a reference picture cannot say enough: where a moving
+piece stands, or which tile lies in a cell. Grabs go through the harness's Game.grab."""
+import os
+import subprocess
+
+CONVERT = "/usr/bin/convert"
+
+
+def pixels(game, region):
+    """The region's pixels now, as rows of (r, g, b)."""
+    path = game.grab(os.path.join(game.scratch, "pixels.png"), region)
+    raw = subprocess.run([CONVERT, path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    w = region.w
+    return [[tuple(raw[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)]
+            for y in range(region.h)]
+
+
+def centroid(game, region, wanted):
+    """The screen position (x, y) of the centre of the region's pixels for which wanted(r, g,
+    b) holds, and how many there are; (None, None, 0) when none does."""
+    sx = sy = n = 0
+    for y, row in enumerate(pixels(game, region)):
+        for x, rgb in enumerate(row):
+            if wanted(*rgb):
+                sx += x
+                sy += y
+                n += 1
+    if not n:
+        return None, None, 0
+    return region.x + sx / n, region.y + sy / n, n
+
+
+def mean_colour(game, region):
+    """The region's average (r, g, b)."""
+    rows = pixels(game, region)
+    n = sum(len(row) for row in rows)
+    return tuple(sum(p[i] for row in rows for p in row) / n for i in range(3))
+
+
+def cell_colours(game, region, cols, rows):
+    """The average (r, g, b) of the middle ninth of each cell of a grid that fills the region
+    (cols x rows cells), as rows of columns."""
+    path = game.grab(os.path.join(game.scratch, "cells.png"), region)
+    w, h = cols * 3, rows * 3
+    raw = subprocess.run([CONVERT, path, "-filter", "box", "-resize", f"{w}x{h}!", "-depth", "8",
+                          "rgb:-"], check=True, capture_output=True).stdout
+    return [[tuple(raw[((3 * r + 1) * w + 3 * c + 1) * 3:((3 * r + 1) * w + 3 * c + 1) * 3 + 3])
+             for c in range(cols)] for r in range(rows)]
