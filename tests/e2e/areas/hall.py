@@ -69,8 +69,8 @@ def run_lockbox(s):
     s.step("lockbox-solved")          # then back to the puzzle
     s.click(774, 218)                 # the close button: back to the hall
     s.step("lockbox-opened")
-    s.click(475, 422)                 # the same instance once more
-    s.step("lockbox-solved")
+    # the same instance once more (the hall takes the click once the awards' pop-ups are by)
+    s.click_until("lockbox-solved", 475, 422)
     s.click(774, 218)
     s.step("lockbox-opened")
     s.quit()

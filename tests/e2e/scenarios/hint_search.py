@@ -17,10 +17,9 @@ def run_hint_search(s, pd):
     s.click(343, 553)                 # OK: to the garden
     s.step("garden")
     time.sleep(1.0)                   # the garden's first-visit note settles
-    s.click(964, 692)                 # the hint again: sparks toward the coin
-    time.sleep(0.6)
-    s.game.screenshot("hint-in-flight")
-    s.step("hint-at-coin", timeout=30)
+    # the hint again: sparks toward the coin, then the arrow over it (a click that comes before
+    # the garden takes input again is given once more)
+    s.click_until("hint-at-coin", 964, 692, tries=3, each=8)
     s.click(32, 90)                   # the map button under the menu button
     s.step("hint-map")
     s.quit()
@@ -30,12 +29,15 @@ def register(pd):
     slot = pd.Region(32, 702, 44, 44)            # the first slot: the amulet, one half lit
     door = pd.Region(590, 190, 200, 350)         # hall: the open door to the study
     window = pd.Region(192, 144, 640, 480)       # the teleport window: title, name, picture
-    coin = pd.Region(670, 640, 60, 60, allowed=0.25)  # garden: the hint's ring and arrow on the coin
+    # garden: the middle of the hint's arrow over the coin. The arrow swells and shrinks about
+    # its middle, so only its middle holds still; the colour is compared closely, since the
+    # coin under it is nearly as yellow.
+    arrow = pd.Region(692, 662, 16, 16, fuzz="3%")
     board = pd.Region(192, 144, 640, 480)        # the map: plates, star, "You are here"
     pd.CHECKS["hint-amulet-taken"] = [(slot, pd.ref("hint_search_amulet_slot"))]
     pd.CHECKS["hint-hall-back"] = [(door, pd.ref("hint_search_hall_door"))]
     pd.CHECKS["hint-window"] = [(window, pd.ref("hint_search_window"))]
-    pd.CHECKS["hint-at-coin"] = [(coin, pd.ref("hint_search_at_coin"))]
+    pd.CHECKS["hint-at-coin"] = [(arrow, pd.ref("hint_search_arrow_body"))]
     pd.CHECKS["hint-map"] = [(board, pd.ref("hint_search_map"))]
     pd.REFRESH_SETTLE["hint-at-coin"] = 1.0
     pd.SCENARIOS["hint_search"] = lambda s: run_hint_search(s, pd)

@@ -1,9 +1,21 @@
 """match3_collapse  the attic offers the collapse board: a new game climbs to the attic, whose
 "Match 3" button (main GUI) opens the board of the attic's game; three known tiles are clicked
 (groups of three or more alike collapse, the tiles above fall and new ones drop in) and the
-moves counter shows what is left. Quitting on the board resumes in the attic: the save's
-location is the attic and the board's state writes no section.
+moves counter shows what is left. Then the board is played out of moves (groups of rubies and
+emeralds only, read from the screen): it starts again as it began, its counters back at 12
+moves and no star. Quitting on the board resumes in the attic: the save's location is the
+attic. Started again under collapse_stars.xml (the stars' cap off: as shipped the goal cannot
+be reached), the board is played to a win (star groups, else the fall that brings stars
+together), its counter read at two stars, and the third star group brings the attic back; the
+board's state writes no section.
 `route` does the same from the hall (before the attic's scene is played) and goes back down."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import screen  # noqa: E402
 
 MATCH3_BUTTON = (964, 627)            # the GUI's "Match 3" button over the hint
 # Tiles of the seeded board: (column, row) -> the centre of its cell.
@@ -31,6 +43,144 @@ def collapse_three(s, pd):
         s.step(f"m3-click-{i + 1}")
 
 
+# What a cell's middle looks like: the board's four kinds (a star, a stone, an emerald, a ruby).
+def kind_of(r, g, b):
+    if r > 200 and g > 170 and b < 130:
+        return "star"
+    if abs(r - g) < 15 and abs(g - b) < 15 and 70 < r < 140:
+        return "stone"
+    if g > 170 and r < 120:
+        return "emerald"
+    if r > 190 and g < 110:
+        return "ruby"
+    return None
+
+
+def read_board(s, pd, timeout=20):
+    """The board as rows of kinds once it has settled (every cell a known kind, the same in
+    two reads a moment apart)."""
+    deadline = time.time() + timeout
+    before = None
+    while True:
+        s.game.check_running()
+        now = [[kind_of(*rgb) for rgb in row]
+               for row in screen.cell_colours(s.game, BOARD, 6, 6)]
+        if now == before and all(all(row) for row in now):
+            return now
+        if time.time() > deadline:
+            raise pd.GameError(f"the board did not settle; see {s.game.screenshot('m3-unsettled')}")
+        before = now
+        time.sleep(0.25)
+
+
+def groups(board):
+    """Every group of three or more alike tiles (stones never collapse): [(kind, cells)]."""
+    seen, out = set(), []
+    for r in range(6):
+        for c in range(6):
+            kind = board[r][c]
+            if (c, r) in seen or kind in (None, "stone"):
+                continue
+            cells, stack = [], [(c, r)]
+            seen.add((c, r))
+            while stack:
+                x, y = stack.pop()
+                cells.append((x, y))
+                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if 0 <= nx < 6 and 0 <= ny < 6 and (nx, ny) not in seen \
+                            and board[ny][nx] == kind:
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            if len(cells) >= 3:
+                out.append((kind, cells))
+    return out
+
+
+def after_collapse(board, cells):
+    """The board once the group has gone and the tiles above have fallen (what drops in from
+    above is unknown: None)."""
+    gone = set(cells)
+    out = [[None] * 6 for _ in range(6)]
+    for c in range(6):
+        column = [board[r][c] for r in range(6) if (c, r) not in gone]
+        for i, kind in enumerate(reversed(column)):
+            out[5 - i][c] = kind
+    return out
+
+
+def star_promise(board):
+    """How near the stars of a board stand to a group: the largest star group's size."""
+    best = 0
+    for kind, cells in groups([[k if k == "star" else None for k in row] for row in board]) \
+            or []:
+        best = max(best, len(cells))
+    stars = [[k == "star" for k in row] for row in board]
+    for r in range(6):
+        for c in range(6):
+            if stars[r][c]:
+                n = sum(1 for x, y in ((c + 1, r), (c, r + 1))
+                        if x < 6 and y < 6 and stars[y][x])
+                best = max(best, 1 + n)
+    return best
+
+
+def collapse(s, pd, board, cells):
+    """Clicks a group and waits until the board has changed and settled again (a click that
+    came before the board took input again is repeated)."""
+    c, r = cells[0]
+    for _ in range(4):
+        s.click(*TILE(c, r))
+        deadline = time.time() + 6
+        while time.time() < deadline:
+            now = read_board(s, pd)
+            if now != board:
+                return now
+        # the board never changed: the click came too early
+    raise pd.GameError(f"the group at {cells[0]} did not collapse; "
+                       f"see {s.game.screenshot('m3-no-collapse')}")
+
+
+def play_out_of_moves(s, pd, moves):
+    """Spends the moves left on rubies and emeralds only: the last one fails the game and the
+    board starts again as it began."""
+    board = read_board(s, pd)
+    for left in range(moves, 0, -1):
+        plain = [g for g in groups(board) if g[0] != "star"]
+        if not plain:
+            raise pd.GameError(f"no group of rubies or emeralds with {left} moves left; "
+                               f"see {s.game.screenshot('m3-no-plain')}")
+        if left == 1:
+            s.step("m3-one-move")
+            s.click(*TILE(*plain[0][1][0]))
+            return
+        board = collapse(s, pd, board, plain[0][1])
+
+
+def play_to_win(s, pd, moves):
+    """Collapses a star group whenever there is one, else the group whose fall brings the
+    stars nearest to a group; the third star group ends the game in the attic."""
+    board = read_board(s, pd)
+    stars = 0
+    for left in range(moves, 0, -1):
+        found = groups(board)
+        star_groups = [g for g in found if g[0] == "star"]
+        if star_groups:
+            if stars == 2:
+                s.step("m3-two-stars")
+                s.click(*TILE(*star_groups[0][1][0]))
+                s.step("attic")
+                return
+            board = collapse(s, pd, board, star_groups[0][1])
+            stars += 1
+            continue
+        if not found:
+            raise pd.GameError(f"no group to collapse; see {s.game.screenshot('m3-stuck')}")
+        best = max(found, key=lambda g: star_promise(after_collapse(board, g[1])))
+        board = collapse(s, pd, board, best[1])
+    raise pd.GameError(f"{moves} moves did not win the board; "
+                       f"see {s.game.screenshot('m3-not-won')}")
+
+
 def run_match3_collapse(s, pd):
     s.probe("add-player", "tester")
     s.start_to_menu()
@@ -39,7 +189,17 @@ def run_match3_collapse(s, pd):
     enter_attic(s, pd)
     open_collapse_board(s, pd)
     collapse_three(s, pd)
+    play_out_of_moves(s, pd, 10)
+    s.step("m3-restarted")            # the board as it began, 12 moves, no star
     quit_on_board_saved_attic(s, pd)
+    # Started again with the stars' cap off (see collapse_stars.xml): played to a win.
+    s.game.settings_override = pd.test_settings("collapse_stars")
+    s.start_to_menu()
+    s.press_play()                    # Play: the attic, where quitting on the board left it
+    s.step("attic")
+    s.click(*MATCH3_BUTTON)           # the board, dealt otherwise than the shipped one
+    play_to_win(s, pd, 12)
+    s.quit()
     try:
         s.section("minigame_match3_collapse")
     except pd.GameError:
@@ -47,9 +207,23 @@ def run_match3_collapse(s, pd):
     raise pd.GameError("the save has a section for the collapse game")
 
 
+BOARD = None
+
+
 def register(pd):
+    global BOARD
+    BOARD = pd.Region(296, 120, 432, 432)
     board = pd.Region(296, 120, 432, 432, allowed=0.03)
     moves = pd.Region(60, 172, 180, 56)
+    stars = pd.Region(60, 302, 180, 56)
+    # the counters: one move left with no star (before the losing move); 12 and no star once
+    # the board has started again; two stars before the winning one
+    pd.CHECKS["m3-one-move"] = [(moves, pd.ref("match3_collapse_moves_1")),
+                                (stars, pd.ref("match3_collapse_stars_0"))]
+    pd.CHECKS["m3-restarted"] = [(board, pd.ref("match3_collapse_board")),
+                                 (moves, pd.ref("match3_collapse_moves_12")),
+                                 (stars, pd.ref("match3_collapse_stars_0"))]
+    pd.CHECKS["m3-two-stars"] = [(stars, pd.ref("match3_collapse_stars_2"))]
     pd.CHECKS["m3-board"] = [(board, pd.ref("match3_collapse_board"))]
     pd.CHECKS["m3-click-1"] = [(board, pd.ref("match3_collapse_click1"))]
     pd.CHECKS["m3-click-2"] = [(board, pd.ref("match3_collapse_click2"))]

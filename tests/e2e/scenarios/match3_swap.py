@@ -28,14 +28,15 @@ def ask_match3swap_hint(s):
 
 
 def skip_match3swap(s, back="gallery"):
-    """In the swap room: waits for the skip's charge, skips, and is back in the gallery (the
-    step back names what is compared there)."""
+    """In the swap room: waits for the skip's charge (eight seconds under the test settings),
+    skips, and is back in the gallery (the step back names what is compared there)."""
     s.step("match3swap-skip-charged")
     s.click(964, 692)
     s.step(back)
 
 
 def run_match3swap(s, pd):
+    s.game.settings_override = pd.test_settings("match3swap_skip")
     s.probe("add-player", "tester")
     pd.open_chapters(s, 2)
     s.start_to_menu()
@@ -64,7 +65,7 @@ def register(pd):
     # The hint's arrow is drawn over whichever move it picks (at random among the moves), so
     # with it on screen only the board's outer edges and the note are compared.
     pd.CHECKS["match3swap-hint"] = board[:2] + [(pd.Region(*HINT_NOTE), pd.ref("match3_swap_hint"))]
-    pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0   # the skip charges over 8 s
+    pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0   # the test settings' 8 s skip
     pd.CHECKS["match3swap-skip-charged"] = [(pd.Region(*SKIP), pd.ref("match3_swap_skip_charged"))]
     pd.CHECKS["match3swap-alcove"] = [(pd.Region(785, 192, 200, 130), pd.ref("match3_swap_alcove"))]
     pd.SCENARIOS["match3_swap"] = lambda s: run_match3swap(s, pd)

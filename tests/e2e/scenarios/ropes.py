@@ -1,6 +1,7 @@
 """ropes  the ropes room off the gallery: a white rope drawn from its start over three beads and
 tied to its end (it scrolls), a blue rope drawn across it (the white one is cut), left by a
-click on a bead, then the charged skip: the board shows its solved picture. The save holds the
+click on a bead, then the skip (charged in four seconds under the test settings): the board
+shows its solved picture. The save holds the
 rope state 99 and the puzzle's completion.
 `route` solves the same from the gallery and walks back to it over the mat."""
 
@@ -29,6 +30,7 @@ def draw_rope(s, colour, start, beads):
 
 
 def run_ropes(s, pd):
+    s.game.settings_override = pd.test_settings("ropes_skip")
     s.probe("add-player", "tester")
     pd.open_chapters(s, 2)
     s.start_to_menu()

@@ -158,6 +158,7 @@ def play_chapter(s, pd, chapter):
 
 
 def run_route(s, pd):
+    s.game.settings_override = pd.test_settings("route")
     started = time.time()
     s.start_to_menu(name_dialog=True)
     s.type_name("traveller")
