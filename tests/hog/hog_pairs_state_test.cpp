@@ -384,7 +384,9 @@ TEST_F(HogPairsTest, OnlyAHintShownOverAModalWindowCostsTheAwards) {
     controller->hint->rechargeElapsed = controller->hint->rechargeTime;
     Command("ShowHint");
     EXPECT_EQ(hog->hintedScenes.size(), c.awarded ? 0u : 1u) << c.label;
-    if (*c.pointed) EXPECT_EQ(controller->hint->linkObject, Find(c.pointed)) << c.label;
+    if (*c.pointed) {
+      EXPECT_EQ(controller->hint->linkObject, Find(c.pointed)) << c.label;
+    }
     if (c.modal) Find("note")->SetVisible(false, 0, false);
     Click("ring");
     Frames(30, 0.05f);

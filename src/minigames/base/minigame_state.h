@@ -106,8 +106,10 @@ class cMinigameState : public cGameState {
   // The set-up of the board on the first entry since the state was made, reset or loaded
   // (`loaded` false), after the base's own first-entry work. Answer false when the board
   // cannot be set up yet (no controller or settings): the state then stays unloaded and the
-  // next entry tries again. Answering true marks the state loaded.
-  virtual bool OnFirstEntry() { return true; }
+  // next entry tries again. Answering true marks the state loaded. A plain mini-game has no
+  // board and answers false: inside the custom host it reads its settings (and looks for its
+  // skip button by the configured name) at every entry.
+  virtual bool OnFirstEntry() { return false; }
   // Every entry, after OnFirstEntry; firstEntry tells whether OnFirstEntry ran this time.
   virtual void OnEntry(bool /*firstEntry*/) {}
 
