@@ -82,13 +82,9 @@ void cGameController::Update(float dt) {
     clickPenalty->Update(dt);
     UpdateLocationTooltip(dt);
   }
-  // Tutorial.
   gTutorial.Update(dt);
-  // Input dispatch.
   DispatchInput();
-  // Glints.
   if (gGlintRegistry.enabled && gGlintRegistry.period > 0) gGlintRegistry.Update(dt);
-  // Random flags.
   UpdateRandomFlags();
 }
 

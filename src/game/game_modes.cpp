@@ -5,20 +5,15 @@
 
 void cGameController::ApplyDifficultySettings() {
   if (IsCustomMode()) {
-    // Glint period.
     gGlintRegistry.period = customMode.glintPeriod;
     // The hint keeps its charged fraction.
     hint->SetRechargeTime(customMode.hintRecharge);
-    // Click delay.
     clickPenalty->clickDelay = customMode.hopPenaltyTime;
-    // Glints on or off.
     gGlintRegistry.SetEnabled(customMode.glitters);
-    // Tutorial.
     if (!customMode.tutorial) SetFlag("tutorial_enabled", false);
     SetFlag("show_tutorial_request", customMode.tutorial);
-    // Hint.
     hint->SetEnabled(customMode.hint);
-    // Slots laid out again.
+    // The slots are laid out again for the new settings.
     inventory.RefreshSlots();
   } else {
     // The mode's document: advanced settings in advanced mode, else the game settings.
