@@ -113,13 +113,13 @@ cObject* cGameController::FindHintForItemMaker() {
 
 cObject* cGameController::FindHintTarget() {
   cObject* current = GetCurrentLocationRoot();
-  // 1. An open window is all there is to search.
+  // An open window is all there is to search.
   if (!sceneHost.modalStack.empty()) {
     std::vector<cObject*> candidates;
     CollectModalHintCandidates(current, sceneHost.modalStack.back(), candidates, false);
     return ChooseHintCandidate(candidates, nullptr);
   }
-  // 2., 3. A way into a hidden-object scene or a running mini-game comes first.
+  // A way into a hidden-object scene or a running mini-game comes first.
   std::vector<cObject*> links;
   CollectLocationLinks(current, links, false);
   for (cObject* link : links) {
@@ -129,11 +129,11 @@ cObject* cGameController::FindHintTarget() {
     if (IsMinigameStateId(record->gameState) && IsMinigameLocationHintable(*record, *this))
       return PointAtOrScroll(link);
   }
-  // 4., 5.
+  // Something to do here, in the location or in the special panel.
   if (cObject* found = FindHintTargetInRoot(current)) return found;
   if (specialHoPanel)
     if (cObject* found = FindHintTargetInRoot(specialHoPanel)) return found;
-  // 6. The item maker: open, it answers alone.
+  // The item maker: open, it answers alone.
   if (cObject* maker = inventory.itemMakerRoot) {
     if (maker->IsVisible()) return FindHintInOpenItemMaker();
     if (cObject* found = FindHintForItemMaker()) {
@@ -142,10 +142,10 @@ cObject* cGameController::FindHintTarget() {
     }
   }
   if (!current) return nullptr;
-  // 7.
+  // A zoomed-in location points back through its links, never through the teleport window.
   const cLocationInfo* here = FindLocation(current->GetName());
   const bool zoom = here && here->zoom;
-  // 8. Further away, through the links.
+  // Further away, through the links.
   stHintTeleportWindow& teleport = stHintTeleportWindow::Instance();
   for (cObject* link : links) {
     cLocationInfo* record = FindLocation(link->GetName());

@@ -60,7 +60,7 @@ static void RestoreCursor(cGameController& c) {
 void cGameController::SelectInventoryItem(cGraphics* item, bool flyBack) {
   showItemOnCursor = true;
   cGraphics* old = selectedItem;
-  // 1. A different item (or none).
+  // A different item (or none).
   if (item != old) {
     if (old) {
       if (old->GetType() == eGraphicsParticles && old->IsEnabled()) old->SetEnabled(false);
@@ -113,7 +113,7 @@ void cGameController::SelectInventoryItem(cGraphics* item, bool flyBack) {
       return;
     }
   } else if (item) {
-    // 2. A second click on the selected item returns it at once.
+    // A second click on the selected item returns it at once.
     inventory.NotifySlot(item, false, true);
     SetFlag(item->GetName(), false);
     selectedItem = nullptr;
@@ -124,7 +124,7 @@ void cGameController::SelectInventoryItem(cGraphics* item, bool flyBack) {
     selectedItemCursorObject = nullptr;
     return;
   }
-  // 3. Nothing selected now.
+  // Nothing selected now.
   keepItemOnCursor = false;
   RestoreCursor(*this);
 }
@@ -145,9 +145,8 @@ void cGameController::DropAbility() {
 void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cObject* bounding,
                                       bool fireDrop) {
   cObject* c = sceneHost.cursorObject;
-  // 1.
   if (o == c) return;
-  // 2. The current one glides (or jumps) home.
+  // The current one glides (or jumps) home.
   if (c) {
     if (fireDrop) c->OnEvent(OnDrop, false);
     // The drop handler may have deleted it.
@@ -166,7 +165,7 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
       }
     }
   }
-  // 3.
+  // The new one is carried: disabled, so that clicks go through it, and shown.
   if (o) {
     if (o->IsEnabled()) o->SetEnabled(false, false);
     if (!o->IsVisible()) o->SetVisible(true, 0, false);
@@ -174,11 +173,10 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
       if (cInputManager* input = gApplication->inputManager.get())
         input->SetCursorByName(toolCursorName);
   } else {
-    // 4.
+    // Nothing carried: the item may leave the cursor, and the cursor is the plain one again.
     keepItemOnCursor = false;
     RestoreCursor(*this);
   }
-  // 5.
   cursorBoundingObject = bounding;
   sceneHost.cursorObject = o;
   cursorObjectHome = o ? o->GetPosition() : RO50::TVec2{0, 0};
@@ -186,29 +184,29 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   dropCursorObjectOnClick = dropOnClick;
   cursorCompanion = nullptr;
   companionScale = 1.0f;
-  // 6.
+  // Put on the cursor at once: it is at the pointer in this frame already.
   if (o && t == 0) UpdateCursorObject(0);
 }
 
 void cGameController::UpdateCursorObject(float dt) {
   cObject* o = sceneHost.cursorObject;
   if (!o) return;
-  // 1.
+  // A carried object that was hidden, or whose parent was, falls off the cursor.
   cObject* parent = o->GetParent();
   if (!o->IsVisible() || (parent && !parent->IsShownInHierarchy())) {
     SetCursorObject(nullptr, 0, false, nullptr, true);
     return;
   }
-  // 2. The pointer, kept inside the bounding object.
+  // The pointer, kept inside the bounding object.
   RO50::TVec2 target = PointerPosition();
   if (cursorBoundingObject) {
     const RO50::TRect b = cursorBoundingObject->GetBounds(true);
     target.x = std::max(float(b.left), std::min(target.x, float(b.right)));
     target.y = std::max(float(b.top), std::min(target.y, float(b.bottom)));
   }
-  // 3. Into the parent's space.
+  // Into the parent's space.
   if (parent) target = IntoSpace(parent->GetWorldMatrix(), target);
-  // 4. Follow with a delay while far away.
+  // Follow with a delay while far away.
   const RO50::TVec2 pos = o->GetPosition();
   const float dx = target.x - pos.x;
   const float dy = target.y - pos.y;
@@ -220,7 +218,7 @@ void cGameController::UpdateCursorObject(float dt) {
       cursorCompanion->SetPosition({moved.x * companionScale, moved.y * companionScale});
     return;
   }
-  // 5. Close enough: it sticks from now on.
+  // Close enough: it sticks from now on.
   o->SetPosition(target);
   cursorFollowTime = 0;
   if (cursorCompanion)
@@ -243,10 +241,9 @@ RO50::TVec2 cGameController::GetItemCursorPosition() const {
 
 void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* start,
                                          const RO50::TVec2* startScale, cObject* carried) {
-  // 1.
   if (!item) return;
   inventory.NotifySlot(item, false, false);
-  // 2. A spare animator, else a new one with the drop effect.
+  // A spare animator, else a new one with the drop effect.
   std::unique_ptr<cAnimator> animator;
   if (!spareAnimators.empty()) {
     animator = std::move(spareAnimators.front());
@@ -256,7 +253,7 @@ void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* sta
     animator = std::make_unique<cAnimator>();
     if (!droppedEffectFile.empty()) animator->LoadFromXml(droppedEffectFile);
   }
-  // 3. The carried thing.
+  // The carried thing.
   cObject* cursorObject = carried;
   if (cursorObject) {
     auto copy = std::make_unique<cObject>();
@@ -267,7 +264,7 @@ void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* sta
     animator->SetObject(nullptr, false);
     animator->SetGraphics(item);
   }
-  // 4. Start position.
+  // Start position.
   RO50::TVec2 from;
   if (start) {
     from = *start;
@@ -286,7 +283,7 @@ void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* sta
       from.y -= float(item->GetHeight()) * 0.5f;
     }
   }
-  // 5. Target and end offset.
+  // Target and end offset.
   stItemFlight flight;
   cObject* slot = inventory.FindSlotObject(item);
   flight.target = slot;
@@ -304,7 +301,7 @@ void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* sta
                           (Height(area) - float(item->GetHeight())) / 2};
     }
   }
-  // 6. Position path.
+  // Position path.
   RO50::TVec2 slotPos{0, 0};
   if (slot) {
     slotPos = slot->GetWorldMatrix().GetTranslation();
@@ -313,7 +310,7 @@ void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* sta
   animator->AddPathPoint({100, -100});
   animator->AddPathPoint({slotPos.x, slotPos.y - 600});
   animator->AddPathPoint({slotPos.x + flight.endOffset.x, slotPos.y + flight.endOffset.y});
-  // 7. Scale path: to the picture's own scale, or its controller's last scale key.
+  // Scale path: to the picture's own scale, or its controller's last scale key.
   animator->AddScalePoint(startScale ? *startScale : RO50::TVec2{1, 1});
   RO50::TVec2 endScale = item->GetScale();
   if (cTransformationController* ctrl = item->GetController()) {
@@ -325,7 +322,6 @@ void cGameController::FlyItemToInventory(cGraphics* item, const RO50::TVec2* sta
     }
   }
   animator->AddScalePoint(endScale);
-  // 8.
   flight.animator = std::move(animator);
   itemFlights.push_back(std::move(flight));
 }
@@ -338,20 +334,20 @@ void cGameController::UpdateItemFlights(float dt) {
       ++i;
       continue;
     }
-    // 1. The display picture and its slot.
+    // The display picture and its slot.
     cGraphics* carried = a->GetCarriedGraphics();
     cObject* carriedObject = a->GetCarriedObject();
     const std::string name =
         carried ? carried->GetName() : carriedObject ? carriedObject->GetName() : std::string();
     cGraphics* picture = inventory.FindDisplayGraphics(name);
     cObject* slot = picture ? picture->GetOwner() : nullptr;
-    // 2.
+    // The copy of a carried object that flew hides again and keeps no scale of the flight.
     if (carriedObject && inventoryObjects)
       if (cObject* onCursor = inventoryObjects->FindChild(name, true)) {
         onCursor->SetScale({1, 1});
         onCursor->SetVisible(false, 0, false);
       }
-    // 3. The slot hears the drop with the item's flag up.
+    // The slot hears the drop with the item's flag up.
     if (slot) {
       if (!slot->IsEnabled()) slot->SetEnabled(true, false);
       const bool wasSet = GetFlag(name);
@@ -369,17 +365,18 @@ void cGameController::UpdateItemFlights(float dt) {
           SendMessage(helper, "$locked_item_drop", false);
         }
     }
-    // 4.
+    // The slot shows the item again.
     inventory.NotifySlot(picture, false, false);
-    // 5. The animator waits for the next flight.
+    // The animator waits for the next flight.
     spareAnimators.push_back(std::move(itemFlights[i].animator));
     itemFlights.erase(itemFlights.begin() + std::ptrdiff_t(i));
-    // 6.
+    // A notification that waited for the flight closes when none shows.
     if (notifyPopupPending && notifyMessages && !notifyMessages->IsShowing()) {
       notifyPopupPending = false;
       notifyMessages->Close();
     }
-    // 7.
+    // With the last flight home the inventory panel takes clicks again (not in hidden-object
+    // scenes, which keep it their own way).
     if (itemFlights.empty() && !IsHiddenObjectState(GetCurrentStateId()) && inventoryPanel &&
         inventoryPanel != sceneHost.hovered) {
       if (!inventoryPanel->IsEnabled()) inventoryPanel->SetEnabled(true, false);

@@ -22,17 +22,16 @@ RO50::TVec2 SizeOf(cObject* object, bool withChildren) {
 
 void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
   if (!object) return;
-  // 1.
+  // The flight ends on the diary's book in the GUI; without it nothing flies.
   cObject* book = guiRoot ? guiRoot->FindChild(diaryDropObjectName, true) : nullptr;
   if (!book) return;
-  // 2.
   auto animator = std::make_unique<cAnimator>();
   if (!diaryPickFile.empty()) animator->LoadFromXml(diaryPickFile);
   // A queued drop carries the object itself, out of its parent. An object without a parent
   // is the root of a tree that someone else owns (a location, the GUI): it stays where it is,
   // whole, and only its picture flies, as in a drop at once.
   const bool carryObject = !atOnce && object->GetParent();
-  // 3. Full-screen backgrounds stay behind.
+  // Full-screen backgrounds stay behind.
   if (carryObject) {
     const float screenW = float(gApplication->config.videoWide.width);
     const float screenH = float(gApplication->config.videoWide.height);
@@ -48,26 +47,25 @@ void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
       }
     }
   }
-  // 4.
+  // A window flying into the diary no longer holds the input.
   if (object->IsModal() && object->IsVisible()) RemoveModalObject(object, true);
-  // 5. Centred on the book when it arrives.
+  // Centred on the book when it arrives.
   const RO50::TVec2 s0 = SizeOf(object, true);
   const RO50::TVec2 s1 = SizeOf(book, false);
   const RO50::TVec2 start = object->GetWorldMatrix().GetTranslation();
   const RO50::TVec2 bookAt = book->GetWorldMatrix().GetTranslation();
   const RO50::TVec2 end{bookAt.x + (s1.x - s0.x) * 0.5f, bookAt.y + (s1.y - s0.y) * 0.5f};
-  // 6.
+  // The object itself flies, or a copy of its picture.
   if (carryObject)
     animator->SetObject(object, false);
   else
     animator->SetGraphics(object->GetGraphics(0));
-  // 7. A picture of width 0 keeps its scale.
+  // A picture of width 0 keeps its scale.
   const float scale = s0.x != 0 ? s1.x / s0.x : 1.0f;
   animator->AddScalePoint({1, 1});
   animator->AddScalePoint({scale, scale});
   animator->AddPathPoint(start);
   animator->AddPathPoint(end);
-  // 8.
   diaryFlights.push_back(std::move(animator));
 }
 

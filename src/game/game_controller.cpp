@@ -167,19 +167,19 @@ cGameController::~cGameController() {
 // ---- settings ----
 
 bool cGameController::Init() {
-  // 1. Without the game settings nothing is built.
+  // Without the game settings nothing is built.
   if (!gameSettings.loaded) return false;
-  // 2. The music player's playlists live in the same document.
+  // The music player's playlists live in the same document.
   if (gApplication->musicPlayer) gApplication->musicPlayer->LoadPlaylists(gameSettings);
-  // 3. root/game_controller, key by key.
+  // Root/game_controller, key by key.
   TiXmlNode* node = XmlFindPath(gameSettings, "root/game_controller");
   if (node) ReadSettings(node);
-  // 8. The GUI side, with or without root/game_controller.
+  // The GUI side, with or without root/game_controller.
   if (guiRoot) BindGuiObjects();
-  // 9. Every registered state reads its configuration, in id order.
+  // Every registered state reads its configuration, in id order.
   for (int id = 0; id < kGameStateCount; ++id)
     if (cGameState* state = GetGameState(id)) state->LoadConfig();
-  // 10. The random ambient sets, one per location.
+  // The random ambient sets, one per location.
   if (gApplication->soundManager)
     for (const auto& [id, info] : locations)
       gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
@@ -218,7 +218,7 @@ void cGameController::ReadSettings(TiXmlNode* node) {
   if (ReadKey(node, "credits_content", value)) NeighbourServices().LoadCredits(value);
   if (TiXmlNode* hintNode = XmlFindPath(node, "hint")) {
     hint->LoadSettings(guiRoot.get(), hintNode);
-    // 6. The skip and hint switches follow the charge; both recharges the hint's time.
+    // The skip and hint switches follow the charge; both recharges the hint's time.
     const bool charged = hint->rechargeElapsed >= hint->rechargeTime;
     for (stCustomModeSettings* s : {&gCustomModeDefaults, &customMode}) {
       s->skip = s->hint = charged;
@@ -227,7 +227,7 @@ void cGameController::ReadSettings(TiXmlNode* node) {
   }
   if (TiXmlNode* multiclick = XmlFindPath(node, "multiclick")) {
     clickPenalty->LoadSettings(multiclick);
-    // 7. The hop penalty follows the click penalty.
+    // The hop penalty follows the click penalty.
     for (stCustomModeSettings* s : {&gCustomModeDefaults, &customMode}) {
       s->hopPenaltyTime = clickPenalty->clickDelay;
       s->hopPenalty = clickPenalty->enabled;
@@ -252,7 +252,7 @@ void cGameController::ReadSettings(TiXmlNode* node) {
   }
 }
 
-// 4. The GUI root and the objects found in it at once.
+// The GUI root and the objects found in it at once.
 void cGameController::LoadGuiRoot(const std::string& file) {
   guiRoot.reset(LoadObjectFile(file));
   sceneHost.guiRoot = guiRoot.get();
@@ -277,7 +277,7 @@ void cGameController::LoadGuiRoot(const std::string& file) {
   cutsceneObject = guiRoot->FindChild("cutscene_object", true);
 }
 
-// 5. The in-game menu: started, hidden at once, then modal.
+// The in-game menu: started, hidden at once, then modal.
 void cGameController::LoadIngameMenu(const std::string& file) {
   ingameMenu.reset(LoadObjectFile(file));
   if (!ingameMenu) return;
@@ -287,7 +287,7 @@ void cGameController::LoadIngameMenu(const std::string& file) {
   ingameMenu->SetModal(true);
 }
 
-// 8. The objects every GUI file may carry.
+// The objects every GUI file may carry.
 void cGameController::BindGuiObjects() {
   cObject* root = guiRoot.get();
   if (cObject* popup = root->FindChild("add_to_inventory", true)) {

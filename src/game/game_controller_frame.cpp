@@ -35,9 +35,9 @@ void cGameController::Update(float dt) {
   cInputManager* input = gApplication->inputManager.get();
   // Trees discarded while their scripts ran go now.
   DeleteDiscardedTrees();
-  // 1. Parked actions.
+  // Parked actions.
   RunContinuations();
-  // 2. Locked input, or a slide snapshot pending: the press ends here.
+  // Locked input, or a slide snapshot pending: the press ends here.
   if (!IsInputAllowed() || oldRootSnapshot) {
     if (cObject* pressed = sceneHost.pressed) {
       sceneHost.pressed = nullptr;
@@ -46,14 +46,14 @@ void cGameController::Update(float dt) {
     sceneHost.pressed = nullptr;
     sceneHost.hovered = nullptr;
   }
-  // 3. A click outside the top modal window.
+  // A click outside the top modal window.
   HandleOutsideModalClick();
-  // 4. Enter clicks the top modal window's "ok_btn" button.
+  // Enter clicks the top modal window's "ok_btn" button.
   if (input && input->keyStates[cInputManager::kKeyEnter] == cInputManager::kReleased &&
       !sceneHost.modalStack.empty() && IsInputAllowed())
     if (cObject* ok = sceneHost.modalStack.back()->FindByKindAndNamePart("ok_btn", 1, true))
       ok->OnEvent(OnMouseClick, false);
-  // 5. Automatic input unlock, not during a cut-scene.
+  // Automatic input unlock, not during a cut-scene.
   if (!IsInputAllowed() && autoUnlockTime > 0 && GetCurrentStateId() != kStateCutscene) {
     autoUnlockElapsed += dt;
     if (autoUnlockElapsed >= autoUnlockTime) {
@@ -64,44 +64,39 @@ void cGameController::Update(float dt) {
       inputStateScripted = true;
     }
   }
-  // 6. The goals shortcut.
+  // The goals shortcut.
   if (input && input->buttonStates[cInputManager::kLeft] == cInputManager::kReleased &&
       IsInputAllowed()) {
     cObject* goals = cGoalsList::Instance().panel;
     if (goals && goals->IsVisible()) goals->OnEvent(OnMouseClick, false);
   }
-  // 7. The hand cursor gives way once an object is hovered.
+  // The hand cursor gives way once an object is hovered.
   if (handCursorApplied && sceneHost.hovered) {
     if (input) input->ResetCursor();
     handCursorApplied = false;
   }
-  // 8. The click penalty, the exits and the location tooltip, in play states only.
+  // The click penalty, the exits and the location tooltip, in play states only.
   const int stateId = GetCurrentStateId();
   if (GetCurrentLocationRoot() &&
       (!gApplication->currentState || stateId < kStateAchievements || stateId > kStateLoading)) {
     clickPenalty->Update(dt);
     UpdateLocationTooltip(dt);
   }
-  // 9. Tutorial.
   gTutorial.Update(dt);
-  // 10. Input dispatch.
   DispatchInput();
-  // 11. Glints.
   if (gGlintRegistry.enabled && gGlintRegistry.period > 0) gGlintRegistry.Update(dt);
-  // 12. Random flags.
   UpdateRandomFlags();
 }
 
 void cGameController::UpdateScene(float dt) {
-  // 1. The scene is frozen under a GUI window.
+  // The scene is frozen under a GUI window.
   if (!sceneHost.modalStack.empty()) {
     cObject* top = sceneHost.modalStack.back();
     if (BelongsToTree(top, guiRoot.get()) && top != inventory.itemMakerRoot) return;
   }
-  // 2.
   cObject* root = GetCurrentLocationRoot();
   if (!root) return;
-  // 3. Idle detection, only while input is allowed.
+  // Idle detection, only while input is allowed.
   if (IsInputAllowed()) {
     cInputManager* input = gApplication->inputManager.get();
     const bool still = input && input->pointer == input->previousPointer &&
@@ -121,9 +116,9 @@ void cGameController::UpdateScene(float dt) {
       idleAnnounced = true;
     }
   }
-  // 4. The cursor object.
+  // The cursor object.
   if (sceneHost.cursorObject) UpdateCursorObject(dt);
-  // 5. The location tree, or the top modal object and the tree behind it.
+  // The location tree, or the top modal object and the tree behind it.
   if (sceneHost.modalStack.empty()) {
     root->Update(dt);
   } else {
@@ -132,14 +127,14 @@ void cGameController::UpdateScene(float dt) {
     // The top may have closed itself and the root died with a switch; look again.
     if (cObject* current = GetCurrentLocationRoot()) current->UpdateBehindModal(dt);
   }
-  // 6. Objects queued for the diary.
+  // Objects queued for the diary.
   const std::vector<cObject*> drops = std::move(pendingDiaryDrops);
   pendingDiaryDrops.clear();
   for (cObject* object : drops) DropObjectToDiary(object, false);
 }
 
 void cGameController::UpdateGui(float dt) {
-  // 1. The in-game menu stops the rest while it shows.
+  // The in-game menu stops the rest while it shows.
   if (ingameMenu) {
     ingameMenu->Update(dt);
     if (ingameMenu->IsVisible()) {
@@ -165,7 +160,7 @@ void cGameController::UpdateGui(float dt) {
       return;
     }
   }
-  // 2. The GUI root, or its top modal window and the GUI behind it.
+  // The GUI root, or its top modal window and the GUI behind it.
   if (guiRoot) {
     cObject* top = sceneHost.modalStack.empty() ? nullptr : sceneHost.modalStack.back();
     if (top && BelongsToTree(top, guiRoot.get()) && top != inventory.itemMakerRoot) {
@@ -175,22 +170,22 @@ void cGameController::UpdateGui(float dt) {
       guiRoot->Update(dt);
     }
   }
-  // 3. A diary or the video gallery covers the rest.
+  // A diary or the video gallery covers the rest.
   cObject* collector = cVideoCollector::Instance().object;
   if (IsAnyDiaryOpen() || (collector && collector->IsVisible())) return;
-  // 4. Hint, notify messages, inventory scroll.
+  // Hint, notify messages, inventory scroll.
   hint->Update(dt);
   if (notifyMessages) notifyMessages->Update(dt);
   inventory.UpdateScroll(dt);
-  // 5. Item flights.
+  // Item flights.
   UpdateItemFlights(dt);
-  // 6. An auto-hiding panel stays open while items fly into it.
+  // An auto-hiding panel stays open while items fly into it.
   if (!itemFlights.empty() && GetFlag("$gui_panel_can_hide") && inventoryPanel) {
     inventoryPanel->OnEvent(OnMouseEnter, false);
     if (inventoryPanel) inventoryPanel->SetMouseInside(true);
     if (inventoryPanel && inventoryPanel->IsEnabled()) inventoryPanel->SetEnabled(false, false);
   }
-  // 7. Diary flights; finished ones go.
+  // Diary flights; finished ones go.
   for (size_t i = 0; i < diaryFlights.size();) {
     diaryFlights[i]->Update(dt);
     if (diaryFlights[i]->GetState() == eAnimatorDone)
@@ -198,7 +193,7 @@ void cGameController::UpdateGui(float dt) {
     else
       ++i;
   }
-  // 8. The selected item on the pointer.
+  // The selected item on the pointer.
   if (selectedItem && showItemOnCursor) {
     if (IsParticlePicture(selectedItem))
       selectedItem->SetPosition(GetItemCursorPosition());
@@ -208,27 +203,27 @@ void cGameController::UpdateGui(float dt) {
 }
 
 void cGameController::Draw(bool drawSelectedItem) {
-  // 1.
+  // The click penalty's effect under the GUI.
   if (clickPenalty->effectObject) clickPenalty->effectObject->Draw();
   if (guiRoot) guiRoot->Draw();
-  // 2. Covered by a diary, the video gallery or the abilities panel (with its tooltip).
+  // Covered by a diary, the video gallery or the abilities panel (with its tooltip).
   cObject* collector = cVideoCollector::Instance().object;
   bool covered = IsAnyDiaryOpen() || (collector && collector->IsVisible());
   if (!covered && abilitiesPanel && abilitiesPanel->IsVisible() && tooltip) {
     tooltip->Draw();
     covered = true;
   }
-  // 3.
+  // The tutorial over the GUI.
   if (gTutorial.IsActive()) gTutorial.Draw();
-  // 4.
+  // Hint and selected item only where nothing covers the screen.
   if (covered) return;
   hint->Draw();
   if (drawSelectedItem && selectedItem && showItemOnCursor && !IsParticlePicture(selectedItem) &&
       !sceneHost.cursorObject)
     selectedItem->DrawAt(GetItemCursorPosition());
-  // 5.
+  // Items and diary pages in flight.
   for (const auto& flight : itemFlights) flight.animator->Draw(false);
   for (const auto& flight : diaryFlights) flight->Draw(false);
-  // 6.
+  // The in-game menu over everything.
   if (ingameMenu) ingameMenu->Draw();
 }

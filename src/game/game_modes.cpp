@@ -5,23 +5,18 @@
 
 void cGameController::ApplyDifficultySettings() {
   if (IsCustomMode()) {
-    // 1. Glint period.
     gGlintRegistry.period = customMode.glintPeriod;
-    // 2. The hint keeps its charged fraction.
+    // The hint keeps its charged fraction.
     hint->SetRechargeTime(customMode.hintRecharge);
-    // 3. Click delay.
     clickPenalty->clickDelay = customMode.hopPenaltyTime;
-    // 4. Glints on or off.
     gGlintRegistry.SetEnabled(customMode.glitters);
-    // 5. Tutorial.
     if (!customMode.tutorial) SetFlag("tutorial_enabled", false);
     SetFlag("show_tutorial_request", customMode.tutorial);
-    // 6. Hint.
     hint->SetEnabled(customMode.hint);
-    // 7. Slots laid out again.
+    // The slots are laid out again for the new settings.
     inventory.RefreshSlots();
   } else {
-    // 1. The mode's document: advanced settings in advanced mode, else the game settings.
+    // The mode's document: advanced settings in advanced mode, else the game settings.
     const stXmlDocument& doc = IsAdvancedMode() ? advancedSettings : gameSettings;
     TiXmlNode* node = doc.loaded ? XmlFindPath(doc, "root/game_controller") : nullptr;
     if (node) {
@@ -35,13 +30,13 @@ void cGameController::ApplyDifficultySettings() {
       hint->SetRechargeTime(hintTime);
       clickPenalty->clickDelay = clickDelay;
     }
-    // 2. and 3. Glints only in the normal mode; without them no tutorial.
+    // Glints only in the normal mode; without them no tutorial.
     const bool glints = !IsAdvancedMode() && !IsExpertMode();
     gGlintRegistry.SetEnabled(glints);
     if (!glints) SetFlag("tutorial_enabled", false);
-    // 4. The hint is off in expert mode only.
+    // The hint is off in expert mode only.
     hint->SetEnabled(!IsExpertMode());
-    // 5.
+    // A pending tutorial request ends with the mode change.
     SetFlag("show_tutorial_request", false);
   }
   inventory.RefreshModifyIndicators();
@@ -49,17 +44,17 @@ void cGameController::ApplyDifficultySettings() {
 }
 
 float cGameController::GetSkipTime(const std::string& path) {
-  // 1. The document.
+  // The document.
   const stXmlDocument& doc =
       IsAdvancedMode() && advancedSettings.loaded ? advancedSettings : gameSettings;
-  // 2. The node's own skip_time, else the default mini-game's, else 0.
+  // The node's own skip_time, else the default mini-game's, else 0.
   float result = 0;
   if (doc.loaded) {
     TiXmlNode* node = XmlFindPath(doc.document, path);
     if (!node || !XmlGetFloat(node, "skip_time", result))
       XmlGetFloat(XmlFindPath(doc, "root/default_minigame"), "skip_time", result);
   }
-  // 3. Custom mode overrides.
+  // Custom mode overrides.
   if (IsCustomMode()) result = customMode.skipRecharge;
   return result;
 }

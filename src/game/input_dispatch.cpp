@@ -39,10 +39,10 @@ bool cGameController::IsHintShowing() const {
 void cGameController::SetObjectUnderCursor(cObject* object) {
   cObject*& hovered = sceneHost.hovered;
   if (!gTutorial.IsActive()) {
-    // 1.
+    // The click penalty takes the pointer from every object while it runs.
     hovered = clickPenalty->active ? nullptr : object;
   } else {
-    // 2. Only the message's targets and the message itself take the pointer, and the object
+    // Only the message's targets and the message itself take the pointer, and the object
     // a press began on keeps it until the release: the press that closes a message may bring
     // the next one, which must not take the click from the object pressed.
     cObject* message = gTutorial.messageObject;
@@ -55,7 +55,7 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     hovered = object;
     if (inMessage) return;
   }
-  // 3. Under a modal window only its own tree (or another tree) takes the pointer.
+  // Under a modal window only its own tree (or another tree) takes the pointer.
   if (!hovered || sceneHost.modalStack.empty()) return;
   cObject* top = sceneHost.modalStack.back();
   if (hovered == top || hovered->IsDescendantOf(top)) return;
@@ -74,14 +74,14 @@ void cGameController::DispatchInput() {
   const bool inputWasAllowed = IsInputAllowed();
   cGraphics* const selectedAtEntry = selectedItem;
   cObject* h = sceneHost.hovered;
-  // 1. The hovered object.
+  // The hovered object.
   if (h) {
-    // 1.1
+    // Left press.
     if (Pressed(input, cInputManager::kLeft)) {
       h->OnEvent(OnMouseDown, false);
       sceneHost.pressed = h;
     }
-    // 1.2 A release on the object the press began on.
+    // A release on the object the press began on.
     cObject* p = sceneHost.pressed;
     if (Released(input, cInputManager::kLeft) && h == p) {
       cObject* cursorObject = sceneHost.cursorObject;
@@ -127,7 +127,7 @@ void cGameController::DispatchInput() {
         }
       }
     }
-    // 1.3 Hover change; the object may have died in a handler.
+    // Hover change; the object may have died in a handler.
     h = sceneHost.hovered;
     if (h && h != lastHovered) {
       if (lastHovered && !lastHovered->IsTrackingMouse()) lastHovered->OnEvent(OnMouseLeave, false);
@@ -136,32 +136,32 @@ void cGameController::DispatchInput() {
         h->OnEvent(OnMouseEnter, false);
     }
   } else if (lastHovered) {
-    // 2.
+    // Nothing hovered now: the object left last hears it, unless it tracks the pointer itself.
     cObject* last = lastHovered;
     lastHovered = nullptr;
     if (!last->IsTrackingMouse()) last->OnEvent(OnMouseLeave, false);
   }
   h = sceneHost.hovered;
-  // 3. Left release.
+  // Left release.
   if (Released(input, cInputManager::kLeft) && inputWasAllowed) {
-    // 3.1
+    // Left release: the state hears the click, with the object only when the press began on it.
     if (cGameState* state = gApplication->currentState)
       state->OnEvent(enEventType(0), h && h == sceneHost.pressed ? h : nullptr);
-    // 3.2
+    // An item on the cursor is put back, unless it was picked up by this very click.
     if (selectedItem && showItemOnCursor && selectedItem == selectedAtEntry) {
       if (keepItemOnCursor)
         keepItemOnCursor = false;
       else
         SelectInventoryItem(nullptr, true);
     }
-    // 3.3
+    // An object on the cursor is dropped, likewise.
     if (sceneHost.cursorObject && dropCursorObjectOnClick) {
       if (keepItemOnCursor)
         keepItemOnCursor = false;
       else
         SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
     }
-    // 3.4
+    // The pressed object hears the release; a tutorial message closed by it goes first.
     if (cObject* pressed = sceneHost.pressed) {
       gTutorial.CloseOnRelease();
       pressed->OnEvent(OnMouseUp, false);
@@ -170,16 +170,16 @@ void cGameController::DispatchInput() {
       sceneHost.pressed = nullptr;
     }
   }
-  // 4. Right release.
+  // Right release.
   if (Released(input, cInputManager::kRight) && inputWasAllowed) {
     SelectInventoryItem(nullptr, true);
     SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
     if (cGameState* state = gApplication->currentState)
       state->OnEvent(enEventType(1), sceneHost.hovered);
   }
-  // 5.
+  // The hovered object is found again next frame.
   sceneHost.hovered = nullptr;
-  // 6.
+  // An item the frame asked to select again.
   if (cGraphics* item = itemToReselect) {
     itemToReselect = nullptr;
     SelectInventoryItem(item, false);
@@ -187,19 +187,17 @@ void cGameController::DispatchInput() {
 }
 
 void cGameController::UseItemOn(cObject* target) {
-  // 1.
   if (!target) return;
-  // 2.
+  // Using the item the hint points at on the hint's target ends the hint.
   if (IsHintShowing() && selectedItem && hint->itemName == selectedItem->GetName() &&
       (target == hint->linkObject || target == hint->pointedObject))
     hint->Reset();
-  // 3.
+  // The names are taken before the event: its scripts may drop the item.
   const std::string itemName = selectedItem ? selectedItem->GetName() : std::string();
   const std::string objectName =
       sceneHost.cursorObject ? sceneHost.cursorObject->GetName() : std::string();
-  // 4.
   target->OnEvent(OnUseItem, false);
-  // 5. and 6. Right or wrong, when the object tests anything.
+  // Right or wrong, when the object tests anything.
   if ((!itemName.empty() || !objectName.empty()) && !IsMessageAppearing("message")) {
     std::vector<std::string> flags;
     CollectUseItemFlags(target, flags, false);
@@ -211,16 +209,16 @@ void cGameController::UseItemOn(cObject* target) {
       SendMessage(guiRoot.get(), right ? "$gui_right_item_use" : "$gui_wrong_item_use", false);
     }
   }
-  // 7.
+  // The item maker's indicators follow the inventory.
   RefreshItemMakerIndicators();
 }
 
 void cGameController::HandleOutsideModalClick() {
   cInputManager* input = gApplication->inputManager.get();
-  // 1.
+  // Only a click on nothing, over an open window, while input is allowed.
   if (sceneHost.hovered || sceneHost.pressed || sceneHost.modalStack.empty() || !IsInputAllowed())
     return;
-  // 2.
+  // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial.
   cObject* top = sceneHost.modalStack.back();
   if (gTutorial.IsActive()) return;
   cObject* root = RootOf(top);
@@ -229,11 +227,11 @@ void cGameController::HandleOutsideModalClick() {
   if (top->GetController()) return;
   cObject* close = top->GetCloseButton();
   if (!close || !close->IsEnabled() || !close->IsVisible()) return;
-  // 3.
+  // The hand cursor offers the close where contextual cursors are on.
   const bool hand = !handCursorName.empty() &&
                     (toolCursorName.empty() || (!selectedItem && !sceneHost.cursorObject)) &&
                     ContextualCursorsAllowed(*this);
-  // 4.
+  // Inside the window the click is its own.
   const RO50::TRect bounds = top->GetBounds(true);
   const int px = input ? input->pointer.x : 0;
   const int py = input ? input->pointer.y : 0;
@@ -241,12 +239,11 @@ void cGameController::HandleOutsideModalClick() {
     if (hand && input) input->ResetCursor();
     return;
   }
-  // 5.
   if (hand && input) {
     input->SetCursorByName(handCursorName);
     handCursorApplied = true;
   }
-  // 6.
+  // A click outside drops an object on the cursor, else closes the window.
   if (Released(input, cInputManager::kLeft)) {
     if (sceneHost.cursorObject) {
       SetCursorObject(nullptr, 0, false, nullptr, true);
@@ -271,15 +268,14 @@ void cGameController::RemoveModalObject(cObject* object, bool activateNext) {
       ++i;
       continue;
     }
-    // 1.
     stack.erase(stack.begin() + std::ptrdiff_t(i));
-    // 2.
+    // The sounds of the window below (or of the location) play on; the window's own pause.
     if (activateNext) {
       cObject* next = stack.empty() ? GetCurrentLocationRoot() : stack.back();
       if (next) NeighbourServices().ResumePausedSounds(*next);
       if (object) NeighbourServices().PauseNonVoiceSounds(*object);
     }
-    // 3.
+    // A window of the location that closes gives the input back, where content asks for it.
     cObject* locationRoot = GetCurrentLocationRoot();
     if (autoResumeInput && !IsInputAllowed() && object && locationRoot &&
         RootOf(object) == locationRoot) {
@@ -288,9 +284,9 @@ void cGameController::RemoveModalObject(cObject* object, bool activateNext) {
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
     }
-    // 4.
+    // A hint into the closed window ends; a hint on the GUI stays.
     if (IsHintShowing() && (!object || RootOf(object) != guiRoot.get())) hint->Reset();
-    // 5.
+    // The item maker's open groups hear that the maker closed.
     if (object && object == inventory.itemMakerRoot)
       for (const auto& [group, items] : inventory.itemGroups)
         if (cObject* child = object->FindChild(group, true))

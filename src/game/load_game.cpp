@@ -52,9 +52,9 @@ void SendCheckState(cGameController& c) {
 }  // namespace
 
 bool cGameController::LoadGlobalSave() {
-  // 1.
+  // A profile that never saved either chapter has nothing to read.
   if (GetSaveMark("save") == 0 && GetSaveMark("save_ce") == 0) return true;
-  // 2.
+  // The custom-mode switches of the chapter being played.
   cPropertyBag controllerBag;
   if (ReadSection(SaveSectionName("game_controller", bonusChapterActive), controllerBag)) {
     for (const stCustomModeKey& k : kCustomModeKeys) {
@@ -67,10 +67,9 @@ bool cGameController::LoadGlobalSave() {
     controllerBag.GetBool("gui_visibility", guiVisible);
     if (guiRoot) guiRoot->SetVisible(guiVisible, 0, false);
   }
-  // 3.
+  // The locations locked on the map.
   cPropertyBag mapBag;
   if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag)) LoadMapLocks(mapBag);
-  // 4.
   LoadFlags();
   // The held items come back with the rest: the menu's Play goes straight to a location,
   // and a later LoadGame clears and reads them again. The item maker waits for LoadGame: a
@@ -80,7 +79,7 @@ bool cGameController::LoadGlobalSave() {
   if (ReadSection(SaveSectionName("game_inventory", bonusChapterActive), inventoryBag))
     inventory.LoadState(inventoryBag);
   RefreshItemMakerIndicators();
-  // 5.
+  // The special hidden-object panel lives outside every location and is saved apart.
   cPropertyBag panelBag;
   if (specialHoPanel && ReadSection("special_ho_panel", panelBag)) {
     bool loaded = specialHoPanel->IsLoaded();
@@ -90,21 +89,20 @@ bool cGameController::LoadGlobalSave() {
     const auto& children = specialHoPanel->GetChildren();
     for (size_t i = 0; i < children.size(); ++i) children[i]->LoadResources();
   }
-  // 6.
   LoadDiaries(Profiles());
-  // 7.
+  // The states whose sections are read with the global save, not with a game.
   for (const stStateSection& own : kStateSections) {
     cPropertyBag bag;
     cGameState* state = GetGameState(own.state);
     if (state && ReadSection(own.section, bag)) state->LoadState(bag);
   }
-  // 8.
+  // The goals, the tasks board and the video gallery.
   cPropertyBag goalsBag, tasksBag, videoBag;
   if (ReadSection("game_goals", goalsBag)) cGoalsList::Instance().LoadState(goalsBag);
   if (ReadSection("game_goals_list", tasksBag)) cTasksBoard::Instance().LoadState(tasksBag);
   if (ReadSection("game_video_collector", videoBag))
     cVideoCollector::Instance().LoadState(videoBag);
-  // 9. The tutorial's messages come back with the rest too (the locations are built by now),
+  // The tutorial's messages come back with the rest too (the locations are built by now),
   // so that the first location entered shows the message that was on screen.
   cPropertyBag tutorialBag;
   gTutorial.Clear();
@@ -132,35 +130,34 @@ void cGameController::LoadFlags() {
 }
 
 void cGameController::LoadGame(bool bonus) {
-  // 1.
+  // The bonus chapter plays in locations of its own.
   if (bonus && !locationsCeFile.empty()) {
     LoadLocationsFile(locationsCeFile, true);
     PreloadLocations(true, true);
   }
-  // 2.
   ApplyDifficultySettings();
-  // 3.
+  // The chapter's start location until a save says otherwise.
   bonusChapterActive = bonus;
   const std::string& start = bonus ? ceStartLocation : startLocation;
   lastLocationId = start;
   stateToResume = kStateNone;
   inputAllowedAfterSwitch = true;
   notifyPopupPending = false;
-  // 4.
+  // A loaded game starts from an empty inventory and a charged hint.
   inventory.Clear();
   if (hint) hint->Refill();
-  // 5.
+  // Without a save of this chapter the game starts fresh at its start location.
   const bool saved = GetSaveMark(bonus ? "save_ce" : "save") != 0;
   bool guiVisibility = true;
   if (saved) {
-    // 5.1
+    // The inventory and the item maker's groups.
     cPropertyBag inventoryBag, makerBag;
     if (ReadSection(SaveSectionName("game_inventory", bonus), inventoryBag))
       inventory.LoadState(inventoryBag);
     if (ReadSection(SaveSectionName("inventory_objects", bonus), makerBag))
       inventory.LoadMakerState(makerBag);
     RefreshItemMakerIndicators();
-    // 5.2
+    // The controller's own keys.
     cPropertyBag bag;
     const std::string section = SaveSectionName("game_controller", bonus);
     if (ReadSection(section, bag)) {
@@ -217,15 +214,14 @@ void cGameController::LoadGame(bool bonus) {
       SetFlag("$gui_panel_can_hide", panelCanHide);
       SendCheckState(*this);
     }
-    // 5.3
+    // Every state's section.
     LoadStates();
   }
-  // 6.
   if (guiRoot) guiRoot->SetVisible(guiVisibility, 0, false);
-  // 7.
+  // The saved location (or the start) is entered.
   GotoLocation(lastLocationId, kDefaultLocationTransitionTime, kDefaultLocationTransitionTime,
                0);
-  // 8.
+  // The tutorial and the music come back last, over the entered location.
   if (saved) {
     cPropertyBag tutorialBag, musicBag;
     // The global load read the section already: its entries are replaced, not repeated.
@@ -257,10 +253,10 @@ float cGameController::PreloadLocations(bool restore, bool all) {
   for (auto it = locations.begin(); it != locations.end(); ++it, ++position) {
     const std::string& id = it->first;
     cLocationInfo& info = it->second;
-    // 2. and 3.
+    // A tree already loaded is kept unless all are asked for.
     if (info.root && !all) continue;
     if (!info.root) LoadLocationTree(info, id);
-    // 4.
+    // A location saved as stored gets its objects back.
     cPropertyBag bag;
     bool stored = false;
     if (restore && ReadSection(id, bag) && bag.GetBool("stored", stored) && stored) {
@@ -280,19 +276,18 @@ float cGameController::PreloadLocations(bool restore, bool all) {
       if (info.root && info.root->IsSavingEnabled()) info.root->LoadState(&bag, std::string());
       if (loaded && started) SetLocationLockedOnMap(id, true);
     }
-    // 5.
+    // The atlas is packed again from the new trees' pictures.
     if (gApplication->textureAtlas) gApplication->textureAtlas->Clear();
-    // 6.
+    // One location per call unless all are asked for: the answer is the progress, 0 to 1.
     if (!all) return count ? float(position + 1) / float(count) : 1.0f;
   }
   return 1.0f;
 }
 
 void cGameController::NewGame(bool keepSave) {
-  // 1.
+  // Only from the main menu, or before any state runs.
   const int current = GetCurrentStateId();
   if (current != kStateMainMenu && current != kStateNone) return;
-  // 2.
   bonusChapterActive = false;
   lastLocationId = startLocation;
   previousLocationId.clear();
@@ -303,7 +298,7 @@ void cGameController::NewGame(bool keepSave) {
   selectedItem = nullptr;
   SetCursorObject(nullptr, 0, false, nullptr, false);
   ResetCustomModeSettings(customMode);
-  // 3. A tree still on screen or running a script is deleted once it is safe.
+  // A tree still on screen or running a script is deleted once it is safe.
   for (auto& [id, info] : locations) {
     if (info.gameState == kStateMainMenu || !info.restored) continue;
     info.gameState = info.configuredGameState;
@@ -311,16 +306,15 @@ void cGameController::NewGame(bool keepSave) {
     info.names.clear();
     DiscardLocationTree(id);
   }
-  // 4.
+  // Messages, popups and flights of the old game end.
   if (notifyMessages) notifyMessages->Hide(true);
   notifyPopupPending = false;
   for (stItemFlight& flight : itemFlights)
     if (flight.animator) spareAnimators.push_back(std::move(flight.animator));
   itemFlights.clear();
-  // 5.
   if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
     if (notifier->IsVisible()) notifier->SetVisible(false, 0, false);
-  // 6.
+  // Map, flags, variables, goals and tutorial start over.
   ResetMap();
   ResetFlags();
   ResetIntVars();
@@ -333,21 +327,21 @@ void cGameController::NewGame(bool keepSave) {
   cTasksBoard::Instance().currentPage = 0;
   cVideoCollector::Instance().Reset();
   gTutorial.Clear();
-  // 7.
+  // The GUI's panel may hide again, and every object re-checks its state.
   SetFlag("$gui_panel_can_hide", true);
   SendCheckState(*this);
-  // 8.
+  // Every state starts over.
   for (int id = 0; id < kGameStateCount; ++id) {
     if (cGameState* state = GetGameState(id)) {
       state->Reset();
       state->LoadConfig();
     }
   }
-  // 9.
+  // Every location's tree anew; the current one is kept.
   cLocationInfo* before = currentLocation;
   PreloadLocations(keepSave, true);
   currentLocation = before;
-  // 10.
+  // Without a kept save, the saved sections of the locations go too.
   if (!keepSave) {
     for (const auto& [id, info] : locations) {
       if (info.gameState == kStateMainMenu) continue;
@@ -364,17 +358,17 @@ void cGameController::NewGame(bool keepSave) {
 }
 
 void cGameController::ReloadLocation(const std::string& id) {
-  // 1.
+  // A location without a tree is loaded from its default file.
   cLocationInfo* info = FindLocation(id);
   if (!info || !info->root) {
     AddLocationFromDefaultFile(id);
     return;
   }
-  // 2.
+  // The state the player came from is reset after the reload.
   cGameState* remembered = nullptr;
   if (currentLocation && !gApplication->stateHistory.empty())
     remembered = gApplication->stateHistory.back();
-  // 3.
+  // A special panel named after the location is built again from the GUI file.
   const std::string panelName = id + "_panel";
   cObject* old = specialHoPanel ? specialHoPanel->FindChild(panelName, true) : nullptr;
   if (old) {
@@ -402,12 +396,11 @@ void cGameController::ReloadLocation(const std::string& id) {
       XmlReleaseDocument(doc);
     }
   }
-  // 4. The tree is deleted once nothing runs in it and the player has left it.
+  // The tree is deleted once nothing runs in it and the player has left it.
   info->started = info->secondMark = false;
   info->gameState = info->configuredGameState;
   info->names.clear();
   DiscardLocationTree(id);
-  // 5.
   if (remembered) {
     remembered->Reset();
     remembered->LoadConfig();

@@ -54,9 +54,9 @@ void PrefetchLocationPictures(const cLocationInfo& info) {
 
 void cGameController::GotoLocation(const std::string& requested, float fadeTime,
                                    float appearTimeArg, int direction) {
-  // 1.
+  // "$prev_location" names the location the player came from.
   const std::string id = requested == "$prev_location" ? previousLocationId : requested;
-  // 2. and 3. An unknown id or the current location cancels what is pending.
+  // An unknown id or the current location cancels what is pending.
   const bool wasPending = pendingLocation != locations.end();
   pendingLocation = locations.find(id);
   if (pendingLocation == locations.end() || &pendingLocation->second == currentLocation) {
@@ -73,11 +73,11 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     }
     return;
   }
-  // 4.
+  // A fade unless the new location slides in from a side.
   fadeOutTime = direction == 0 ? fadeTime : 0;
   scrollDirection = direction;
   appearTime = appearTimeArg;
-  // 5.
+  // The old location is remembered for "$prev_location".
   cObject* oldRoot = GetCurrentLocationRoot();
   if (currentLocation && oldRoot) {
     previousLocationId = oldRoot->GetName();
@@ -105,11 +105,10 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   } else {
     transitionElapsed = fadeTime;
   }
-  // 6.
+  // Messages still on screen end before the switch.
   FinishGuiMessages();
-  // 7.
+  // No clicks while the locations change.
   LockInput(*this);
-  // 8.
   if (locationTooltip && locationTooltip->IsVisible()) locationTooltip->SetVisible(false, 0, false);
   // The new location's pictures decode while the old one goes, so that the frame that shows
   // it does not; the switch waits for them (UpdateLocationTransition).
@@ -132,13 +131,13 @@ void cGameController::ZoomToObject(cObject* object) {
 }
 
 bool cGameController::UpdateLocationTransition(float dt) {
-  // 1. A zoom still running holds the timer.
+  // A zoom still running holds the timer.
   if (cObject* root = GetCurrentLocationRoot())
     if (root->GetController()) return false;
   const bool pending = pendingLocation != locations.end();
-  // 2.
+  // A paused frame moves nothing.
   if (dt == 0) return pending;
-  // 3. The switch also waits for the new location's pictures (at once where nothing decodes
+  // The switch also waits for the new location's pictures (at once where nothing decodes
   // ahead).
   if (pending) {
     const bool ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
@@ -147,16 +146,16 @@ bool cGameController::UpdateLocationTransition(float dt) {
       transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);
     return due;
   }
-  // 4.
+  // Then the new location fades in.
   if (transitionElapsed < appearTime)
     transitionElapsed = std::min(transitionElapsed + dt, appearTime);
   return false;
 }
 
 void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& id) {
-  // 1. Hidden-object scenes carry no default glints.
+  // Hidden-object scenes carry no default glints.
   gGlintRegistry.defaultGlint = !IsHiddenObjectLocation(info);
-  // 2.
+  // The tree's files are found beside the location's file.
   sceneHost.locationFolder = info.folder;
   info.root.reset(LoadObjectFile(info.source));
   if (info.root) {
@@ -164,12 +163,12 @@ void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& i
     info.root->ReportDuplicateNames(nullptr);
   }
   sceneHost.locationFolder.clear();
-  // 3. Hidden until entered; faded as one picture.
+  // Hidden until entered; faded as one picture.
   if (info.root) {
     if (info.root->IsVisible()) info.root->SetVisible(false, 0, false);
     info.root->SetUseRenderTarget(true);
   }
-  // 4.
+  // The glints the tree registered while loading are taken in.
   gGlintRegistry.defaultGlint = true;
   gGlintRegistry.CollectPending();
 }
@@ -183,16 +182,16 @@ void cGameController::UpdateLocationSwitch() {
     for (const std::unique_ptr<cObject>& tree : m_discardedTrees)
       if (tree.get() == sceneHost.locationRoot) oldRoot = tree.get();
   cGameState* state = gApplication->currentState;
-  // 1. Idle ends.
+  // Idle ends.
   idleTimer = 0;
   if (idleAnnounced) {
     if (cObject* root = GetCurrentLocationRoot()) SendMessage(root, "$player_idle_stopped", false);
     idleAnnounced = false;
   }
-  // 2. The state the old location was left in.
+  // The state the old location was left in.
   if (old && state && state->GetStateId() != kStateNone && state->IsLocationState())
     old->gameState = state->GetStateId();
-  // 3. Autosave; a switch to the main menu is hidden from it.
+  // Autosave; a switch to the main menu is hidden from it.
   if (old) {
     cGameState* oldState = GetGameState(old->gameState);
     if (oldState && oldState->IsSavingEnabled()) {
@@ -207,50 +206,46 @@ void cGameController::UpdateLocationSwitch() {
       if (hide) pendingLocation = hidden;
     }
   }
-  // 4.
+  // Nothing pending: the old location stays.
   if (pendingLocation == locations.end()) return;
   cLocationInfo* next = &pendingLocation->second;
   const std::string nextId = pendingLocation->first;
-  // 5.
+  // The hovered object of the old location hears that the pointer left.
   if (lastHovered) lastHovered->OnEvent(OnMouseLeave, false);
-  // 6.
   if (!next->root) LoadLocationTree(*next, nextId);
-  // 7. Trees that leave the history lose their resources.
+  // Trees that leave the history lose their resources.
   if (old && old->root &&
       (resetHistoryOnNextSwitch || old->gameState == kStateMainMenu || IsHiddenObjectLocation(*old)))
     old->root->UnloadResources();
-  // 8.
   if (oldRoot && oldRoot->IsVisible()) oldRoot->SetVisible(false, 0, false);
-  // 9. Ambient sets.
+  // Ambient sets.
   if (cSoundManager* sounds = gApplication->soundManager) {
     if (cRandomSoundSet* set = sounds->FindRandomSoundSet(nextId)) set->Start();
     if (oldRoot)
       if (cRandomSoundSet* set = sounds->FindRandomSoundSet(oldRoot->GetName())) set->StopAll();
   }
-  // 10.
+  // The new location's files are found in its own folder.
   sceneHost.locationFolder = next->folder;
-  // 11.
   currentLocation = next;
   m_currentLocationName = nextId;
   cObject* root = next->root.get();
   sceneHost.locationRoot = root;
   if (root && !root->GetController()) root->Reset();
-  // 12.
   if (root) {
     if (!root->IsVisible()) root->SetVisible(true, 0, false);
     root->LoadResources();
   }
-  // 13.
+  // The state that plays the location prepares it before it shows.
   if (cGameState* s = GetGameState(next->gameState)) s->PreInit();
-  // 14.
+  // A hotkey does not carry over into the new location.
   SetFlag("$on_hotkey", false);
-  // 15.
+  // The diary belongs to both chapters and does not change the chapter.
   if (!root || root->GetName() != "diary") bonusChapterActive = next->bonusChapter;
   transitionElapsed = 0;
   SetFlag("$collectors_edition", bonusChapterActive);
-  // 16.
+  // A visited location is open on the map.
   if (root) SetLocationLockedOnMap(root->GetName(), true);
-  // 17. The history of four exploration locations.
+  // The history of four exploration locations.
   if (!resetHistoryOnNextSwitch && !IsHiddenObjectLocation(*next) &&
       next->gameState != kStateMainMenu) {
     visitedHistory.erase(std::remove(visitedHistory.begin(), visitedHistory.end(), next),
@@ -264,21 +259,20 @@ void cGameController::UpdateLocationSwitch() {
     for (cLocationInfo* info : visitedHistory) UnloadTree(info);
     visitedHistory.clear();
   }
-  // 18.
+  // A hint pointing into the old location ends, and the cursor is the default one again.
   hint->Reset();
   if (cInputManager* input = gApplication->inputManager.get()) input->ResetCursor();
-  // 19.
+  // Input as the script that asked for the switch wanted it.
   autoUnlockTime = 0;
   autoUnlockElapsed = 0;
   SetInputAllowed(inputAllowedAfterSwitch);
   inputStateScripted = true;
   inputAllowedAfterSwitch = true;
-  // 20.
   SelectInventoryItem(nullptr, false);
-  // 21.
+  // Glints show only on the easiest mode, or where custom mode keeps them.
   const bool glints = !IsAdvancedMode() && !IsExpertMode() && (!IsCustomMode() || customMode.glitters);
   gGlintRegistry.SetEnabled(glints);
-  // 22. The modal stack is built again from what shows.
+  // The modal stack is built again from what shows.
   resetHistoryOnNextSwitch = false;
   sceneHost.hovered = nullptr;
   lastHovered = nullptr;
@@ -286,9 +280,9 @@ void cGameController::UpdateLocationSwitch() {
   sceneHost.modalStack.clear();
   if (root) root->PushVisibleModalChildren();
   if (guiRoot) guiRoot->PushVisibleModalChildren();
-  // 23.
+  // The main menu shows no inventory.
   if (next->gameState == kStateMainMenu && inventory.panel) inventory.panel->SetVisible(false, 0, false);
-  // 24.
+  // The state to resume (a loaded game's) wins over the location's own.
   if (stateToResume != kStateNone && next->gameState != kStateMainMenu) {
     if (cGameState* s = GetGameState(stateToResume)) s->PreInit();
     gApplication->requestedStateId = enGameStateId(stateToResume);
@@ -297,13 +291,12 @@ void cGameController::UpdateLocationSwitch() {
     gApplication->requestedStateId =
         IsValidStateId(next->gameState) ? enGameStateId(next->gameState) : kStateNone;
   }
-  // 25.
+  // The main menu is never the location a game resumes at.
   if (next->gameState != kStateMainMenu) lastLocationId = nextId;
-  // 26.
   pendingLocation = locations.end();
-  // 27.
+  // A tutorial message of the old location shows again in the new one.
   if (next->gameState != kStateMainMenu) RestoreTutorialMessage();
-  // 28.
+  // A notification held back during the switch shows now.
   if (notifyPopupPending && next->gameState != kStateMainMenu && notifyMessages) {
     if (notifyMessages->currentItem) {
       notifyMessages->ShowCurrentAgain();
@@ -312,9 +305,9 @@ void cGameController::UpdateLocationSwitch() {
       notifyMessages->Close();
     }
   }
-  // 29. A slide starts off screen.
+  // A slide starts off screen.
   if (scrollDirection != 0 && root) root->SetPosition(GetSlideStartOffset(scrollDirection));
-  // 30.
+  // The location's scripts hear the entry; its paused sounds play on.
   if (root) {
     root->OnEvent(OnEnterLocation, true);
     NeighbourServices().ResumePausedSounds(*root);

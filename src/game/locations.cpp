@@ -24,15 +24,15 @@ cLocationInfo& cGameController::AddLocationRecord(const std::string& id, TiXmlNo
 
 void cGameController::LoadLocationsFile(const std::string& file, bool bonusChapter) {
   stXmlDocument doc;
-  // 1. Nothing without the file and its root.
+  // Nothing without the file and its root.
   TiXmlNode* root = XmlLoadDocument(doc, file) ? XmlFindPath(doc, "root") : nullptr;
   if (!root) {
     XmlReleaseDocument(doc);
     return;
   }
-  // 2. New records take the bonus mark from here.
+  // New records take the bonus mark from here.
   bonusChapterActive = bonusChapter;
-  // 3. One record per location; the first record of an id stays.
+  // One record per location; the first record of an id stays.
   XmlForEachChild(root, "location", [&](TiXmlNode* element) {
     std::string id, source;
     bool needLoad = true;
@@ -43,10 +43,10 @@ void cGameController::LoadLocationsFile(const std::string& file, bool bonusChapt
     AddLocationRecord(id, element, source);
     return true;
   });
-  // 4. Nothing pending; the bonus field goes back.
+  // Nothing pending; the bonus field goes back.
   pendingLocation = locations.end();
   bonusChapterActive = false;
-  // 5. Cheat hotkeys.
+  // Cheat hotkeys.
   XmlForEachChild(XmlFindPath(root, "cheats"), "hotkey", [&](TiXmlNode* element) {
     std::string key, location;
     XmlGetString(element, "key", key);
@@ -56,7 +56,7 @@ void cGameController::LoadLocationsFile(const std::string& file, bool bonusChapt
       info->hotkey = int32_t(std::strtol(key.c_str(), nullptr, 10));
     return true;
   });
-  // 6. Start locations, each when present.
+  // Start locations, each when present.
   XmlGetString(root, "start_location", startLocation);
   XmlGetString(root, "start_location_ce", ceStartLocation);
   XmlReleaseDocument(doc);

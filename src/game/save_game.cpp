@@ -58,10 +58,11 @@ void StoreSection(const std::string& section, tFill&& fill) {
 
 void cGameController::SaveGame() {
   const bool bonus = bonusChapterActive;
-  // 1.
+  // While the flag is up the states answer with their section names (the custom host with
+  // its own).
   saveInProgress = true;
   StoreSection(SaveSectionName("game_controller", bonus), [&](cPropertyBag& bag) {
-    // 2. A switch under way saves its target, so that the load goes where the player went.
+    // A switch under way saves its target, so that the load goes where the player went.
     cObject* currentRoot = GetCurrentLocationRoot();
     if (pendingLocation != locations.end()) {
       bag.SetString("current_location", pendingLocation->first);
@@ -71,7 +72,7 @@ void cGameController::SaveGame() {
       bag.SetString("current_location", currentRoot->GetName());
       bag.SetInt("current_state", GetCurrentStateId());
     }
-    // 3.
+    // The hint's charge, the guide's page and the GUI's state.
     bag.SetFloat("hint_time", hint ? hint->rechargeElapsed : 0.0f);
     bag.SetInt("guide_page", gGuide.currentPage);
     bag.SetBool("gui_panel_can_hide", GetFlag("$gui_panel_can_hide"));
@@ -95,13 +96,11 @@ void cGameController::SaveGame() {
       bag.SetBool("notify_msg_show_name", notifyMessages->showName);
     }
   });
-  // 5.
   SaveStates();
-  // 6.
+  // Nothing is saved as carried: an object on the cursor goes home first.
   SetCursorObject(nullptr, 0, false, nullptr, false);
-  // 7.
   SaveFlags();
-  // 8.
+  // The inventory, its carried objects and the item maker.
   StoreSection(SaveSectionName("game_inventory", bonus),
                [&](cPropertyBag& bag) { inventory.SaveState(bag); });
   StoreSection(SaveSectionName("inventory_objects", bonus),
@@ -118,31 +117,30 @@ void cGameController::SaveGame() {
     });
   }
   StoreSection("game_tutorial", [](cPropertyBag& bag) { gTutorial.SaveState(&bag); });
-  // 9.
+  // The special hidden-object panel lives outside every location.
   if (specialHoPanel) {
     StoreSection("special_ho_panel", [&](cPropertyBag& bag) {
       specialHoPanel->SaveState(&bag, std::string());
       bag.SetBool("loaded", specialHoPanel->IsLoaded());
     });
   }
-  // 10. The current location, then every other location a script reached into.
+  // The current location, then every other location a script reached into.
   if (currentLocation) SaveLocation(*currentLocation);
   for (auto& [id, info] : locations) {
     if (!info.touched || &info == currentLocation) continue;
     SaveLocation(info);
     info.touched = false;
   }
-  // 11.
+  // The map's locks and the music.
   StoreSection(SaveSectionName("map_data", bonus),
                [&](cPropertyBag& bag) { SaveMapLocks(bag); });
   StoreSection(SaveSectionName("music_manager", bonus), [](cPropertyBag& bag) {
     if (gApplication->musicPlayer) gApplication->musicPlayer->Save(bag);
   });
-  // 12. and 13.
+  // The profile is marked as holding a save of this chapter, and written.
   if (RO50::TPrefsDB* db = Profiles().GetDB())
     db->SetInt(bonus ? "save_ce" : "save", 1, RO50::TPrefsDB::kCurrent, false);
   Profiles().Save();
-  // 14.
   saveInProgress = false;
 }
 

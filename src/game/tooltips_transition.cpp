@@ -55,20 +55,19 @@ RO50::TVec2 cGameController::GetSlideStartOffset(int direction) const {
 }
 
 void cGameController::UpdateItemTooltip() {
-  // 1. and 2.
+  // Nothing hovered: the tooltip fades out.
   if (!tooltip) return;
   cObject* hovered = sceneHost.hovered;
   if (!hovered) {
     HideTooltip(tooltip, defaultFadeTime);
     return;
   }
-  // 3. The item in the hovered slot, else the ability button's own picture.
+  // The item in the hovered slot, else the ability button's own picture.
   cGraphics* g = nullptr;
   if (cGraphics* held = inventory.GetItemInSlot(hovered)) g = inventory.GetDisplayGraphics(held);
   if (!g && abilities.Contains(hovered->GetName())) g = GetItemGraphic(hovered, true, guiRoot.get());
-  // 4.
+  // Shown only over an item.
   tooltip->SetVisible(g != nullptr, defaultFadeTime, false);
-  // 5.
   if (!g || !g->GetOwner()) return;
   // The tooltip is a frame (kind 3) that fits its text: the text plus the side edges' widths
   // and the upper and lower edges' heights.
@@ -94,11 +93,11 @@ void cGameController::UpdateItemTooltip() {
       }
     }
   }
-  // 5.2 The owner's area in the world, else its bounds.
+  // The owner's area in the world, else its bounds.
   cObject* owner = g->GetOwner();
   RO50::TRect r = owner->GetAreaRect(true);
   if (r.left == r.right && r.top == r.bottom) r = owner->GetBounds(true);
-  // 5.3 Centred over the owner; wholly above it when it would reach below its middle. A
+  // Centred over the owner; wholly above it when it would reach below its middle. A
   // tooltip that is no frame measures its own bounds.
   int fw = 0, fh = 0;
   if (frame) {
@@ -113,7 +112,7 @@ void cGameController::UpdateItemTooltip() {
   int y = r.top - fh / 2;
   if (float(r.top + r.bottom) * 0.5f < float(y + fh)) y = r.top - fh;
   tooltip->SetPosition({float(x), float(y)});
-  // 5.4 The background stretched over the frame; a picture of size 0 keeps scale 1.
+  // The background stretched over the frame; a picture of size 0 keeps scale 1.
   if (cGraphics* background = tooltip->GetGraphics(0)) {
     const float bw = float(background->GetWidth());
     const float bh = float(background->GetHeight());
@@ -125,18 +124,18 @@ void cGameController::UpdateItemTooltip() {
 
 void cGameController::UpdateLocationTooltip(float) {
   UpdateItemTooltip();
-  // 1. and 2.
+  // Nothing hovered: the tooltip fades out.
   if (!locationTooltip) return;
   cObject* hovered = sceneHost.hovered;
   if (!hovered) {
     HideTooltip(locationTooltip, defaultFadeTime);
     return;
   }
-  // 3. Only an exit named after a known location with a name of its own.
+  // Only an exit named after a known location with a name of its own.
   const std::string name = LookUp(hovered->GetName());
   const bool show = locations.count(hovered->GetName()) && name != RO50::TStringTable::kMissing;
   locationTooltip->SetVisible(show, defaultFadeTime, false);
-  // 4.
+  // The highlight frames the hovered exit.
   if (!locationTooltip->IsVisible()) return;
   const RO50::TRect b = hovered->GetBounds(true);
   if (cGraphics* highlight = locationTooltip->GetGraphics(0)) {
@@ -175,7 +174,7 @@ void cGameController::UpdateLocationTooltip(float) {
     return;
   }
   c->SetPosition(at);
-  // 4.3 Every static text of the box names the location.
+  // Every static text of the box names the location.
   RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
   const std::string text =
       strings ? strings->GetString("LOCATION_TOOLTIP", RO50::str(name)).std() : name;
@@ -185,10 +184,10 @@ void cGameController::UpdateLocationTooltip(float) {
 
 void cGameController::DrawLocationTransition() {
   cObject* root = GetCurrentLocationRoot();
-  // 1.
+  // A zoom still running draws the location itself.
   if (root && root->GetController()) return;
   const bool pending = pendingLocation != locations.end();
-  // 2. Zero-length phases are over at once.
+  // Zero-length phases are over at once.
   float a;
   if (!pending)
     a = appearTime > 0 ? 1.0f - transitionElapsed / appearTime : 0.0f;
@@ -196,7 +195,7 @@ void cGameController::DrawLocationTransition() {
     a = fadeOutTime > 0 ? transitionElapsed / fadeOutTime : 1.0f;
   RO50::TVec2 offset{0, 0};
   bool draw = false;
-  // 3. Slides.
+  // Slides.
   if (scrollDirection != 0 && root && !pending) {
     if (transitionElapsed < appearTime) {
       const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
@@ -212,7 +211,7 @@ void cGameController::DrawLocationTransition() {
       oldRootSnapshot = nullptr;
     }
   }
-  // 4.
+  // Nothing left to fade: the old location's picture is released once the switch is done.
   if (!draw && a <= 0) {
     if (oldRootSnapshot && !pending) {
       gRenderTargets.ReleaseClaimed(oldRootSnapshot);
@@ -220,7 +219,7 @@ void cGameController::DrawLocationTransition() {
     }
     return;
   }
-  // 5.
+  // The old location's picture over the new one, at the fade's opacity.
   RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
   if (!renderer) return;
   if (oldRootSnapshot) {

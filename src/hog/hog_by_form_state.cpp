@@ -478,7 +478,6 @@ bool cHogByFormState::ShowHint(enEventType event, cObject* sender) {
   cHogByFormState* state = GetHogByFormState();
   cGameController* c = state ? state->Controller() : nullptr;
   if (!c || !c->hint || !c->hint->IsCharged()) return true;
-  cHint& hint = *c->hint;
   cObject* root = c->GetCurrentLocationRoot();
   auto remember = [&] {
     if (root && !Contains(state->hintedScenes, root)) state->hintedScenes.push_back(root);
@@ -486,28 +485,7 @@ bool cHogByFormState::ShowHint(enEventType event, cObject* sender) {
   const std::vector<cObject*> candidates = state->CollectHintCandidates();
   const auto& modals = c->sceneHost.modalStack;
   if (candidates.empty()) {
-    // The tools' items are lent to the common hint, so that it can point at what they open.
-    std::vector<std::string> lent;
-    if (modals.empty()) {
-      for (cObject* tool : state->tools) {
-        if (tool->IsPicked() || !tool->IsEnabled() || tool->GetWorldAlpha() <= 0 ||
-            tool->GetHintPriority() == 0)
-          continue;
-        const std::string item = tool->FindClickInventoryItem();
-        if (item.empty()) continue;
-        c->inventory.AddItem(item, 1, false);
-        lent.push_back(item);
-      }
-    }
-    // Whether the common hint started one: it points anew at a target it has just set.
-    cObject* before = hint.linkObject;
-    const float beforeTime = hint.displayTime;
-    cPlayState::ShowHint(event, sender);
-    const bool started =
-        hint.linkObject && (hint.linkObject != before || hint.displayTime < beforeTime);
-    if (c->sceneHost.modalStack.empty())
-      for (const std::string& item : lent) c->inventory.RemoveItem(item);
-    if (started) remember();
+    if (ShowCommonHintWithToolItems(*c, state->tools, event, sender)) remember();
     return true;
   }
   std::vector<cObject*> visible;

@@ -1,6 +1,7 @@
 #include "hog/hog_scene_parts.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/application.h"
 #include "game/game_controller.h"
@@ -11,6 +12,7 @@
 #include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/game_state.h"
+#include "states/play_state.h"
 #include "states/state_services.h"
 
 namespace {
@@ -117,4 +119,25 @@ void AdvanceHogCompletionAwards(cGameController& c, const cObject* root,
     for (const char* award : kWithoutHintAwards) AddAward(award);
   if ((c.IsAdvancedMode() || c.IsExpertMode()) && !Contains(penalties, root))
     for (const char* award : kWithoutMissclickAwards) AddAward(award);
+}
+
+bool ShowCommonHintWithToolItems(cGameController& c, const std::vector<cObject*>& tools,
+                                 enEventType event, cObject* sender) {
+  // Over a window the search looks only into the window: the tools' items would not help.
+  std::vector<std::string> lent;
+  if (c.sceneHost.modalStack.empty()) {
+    for (cObject* tool : tools) {
+      if (!tool || tool->IsPicked() || !tool->IsEnabled() || tool->GetWorldAlpha() <= 0 ||
+          tool->GetHintPriority() <= 0)
+        continue;
+      const std::string item = tool->FindClickInventoryItem();
+      if (item.empty()) continue;
+      c.inventory.AddItem(item, 1, false);
+      lent.push_back(item);
+    }
+  }
+  const bool shown = cPlayState::ShowHint(event, sender);
+  // Taken back whatever the hint did, also when the search opened the teleport window.
+  for (const std::string& item : lent) c.inventory.RemoveItem(item);
+  return shown;
 }

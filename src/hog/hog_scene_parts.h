@@ -6,6 +6,7 @@
 
 class cGameController;
 class cObject;
+enum enEventType : int;
 
 // Shown or hidden when not already so: at once, or with the fade in seconds.
 void ShowAtOnce(cObject* object, bool show);
@@ -33,6 +34,14 @@ bool EndHogScene(cGameController& c, bool inputForCollector);
 // True when the scene of root was completed on an earlier visit ("complete_" + its name): one
 // entered again with nothing left to find must not complete, and award, once more.
 bool HogSceneDone(const cGameController& c, const cObject* root);
+
+// The common hint for a scene with nothing of its own left to point at. While no window is
+// open, the items that the scene's tools give on a click are lent to the inventory for the
+// search, so that it can point at what they open, and taken back afterwards. A tool lends
+// when it is not picked, enabled, seen (world alpha above 0), has a hint priority above 0
+// and a click that gives an item. True when a hint was shown (cPlayState::ShowHint).
+bool ShowCommonHintWithToolItems(cGameController& c, const std::vector<cObject*>& tools,
+                                 enEventType event, cObject* sender);
 
 // The awards of a streak of fast picks: the first four at streaks 2 to 5, the top one at 10.
 void AdvanceHogFastPickAwards(int streak);

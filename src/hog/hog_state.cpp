@@ -538,16 +538,9 @@ bool cHogState::ShowHint(enEventType event, cObject* sender) {
   if (!c || !c->hint || !c->hint->IsCharged()) return true;
   cHint& hint = *c->hint;
   cObject* root = c->GetCurrentLocationRoot();
-  // Whether the common hint started one: it points anew at a target it has just set.
-  auto commonHint = [&] {
-    cObject* before = hint.linkObject;
-    const float beforeTime = hint.displayTime;
-    cPlayState::ShowHint(event, sender);
-    return hint.linkObject && (hint.linkObject != before || hint.displayTime < beforeTime);
-  };
   bool hinted = false;
   if (!c->sceneHost.modalStack.empty()) {
-    hinted = commonHint();
+    hinted = cPlayState::ShowHint(event, sender);
   } else {
     const std::vector<cObject*> candidates = hog->CollectHintCandidates();
     if (!candidates.empty()) {
@@ -561,19 +554,7 @@ bool cHogState::ShowHint(enEventType event, cObject* sender) {
       // A hint on a listed object counts against the without-hint awards as any other.
       hinted = true;
     } else {
-      // The tools' items are lent for the search, so that it can point at what they open.
-      std::vector<std::string> lent;
-      for (cObject* tool : hog->tools) {
-        if (tool->IsPicked() || !tool->IsEnabled() || tool->GetWorldAlpha() <= 0 ||
-            tool->GetHintPriority() <= 0)
-          continue;
-        const std::string item = tool->FindClickInventoryItem();
-        if (item.empty()) continue;
-        c->inventory.AddItem(item, 1, false);
-        lent.push_back(item);
-      }
-      hinted = commonHint();
-      for (const std::string& item : lent) c->inventory.RemoveItem(item);
+      hinted = ShowCommonHintWithToolItems(*c, hog->tools, event, sender);
     }
   }
   if (hinted && root && !Contains(hog->hintedScenes, root)) hog->hintedScenes.push_back(root);

@@ -43,7 +43,7 @@ cHint::~cHint() {
 void cHint::LoadSettings(cObject* guiRoot, const TiXmlNode* element) {
   if (!element) return;
   std::string value;
-  // 1. and 2. Not showing, fully charged.
+  // Not showing, fully charged.
   if (XmlGetFloat(element, "duration", displayDuration)) displayTime = displayDuration;
   if (XmlGetFloat(element, "hint_time", rechargeTime)) {
     if (!(rechargeTime >= 0)) {
@@ -52,12 +52,12 @@ void cHint::LoadSettings(cObject* guiRoot, const TiXmlNode* element) {
     }
     rechargeElapsed = rechargeTime;
   }
-  // 3.
+  // How the charge indicator's frames show.
   XmlGetBool(element, "hint_fade", fadeFrames);
   XmlGetBool(element, "hint_anim_only_current_frame", onlyCurrentFrame);
-  // 4.
+  // The GUI's hint button hears the hint's messages.
   hintWidget = guiRoot ? guiRoot->FindChild("hint", true) : nullptr;
-  // 5. The effect object, with the tool's emitters placing their particles along the tool.
+  // The effect object, with the tool's emitters placing their particles along the tool.
   if (XmlGetString(element, "hint_fx", value) && !value.empty()) {
     tool = nullptr;
     effectObject.reset(LoadObjectFile(value));
@@ -74,7 +74,7 @@ void cHint::LoadSettings(cObject* guiRoot, const TiXmlNode* element) {
       if (effectObject->IsEnabled()) effectObject->SetEnabled(false, false);
     }
   }
-  // 6. A flight needs at least one particle: a count of 0 or less means no particle flight.
+  // A flight needs at least one particle: a count of 0 or less means no particle flight.
   if (XmlGetString(element, "hint_particle", value) && !value.empty()) {
     XmlGetInt(element, "hint_particles_num", particleCount);
     XmlGetFloat(element, "hint_fly_time", flyTime);
@@ -86,18 +86,18 @@ void cHint::LoadSettings(cObject* guiRoot, const TiXmlNode* element) {
       particles.reserve(size_t(particleCount));
     }
   }
-  // 7. Finished until a flight starts it.
+  // Finished until a flight starts it.
   if (XmlGetString(element, "hint_animator", value) && !value.empty()) {
     animator = std::make_unique<cAnimator>();
     animator->LoadFromXml(value);
     animator->SetState(eAnimatorDone);
   }
-  // 8.
+  // The animations that play when the hint is charged again.
   if (XmlGetString(element, "hint_restore_anim", value) && !value.empty() && guiRoot)
     restoreAnim = guiRoot->FindChild(value, true);
   if (XmlGetString(element, "second_hint_restore_anim", value) && !value.empty() && guiRoot)
     secondRestoreAnim = guiRoot->FindChild(value, true);
-  // 9.
+  // The arrow that points at the target.
   std::string id;
   if (XmlGetString(element, "arrow_fx_src", value) && XmlGetString(element, "arrow_fx_id", id) &&
       !value.empty() && !id.empty()) {
@@ -109,7 +109,7 @@ void cHint::LoadSettings(cObject* guiRoot, const TiXmlNode* element) {
 // ---- starting ----
 
 void cHint::Start(cObject* target, bool paid) {
-  // 1. Nothing to point at: the scripts hear of it; a close-up window can always be closed.
+  // Nothing to point at: the scripts hear of it; a close-up window can always be closed.
   if (!target) {
     if (hintWidget) controller->SendMessage(hintWidget, "$hint_failed", false);
     const std::vector<cObject*>& modals = controller->sceneHost.modalStack;
@@ -117,9 +117,9 @@ void cHint::Start(cObject* target, bool paid) {
       Start(modals.back()->GetCloseButton(), false);
     return;
   }
-  // 2.
+  // A hint still showing ends first.
   if (displayTime < displayDuration) Reset();
-  // 3. A hint at a place of a play or hidden-object state (ids 0..4) costs nothing.
+  // A hint at a place of a play or hidden-object state (ids 0..4) costs nothing.
   const char* message = "$hint_clicked";
   if (paid && controller->GetLocationStateId(target->GetName()) >= 5) {
     rechargeElapsed = 0;
@@ -127,11 +127,10 @@ void cHint::Start(cObject* target, bool paid) {
   } else {
     rechargeElapsed = rechargeTime;
   }
-  // 4.
   linkObject = pointedObject = target;
   displayTime = 0;
   arrowPicture.reset();
-  // 5. Hidden or disabled: follow whoever shows or enables it. An object met twice ends the
+  // Hidden or disabled: follow whoever shows or enables it. An object met twice ends the
   // chain as if nobody did.
   cObject* root = controller->GetCurrentLocationRoot();
   std::unordered_set<const cObject*> visited{target};
@@ -146,13 +145,13 @@ void cHint::Start(cObject* target, bool paid) {
     }
     pointedObject = next;
   }
-  // 6.
+  // Nothing of an earlier hint's item pointer or particles is kept.
   itemSource = nullptr;
   itemName.clear();
   particles.clear();
-  // 7.
+  // The hint button hears the start (or the free click).
   if (hintWidget) controller->SendMessage(hintWidget, message, false);
-  // 8. Without a widget to start from, an animator has nowhere to fly from.
+  // Without a widget to start from, an animator has nowhere to fly from.
   cObject* aim = pointedObject ? pointedObject : linkObject;
   if (particleTexture && particleCount > 0)
     StartParticleFlight(aim);
@@ -253,7 +252,7 @@ void cHint::UpdateDisplay(float dt) {
 }
 
 void cHint::Draw(float alpha) {
-  // 1.
+  // Particles, the flight, the effect object and the arrow, in that order.
   for (const stHintParticle& p : particles) p.Draw(particleTexture.get(), alpha, m_particleTransform);
   if (animator && animator->GetState() != eAnimatorDone) animator->Draw(false);
   if (effectObject) {
@@ -267,7 +266,7 @@ void cHint::Draw(float alpha) {
     params.flags = RO50::TSpriteParams::kFiltered;
     arrowPicture->Draw(params);
   }
-  // 2.
+  // The charge in percent, over the rest.
   DrawPercent();
 }
 

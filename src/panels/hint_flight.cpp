@@ -215,17 +215,16 @@ RO50::TRect cHint::GetTargetRect(cObject* object, bool withMotion) {
 // ---- arrival ----
 
 void cHint::ShowAtTarget() {
-  // 1.
+  // The item pointer starts afresh; without an effect or a target there is nothing to show.
   itemSource = nullptr;
   itemName.clear();
   if (!effectObject || !linkObject) return;
-  // 2.
   if (!effectObject->IsEnabled()) effectObject->SetEnabled(true, false);
   if (!linkObject) return;  // the effect's own scripts may end the hint
-  // 3.
+  // The effect sits on the target's centre.
   const RO50::TRect r = GetTargetRect(pointedObject ? pointedObject : linkObject, false);
   const RO50::TVec2 centre = GetRectCentre(r);
-  // 4. The arrow is the target's own cursor picture.
+  // The arrow is the target's own cursor picture.
   if (arrowController && !linkObject->GetCursorName().empty()) {
     arrowPicture = RO50::TTexture::Get("images/" + linkObject->GetCursorName());
     if (arrowPicture) {
@@ -235,13 +234,13 @@ void cHint::ShowAtTarget() {
       arrowController->SetTime(0);
     }
   }
-  // 5.
+  // The effect's "target" ring marks the target.
   if (cObject* ring = effectObject->FindChild("target", true)) {
     ring->SetPosition(centre);
     ring->OnEvent(OnStart, true);
     hintPoint = ring->GetPosition();
   }
-  // 6. The item the target wants: the pointer starts at its slot, or at whoever gives it.
+  // The item the target wants: the pointer starts at its slot, or at whoever gives it.
   cObject* p = pointedObject;
   const int state = GetCurrentStateId();
   std::string name;
@@ -270,23 +269,23 @@ void cHint::ShowAtTarget() {
   } else {
     LinkGiverToReceiver(true);
   }
-  // 7. A caller's own pointer start.
+  // A caller's own pointer start.
   if (!itemSource && explicitObject) {
     itemSource = explicitObject;
     hintPoint = centre;
     if (tool) tool->OnEvent(OnStart, true);
   }
-  // 8.
+  // An explicitly requested object is served once.
   explicitObject = nullptr;
 }
 
 void cHint::LinkGiverToReceiver(bool cursorOnly) {
-  // 1.
+  // Only a target whose click gives an item leads on to where the item is used.
   if (!linkObject) return;
   const std::optional<std::string> found = GetClickItemName(linkObject, cursorOnly);
   if (!found || found->empty()) return;
   const std::string name = *found;
-  // 2. Its own tree first, then the hidden-object panel, then the location.
+  // Its own tree first, then the hidden-object panel, then the location.
   cObject* base = linkObject->GetParent() ? linkObject->GetRoot() : linkObject;
   cObject* receiver = FindItemReceiver(base, name);
   if (!receiver && controller->specialHoPanel)
@@ -294,7 +293,7 @@ void cHint::LinkGiverToReceiver(bool cursorOnly) {
   cObject* location = controller->GetCurrentLocationRoot();
   if (!receiver && location && location != base) receiver = FindItemReceiver(location, name);
   if (!receiver) return;
-  // 3.
+  // The hint now points at the receiver; the item's source is remembered for the pointer.
   itemName = name;
   itemSource = linkObject;
   linkObject = receiver;
@@ -308,10 +307,9 @@ void cHint::LinkGiverToReceiver(bool cursorOnly) {
 // ---- pointing ----
 
 void cHint::UpdateEffect(float dt) {
-  // 1.
   effectObject->Update(dt);
   if (!itemSource && itemName.empty()) return;
-  // 2. The pointer starts where the item is now.
+  // The pointer starts where the item is now.
   cGraphics* held = itemName.empty() ? nullptr : controller->inventory.FindItemGraphics(itemName);
   if (held && held == controller->selectedItem) {
     if (tool && gApplication && gApplication->inputManager) {
@@ -333,7 +331,7 @@ void cHint::UpdateEffect(float dt) {
     if (tool) tool->SetPosition(GetRectCentre(GetTargetRect(itemSource, false)));
     if (linkObject) hintPoint = GetRectCentre(GetTargetRect(linkObject, false));
   }
-  // 3.
+  // The tool picture follows.
   AimTool();
 }
 

@@ -77,7 +77,7 @@ void cInventory::LoadItemsFile(const std::string& path) {
     XmlReleaseDocument(doc);
     return;
   }
-  // 1. Items: the first definition of a name wins.
+  // Items: the first definition of a name wins.
   XmlForEachChild(root, "item", [&](TiXmlNode* e) {
     cGraphics* picture = ReadGraphics(doc, e, path);
     if (!picture) return true;
@@ -127,7 +127,7 @@ void cInventory::LoadItemsFile(const std::string& path) {
       p = it == definitions.end() ? std::string() : it->second.parentItem;
     }
   }
-  // 2. Icons, entered into the parent's sub-items.
+  // Icons, entered into the parent's sub-items.
   XmlForEachChild(root, "icon", [&](TiXmlNode* e) {
     cGraphics* icon = ReadGraphics(doc, e, path);
     if (!icon) return true;
@@ -144,7 +144,7 @@ void cInventory::LoadItemsFile(const std::string& path) {
       parent->second.subItems[icon] = false;
     return true;
   });
-  // 3. Video icons.
+  // Video icons.
   XmlForEachChild(root, "video_icon", [&](TiXmlNode* e) {
     cGraphics* video = ReadGraphics(doc, e, path);
     if (!video) return true;
@@ -234,14 +234,14 @@ float cInventory::GetRestingX(int index) const {
 }
 
 void cInventory::RefreshSlots() {
-  // 1. Scroll buttons.
+  // Scroll buttons.
   const int held = int(items.size());
   const bool scrolls = held > visibleSlotCount;
   const bool left = scrolls && firstVisibleSlot > 0;
   const bool right = scrolls && firstVisibleSlot + visibleSlotCount < held;
   if (scrollLeftButton) scrollLeftButton->SetEnabled(left, false);
   if (scrollRightButton) scrollRightButton->SetEnabled(right, false);
-  // 2. Every slot of a held item.
+  // Every slot of a held item.
   for (size_t i = 0; i < slots.size() && i < items.size(); ++i) {
     cObject* slot = slots[i];
     stInventoryItem& item = *items[i];
@@ -324,20 +324,18 @@ void cInventory::UpdateScroll(float dt) {
 }
 
 cObject* cInventory::CreateSlot(stInventoryItem& item) {
-  // 1.
   if (!slotsContainer || !slotTemplate) return nullptr;
-  // 2.
+  // A copy of the slot template.
   cObject* slot = CreateObjectByKind(slotTemplate->GetKind());
   slot->CopyFrom(*slotTemplate);
-  // 3.
+  // Laid at the next resting place of the row.
   const int n = int(slots.size());
   slot->SetPosition({GetRestingX(n) + slotOffset.x, float(containerArea.top) + slotOffset.y});
   slotsContainer->AddChild(slot);
   slots.push_back(slot);
-  // 4.
   cGraphics* count = slot->FindGraphics("count");
   cGraphics* lock = slot->FindGraphics("lock");
-  // 5.
+  // Without a picture the slot stays empty and disabled.
   cGraphics* display = item.GetDisplayPicture();
   if (!display) {
     slot->SetEnabled(false, false);
@@ -345,11 +343,11 @@ cObject* cInventory::CreateSlot(stInventoryItem& item) {
     ShowAtOnce(lock, false);
     return slot;
   }
-  // 6.
+  // The slot shares the item's picture.
   slot->AddGraphics(display);
   slot->SetEnabled(true, false);
   display->AddRef();
-  // 7.
+  // The icons of the parts, lit for the parts collected.
   for (auto& [icon, collected] : item.subItems) {
     if (!icon) continue;
     slot->AddGraphics(icon);

@@ -27,11 +27,11 @@ void cInventory::DropFlights(cGraphics* picture, cObject* slot) {
 }
 
 cGraphics* cInventory::AddItem(const std::string& name, int n, bool flyIn) {
-  // 1.
+  // Names that no definition knows add nothing.
   stInventoryItem* item = FindDefinition(name);
   if (!item) return nullptr;
   if (!item->parentItem.empty()) {
-    // 2. A part counts into its parent, whose slot lights the part's icon.
+    // A part counts into its parent, whose slot lights the part's icon.
     cGraphics* parentPicture = AddItem(item->parentItem, n, flyIn);
     if (parentPicture)
       for (size_t i = items.size(); i-- > 0;)
@@ -41,10 +41,10 @@ cGraphics* cInventory::AddItem(const std::string& name, int n, bool flyIn) {
           break;
         }
   } else if (item->count != 0) {
-    // 3.
+    // Held already: one more of it.
     item->count += n;
   } else {
-    // 4.
+    // New in the inventory: its picture is fitted to a slot once.
     if (item->picture && !item->picture->IsLoaded()) FitItemToSlot(*item);
     item->count = n;
     items.push_back(item);
@@ -54,25 +54,22 @@ cGraphics* cInventory::AddItem(const std::string& name, int n, bool flyIn) {
       if (flyIn) NotifySlot(item->picture, true, true);
     }
   }
-  // 5.
   RefreshSlots();
-  // 6. The maker's part for this group joins the save from now on.
+  // The maker's part for this group joins the save from now on.
   if (itemMakerRoot && item->picture) {
     const std::string group = GroupNameOfItem(item->picture);
     if (!group.empty())
       if (cObject* part = itemMakerRoot->FindChild(group, true)) part->SetSavingEnabled(true);
   }
-  // 7.
   return item->picture;
 }
 
 cGraphics* cInventory::RemoveItem(const std::string& name) {
-  // 1.
   size_t i = 0;
   while (i < items.size() && !(items[i]->picture && items[i]->picture->GetName() == name)) ++i;
   if (i == items.size()) return nullptr;
   stInventoryItem& item = *items[i];
-  // 2. - 3.
+  // A split item loses one of its count; any other is used up at once.
   if (item.splitAvailable) {
     item.usedCount += 1;
     if (item.count > 1) {
@@ -83,7 +80,7 @@ cGraphics* cInventory::RemoveItem(const std::string& name) {
   } else {
     item.usedCount = item.maxCount;
   }
-  // 4.
+  // The last one goes: its pictures are released and its slot empties.
   item.count = 0;
   if (item.picture) item.picture->UnloadResources();
   if (item.icon) item.icon->UnloadResources();
@@ -106,7 +103,7 @@ cGraphics* cInventory::RemoveItem(const std::string& name) {
 }
 
 void cInventory::Clear() {
-  // 1.
+  // Every held item leaves its slot.
   while (!items.empty()) {
     stInventoryItem& item = *items.front();
     cGraphics* display = item.GetDisplayPicture();
@@ -125,21 +122,19 @@ void cInventory::Clear() {
     items.erase(items.begin());
     TakeFromOwner(display);
   }
-  // 2.
+  // The slots are made again when the inventory is shown.
   for (cObject* slot : slots) {
     if (cObject* parent = slot->GetParent()) parent->RemoveChild(slot);
     delete slot;
   }
   slots.clear();
   firstVisibleSlot = 0;
-  // 3.
   RebuildItemMaker();
-  // 4.
+  // Nothing held or used any more.
   for (auto& [name, item] : definitions) {
     item.count = 0;
     item.usedCount = 0;
   }
-  // 5.
   RefreshSlots();
 }
 
@@ -191,15 +186,14 @@ cObject* cInventory::FindSlotObject(const cGraphics* picture) {
 }
 
 void cInventory::NotifySlot(cGraphics* picture, bool taken, bool instantly) {
-  // 1.
   cObject* slot = FindSlotObject(picture);
   stInventoryItem* held = FindEntry(picture);
   if (!slot || !held) return;
-  // 2.
+  // The slot's scripts hear whether the item went or came, and whether at once.
   const char* flag = taken ? (instantly ? "$taken_from_slot_instantly" : "$taken_from_slot")
                            : (instantly ? "$put_to_slot_instantly" : "$put_to_slot");
   Send(slot, flag);
-  // 3. The picture fills the slot rectangle again (a flight or the cursor may have scaled it).
+  // The picture fills the slot rectangle again (a flight or the cursor may have scaled it).
   cGraphics* display = held->GetDisplayPicture();
   if (!display) return;
   const float w = float(display->GetWidth());
@@ -225,14 +219,14 @@ void cInventory::SaveState(cPropertyBag& bag) {
 
 void cInventory::LoadState(const cPropertyBag& bag) {
   for (int k = 0; k < bag.GetCount(); ++k) {
-    // 1.
+    // The sub-item keys are read with their parent.
     const std::string key = bag.GetKey(unsigned(k));
     if (key.compare(0, 3, "sub") == 0) continue;
-    // 2.
+    // The low 16 bits count the held items, the high ones the used ones.
     int32_t v = 1;
     if (!bag.GetInt(key, v)) v = 1;
     const int n = int(uint32_t(v) & 0xFFFF);
-    // 3.
+    // The parts collected of an item made of parts.
     if (stInventoryItem* item = FindDefinition(key)) {
       if (v >= 65536) item->usedCount = int(uint32_t(v) >> 16);
       for (auto& [icon, collected] : item->subItems) {
@@ -241,9 +235,8 @@ void cInventory::LoadState(const cPropertyBag& bag) {
         if (bag.GetBool("sub" + icon->GetName(), on)) collected = on;
       }
     }
-    // 4.
     for (int i = 0; i < n; ++i) AddItem(key, 1, false);
   }
-  // 5.
+  // The slots scroll to show the last item.
   UpdateScroll(FLT_MAX);
 }

@@ -74,22 +74,20 @@ void cNotifyMessages::Enqueue(cGraphics* item, const std::string& text, bool nam
 }
 
 bool cNotifyMessages::Show(cGraphics* item, const std::string& text, bool name, int index) {
-  // 1. A message equal to the current one is not queued again.
+  // A message equal to the current one is not queued again.
   if (item != currentItem || text != currentText) Enqueue(item, text, name, index);
-  // 2.
+  // Without the popup object the message waits in the queue.
   cObject* popup = GetNotifyMessageObject(*this);
   if (!popup) return false;
-  // 3. An animating popup is left alone.
+  // An animating popup is left alone.
   if (popup->GetController()) return true;
-  // 4. The player must be able to press the OK button.
+  // The player must be able to press the OK button.
   hasOkButton = popup->FindChild("ok_btn", true) != nullptr;
   if (hasOkButton) ReleaseInputLock();
-  // 5.
   if (!popup->IsVisible()) popup->SetVisible(true, 0, false);
-  // 6.
+  // The message's text, its item's name where asked, and its picture.
   if (cGraphics* message = FindGraphicsInTree(popup, "message"))
     message->SetText(currentText, true, true);
-  // 7.
   if (cGraphics* itemName = FindGraphicsInTree(popup, "item_name")) {
     itemName->SetVisible(showName, 0);
     itemName->SetText(showName && currentItem ? currentItem->GetName() : std::string(), true,

@@ -82,17 +82,16 @@ void cTutorialMessageInfo::Load(const cPropertyBag& bag, const std::string& pref
 // ---- set-up ----
 
 void cTutorial::Init(cObject* object) {
-  // 1.
   messageObject = object;
   if (object) {
-    // 2. and 3.
+    // The message is laid out from its own top-left corner.
     object->OnEvent(OnStart, true);
     object->SetPosition({0, 0});
     object->SetPivot({0, 0});
     object->SetScale({1, 1});
     object->SetRotation(0);
     object->InvalidateTransform();
-    // 4.
+    // The message's size: a frame's own, else the bounds of its pictures.
     auto* frame = object->GetKind() == GUI::cFrame::kKind ? dynamic_cast<GUI::cFrame*>(object)
                                                           : nullptr;
     if (frame) {
@@ -108,7 +107,7 @@ void cTutorial::Init(cObject* object) {
       messageWidth = b.right > b.left ? b.Width() : 0;
       messageHeight = b.bottom > b.top ? b.Height() : 0;
     }
-    // 5.
+    // The highlight and the arrow are graphics of the message.
     highlight = object->FindGraphics("highlight");
     arrow = object->FindGraphics("arrow");
     if (arrow) {
@@ -117,10 +116,9 @@ void cTutorial::Init(cObject* object) {
       arrowWidth = b.Width();
       arrowHeight = b.Height();
     }
-    // 6.
+    // Hidden until the first message.
     HideAtOnce(object);
   }
-  // 7.
   const cGameController* c = Controller();
   highlightOpacity = c ? c->tutorialHighlightOpacity : 1.0f;
 }
@@ -148,16 +146,16 @@ void cTutorial::Reset() {
 // ---- targets ----
 
 cObject* cTutorial::FindTargetObject(const std::string& name) const {
-  // 1.
+  // No name: the current message's target.
   const std::string& n = name.empty() ? current.target : name;
   if (n.empty()) return nullptr;
   cGameController* c = Controller();
   if (!c) return nullptr;
-  // 2. A held item's slot, scrolled into view.
+  // A held item's slot, scrolled into view.
   if (n.compare(0, 4, "inv_") == 0)
     if (stInventoryItem* entry = c->inventory.FindEntryByName(n))
       if (cObject* slot = c->inventory.RevealItem(entry->picture)) return slot;
-  // 3.
+  // Otherwise an object of the screen the player sees.
   cObject* root = c->GetActiveRoot();
   return root ? root->ResolveReference(n) : nullptr;
 }
@@ -172,11 +170,9 @@ bool cTutorial::IsTarget(const cObject* object) const {
 // ---- the frame ----
 
 void cTutorial::Update(float dt) {
-  // 1.
   if (messageObject) messageObject->Update(dt);
-  // 2.
   cObject* target = FindTargetObject(current.target);
-  // 3. The message has gone: the close completes and the next waiting message comes.
+  // The message has gone: the close completes and the next waiting message comes.
   if (IsGone(messageObject)) {
     if (active) {
       if (target && !closeAnnounced) target->OnEvent(OnTutorialMessageClose, false);
@@ -197,12 +193,12 @@ void cTutorial::Update(float dt) {
     }
   }
   if (!active) return;
-  // 4a. Message and arrow follow a moving target.
+  // Message and arrow follow a moving target.
   target = FindTargetObject(current.target);
   if (messageObject && messageObject->IsVisible() && target && target->IsVisible() &&
       target->GetController())
     ShowCurrentMessage();
-  // 4b. The frame of a press.
+  // The frame of a press.
   const cInputManager* input = gApplication->inputManager.get();
   if (!input || input->buttonStates[cInputManager::kLeft] != cInputManager::kPressed) return;
   const cGameController* c = Controller();
@@ -227,15 +223,14 @@ void cTutorial::ShowMessage(const cTutorialMessageInfo& message) {
 }
 
 void cTutorial::CloseMessage() {
-  // 1.
   if (!messageObject || !messageObject->IsVisible()) return;
-  // 2. A press inside the message (its own button, say) leaves it on screen.
+  // A press inside the message (its own button, say) leaves it on screen.
   const cGameController* c = Controller();
   cObject* hovered = c ? c->sceneHost.hovered : nullptr;
   if (!hovered || hovered->GetRoot() != messageObject) HideAtOnce(messageObject);
-  // 3.
+  // The darkening's hole texture is made again for the next message.
   ReleaseHoleTexture();
-  // 4.
+  // The message closed is the first waiting one.
   if (!waiting.empty()) waiting.erase(waiting.begin());
 }
 
@@ -248,14 +243,13 @@ void cTutorial::CloseOnRelease() {
 }
 
 void cTutorial::AddTarget(const std::string& name) {
-  // 1.
+  // While messages wait, the target belongs to the last of them.
   if (!waiting.empty()) {
     waiting.back().extraTargets.push_back(name);
     return;
   }
-  // 2.
   current.extraTargets.push_back(name);
-  // 3. The darkening switches to the hole texture, with a hole per target.
+  // The darkening switches to the hole texture, with a hole per target.
   if (current.highlighted) {
     if (!holeTexture) {
       CreateHoleTexture();
@@ -266,24 +260,24 @@ void cTutorial::AddTarget(const std::string& name) {
     }
     if (cObject* o = FindTargetObject(name)) PunchHighlightHole(o->GetBounds(true));
   }
-  // 4.
+  // An automatic message moves to take the new target into account.
   if (updatePosOnTargetAdd && current.IsAutomatic()) RelocateMessage();
 }
 
 void cTutorial::RestoreCurrentMessage() {
-  // 1. and 2.
+  // Nothing while a message shows, or when its target is gone.
   if (active) return;
   cObject* target = FindTargetObject(current.target);
   if (!target) return;
   if (target->IsVisible()) {
-    // 3.
+    // The target is back on screen: the message shows again.
     ShowCurrentMessage();
     if (restored && updatePosOnTargetAdd) {
       RelocateMessage();
       restored = false;
     }
   } else {
-    // 4. The script goes on without the message.
+    // The script goes on without the message.
     target->OnEvent(OnTutorialMessageClose, false);
   }
 }
@@ -319,7 +313,6 @@ void cTutorial::SaveState(cPropertyBag* bag) {
 }
 
 void cTutorial::LoadState(cPropertyBag* bag) {
-  // 1.
   if (!bag) return;
   bool shown = false;
   int32_t count = 0;
@@ -327,10 +320,10 @@ void cTutorial::LoadState(cPropertyBag* bag) {
   bag->GetBool("curr_message", shown);
   bag->GetInt("msg_cnt", count);
   bag->GetString("location", location);
-  // 2.
+  // Only for a location that still exists.
   cGameController* c = Controller();
   if (count <= 0 || !c || location.empty() || !c->GetLocationRoot(location)) return;
-  // 3.
+  // The message that was showing.
   if (shown) {
     cTutorialMessageInfo record;
     record.Load(*bag, "curr");
@@ -338,7 +331,7 @@ void cTutorial::LoadState(cPropertyBag* bag) {
     current = record;
     restored = true;
   }
-  // 4.
+  // The messages that waited behind it.
   const size_t waitingCount = size_t(count - 1) % 256;
   for (size_t i = 0; i < waitingCount; ++i) {
     cTutorialMessageInfo record;

@@ -68,29 +68,27 @@ TVec2 cTutorial::AimArrow(const TVec2& d) {
 // ---- showing ----
 
 void cTutorial::ShowCurrentMessage() {
-  // 1.
   active = true;
   if (!messageObject) return;
-  // 2.
   cObject* target = FindTargetObject(current.target);
-  // 3.
+  // Shown at once the first time, so that its size is known for the layout.
   if (!messageObject->IsVisible()) {
     messageObject->SetVisible(true, 0, false);
     messageObject->LoadResources();
     const cGameController* c = gApplication->gameController;
     shownDuringPress = c && c->sceneHost.pressed;
   }
-  // 4.
+  // The two text lines; an empty one is hidden.
   SetLine(messageObject, "text", current.text);
   SetLine(messageObject, "action_text", current.actionText);
-  // 5. and 6.
+  // The highlight shows again only with its target; the arrow only when there is one.
   if (highlight && highlight->IsVisible()) highlight->SetVisible(false, 0);
   if (arrow) arrow->SetVisible(target != nullptr, 0);
   if (!target) return;
-  // 7.
+  // The message beside the target.
   const TRect r = GetTargetScreenRect(target);
   LayOut(r);
-  // 8. The highlight sprite sits on the target, twice its size.
+  // The highlight sprite sits on the target, twice its size.
   if (current.highlighted && highlight) {
     const int hw = highlight->GetWidth(), hh = highlight->GetHeight();
     if (hw > 0 && hh > 0)
@@ -99,7 +97,7 @@ void cTutorial::ShowCurrentMessage() {
     highlight->SetPosition(Centre(r) - m_topLeft);
   }
   messageObject->InvalidateTransform();
-  // 9. Several targets: the hole texture takes over the darkening.
+  // Several targets: the hole texture takes over the darkening.
   if (!current.extraTargets.empty() && !holeTexture && current.highlighted) {
     if (highlight) highlight->SetScale({0, 0});
     CreateHoleTexture();
@@ -167,24 +165,23 @@ void cTutorial::LayOut(const TRect& r) {
 // ---- moving into free space ----
 
 void cTutorial::RelocateMessage() {
-  // 1.
+  // Only with a second target: the message then moves to a free area between them.
   cObject* target = FindTargetObject(current.target);
   if (!target || current.extraTargets.empty() || !messageObject) return;
-  // 2.
+  // The largest free area the message fits into; none: it stays.
   const TRect f = FindFreeArea();
   messageObject->RecomputeBounds();
   const TRect mb = messageObject->GetBounds(true);
   if (f.Width() == 0 || f.Height() == 0) return;
-  // 3.
   const TVec2 tc = Centre(GetTargetScreenRect(target));
   const TVec2 g = Centre(f);
-  // 4.
+  // An automatic message centres on the free area.
   if (current.IsAutomatic()) {
     messageObject->SetPivot({std::floor(float(mb.right - mb.left) * 0.5f),
                              std::floor(float(mb.bottom - mb.top) * 0.5f)});
     messageObject->SetPosition({std::floor(g.x), std::floor(g.y)});
   }
-  // 5.
+  // The arrow points from the message at the target.
   const TVec2 d = AimArrow(tc - g);
   if (arrow)
     arrow->SetPosition(tc - d * float(arrowHeight) - messageObject->GetPosition() +
@@ -196,7 +193,7 @@ TRect cTutorial::FindFreeArea() const {
   const TVec2 screen = GetLayoutScreenSize();
   const int W = int(screen.x), H = int(screen.y);
   const int mw = messageWidth, mh = messageHeight;
-  // 1. The targets, each grown by the arrow's size.
+  // The targets, each grown by the arrow's size.
   std::vector<std::string> names = current.extraTargets;
   names.push_back(current.target);
   std::vector<TRect> grown;
@@ -213,7 +210,7 @@ TRect cTutorial::FindFreeArea() const {
     sum += centres.back();
   }
   if (grown.empty()) return TRect();
-  // 2.
+  // The edges of the target areas, and of the screen, are the candidate borders.
   std::vector<int> xs, ys;
   for (const TRect& r : grown) {
     xs.push_back(r.left - 1), xs.push_back(r.right + 1);
@@ -223,12 +220,12 @@ TRect cTutorial::FindFreeArea() const {
   ys.push_back(0), ys.push_back(H);
   std::stable_sort(xs.begin(), xs.end());
   std::stable_sort(ys.begin(), ys.end());
-  // 3. and 4.
+  // The area nearest the average of the targets' centres wins.
   const TVec2 average = sum / float(grown.size());
   float best = float(W) * float(W);
   TRect result;
   bool found = false;
-  // 5. The first of equal scores wins.
+  // The first of equal scores wins.
   for (size_t i = 0; i + 1 < xs.size(); ++i)
     for (size_t j = i + 1; j < xs.size(); ++j) {
       if (xs[j] - xs[i] < mw) continue;
@@ -250,7 +247,7 @@ TRect cTutorial::FindFreeArea() const {
         }
     }
   if (!found) return TRect();
-  // 6. The message centred on the targets, moved the least into the area.
+  // The message centred on the targets, moved the least into the area.
   TRect m;
   m.left = int(average.x - float(mw) * 0.5f);
   m.top = int(average.y - float(mh) * 0.5f);
@@ -282,24 +279,23 @@ void cTutorial::CreateHoleTexture() {
 }
 
 void cTutorial::PunchHighlightHole(const TRect& r) {
-  // 1.
+  // Only with a hole texture and a highlight picture to punch with.
   if (!holeTexture || !highlight || !highlight->GetTexture()) return;
   const int hw = highlight->GetWidth(), hh = highlight->GetHeight();
   const TVec2 screen = GetLayoutScreenSize();
   if (hw <= 0 || hh <= 0 || screen.x <= 0 || screen.y <= 0) return;
-  // 2.
+  // The target rectangle in the hole texture's pixels, which cover the layout screen.
   const int tw = holeTexture->GetWidth(), th = holeTexture->GetHeight();
   const TVec2 scale(float(tw) / screen.x, float(th) / screen.y);
   const TVec2 step(float(r.Width()) / float(hw), float(r.Height()) / float(hh));
   const TVec2 origin(float(r.left) + ViewOffsetX(), float(r.top));
-  // 3.
   int pitch = 0;
   uint32_t* hole = holeTexture->Lock(RO50::TTexture::kLockReadWrite, pitch);
   if (!hole) return;
   RO50::TTexture& source = *highlight->GetTexture();
   int sourcePitch = 0;
   if (const uint32_t* pixels = source.Lock(RO50::TTexture::kLockRead, sourcePitch)) {
-    // 4. The highlight's pixels within its rectangle of the (atlas) texture.
+    // The highlight's pixels within its rectangle of the (atlas) texture.
     const TRect src = highlight->GetSourceRect();
     for (int y = 0; y < hh; ++y) {
       const int sy = src.top + y;
@@ -318,7 +314,7 @@ void cTutorial::PunchHighlightHole(const TRect& r) {
     }
     source.Unlock();
   }
-  // 5. One record of the latest pixels for a device refresh.
+  // One record of the latest pixels for a device refresh.
   holeTexture->Unlock();
   cImageReloader::Instance().Unregister(&holeTexture);
   cImageReloader::Instance().Register(0, &holeTexture, true, false);
@@ -330,7 +326,7 @@ void cTutorial::Draw() {
   if (!messageObject) return;
   const stDisplayMode& design = gApplication->designSize;
   const float wd = float(design.width), hd = float(design.height);
-  // 1. The darkening.
+  // The darkening.
   if (current.highlighted && highlight) {
     const float alpha = std::min(messageObject->GetOpacity(), highlightOpacity);
     if (!current.extraTargets.empty() && holeTexture) {
@@ -359,9 +355,9 @@ void cTutorial::Draw() {
       rectFiller.FillRect(x1, y0, wd - x1, y1 - y0);
     }
   }
-  // 2.
+  // The message over the darkening.
   messageObject->Draw();
-  // 3.
+  // An arrow at each further target.
   if (arrow && !current.extraTargets.empty()) DrawExtraArrows();
 }
 

@@ -141,7 +141,7 @@ void cObject::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
 void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, bool& preload) {
   if (!e) return;
   const stChildElements children(e);
-  // 1. substitutions, read through the outer table
+  // Substitutions, read through the outer table
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string value;
   if (XmlGetString(e, "user_data", value) && !value.empty()) pairs.emplace_back("@", value);
@@ -157,9 +157,9 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
     saved.swap(gTextSubstitutions);
     gTextSubstitutions = pairs;
   }
-  // 2. the template
+  // The template
   LoadTemplate(e, preload);
-  // 3. attributes
+  // Attributes
   XmlGetInt(e, "index", index);
   XmlGetString(e, "name", m_name);
   XmlGetBool(e, "visible", m_visible);
@@ -188,7 +188,7 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   XmlGetBool(e, "children_inversion", childrenInversion);
   XmlGetBool(e, "graphics_inversion", graphicsInversion);
   XmlGetBool(e, "preload", preload);
-  // 4.-7.
+  // Opacity, transformation, settings and area.
   m_opacity = m_visible ? 1.0f : 0.0f;
   if (TiXmlNode* t = children.transform) cTransformation::LoadFromXml(t);
   LoadSettings(doc, e);
@@ -207,7 +207,7 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
                  "clamped\n", DocName(doc), m_name.c_str(), right, bottom);
     XmlGetBool(a, "relative", m_areaRelative);
   }
-  // 8.-10. graphics, children, events in document order
+  // Graphics, children, events in document order
   for (TiXmlElement* g = children.graphics.first; g; g = children.graphics.Next(g, "graphics"))
     LoadGraphicsElement(doc, g);
   ArrangeGraphicsByIndex(m_graphics);
@@ -216,10 +216,10 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   ArrangeChildrenByIndex(m_children);
   for (TiXmlElement* v = children.events.first; v; v = children.events.Next(v, "event"))
     LoadEventElement(doc, v);
-  // 11.
+  // The content may ask for its children or graphics in reverse order.
   if (childrenInversion) std::reverse(m_children.begin(), m_children.end());
   if (graphicsInversion) std::reverse(m_graphics.begin(), m_graphics.end());
-  // 12.-15. once, for the object's own element: a template must not load the object before
+  // Once, for the object's own element: a template must not load the object before
   // its own graphics and children exist, nor shift it twice.
   if (ownElement) {
     if (preload) LoadResources();
@@ -232,7 +232,7 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
       SetPosition(m_position + c.designOffset);
     }
   }
-  // 16.
+  // The outer table of substitutions is back for the rest of the parent.
   if (replaced) gTextSubstitutions.swap(saved);
 }
 

@@ -29,11 +29,11 @@ void HideAtOnce(cObject* object) {
 
 // The item part of AddToInventory.
 void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* dropSource) {
-  // 1.
+  // An item that no definition knows gives nothing.
   cGraphics* picture = c.inventory.AddItem(a.item, a.count, true);
   if (!picture) return;
   if (c.notifyMessages && !a.notify_message.empty()) {
-    // 2. The popup tells of the item; it does not fly.
+    // The popup tells of the item; it does not fly.
     if (picture->IsVisible()) picture->SetVisible(false, 0);
     cGraphics* icon = c.inventory.GetVideoIcon(picture);
     if (!icon) icon = c.inventory.GetDisplayGraphics(picture);
@@ -41,14 +41,14 @@ void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* drop
     c.notifyPopupPending = true;
     if (IsAnyDiaryOpen()) HideDiaryRoot(0);
   } else if (IsHiddenObjectState(GetCurrentStateId())) {
-    // 3.
+    // In a hidden-object scene the item goes straight to the cursor, when asked.
     if (a.auto_take) c.SelectInventoryItem(picture, true);
   } else if (dropSource) {
-    // 4.1 Centred on the source.
+    // Centred on the source.
     const RO50::TRect r = dropSource->GetBounds(false);
     RO50::TVec2 start{float(r.left + (r.right - r.left - picture->GetWidth()) / 2),
                       float(r.top + (r.bottom - r.top - picture->GetHeight()) / 2)};
-    // 4.2 The item's own cursor object flies in its stead, shown at the source. The
+    // The item's own cursor object flies in its stead, shown at the source. The
     // selection's cursor object is left as it is: another item may be on the pointer.
     cObject* fx =
         c.inventoryObjects ? c.inventoryObjects->FindChild(picture->GetName(), true) : nullptr;
@@ -64,16 +64,16 @@ void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* drop
         start = {float(r.left) + pivot.x, float(r.top) + pivot.y};
       }
     }
-    // 4.3
+    // The item flies from the effect's place to its slot.
     c.FlyItemToInventory(picture, &start, nullptr, fx);
-    // 4.4
+    // The effect has done its part.
     HideAtOnce(fx);
-    // 4.5
+    // The GUI hears whether the item comes back (used before) or is new.
     const stInventoryItem* entry = c.inventory.FindEntry(picture);
     c.SendMessage(c.GetMainGuiRoot(), entry && entry->usedCount != 0 ? "$invitem_fly" : "$to_inventory",
                   false);
   }
-  // 5.
+  // The item maker's indicators follow the inventory.
   c.RefreshItemMakerIndicators();
 }
 
@@ -90,7 +90,7 @@ void QueueDiaryDrop(cGameController& c, cObject* sender, bool refresh) {
 }
 
 void UnlockDiaryPage(cGameController& c, const cScriptAction& a, cObject* context) {
-  // 1. The page award counts each new page up to its target.
+  // The page award counts each new page up to its target.
   if (UnlockPageOfDiary(a.diary, a.page) && GetGameState(kStateAchievements)) {
     iNeighbourServices& services = NeighbourServices();
     if (iNeighbourServices::stAward* award = services.FindAward("award_diary_page_unlock"))
@@ -99,7 +99,7 @@ void UnlockDiaryPage(cGameController& c, const cScriptAction& a, cObject* contex
         services.ShowAwardMessage("award_diary_page_unlock");
       }
   }
-  // 2. and 3.
+  // The diary's notifier; the sender itself may fly into the diary.
   ShowNotifier(c, a.diary);
   if (a.drop_sender) QueueDiaryDrop(c, context, true);
 }

@@ -26,16 +26,16 @@ cGraphics* NamedGraphics(cObject* target, const cScriptAction& action) {
 }  // namespace
 
 void ActionStartTransform(cObject* target, const cScriptAction& action) {
-  // 1. The controller (its file is in the cache since the action was parsed).
+  // The controller (its file is in the cache since the action was parsed).
   cTransformationController* ctrl = cTransformationController::Load(action.source, action.id);
   if (!ctrl) return;
-  // 2.
+  // The action's playing settings.
   ctrl->SetLoop(action.loop);
   ctrl->SetSpeed(action.speed);
   ctrl->SetSpline(action.spline);
   ctrl->SetReverse(action.reverse);
   if (action.graphics.empty()) {
-    // 3. The object.
+    // The object.
     target->AttachController(ctrl, action.append);
     if (ctrl->GetKeyCount(eChannelOpacity) > 0 &&
         target->GetFadeCurrentTime() < target->GetFadeMaxTime())
@@ -46,7 +46,7 @@ void ActionStartTransform(cObject* target, const cScriptAction& action) {
     }
     return;
   }
-  // 4. One graphics; a controller that finds no graphics goes back to the pool.
+  // One graphics; a controller that finds no graphics goes back to the pool.
   cGraphics* g = target->FindGraphics(action.graphics);
   if (!g) {
     ctrl->Release();
@@ -67,25 +67,24 @@ void ActionPauseTransform(cObject* target, const cScriptAction& action, bool pau
 }
 
 void ActionSetTransform(cObject* target, const cScriptAction& action) {
-  // 1.
+  // Only the channels an action may animate.
   if (action.prop_type < kPropPivot || action.prop_type >= kPropNone) return;
-  // 2.
+  // A named graphics of the target, else the target itself.
   cGraphics* g = NamedGraphics(target, action);
   cTransformation* element = g ? static_cast<cTransformation*>(g) : target;
-  // 3.
   element->AnimateChannel(action.prop_type, action.time, action.append, action.spline,
                           action.reverse, {action.x, action.y});
-  // 4. Children and graphics follow in this frame.
+  // Children and graphics follow in this frame.
   if (!g && action.time == 0) target->InvalidateTransform();
 }
 
 void ActionSyncTransform(cObject* context, cObject* target) {
   if (!context || (context->GetKind() != kKindSlider && context->GetKind() != kKindSpinner))
     return;
-  // 1.
+  // Only a target that plays a controller.
   cTransformationController* ctrl = target ? target->GetController() : nullptr;
   if (!ctrl) return;
-  // 2.
+  // The widget's value: a slider's percent or a spinner's angle, both read as 0..100.
   float value = 0;
   if (context->GetKind() == kKindSlider) {
     const auto* slider = dynamic_cast<const GUI::cSlider*>(context);
@@ -96,9 +95,9 @@ void ActionSyncTransform(cObject* context, cObject* target) {
     if (!spinner) return;
     value = spinner->GetAngle();
   }
-  // 3. The float 0.01, as the time always was.
+  // The float 0.01, as the time always was.
   ctrl->SetTime(value * ctrl->GetDuration() * 0.01f);
-  // 4. One step of 0 applies that time's values; the controller stays paused.
+  // One step of 0 applies that time's values; the controller stays paused.
   ctrl->SetPaused(false);
   ctrl->Update(0);
   ctrl->SetPaused(true);

@@ -57,7 +57,7 @@ void cCalendarWallpaper::Build() {
 }
 
 void cCalendarWallpaper::LayoutGrid() {
-  // 1.
+  // The cells' size is the first cell's.
   cObject* grid = Find(m_gridName);
   cGraphics* firstCell = FirstGraphics(grid ? grid->GetChild(0) : nullptr);
   if (!firstCell) return;
@@ -65,10 +65,10 @@ void cCalendarWallpaper::LayoutGrid() {
   const float h = float(firstCell->GetHeight());
   cObject* days = Find(m_daysName);
   cObject* months = Find(m_monthsName);
-  // 2.
+  // The month's line height above the grid.
   cGraphics* monthText = FirstGraphics(months ? months->GetChild(0) : nullptr);
   const float m = monthText ? float(monthText->GetHeight()) : 0.0f;
-  // 3. As many full week rows as the grid has cells for: 5 rows of 35 cells, or 6 of 42.
+  // As many full week rows as the grid has cells for: 5 rows of 35 cells, or 6 of 42.
   const int rows = int(grid->GetChildCount()) / kWeekDays;
   float d = 0;
   for (int r = 0; r < rows; ++r) {
@@ -90,7 +90,7 @@ void cCalendarWallpaper::LayoutGrid() {
 }
 
 void cCalendarWallpaper::FillDates() {
-  // 1.
+  // This month, on the local clock.
   const std::time_t now = Now();
   std::tm local{};
   localtime_r(&now, &local);
@@ -98,9 +98,9 @@ void cCalendarWallpaper::FillDates() {
   std::strftime(text, sizeof(text), "%Y_%m", &local);
   int year = 1583, month = 1;
   std::sscanf(text, "%d_%d", &year, &month);
-  // 2.
+  // The weekday the month starts on sets the first cell.
   const int first = FirstWeekdayOfMonth(month, year);
-  // 3. A day whose cell the grid does not have is not shown.
+  // A day whose cell the grid does not have is not shown.
   cObject* grid = Find(m_gridName);
   cGraphics* firstCell = FirstGraphics(grid ? grid->GetChild(0) : nullptr);
   if (firstCell) {
@@ -109,7 +109,7 @@ void cCalendarWallpaper::FillDates() {
       if (cGraphics* cell = FirstGraphics(grid->GetChild(size_t(first + day - 1))))
         cell->SetText(std::to_string(day), false, true);
   }
-  // 4.
+  // Only this month's name shows.
   cObject* months = Find(m_monthsName);
   cObject* current = months && month >= 1 ? months->GetChild(size_t(month - 1)) : nullptr;
   if (current) {
@@ -119,24 +119,23 @@ void cCalendarWallpaper::FillDates() {
     }
     current->SetVisible(true, 0, false);
   }
-  // 5.
   if (cGraphics* yearText = FirstGraphics(Find(m_yearName)))
     yearText->SetText(std::to_string(year), false, true);
 }
 
 bool cCalendarWallpaper::RenderToFile() {
   if (!m_root) return false;
-  // 1. The calendar's scripts read the flags of the moment.
+  // The calendar's scripts read the flags of the moment.
   m_root->OnEvent(OnMessage, true);
   m_root->Update(0);
-  // 2.
+  // The background is the wallpaper being set.
   cGraphics* back = FirstGraphics(Find(m_backName));
   std::shared_ptr<RO50::TTexture> picture = RO50::TTexture::Get(m_sourceName);
   if (back) {
     back->LoadResources();
     back->SetTexture(picture);
   }
-  // 3.
+  // The picture's size is the background's.
   const int w = back ? back->GetWidth() : 0;
   const int h = back ? back->GetHeight() : 0;
   if (w <= 0 || h <= 0) {
@@ -144,18 +143,17 @@ bool cCalendarWallpaper::RenderToFile() {
                m_sourceName.c_str());
     return false;
   }
-  // 4.
+  // The calendar, designed for one size, is scaled to the picture's.
   if (cObject* container = Find(m_containerName)) {
     container->SetScale({float(w) / kDesignWidth, float(h) / kDesignHeight});
     m_root->Update(0);
   }
-  // 5.
+  // Drawn into a transparent render target of that size.
   std::shared_ptr<RO50::TTexture> target =
       RO50::TTexture::Create(w, h, true, RO50::TTexture::kRenderTarget);
   if (!target) return false;
   RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
   renderer->FillRect(RO50::TRect(0, 0, w, h), RO50::TColor(0, 0, 0, 0), target);
-  // 6.
   if (!renderer->BeginRenderTarget(target)) return false;
   if (renderer->Begin2d()) {
     m_root->Draw();

@@ -18,26 +18,24 @@ void UpdateLocationScreen(const cGameState& state, float dt) {
 }
 
 void cCollectorState::Enter() {
-  // 1.
   if (active) return;
-  // 2.
   active = true;
   controller = gApplication->gameController;
   ReturnToScreen();
-  // 3. Each button follows the flag of its name; its event fires only on a change.
+  // Each button follows the flag of its name; its event fires only on a change.
   cObject* root = controller ? controller->GetActiveRoot() : nullptr;
   if (cObject* buttons = root ? root->ResolveReference(ButtonContainerName()) : nullptr) {
     // A handler may change the container's children: walk a copy.
     const std::vector<cObject*> children = buttons->GetChildren();
     for (cObject* button : children) button->SetEnabled(controller->GetFlag(button->GetName()), false);
   }
-  // 4. A preview whose animation is over goes.
+  // A preview whose animation is over goes.
   if (m_templates && m_preview && !m_preview->GetController()) {
     if (cObject* parent = m_preview->GetParent()) parent->RemoveChild(m_preview);
     delete m_preview;
     m_preview = nullptr;
   }
-  // 5. A mini-game played from here starts afresh next time.
+  // A mini-game played from here starts afresh next time.
   const auto& history = gApplication->stateHistory;
   if (!history.empty() && history.back() && history.back()->GetStateId() >= kStateMinigameStones)
     history.back()->Reset();

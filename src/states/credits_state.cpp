@@ -88,7 +88,7 @@ void ClearCredits() {
 void LoadCredits(const std::string& path) {
   // A new controller start reads the file afresh rather than adding to what it read before.
   ClearCredits();
-  // 1.
+  // A missing file leaves the credits empty.
   stXmlDocument& doc = gCreditsSettings.document;
   if (!XmlLoadDocument(doc, path)) {
     pfWriteDbg("credits: %s did not load, no credits\n", path.c_str());
@@ -97,10 +97,10 @@ void LoadCredits(const std::string& path) {
   }
   TiXmlNode* root = XmlFindPath(doc, "root");
   TiXmlNode* settings = XmlFindPath(root, "settings");
-  // 2.
+  // The templates that the lines and pictures are made from.
   XmlCollectChildren(&doc, settings, "graphics_text", gCreditsSettings.textTemplates);
   XmlCollectChildren(&doc, settings, "graphics", gCreditsSettings.pictureTemplates);
-  // 3.
+  // The blocks, each with its sections and their members.
   XmlForEachChild(root, "block", [](TiXmlNode* b) {
     stCreditsBlock block;
     XmlGetString(b, "name", block.name);
@@ -123,7 +123,7 @@ void LoadCredits(const std::string& path) {
     gCreditsBlocks.push_back(std::move(block));
     return true;
   });
-  // 4.
+  // The spacing, in pixels.
   if (settings) {
     gCreditsSettings.blockIndent = IntValue(settings, "block_indent");
     gCreditsSettings.sectionIndent = IntValue(settings, "section_indent");
@@ -170,7 +170,7 @@ cObject* cCreditsState::MakeBlockObject(const stCreditsBlock& block) {
 
 cObject* cCreditsState::MakeSectionObject(const stCreditsSection& section) {
   cObject* object;
-  // 1.
+  // A picture section gets a plain object, a text one a line of text.
   if (section.nonText) {
     object = new cObject();
     object->SetName(section.name + kObjectSuffix);
@@ -178,14 +178,13 @@ cObject* cCreditsState::MakeSectionObject(const stCreditsSection& section) {
     object = MakeTextObject(section.name, section.templateId);
     InsertBack(object, gCreditsSettings.backSectionSource);
   }
-  // 2.
   CentreGraphics(object);
   return object;
 }
 
 cObject* cCreditsState::MakeMemberObject(const stCreditsMember& member) {
   cObject* object;
-  // 1.
+  // A member with a picture gets a plain object, one without a line of text.
   if (member.graphicsId > 0) {
     object = new cObject();
     object->SetName(member.name + kObjectSuffix);
@@ -204,7 +203,6 @@ cObject* cCreditsState::MakeMemberObject(const stCreditsMember& member) {
     object = MakeTextObject(member.name, member.templateId);
     InsertBack(object, gCreditsSettings.backMemberSource);
   }
-  // 2.
   CentreGraphics(object);
   return object;
 }
@@ -214,10 +212,9 @@ void cCreditsState::Enter() {
   // can be loaded afresh (a reload, a new game) while the state still counts as entered, and
   // a fresh "credits_content" needs its column again.
   if (active) return;
-  // 1.
   active = true;
   controller = gApplication->gameController;
-  // 2.
+  // The credits are built into the location's content object.
   cObject* root = StateServices().GetCurrentLocationRoot();
   cObject* content = root ? root->ResolveReference(kContentName) : nullptr;
   if (!content) {
@@ -225,7 +222,7 @@ void cCreditsState::Enter() {
     return;
   }
   if (content->GetChildCount() > 0) return;  // built on an earlier visit to this tree
-  // 3.
+  // One object per block, section and member, in the order of the file.
   for (const stCreditsBlock& block : gCreditsBlocks) {
     cObject* blockObject = MakeBlockObject(block);
     for (const stCreditsSection& section : block.sections) {
@@ -238,7 +235,7 @@ void cCreditsState::Enter() {
     blockObject->RecomputeBounds();
     Attach(content, blockObject);
   }
-  // 4.
+  // Laid out once the sizes are known.
   content->RecomputeBounds();
   Layout(content);
 }
@@ -246,7 +243,7 @@ void cCreditsState::Enter() {
 void cCreditsState::Layout(cObject* content) {
   if (!content) return;
   const stCreditsSettings& s = gCreditsSettings;
-  // 1. Widths are measured before the children move in this pass.
+  // Widths are measured before the children move in this pass.
   const float contentWidth = Width(content);
   cObject* previousBlock = nullptr;
   for (const stCreditsBlock& block : gCreditsBlocks) {
@@ -271,7 +268,7 @@ void cCreditsState::Layout(cObject* content) {
         m->SetPosition({sectionWidth / 2.0f, y});
         previousMember = m;
       }
-      // 2.
+      // Sections stack under one another, centred in their block.
       sec->SetPivot({sectionWidth / 2.0f, 0});
       float y = 0;
       if (previousSection)
@@ -279,7 +276,7 @@ void cCreditsState::Layout(cObject* content) {
       sec->SetPosition({blockWidth / 2.0f, y});
       previousSection = sec;
     }
-    // 3.
+    // Blocks stack likewise, centred in the content.
     b->SetPivot({blockWidth / 2.0f, 0});
     float y = 0;
     if (previousBlock)

@@ -194,12 +194,12 @@ bool cCustomMGState::CallLocalCallback(const std::string& name, enEventType even
 
 void cCustomMGState::SelectCustomMinigame(const std::string& name,
                                           const std::string& templateName, bool enter) {
-  // 1.
+  // The instance already selected under that name is entered again.
   if (m_selected && name == m_selected->GetName()) {
     m_selected->Enter();
     return;
   }
-  // 2. to 4.
+  // Another known instance becomes the selected one.
   auto found = m_instances.find(name);
   if (found != m_instances.end()) {
     m_selected = found->second.get();
@@ -207,7 +207,7 @@ void cCustomMGState::SelectCustomMinigame(const std::string& name,
   } else if (!enter) {
     return;
   } else {
-    // 5.
+    // A new instance: of the template's mini-game class, else a plain mini-game.
     const int id = TemplateStateId(templateName);
     std::unique_ptr<cMinigameState> instance;
     if (id >= kStateMinigameStones && id <= kStateMinigameDots) {
@@ -232,7 +232,6 @@ void cCustomMGState::SelectCustomMinigame(const std::string& name,
     instance->name = name;
     m_instances[name] = std::move(instance);
   }
-  // 7.
   if (enter) m_selected->Enter();
 }
 

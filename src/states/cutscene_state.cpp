@@ -71,15 +71,14 @@ void cCutsceneState::LockInput() {
 }
 
 void cCutsceneState::StartCutscene(const std::string& path) {
-  // 1.
   MakePlayer(path);
-  // 2. to 4.
+  // No input, no glints and, where the scene asks for it, no music while it plays.
   LockInput();
   gGlintRegistry.SetEnabled(false);
   if (m_player->pauseMusic) PauseMusicAndAmbience(true);
-  // 5.
+  // The location's scripts hear the start.
   if (cObject* root = LocationRoot()) root->OnEvent(OnCutsceneStart, true);
-  // 6.
+  // A start while a cut-scene plays chains onto it.
   cGameState* current = gApplication->currentState;
   const enGameStateId requested = gApplication->requestedStateId;
   if (current && current->GetStateId() == kStateCutscene) {
@@ -96,13 +95,13 @@ void cCutsceneState::StartCutscene(const std::string& path) {
                                              : int(kStateNone);
     gApplication->requestedStateId = kStateCutscene;
   }
-  // 7.
+  // An autosave at the next frame, except from the main menu or for a chained cut-scene.
   if (previousState != kStateMainMenu && !chained) savePending = true;
 }
 
 void cCutsceneState::Update(float dt) {
   cGameController* c = Controller();
-  // 1. The autosave of a cut-scene start also stores the sounds the scene plays.
+  // The autosave of a cut-scene start also stores the sounds the scene plays.
   if (savePending) {
     cSoundManager* sounds = gApplication->soundManager;
     if (sounds) sounds->SetSaveSounds(true);
@@ -110,13 +109,13 @@ void cCutsceneState::Update(float dt) {
     if (sounds) sounds->SetSaveSounds(false);
     savePending = false;
   }
-  // 3.
+  // A cut-scene that could not be made ends at once, back in play.
   if (!m_player) {
     if (c) c->AllowInput(true, true, 0);
     gApplication->requestedStateId = kStatePlay;
     return;
   }
-  // 2. Each step may start another cut-scene: the player is looked up again after each.
+  // Each step may start another cut-scene: the player is looked up again after each.
   {
     stPlayerCall call(*this);
     m_player->Update(dt);
@@ -127,11 +126,9 @@ void cCutsceneState::Update(float dt) {
 }
 
 void cCutsceneState::Finish() {
-  // 1.
   DropPlayer();
-  // 2.
   RestoreAfterCutscene();
-  // 3. Stay only for a cut-scene that the location's OnCutsceneEnd started; a replacement
+  // Stay only for a cut-scene that the location's OnCutsceneEnd started; a replacement
   // that has ended returns where the first cut-scene came from.
   const bool next = m_player != nullptr;
   chained = false;

@@ -174,7 +174,7 @@ bool UpdateDifficultySettings(enEventType, cObject* target) {
   if (!c || !target) return true;
   const stCustomModeSettings& s = c->customMode;
   cObject* elements = target->FindChild("inteface_elements", true);
-  // 2. The check boxes follow the switches (sparkles and help messages have none).
+  // The check boxes follow the switches (sparkles and help messages have none).
   if (elements) {
     const std::pair<const char*, bool> switches[] = {
         {"$objectives_check", s.mapObjectives}, {"$tutor_check", s.tutorial},
@@ -185,7 +185,7 @@ bool UpdateDifficultySettings(enEventType, cObject* target) {
     for (const auto& [report, on] : switches)
       StateServices().SendMessage(elements, std::string(report) + (on ? "_true" : "_false"));
   }
-  // 3.-6. The sliders show the times. The recharge sliders show the time itself while a move
+  // The sliders show the times. The recharge sliders show the time itself while a move
   // stores percent + 1: a dialog left alone keeps the stored times.
   const struct {
     const char* slider;

@@ -182,13 +182,13 @@ void cMainMenuState::LoadConfig() {
 void cMainMenuState::Draw() { DrawLocationAndTransition(); }
 
 void cMainMenuState::Update(float dt) {
-  // 1.
+  // The menu's own scene and the controller's logic run as in play.
   iStateServices& services = StateServices();
   services.UpdateScene(dt);
   services.UpdateController(dt);
-  // 2.
+  // The idle award counts the time spent in the menu.
   m_awardTimer += dt;
-  // 3. The new-player dialog while it shows.
+  // The new-player dialog while it shows.
   if (loaded && m_newPlayerDlg && m_newPlayerDlg->IsVisible() && m_nameBox) {
     cInputManager* input = gApplication->inputManager.get();
     cGameController* ctrl = Controller();
@@ -204,7 +204,6 @@ void cMainMenuState::Update(float dt) {
       }
     }
   }
-  // 4.
   if (m_awardTimer > kAwardPeriod) {
     if (cAchievementsState* awards = GetAchievementsState())
       awards->AddAwardProgress(kIdleAward, 1, true);
@@ -232,37 +231,33 @@ void cMainMenuState::Play(bool bonusChapter) {
 void cMainMenuState::Checkpoint() {
   if (!ProfilesUsable()) return;
   cProfiles& profiles = Profiles();
-  // 1. and 2.
+  // The awards are saved with the profile, which holds them across players.
   cPropertyBag bag;
   if (cGameState* awards = GetGameState(kStateAchievements)) awards->SaveState(bag);
   profiles.SavePropertyBag("game_awards", &bag);
-  // 3.
+  // The profile is marked as having a saved game (the bonus chapter has its own mark).
   cGameController* ctrl = Controller();
   const bool bonus = ctrl && ctrl->bonusChapterActive;
   profiles.GetDB()->SetInt(bonus ? "save_ce" : "save", 1, RO50::TPrefsDB::kCurrent, false);
-  // 4.
   if (ctrl) ctrl->SaveFlags();
   profiles.Save();
 }
 
 void cMainMenuState::BindProfilesDialog() {
-  // 1.
+  // The dialogs live in the menu's location; without it there is nothing to bind.
   cGameController* ctrl = Controller();
   cObject* root = MenuRoot();
   if (!ctrl || !ctrl->currentLocation || !root) return;
-  // 2.
   m_newPlayerDlg = root->FindChild("new_player_dlg", true);
-  // 3.
+  // Unusable preferences and a first start each show their own dialog.
   if (!ProfilesUsable())
     ctrl->SetFlag("$invalid_preferences", true);
   else if (UserCount() == 0)
     ctrl->SetFlag("$new_player_dlg", true);
-  // 4.
   if (auto* box = dynamic_cast<GUI::cEditbox*>(root->FindChild("player_name", true)))
     m_nameBox = box;
-  // 5.
   m_profilesDlg = root->FindChild("profiles_dlg", true);
-  // 6.
+  // The slots are the text children of "profiles_slots", in order.
   m_slots.clear();
   if (cObject* container = root->FindChild("profiles_slots", true))
     for (cObject* child : container->GetChildren())
@@ -270,7 +265,6 @@ void cMainMenuState::BindProfilesDialog() {
   // A selection from an earlier tree is not kept past a new binding.
   if (m_selectedSlot && std::find(m_slots.begin(), m_slots.end(), m_selectedSlot) == m_slots.end())
     m_selectedSlot = nullptr;
-  // 7.
   RefreshProfileSlots();
 }
 
@@ -289,12 +283,11 @@ void cMainMenuState::ShowCurrentName() {
 }
 
 void cMainMenuState::RefreshProfileSlots() {
-  // 1.
   cProfiles& profiles = Profiles();
   const std::string current = profiles.GetCurrentUserName();
   const int users = UserCount();
   cGameController* ctrl = Controller();
-  // 2.
+  // One slot per player in order; the slots past the last player are emptied.
   for (size_t i = 0; i < m_slots.size(); ++i) {
     cObject* slot = m_slots[i];
     if (int(i) < users) {
@@ -313,7 +306,6 @@ void cMainMenuState::RefreshProfileSlots() {
       slot->SetVisible(false, 0, false);
     }
   }
-  // 3.
   ShowCurrentName();
 }
 
@@ -333,11 +325,11 @@ void cMainMenuState::ValidatePlayerName() {
 }
 
 void cMainMenuState::OpenProfilesDialog() {
-  // 1.
+  // A fresh dialog: nothing selected, the slots filled anew.
   m_selectedSlot = nullptr;
   m_lastSeenName.clear();
   RefreshProfileSlots();
-  // 2. and 3.
+  // Delete needs a second player to stay; new needs a free slot.
   const int users = UserCount();
   EnableButton(m_profilesDlg, "delete_btn", users > 1);
   EnableButton(m_profilesDlg, "new_btn", users < int(m_slots.size()));
@@ -355,42 +347,38 @@ void cMainMenuState::ProfileNew() {
     pfWriteDbg("main menu: ProfileNew without a player name, no profile made\n");
     return;
   }
-  // 1.
+  // The player leaving is saved first.
   Checkpoint();
-  // 2.
+  // A name that cannot be added (taken, or no room) leaves everything as it was.
   if (!Profiles().AddUser(name)) return;
-  // 3.
+  // The new player's settings take effect.
   StateServices().ApplySettings();
-  // 4. The first player ever keeps the run; a further one starts with none saved.
+  // The first player ever keeps the run; a further one starts with none saved.
   if (UserCount() > 1)
     if (cGameController* ctrl = Controller()) ctrl->NewGame(false);
-  // 5.
   SetFlag("$player_exist", true);
   m_selectedSlot = nullptr;
   RefreshProfileSlots();
-  // 6.
+  // The slots are full now, and there is a player to delete.
   if (UserCount() >= int(m_slots.size())) EnableButton(m_profilesDlg, "new_btn", false);
   EnableButton(m_profilesDlg, "delete_btn", true);
-  // 7.
   if (m_profilesDlg && m_profilesDlg->IsVisible()) m_profilesDlg->SetVisible(false, 0, false);
   Profiles().Save();
 }
 
 void cMainMenuState::ProfileSelect() {
-  // 1.
   if (!m_selectedSlot || m_selectedSlot->GetKind() != GUI::cStaticText::kKind) return;
   RO50::TPrefsDB* db = Profiles().GetDB();
   const std::string name = SlotText(m_selectedSlot);
   const bool other = name != Profiles().GetCurrentUserName();
-  // 2.
+  // The player leaving is saved first, when the profiles can be written.
   if (other && ProfilesUsable()) Checkpoint();
-  // 3.
   bool switched = false;
   if (other && db) {
     const int index = Profiles().FindUser(name);
     if (index >= 0) switched = db->SetCurrentUser(index);
   }
-  // 4.
+  // Only a real switch loads the other player's game.
   if (!switched) return;
   ReloadPlayer();
   ShowCurrentName();
@@ -400,18 +388,18 @@ void cMainMenuState::ProfileSelect() {
 void cMainMenuState::ProfileDelete() {
   RO50::TPrefsDB* db = Profiles().GetDB();
   if (!db) return;
-  // 1. A selection that is not a text slot names nobody.
+  // A selection that is not a text slot names nobody.
   if (m_selectedSlot && m_selectedSlot->GetKind() != GUI::cStaticText::kKind) return;
   const std::string name =
       m_selectedSlot ? SlotText(m_selectedSlot) : Profiles().GetCurrentUserName();
   int index = Profiles().FindUser(name);
-  // 2.
+  // A name that is no player's: nothing to delete.
   if (index < 0) return;
   const bool wasCurrent = index == db->GetCurrentUser();
   const std::string current = Profiles().GetCurrentUserName();
   Profiles().Save();
   db->DeleteUser(index);
-  // 3.
+  // The indices behind the deleted player moved down: the current one is found again.
   const int users = db->GetNumUsers();
   if (wasCurrent) {
     // The player that took its place, else the one before; with nobody left, none.
@@ -424,12 +412,10 @@ void cMainMenuState::ProfileDelete() {
     const int again = Profiles().FindUser(current);
     if (again >= 0) db->SetCurrentUser(again);
   }
-  // 4.
   m_selectedSlot = nullptr;
   RefreshProfileSlots();
-  // 5.
+  // One player is never deleted; a freed slot takes a new one.
   if (users <= 1) EnableButton(m_profilesDlg, "delete_btn", false);
   EnableButton(m_profilesDlg, "new_btn", true);
-  // 6.
   Profiles().Save();
 }

@@ -114,29 +114,28 @@ std::string ExtrasFolder(const std::string& leaf) {
 
 bool SetWallpaper(cObject* root, cGameController* controller, int screenWidth,
                   int screenHeight) {
-  // 1.
+  // The wallpaper on show in the gallery.
   cObject* wallpapers = root ? root->FindChild("wallpapers", true) : nullptr;
   if (!wallpapers) return false;
   const int shown = FirstVisibleGraphics(*wallpapers);
   if (shown < 0) return false;
   const int n = shown + 1;
-  // 2.
+  // The file for the screen's shape.
   const std::string copyName =
       std::to_string(n) + WallpaperSuffix(screenWidth, screenHeight) + ".jpg";
   const std::string source = gContent + "wp/" + copyName;
-  // 3.
   if (!RO50::TFile::Exists(source)) {
     pfWriteDbg("Failed to set a wallpaper: %s\n", source.c_str());
     return false;
   }
-  // 4. The copy goes where the player keeps documents; the desktop points at the copy.
+  // The copy goes where the player keeps documents; the desktop points at the copy.
   const std::string folder = ExtrasFolder("Wallpapers");
   if (folder.empty()) {
     pfWriteDbg("Failed to set a wallpaper: %s\n", source.c_str());
     return false;
   }
   const std::string copyPath = folder + "/" + copyName;
-  // 5.
+  // With the calendar on, the wallpaper is drawn with this month's calendar first.
   const bool calendar = controller && controller->GetFlag("$wp_calendar");
   std::string fileToCopy = RO50::ResolvePath(source);
   if (calendar) {
@@ -151,9 +150,8 @@ bool SetWallpaper(cObject* root, cGameController* controller, int screenWidth,
     controller->SetFlag(idFlag, false);
     fileToCopy = RO50::ResolvePath(output);
   }
-  // 6.
   const bool copied = RO50::TFile::Exists(fileToCopy) && CopyFile(fileToCopy, copyPath);
-  // 7. The rendered calendar is scratch, whatever became of the copy.
+  // The rendered calendar is scratch, whatever became of the copy.
   if (calendar) {
     std::error_code ignored;
     std::filesystem::remove(fileToCopy, ignored);
@@ -162,10 +160,10 @@ bool SetWallpaper(cObject* root, cGameController* controller, int screenWidth,
     pfWriteDbg("Failed to set a wallpaper: %s\n", fileToCopy.c_str());
     return false;
   }
-  // 8.
+  // The scripts hear of it and the player is told.
   if (controller) controller->SetFlag("$wallpaper_set", true);
   ShowSavedText(root, "wallpaper_set_dlg", "WALLPAPER_SET", "Wallpapers");
-  // 9. A desktop that refuses keeps the player's own wallpaper.
+  // A desktop that refuses keeps the player's own wallpaper.
   std::error_code error;
   const std::string absolute = std::filesystem::absolute(copyPath, error).string();
   if (!RO50::DesktopWallpaper().Set(error ? copyPath : absolute))
@@ -174,10 +172,10 @@ bool SetWallpaper(cObject* root, cGameController* controller, int screenWidth,
 }
 
 bool SaveMusic(cObject* root, cGameController* controller) {
-  // 1.
+  // The music page lists pairs of children: a track's button and its playing mark.
   cObject* music = root ? root->FindChild("music", true) : nullptr;
   if (!music || music->GetChildCount() < 2) return false;
-  // 2.
+  // The track whose playing mark shows.
   int track = 0;
   for (size_t i = 1; i < music->GetChildCount(); i += 2) {
     if (music->GetChild(i)->IsVisible()) {
@@ -186,10 +184,8 @@ bool SaveMusic(cObject* root, cGameController* controller) {
     }
   }
   if (track == 0) return false;
-  // 3.
   const std::string folder = ExtrasFolder("Music");
   if (folder.empty()) return false;
-  // 4.
   const std::string name = "track_" + std::to_string(track) + ".mp3";
   const std::string source = gContent + "music/" + name;
   if (!RO50::TFile::Exists(source)) {
@@ -197,17 +193,16 @@ bool SaveMusic(cObject* root, cGameController* controller) {
     return false;
   }
   if (!CopyFile(RO50::ResolvePath(source), folder + "/" + name)) return false;
-  // 5.
+  // The scripts hear of it and the player is told.
   if (controller) controller->SetFlag("$music_save", true);
   ShowSavedText(root, "music_save_dlg", "MUSIC_SAVE", "Music");
   return true;
 }
 
 bool WriteTextureAsBmp(const std::string& target, const std::string& source) {
-  // 1.
   std::shared_ptr<RO50::TTexture> texture = RO50::TTexture::Get(source);
   if (!texture) return false;
-  // 2.
+  // The texture's pixels, read back as they are.
   int pitch = 0;
   const uint32_t* pixels = texture->Lock(RO50::TTexture::kLockRead, pitch);
   if (!pixels) return false;
@@ -215,7 +210,7 @@ bool WriteTextureAsBmp(const std::string& target, const std::string& source) {
   const int height = texture->GetHeight();
   const size_t rowSize = (size_t(width) * 3 + 3) / 4 * 4;
   const size_t imageSize = rowSize * size_t(height);
-  // 4. and 5. The whole file in memory: headers, then the rows bottom-up.
+  // The whole file in memory: headers, then the rows bottom-up.
   std::vector<uint8_t> file(54 + imageSize, 0);
   file[0] = 'B';
   file[1] = 'M';
@@ -236,9 +231,9 @@ bool WriteTextureAsBmp(const std::string& target, const std::string& source) {
       out[3 * x + 2] = uint8_t(in[x] >> 16);
     }
   }
-  // 6. The pixels are copied: the texture is free again before the file is touched.
+  // The pixels are copied: the texture is free again before the file is touched.
   texture->Unlock();
-  // 3. Every byte is checked, down to the close: a full disk shows only when the buffer goes.
+  // Every byte is checked, down to the close: a full disk shows only when the buffer goes.
   const std::string path = RO50::ResolvePath(target);
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {

@@ -89,18 +89,18 @@ void cPlayState::Update(float dt) {
 
 bool cPlayState::ShowHint(enEventType, cObject*) {
   cGameController* c = Controller();
-  if (!c || !c->hint) return true;
+  if (!c || !c->hint) return false;
   const cHint& hint = *c->hint;
-  // 1. A hint still on display, or one not charged yet, is not started again.
+  // A hint still on display, or one not charged yet, is not started again.
   if (hint.displayTime < hint.displayDuration || hint.rechargeElapsed < hint.rechargeTime)
-    return true;
+    return false;
   iStateServices& services = StateServices();
   cObject* target = services.FindHintTarget();
-  // 3. The search offered the teleport window: the player answers it.
+  // The search offered the teleport window: the player answers it.
   const stHintTeleportWindow& teleport = GetHintTeleportInfo();
-  if (!target && teleport.window && teleport.window->IsVisible()) return true;
+  if (!target && teleport.window && teleport.window->IsVisible()) return false;
   services.StartHint(target);
-  return true;
+  return target != nullptr;
 }
 
 bool ExitGame(enEventType, cObject*) {
@@ -115,16 +115,16 @@ bool GetItemFromInventory(enEventType, cObject* target) {
   cInventory& inventory = c->inventory;
   cGraphics* item = nullptr;
   const tItemGroup* group = ChooseGroup(inventory, target, item);
-  // 2. A held scene object that is no item goes back to its place.
+  // A held scene object that is no item goes back to its place.
   if (cObject* held = c->sceneHost.cursorObject)
     if (!inventory.FindDefinition(held->GetName()))
       c->SetCursorObject(nullptr, c->dropObjectTime, false, nullptr, true);
-  // 3. An item outside any group is simply selected (none for an empty slot).
+  // An item outside any group is simply selected (none for an empty slot).
   if (!group) {
     c->SelectInventoryItem(item, true);
     return true;
   }
-  // 4., 5. The item maker with the group's part.
+  // The item maker with the group's part.
   if (inventory.itemMakerRoot) {
     ShowMakerGroup(inventory, group);
     inventory.OpenItemMaker(group);

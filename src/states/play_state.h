@@ -29,7 +29,11 @@ class cPlayState : public cGameState {
   void Update(float dt) override;
 
   // Points the hint at the search's target when the hint is charged and no hint shows; the
-  // search may open the hint teleport window instead, which the player answers.
+  // search may open the hint teleport window instead, which the player answers. True only
+  // when a hint started on a target the search found: false when refused, when the window
+  // waits for the player, and when nothing was found (the hint then only reports its failure,
+  // or points at an open window's close button free of charge). The scenes that count hints
+  // against their awards go by this answer.
   static bool ShowHint(enEventType event, cObject* target);
 };
 

@@ -52,19 +52,19 @@ void cCooldown::FollowValue() {
 }
 
 void cCooldown::Update(float dt) {
-  // 1. The look follows the enabled flag.
+  // The look follows the enabled flag.
   if (!m_enabled)
     m_state = kDisabled;
   else if (m_state == kDisabled)
     m_state = kNormal;
-  // 2. Graphics 0 and 4 stay as they are: they are the pictures that get cut.
+  // Graphics 0 and 4 stay as they are: they are the pictures that get cut.
   for (size_t i = 1; i < kLooks; ++i)
     if (cGraphics* g = GetGraphics(i)) g->SetVisible(int(i) == m_state, m_stateSwitchTime);
   if (m_extendedGraphics)
     for (size_t i = kLooks + 1; i < 2 * kLooks; ++i)
       if (cGraphics* g = GetGraphics(i))
         g->SetVisible(int(i) == m_state + int(kLooks), m_stateSwitchTime);
-  // 3. The approach, never past the target.
+  // The approach, never past the target.
   if (m_value != m_target) {
     const float step = m_changeSpeed * dt;
     if (m_target > m_value)
@@ -73,7 +73,7 @@ void cCooldown::Update(float dt) {
       m_value = m_value - step < m_target ? m_target : m_value - step;
     FollowValue();
   }
-  // 4. The number: n as a float (an integer conversion truncates it), then the maximum. A
+  // The number: n as a float (an integer conversion truncates it), then the maximum. A
   // new number restarts the text's appearance; the same one every frame would keep a text
   // that appears character by character from ever showing.
   if (m_valueText && !m_formatString.empty()) {

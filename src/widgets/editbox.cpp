@@ -58,9 +58,8 @@ cEditbox::~cEditbox() {
 }
 
 void cEditbox::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
-  // 1.
   cObject::LoadFromXml(doc, element);
-  // 2, 3.
+  // The text box: its font, alignment and size.
   const TiXmlNode* text = XmlFindPath(element, "text");
   std::string font, halign, valign;
   int width = 1, height = 1, size = 10;
@@ -74,10 +73,9 @@ void cEditbox::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
   m_boxHeight = BoxSize(m_name, "height", height);
   RO50::TColor color(0, 0, 0, 1);
   XmlGetColor(element, "color", color);
-  // 4.
   m_edit->Create("", int(m_boxWidth), int(m_boxHeight), AlignFlags(halign, valign), font, size,
                  color);
-  // 5.
+  // What the player may type.
   if (const TiXmlNode* edit = XmlFindPath(element, "edit")) {
     XmlGetBool(edit, "only_alpha_chars", m_onlyAlphaChars);
     std::string ignore;

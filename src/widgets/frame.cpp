@@ -123,14 +123,13 @@ TVec2 cFrame::GetPartSize(int piece) const {
 }
 
 void cFrame::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
-  // 1. The size waits until the border is there.
+  // The size waits until the border is there.
   int width = 0, height = 0;
   XmlGetInt(element, "width", width);
   XmlGetInt(element, "height", height);
   XmlGetBool(element, "close_button", m_useCloseButton);
-  // 2.
   cObject::LoadFromXml(doc, element);
-  // 3.
+  // A style gives the frame its border pieces, laid out for the size read above.
   std::string style;
   XmlGetString(element, "style", style);
   if (!style.empty() && !m_style) {
@@ -142,9 +141,9 @@ void cFrame::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
       SetSize(width, height, false);
     }
   }
-  // 4. A window of nothing but its border is no dialog.
+  // A window of nothing but its border is no dialog.
   if (m_modal && m_children.size() < 2 && m_graphics.size() < 2) m_modal = false;
-  // 5.
+  // The style's own close button closes the window it sits in.
   if (m_style && m_ownCloseButton) HookCloseButton();
 }
 
@@ -194,14 +193,14 @@ void cFrame::DeleteCloseButtonPiece() {
 }
 
 void cFrame::SetSize(int width, int height, bool restore) {
-  // 1.
+  // Nothing to do for the same size; without a style there are no pieces to lay out.
   if (width == m_width && height == m_height) return;
   m_width = width;
   m_height = height;
   if (!m_style) return;
   const float W = float(width), H = float(height);
 
-  // 2.
+  // Every piece from where the style put it: saved the first time, restored after.
   FindPieces();
   for (size_t i = 0; i < kPieceCount; ++i) {
     cObject* piece = m_pieces[i];
@@ -222,7 +221,7 @@ void cFrame::SetSize(int width, int height, bool restore) {
   cObject* const d = m_pieces[kDown];
   cObject* const back = m_pieces[kBack];
 
-  // 3. The corner K: shaped for the close button, or plain.
+  // The upper-right corner: shaped for the close button, or plain.
   cObject* corner = nullptr;
   if (m_useCloseButton) {
     if (ru) ShowAtOnce(ru, false);
@@ -236,20 +235,20 @@ void cFrame::SetSize(int width, int height, bool restore) {
     DeleteCloseButtonPiece();
     corner = ru;
   }
-  // 4.
+  // The corner moves to the right edge.
   if (corner) {
     ShowAtOnce(corner, true);
     const TVec2 p = corner->GetPosition();
     Place(corner, W - PieceWidth(corner) + p.x, p.y);
   }
-  // 5.
+  // The left-down corner moves to the bottom edge.
   if (ld) Place(ld, ld->GetPosition().x, H - PieceHeight(ld) + ld->GetPosition().y);
-  // 6. The right-down corner lines up with the corner above it.
+  // The right-down corner lines up with the corner above it.
   if (rd && corner)
     Place(rd, W - PieceWidth(corner) + rd->GetPosition().x,
           H - PieceHeight(rd) + rd->GetPosition().y);
 
-  // 7.
+  // The edges stretch between the corners; the children of an edge stay centred on it.
   if (lu && corner) {
     if (u && d) {
       const int span = corner->GetBounds(true).left - lu->GetBounds(true).right;
@@ -302,7 +301,7 @@ void cFrame::SetSize(int width, int height, bool restore) {
       }
     }
   }
-  // 8. The background stretches as a whole object.
+  // The background stretches as a whole object.
   if (back && PieceWidth(back) > 0 && PieceHeight(back) > 0) {
     back->SetScale(TVec2(W / PieceWidth(back), H / PieceHeight(back)));
     back->InvalidateTransform();
@@ -311,17 +310,17 @@ void cFrame::SetSize(int width, int height, bool restore) {
 }
 
 void cFrame::HookCloseButton() {
-  // 1.
+  // The window is the nearest modal frame up the tree.
   cObject* window = this;
   while (window && !window->IsModal()) window = window->GetParent();
   if (!window) return;
-  // 3. The window's own close button wins.
+  // The window's own close button wins.
   if (window->GetCloseButton()) {
     DeleteCloseButtonPiece();
     m_ownCloseButton = nullptr;
     return;
   }
-  // 2. The style's button shares its click handler with the template and every other copy:
+  // The style's button shares its click handler with the template and every other copy:
   // it gets a copy of its own before the hide is appended, so that it hides this window only.
   cObject* button = m_ownCloseButton;
   if (const std::shared_ptr<cEvent>& shared = button->GetEvent(OnMouseClick))

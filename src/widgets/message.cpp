@@ -70,17 +70,17 @@ cMessage::cMessage() { m_kind = kKind; }
 cMessage::~cMessage() { m_textGraphic.reset(); }
 
 void cMessage::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
-  // 1.-2.
+  // The object's own keys first, then the timings.
   cObject::LoadFromXml(doc, element);
   XmlGetFloat(element, "appear_time", m_appearTime);
   XmlGetFloat(element, "disappear_time", m_disappearTime);
   XmlGetBool(element, "in_cursor_position", m_inCursorPosition);
-  // 3. A panel shows its first child.
+  // A panel shows its first child.
   if (!m_children.empty()) {
     m_textChild = m_children.front();
     return;
   }
-  // 4. A banner over the whole reference frame.
+  // A banner over the whole reference frame.
   if (m_textGraphic) return;
   m_boxWidth = kScreenWidth;
   m_boxHeight = kScreenHeight;
@@ -103,7 +103,7 @@ void cMessage::RestartTimer() {
 }
 
 void cMessage::Show(const std::string& text, float duration) {
-  // 1.
+  // An open message wrapper hears that a new message comes.
   if (cObject* gui = SceneHost().GetMainGuiRoot()) {
     cObject* wrapper = gui->FindChild(kWrapperName, true);
     if (IsWrapperOpen(wrapper)) {
@@ -115,7 +115,7 @@ void cMessage::Show(const std::string& text, float duration) {
     }
   }
   const std::string resolved = ResolveText(text);
-  // 2. The banner.
+  // The banner.
   if (m_textGraphic && !m_textChild) {
     m_textGraphic->SetText(resolved);
     RestartTimer();
@@ -123,7 +123,7 @@ void cMessage::Show(const std::string& text, float duration) {
     m_textGraphic->SetTextRect(int(m_boxWidth), int(m_boxHeight));
     return;
   }
-  // 3. The panel.
+  // The panel.
   if (!m_textChild) return;
   cObject* panel = m_textChild;
   if (!panel->IsVisible()) panel->SetVisible(true, m_appearTime, false);
@@ -156,10 +156,9 @@ void cMessage::Show(const std::string& text, float duration) {
 void cMessage::Finish() { m_timer = m_duration; }
 
 void cMessage::Update(float dt) {
-  // 1.
   m_timer += dt;
   cObject::Update(dt);
-  // 2. The banner spans the whole display in the wide mode.
+  // The banner spans the whole display in the wide mode.
   const stAppConfig& config = gApplication->config;
   unsigned width = config.videoNormal.width;
   if (config.widescreenDefault && config.wideActive) {
@@ -172,15 +171,15 @@ void cMessage::Update(float dt) {
     m_boxWidth = width;
     m_textGraphic->SetTextRect(int(m_boxWidth), int(m_boxHeight));
   }
-  // 3.
+  // The message starts to go a little before its disappear time.
   const float end = m_duration - m_disappearTime - 0.2f;
-  // 4. A press after the first two seconds cuts the message short.
+  // A press after the first two seconds cuts the message short.
   if (m_timer > kMinimumShowTime && m_timer < end && gApplication->inputManager &&
       gApplication->inputManager->AnyMouseButtonPressed()) {
     iSceneHost& host = SceneHost();
     if (!host.IsClickPenaltyActive() && host.IsInputAllowed()) m_timer = end;
   }
-  // 5.
+  // Time is up: the wrapper hears that the message goes.
   if (m_timer >= end) {
     cObject* wrapper = RememberedWrapper();
     if (gWrapperTold && IsWrapperOpen(wrapper) && !wrapper->GetController()) {

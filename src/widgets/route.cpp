@@ -89,7 +89,7 @@ void cRouteObject::LoadSettings(stXmlDocument* doc, TiXmlNode* element) {
       pt.length = prev.length + Length({pt.x - prev.x, pt.y - prev.y});
       m_points.push_back(pt);
     }
-    // 3.
+    // Markers in percent of the route: a position and a snap radius.
     for (TiXmlElement* m = s->FirstChildElement("marker"); m && m_markers.size() < kMaxMarkers;
          m = m->NextSiblingElement("marker")) {
       float x = 0, r = 0;
@@ -110,7 +110,7 @@ void cRouteObject::LoadSettings(stXmlDocument* doc, TiXmlNode* element) {
       XmlGetString(indicator, "name", m_indicatorName);
       XmlGetString(indicator, "format", m_indicatorFormat);
     }
-    // 4. One position key per point at its share of the length; the last exactly at 1.
+    // One position key per point at its share of the length; the last exactly at 1.
     const float length = GetPathLength();
     if (m_path && length > 0) {
       m_path->ClearChannel(eChannelPosition);
@@ -119,13 +119,12 @@ void cRouteObject::LoadSettings(stXmlDocument* doc, TiXmlNode* element) {
         m_path->AddKey(eChannelPosition, t, m_points[i].x, m_points[i].y);
       }
     }
-    // 5.
+    // The start value, 0 when it is missing or not a number.
     float start = 0;
     if (const char* t = ElementText(s, "value")) start = float(atof(t));
     if (!(start >= 0)) start = 0;
     start = std::min(start, 100.0f) / 100;
     SetPosition(start);
-    // 6.
     if (const char* t = ElementText(s, "move_time")) m_moveTime = float(atof(t));
   }
   cObject::LoadSettings(doc, element);
@@ -157,9 +156,9 @@ void cRouteObject::AfterLoad() {
 void cRouteObject::SetPosition(float v) {
   // A path without length has nowhere to go: the object stays where it was placed.
   if (!HasLength() || !m_path) return;
-  // 1. NaN counts as the start.
+  // NaN counts as the start.
   v = v > 0 ? std::min(v, 1.0f) : 0.0f;
-  // 2. The controller drives a stand-in transformation, so that the object's own animation
+  // The controller drives a stand-in transformation, so that the object's own animation
   // (if any) is left alone.
   cTransformation temp;
   cTransformation* oldTarget = m_path->GetTarget();
@@ -173,10 +172,9 @@ void cRouteObject::SetPosition(float v) {
   m_path->SetPaused(paused);
   m_path->SetTarget(oldTarget);
   cTransformation::SetPosition(temp.GetPosition());
-  // 3.
   m_value = v;
   InvalidateTransform();
-  // 4.
+  // The markers and the percent indicator follow the new value.
   Refresh();
 }
 
@@ -208,15 +206,14 @@ void cRouteObject::SetTarget(float p) {
 }
 
 void cRouteObject::MoveBy(float p, float dt) {
-  // 1.
+  // A route without length or beyond its points does not move.
   if (!HasLength() || size_t(GetCurrentSegment()) >= m_points.size()) return;
   SetTarget(p);
-  // 3. The easing never runs past the target, however long the frame.
+  // The easing never runs past the target, however long the frame.
   if (m_moveTime <= 0)
     m_value = m_target;
   else
     m_value += (m_target - m_value) * std::min(dt / m_moveTime, 1.0f);
-  // 4.
   SetPosition(m_value);
 }
 
@@ -232,7 +229,7 @@ void cRouteObject::MoveByAmount(float p, float dt) { MoveBy(p, dt); }
 void cRouteObject::Update(float dt) {
   const TVec2 now = Pointer(), before = PreviousPointer();
   const TVec2 d = {now.x - before.x, now.y - before.y};
-  // 1.
+  // While pressed, the scripts hear when the drag stops and starts again.
   if (m_pressed) {
     const float m = std::abs(d.x) + std::abs(d.y);
     if (m == 0) {
@@ -243,7 +240,7 @@ void cRouteObject::Update(float dt) {
       m_still = false;
     }
   }
-  // 2.
+  // A drag moves the value along the route, and the connected routes with it.
   if (m_pressState == 1 && (d.x != 0 || d.y != 0)) {
     const float old = m_value;
     const float p = m_spinnerDriven ? ProjectOnSegment(d) : DragAlongRoute(d, dt);
@@ -256,7 +253,6 @@ void cRouteObject::Update(float dt) {
     }
     Refresh();
   }
-  // 3.
   cObject::Update(dt);
 }
 
@@ -264,13 +260,12 @@ void cRouteObject::SetValue(float distance, bool relative) {
   const float length = GetPathLength();
   if (!(length > 0) || m_settingValue) return;
   m_settingValue = true;
-  // 1.
+  // Relative: a distance from the current value; otherwise from the start. In route shares.
   const float v = relative ? (distance + length * m_value) / length : distance / length;
-  // 2.
   const float clamped = v > 0 ? std::min(v, 1.0f) : 0.0f;
   m_value = m_target = clamped;
   SetPosition(m_value);
-  // 3.
+  // The connected routes follow, each by its factor, unless this one was clipped and clips them.
   for (size_t i = 0; i < m_connected.size(); ++i) {
     auto* other = static_cast<cRouteObject*>(m_connected[i].route);
     if (!other) continue;
@@ -279,7 +274,7 @@ void cRouteObject::SetValue(float distance, bool relative) {
     other->Refresh();
   }
   m_settingValue = false;
-  // 4.
+  // The markers and the percent indicator follow the new value.
   Refresh();
 }
 
@@ -302,11 +297,11 @@ void cRouteObject::Refresh() {
 }
 
 void cRouteObject::UpdatePercentIndicator() {
-  // 1.
+  // Only with an indicator object and a format.
   if (m_indicatorName.empty() || m_indicatorFormat.empty()) return;
   cObject* shown = ResolveReference(m_indicatorName);
   if (!shown) return;
-  // 2.
+  // Its "text" graphic, else the object itself as a static text.
   cGraphics* text = shown->FindGraphics("text");
   GUI::cStaticText* staticText = nullptr;
   if (!text) {
@@ -314,15 +309,14 @@ void cRouteObject::UpdatePercentIndicator() {
     staticText = dynamic_cast<GUI::cStaticText*>(shown);
     if (!staticText) return;
   }
-  // 3.
+  // Whole percent.
   const int n = std::clamp(int(m_value * 100), 0, 100);
-  // 4.
+  // The format may be a key of the string table.
   std::string format = m_indicatorFormat;
   if (const RO50::TStringTable* table = RO50::TPlatform::GetInstance()->GetStringTable()) {
     const std::string found = table->GetString(m_indicatorFormat).std();
     if (!found.empty() && found != RO50::TStringTable::kMissing) format = found;
   }
-  // 5.
   const std::string value = RO50::str::format(format, n).std();
   if (text)
     text->SetText(value, true, false);

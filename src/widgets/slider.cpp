@@ -41,7 +41,6 @@ TVec2 PointerPosition() {
 cSlider::cSlider() { m_kind = kKind; }
 
 void cSlider::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
-  // 1.
   XmlGetFloat(element, "min_position", m_minPosition);
   XmlGetFloat(element, "max_position", m_maxPosition);
   XmlGetInt(element, "fill_offset", m_fillOffset);
@@ -56,7 +55,7 @@ void cSlider::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
     XmlGetString(indicator, "name", m_percentTextName);
     XmlGetString(indicator, "format", m_percentTextFormat);
   }
-  // 2. A hidden slider (in a closed dialog) loads no resources, but its geometry is made of
+  // A hidden slider (in a closed dialog) loads no resources, but its geometry is made of
   // its pictures' sizes: it loads its own pictures now.
   cObject::LoadFromXml(doc, element);
   LoadResources();
@@ -64,7 +63,7 @@ void cSlider::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
   GetWorldMatrix();
   m_scaleX = m_matrix.m[0][0];
   m_scaleY = m_matrix.m[1][1];
-  // 3.
+  // The fill's rectangles: the area when given, else the fill pictures' own.
   if (m_area.right > m_area.left && m_area.bottom > m_area.top) {
     m_fillA = m_fillB = m_area;
   } else {
@@ -72,7 +71,7 @@ void cSlider::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
     if (const cGraphics* g = GetGraphics(kFillHover)) m_fillB = g->GetSourceRect();
   }
   if (const cGraphics* g = GetGraphics(kFillDisabled)) m_fillDisabled = g->GetSourceRect();
-  // 4. From the marker's edge to its centre.
+  // From the marker's edge to its centre.
   cGraphics* marker = GetGraphics(kMarker);
   const float w = marker ? float(marker->GetWidth()) : 0;
   const float h = marker ? float(marker->GetHeight()) : 0;
@@ -87,7 +86,6 @@ void cSlider::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
     m_maxPosition = (m_maxPosition + h / 2) * m_scaleY;
     m_fillOffset = int(float(m_fillOffset) * m_scaleY);
   }
-  // 5.
   SetPercent(m_startPosition, false);
 }
 
@@ -139,55 +137,55 @@ void cSlider::Update(float dt) {
 }
 
 void cSlider::Step(float dt) {
-  // 1. The pointer in the slider's frame.
+  // The pointer in the slider's frame.
   const RO50::TMat3& world = GetWorldMatrix();
   const TVec2 pointer = PointerPosition() - world.GetTranslation();
   float c = m_vertical ? pointer.y : pointer.x;
   const float s = TrackScale();
 
   if (m_state == kDragging) {
-    // 2a. A horizontal slider's percent follows in 2e, after the handlers of 2b.
+    // A horizontal slider's percent follows below, after the move's handlers have run.
     const float lo = std::min(m_minPosition, m_maxPosition);
     const float hi = std::max(m_minPosition, m_maxPosition);
     c = std::clamp(c, lo, hi);
     target = PercentAt(c);
     if (m_vertical) percent = target;
-    // 2b.
+    // The scripts hear a move, with "$<name>_increase" telling its direction.
     const float marker = GetMarkerCoordinate();
     if (marker != c) {
       SceneHost().SetFlag("$" + m_name + "_increase", c > marker);
       SendMoved();
     }
-    // 2c.
+    // A speed limit holds the marker back.
     if (m_maxSliderSpeed != 0) {
       if (c > marker)
         c = std::min(c, marker + m_maxSliderSpeed * dt);
       else if (c < marker)
         c = std::max(c, marker - m_maxSliderSpeed * dt);
     }
-    // 2d, 2e.
+    // The marker follows, and the percent with it.
     PlaceMarkerAt(c / s);
     percent = PercentAt(c);
-    // 2f.
+    // The scripts hear when the marker reaches its snap zone.
     if (m_markerPosition >= 0 && std::abs(percent - m_markerPosition) <= m_snap)
       RunOwnHandler(OnMarkerEnter);
   } else if (percent != target) {
-    // 3. The glide: at least one percent a frame.
+    // The glide: at least one percent a frame.
     const int step = int(std::max(dt * 100, 1.0f));
     percent = percent < target ? std::min(percent + step, target) : std::max(percent - step, target);
     PlaceMarker();
   }
 
-  // 4. The fills are cut at the marker's x, also on a vertical track.
+  // The fills are cut at the marker's x, also on a vertical track.
   cGraphics* fill = GetGraphics(kFill);
   cGraphics* fillHover = GetGraphics(kFillHover);
   if (fillHover) fillHover->SetTextureRect(TRect(m_fillB.left, m_fillB.top, CutFor(m_fillB.right),
                                                  m_fillB.bottom));
   if (fill) fill->SetTextureRect(TRect(m_fillA.left, m_fillA.top, CutFor(m_fillA.right),
                                        m_fillA.bottom));
-  // 5.
+  // A speed-limited marker is where the percent is read from.
   if (m_maxSliderSpeed != 0) SyncPercentFromMarker();
-  // 6. The indicator (found by name, through the string table) only when there is news.
+  // The indicator (found by name, through the string table) only when there is news.
   if (percent != m_shownPercent) UpdatePercentText();
 }
 
@@ -272,7 +270,7 @@ bool cSlider::ShowPercentText() {
     staticText = dynamic_cast<cStaticText*>(shown);
     if (!staticText) return false;
   }
-  // 3. The format is a string id, or the format itself.
+  // The format is a string id, or the format itself.
   std::string format = m_percentTextFormat;
   if (const RO50::TStringTable* table = RO50::TPlatform::GetInstance()->GetStringTable()) {
     const std::string found = table->GetString(m_percentTextFormat).std();

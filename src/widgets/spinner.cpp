@@ -48,15 +48,14 @@ float cSpinner::Normalise(float x) {
 }
 
 float cSpinner::ClampToLimits(float angle, const cSpinner& s) {
-  // 1.
   angle = Normalise(angle);
   const float lo = s.m_minAngle, hi = s.m_maxAngle;
-  // 2.
+  // Inside the limits: kept.
   if (lo <= angle && angle <= hi) return angle;
-  // 3. A range across 0.
+  // A range across 0.
   if (lo > hi && ((lo <= angle && angle <= hi + 360) || (lo - 360 <= angle && angle <= hi)))
     return angle;
-  // 4. The nearer limit; the lower one on a tie.
+  // The nearer limit; the lower one on a tie.
   const float k1 = angle <= lo ? 0.0f : 360.0f;
   const float dmin = std::abs(k1 - std::abs(lo - angle));
   const float k2 = angle < hi ? 360.0f : 0.0f;
@@ -65,15 +64,15 @@ float cSpinner::ClampToLimits(float angle, const cSpinner& s) {
 }
 
 float cSpinner::SignedAngleDelta(float a, float b) {
-  // 1.
+  // Both angles into 0..360.
   a = std::fmod(a, 360.0f);
   if (a < 0) a += 360;
   b = std::fmod(b, 360.0f);
   if (b < 0) b += 360;
-  // 2.
+  // The shortest way between them, the long way round included.
   const float d = Min3(std::abs(a - b), std::abs(360 - (b - a)), std::abs(360 - (a - b)));
   if (!std::isfinite(d)) return 0;
-  // 3.
+  // Negative when turning from b by -d lands on a.
   float c = b;
   while (c - d < 0) c += 360;
   return std::abs(std::fmod(std::abs(c - d), 360.0f) - a) <= 0.01f ? -d : d;
@@ -87,10 +86,9 @@ float cSpinner::GetAngle() const {
 }
 
 int cSpinner::FindMarker() const {
-  // 1.
   const float a = GetAngle();
   const float snap = float(m_snap);
-  // 2.
+  // The first marker whose snap zone holds the angle.
   for (size_t i = 0; i < m_markers.size(); ++i) {
     const float m = m_markers[i];
     const float d = std::abs(a - m);
@@ -98,16 +96,14 @@ int cSpinner::FindMarker() const {
     // A zone across 0 continues on the other side: 358 with a snap of 5 reaches 3.
     if ((m - snap < 0 || m + snap > 360) && std::abs(360 - d) <= snap) return int(i);
   }
-  // 3.
   return -1;
 }
 
 void cSpinner::UpdateMarker() {
   iSceneHost& host = SceneHost();
-  // 1.
   const int i = FindMarker();
   if (i >= 0) {
-    // 2.
+    // On a marker: its index as the flag "$<i>" while the scripts hear of it.
     const std::string flag = "$" + std::to_string(i);
     host.SetFlag(flag, true);
     const bool entering = m_currentMarker == -1;
@@ -115,7 +111,7 @@ void cSpinner::UpdateMarker() {
     RaiseOwn(entering ? OnMarkerEnter : OnMarker);
     host.SetFlag(flag, false);
   } else if (m_currentMarker >= 0) {
-    // 3.
+    // Off the marker it was on: its flag while the scripts hear of the leave.
     const std::string flag = "$" + std::to_string(m_currentMarker);
     host.SetFlag(flag, true);
     m_currentMarker = -1;
@@ -137,7 +133,7 @@ float cSpinner::PointerAngle() const {
 }
 
 void cSpinner::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
-  // 1.
+  // The keys; links and markers follow as child elements.
   XmlGetFloat(element, "marker_position", m_markerPosition);
   XmlGetInt(element, "snap", m_snap);
   XmlGetBool(element, "wrap", m_wrap);
@@ -173,9 +169,8 @@ void cSpinner::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
       m_markers.push_back(pos);
     }
   }
-  // 2. There is always one marker, 0 by default.
+  // There is always one marker, 0 by default.
   m_markers.push_back(Normalise(m_markerPosition));
-  // 3.
   cObject::LoadFromXml(doc, element);
 }
 
@@ -219,30 +214,30 @@ void cSpinner::ResolveLinks(bool ownTreeOnly) {
 }
 
 void cSpinner::AfterLoad() {
-  // 1.
+  // Links to objects loaded later are resolved at the location's entry.
   ResolveLinks(true);
-  // 2.
+  // An auto-tracking spinner follows the pointer from the start.
   if (m_autoTrack) {
     m_centre = ComputeCentre();
     m_pointerAngle = m_referenceAngle = PointerAngle();
   }
-  // 3.
+  // A dragged spinner keeps its angle to the pointer.
   m_grabOffset = m_autoTrack ? 0 : m_rotation - m_pointerAngle;
-  // 4.
+  // A spinner loaded on a marker does not announce it as an entry.
   m_currentMarker = FindMarker();
   cObject::AfterLoad();
 }
 
 void cSpinner::Grab(int type, bool recursive) {
   if (m_linksPending) ResolveLinks(false);
-  // 1.
+  // The centre and the pointer's angle at the grab.
   m_centre = ComputeCentre();
   const float a = PointerAngle();
   m_referenceAngle = m_pointerAngle = a;
-  // 2, 3.
+  // A dragged spinner keeps its angle to the pointer.
   m_grabOffset = m_autoTrack ? 0 : m_rotation - a;
   if (!m_autoTrack) return;
-  // 4. Snap to the pointer; the links turn by the pointer's angle.
+  // Snap to the pointer; the links turn by the pointer's angle.
   SetRotation(ClampToLimits(a, *this));
   InvalidateTransform();
   for (const stLink& link : m_links) {
@@ -265,19 +260,17 @@ void cSpinner::Grab(int type, bool recursive) {
 }
 
 void cSpinner::Update(float dt) {
-  // 1.
   m_direction = 0;
-  // 2.
+  // Only while dragged, or while an enabled spinner tracks the pointer.
   if (m_dragging || (m_autoTrack && m_enabled)) {
-    // 3. About the centre fixed at the grab.
+    // About the centre fixed at the grab.
     const float a = PointerAngle();
     m_pointerAngle = a;
-    // 4. A plain difference: a pointer crossing straight down counts as a long way.
+    // A plain difference: a pointer crossing straight down counts as a long way.
     if (!(std::abs(a - m_referenceAngle) < m_angleStep)) {
-      // 5.
       const float s = SignedAngleDelta(a, m_referenceAngle);
       m_direction = s < 0 ? -1 : 1;
-      // 6. In steps, the rest of the pointer's turn is lost.
+      // In steps, the rest of the pointer's turn is lost.
       float delta, next;
       if (m_angleStep > 1) {
         delta = std::trunc(s / m_angleStep) * m_angleStep;
@@ -286,14 +279,14 @@ void cSpinner::Update(float dt) {
         delta = s;
         next = m_grabOffset + a;
       }
-      // 7.
+      // Wrapped into 0..360, within the angle range about 0, or within 0..360.
       if (m_wrap)
         next = Normalise(next);
       else if (m_angleRange > 0)
         next = std::clamp(next, -m_angleRange * 0.5f, m_angleRange * 0.5f);
       else
         next = std::clamp(next, 0.0f, 360.0f);
-      // 8.
+      // The links turn too, each by its factor; a clipping link holds the spinner back.
       bool clippedKnown = false;
       float clipped = 0;
       for (size_t i = 0; i < m_links.size(); ++i) {
@@ -328,16 +321,14 @@ void cSpinner::Update(float dt) {
           other->OnEvent(OnSliderMoves, false);
         }
       }
-      // 9.
       SetRotation(ClampToLimits(next, *this));
       InvalidateTransform();
       m_referenceAngle = m_pointerAngle;
-      // 10.
+      // The scripts hear the move and any marker reached or left.
       RaiseOwn(OnSliderMoves);
       UpdateMarker();
     }
   }
-  // 11.
   cObject::Update(dt);
 }
 
@@ -350,7 +341,7 @@ void cSpinner::PointerLeave() {
 
 void cSpinner::OnEvent(int type, bool recursive) {
   bool disableHandled = false;
-  // 1.
+  // A disabled spinner takes no pointer; its route links get the same events.
   if (m_enabled) {
     switch (type) {
       case OnMouseDown:
@@ -379,13 +370,12 @@ void cSpinner::OnEvent(int type, bool recursive) {
     for (size_t i = 0; i < m_links.size(); ++i)
       if (m_links[i].isRoute && m_links[i].object) m_links[i].object->OnEvent(type, recursive);
   }
-  // 2.
+  // A disable always ends a drag.
   if (type == OnDisabled && !disableHandled) {
     if (m_dragging) PointerLeave();
     m_dragging = false;
   }
   if (type == OnEnterLocation && m_linksPending) ResolveLinks(false);
-  // 3.
   cObject::OnEvent(type, recursive);
 }
 

@@ -350,29 +350,48 @@ TEST_F(HogPairsTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
   EXPECT_FALSE(hog->loaded);
 }
 
-// Only the common hint, given over a modal window, costs the without-hint awards; a hint on a
-// candidate of the scene leaves the hinted list alone.
-TEST_F(HogPairsTest, OnlyTheCommonHintOverAModalWindowCostsTheAwards) {
+// The scene with a latch in the note window, which the common hint points at over the window.
+std::string WithLatchInNote(std::string scene) {
+  const std::string empty = "<object name='note' modal='true' visible='false'/>";
+  scene.replace(scene.find(empty), empty.size(),
+                "<object name='note' modal='true' visible='false'>"
+                "<object name='latch' hint_priority='200'/></object>");
+  return scene;
+}
+
+// Only a hint that the common hint really shows over a modal window costs the without-hint
+// awards. Over a window with nothing to point at the hint fails, and the award stays; a hint
+// on a candidate of the scene leaves the hinted list alone.
+TEST_F(HogPairsTest, OnlyAHintShownOverAModalWindowCostsTheAwards) {
   struct stCase {
+    const char* label;
     bool modal;
+    bool latch;
+    const char* pointed;  // the hint's target, "" for none
     int awarded;
   };
-  for (const stCase& c : {stCase{true, 0}, stCase{false, 1}}) {
+  const stCase cases[] = {{"candidate, no window", false, false, "ring", 1},
+                          {"window with nothing to find", true, false, "", 1},
+                          {"window with a latch", true, true, "latch", 0}};
+  for (const stCase& c : cases) {
     GetAchievementsState()->FindAward("award_ho_without_hint_1")->count = 0;
-    cHogPairsState* hog = Enter(ThreePairs(), PickOrdinary);
+    cHogPairsState* hog =
+        Enter(c.latch ? WithLatchInNote(ThreePairs()) : ThreePairs(), PickOrdinary);
     hog->CallLocalCallback("ShowHintUnique", enEventType(42), nullptr, nullptr);
     Frames(1, 0.05f);
     if (c.modal) OpenPanel("note");
-    ASSERT_EQ(controller->sceneHost.modalStack.empty(), !c.modal);
+    ASSERT_EQ(controller->sceneHost.modalStack.empty(), !c.modal) << c.label;
     controller->hint->rechargeElapsed = controller->hint->rechargeTime;
     Command("ShowHint");
-    EXPECT_EQ(hog->hintedScenes.size(), c.modal ? 1u : 0u) << c.modal;
-    if (!c.modal) { EXPECT_EQ(controller->hint->linkObject, Find("ring")); }
+    EXPECT_EQ(hog->hintedScenes.size(), c.awarded ? 0u : 1u) << c.label;
+    if (*c.pointed) {
+      EXPECT_EQ(controller->hint->linkObject, Find(c.pointed)) << c.label;
+    }
     if (c.modal) Find("note")->SetVisible(false, 0, false);
     Click("ring");
     Frames(30, 0.05f);
-    EXPECT_TRUE(controller->GetFlag("complete_cellar")) << c.modal;
-    EXPECT_EQ(Award("award_ho_without_hint_1"), c.awarded) << c.modal;
+    EXPECT_TRUE(controller->GetFlag("complete_cellar")) << c.label;
+    EXPECT_EQ(Award("award_ho_without_hint_1"), c.awarded) << c.label;
     controller->SetFlag("complete_cellar", false);
     hog->hintedScenes.clear();
   }

@@ -119,7 +119,7 @@ TEST_F(ShowHintTest, RefusedWhileAHintShowsOrTheChargeIsShort) {
     hint().displayTime = c.displayTime;
     hint().displayDuration = c.displayDuration;
     hint().rechargeElapsed = c.charge;
-    EXPECT_TRUE(Show());
+    EXPECT_FALSE(Show()) << "no hint was shown";
     EXPECT_TRUE(services.Calls("FindHintTarget").empty());
     EXPECT_TRUE(services.Calls("StartHint").empty());
     EXPECT_FLOAT_EQ(hint().rechargeElapsed, c.charge);
@@ -129,19 +129,20 @@ TEST_F(ShowHintTest, RefusedWhileAHintShowsOrTheChargeIsShort) {
   hint().displayDuration = 3.0f;
   hint().rechargeElapsed = 60.0f;
   services.hintTarget = &target;
-  Show();
+  EXPECT_TRUE(Show());
   EXPECT_EQ(services.calls, (std::vector<std::string>{"FindHintTarget", "StartHint drawer"}));
 }
 
 TEST_F(ShowHintTest, TeleportWindowLeftOpenStartsNothing) {
   // The search found nothing here and opened the window: the player answers it.
   window.SetVisible(true, 0, false);
-  Show();
+  EXPECT_FALSE(Show());
   EXPECT_EQ(services.calls, (std::vector<std::string>{"FindHintTarget"}));
-  // Nothing found and no window: the hint starts on no particular object.
+  // Nothing found and no window: the hint starts on no particular object, which reports the
+  // failure; no hint was shown.
   services.calls.clear();
   window.SetVisible(false, 0, false);
-  Show();
+  EXPECT_FALSE(Show());
   EXPECT_EQ(services.calls, (std::vector<std::string>{"FindHintTarget", "StartHint none"}));
 }
 

@@ -120,6 +120,9 @@ void cMinigameState::Enter() {
     if (found && found->GetKind() == GUI::cCooldown::kKind) additionalSkipButton = found;
   }
   if (started && showGui) ShowMinigameGUI(true);
+  const bool firstEntry = !loaded;
+  if (firstEntry && OnFirstEntry()) loaded = true;
+  OnEntry(firstEntry);
 }
 
 void cMinigameState::FindSkipButton(const std::string& skipName) {
@@ -371,12 +374,10 @@ cMinigameStateEx::stSettingsNode cMinigameStateEx::GetSettingsNode() const {
   return settings;
 }
 
-void cMinigameStateEx::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameStateEx::OnFirstEntry() {
   stSettingsNode settings = GetSettingsNode();
   LoadField(settings);
+  return true;
 }
 
 void cMinigameStateEx::PreInit() {

@@ -29,8 +29,9 @@ class cMinigameState : public cGameState {
 
   enGameStateId GetStateId() const override { return m_id; }
   const char* GetName() const override;
-  // Settings on a first entry, the skip button and its indicator frames, the GUI of a
-  // started puzzle. Nothing while already active.
+  // Nothing while already active. Otherwise the base's settings on a first entry, the skip
+  // button and its indicator frames, the GUI of a started puzzle; then OnFirstEntry while
+  // the state is not loaded, and OnEntry. Mini-games hook into those two, not into Enter.
   void Enter() override;
   void Leave() override;
   // The location root, the location transition, the controller's layers.
@@ -66,6 +67,14 @@ class cMinigameState : public cGameState {
   static bool HideMinigameGUI(enEventType event, cObject* sender);
   // The current mini-game as the commands find it; null when the active state is none.
   static cMinigameState* GetCurrentMinigame();
+  // The current instance of the mini-game class T, the same way whether it runs as its own
+  // registered state or inside the custom host: the current state, or the host's selected
+  // instance while the host is current. Null when that is no T. The static command handlers
+  // find their game through it.
+  template <class T>
+  static T* Current() {
+    return dynamic_cast<T*>(GetCurrentMinigame());
+  }
 
   // The work of the commands on this mini-game.
   void Start();
@@ -94,6 +103,16 @@ class cMinigameState : public cGameState {
   cObject* secondFrameObject = nullptr;
 
  protected:
+  // The set-up of the board on the first entry since the state was made, reset or loaded
+  // (`loaded` false), after the base's own first-entry work. Answer false when the board
+  // cannot be set up yet (no controller or settings): the state then stays unloaded and the
+  // next entry tries again. Answering true marks the state loaded. A plain mini-game has no
+  // board and answers false: inside the custom host it reads its settings (and looks for its
+  // skip button by the configured name) at every entry.
+  virtual bool OnFirstEntry() { return false; }
+  // Every entry, after OnFirstEntry; firstEntry tells whether OnFirstEntry ran this time.
+  virtual void OnEntry(bool /*firstEntry*/) {}
+
   // The controller the state works with: its own, else the application's.
   cGameController* GetController() const;
   // "root/" + GetName().
@@ -122,8 +141,6 @@ class cMinigameStateEx : public cMinigameState {
   };
   using cMinigameState::cMinigameState;
 
-  // The base's Enter, then LoadField on a first entry.
-  void Enter() override;
   // InitField on a first entry (the location's objects are loaded by now).
   void PreInit() override;
   // The base's Reset, then ResetField.
@@ -134,6 +151,8 @@ class cMinigameStateEx : public cMinigameState {
   virtual void InitField(stSettingsNode& /*settings*/) {}
 
  protected:
+  // LoadField with the settings node.
+  bool OnFirstEntry() override;
   stSettingsNode GetSettingsNode() const;
 };
 

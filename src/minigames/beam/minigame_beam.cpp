@@ -24,10 +24,7 @@ cMinigameBeam::cMinigameBeam() : cMinigameState(kStateMinigameBeam) {
   BindCommand("MouseDown", &cMinigameBeam::MouseDown);
 }
 
-void cMinigameBeam::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameBeam::OnFirstEntry() {
   cGameController* c = GetController();
   // Without the settings document or its node the defaults stand; the objects are still
   // looked up.
@@ -47,7 +44,7 @@ void cMinigameBeam::Enter() {
     if (c) c->ModifyIntVar(flag_name, 0, kVarSet);
     ball2Started = ball3Started = false;
   }
-  loaded = true;
+  return true;
 }
 
 bool cMinigameBeam::IsNearPlate(const cObject* ball) const {

@@ -17,9 +17,6 @@ class cMinigameBeam : public cMinigameState {
   cMinigameBeam();
 
   const char* GetName() const override { return "minigame_beam"; }
-  // On a first entry: the settings and objects; a fresh game sets the counter to 0 and
-  // clears the started marks, a restored one keeps them.
-  void Enter() override;
   // The base's keys, then "mg_13_beam_saved", "mg_13_beam_ball_2_started",
   // "mg_13_beam_ball_3_started".
   void SaveState(cPropertyBag& bag) override;
@@ -42,6 +39,11 @@ class cMinigameBeam : public cMinigameState {
   std::string flag_name = "00_beam_moves_done";
   bool ball2Started = false;
   bool ball3Started = false;
+
+ protected:
+  // The settings and objects; a fresh game sets the counter to 0 and clears the started
+  // marks, a restored one keeps them.
+  bool OnFirstEntry() override;
 
  private:
   int Moves() const;

@@ -47,15 +47,13 @@ cGraphics* cBrushMaskState::Picture() const {
   return image && image->GetGraphicsCount() > 0 ? image->GetGraphics(0) : nullptr;
 }
 
-void cBrushMaskState::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) {
-    if (started && !complete) ApplyMask();
-    return;
-  }
+bool cBrushMaskState::OnFirstEntry() {
   ReadSettingsAndCapture();
-  loaded = true;
+  return true;
+}
+
+void cBrushMaskState::OnEntry(bool firstEntry) {
+  if (!firstEntry && started && !complete) ApplyMask();
 }
 
 bool cBrushMaskState::ReadSettings() {

@@ -32,9 +32,6 @@ class cBrushMaskState : public cMinigameState {
 
   cBrushMaskState(enGameStateId id, enMode mode);
 
-  // Settings, capture and threshold on a first entry; the mask back into a started
-  // picture's texture on a later one. Nothing while active.
-  void Enter() override;
   // The base's update, then a stroke while the brush rides on the cursor and the pointer
   // moved (a still pointer ends the drag once).
   void Update(float dt) override;
@@ -68,6 +65,10 @@ class cBrushMaskState : public cMinigameState {
   std::vector<uint8_t> capturedAlpha;
 
  protected:
+  // Settings, capture and threshold.
+  bool OnFirstEntry() override;
+  // On a later entry the mask goes back into a started picture's texture.
+  void OnEntry(bool firstEntry) override;
   // Settings node keys and the capture of a first entry; overridden for the painting mode's
   // extra steps.
   virtual void ReadSettingsAndCapture();

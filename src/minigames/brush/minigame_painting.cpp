@@ -19,9 +19,8 @@ void cMinigamePainting::ShowImage() {
   if (image && !image->IsVisible()) image->SetVisible(true, 0, false);
 }
 
-void cMinigamePainting::Enter() {
-  if (active) return;
-  cBrushMaskState::Enter();
+void cMinigamePainting::OnEntry(bool firstEntry) {
+  cBrushMaskState::OnEntry(firstEntry);
   if (started && !complete) ShowImage();
 }
 
@@ -55,13 +54,13 @@ void cMinigamePainting::OnStrokeInBounds() {
 void cMinigamePainting::CompleteByStroke() { CompleteMinigame(enEventType(42), nullptr); }
 
 bool cMinigamePainting::StartMinigame(enEventType event, cObject* sender) {
-  if (auto* painting = dynamic_cast<cMinigamePainting*>(GetActiveGameState()))
+  if (auto* painting = Current<cMinigamePainting>())
     if (painting->image) painting->image->SetVisible(true, 0, false);
   return cMinigameState::StartMinigame(event, sender);
 }
 
 bool cMinigamePainting::CompleteMinigame(enEventType event, cObject* sender) {
-  if (auto* painting = dynamic_cast<cMinigamePainting*>(GetActiveGameState()))
+  if (auto* painting = Current<cMinigamePainting>())
     painting->ShowWholePicture();
   return cMinigameState::CompleteMinigame(event, sender);
 }

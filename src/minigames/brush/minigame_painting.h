@@ -15,8 +15,6 @@ class cMinigamePainting : public cBrushMaskState, public RO50::TTask {
   cMinigamePainting();
   ~cMinigamePainting() override;
 
-  // The brush mask's entry; a started, unfinished picture shows (its mask painted back).
-  void Enter() override;
   // The base's leave; the picture object hides at once.
   void Leave() override;
   bool OnTexturesRefreshed() override;
@@ -27,6 +25,8 @@ class cMinigamePainting : public cBrushMaskState, public RO50::TTask {
   static bool CompleteMinigame(enEventType event, cObject* sender);
 
  protected:
+  // The brush mask's entry; a started, unfinished picture shows (its mask painted back).
+  void OnEntry(bool firstEntry) override;
   void ReadSettingsAndCapture() override;
   void OnCaptured() override;
   void OnStrokeInBounds() override;

@@ -127,10 +127,7 @@ const stClocksLink* cMinigameClocks::GetCurrentLink(int container) const {
 
 // ---- settings ----
 
-void cMinigameClocks::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameClocks::OnFirstEntry() {
   cGameController* c = GetController();
   TiXmlNode* node = FindSettingsNode();
   if (node) {
@@ -171,7 +168,7 @@ void cMinigameClocks::Enter() {
       }
     }
   }
-  loaded = true;
+  return true;
 }
 
 void cMinigameClocks::ReadContainer(TiXmlNode* element, cGameController* c) {
@@ -373,7 +370,7 @@ void cMinigameClocks::StartSkipRun() {
 }
 
 bool cMinigameClocks::CompleteMinigame(enEventType event, cObject* sender) {
-  auto* game = dynamic_cast<cMinigameClocks*>(GetActiveGameState());
+  auto* game = Current<cMinigameClocks>();
   if (!game) return cMinigameState::CompleteMinigame(event, sender);
   if (sender && sender->GetName() == kSkipName) {
     game->StartSkipRun();
@@ -399,7 +396,7 @@ void cMinigameClocks::ResetContainers() {
 }
 
 bool cMinigameClocks::ResetMinigame(enEventType event, cObject* sender) {
-  if (auto* game = dynamic_cast<cMinigameClocks*>(GetActiveGameState())) game->ResetContainers();
+  if (auto* game = Current<cMinigameClocks>()) game->ResetContainers();
   return cMinigameState::ResetMinigame(event, sender);
 }
 

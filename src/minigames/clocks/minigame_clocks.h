@@ -54,7 +54,6 @@ class cMinigameClocks : public cMinigameState {
   cMinigameClocks();
   ~cMinigameClocks() override;
 
-  void Enter() override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
   void Reset() override;
@@ -97,6 +96,11 @@ class cMinigameClocks : public cMinigameState {
   int currentContainer = 0;
   float skipSpeed = 0;
   cObject* skipObject = nullptr;
+
+ protected:
+  // The containers from the settings; a loaded save's positions replace the listed ones and
+  // a move saved half-way goes on.
+  bool OnFirstEntry() override;
 
  private:
   void AppendLinkPath(int container, int link, bool full, bool backward, bool firstHalf);

@@ -90,7 +90,7 @@ void CaptureAlphaMask(cGraphics* graphics, std::vector<uint8_t>& mask) {
 }
 
 const std::vector<uint8_t>* FindCoupleMask(const cObject* object) {
-  cMinigameCoatOfArms* game = cMinigameCoatOfArms::GetCurrentGame();
+  cMinigameCoatOfArms* game = cMinigameState::Current<cMinigameCoatOfArms>();
   if (!game || !object) return nullptr;
   for (const stCouple& couple : game->couples)
     if (couple.maskOwner == object) return &couple.mask;

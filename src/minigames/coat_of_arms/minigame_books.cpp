@@ -44,9 +44,7 @@ cMinigameBooks::cMinigameBooks() : cMinigameCoatOfArms(kStateMinigameBooks) {
   BindCommand("ClickOnArea_books", &cMinigameBooks::ClickOnArea_books);
 }
 
-void cMinigameBooks::Enter() {
-  if (active) return;
-  cMinigameCoatOfArms::Enter();
+void cMinigameBooks::OnEntry(bool) {
   cGameController* c = GetController();
   if (c && c->gameSettings.loaded)
     XmlGetBool(XmlFindPath(c->gameSettings, GetSettingsPath().c_str()), "only_neighbours",
@@ -205,8 +203,8 @@ void cMinigameBooks::UpdateWobble(cMinigameCoatOfArms& game) {
 
 void cMinigameBooks::Update(float dt) {
   if (springs) {
-    cMinigameCoatOfArms* game = GetCurrentGame();
-    UpdateWobble(game && dynamic_cast<cMinigameBooks*>(game) ? *game : *this);
+    cMinigameBooks* game = Current<cMinigameBooks>();
+    UpdateWobble(game ? *game : *this);
   }
   cMinigameState::Update(dt);
 }
@@ -222,7 +220,7 @@ void cMinigameBooks::Reset() {
 }
 
 bool cMinigameBooks::CompleteMinigame(enEventType event, cObject* sender) {
-  auto* books = dynamic_cast<cMinigameBooks*>(GetActiveGameState());
+  auto* books = Current<cMinigameBooks>();
   if (sender && books) {
     for (stCouple& couple : books->couples) {
       cObject* item = couple.item;

@@ -15,9 +15,6 @@ class cMinigameBooks : public cMinigameCoatOfArms {
 
   cMinigameBooks();
 
-  // The coat's first entry; then on every entry `only_neighbours`, the books at their places
-  // and the marks.
-  void Enter() override;
   // The springs' wobble, then the base's update (the books have no loupe).
   void Update(float dt) override;
   void LoadState(cPropertyBag& bag) override;
@@ -43,6 +40,11 @@ class cMinigameBooks : public cMinigameCoatOfArms {
   cObject* heldBook = nullptr;
   float rightTint = kRightTint;
   bool onlyNeighbours = false;
+
+ protected:
+  // After the coat's first entry: on every entry `only_neighbours`, the books at their places
+  // and the marks.
+  void OnEntry(bool firstEntry) override;
 
  private:
   void UpdateWobble(cMinigameCoatOfArms& game);

@@ -71,12 +71,8 @@ void cMinigameCoatOfArms::RegisterCommands() {
   RegisterHandler("ShowHint", ShowHint);
 }
 
-cMinigameCoatOfArms* cMinigameCoatOfArms::GetCurrentGame() {
-  return dynamic_cast<cMinigameCoatOfArms*>(GetActiveGameState());
-}
-
 bool cMinigameCoatOfArms::CurrentGameAutoChecks() {
-  cMinigameCoatOfArms* game = GetCurrentGame();
+  cMinigameCoatOfArms* game = Current<cMinigameCoatOfArms>();
   return game && std::string(game->GetName()) != kSpringsName;
 }
 
@@ -167,10 +163,7 @@ void cMinigameCoatOfArms::ApplySavedPlacements() {
   savedPlacements.clear();
 }
 
-void cMinigameCoatOfArms::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameCoatOfArms::OnFirstEntry() {
   ReadSettings();
   ApplySavedPlacements();
   if (CurrentGameAutoChecks()) {
@@ -179,7 +172,7 @@ void cMinigameCoatOfArms::Enter() {
     SetObjectSounds(true);
     if (right && started && !complete) CompleteMinigame(enEventType(42), nullptr);
   }
-  loaded = true;
+  return true;
 }
 
 void cMinigameCoatOfArms::Leave() {
@@ -426,7 +419,7 @@ void cMinigameCoatOfArms::LayItemsHome() {
 }
 
 bool cMinigameCoatOfArms::CompleteMinigame(enEventType event, cObject* sender) {
-  cMinigameCoatOfArms* game = GetCurrentGame();
+  cMinigameCoatOfArms* game = Current<cMinigameCoatOfArms>();
   if (sender && game) {
     // A carried item is let go first, so that it does not stay on the pointer.
     if (cGameController* c = game->GetController(); c && c->sceneHost.cursorObject)
@@ -437,7 +430,7 @@ bool cMinigameCoatOfArms::CompleteMinigame(enEventType event, cObject* sender) {
 }
 
 bool cMinigameCoatOfArms::ShowHint(enEventType event, cObject* sender) {
-  cMinigameCoatOfArms* game = GetCurrentGame();
+  cMinigameCoatOfArms* game = Current<cMinigameCoatOfArms>();
   cGameController* c = game ? game->GetController() : nullptr;
   if (c && c->hint && c->hint->IsCharged() && game->started && !game->complete) {
     for (const stCouple& couple : game->couples) {

@@ -44,8 +44,6 @@ class cMinigameCoatOfArms : public cMinigameState {
 
   cMinigameCoatOfArms();
 
-  // Settings, saved placements and the quiet first check on a first entry.
-  void Enter() override;
   // A carried item is put down first.
   void Leave() override;
   // The loupe's reveal (or, once complete, every layer's whole mask), then the base's update.
@@ -70,8 +68,6 @@ class cMinigameCoatOfArms : public cMinigameState {
   // The first misplaced item and its right place; otherwise the common hint.
   static bool ShowHint(enEventType event, cObject* sender);
 
-  // The current game: the active state (or the host's instance) when it is one of these.
-  static cMinigameCoatOfArms* GetCurrentGame();
   // The current game is not the springs variant.
   static bool CurrentGameAutoChecks();
 
@@ -108,6 +104,8 @@ class cMinigameCoatOfArms : public cMinigameState {
   float stiffness = 5.0f;
 
  protected:
+  // Settings, saved placements and the quiet first check.
+  bool OnFirstEntry() override;
   // For the books game.
   explicit cMinigameCoatOfArms(enGameStateId id);
   cObject* FindInActiveRoot(const std::string& name) const;

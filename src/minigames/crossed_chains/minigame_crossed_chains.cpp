@@ -35,10 +35,6 @@ constexpr size_t kDrivenChains = 4;
 // The crossing pairs.
 constexpr size_t kPairs[2][2] = {{0, 2}, {1, 3}};
 
-cMinigameCrossedChains* CurrentChains() {
-  return dynamic_cast<cMinigameCrossedChains*>(GetActiveGameState());
-}
-
 }  // namespace
 
 bool IsOffsetInWindow(TVec2 offset, const TVec2& target, const TVec2& tolerance) {
@@ -56,10 +52,7 @@ cMinigameCrossedChains::cMinigameCrossedChains() : cMinigameState(kStateMinigame
   BindCommand("ClickOnReset", &cMinigameCrossedChains::ClickOnReset);
 }
 
-void cMinigameCrossedChains::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameCrossedChains::OnFirstEntry() {
   cGameController* c = GetController();
   if (c && c->gameSettings.loaded) {
     TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
@@ -101,7 +94,7 @@ void cMinigameCrossedChains::Enter() {
       inPlace[i] = false;
     }
   }
-  loaded = true;
+  return true;
 }
 
 void cMinigameCrossedChains::Update(float dt) {
@@ -198,11 +191,11 @@ bool cMinigameCrossedChains::ClickOnReset(enEventType, cObject*) {
 }
 
 bool cMinigameCrossedChains::CompleteMinigame(enEventType event, cObject* sender) {
-  if (cMinigameCrossedChains* state = CurrentChains()) state->CompleteChains(event, sender);
+  if (auto* state = Current<cMinigameCrossedChains>()) state->CompleteChains(event, sender);
   return true;
 }
 
 bool cMinigameCrossedChains::ResetMinigame(enEventType event, cObject* sender) {
-  if (cMinigameCrossedChains* state = CurrentChains()) state->ClickOnReset(event, sender);
+  if (auto* state = Current<cMinigameCrossedChains>()) state->ClickOnReset(event, sender);
   return true;
 }

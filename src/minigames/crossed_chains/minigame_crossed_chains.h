@@ -21,9 +21,6 @@ class cMinigameCrossedChains : public cMinigameState {
 
   enGameStateId GetStateId() const override { return kStateMinigameCrossedChains; }
   const char* GetName() const override { return "minigame_crossed_chains"; }
-  // The base's Enter; on a first entry the settings: `skip_time`, `U_V_Offset_tolerance`, the
-  // `chain` children, and every chain at its start offset.
-  void Enter() override;
   // Tests the chains every frame while the started puzzle runs.
   void Update(float dt) override;
   // A new game: the chains forgotten, then the base's reset.
@@ -48,6 +45,11 @@ class cMinigameCrossedChains : public cMinigameState {
   std::vector<RO50::TVec2> starts;
   std::vector<bool> inPlace;
   RO50::TVec2 tolerance{0.06f, 0.06f};
+
+ protected:
+  // The settings: `skip_time`, `U_V_Offset_tolerance`, the `chain` children, and every chain
+  // at its start offset.
+  bool OnFirstEntry() override;
 
  private:
   // Graphics 0 and 1 of chain index take the u/v direction (nothing when either is missing).

@@ -210,7 +210,7 @@ void cMinigameDots::ResetCells() {
 }
 
 bool cMinigameDots::ResetMinigame(enEventType event, cObject* sender) {
-  if (auto* game = dynamic_cast<cMinigameDots*>(GetActiveGameState())) game->ResetCells();
+  if (auto* game = Current<cMinigameDots>()) game->ResetCells();
   return cMinigameState::ResetMinigame(event, sender);
 }
 

@@ -305,12 +305,8 @@ bool cMinigameDumbbells::CogwheelRotate(enEventType, cObject*) {
   return true;
 }
 
-void cMinigameDumbbells::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
-  loaded = true;
-  if (!stored) return;
+bool cMinigameDumbbells::OnFirstEntry() {
+  if (!stored) return true;
   cursorSinker = Find(storedNames[0]);
   for (int k = 0; k < kShelves; ++k) {
     sinkerOnShelf[k] = Find(storedNames[1 + k]);
@@ -321,6 +317,7 @@ void cMinigameDumbbells::Enter() {
     PutSinker(OnSuccess, shelf[k - 1]);
     ShiftDown(OnSuccess, shelf[k - 1]);
   }
+  return true;
 }
 
 void cMinigameDumbbells::SaveState(cPropertyBag& bag) {

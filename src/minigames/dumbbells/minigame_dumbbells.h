@@ -25,9 +25,6 @@ class cMinigameDumbbells : public cMinigameState {
 
   cMinigameDumbbells();
 
-  // On a first entry (or after Reset) the stored objects of a loaded game come back, and a
-  // cursor sinker that lies on a shelf is laid down there again.
-  void Enter() override;
   // The base's keys; while started also "<name>_stored" and the names of the set fields.
   void SaveState(cPropertyBag& bag) override;
   // The base's keys; the stored names start empty at every load, so that a save without a
@@ -66,6 +63,11 @@ class cMinigameDumbbells : public cMinigameState {
   std::array<cObject*, kShelves> sinkerOnShelf{};
   std::array<cObject*, kShelves> shelf{};
   std::array<std::string, kStoredCount> storedNames;
+
+ protected:
+  // The stored objects of a loaded game come back, and a cursor sinker that lies on a shelf
+  // is laid down there again.
+  bool OnFirstEntry() override;
 
  private:
   cObject* Find(const std::string& name) const;

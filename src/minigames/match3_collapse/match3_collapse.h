@@ -264,7 +264,6 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   ~cMinigameMatch3Collapse() override;
 
   enGameStateId GetStateId() const override { return kStateMatch3Collapse; }
-  void Enter() override;
   void PreInit() override {}
   bool IsLocationState() const override { return false; }
   void Leave() override;
@@ -288,6 +287,11 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   Match3Collapse::cMatch3CollapseState board;
   std::vector<std::unique_ptr<iAction>> actions;
   float idleTimer = -1;
+
+ protected:
+  // A location that has a collapse game of its own goes to that game's location, and the GUI
+  // offers the way back.
+  void OnEntry(bool firstEntry) override;
 
  private:
   bool StartMatch3Command(enEventType event, cObject* sender);

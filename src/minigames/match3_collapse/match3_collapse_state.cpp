@@ -15,15 +15,12 @@ namespace {
 
 constexpr float kIdleDelay = 0.1f;
 
-cMinigameMatch3Collapse* CurrentCollapseGame() {
-  return dynamic_cast<cMinigameMatch3Collapse*>(GetActiveGameState());
-}
-
 // The commands act on the current state; another state there is outside the design and
 // the request is dropped.
 template <bool (cMinigameMatch3Collapse::*kMember)(enEventType, cObject*)>
 bool Command(enEventType event, cObject* sender) {
-  if (cMinigameMatch3Collapse* game = CurrentCollapseGame()) (game->*kMember)(event, sender);
+  if (auto* game = cMinigameState::Current<cMinigameMatch3Collapse>())
+    (game->*kMember)(event, sender);
   return true;
 }
 
@@ -73,9 +70,7 @@ bool cMinigameMatch3Collapse::HasGame(const std::string& gameName) const {
   return games.Find(gameName) != nullptr;
 }
 
-void cMinigameMatch3Collapse::Enter() {
-  if (active) return;
-  cMinigameStateEx::Enter();
+void cMinigameMatch3Collapse::OnEntry(bool) {
   cGameController* c = GetController();
   if (!c) return;
   cMatch3CollapseGameSettings* game = games.Find(c->GetCurrentLocationName());

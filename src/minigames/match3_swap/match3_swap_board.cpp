@@ -90,10 +90,17 @@ cGraphics* cMinigameMatch3Swap::MakeCellPiece(int kind, bool inverted) {
   return piece;
 }
 
+bool cMinigameMatch3Swap::HoldsCell(int x, int y) const {
+  if (!Inside(x, y)) return false;
+  const size_t n = size_t(y) * size_t(level->width) + size_t(x);
+  return n < liveClasses.size() && liveClasses[n] > kMatch3Hole;
+}
+
 void cMinigameMatch3Swap::BuildField() {
   stXmlDocument* doc = SettingsDocument();
   TiXmlNode* frozen = nullptr;
   TiXmlNode* dirty = nullptr;
+  // The dirt layer of every dirty cell copies this object's graphics.
   std::unique_ptr<cObject> dirtPrototype;
   if (doc) {
     frozen = XmlFindPath(*doc, (GetSettingsPath() + "/frozen_cell").c_str());
@@ -103,7 +110,8 @@ void cMinigameMatch3Swap::BuildField() {
       dirtPrototype->LoadFromXml(doc, dirty);
     }
   }
-  const float size = level->cellSize;
+  // Row by row; a hole keeps its place in both lists with null. The pieces are drawn at
+  // random in this order, so that a seeded game builds the same board.
   for (int y = 0; y < level->height; ++y) {
     for (int x = 0; x < level->width; ++x) {
       const size_t index = size_t(y) * size_t(level->width) + size_t(x);
@@ -113,148 +121,177 @@ void cMinigameMatch3Swap::BuildField() {
         frostObjects.push_back(nullptr);
         continue;
       }
-      // Neighbours to the right and below are not built yet: ask the classes.
-      auto holds = [&](int nx, int ny) {
-        if (!Inside(nx, ny)) return false;
-        const size_t n = size_t(ny) * size_t(level->width) + size_t(nx);
-        return n < liveClasses.size() && liveClasses[n] > kMatch3Hole;
-      };
-      auto* cell = new cObject();
-      const RO50::TVec2 p(x * size, y * size);
-      if (cell->IsEnabled()) cell->SetEnabled(false, false);
-      cell->SetName(CellName("cell_%dx%d", x, y));
-      auto add = [cell](cGraphics* piece, float px, float py) {
-        if (!piece) return piece;
-        piece->SetPosition(RO50::TVec2(px, py));
-        cell->AddGraphics(piece, true);
-        return piece;
-      };
-      if (cGraphics* centre = MakeCellPiece(kCenter, false)) {
-        const RO50::TVec2 pivot(centre->GetWidth() * 0.5f, centre->GetHeight() * 0.5f);
-        centre->SetPivot(pivot);
-        centre->SetPosition(RO50::TVec2(p.x + pivot.x, p.y + pivot.y));
-        gameField->AddGraphics(centre, true);
-        m_centrePieces.push_back(centre);
-      }
-      if (!holds(x - 1, y)) {
-        if (cGraphics* piece = MakeCellPiece(kLeft, false)) {
-          const int w = piece->GetWidth();
-          add(piece, float(-w), 0);
-          if (holds(x - 1, y - 1)) {
-            piece->SetPosition(RO50::TVec2(float(-w), float(w)));
-            Shorten(piece, w, false);
-          }
-          if (holds(x - 1, y + 1)) Shorten(piece, w, false);
-        }
-        if (!holds(x - 1, y - 1) && !holds(x, y - 1))
-          if (cGraphics* piece = MakeCellPiece(kTopLeft, false))
-            add(piece, float(-piece->GetWidth()), float(-piece->GetHeight()));
-        if (!holds(x - 1, y + 1) && !holds(x, y + 1))
-          if (cGraphics* piece = MakeCellPiece(kBottomLeft, false))
-            add(piece, float(-piece->GetWidth()), size);
-      }
-      if (!holds(x + 1, y)) {
-        if (cGraphics* piece = MakeCellPiece(kRight, false)) {
-          const int w = piece->GetWidth();
-          add(piece, size, 0);
-          if (holds(x + 1, y - 1)) {
-            piece->SetPosition(RO50::TVec2(size, float(w)));
-            Shorten(piece, w, false);
-          }
-          if (holds(x + 1, y + 1)) Shorten(piece, w, false);
-        }
-        if (!holds(x + 1, y - 1) && !holds(x, y - 1))
-          if (cGraphics* piece = MakeCellPiece(kTopRight, false))
-            add(piece, size, float(-piece->GetHeight()));
-        if (!holds(x + 1, y + 1) && !holds(x, y + 1))
-          if (cGraphics* piece = MakeCellPiece(kBottomRight, false)) add(piece, size, size);
-      }
-      if (!holds(x, y - 1))
-        if (cGraphics* piece = MakeCellPiece(kTop, false)) {
-          const int h = piece->GetHeight();
-          add(piece, 0, float(-h));
-          if (holds(x - 1, y - 1)) {
-            piece->SetPosition(RO50::TVec2(float(h), float(-h)));
-            Shorten(piece, h, true);
-          }
-          if (holds(x + 1, y - 1)) Shorten(piece, h, true);
-        }
-      if (!holds(x, y + 1))
-        if (cGraphics* piece = MakeCellPiece(kBottom, false)) {
-          const int h = piece->GetHeight();
-          add(piece, 0, size);
-          if (holds(x - 1, y + 1)) {
-            piece->SetPosition(RO50::TVec2(float(h), size));
-            Shorten(piece, h, true);
-          }
-          if (holds(x + 1, y + 1)) Shorten(piece, h, true);
-        }
-      if (holds(x - 1, y - 1)) {
-        if (!holds(x, y - 1))
-          if (cGraphics* piece = add(MakeCellPiece(kTopLeft, true), 0, 0))
-            piece->SetScale(RO50::TVec2(1, -1));
-        if (!holds(x - 1, y))
-          if (cGraphics* piece = add(MakeCellPiece(kTopLeft, true), 0, 0))
-            piece->SetScale(RO50::TVec2(-1, 1));
-      }
-      if (holds(x - 1, y + 1)) {
-        if (!holds(x - 1, y))
-          if (cGraphics* piece = MakeCellPiece(kBottomLeft, true)) {
-            add(piece, 0, size - float(piece->GetHeight()));
-            piece->SetScale(RO50::TVec2(-1, 1));
-          }
-        if (!holds(x, y + 1))
-          if (cGraphics* piece = MakeCellPiece(kBottomLeft, true)) {
-            add(piece, 0, size + float(piece->GetHeight()));
-            piece->SetScale(RO50::TVec2(1, -1));
-          }
-      }
-      cell->SetPosition(p);
-      cell->SetSavingEnabled(false);
-      cell->LoadResources();
-      gameField->AddChild(cell, true);
+      AddCentrePiece(x, y);
+      cObject* cell = MakeFramedCell(x, y);
       cells.push_back(cell);
-
-      cObject* frost = nullptr;
-      if ((cellClass == kMatch3CrackedIce || cellClass == kMatch3Ice) && frozen) {
-        frost = new cObject();
-        frost->LoadFromXml(doc, frozen);
-        frost->LoadResources();
-        frost->SetName(CellName("frost_%dx%d", x, y));
-        frost->SetVisible(true, 0, false);
-        frost->SetEnabled(true, false);
-        frost->SetPosition(p);
-        if (cellClass == kMatch3CrackedIce) {
-          if (cGraphics* g = frost->FindGraphics("melted")) g->SetVisible(true, 0);
-          if (cGraphics* g = frost->FindGraphics("frozen")) g->SetVisible(false, 0);
-        }
-        frozenTiles->AddChild(frost, true);
-      }
-      frostObjects.push_back(frost);
-
-      if ((cellClass == kMatch3Dirt || cellClass == kMatch3DoubleDirt) && dirty && dirtPrototype) {
-        XmlForEachChild(dirty, "event", [cell, doc](TiXmlNode* e) {
-          cell->LoadEventElement(doc, e);
-          return true;
-        });
-        auto* layer = new cObject();
-        layer->LoadResources();
-        layer->SetEnabled(false, false);
-        layer->SetVisible(true, 0, false);
-        layer->SetName("dirt_container");
-        cell->AddChild(layer, true);
-        const tGraphicsList& proto = dirtPrototype->GetGraphicsList();
-        for (size_t i = 0; i < proto.size() && i < kMaxDirtGraphics; ++i) {
-          auto* copy = new cGraphics();
-          copy->CopyFrom(*proto[i]);
-          layer->AddGraphics(copy, true);
-          copy->LoadResources();
-        }
-        if (cGraphics* g = layer->FindGraphics(cellClass == kMatch3Dirt ? "dirt" : "dirt_x_2"))
-          g->SetVisible(true, 0);
-      }
+      frostObjects.push_back((cellClass == kMatch3CrackedIce || cellClass == kMatch3Ice) && frozen
+                                 ? MakeFrost(x, y, cellClass == kMatch3CrackedIce, frozen)
+                                 : nullptr);
+      if ((cellClass == kMatch3Dirt || cellClass == kMatch3DoubleDirt) && dirty && dirtPrototype)
+        AddDirtLayer(*cell, cellClass == kMatch3DoubleDirt, dirty, *dirtPrototype);
     }
   }
+}
+
+void cMinigameMatch3Swap::AddCentrePiece(int x, int y) {
+  cGraphics* centre = MakeCellPiece(kCenter, false);
+  if (!centre) return;
+  const float size = level->cellSize;
+  const RO50::TVec2 pivot(centre->GetWidth() * 0.5f, centre->GetHeight() * 0.5f);
+  centre->SetPivot(pivot);
+  centre->SetPosition(RO50::TVec2(x * size + pivot.x, y * size + pivot.y));
+  gameField->AddGraphics(centre, true);
+  m_centrePieces.push_back(centre);
+}
+
+cObject* cMinigameMatch3Swap::MakeFramedCell(int x, int y) {
+  const float size = level->cellSize;
+  auto* cell = new cObject();
+  if (cell->IsEnabled()) cell->SetEnabled(false, false);
+  cell->SetName(CellName("cell_%dx%d", x, y));
+  FrameCellSides(*cell, x, y);
+  AddInnerCorners(*cell, x, y);
+  cell->SetPosition(RO50::TVec2(x * size, y * size));
+  cell->SetSavingEnabled(false);
+  cell->LoadResources();
+  gameField->AddChild(cell, true);
+  return cell;
+}
+
+namespace {
+// Adds the piece (null: nothing) to the cell at (px, py) in the cell's own coordinates.
+cGraphics* AddPiece(cObject& cell, cGraphics* piece, float px, float py) {
+  if (!piece) return piece;
+  piece->SetPosition(RO50::TVec2(px, py));
+  cell.AddGraphics(piece, true);
+  return piece;
+}
+}  // namespace
+
+void cMinigameMatch3Swap::FrameCellSides(cObject& cell, int x, int y) {
+  // Neighbours to the right and below are not built yet: the classes answer for them. A side
+  // piece that meets a neighbour's frame around a corner is shortened by its own thickness.
+  const float size = level->cellSize;
+  if (!HoldsCell(x - 1, y)) {
+    if (cGraphics* piece = MakeCellPiece(kLeft, false)) {
+      const int w = piece->GetWidth();
+      AddPiece(cell, piece, float(-w), 0);
+      if (HoldsCell(x - 1, y - 1)) {
+        piece->SetPosition(RO50::TVec2(float(-w), float(w)));
+        Shorten(piece, w, false);
+      }
+      if (HoldsCell(x - 1, y + 1)) Shorten(piece, w, false);
+    }
+    if (!HoldsCell(x - 1, y - 1) && !HoldsCell(x, y - 1))
+      if (cGraphics* piece = MakeCellPiece(kTopLeft, false))
+        AddPiece(cell, piece, float(-piece->GetWidth()), float(-piece->GetHeight()));
+    if (!HoldsCell(x - 1, y + 1) && !HoldsCell(x, y + 1))
+      if (cGraphics* piece = MakeCellPiece(kBottomLeft, false))
+        AddPiece(cell, piece, float(-piece->GetWidth()), size);
+  }
+  if (!HoldsCell(x + 1, y)) {
+    if (cGraphics* piece = MakeCellPiece(kRight, false)) {
+      const int w = piece->GetWidth();
+      AddPiece(cell, piece, size, 0);
+      if (HoldsCell(x + 1, y - 1)) {
+        piece->SetPosition(RO50::TVec2(size, float(w)));
+        Shorten(piece, w, false);
+      }
+      if (HoldsCell(x + 1, y + 1)) Shorten(piece, w, false);
+    }
+    if (!HoldsCell(x + 1, y - 1) && !HoldsCell(x, y - 1))
+      if (cGraphics* piece = MakeCellPiece(kTopRight, false))
+        AddPiece(cell, piece, size, float(-piece->GetHeight()));
+    if (!HoldsCell(x + 1, y + 1) && !HoldsCell(x, y + 1))
+      if (cGraphics* piece = MakeCellPiece(kBottomRight, false)) AddPiece(cell, piece, size, size);
+  }
+  if (!HoldsCell(x, y - 1))
+    if (cGraphics* piece = MakeCellPiece(kTop, false)) {
+      const int h = piece->GetHeight();
+      AddPiece(cell, piece, 0, float(-h));
+      if (HoldsCell(x - 1, y - 1)) {
+        piece->SetPosition(RO50::TVec2(float(h), float(-h)));
+        Shorten(piece, h, true);
+      }
+      if (HoldsCell(x + 1, y - 1)) Shorten(piece, h, true);
+    }
+  if (!HoldsCell(x, y + 1))
+    if (cGraphics* piece = MakeCellPiece(kBottom, false)) {
+      const int h = piece->GetHeight();
+      AddPiece(cell, piece, 0, size);
+      if (HoldsCell(x - 1, y + 1)) {
+        piece->SetPosition(RO50::TVec2(float(h), size));
+        Shorten(piece, h, true);
+      }
+      if (HoldsCell(x + 1, y + 1)) Shorten(piece, h, true);
+    }
+}
+
+void cMinigameMatch3Swap::AddInnerCorners(cObject& cell, int x, int y) {
+  // Where a diagonal neighbour on the left exists but a side neighbour does not, the frame
+  // turns inwards: the corner pieces, mirrored.
+  const float size = level->cellSize;
+  if (HoldsCell(x - 1, y - 1)) {
+    if (!HoldsCell(x, y - 1))
+      if (cGraphics* piece = AddPiece(cell, MakeCellPiece(kTopLeft, true), 0, 0))
+        piece->SetScale(RO50::TVec2(1, -1));
+    if (!HoldsCell(x - 1, y))
+      if (cGraphics* piece = AddPiece(cell, MakeCellPiece(kTopLeft, true), 0, 0))
+        piece->SetScale(RO50::TVec2(-1, 1));
+  }
+  if (HoldsCell(x - 1, y + 1)) {
+    if (!HoldsCell(x - 1, y))
+      if (cGraphics* piece = MakeCellPiece(kBottomLeft, true)) {
+        AddPiece(cell, piece, 0, size - float(piece->GetHeight()));
+        piece->SetScale(RO50::TVec2(-1, 1));
+      }
+    if (!HoldsCell(x, y + 1))
+      if (cGraphics* piece = MakeCellPiece(kBottomLeft, true)) {
+        AddPiece(cell, piece, 0, size + float(piece->GetHeight()));
+        piece->SetScale(RO50::TVec2(1, -1));
+      }
+  }
+}
+
+cObject* cMinigameMatch3Swap::MakeFrost(int x, int y, bool cracked, TiXmlNode* frozen) {
+  const float size = level->cellSize;
+  auto* frost = new cObject();
+  frost->LoadFromXml(SettingsDocument(), frozen);
+  frost->LoadResources();
+  frost->SetName(CellName("frost_%dx%d", x, y));
+  frost->SetVisible(true, 0, false);
+  frost->SetEnabled(true, false);
+  frost->SetPosition(RO50::TVec2(x * size, y * size));
+  // Cracked ice shows melted: one more hit frees the cell.
+  if (cracked) {
+    if (cGraphics* g = frost->FindGraphics("melted")) g->SetVisible(true, 0);
+    if (cGraphics* g = frost->FindGraphics("frozen")) g->SetVisible(false, 0);
+  }
+  frozenTiles->AddChild(frost, true);
+  return frost;
+}
+
+void cMinigameMatch3Swap::AddDirtLayer(cObject& cell, bool twice, TiXmlNode* dirty,
+                                      const cObject& prototype) {
+  stXmlDocument* doc = SettingsDocument();
+  XmlForEachChild(dirty, "event", [&cell, doc](TiXmlNode* e) {
+    cell.LoadEventElement(doc, e);
+    return true;
+  });
+  auto* layer = new cObject();
+  layer->LoadResources();
+  layer->SetEnabled(false, false);
+  layer->SetVisible(true, 0, false);
+  layer->SetName("dirt_container");
+  cell.AddChild(layer, true);
+  const tGraphicsList& proto = prototype.GetGraphicsList();
+  for (size_t i = 0; i < proto.size() && i < kMaxDirtGraphics; ++i) {
+    auto* copy = new cGraphics();
+    copy->CopyFrom(*proto[i]);
+    layer->AddGraphics(copy, true);
+    copy->LoadResources();
+  }
+  if (cGraphics* g = layer->FindGraphics(twice ? "dirt_x_2" : "dirt")) g->SetVisible(true, 0);
 }
 
 cObject* cMinigameMatch3Swap::TakeChipObject(int index, const std::vector<TiXmlNode*>& definitions,

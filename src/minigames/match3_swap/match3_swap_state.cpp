@@ -55,8 +55,11 @@ void cMinigameMatch3Swap::Enter() {
     return;
   }
   cMinigameState::Enter();
+}
+
+bool cMinigameMatch3Swap::OnFirstEntry() {
   stXmlDocument* doc = SettingsDocument();
-  if (!loaded && doc) {
+  if (doc) {
     if (TiXmlNode* node = XmlFindPath(*doc, GetSettingsPath().c_str())) {
       XmlGetFloat(node, "chip_fall_time", fallTime);
       XmlGetFloat(node, "chip_swap_time", swapTime);
@@ -81,11 +84,13 @@ void cMinigameMatch3Swap::Enter() {
           XmlCollectChildren(doc, cell, kPieceNames[kind], pieceLists[size_t(kind)]);
       LoadLevel(XmlFindPath(node, "scene"));
     }
-  } else if (level && !gameField) {
-    // The screen's tree was made anew (a loaded game): the board goes into the new one.
-    BindScene();
   }
-  loaded = true;
+  return true;
+}
+
+void cMinigameMatch3Swap::OnEntry(bool firstEntry) {
+  // The screen's tree was made anew (a loaded game): the board goes into the new one.
+  if (!firstEntry && level && !gameField) BindScene();
   counters.assign(chipDefinitions.size() + itemDefinitions.size(), 0);
   cleaning = false;
 }
@@ -274,7 +279,7 @@ void cMinigameMatch3Swap::Reset() {
 }
 
 bool cMinigameMatch3Swap::ShowHint(enEventType event, cObject* sender) {
-  auto* game = dynamic_cast<cMinigameMatch3Swap*>(GetActiveGameState());
+  auto* game = Current<cMinigameMatch3Swap>();
   if (!game) return true;
   if (game->started)
     game->hintRequest = (game->level ? game->level->helpTime : stMatch3SwapLevel().helpTime) + 1;

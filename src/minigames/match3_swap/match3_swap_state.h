@@ -56,8 +56,7 @@ class cMinigameMatch3Swap : public cMinigameState {
   ~cMinigameMatch3Swap() override;
 
   enGameStateId GetStateId() const override { return kStateMinigameMatch3Swap; }
-  // Settings and level on a first entry (the board is built then); every entry clears the
-  // counters and the cleaning.
+  // Entered again while it runs: only a cleaning pass ends. Otherwise the base's entry.
   void Enter() override;
   void Update(float dt) override;
   void OnEvent(enEventType event, cObject* object) override;
@@ -79,6 +78,8 @@ class cMinigameMatch3Swap : public cMinigameState {
   // Finds the screen's objects in the active root, deletes an earlier board, builds and fills
   // the new one. Without "game_field" or "frozen_tiles" the level record is dropped.
   void BindScene();
+  // The cells of the level's live classes in "game_field", framed by artwork chosen from the
+  // shape around each cell, with their ice overlays in "frozen_tiles" and their dirt layers.
   void BuildField();
   void FillField();
   // A new graphics of a random piece of the kind (inverted: the `_inv` variant of the two
@@ -178,7 +179,31 @@ class cMinigameMatch3Swap : public cMinigameState {
   float dieTime = 0.3f;
   bool dirtOnTop = false;
 
+ protected:
+  // Settings and level (the board is built then).
+  bool OnFirstEntry() override;
+  // A board kept from before goes into a screen tree made anew; the counters and the
+  // cleaning are cleared.
+  void OnEntry(bool firstEntry) override;
+
  private:
+  // ---- building the board ----
+  // A live cell at (x, y) in the level's classes; false outside the grid and at a hole.
+  bool HoldsCell(int x, int y) const;
+  // The cell's centre piece, into "game_field" itself (owned by this state).
+  void AddCentrePiece(int x, int y);
+  // A new cell object at (x, y) with its frame, added to "game_field".
+  cObject* MakeFramedCell(int x, int y);
+  // The frame's sides and outer corners where the cell has no neighbour.
+  void FrameCellSides(cObject& cell, int x, int y);
+  // The mirrored corner pieces where the frame turns inwards.
+  void AddInnerCorners(cObject& cell, int x, int y);
+  // The ice overlay of (x, y) from the `frozen_cell` element, added to "frozen_tiles";
+  // cracked ice shows its melted picture.
+  cObject* MakeFrost(int x, int y, bool cracked, TiXmlNode* frozen);
+  // The cell's dirt layer from the `dirty_cell` element and its prototype: one dirt or two.
+  void AddDirtLayer(cObject& cell, bool twice, TiXmlNode* dirty, const cObject& prototype);
+
   stXmlDocument* SettingsDocument() const;
   void SendToActiveRoot(const char* message);
   // Forgets the cells, overlays, removals and effects of a board whose tree has died.

@@ -25,8 +25,6 @@ constexpr size_t kLowerScramble[] = {0, 1, 2, 0};
 // A shorter half-turn than this reads as a content slip: a full second instead.
 constexpr float kShortestRotation = 0.2f;
 
-cMinigameMills* CurrentMills() { return dynamic_cast<cMinigameMills*>(GetActiveGameState()); }
-
 // |trunc(rotation)| mod 360, in whole degrees.
 long WholeDegrees(float rotation) {
   return long(std::fabs(std::trunc(rotation))) % 360;
@@ -98,10 +96,7 @@ void cMinigameMills::ReadCircles() {
   });
 }
 
-void cMinigameMills::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameMills::OnFirstEntry() {
   upper.clear();
   lower.clear();
   ReadCircles();
@@ -117,7 +112,7 @@ void cMinigameMills::Enter() {
     PutBarsHome();
   else
     ResetCircles();
-  loaded = true;
+  return true;
 }
 
 void cMinigameMills::Reset() {
@@ -240,7 +235,7 @@ void cMinigameMills::Hover(cObject* object, int event) {
 }
 
 bool cMinigameMills::CompleteMinigame(enEventType, cObject* sender) {
-  if (cMinigameMills* mills = CurrentMills()) {
+  if (auto* mills = Current<cMinigameMills>()) {
     mills->ShowSolved();
     mills->Complete(sender);
   }
@@ -248,26 +243,26 @@ bool cMinigameMills::CompleteMinigame(enEventType, cObject* sender) {
 }
 
 bool cMinigameMills::ClickOnCircle(enEventType, cObject* sender) {
-  if (cMinigameMills* mills = CurrentMills(); mills && sender) mills->Click(sender);
+  if (auto* mills = Current<cMinigameMills>(); mills && sender) mills->Click(sender);
   return true;
 }
 
 bool cMinigameMills::MouseEnter(enEventType, cObject* sender) {
-  if (cMinigameMills* mills = CurrentMills(); mills && sender) mills->Hover(sender, OnSuccess);
+  if (auto* mills = Current<cMinigameMills>(); mills && sender) mills->Hover(sender, OnSuccess);
   return true;
 }
 
 bool cMinigameMills::MouseLeave(enEventType, cObject* sender) {
-  if (cMinigameMills* mills = CurrentMills(); mills && sender) mills->Hover(sender, OnFail);
+  if (auto* mills = Current<cMinigameMills>(); mills && sender) mills->Hover(sender, OnFail);
   return true;
 }
 
 bool cMinigameMills::ResetMG(enEventType, cObject*) {
-  if (cMinigameMills* mills = CurrentMills()) mills->ResetCircles();
+  if (auto* mills = Current<cMinigameMills>()) mills->ResetCircles();
   return true;
 }
 
 bool cMinigameMills::EndTransform(enEventType, cObject*) {
-  if (cMinigameMills* mills = CurrentMills()) mills->CheckAligned();
+  if (auto* mills = Current<cMinigameMills>()) mills->CheckAligned();
   return true;
 }

@@ -31,9 +31,6 @@ class cMinigameMills : public cMinigameState {
 
   enGameStateId GetStateId() const override { return kStateMinigameMills; }
   const char* GetName() const override { return "minigame_mills"; }
-  // The base's Enter; on a first entry the settings and the circles, every pivot centred on
-  // its first graphic, and the scramble (none for a puzzle already complete).
-  void Enter() override;
   // A new game: both rows forgotten, then the base's reset.
   void Reset() override;
 
@@ -65,6 +62,11 @@ class cMinigameMills : public cMinigameState {
   std::vector<stMillsCircle> upper;
   std::vector<stMillsCircle> lower;
   float rotationTime = 1;
+
+ protected:
+  // The settings and the circles, every pivot centred on its first graphic, and the
+  // scramble (none for a puzzle already complete).
+  bool OnFirstEntry() override;
 
  private:
   void ReadCircles();

@@ -43,10 +43,6 @@ cMinigamePipes::cMinigamePipes() : cMinigameState(kStateMinigamePipes) {
   RegisterHandler("LeaveArea", LeaveArea);
 }
 
-cMinigamePipes* cMinigamePipes::Current() {
-  return dynamic_cast<cMinigamePipes*>(GetActiveGameState());
-}
-
 void cMinigamePipes::LoadCouple(TiXmlNode* couple, cObject* root) {
   std::string itemName, placeName, currentName;
   XmlGetString(couple, "item", itemName);
@@ -69,10 +65,7 @@ void cMinigamePipes::LoadCouple(TiXmlNode* couple, cObject* root) {
   m_places.push_back(p);
 }
 
-void cMinigamePipes::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigamePipes::OnFirstEntry() {
   m_itemsCount = 8;
   m_centeredPivot = false;
   m_useRandom = true;
@@ -122,7 +115,7 @@ void cMinigamePipes::Enter() {
   }
   for (const stPipesPlace& p : m_places) PutItemOnPlace(p, 0);
   CheckPlaces();
-  loaded = true;
+  return true;
 }
 
 void cMinigamePipes::Shuffle(const std::function<uint32_t()>& draw) {
@@ -227,7 +220,7 @@ void cMinigamePipes::TakeOrLay(int index) {
 }
 
 bool cMinigamePipes::ClickOnArea(enEventType, cObject* place) {
-  cMinigamePipes* game = Current();
+  cMinigamePipes* game = Current<cMinigamePipes>();
   if (!game || !game->started) return true;
   game->TakeOrLay(game->FindPlace(place));
   return true;
@@ -264,7 +257,7 @@ void cMinigamePipes::Update(float dt) {
 }
 
 bool cMinigamePipes::WrongClick(enEventType, cObject*) {
-  cMinigamePipes* game = Current();
+  cMinigamePipes* game = Current<cMinigamePipes>();
   if (!game || !game->started || game->m_held < 0) return true;
   cObject* item = game->m_items[game->m_held].object;
   if (!item) return true;
@@ -277,7 +270,7 @@ bool cMinigamePipes::WrongClick(enEventType, cObject*) {
 }
 
 bool cMinigamePipes::EnterOnArea(enEventType, cObject* place) {
-  cMinigamePipes* game = Current();
+  cMinigamePipes* game = Current<cMinigamePipes>();
   if (!game || !game->started) return true;
   const int i = game->FindPlace(place);
   if (i >= 0 && game->m_places[i].current >= 0)
@@ -287,7 +280,7 @@ bool cMinigamePipes::EnterOnArea(enEventType, cObject* place) {
 }
 
 bool cMinigamePipes::LeaveArea(enEventType, cObject* place) {
-  cMinigamePipes* game = Current();
+  cMinigamePipes* game = Current<cMinigamePipes>();
   if (!game || !game->started) return true;
   const int i = game->FindPlace(place);
   if (i >= 0 && game->m_places[i].current >= 0)
@@ -297,13 +290,13 @@ bool cMinigamePipes::LeaveArea(enEventType, cObject* place) {
 }
 
 bool cMinigamePipes::StartMinigame(enEventType event, cObject* sender) {
-  if (cMinigamePipes* game = Current())
+  if (cMinigamePipes* game = Current<cMinigamePipes>())
     for (stPipesPlace& p : game->m_places) p.object->SetEnabled(p.current != p.correct, false);
   return cMinigameState::StartMinigame(event, sender);
 }
 
 bool cMinigamePipes::CompleteMinigame(enEventType event, cObject* sender) {
-  cMinigamePipes* game = Current();
+  cMinigamePipes* game = Current<cMinigamePipes>();
   if (game) {
     game->m_held = -1;
     cGameController* c = game->GetController();

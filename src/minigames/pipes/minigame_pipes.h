@@ -39,9 +39,6 @@ class cMinigamePipes : public cMinigameState {
 
   cMinigamePipes();
 
-  // Builds the board on a first entry (or after Reset): the couples, the pivots, the start
-  // arrangement; every item is laid on its place at once.
-  void Enter() override;
   // The carried item follows the pointer strictly inside "track".
   void Update(float dt) override;
   // The right button (1) drops the carried item on the first empty place.
@@ -75,8 +72,12 @@ class cMinigamePipes : public cMinigameState {
   // Index of the carried item; -1 when none.
   int GetHeld() const { return m_held; }
 
+ protected:
+  // Builds the board: the couples, the pivots, the start arrangement; every item is laid on
+  // its place at once.
+  bool OnFirstEntry() override;
+
  private:
-  static cMinigamePipes* Current();
   void LoadCouple(TiXmlNode* couple, cObject* root);
   // Index of the first place whose object is `object`; -1 when none.
   int FindPlace(const cObject* object) const;

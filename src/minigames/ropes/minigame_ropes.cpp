@@ -28,8 +28,6 @@ constexpr size_t kMaxStarts = 5;
 // The commands that show the solved picture or reset the board work on four pairs.
 constexpr size_t kPairs = 4;
 
-cMinigameRopes* CurrentRopes() { return dynamic_cast<cMinigameRopes*>(gApplication->currentState); }
-
 // ---- the layout tables ----
 
 // Pieces that begin a new row.
@@ -292,11 +290,9 @@ void cMinigameRopes::LayOutPieces(const std::vector<cObject*>& list, float start
   }
 }
 
-void cMinigameRopes::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameRopes::OnFirstEntry() {
   BuildBoard();
+  return true;
 }
 
 void cMinigameRopes::BuildBoard() {
@@ -465,11 +461,11 @@ void cMinigameRopes::ShowSolvedPicture() {
 }
 
 bool cMinigameRopes::ResetMinigame(enEventType, cObject*) {
-  if (cMinigameRopes* m = CurrentRopes()) m->ClearBoard();
+  if (auto* m = Current<cMinigameRopes>()) m->ClearBoard();
   return true;
 }
 
 bool cMinigameRopes::SetPath(enEventType, cObject*) {
-  if (cMinigameRopes* m = CurrentRopes()) m->ShowSolvedPicture();
+  if (auto* m = Current<cMinigameRopes>()) m->ShowSolvedPicture();
   return true;
 }

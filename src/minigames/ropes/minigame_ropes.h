@@ -46,8 +46,6 @@ class cMinigameRopes : public cMinigameState {
 
   enGameStateId GetStateId() const override { return kStateMinigameRopes; }
   const char* GetName() const override { return "minigame_ropes"; }
-  // The base's entry; on the first entry after construction or a new game, the board.
-  void Enter() override;
   // The rope follows the pointer while one is being drawn; then the base's frame.
   void Update(float dt) override;
   // A new game: fields, board lists and stored ropes emptied; the script variables, the
@@ -109,6 +107,10 @@ class cMinigameRopes : public cMinigameState {
   // The stored ropes by colour letter. A look-up creates an empty entry, so the map may hold
   // empty ones.
   std::map<std::string, std::vector<cObject*>> paths;
+
+ protected:
+  // The board, on the first entry after construction or a new game.
+  bool OnFirstEntry() override;
 
  private:
   void SetColor(int value);

@@ -13,8 +13,6 @@ using namespace ropes;
 
 namespace {
 
-cMinigameRopes* CurrentRopes() { return dynamic_cast<cMinigameRopes*>(gApplication->currentState); }
-
 // The colour letter of a start or end: the last character of its name.
 std::string NameLetter(const cObject* object) {
   const std::string& name = object->GetName();
@@ -30,12 +28,12 @@ int IndexIn(const std::vector<cObject*>& rope, const cObject* object) {
 }  // namespace
 
 bool cMinigameRopes::MouseEnter(enEventType, cObject* sender) {
-  if (cMinigameRopes* m = CurrentRopes()) m->OnMouseEnter(sender);
+  if (auto* m = Current<cMinigameRopes>()) m->OnMouseEnter(sender);
   return true;
 }
 
 bool cMinigameRopes::MouseClick(enEventType event, cObject* sender) {
-  if (cMinigameRopes* m = CurrentRopes()) m->OnMouseClick(event, sender);
+  if (auto* m = Current<cMinigameRopes>()) m->OnMouseClick(event, sender);
   return true;
 }
 

@@ -46,10 +46,7 @@ cMinigameShiftChips::cMinigameShiftChips() : cMinigameState(kStateMinigameShiftC
   RegisterHandler("CompleteMinigame", CompleteMinigame);
 }
 
-void cMinigameShiftChips::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameShiftChips::OnFirstEntry() {
   cGameController* c = GetController();
   TiXmlNode* node = FindSettingsNode();
   if (node) {
@@ -68,7 +65,7 @@ void cMinigameShiftChips::Enter() {
     // A restored selection shows no markers.
     m_selected = m_stored ? FindIn(root, m_storedSelection) : nullptr;
   }
-  loaded = true;
+  return true;
 }
 
 void cMinigameShiftChips::ReadCouple(TiXmlNode* couple, cObject* root) {
@@ -192,9 +189,7 @@ bool cMinigameShiftChips::IsSolved(const cObject* moved) {
 }
 
 bool cMinigameShiftChips::CompleteMinigame(enEventType event, cObject* sender) {
-  // The application's own current state: inside the custom host that is the host, and the
-  // solution is not laid out there.
-  auto* game = dynamic_cast<cMinigameShiftChips*>(gApplication->currentState);
+  auto* game = Current<cMinigameShiftChips>();
   if (sender && game) {
     for (stShiftChipsPlace& p : game->m_places) {
       if (!p.object) continue;

@@ -28,9 +28,6 @@ class cMinigameShiftChips : public cMinigameState {
  public:
   cMinigameShiftChips();
 
-  // Reads the places on a first entry (or after Reset); a loaded save's arrangement and
-  // selection replace the listed ones.
-  void Enter() override;
   // The base's keys, then "<name>_stored", the selection, the place count and one chip name
   // per place ("null_ptr" for an empty place).
   void SaveState(cPropertyBag& bag) override;
@@ -57,6 +54,10 @@ class cMinigameShiftChips : public cMinigameState {
   float time = 0.5f;
   bool onlyMains = false;
   unsigned mainsCount = 0;
+
+ protected:
+  // Reads the places; a loaded save's arrangement and selection replace the listed ones.
+  bool OnFirstEntry() override;
 
  private:
   void ReadCouple(TiXmlNode* couple, cObject* root);

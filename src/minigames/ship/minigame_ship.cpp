@@ -49,16 +49,12 @@ cMinigameShip::cMinigameShip() : cMinigameState(kStateMinigameShip) {
   RegisterHandler("CompleteMinigame", CompleteMinigame);
 }
 
-cMinigameShip* cMinigameShip::Current() { return dynamic_cast<cMinigameShip*>(GetActiveGameState()); }
-
-void cMinigameShip::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
+bool cMinigameShip::OnFirstEntry() {
   cGameController* c = GetController();
-  if (loaded || !c || !c->gameSettings.loaded) return;
+  if (!c || !c->gameSettings.loaded) return false;
   TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
   // Without its node the game is read again at the next entry.
-  if (!node) return;
+  if (!node) return false;
   skipTime = c->GetSkipTime(GetSettingsPath());
   unsigned value = max_path_length;
   if (XmlGetUnsigned(node, "max_path_length", value)) max_path_length = value;
@@ -83,7 +79,7 @@ void cMinigameShip::Enter() {
     if (!complete) PlaceShipAtStart();
     UnlockInput();
   }
-  loaded = true;
+  return true;
 }
 
 void cMinigameShip::ReadField(TiXmlNode* element) {
@@ -221,25 +217,25 @@ void cMinigameShip::PlaceShipAtStart() {
 }
 
 bool cMinigameShip::ClickOnDirection(enEventType, cObject* sender) {
-  cMinigameShip* game = Current();
+  cMinigameShip* game = Current<cMinigameShip>();
   if (game && game->started && !game->complete) game->AddDirection(sender);
   return true;
 }
 
 bool cMinigameShip::ClickOnStartTravel(enEventType, cObject*) {
-  cMinigameShip* game = Current();
+  cMinigameShip* game = Current<cMinigameShip>();
   if (game && game->started && !game->complete) game->Travel();
   return true;
 }
 
 bool cMinigameShip::ResetShip(enEventType, cObject*) {
-  cMinigameShip* game = Current();
+  cMinigameShip* game = Current<cMinigameShip>();
   if (game && game->started && !game->complete) game->PlaceShipAtStart();
   return true;
 }
 
 bool cMinigameShip::ShowRightPath(enEventType, cObject*) {
-  cMinigameShip* game = Current();
+  cMinigameShip* game = Current<cMinigameShip>();
   if (game && !game->complete) {
     game->path = game->right_path;
     game->Travel();
@@ -248,7 +244,7 @@ bool cMinigameShip::ShowRightPath(enEventType, cObject*) {
 }
 
 bool cMinigameShip::CompleteMinigame(enEventType event, cObject* sender) {
-  cMinigameShip* game = Current();
+  cMinigameShip* game = Current<cMinigameShip>();
   const bool fromSkip = sender && sender->GetName().find("skip") != std::string::npos;
   if (!fromSkip) {
     if (game) game->UnlockInput();

@@ -41,9 +41,6 @@ class cMinigameShip : public cMinigameState {
   cMinigameShip();
 
   const char* GetName() const override { return "minigame_ship"; }
-  // On a first entry with a settings node: the keys, the objects and the grid; the ship to
-  // its start and the input unlocked.
-  void Enter() override;
   // Route, solution and grid emptied, then the base's reset.
   void Reset() override;
 
@@ -80,8 +77,12 @@ class cMinigameShip : public cMinigameState {
   cObject* pathText = nullptr;
   cObject* ship = nullptr;
 
+ protected:
+  // With a settings node: the keys, the objects and the grid; the ship to its start and the
+  // input unlocked. Without one the next entry reads the game again.
+  bool OnFirstEntry() override;
+
  private:
-  static cMinigameShip* Current();
   void ReadField(TiXmlNode* element);
   void ShowPath();
   void UnlockInput();

@@ -48,11 +48,9 @@ TVec2 cMinigameStoneFlap::CellPosition(int column, int row) const {
                float(row) * float(offset) + float(topPoint));
 }
 
-void cMinigameStoneFlap::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
+bool cMinigameStoneFlap::OnFirstEntry() {
   cGameController* c = GetController();
-  if (loaded || !c || !c->gameSettings.loaded) return;
+  if (!c || !c->gameSettings.loaded) return false;
   TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
   XmlGetInt(node, "field_width", fieldWidth);
   XmlGetInt(node, "field_height", fieldHeight);
@@ -69,7 +67,7 @@ void cMinigameStoneFlap::Enter() {
     });
   PlaceChipsAtStart();
   PlaceHoles();
-  loaded = true;
+  return true;
 }
 
 void cMinigameStoneFlap::ReadChip(TiXmlNode* element, cObject* root) {
@@ -172,7 +170,7 @@ bool cMinigameStoneFlap::SetChipsToFinalPositions(enEventType, cObject*) {
 }
 
 bool cMinigameStoneFlap::ResetMinigame(enEventType event, cObject* sender) {
-  auto* game = dynamic_cast<cMinigameStoneFlap*>(gApplication->currentState);
+  auto* game = Current<cMinigameStoneFlap>();
   if (game && game->active && !game->complete) {
     game->PlaceChipsAtStart();
     game->PlaceHoles();

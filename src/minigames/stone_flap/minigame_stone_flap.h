@@ -30,8 +30,6 @@ class cMinigameStoneFlap : public cMinigameState {
 
   // Also for an instance of the custom host: the settings node is always this one.
   const char* GetName() const override { return "minigame_stone_flap"; }
-  // Reads the chips on a first entry (or after Reset) and lays them and their holes out.
-  void Enter() override;
 
   // Slides the clicked chip (by name); a chip that cannot move ends the command at once.
   bool ClickOnChip(enEventType event, cObject* chip);
@@ -61,6 +59,11 @@ class cMinigameStoneFlap : public cMinigameState {
   int fieldHeight = 0;
   float speed = 0.3f;
   int offset = 64;
+
+ protected:
+  // Reads the chips and lays them and their holes out; without the settings document the
+  // next entry tries again.
+  bool OnFirstEntry() override;
 
  private:
   void ReadChip(TiXmlNode* element, cObject* root);

@@ -110,14 +110,6 @@ cMinigameStones::cMinigameStones() : cMinigameState(kStateMinigameStones) {
 
 cMinigameStones::~cMinigameStones() { ClearPlaces(); }
 
-cMinigameStones* cMinigameStones::Current() {
-  cGameState* current = gApplication->currentState;
-  if (current && current->GetStateId() == kStateCustomMinigame)
-    if (auto* host = dynamic_cast<cCustomMGState*>(current))
-      return dynamic_cast<cMinigameStones*>(host->GetSelected());
-  return dynamic_cast<cMinigameStones*>(GetGameState(kStateMinigameStones));
-}
-
 void cMinigameStones::ClearPlaces() {
   for (stStonesPlace& place : m_places)
     for (cTransformationController*& effect : place.pathEffects) {
@@ -135,10 +127,12 @@ cObject* cMinigameStones::FindObject(const std::string& name) const {
   return root->FindChild(name, true);
 }
 
-void cMinigameStones::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (!loaded) BuildBoard();
+bool cMinigameStones::OnFirstEntry() {
+  BuildBoard();
+  return true;
+}
+
+void cMinigameStones::OnEntry(bool) {
   m_selected = -1;
   ClearMarks();
   SortItems(kNoEvent, nullptr);
@@ -152,7 +146,6 @@ void cMinigameStones::BuildBoard() {
   if (!grid || !items) {
     RO50::pfWriteDbg("%s: no \"%s\" in the location, no board\n", GetName(),
                      grid ? "items" : "grid");
-    loaded = true;
     return;
   }
   m_places.reserve(grid->GetChildCount());
@@ -206,7 +199,6 @@ void cMinigameStones::BuildBoard() {
     started = wasStarted;
     SetObjectSounds(true);
   }
-  loaded = true;
 }
 
 void cMinigameStones::LoadLink(TiXmlNode* link) {
@@ -335,7 +327,7 @@ int cMinigameStones::FindPlaceOfItem(const cObject* item) const {
 }
 
 bool cMinigameStones::ClickOnItem(enEventType, cObject* obj) {
-  cMinigameStones* game = Current();
+  cMinigameStones* game = Current<cMinigameStones>();
   if (!game || !obj || !game->started || obj->GetController()) return true;
   const int place = game->FindPlaceOfItem(obj);
   if (place < 0) return true;
@@ -393,7 +385,7 @@ void cMinigameStones::ClearMarks() {
 }
 
 bool cMinigameStones::ClickOnSlot(enEventType, cObject* obj) {
-  cMinigameStones* game = Current();
+  cMinigameStones* game = Current<cMinigameStones>();
   if (!game || !obj || !game->started || obj->GetController() || game->m_selected < 0)
     return true;
   game->MoveSelectedTo(obj);
@@ -432,7 +424,7 @@ void cMinigameStones::MoveSelectedTo(cObject* slot) {
 }
 
 bool cMinigameStones::ItemOnPlace(enEventType event, cObject* obj) {
-  if (cMinigameStones* game = Current()) game->ItemCameToRest(event, obj);
+  if (cMinigameStones* game = Current<cMinigameStones>()) game->ItemCameToRest(event, obj);
   return true;
 }
 
@@ -487,12 +479,12 @@ bool cMinigameStones::ResetItems(enEventType, cObject*) {
 }
 
 bool cMinigameStones::ResetMinigame(enEventType event, cObject* obj) {
-  if (cMinigameStones* game = Current()) game->ResetItems(event, obj);
+  if (cMinigameStones* game = Current<cMinigameStones>()) game->ResetItems(event, obj);
   return cMinigameState::ResetMinigame(event, obj);
 }
 
 bool cMinigameStones::PlaceItemsOnPlaces(enEventType, cObject* obj) {
-  cMinigameStones* game = Current();
+  cMinigameStones* game = Current<cMinigameStones>();
   if (!game || !obj) return true;
   for (stStonesPlace& p : game->m_places) {
     p.currentItem = p.neededItems[0];

@@ -52,10 +52,6 @@ class cMinigameStones : public cMinigameState {
   cMinigameStones();
   ~cMinigameStones() override;
 
-  // On a first entry (or after Reset) builds the board from "grid", "items" and the settings
-  // node, scrambled when `randomize_start_positions` is set; every entry clears the selection
-  // and the marks and re-sorts the pieces.
-  void Enter() override;
   // The base's keys, "items_num", and each place's piece as "item_%02d.name"/".visible".
   void SaveState(cPropertyBag& bag) override;
   // Which pieces were visible goes to the visibility map for the next build.
@@ -93,8 +89,14 @@ class cMinigameStones : public cMinigameState {
   const std::map<std::string, bool>& GetVisibilityMap() const { return m_visibility; }
   float GetMoveTime() const { return m_moveTime; }
 
+ protected:
+  // Builds the board from "grid", "items" and the settings node, scrambled when
+  // `randomize_start_positions` is set.
+  bool OnFirstEntry() override;
+  // Clears the selection and the marks and re-sorts the pieces.
+  void OnEntry(bool firstEntry) override;
+
  private:
-  static cMinigameStones* Current();
   void BuildBoard();
   void LoadLink(TiXmlNode* link);
   void LoadPlace(TiXmlNode* place);

@@ -62,10 +62,6 @@ cMinigameTowertop::cMinigameTowertop() : cMinigameState(kStateMinigameTowertop) 
   RegisterHandler("ResetMinigame", ResetMinigame);
 }
 
-cMinigameTowertop* cMinigameTowertop::Current() {
-  return dynamic_cast<cMinigameTowertop*>(GetActiveGameState());
-}
-
 cObject* cMinigameTowertop::FindObject(const std::string& name) const {
   cGameController* c = GetController();
   cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
@@ -115,11 +111,13 @@ TVec2 cMinigameTowertop::PivotAtBottomEdge(const cObject* obj) {
 
 // ---- building ----
 
-void cMinigameTowertop::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
+void cMinigameTowertop::OnEntry(bool) {
+  // Looked up at every entry: a loaded game makes the location's tree anew.
   m_blocker = FindObject("second_blocker");
-  if (loaded) return;
+}
+
+bool cMinigameTowertop::OnFirstEntry() {
+  m_blocker = FindObject("second_blocker");
   cGameController* c = GetController();
   m_triangles.clear();
   m_firstMoving = m_secondMoving = -1;
@@ -159,7 +157,7 @@ void cMinigameTowertop::Enter() {
   SetObjectSounds(true);
   HideAtOnce(m_blocker);
   CheckSolved();
-  loaded = true;
+  return true;
 }
 
 int cMinigameTowertop::NeighbourIndex(TiXmlNode* element, const char* key,
@@ -259,7 +257,7 @@ bool cMinigameTowertop::CheckSolved() {
 // ---- play ----
 
 bool cMinigameTowertop::ClickOnTriangle(enEventType, cObject* obj) {
-  if (cMinigameTowertop* game = Current()) game->Click(obj);
+  if (cMinigameTowertop* game = Current<cMinigameTowertop>()) game->Click(obj);
   return true;
 }
 
@@ -367,7 +365,7 @@ void cMinigameTowertop::EndTurn(int& moving, cObject* obj) {
 }
 
 bool cMinigameTowertop::TransformEnd(enEventType, cObject* obj) {
-  cMinigameTowertop* game = Current();
+  cMinigameTowertop* game = Current<cMinigameTowertop>();
   if (!game) return true;
   auto ends = [game, obj](int moving) {
     return obj && moving >= 0 && game->m_moving &&
@@ -392,7 +390,7 @@ bool cMinigameTowertop::TransformEnd(enEventType, cObject* obj) {
 }
 
 bool cMinigameTowertop::CompleteMinigame(enEventType event, cObject* obj) {
-  cMinigameTowertop* game = Current();
+  cMinigameTowertop* game = Current<cMinigameTowertop>();
   if (game && obj) {
     for (const stTowertopTriangle& t : game->m_triangles) {
       if (!t.homePiece) continue;
@@ -418,7 +416,7 @@ void cMinigameTowertop::StopMove() {
 }
 
 bool cMinigameTowertop::ResetMinigame(enEventType event, cObject* obj) {
-  if (cMinigameTowertop* game = Current()) {
+  if (cMinigameTowertop* game = Current<cMinigameTowertop>()) {
     // A reset during a turn would leave both pieces turning towards the old arrangement.
     if (game->m_moving) game->StopMove();
     if (game->m_firstMoving >= 0)

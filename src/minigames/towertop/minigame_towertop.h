@@ -38,13 +38,10 @@ class cMinigameTowertop : public cMinigameState {
 
   cMinigameTowertop();
 
-  // Looks the blocker up; on a first entry (or after Reset) builds the board, shuffled or laid
-  // from the `start` pieces, with every piece snapped home where it belongs.
-  void Enter() override;
   void Leave() override;
   void Reset() override;
 
-  // The commands, each on GetActiveGameState when that is a towertop game.
+  // The commands, each on the current towertop game (Current), when there is one.
   static bool CompleteMinigame(enEventType event, cObject* obj);
   static bool ClickOnTriangle(enEventType event, cObject* obj);
   static bool TransformEnd(enEventType event, cObject* obj);
@@ -83,8 +80,14 @@ class cMinigameTowertop : public cMinigameState {
   float rotateTime = 1.0f;
   bool randomTiles = true;
 
+ protected:
+  // Builds the board, shuffled or laid from the `start` pieces, with every piece snapped
+  // home where it belongs.
+  bool OnFirstEntry() override;
+  // Looks the blocker up.
+  void OnEntry(bool firstEntry) override;
+
  private:
-  static cMinigameTowertop* Current();
   void LoadTriangle(TiXmlNode* element);
   void Click(cObject* obj);
   void Select(cObject* obj);

@@ -53,12 +53,9 @@ cMinigameWires::cMinigameWires() : cMinigameState(kStateMinigameWires) {
 
 bool cMinigameWires::ClickOnCircle(enEventType, cObject*) { return true; }
 
-void cMinigameWires::Enter() {
-  if (active) return;
-  cMinigameState::Enter();
-  if (loaded) return;
+bool cMinigameWires::OnFirstEntry() {
   ReadSettings();
-  loaded = true;
+  return true;
 }
 
 void cMinigameWires::ReadSettings() {

@@ -26,8 +26,6 @@ class cMinigameWires : public cMinigameState {
  public:
   cMinigameWires();
 
-  // Settings, objects and the two alpha copies on a first entry. Nothing while active.
-  void Enter() override;
   // The snivel and the spot light while the flag allows, then the base's update.
   void Update(float dt) override;
   // The base's reset; the overlay gets its captured alpha back, lists and objects dropped.
@@ -58,6 +56,10 @@ class cMinigameWires : public cMinigameState {
   float swing = 0;
   float swingSpeed = 0;
   std::string flagToCheck = "snival_can_update";
+
+ protected:
+  // Settings, objects and the two alpha copies.
+  bool OnFirstEntry() override;
 
  private:
   void ReadSettings();

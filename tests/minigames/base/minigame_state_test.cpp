@@ -507,3 +507,58 @@ TEST_F(MinigameBaseTest, PickByBoundingBoxOnlyAroundTheSceneUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mini-game that records its entry hooks; its board is ready only once `ready` is set.
+class cHookedMinigame : public cMinigameState {
+ public:
+  cHookedMinigame() : cMinigameState(kStateMinigameStones) {}
+  std::string log;
+  bool ready = true;
+
+ protected:
+  bool OnFirstEntry() override {
+    log += ready ? "F" : "f";
+    return ready;
+  }
+  void OnEntry(bool firstEntry) override { log += firstEntry ? "E1 " : "E "; }
+};
+
+// The first-entry hook runs until it answers true, again after a new game, never while the
+// state is active; the every-entry hook follows it on each real entry.
+TEST_F(MinigameBaseTest, TheFirstEntryHookRunsUntilTheBoardIsReady) {
+  cHookedMinigame game;
+  game.ready = false;
+  game.Enter();
+  EXPECT_FALSE(game.loaded) << "not ready: the next entry tries again";
+  game.Enter();
+  EXPECT_EQ(game.log, "fE1 ") << "a second Enter while active does nothing";
+  game.Leave();
+  game.ready = true;
+  game.Enter();
+  EXPECT_TRUE(game.loaded);
+  game.Leave();
+  game.Enter();
+  game.Leave();
+  game.Reset();
+  game.Enter();
+  EXPECT_EQ(game.log, "fE1 FE1 E FE1 ");
+}
+
+// The accessor finds the game registered and inside the custom host, and nothing of another
+// class or where no mini-game runs.
+TEST_F(MinigameBaseTest, CurrentFindsTheGameRegisteredAndHosted) {
+  cMinigameState* registered = EnterStones();
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(cMinigameState::Current<cMinigameState>(), registered);
+  EXPECT_EQ(cMinigameState::Current<cHookedMinigame>(), nullptr) << "another class";
+  cMinigameState* hosted = EnterInstance("lab_box");
+  ASSERT_NE(hosted, nullptr);
+  EXPECT_EQ(gApplication->currentState->GetStateId(), kStateCustomMinigame);
+  EXPECT_EQ(cMinigameState::Current<cMinigameState>(), hosted);
+  SwitchTo(kStatePlay);
+  EXPECT_EQ(cMinigameState::Current<cMinigameState>(), nullptr);
+}
+
+}  // namespace

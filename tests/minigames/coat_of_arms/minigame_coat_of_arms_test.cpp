@@ -196,7 +196,7 @@ TEST_F(CoatOfArmsTest, TheSpringsCompleteOnlyWhenCompressed) {
   cMinigameCoatOfArms* springs = EnterSprings();
   ASSERT_NE(springs, nullptr);
   EXPECT_STREQ(springs->GetName(), "minigame_springs");
-  EXPECT_EQ(cMinigameCoatOfArms::GetCurrentGame(), springs);
+  EXPECT_EQ(cMinigameState::Current<cMinigameCoatOfArms>(), springs);
   Command("StartMinigame");
   EXPECT_EQ(Layout(*springs), "a c b");
   const float y0 = Object("a")->GetPosition().y;
