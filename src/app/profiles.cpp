@@ -229,6 +229,13 @@ bool cProfiles::TakeRestoredBackup(const std::string& keptAs) {
                m_db->GetBackupPath().c_str(), (long long)size, stored);
     return false;
   }
+  // A backup from before the first full save (or of another version) would lose its players
+  // to the version check at once: it restores nothing.
+  if (m_db->GetStr(kVersionKey, "", TPrefsDB::kGlobal) != RunningVersion()) {
+    pfWriteDbg("Profiles: the backup %s is not of this game version; not used\n",
+               m_db->GetBackupPath().c_str());
+    return false;
+  }
   m_valid = true;
   stProfilesNotice notice;
   notice.kind = stProfilesNotice::enKind::kRestored;

@@ -546,7 +546,7 @@ TEST_F(Profiles, ADamagedOrRejectedFileIsKeptAndToldOnce) {
 // players start afresh.
 TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
   enum class enDamage { kNone, kBytes, kSizeOffByOne };
-  enum class enBackup { kGood, kDamaged, kMissing };
+  enum class enBackup { kGood, kDamaged, kMissing, kOtherVersion };
   const struct {
     const char* name;
     enDamage file;
@@ -562,6 +562,9 @@ TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
        ".rejected"},
       {"both damaged", enDamage::kBytes, enBackup::kDamaged, -1, false, ".damaged"},
       {"damaged file, no backup", enDamage::kBytes, enBackup::kMissing, -1, false, ".damaged"},
+      // The version check would empty it at once: it restores nothing.
+      {"damaged file, backup of another version", enDamage::kBytes, enBackup::kOtherVersion, -1,
+       false, ".damaged"},
   };
   for (const auto& c : cases) {
     fs::remove_all(m_dir);
@@ -597,6 +600,11 @@ TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
     }
     if (c.backup == enBackup::kDamaged) std::ofstream(bak, std::ios::binary | std::ios::app) << "x";
     if (c.backup == enBackup::kMissing) fs::remove(bak);
+    if (c.backup == enBackup::kOtherVersion) {
+      // Same length, so the backup's stored size still holds.
+      TPrefsDB backup(bak, true);
+      backup.SetStr("game_version", "0.9", TPrefsDB::kGlobal, true);
+    }
     const auto bakTime = fs::exists(bak) ? fs::last_write_time(bak) : fs::file_time_type();
 
     auto p = OpenProfiles();
