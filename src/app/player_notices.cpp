@@ -2,6 +2,7 @@
 // damaged or rejected player file, a folder the game cannot save in, a save that failed.
 // Each text comes from the string table; the English default here stands in when the table
 // has none (a start without data has no table at all).
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,16 @@ std::string PlayerText(const char* id, const char* english, const std::string& p
   RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
   if (strings && strings->StringExists(id)) return strings->GetString(id, p1, p2).std();
   return RO50::str::format(english, p1, p2).std();
+}
+
+// A backup's time as the player reads it: local date and time to the minute.
+std::string SavedAt(int64_t seconds) {
+  const std::time_t t = std::time_t(seconds);
+  std::tm local {};
+  char text[32] = "an unknown date";
+  if (seconds > 0 && localtime_r(&t, &local))
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
 }
 
 }  // namespace
@@ -44,6 +55,13 @@ void cApplication::ReportProfileNotices(bool starting) {
                                  "Your player file could not be read, so the game starts "
                                  "without players. The file was kept as %s.",
                                  n.path));
+        break;
+      case enKind::kRestored:
+        ShowErrorText(PlayerText("player_file_restored",
+                                 "Your player file could not be read, so the players were "
+                                 "restored as they were last saved on %s. The damaged file was "
+                                 "kept as %s.",
+                                 SavedAt(n.time), n.path));
         break;
       case enKind::kRejected:
         ShowErrorText(PlayerText("player_file_rejected",

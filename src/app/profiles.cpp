@@ -58,6 +58,38 @@ std::string ChunkKey(const std::string& section, int index) {
 
 }  // namespace
 
+std::string SaveErrorReason(int error, const std::string& folder) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "the folder is read-only";
+    case ENOSPC:
+    case EDQUOT:
+      return "the disk is full";
+    case EISDIR:
+      return "a folder is in the way";
+    case ENOTDIR:
+      return "a file is in the way of the folder";
+    case ENOENT: {
+      // The folder could not be made: the first folder up the path that exists says why.
+      std::error_code ec;
+      std::filesystem::path up = std::filesystem::path(folder);
+      while (up.has_parent_path() && up != up.parent_path() &&
+             !std::filesystem::exists(std::filesystem::symlink_status(up, ec)))
+        up = up.parent_path();
+      if (!up.empty() && std::filesystem::exists(std::filesystem::symlink_status(up, ec))) {
+        if (!std::filesystem::is_directory(up, ec)) return "a file is in the way of the folder";
+        if (::access(up.c_str(), W_OK) != 0 && errno != ENOENT)
+          return SaveErrorReason(errno, up.string());
+      }
+      return "the folder does not exist";
+    }
+    default:
+      return std::strerror(error);
+  }
+}
+
 cProfiles::cProfiles() = default;
 
 cProfiles::~cProfiles() {
@@ -101,7 +133,7 @@ void cProfiles::OnWrite(int error) {
   notice.kind = stProfilesNotice::enKind::kCannotSave;
   // A folder where the temporary file goes is what the player has to remove.
   notice.path = error == EISDIR ? GetPath() + ".tmp" : FolderOf(GetPath());
-  notice.reason = std::strerror(error);
+  notice.reason = SaveErrorReason(error, FolderOf(GetPath()));
   m_notices.push_back(std::move(notice));
 }
 
@@ -137,19 +169,24 @@ void cProfiles::Open() {
   if (size >= 0 && size < 100) m_valid = false;
   CreateDB();
   using enKind = stProfilesNotice::enKind;
-  const bool damaged = m_db->GetLoadResult() == TPrefsDB::enLoad::kDamaged;
+  const TPrefsDB::enLoad load = m_db->GetLoadResult();
+  const bool damaged = load == TPrefsDB::enLoad::kDamaged || load == TPrefsDB::enLoad::kRestored;
   // A damaged file that could not be moved aside stays where it is: the database moves it
   // before its first write and writes nothing while it cannot.
   const bool damagedInPlace = damaged && m_db->GetSetAsidePath().empty();
   if (damagedInPlace) {
-    m_notices.push_back({enKind::kNotKept, path, std::strerror(m_db->GetSetAsideError())});
+    m_notices.push_back(
+        {enKind::kNotKept, path, SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))});
     m_cannotSaveNoticed = true;
   } else if (damaged) {
-    m_notices.push_back({enKind::kDamaged, m_db->GetSetAsidePath(), std::string()});
+    const std::string aside = m_db->GetSetAsidePath();
+    if (load == TPrefsDB::enLoad::kRestored && TakeRestoredBackup(aside)) return;
+    // No backup, or one damaged too: the players start afresh.
+    m_notices.push_back({enKind::kDamaged, aside, std::string()});
   }
   if (size > 0 && !damagedInPlace) {
-    const int stored = m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
-    m_valid = size == stored;
+    const int stored = damaged ? 0 : m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
+    m_valid = !damaged && size == stored;
     if (m_valid) {
       CheckFolderTakesWrites();
       return;
@@ -163,11 +200,12 @@ void cProfiles::Open() {
                  (long long)size, stored, aside.empty() ? "(rename failed)" : aside.c_str());
       if (aside.empty()) {
         // Emptying the file would lose it: this run goes without a database.
-        m_notices.push_back({enKind::kNotKept, path, std::strerror(failure)});
+        m_notices.push_back({enKind::kNotKept, path, SaveErrorReason(failure, FolderOf(path))});
         m_cannotSaveNoticed = true;
         m_db.reset();
         return;
       }
+      if (m_db->RestoreBackup() && TakeRestoredBackup(aside)) return;
       m_notices.push_back({enKind::kRejected, aside, std::string()});
     }
     ResetFile(false);
@@ -180,6 +218,34 @@ void cProfiles::Open() {
                                               1.3333334f;
   SetWidescreen(wide);
   CheckFolderTakesWrites();
+}
+
+bool cProfiles::TakeRestoredBackup(const std::string& keptAs) {
+  // The backup passes the same size check as the file.
+  const int64_t size = FileSize(m_db->GetBackupPath());
+  const int stored = m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
+  if (size <= 0 || size != stored) {
+    pfWriteDbg("Profiles: the backup %s holds %lld bytes but records %d; not used\n",
+               m_db->GetBackupPath().c_str(), (long long)size, stored);
+    return false;
+  }
+  // A backup from before the first full save (or of another version) would lose its players
+  // to the version check at once: it restores nothing.
+  if (m_db->GetStr(kVersionKey, "", TPrefsDB::kGlobal) != RunningVersion()) {
+    pfWriteDbg("Profiles: the backup %s is not of this game version; not used\n",
+               m_db->GetBackupPath().c_str());
+    return false;
+  }
+  m_valid = true;
+  stProfilesNotice notice;
+  notice.kind = stProfilesNotice::enKind::kRestored;
+  notice.path = keptAs;
+  notice.time = m_db->GetRestoredTime();
+  m_notices.push_back(std::move(notice));
+  // The restored players are written as the file at once, so that the next start finds them.
+  m_db->SavePrefs();
+  CheckFolderTakesWrites();
+  return true;
 }
 
 bool cProfiles::CheckGameVersion() {
@@ -370,5 +436,6 @@ bool cProfiles::LoadPropertyBag(const std::string& section, cPropertyBag* bag) {
     read += n;
   }
   if (read != total) return false;
+  bag->SetSection(section);
   return bag->Parse(buffer.data(), int32_t(total));
 }

@@ -41,12 +41,22 @@ struct stProfilesNotice {
     kRejected,    // the file failed its size check; path: the copy kept
     kNotKept,     // a damaged or rejected file could not be moved aside; path: the file
     kCannotSave,  // the file cannot be written; path: its folder
+    kRestored,    // the file was damaged or rejected and its backup was read in its place;
+                  // path: the copy kept, time: when the backup was written
   };
   enKind kind = enKind::kCannotSave;
   std::string path;
-  // The system's reason (kNotKept, kCannotSave), as strerror words it.
+  // The system's reason (kNotKept, kCannotSave), in the player's words (SaveErrorReason).
   std::string reason;
+  // kRestored: the backup's modification time, in seconds since 1970.
+  int64_t time = 0;
 };
+
+// Why the file or its folder cannot be written, in the player's words, from the system's error
+// number: a read-only folder, a full disk, a folder or a file in the way, a missing folder.
+// folder is the folder the file goes in: a missing one is traced up to the first folder that
+// exists, whose own state (read-only, a file in the way) is the real cause.
+std::string SaveErrorReason(int error, const std::string& folder);
 
 class cProfiles {
  public:
@@ -134,6 +144,9 @@ class cProfiles {
   void CreateDB();
   // Every write of the file ends here: error is 0 on success, else errno.
   void OnWrite(int error);
+  // Takes the backup the database restored when it passes the size check: notice kRestored
+  // (keptAs: where the damaged file went), the file written anew. False when it fails.
+  bool TakeRestoredBackup(const std::string& keptAs);
   void CheckFolderTakesWrites();
 
   std::unique_ptr<RO50::TPrefsDB> m_db;

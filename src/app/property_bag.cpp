@@ -1,5 +1,7 @@
 #include "app/property_bag.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -66,24 +68,50 @@ const stPropertyBagEntry* cPropertyBag::Find(const std::string& key) const {
   return it == m_entries.end() ? nullptr : &it->second;
 }
 
-bool cPropertyBag::GetInt(const std::string& key, int32_t& value) const {
+void cPropertyBag::ReportDamaged(const std::string& key, const char* what) const {
+  pfWriteDbg("PropertyBag: section '%s': key '%s' %s; using the reader's default\n",
+             m_section.c_str(), KeyText(key).c_str(), what);
+}
+
+const stPropertyBagEntry* cPropertyBag::FindSized(const std::string& key, int32_t size,
+                                                  const char* type) const {
   const stPropertyBagEntry* e = Find(key);
-  if (!e || e->size < 4) return false;
+  if (!e || e->size == size) return e;
+  char what[96];
+  std::snprintf(what, sizeof what, "holds %d bytes where %s of %d belongs", int(e->size), type,
+                int(size));
+  ReportDamaged(key, what);
+  return nullptr;
+}
+
+bool cPropertyBag::GetInt(const std::string& key, int32_t& value) const {
+  const stPropertyBagEntry* e = FindSized(key, 4, "an int");
+  if (!e) return false;
   value = int32_t(GetU32(e->data.get()));
   return true;
 }
 
 bool cPropertyBag::GetFloat(const std::string& key, float& value) const {
-  const stPropertyBagEntry* e = Find(key);
-  if (!e || e->size < 4) return false;
+  const stPropertyBagEntry* e = FindSized(key, 4, "a float");
+  if (!e) return false;
   const uint32_t bits = GetU32(e->data.get());
-  std::memcpy(&value, &bits, 4);
+  float read;
+  std::memcpy(&read, &bits, 4);
+  if (std::isnan(read)) {
+    ReportDamaged(key, "holds a float that is not a number");
+    return false;
+  }
+  value = read;
   return true;
 }
 
 bool cPropertyBag::GetBool(const std::string& key, bool& value) const {
-  const stPropertyBagEntry* e = Find(key);
+  const stPropertyBagEntry* e = FindSized(key, 1, "a bool");
   if (!e) return false;
+  if (e->data[0] > 1) {
+    ReportDamaged(key, "holds a bool byte other than 0 or 1");
+    return false;
+  }
   value = e->data[0] != 0;
   return true;
 }

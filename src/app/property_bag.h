@@ -7,7 +7,7 @@
 // A bag is a value owned by its creator and never shared; it owns every value block and the
 // last image it produced. The first value stored under a key stays: later writes are ignored.
 //
-// Value encodings (what the readers expect):
+// Value encodings (what the readers expect, and all that the typed getters accept):
 //   bool   1 byte, 0 or 1
 //   int    4 bytes, signed little-endian (written with SetBlob of size 4)
 //   float  4 bytes, IEEE-754 single little-endian (SetBlob of size 4)
@@ -47,9 +47,16 @@ class cPropertyBag {
   // A text of 512 bytes or more is not stored at all (the key stays absent).
   void SetString(const std::string& key, const std::string& text);
 
-  // Each getter leaves value untouched and returns false when the key is absent. A value
-  // shorter than four bytes (only a damaged image holds one) counts as absent for GetInt and
-  // GetFloat; a text without a zero byte reads as all its stored bytes.
+  // The name of the saved section the bag was read from, used in the debug lines of the typed
+  // getters so that an author can find a damaged value; "" for a bag of no section.
+  void SetSection(const std::string& section) { m_section = section; }
+  const std::string& GetSection() const { return m_section; }
+
+  // Each getter leaves value untouched and returns false when the key is absent. A value whose
+  // stored form does not fit the type asked (a bool not of 1 byte or not 0 or 1, an int or a
+  // float not of 4 bytes, a float that is not a number) is damaged: it counts as absent and
+  // gives one debug line naming the section and the key. A text without a zero byte reads as
+  // all its stored bytes.
   bool GetInt(const std::string& key, int32_t& value) const;
   bool GetFloat(const std::string& key, float& value) const;
   bool GetBool(const std::string& key, bool& value) const;
@@ -74,6 +81,12 @@ class cPropertyBag {
 
  private:
   const stPropertyBagEntry* Find(const std::string& key) const;
+  // Find for a typed getter: null, with a debug line, when the value is not exactly size bytes.
+  const stPropertyBagEntry* FindSized(const std::string& key, int32_t size,
+                                      const char* type) const;
+  void ReportDamaged(const std::string& key, const char* what) const;
+
+  std::string m_section;
 
   std::unique_ptr<uint8_t[]> m_image;
   int32_t m_imageLength = 0;

@@ -1,12 +1,15 @@
 #include "panels/tasks_board.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "panels/notify_messages.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "scene/event.h"
@@ -151,15 +154,41 @@ void cTasksBoard::SaveState(cPropertyBag& bag) const {
 }
 
 void cTasksBoard::LoadState(const cPropertyBag& bag) {
-  // A task without its own completed mark takes the last one read.
-  bool completed = false;
-  const int count = bag.GetCount();
-  for (int i = 0; i < count; ++i) {
-    std::string text;
-    bag.GetString(IndexKey(i, ".text"), text);
-    bag.GetBool(IndexKey(i, ".completed"), completed);
-    AddTask(text, completed);
+  std::vector<stTask> loaded;
+  std::string fault = ReadTasks(bag, loaded);
+  if (!fault.empty()) {
+    // A damaged board is dropped whole: a task list with holes or strange texts would mislead
+    // more than the goals the scripts add again.
+    RO50::pfWriteDbg("tasks board: section '%s': %s; the board starts afresh\n",
+                     bag.GetSection().c_str(), fault.c_str());
+    return;
   }
+  for (const stTask& task : loaded) AddTask(task.text, task.completed);
+}
+
+std::string cTasksBoard::ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded) {
+  // Every key is "<index>.text" or "<index>.completed" of a task 0..n-1, and each task has both.
+  const int count = bag.GetCount() / 2;
+  if (bag.GetCount() % 2 != 0) return "an odd number of keys";
+  for (int i = 0; i < count; ++i) {
+    stTask task;
+    const uint8_t* raw = nullptr;
+    int32_t size = 0;
+    if (!bag.GetRaw(IndexKey(i, ".text"), raw, size)) return "task " + std::to_string(i) + " has no text";
+    // A text as SetString stores it: its bytes, then its only zero.
+    if (size < 2 || raw[size - 1] != 0 || std::memchr(raw, 0, size_t(size - 1)))
+      return "task " + std::to_string(i) + "'s text is not one zero-ended text";
+    task.text.assign(reinterpret_cast<const char*>(raw), size_t(size - 1));
+    for (unsigned char ch : task.text)
+      if (ch < 0x20 || ch == 0x7f)
+        return "task " + std::to_string(i) + "'s text holds a control byte";
+    if (!bag.GetBool(IndexKey(i, ".completed"), task.completed))
+      return "task " + std::to_string(i) + " has no completed mark of one byte";
+    for (const stTask& other : loaded)
+      if (other.text == task.text) return "task " + std::to_string(i) + " repeats a task";
+    loaded.push_back(std::move(task));
+  }
+  return std::string();
 }
 
 void cTasksBoard::ForgetObject(const cObject* object) {

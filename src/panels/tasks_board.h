@@ -45,8 +45,12 @@ class cTasksBoard {
   void PrevPage();
   void LastPage();
   void SaveState(cPropertyBag& bag) const;
-  // Adds the saved tasks to those on the board.
+  // Adds the saved tasks to those on the board. A damaged section (keys that are not the
+  // texts and marks of tasks 0..n-1, a text that is empty or holds control bytes, a mark not
+  // of one byte, a repeated task) adds nothing, with a debug line.
   void LoadState(const cPropertyBag& bag);
+  // The saved tasks in order into loaded; the fault in words, or "" when the section is sound.
+  static std::string ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded);
   void ForgetObject(const cObject* object);
 
   cObject* panel = nullptr;

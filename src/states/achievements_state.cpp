@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/str.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -226,7 +227,14 @@ void cAchievementsState::SaveState(cPropertyBag& bag) {
 void cAchievementsState::LoadState(cPropertyBag& bag) {
   for (stAward& award : m_awards) {
     int32_t count = 0;
-    if (bag.GetInt(award.name, count)) award.count = count;
+    if (!bag.GetInt(award.name, count)) continue;
+    // Progress only grows from 0: a count below it is damage, and that award starts afresh.
+    if (count < 0) {
+      pfWriteDbg("awards: section '%s': %s has count %d; starting at 0\n",
+                 bag.GetSection().c_str(), award.name.c_str(), int(count));
+      count = 0;
+    }
+    award.count = count;
   }
 }
 

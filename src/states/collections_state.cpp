@@ -4,6 +4,7 @@
 #include "app/input_manager.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/str.h"
 #include "platform/framework/string_table.h"
@@ -245,7 +246,14 @@ void cCollectionsState::SaveState(cPropertyBag& bag) {
 void cCollectionsState::LoadState(cPropertyBag& bag) {
   for (stCollectionItem& item : m_items) {
     int32_t count = 0;
-    if (bag.GetInt(item.name, count)) item.count = count;
+    if (!bag.GetInt(item.name, count)) continue;
+    // Progress only grows from 0: a count below it is damage, and that collection item starts afresh.
+    if (count < 0) {
+      pfWriteDbg("collection items: section '%s': %s has count %d; starting at 0\n",
+                 bag.GetSection().c_str(), item.name.c_str(), int(count));
+      count = 0;
+    }
+    item.count = count;
   }
   if (!m_root) return;
   // Unlike Enter, a count of 0 of a target of 0 counts as found here.

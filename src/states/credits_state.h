@@ -15,9 +15,6 @@
 #include "states/game_state.h"
 #include "xml/xml_helpers.h"
 
-namespace RO50 {
-class TiXmlNode;
-}
 class cGraphics;
 
 struct stCreditsSettings {

@@ -1,11 +1,13 @@
 #include "states/shop_state.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/str.h"
 #include "scene/animator.h"
 #include "scene/event.h"
@@ -62,6 +64,15 @@ void cShopState::LoadConfig() {
       m_moneyText = nullptr;
       m_root.reset(LoadPanel(object, true));
       if (m_root) m_moneyText = m_root->FindChild("shop_money_count", true);
+    }
+    int most = m_mostMoney;
+    if (XmlGetInt(node, "most_money", most)) {
+      if (most >= 0) {
+        m_mostMoney = most;
+      } else {
+        pfWriteDbg("game settings: shop: most_money %d is negative, using %d\n", most,
+                   m_mostMoney);
+      }
     }
     XmlForEachChild(node, "item", [this](TiXmlNode* e) {
       stShopItem item;
@@ -249,12 +260,26 @@ void cShopState::SaveState(cPropertyBag& bag) {
 
 void cShopState::LoadState(cPropertyBag& bag) {
   int32_t money = m_money;
-  if (bag.GetInt("money", money)) m_money = money;
-  m_displayedMoney = m_money;
-  for (stShopItem& item : m_items) {
-    bool bought = item.bought;
-    if (bag.GetBool(item.name, bought)) item.bought = bought;
+  bag.GetInt("money", money);
+  std::vector<bool> bought;
+  int64_t spent = 0;
+  for (const stShopItem& item : m_items) {
+    bool mark = item.bought;
+    bag.GetBool(item.name, mark);
+    bought.push_back(mark);
+    if (mark) spent += item.price;
   }
+  // The money left and the money spent together are money found in the game: more than the
+  // game gives, or debt, is damage, and the shop starts afresh rather than grant anything.
+  if (money < 0 || int64_t(money) + spent > int64_t(m_mostMoney)) {
+    pfWriteDbg("shop: section '%s': money %d and %lld spent are not in 0..%d; the shop starts "
+               "afresh\n", bag.GetSection().c_str(), int(money), (long long)spent, m_mostMoney);
+    money = 0;
+    bought.assign(bought.size(), false);
+  }
+  m_money = money;
+  m_displayedMoney = m_money;
+  for (size_t i = 0; i < m_items.size(); ++i) m_items[i].bought = bought[i];
   if (!m_root) return;
   for (const stShopItem& item : m_items)
     if (item.bought)
@@ -270,6 +295,7 @@ void cShopState::Reset() {
   if (cObject* message = FindInGui("shop_money_message"))
     if (message->IsVisible()) message->SetVisible(false, 0, false);
   m_items.clear();
+  m_mostMoney = kMostMoneyDefault;
   m_moneyText = nullptr;
   m_root.reset();
   RemoveDropCallbacks();

@@ -4,7 +4,9 @@
 // IncMoneyValue (AddMoney); a gain pops up the main GUI's `shop_money_message`, whose counter
 // counts up to the new total while a drop effect flies from the source to the counter.
 // Clicking an item's object buys it (BuyItem); what the item gives is its object's OnSuccess
-// script. Money and bought marks travel in the section game_shop.
+// script. Money and bought marks travel in the section game_shop; a load that finds debt, or
+// money and purchases beyond the most the game gives (the settings' `most_money`), starts the
+// shop afresh.
 //
 // The shop screen and the drop effect are owned. The pop-up's count-up and the counter's
 // drop-effect callbacks find the shop through the registry and remove themselves when done;
@@ -25,6 +27,9 @@ struct stShopItem {
 
 class cShopState : public cOverlayState {
  public:
+  // The most money a load accepts when the settings name no `most_money`.
+  static constexpr int kMostMoneyDefault = 1000000;
+
   cShopState();
   ~cShopState() override;
 
@@ -85,6 +90,9 @@ class cShopState : public cOverlayState {
   // main GUI still holds it.
   cObject* m_dropCounter = nullptr;
   std::vector<stShopItem> m_items;
+  // The most money a play-through can find: the settings' `most_money`, else a bound that no
+  // game reaches (the counter counts one unit a frame).
+  int m_mostMoney = kMostMoneyDefault;
 };
 
 // The registered shop state; null when the registry holds none of this class.

@@ -22,9 +22,11 @@ const char* RawAttribute(const RO50::TiXmlNode* node, const char* name) {
   return e->Attribute(name);
 }
 
-// The longest text substitution may make. Content texts are a few kilobytes at most; a table
-// whose values hold later keys can double the text with every key, so the growth stops here.
-constexpr size_t kMaxSubstitutedText = 256 * 1024;
+// The longest text substitution may make. Content attributes are a few hundred bytes at most;
+// a table whose values hold later keys can double the text with every key, and each key's pass
+// costs the text's length, so the growth stops early: a read costs at most the number of keys
+// times this.
+constexpr size_t kMaxSubstitutedText = 4 * 1024;
 
 void ReportTooLong(const std::string& key) {
   pfWriteDbg("text substitution: replacing '%s' makes the text longer than %zu bytes; "

@@ -92,8 +92,8 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
   profiles.Save();
   ASSERT_FALSE(profiles.HasNotices());
   const std::string temp = m_path + ".tmp";
-  const std::string told = " Error: Your progress could not be saved in " + temp + " (" +
-                           std::strerror(EISDIR) + ").";
+  const std::string told =
+      " Error: Your progress could not be saved in " + temp + " (a folder is in the way).";
   RO50::pfTakeDbgCapture();
   const struct {
     const char* what;
@@ -131,8 +131,8 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIs
   profiles.AddUser("Ann");
   profiles.Save();
   const std::string temp = m_path + ".tmp";
-  const std::string text = "Your progress could not be saved in " + temp + " (" +
-                           std::strerror(EISDIR) + ").";
+  const std::string text =
+      "Your progress could not be saved in " + temp + " (a folder is in the way).";
   services.messageWidget = true;
   fs::create_directories(temp);
   RO50::pfTakeDbgCapture();
@@ -176,7 +176,7 @@ TEST_F(PlayerNoticesTest, QuitAfterAFailedSaveEndsCleanly) {
         std::exit(profiles.GetDB() == nullptr ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "Your progress could not be saved in " + m_dir +
-                                        "/afile/sub \\(Not a directory\\)");
+                                        "/afile/sub \\(a file is in the way of the folder\\)");
 }
 
 }  // namespace

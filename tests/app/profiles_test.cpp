@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -281,7 +282,7 @@ TEST_F(Profiles, LoadPropertyBagFailsOnMissingOrDamagedSections) {
   auto p = OpenProfiles();
   p->AddUser("Ann");
   TPrefsDB* db = p->GetDB();
-  const char bytes[] = {1, 0, 0, 0, 'k', 0, 0, 0, 0, 0, 1, 0, 0, 0, 18, 0, 0, 0, 9};
+  const char bytes[] = {1, 0, 0, 0, 'k', 0, 0, 0, 0, 0, 1, 0, 0, 0, 18, 0, 0, 0, 1};
   db->SetInt("two_size", 2, TPrefsDB::kCurrent, false);
   db->SetBinary("two_0", bytes, sizeof bytes, TPrefsDB::kCurrent, false);  // no "two_1"
   db->SetInt("short_size", 2, TPrefsDB::kCurrent, false);
@@ -431,6 +432,7 @@ const char* KindName(enKind kind) {
     case enKind::kRejected: return "rejected";
     case enKind::kNotKept: return "not kept";
     case enKind::kCannotSave: return "cannot save";
+    case enKind::kRestored: return "restored";
   }
   return "?";
 }
@@ -538,6 +540,137 @@ TEST_F(Profiles, ADamagedOrRejectedFileIsKeptAndToldOnce) {
   }
 }
 
+// Every write keeps the file it replaces as "prefsdb.dat.bak". A damaged or rejected file at
+// start is kept aside and the backup brings the players back as they were one write earlier,
+// told once with the backup's date; only when the backup is missing or damaged too do the
+// players start afresh.
+TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
+  enum class enDamage { kNone, kBytes, kSizeOffByOne };
+  enum class enBackup { kGood, kDamaged, kMissing, kOtherVersion };
+  const struct {
+    const char* name;
+    enDamage file;
+    enBackup backup;
+    int volume;  // Ann's music volume after Open; -1: no player
+    bool toldRestored;
+    const char* keptAs;
+  } cases[] = {
+      {"good file", enDamage::kNone, enBackup::kGood, 7, false, ""},
+      {"damaged file, good backup", enDamage::kBytes, enBackup::kGood, 50, true, ".damaged"},
+      // The write that made the rejected file kept the good file before it as the backup.
+      {"rejected file, good backup", enDamage::kSizeOffByOne, enBackup::kGood, 7, true,
+       ".rejected"},
+      {"both damaged", enDamage::kBytes, enBackup::kDamaged, -1, false, ".damaged"},
+      {"damaged file, no backup", enDamage::kBytes, enBackup::kMissing, -1, false, ".damaged"},
+      // The version check would empty it at once: it restores nothing.
+      {"damaged file, backup of another version", enDamage::kBytes, enBackup::kOtherVersion, -1,
+       false, ".damaged"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    {
+      auto p = OpenProfiles();
+      p->AddUser("Ann");
+      p->Save();
+      p->SetMusicVolume(7);
+      p->Save();
+    }
+    const std::string bak = m_path + ".bak";
+    ASSERT_TRUE(fs::exists(bak)) << c.name;
+    {
+      TPrefsDB backup(bak, true);
+      ASSERT_EQ(backup.GetLoadResult(), TPrefsDB::enLoad::kLoaded) << c.name;
+      EXPECT_EQ(backup.GetInt("music_volume", -1, 0), 50) << c.name << ": one write behind";
+    }
+    const std::string good = ReadFile(m_path);
+    std::string damaged = good;
+    if (c.file == enDamage::kBytes) damaged[damaged.size() / 2] ^= 0x20;
+    if (c.file == enDamage::kSizeOffByOne) {
+      // A file that parses but whose stored size is off by one: its own check rejects it.
+      {
+        TPrefsDB db(m_path, true);
+        db.SetInt("prefsdb_size", int(good.size()) + 1, TPrefsDB::kGlobal, false);
+        db.SetInt("music_volume", 9, 0, false);
+      }
+      damaged = ReadFile(m_path);
+      ASSERT_NE(damaged, good) << c.name;
+    } else {
+      std::ofstream(m_path, std::ios::binary | std::ios::trunc) << damaged;
+    }
+    if (c.backup == enBackup::kDamaged) std::ofstream(bak, std::ios::binary | std::ios::app) << "x";
+    if (c.backup == enBackup::kMissing) fs::remove(bak);
+    if (c.backup == enBackup::kOtherVersion) {
+      // Same length, so the backup's stored size still holds.
+      TPrefsDB backup(bak, true);
+      backup.SetStr("game_version", "0.9", TPrefsDB::kGlobal, true);
+    }
+    const auto bakTime = fs::exists(bak) ? fs::last_write_time(bak) : fs::file_time_type();
+
+    auto p = OpenProfiles();
+    ASSERT_NE(p->GetDB(), nullptr) << c.name;
+    const auto notices = p->TakeNotices();
+    stUserSettings settings;
+    p->GetSettings(settings);
+    if (c.volume < 0) {
+      EXPECT_EQ(p->GetDB()->GetNumUsers(), 0) << c.name;
+    } else {
+      ASSERT_EQ(p->GetDB()->GetNumUsers(), 1) << c.name;
+      EXPECT_EQ(p->GetUserName(0), "Ann") << c.name;
+      EXPECT_EQ(settings.music_volume, c.volume) << c.name;
+      EXPECT_TRUE(p->IsValid()) << c.name;
+      EXPECT_TRUE(p->CheckGameVersion()) << c.name;
+    }
+    if (c.file == enDamage::kNone) {
+      EXPECT_TRUE(notices.empty()) << c.name << ": " << ::testing::PrintToString(Describe(notices));
+      continue;
+    }
+    ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
+    EXPECT_EQ(notices[0].kind, c.toldRestored ? enKind::kRestored
+                               : c.file == enDamage::kSizeOffByOne ? enKind::kRejected
+                                                                    : enKind::kDamaged)
+        << c.name;
+    EXPECT_EQ(notices[0].path, m_path + c.keptAs) << c.name;
+    EXPECT_EQ(ReadFile(m_path + c.keptAs), damaged) << c.name << ": the damaged file is kept";
+    if (c.toldRestored) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::file_clock::to_sys(bakTime).time_since_epoch());
+      EXPECT_EQ(notices[0].time, int64_t(seconds.count())) << c.name;
+      // The restored players are the file now: the next start takes them without a word.
+      p.reset();
+      auto next = OpenProfiles();
+      EXPECT_TRUE(next->TakeNotices().empty()) << c.name;
+      EXPECT_TRUE(next->IsValid()) << c.name;
+      EXPECT_EQ(next->GetUserName(0), "Ann") << c.name;
+    }
+  }
+}
+
+// The system's error numbers in the player's words; a missing folder is traced to the first
+// folder up its path that exists.
+TEST_F(Profiles, SaveErrorsNameTheirRealCause) {
+  std::ofstream(m_dir + "/afile") << "not a folder";
+  fs::create_directories(m_dir + "/here");
+  const struct {
+    int error;
+    std::string folder;
+    const char* reason;
+  } cases[] = {
+      {EACCES, m_dir, "the folder is read-only"},
+      {EPERM, m_dir, "the folder is read-only"},
+      {EROFS, m_dir, "the folder is read-only"},
+      {ENOSPC, m_dir, "the disk is full"},
+      {EDQUOT, m_dir, "the disk is full"},
+      {EISDIR, m_dir, "a folder is in the way"},
+      {ENOTDIR, m_dir, "a file is in the way of the folder"},
+      {ENOENT, m_dir + "/here/not/yet", "the folder does not exist"},
+      {ENOENT, m_dir + "/afile/sub", "a file is in the way of the folder"},
+      {EIO, m_dir, std::strerror(EIO)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SaveErrorReason(c.error, c.folder), c.reason) << c.error << " " << c.folder;
+}
+
 // A folder named like the temporary file stands in the way of every write: the first failure
 // is told, the next ones are not until a write has succeeded in between.
 TEST_F(Profiles, AFailedWriteIsToldOnceAgainOnlyAfterASuccess) {
@@ -557,7 +690,7 @@ TEST_F(Profiles, AFailedWriteIsToldOnceAgainOnlyAfterASuccess) {
   ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(Describe(notices));
   EXPECT_EQ(notices[0].kind, enKind::kCannotSave);
   EXPECT_EQ(notices[0].path, temp) << "the folder in the way is what the player must remove";
-  EXPECT_EQ(notices[0].reason, std::strerror(EISDIR));
+  EXPECT_EQ(notices[0].reason, "a folder is in the way");
   // More failing writes of every kind: nothing more to tell, and the last good file stays.
   p->Save();
   p->SetUserName("Annie");
@@ -638,10 +771,10 @@ TEST_F(ProfilesOnOwnDisk, SavesThatFailForLackOfSpaceOrWritingAreToldOnceAndLose
   const std::string big(300 * 1024, 'x');
   const struct {
     const char* name;
-    int error;
+    const char* reason;
     std::function<void(cProfiles&, cScratchMount&)> fail, mend;
   } cases[] = {
-      {"full disk", ENOSPC,
+      {"full disk", "the disk is full",
        [&](cProfiles& p, cScratchMount&) {
          cPropertyBag bag;
          bag.SetString("blob", big.substr(0, 500));
@@ -653,7 +786,7 @@ TEST_F(ProfilesOnOwnDisk, SavesThatFailForLackOfSpaceOrWritingAreToldOnceAndLose
          small.SetString("k", "v");
          p.SavePropertyBag("game", &small);
        }},
-      {"read-only disk", EROFS,
+      {"read-only disk", "the folder is read-only",
        [](cProfiles&, cScratchMount& m) { ASSERT_TRUE(m.SetReadOnly(true)); },
        [](cProfiles&, cScratchMount& m) { ASSERT_TRUE(m.SetReadOnly(false)); }},
   };
@@ -673,9 +806,9 @@ TEST_F(ProfilesOnOwnDisk, SavesThatFailForLackOfSpaceOrWritingAreToldOnceAndLose
     ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
     EXPECT_EQ(notices[0].kind, enKind::kCannotSave) << c.name;
     EXPECT_EQ(notices[0].path, m_disk) << c.name;
-    EXPECT_EQ(notices[0].reason, std::strerror(c.error)) << c.name;
+    EXPECT_EQ(notices[0].reason, c.reason) << c.name;
     EXPECT_EQ(ReadFile(m_path), saved) << c.name << ": the last good save stays";
-    EXPECT_EQ(Files(), std::vector<std::string>{"prefsdb.dat"}) << c.name;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"prefsdb.dat", "prefsdb.dat.bak"})) << c.name;
 
     c.mend(*p, *m_mount);
     p->Save();
@@ -702,7 +835,7 @@ TEST_F(ProfilesOnOwnDisk, AFolderThatCannotBeWrittenIsToldAtStartOnce) {
   ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(Describe(notices));
   EXPECT_EQ(notices[0].kind, enKind::kCannotSave);
   EXPECT_EQ(notices[0].path, m_disk);
-  EXPECT_EQ(notices[0].reason, std::strerror(EROFS));
+  EXPECT_EQ(notices[0].reason, "the folder is read-only");
   // The saves that follow fail as announced: nothing more to tell.
   p->AddUser("Bob");
   p->Save();
@@ -735,7 +868,7 @@ TEST_F(ProfilesOnOwnDisk, ABadFileThatCannotBeMovedAsideIsNeverOverwritten) {
     ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
     EXPECT_EQ(notices[0].kind, enKind::kNotKept) << c.name;
     EXPECT_EQ(notices[0].path, m_path) << c.name;
-    EXPECT_EQ(notices[0].reason, std::strerror(EROFS)) << c.name;
+    EXPECT_EQ(notices[0].reason, "the folder is read-only") << c.name;
     EXPECT_EQ(p->GetDB() != nullptr, c.databaseKept) << c.name;
     EXPECT_FALSE(p->CheckGameVersion()) << c.name;
     p->DeleteAllUsers();

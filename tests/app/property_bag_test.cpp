@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/framework/debug.h"
 
 namespace {
 
@@ -147,10 +150,76 @@ TEST(PropertyBag, GettersNeverReadPastTheStoredBytes) {
   EXPECT_FALSE(bag.GetInt("i", i));
   EXPECT_FALSE(bag.GetFloat("i", f));
   EXPECT_EQ(i, -1);
-  EXPECT_TRUE(bag.GetBool("i", b));
-  EXPECT_TRUE(b);
+  // One byte, but not 0 or 1: damaged, so absent.
+  EXPECT_FALSE(bag.GetBool("i", b));
+  EXPECT_FALSE(b);
   EXPECT_TRUE(bag.GetString("s", s));
   EXPECT_EQ(s, "abc");
+}
+
+// A value whose size does not fit the type asked is absent: the reader keeps its default and
+// one debug line names the section and the key. A 4-byte value where a bool belongs must not
+// read as true, nor a 1-byte or 8-byte value as an int.
+struct stTypedCase {
+  const char* name;
+  Bytes value;
+  char type;      // 'b' bool, 'i' int, 'f' float
+  bool accepted;  // read as the type
+};
+const stTypedCase kTyped[] = {
+    {"bool of 1 byte 0", {0}, 'b', true},
+    {"bool of 1 byte 1", {1}, 'b', true},
+    {"bool of 1 byte 2", {2}, 'b', false},
+    {"bool of 4 bytes", {1, 0, 0, 0}, 'b', false},
+    {"bool of 2 bytes", {0, 0}, 'b', false},
+    {"int of 4 bytes", {0xff, 0xff, 0xff, 0x7f}, 'i', true},
+    {"int of 1 byte", {1}, 'i', false},
+    {"int of 3 bytes", {1, 2, 3}, 'i', false},
+    {"int of 5 bytes", {1, 0, 0, 0, 0}, 'i', false},
+    {"int of 8 bytes", {1, 0, 0, 0, 0, 0, 0, 0}, 'i', false},
+    {"float of 4 bytes", {0, 0, 0xc0, 0x3f}, 'f', true},
+    {"float of 8 bytes", {0, 0, 0, 0, 0, 0, 0xf8, 0x3f}, 'f', false},
+    {"float of 2 bytes", {0, 0}, 'f', false},
+    {"float not a number", {0, 0, 0xc0, 0x7f}, 'f', false},
+};
+
+TEST(PropertyBag, TypedGettersTakeOnlyValuesOfTheirSize) {
+  for (const stTypedCase& c : kTyped) {
+    Bytes image = Count(1);
+    PutEntry(image, "the_key", uint32_t(c.value.size()), 4 + 7 + 13);
+    image.insert(image.end(), c.value.begin(), c.value.end());
+    cPropertyBag bag;
+    bag.SetSection("shop_state");
+    ASSERT_TRUE(bag.Parse(image.data(), int32_t(image.size()))) << c.name;
+    RO50::pfTakeDbgCapture();
+    bool got = false;
+    // A value read is the stored one; a value refused leaves the reader's default.
+    if (c.type == 'b') {
+      bool v = true;
+      got = bag.GetBool("the_key", v);
+      EXPECT_EQ(v, got ? c.value[0] == 1 : true) << c.name;
+    } else if (c.type == 'i') {
+      int32_t v = 7;
+      got = bag.GetInt("the_key", v);
+      EXPECT_EQ(v, got ? 2147483647 : 7) << c.name;
+    } else {
+      float v = 0.25f;
+      got = bag.GetFloat("the_key", v);
+      EXPECT_EQ(v, got ? 1.5f : 0.25f) << c.name;
+    }
+    EXPECT_EQ(got, c.accepted) << c.name;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    if (c.accepted) {
+      EXPECT_EQ(dbg, "") << c.name;
+    } else {
+      EXPECT_NE(dbg.find("'shop_state'"), std::string::npos) << c.name << ": " << dbg;
+      EXPECT_NE(dbg.find("'the_key'"), std::string::npos) << c.name << ": " << dbg;
+      EXPECT_EQ(std::count(dbg.begin(), dbg.end(), '\n'), 1) << c.name << ": " << dbg;
+    }
+    // Strings take the bytes as stored, whatever their size.
+    std::string text;
+    EXPECT_TRUE(bag.GetString("the_key", text)) << c.name;
+  }
 }
 
 struct stParseCase {

@@ -4,15 +4,21 @@
 // trip into a fresh controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "panels/tasks_board.h"
 #include "game_test_support.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/graphics.h"
 #include "states/game_state.h"
+#include "states/shop_state.h"
 #include "states/state_registry.h"
 #include "../states/plain_game_state.h"
 
@@ -441,6 +447,83 @@ TEST_F(SaveLoadTest, APlayThroughComesBackInANewController) {
   EXPECT_FLOAT_EQ(lamp->GetPosition().x, 20.0f);
   lamp->Update(0.5f);
   EXPECT_FLOAT_EQ(lamp->GetPosition().x, 30.0f) << "the animation resumes where it stood";
+}
+
+// A section damaged on disk starts only its own part afresh: a value of the wrong size or out
+// of the game's range is never believed (no money granted, no task of damaged bytes), and the
+// rest of the save comes back whole.
+TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
+  const auto bytes = [](int32_t v, size_t n) {
+    std::string b(n, '\0');
+    std::memcpy(b.data(), &v, std::min(n, sizeof v));
+    return b;
+  };
+  const struct {
+    const char* name;
+    const char* section;
+    const char* key;
+    std::string value;
+    int money;
+    size_t tasks;
+    bool doorOpen;
+  } cases[] = {
+      {"money at the int's top", "game_shop", "money", bytes(INT32_MAX, 4), 0, 2, true},
+      {"money in debt", "game_shop", "money", bytes(-5, 4), 0, 2, true},
+      {"money of 8 bytes", "game_shop", "money", bytes(6, 8), 0, 2, true},
+      {"money of 1 byte", "game_shop", "money", bytes(6, 1), 0, 2, true},
+      {"a task's mark of 4 bytes", "game_goals_list", "1.completed", bytes(1, 4), 6, 0, true},
+      {"a task's text of an int", "game_goals_list", "0.text", bytes(0x41414141, 4), 6, 0, true},
+      {"a flag of 4 bytes", "game_flags", "door_open", bytes(1, 4), 6, 2, false},
+      {"nothing damaged", "game_flags", "other", std::string(1, '\1'), 6, 2, true},
+  };
+  for (const auto& c : cases) {
+    MakeGame();
+    GetShopState()->Reset();
+    cTasksBoard::Reset();
+    Go("study");
+    controller->SetFlag("door_open", true);
+    controller->SetFlag("lamp_lit", true);
+    controller->ModifyIntVar("coins", 7, kVarSet);
+    GetShopState()->AddMoney(6, nullptr);
+    cTasksBoard::Instance().AddTask("find_key", false);
+    cTasksBoard::Instance().AddTask("open_door", true);
+    controller->SaveGame();
+
+    // The damaged value first (the first value of a key stays), then the rest as saved.
+    cPropertyBag saved, damaged;
+    ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &saved)) << c.name;
+    damaged.SetBlob(int32_t(c.value.size()), c.key, c.value.data());
+    for (int i = 0; i < saved.GetCount(); ++i) {
+      const std::string key = saved.GetKey(unsigned(i));
+      const uint8_t* raw = nullptr;
+      int32_t size = 0;
+      ASSERT_TRUE(saved.GetRaw(key, raw, size));
+      damaged.SetBlob(size, key, raw);
+    }
+    Profiles().SavePropertyBag(c.section, &damaged);
+    Profiles().Save();
+
+    // The program restarts.
+    GetShopState()->Reset();
+    cTasksBoard::Reset();
+    MakeGame();
+    while (controller->PreloadLocations(true, false) < 1.0f) {
+    }
+    RO50::pfTakeDbgCapture();
+    ASSERT_TRUE(controller->LoadGlobalSave()) << c.name;
+    EXPECT_EQ(GetShopState()->GetMoney(), c.money) << c.name;
+    EXPECT_EQ(cTasksBoard::Instance().tasks.size(), c.tasks) << c.name;
+    EXPECT_EQ(controller->GetFlag("door_open"), c.doorOpen) << c.name;
+    EXPECT_TRUE(controller->GetFlag("lamp_lit")) << c.name;
+    EXPECT_EQ(controller->GetIntVar("coins"), 7) << c.name;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    if (c.money == 6 && c.tasks == 2 && c.doorOpen) {
+      EXPECT_EQ(dbg.find(c.section), std::string::npos) << c.name << ": " << dbg;
+    } else {
+      EXPECT_NE(dbg.find("'" + std::string(c.section) + "'"), std::string::npos)
+          << c.name << ": " << dbg;
+    }
+  }
 }
 
 }  // namespace

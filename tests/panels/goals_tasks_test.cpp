@@ -1,11 +1,14 @@
 // The goals panel and the paged tasks board: rows, events, texts, pages and saves.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/property_bag.h"
 #include "media/sound_manager.h"
 #include "panels/goals_list.h"
 #include "panels/tasks_board.h"
 #include "panels_test_support.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "scene/event.h"
@@ -271,15 +274,58 @@ TEST_F(GoalsTest, TasksSaveAndLoad) {
   EXPECT_TRUE(Board().tasks[0].completed) << "kept as it was";
   EXPECT_EQ(Board().tasks[1].text, "a");
   EXPECT_EQ(Board().tasks[2].text, "c");
-  // A task without its completed mark takes the last one read.
-  cPropertyBag partial;
-  partial.SetString("0.text", "x");
-  partial.SetBool("0.completed", true);
-  partial.SetString("1.text", "y");
-  Board().tasks.clear();
-  Board().LoadState(partial);
-  ASSERT_EQ(Board().tasks.size(), 2u);
-  EXPECT_TRUE(Board().tasks[1].completed);
+}
+
+// A damaged section adds no task at all (with one debug line), so the board never shows
+// damaged bytes as a task nor loses tasks behind a hole; a sound one adds them all.
+TEST_F(GoalsTest, ADamagedTasksSectionAddsNothing) {
+  struct stCase {
+    const char* name;
+    std::function<void(cPropertyBag&)> fill;
+    size_t tasks;  // on the board after the load
+  };
+  const auto put = [](cPropertyBag& bag, int i, const std::string& text, bool done) {
+    bag.SetString(std::to_string(i) + ".text", text);
+    bag.SetBool(std::to_string(i) + ".completed", done);
+  };
+  const auto putInt = [](cPropertyBag& bag, const std::string& key, int32_t v) {
+    bag.SetBlob(4, key, &v);
+  };
+  const stCase cases[] = {
+      {"sound", [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 1, "y", false); }, 2},
+      {"mark missing",
+       [&](cPropertyBag& b) { put(b, 0, "x", true); b.SetString("1.text", "y"); }, 0},
+      {"mark of 4 bytes",
+       [&](cPropertyBag& b) { put(b, 0, "x", true); b.SetString("1.text", "y");
+                              putInt(b, "1.completed", 1); }, 0},
+      {"hole in the indices",
+       [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 2, "y", false); }, 0},
+      {"text without its zero",
+       [&](cPropertyBag& b) { put(b, 0, "x", true); b.SetBlob(3, "1.text", "abc");
+                              b.SetBool("1.completed", false); }, 0},
+      {"text with bytes after its zero",
+       [&](cPropertyBag& b) { b.SetBlob(6, "0.text", "ab\0cd"); b.SetBool("0.completed", false); },
+       0},
+      {"text with a control byte",
+       [&](cPropertyBag& b) { put(b, 0, "a\x01" "b", false); }, 0},
+      {"text of an int", [&](cPropertyBag& b) { putInt(b, "0.text", 0x7fffffff);
+                                                b.SetBool("0.completed", false); }, 0},
+      {"a stray key", [&](cPropertyBag& b) { put(b, 0, "x", true); b.SetBool("extra", true); }, 0},
+      {"a task twice", [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 1, "x", false); }, 0},
+  };
+  for (const stCase& c : cases) {
+    cPropertyBag bag;
+    bag.SetSection("game_goals_list");
+    c.fill(bag);
+    Board().tasks.clear();
+    RO50::pfTakeDbgCapture();
+    Board().LoadState(bag);
+    EXPECT_EQ(Board().tasks.size(), c.tasks) << c.name;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    if (c.tasks == 0) {
+      EXPECT_NE(dbg.find("'game_goals_list'"), std::string::npos) << c.name << ": " << dbg;
+    }
+  }
 }
 
 // The controller's save writes both sections under their names, and a new game empties them.

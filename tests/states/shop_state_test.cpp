@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "game/neighbour_services.h"
 #include "overlay_test_support.h"
+#include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "states/global_commands.h"
 #include "platform/framework/text_graphic.h"
@@ -107,9 +110,11 @@ TEST_F(ShopTest, BuyingNeedsTheWholePriceAndAnUnboughtItem) {
     Shop().Reset();
     Shop().LoadConfig();
     cPropertyBag bag;
-    bag.SetInt("money", c.money);
+    // Debt comes from the game itself: a save holding it is damage.
+    bag.SetInt("money", std::max(c.money, 0));
     bag.SetBool(c.item, c.boughtBefore);
     Shop().LoadState(bag);
+    if (c.money < 0) Shop().AddMoney(c.money, nullptr);
     log.log.clear();
     EXPECT_TRUE(Shop().CallLocalCallback("BuyItem", enEventType(0), Item(c.item), nullptr));
     ASSERT_EQ(log.log.size(), 1u) << c.item << " " << c.money;
@@ -204,6 +209,44 @@ TEST_F(ShopTest, TheSectionHoldsMoneyAndBoughtMarksAndALoadRestoresSoldItems) {
   Shop().LoadState(bag);
   EXPECT_EQ(Shop().GetMoney(), 9);
   EXPECT_EQ(log.log, std::vector<std::string>{"rope:Sold"});
+}
+
+// Money and bought marks that the game cannot have given are damage: the shop starts afresh
+// (no money, nothing bought) rather than grant anything, with one debug line; a sound section
+// loads as saved.
+TEST_F(ShopTest, ALoadBelievesNoMoneyOrPurchaseTheGameCannotGive) {
+  const int most = cShopState::kMostMoneyDefault;
+  const struct {
+    const char* name;
+    int32_t money;
+    bool lampBought;
+    int wantMoney;
+    bool wantLamp;
+  } cases[] = {
+      {"sound", 12, true, 12, true},
+      {"all the game gives, spent and left", most - 10, true, most - 10, true},
+      {"debt", -1, false, 0, false},
+      {"the int's top", INT32_MAX, false, 0, false},
+      {"more than the game gives", most + 1, false, 0, false},
+      {"left and spent beyond it", most - 9, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    Shop().Reset();
+    Shop().LoadConfig();
+    cPropertyBag bag;
+    bag.SetSection("game_shop");
+    bag.SetInt("money", c.money);
+    bag.SetBool("lamp", c.lampBought);
+    RO50::pfTakeDbgCapture();
+    Shop().LoadState(bag);
+    EXPECT_EQ(Shop().GetMoney(), c.wantMoney) << c.name;
+    EXPECT_EQ(Shop().GetDisplayedMoney(), c.wantMoney) << c.name;
+    ASSERT_FALSE(Shop().GetItems().empty());
+    EXPECT_EQ(Shop().GetItems()[0].bought, c.wantLamp) << c.name;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    const bool told = dbg.find("section 'game_shop'") != std::string::npos;
+    EXPECT_EQ(told, c.wantMoney != c.money) << c.name << ": " << dbg;
+  }
 }
 
 }  // namespace

@@ -337,16 +337,16 @@ TEST(XmlGetters, GrowingSubstitutionsStopAtTheLimit) {
   RO50::pfTakeDbgCapture();
   std::string s;
   ASSERT_TRUE(XmlGetString(d.document->FirstChild(), "t", s));
-  // Replacing "$k;" leaves 2^(k+1) copies of the next key; 2^15 copies of "$15;" are 128 KiB
-  // and the brackets, and replacing "$15;" would double that past 256 KiB.
-  EXPECT_EQ(s.size(), (size_t(1) << 15) * 4 + 2);
-  EXPECT_EQ(s.substr(0, 9), "[$15;$15;");
+  // Replacing "$k;" leaves 2^(k+1) copies of the next key; 2^9 copies of "$9;" are 1.5 KiB
+  // and the brackets, and replacing "$9;" by two four-byte keys would pass 4 KiB.
+  EXPECT_EQ(s.size(), (size_t(1) << 9) * 3 + 2);
+  EXPECT_EQ(s.substr(0, 7), "[$9;$9;");
   std::string dbg = RO50::pfTakeDbgCapture();
-  EXPECT_NE(dbg.find("replacing '$15;' makes the text longer than 262144 bytes"),
+  EXPECT_NE(dbg.find("replacing '$9;' makes the text longer than 4096 bytes"),
             std::string::npos) << dbg;
 
   // The first-occurrence form grows by a value per key at most, and stops the same way.
-  const std::string big(200 * 1024, 'x');
+  const std::string big(3 * 1024, 'x');
   cSubstitutions table{{"a", big}, {"b", big}};
   EXPECT_EQ(ApplyTextSubstitutions("ab").size(), big.size() + 1);
   dbg = RO50::pfTakeDbgCapture();

@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/state_registry.h"
@@ -160,6 +161,12 @@ bool cMinigameClocks::OnFirstEntry() {
         stored.erase(it);
       }
       stored.clear();
+      if (currentContainer < 0 || currentContainer >= int(containers.size())) {
+        RO50::pfWriteDbg("%s: saved current_block %d not in 0..%d; the marker starts at 0\n",
+                         GetName(), currentContainer, int(containers.size()) - 1);
+        currentContainer = 0;
+        path.clear();
+      }
       if (!path.empty()) {
         // A move saved half-way goes on from where it was.
         Fire(movedObject, OnSuccess);

@@ -1,5 +1,6 @@
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/application.h"
@@ -152,12 +153,26 @@ void cMinigameCoatOfArms::ReadSettings() {
 
 void cMinigameCoatOfArms::ApplySavedPlacements() {
   if (savedPlacements.empty()) return;
+  // A saved item lies on one place only and is one of the puzzle's own items; anything else
+  // is damage, and that place stays empty (a skip still lays every item home).
+  std::vector<const cObject*> laid;
   for (stCouple& couple : couples) {
     couple.current = nullptr;
     if (!couple.place) continue;
     auto found = savedPlacements.find(couple.place->GetName());
     if (found == savedPlacements.end()) continue;
-    couple.current = FindInActiveRoot(found->second);
+    cObject* item = FindInActiveRoot(found->second);
+    const bool known = item && std::any_of(couples.begin(), couples.end(),
+                                           [item](const stCouple& c) { return c.item == item; });
+    const bool twice = std::find(laid.begin(), laid.end(), item) != laid.end();
+    if (!known || twice) {
+      RO50::pfWriteDbg("%s: saved item '%s' on place '%s' is %s; the place starts empty\n",
+                       GetName(), found->second.c_str(), found->first.c_str(),
+                       twice ? "laid twice" : "none of the puzzle's items");
+      continue;
+    }
+    laid.push_back(item);
+    couple.current = item;
     MoveTo(couple.current, couple.place->GetPosition(), 0);
   }
   savedPlacements.clear();
@@ -166,6 +181,14 @@ void cMinigameCoatOfArms::ApplySavedPlacements() {
 bool cMinigameCoatOfArms::OnFirstEntry() {
   ReadSettings();
   ApplySavedPlacements();
+  // A puzzle saved as complete holds its solution; a damaged save that says complete over a
+  // wrong arrangement would leave it unfinishable (a skip lays the items, but a complete
+  // puzzle never completes again), so it is open again.
+  if (complete && !CheckArrangement(false)) {
+    RO50::pfWriteDbg("%s: saved as complete, but its places do not hold their items; the "
+                     "puzzle is open again\n", GetName());
+    complete = false;
+  }
   if (CurrentGameAutoChecks()) {
     SetObjectSounds(false);
     const bool right = CheckArrangement(true);
@@ -476,7 +499,11 @@ void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
   int32_t count = 0;
   bag.GetInt("PLACES_CNT", count);
   // A damaged count must not spin through billions of keys: no game has more couples.
-  if (count > int32_t(kMaxCouples)) count = int32_t(kMaxCouples);
+  if (count < 0 || count > int32_t(kMaxCouples)) {
+    RO50::pfWriteDbg("%s: section '%s': PLACES_CNT %d not in 0..%zu; the places start as set "
+                     "up\n", GetName(), bag.GetSection().c_str(), int(count), kMaxCouples);
+    count = 0;
+  }
   for (int32_t i = 0; i < count; ++i) {
     std::string place, item;
     if (bag.GetString(ItemKey(size_t(i), "place"), place) &&

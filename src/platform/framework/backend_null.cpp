@@ -59,10 +59,11 @@ struct stHeldDraws final : TTextureGpu {
   std::vector<TDrawRecord> draws;
 };
 
-// The targets that hold draws now.
+// The targets that hold draws now. Never destroyed: a texture owned by a static object can
+// drop its held draws after the statics of this file are gone, at process exit.
 std::vector<TTexture*>& HeldTargets() {
-  static std::vector<TTexture*> targets;
-  return targets;
+  static auto* targets = new std::vector<TTexture*>;
+  return *targets;
 }
 
 void stHeldDraws::Drop() {

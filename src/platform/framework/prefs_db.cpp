@@ -303,6 +303,7 @@ void TPrefsDB::Load() {
     }
     if (Decode(file)) {
       m_load = enLoad::kLoaded;
+      m_goodImage = std::move(file);
       return;
     }
   }
@@ -320,6 +321,37 @@ void TPrefsDB::Load() {
   else
     pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); %s, starting empty\n", m_path.c_str(),
                file.size(), kept.c_str());
+  // Only once the damaged file is out of the way: the restored state is written in its place.
+  if (!m_damagedInPlace && RestoreBackup()) m_load = enLoad::kRestored;
+}
+
+bool TPrefsDB::RestoreBackup() {
+  const std::string path = GetBackupPath();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    pfWriteDbg("PrefsDB: no backup %s to restore\n", path.c_str());
+    return false;
+  }
+  std::string file;
+  TPrefsDB restored(m_path, false);
+  if (!ReadContentFile(path, enFileKind::kSave, file) || file.empty() ||
+      !restored.Decode(file)) {
+    pfWriteDbg("PrefsDB: the backup %s is damaged too (%zu bytes); not restored\n",
+               path.c_str(), file.size());
+    return false;
+  }
+  struct stat info {};
+  m_restoredTime = ::stat(path.c_str(), &info) == 0 ? int64_t(info.st_mtime) : 0;
+  m_global = std::move(restored.m_global);
+  m_guest = std::move(restored.m_guest);
+  m_users = std::move(restored.m_users);
+  m_current = restored.m_current;
+  // The backup stays as it is; the file is written from it at the next write.
+  m_goodImage.clear();
+  m_backupImage = std::move(file);
+  m_dirty = true;
+  pfWriteDbg("PrefsDB: restored the players from the backup %s\n", path.c_str());
+  return true;
 }
 
 bool TPrefsDB::SavePrefs() {
@@ -337,11 +369,19 @@ bool TPrefsDB::SavePrefs() {
     }
   }
   if (!error) {
-    const std::string image = Encode();
-    if (WriteFileAtomically(m_path, image.data(), image.size()))
+    std::string image = Encode();
+    // The file about to be replaced becomes the backup, unless the backup holds it already.
+    // A backup that cannot be written leaves the older one; the save itself goes on.
+    if (!m_goodImage.empty() && m_goodImage != image && m_goodImage != m_backupImage) {
+      if (WriteFileAtomically(GetBackupPath(), m_goodImage.data(), m_goodImage.size()))
+        m_backupImage = m_goodImage;
+    }
+    if (WriteFileAtomically(m_path, image.data(), image.size())) {
       m_dirty = false;
-    else
+      m_goodImage = std::move(image);
+    } else {
       error = errno ? errno : EIO;
+    }
   }
   if (m_writeObserver) m_writeObserver(error);
   return error == 0;

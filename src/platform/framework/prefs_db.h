@@ -12,6 +12,10 @@
 // either the old or the new file. A file that does not parse or cannot be read (a folder in
 // its place, a read error) is renamed aside, never deleted; when that rename fails, every
 // write first tries it again and fails while it cannot, so the file is never overwritten.
+//
+// Every write first keeps the last good file (the one read whole at load, or the last one
+// written) as "<path>.bak", written the same atomic way; a damaged file at load is set aside
+// and the backup is read in its place (GetLoadResult kRestored).
 // Changes made without the write-now flag are kept in memory until the next write, SavePrefs
 // or the destruction of the database.
 #include <cstdint>
@@ -29,7 +33,8 @@ class TPrefsDB {
   static constexpr int32_t kMaxValueSize = 4 * 1024 * 1024;
 
   // What the constructor found on disk.
-  enum class enLoad { kNotRead, kMissing, kEmpty, kLoaded, kDamaged };
+  // kRestored: the file was damaged (and set aside) and the backup was read in its place.
+  enum class enLoad { kNotRead, kMissing, kEmpty, kLoaded, kDamaged, kRestored };
 
   // The file "user:prefsdb.dat"; load reads it now, else the database starts empty. Nothing
   // is created on disk until the first write.
@@ -48,6 +53,14 @@ class TPrefsDB {
   const std::string& GetSetAsidePath() const { return m_setAside; }
   // Why a damaged file could not be moved aside (errno; 0 when it was, or nothing was damaged).
   int GetSetAsideError() const { return m_setAsideError; }
+  // The backup of the file: "<path>.bak".
+  std::string GetBackupPath() const { return m_path + ".bak"; }
+  // Replaces everything in memory with the backup when it reads whole; the next write then
+  // writes it back as the file. False (nothing changes) when the backup is missing or
+  // damaged. Load does this itself for a damaged file; the profiles call it for a file they
+  // reject. restoredTime receives the backup's modification time (seconds since 1970).
+  bool RestoreBackup();
+  int64_t GetRestoredTime() const { return m_restoredTime; }
 
   // Called after every attempt to write the file (SavePrefs, a write-now change, the write
   // at destruction) with 0 when it succeeded, else the system's error number. Null removes it.
@@ -114,6 +127,11 @@ class TPrefsDB {
   bool m_damagedInPlace = false;
   std::function<void(int error)> m_writeObserver;
   std::string m_sizeKey;
+  // The bytes of the last file known good at m_path (read whole, or written), which the next
+  // write keeps as the backup, and what the backup holds from our last write of it.
+  std::string m_goodImage;
+  std::string m_backupImage;
+  int64_t m_restoredTime = 0;
   Record m_global;
   Record m_guest;
   std::vector<Record> m_users;

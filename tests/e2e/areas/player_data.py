@@ -115,7 +115,7 @@ def run_player_files(s):
     s.game.home = os.path.join(blocker, "data")
     play_and_quit()
     folder = os.path.join(s.game.home, *PLAYER_FOLDER)
-    told(s.game, f"The game cannot save in {folder} (Not a directory).")
+    told(s.game, f"The game cannot save in {folder} (a file is in the way of the folder).")
     told(s.game, "could not be saved", times=0)
 
     # A folder appears where the save's temporary file goes while the game runs: the save at
@@ -141,7 +141,7 @@ def run_player_files(s):
     finally:
         s.game.close()
     # During play the game's own message widget tells it (no box stops the game), once.
-    text = f"Your progress could not be saved in {path}.tmp (Is a directory)."
+    text = f"Your progress could not be saved in {path}.tmp (a folder is in the way)."
     got = game_log(s.game).count("Told in the game's message: " + text)
     if got != 1:
         raise GameError(f"the message widget told {text!r} {got} times, expected 1; "

@@ -6,6 +6,7 @@
 #include "app/property_bag.h"
 #include "game_state_test_kit.h"
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "states/custom_mg_state.h"
@@ -285,15 +286,54 @@ TEST_F(CoatOfArmsTest, ALoadedArrangementIsAppliedAtTheNextFirstEntry) {
   EXPECT_TRUE(game->savedPlacements.empty());
 }
 
-TEST_F(CoatOfArmsTest, AHugeSavedCountReadsNoMoreThanTheCouplesAGameCanHave) {
+// A damaged save that says complete over a wrong arrangement (a place empty) would leave the
+// room unfinishable, since a complete puzzle never completes again: the puzzle is open again
+// and its skip completes it. An item laid on two places keeps only the first.
+TEST_F(CoatOfArmsTest, ASaveCompleteWithoutItsSolutionOpensThePuzzleAgain) {
   cMinigameCoatOfArms* game = Enter();
   cPropertyBag bag;
-  const int32_t count = 2'000'000'000;
+  const uint8_t yes = 1;
+  bag.SetBlob(1, "started", &yes);
+  bag.SetBlob(1, "complete", &yes);
+  const int32_t count = 4;
   bag.SetBlob(4, "PLACES_CNT", &count);
-  bag.SetString("item_254.place", "p0");
-  bag.SetString("item_254.item", "a");
+  bag.SetString("item_00.place", "p0");
+  bag.SetString("item_00.item", "a");
+  bag.SetString("item_01.place", "p1");
+  bag.SetString("item_01.item", "b");
+  bag.SetString("item_02.place", "p2");
+  bag.SetString("item_02.item", "a");
+  bag.SetString("item_03.place", "p3");
+  bag.SetString("item_03.item", "d");
+  game->Reset();
   game->LoadState(bag);
-  EXPECT_EQ(game->savedPlacements.size(), 1u);
+  EXPECT_TRUE(game->complete) << "judged at the entry, when the places are known";
+  RO50::pfTakeDbgCapture();
+  SwitchTo(kStateMinigameMills);
+  SwitchTo(kStateMinigameCoatOfArms);
+  EXPECT_EQ(Layout(*game), "a b - d");
+  EXPECT_FALSE(game->complete);
+  const std::string dbg = RO50::pfTakeDbgCapture();
+  EXPECT_NE(dbg.find("saved item 'a' on place 'p2' is laid twice"), std::string::npos) << dbg;
+  EXPECT_NE(dbg.find("the puzzle is open again"), std::string::npos) << dbg;
+  Command("CompleteMinigame", "minigame_skip");
+  EXPECT_TRUE(game->complete);
+  EXPECT_EQ(Layout(*game), "a b c d");
+}
+
+// A count beyond the couples any game can have, or below 0, is damage: no placement is read
+// (a damaged save must not spin through billions of keys either).
+TEST_F(CoatOfArmsTest, ASavedCountOutOfRangeReadsNoPlacement) {
+  cMinigameCoatOfArms* game = Enter();
+  for (const int32_t count : {2'000'000'000, 256, -1, 255}) {
+    cPropertyBag bag;
+    bag.SetBlob(4, "PLACES_CNT", &count);
+    bag.SetString("item_254.place", "p0");
+    bag.SetString("item_254.item", "a");
+    game->savedPlacements.clear();
+    game->LoadState(bag);
+    EXPECT_EQ(game->savedPlacements.size(), count == 255 ? 1u : 0u) << count;
+  }
 }
 
 TEST_F(CoatOfArmsTest, TheHintPointsTheFirstMisplacedItemToItsPlace) {

@@ -335,6 +335,17 @@ TEST_F(PrefsDB, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     EXPECT_EQ(db.GetBinary("blob", blob.data(), int(blob.size()), TPrefsDB::kGlobal), 0) << n;
     EXPECT_EQ(blob, want) << "round " << round;
     EXPECT_EQ(db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)));
+    // The backup is whole too, and holds the same state or an earlier one.
+    if (fs::exists(m_path + ".bak")) {
+      TPrefsDB backup(m_path + ".bak", true);
+      ASSERT_EQ(backup.GetLoadResult(), TPrefsDB::enLoad::kLoaded) << "round " << round;
+      const int b = backup.GetInt("n", -1, TPrefsDB::kGlobal);
+      EXPECT_GE(b, 0) << "round " << round;
+      EXPECT_LE(b, n) << "round " << round;
+      EXPECT_EQ(backup.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal),
+                int(fs::file_size(m_path + ".bak")))
+          << "round " << round;
+    }
     lastSeen = n;
   }
   EXPECT_GT(lastSeen, 0) << "the writer never finished a save";
