@@ -36,7 +36,8 @@ cutscene a fresh player clicks the hall's portrait: the intro plays on the bars,
          save of its start (state 8 and the cut-scene's own section).
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
-         inside the lockbox, which is solved and closed.
+         inside the lockbox, which is solved and closed; the portrait's intro skipped and a
+         quit in the line it chains leave the close-up closed for the next Play.
 minigame a fresh player opens the hall's lockbox: the mini-game buttons take the hint's
          place and the skip charges its five lamps; the charged skip opens the box and
          returns to the hall; the save holds lockbox_puzzle_complete and the instance's
@@ -68,7 +69,8 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
-         started again the other button goes back to a window (0).
+         started again the other button goes back to a window (0); Escape opens the menu,
+         its "Main menu" leads to the main menu and its "Quit" ends the game, saved.
 difficulty
          a fresh player opens the main menu's Difficulty, chooses Custom, drags the hint
          slider, unticks glints and presses OK; after Play and quitting in the hall the
@@ -317,6 +319,29 @@ class Scenario:
             self.game.screenshot(name)
             return
         self.game.wait_for(name, CHECKS[name], timeout)
+
+    def step_before(self, name, other, timeout=20):
+        """Waits until the step `name` shows, failing as soon as the step `other` shows
+        first: for a picture that must be seen before the screen moves on (a solved board
+        before its room is left)."""
+        if self.args.refresh:
+            self.step(name, timeout)
+            return
+        deadline = time.time() + timeout
+        while True:
+            self.game.check_running()
+            for step, passed in ((name, True), (other, False)):
+                if all(self.game.matches(region, reference) <= region.limit
+                       for region, reference in CHECKS[step]):
+                    shot = self.game.screenshot(name if passed else name + "-failed")
+                    if passed:
+                        return
+                    raise GameError(f"step '{name}': '{other}' showed first; see {shot}")
+            if time.time() > deadline:
+                shot = self.game.screenshot(name + "-failed")
+                raise GameError(f"step '{name}': neither it nor '{other}' after {timeout} s; "
+                                f"see {shot}")
+            time.sleep(0.02)
 
     def click_until(self, name, x, y, tries=4, each=3):
         """Clicks until the step shows: for a click that may come before the scene takes
@@ -636,6 +661,27 @@ def run_lockbox(s):
     expect("host section", s.section("custom_mg_state", "custom_mg_cnt:int",
                                      "custom_current:string"),
            {"custom_mg_cnt": "1", "custom_current": "lockbox_puzzle"})
+    lockbox_closed_for_good(s)
+
+
+def lockbox_closed_for_good(s):
+    """The solved lockbox closed, then the portrait's intro skipped and a quit during the
+    line it chains: the save does not hold the close-up as open, and Play shows the hall with
+    the box open on its table, not the close-up."""
+    s.start_to_menu()
+    s.press_play()
+    s.step("lockbox-opened")
+    s.click(905, 240)                 # the portrait: the intro
+    s.step("intro-1")
+    s.game.key("Escape")              # skipped; its end chains the candle line
+    s.step("candle")
+    s.quit()
+    if not s.args.refresh:
+        expect("close-up flag", "lockbox_closeup_open" in s.saved()["flags"], False)
+    s.start_to_menu()
+    s.press_play()
+    s.step("lockbox-opened")
+    s.quit()
 
 
 def open_lockbox(s):
@@ -1109,6 +1155,8 @@ MUSIC_AT_20 = (481, 259)
 OPTIONS_OK = (423, 525)
 OPTIONS_CANCEL = (593, 520)
 DISPLAY_BUTTON = (334, 418)
+OPTIONS_MAIN_MENU = (423, 588)
+OPTIONS_QUIT = (593, 588)
 
 
 def run_options(s):
@@ -1154,12 +1202,34 @@ def run_options(s):
     s.step("options-window")
     s.click(*OPTIONS_OK)
     s.step("hall")
-    s.quit()
+    ingame_menu_ways_out(s)
     if not s.args.refresh:
         got = s.settings()
         expect("fullscreen_mode", got["fullscreen_mode"], 0)
         if abs(got["music_volume"] - 40) > 2:
             raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
+
+
+def ingame_menu_ways_out(s):
+    """From the hall: Escape opens the in-game menu, whose "Main menu" leads to the main menu
+    (Play comes back to the hall); Escape again, and "Quit" ends the game by itself, with the
+    game saved in the hall."""
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_MAIN_MENU)
+    s.step("main-menu")
+    s.press_play()
+    s.step("hall")
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_QUIT, then_rest=False)
+    try:
+        code = s.game.proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        raise GameError("the game still runs 30 s after the in-game menu's Quit")
+    expect("exit code after the in-game menu's Quit", code, 0)
+    if not s.args.refresh:
+        expect("location saved by Quit", s.saved().get("current_location"), "hall")
 
 
 def run_profiles(s):
