@@ -163,6 +163,7 @@ void cGameController::UpdateGui(float dt) {
       cGameState* state = gApplication->currentState;
       if (state && state->lockDepth <= 0) {
         ++state->lockDepth;
+        menuPausedState = state;
         if (cObject* root = GetCurrentLocationRoot())
           NeighbourServices().PauseNonVoiceSounds(*root);
       }
@@ -180,6 +181,12 @@ void cGameController::UpdateGui(float dt) {
         if (cObject* root = GetCurrentLocationRoot()) root->Update(0);
       }
       return;
+    }
+    // The menu has gone (OK, Cancel, or on its way to the main menu): the state it paused
+    // plays on, and the location's sounds with it.
+    if (cGameState* paused = menuPausedState) {
+      menuPausedState = nullptr;
+      if (paused->lockDepth > 0) AdjustStateLock(paused, false);
     }
   }
   // 2. The GUI root, or its top modal window and the GUI behind it.

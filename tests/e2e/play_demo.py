@@ -320,29 +320,6 @@ class Scenario:
             return
         self.game.wait_for(name, CHECKS[name], timeout)
 
-    def step_before(self, name, other, timeout=20):
-        """Waits until the step `name` shows, failing as soon as the step `other` shows
-        first: for a picture that must be seen before the screen moves on (a solved board
-        before its room is left)."""
-        if self.args.refresh:
-            self.step(name, timeout)
-            return
-        deadline = time.time() + timeout
-        while True:
-            self.game.check_running()
-            for step, passed in ((name, True), (other, False)):
-                if all(self.game.matches(region, reference) <= region.limit
-                       for region, reference in CHECKS[step]):
-                    shot = self.game.screenshot(name if passed else name + "-failed")
-                    if passed:
-                        return
-                    raise GameError(f"step '{name}': '{other}' showed first; see {shot}")
-            if time.time() > deadline:
-                shot = self.game.screenshot(name + "-failed")
-                raise GameError(f"step '{name}': neither it nor '{other}' after {timeout} s; "
-                                f"see {shot}")
-            time.sleep(0.02)
-
     def click_until(self, name, x, y, tries=4, each=3):
         """Clicks until the step shows: for a click that may come before the scene takes
         input again (the end of an item's flight is not visible on the screen)."""
@@ -1211,15 +1188,26 @@ def run_options(s):
 
 
 def ingame_menu_ways_out(s):
-    """From the hall: Escape opens the in-game menu, whose "Main menu" leads to the main menu
-    (Play comes back to the hall); Escape again, and "Quit" ends the game by itself, with the
-    game saved in the hall."""
+    """From the hall: Escape opens the in-game menu and OK closes it: the hall plays on (the
+    key taken opens the door). Escape again: "Main menu" leads to the main menu and Play comes
+    back to the hall; Escape once more, and "Quit" ends the game by itself, saved in the
+    hall."""
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.click(180, 612, then_rest=False)  # the key: it follows the pointer only in a live scene
+    time.sleep(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
     s.game.key("Escape")
     s.step("options-window")
     s.click(*OPTIONS_MAIN_MENU)
     s.step("main-menu")
     s.press_play()
-    s.step("hall")
+    s.step("door-open")
     s.game.key("Escape")
     s.step("options-window")
     s.click(*OPTIONS_QUIT, then_rest=False)

@@ -227,6 +227,7 @@ TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
   EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 1.0f) << "nothing else this frame";
   controller->ingameMenu->SetVisible(false, 0, false);
   controller->UpdateGui(0.02f);
+  EXPECT_EQ(play.lockDepth, 0) << "the menu gone, the state plays on";
   EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 1.02f) << "the hint recharges again";
   EXPECT_LT(slot->GetPosition().x, 200.0f) << "the inventory row slides";
   gApplication->currentState = nullptr;

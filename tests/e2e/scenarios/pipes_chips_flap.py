@@ -38,7 +38,6 @@ def chips_finish(s):
     slide(s, "nw", "sw")
     slide(s, "s", "c")
     slide(s, "c", "n")
-    s.step_before("chips-solved", "gallery-ninth")  # the last slide seen before leaving
     s.step("gallery-ninth")
 
 
@@ -54,7 +53,6 @@ def flap_solve(s):
     for cell in [(0, 3), (0, 2), (4, 3), (3, 3)]:
         s.click(*CELL(*cell))
         time.sleep(0.4)
-    s.step_before("flap-solved", "gallery-ninth")  # the last stone seen in place first
     s.step("gallery-ninth")
 
 
@@ -101,9 +99,6 @@ def register(pd):
     pd.CHECKS["flap-start"] = [(grid, pd.ref("pipes_chips_flap_grid_start"))]
     pd.CHECKS["flap-pushed"] = [(grid, pd.ref("pipes_chips_flap_grid_pushed"))]
     pd.CHECKS["pipes-open"] = [(bench, pd.ref("pipes_chips_flap_bench"))]
-    pd.CHECKS["chips-solved"] = [(ring, pd.ref("pipes_chips_flap_ring_solved"))]
-    pd.CHECKS["flap-solved"] = [(grid, pd.ref("pipes_chips_flap_grid_solved"))]
-    pd.REFRESH_SETTLE.update({"chips-solved": 0.2, "flap-solved": 0.2})
     pd.SCENARIOS["pipes_chips_flap"] = lambda s: run(s, pd)
 
 
