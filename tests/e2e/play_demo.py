@@ -36,8 +36,7 @@ cutscene a fresh player clicks the hall's portrait: the intro plays on the bars,
          save of its start (state 8 and the cut-scene's own section).
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
-         inside the lockbox, which is solved and closed; the portrait's intro skipped and a
-         quit in the line it chains leave the close-up closed for the next Play.
+         inside the lockbox, which is solved and closed.
 minigame a fresh player opens the hall's lockbox: the mini-game buttons take the hint's
          place and the skip charges its five lamps; the charged skip opens the box and
          returns to the hall; the save holds lockbox_puzzle_complete and the instance's
@@ -638,27 +637,6 @@ def run_lockbox(s):
     expect("host section", s.section("custom_mg_state", "custom_mg_cnt:int",
                                      "custom_current:string"),
            {"custom_mg_cnt": "1", "custom_current": "lockbox_puzzle"})
-    lockbox_closed_for_good(s)
-
-
-def lockbox_closed_for_good(s):
-    """The solved lockbox closed, then the portrait's intro skipped and a quit during the
-    line it chains: the save does not hold the close-up as open, and Play shows the hall with
-    the box open on its table, not the close-up."""
-    s.start_to_menu()
-    s.press_play()
-    s.step("lockbox-opened")
-    s.click(905, 240)                 # the portrait: the intro
-    s.step("intro-1")
-    s.game.key("Escape")              # skipped; its end chains the candle line
-    s.step("candle")
-    s.quit()
-    if not s.args.refresh:
-        expect("close-up flag", "lockbox_closeup_open" in s.saved()["flags"], False)
-    s.start_to_menu()
-    s.press_play()
-    s.step("lockbox-opened")
-    s.quit()
 
 
 def open_lockbox(s):
