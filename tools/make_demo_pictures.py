@@ -1255,6 +1255,9 @@ def options_pictures():
                         ("cursors_on", "Game cursors"), ("cursors_off", "Plain cursors")]:
         button_set(f"gui/options/{stem}", (140, 36), label, palette)
     button_set("gui/options/cancel", (130, 40), "Cancel", ((150, 80, 70), (100, 40, 34)))
+    # the way out of a game: to the main menu, or out of the program (both save first)
+    for stem, label in [("main_menu", "Main menu"), ("quit", "Quit")]:
+        button_set(f"gui/options/{stem}", (130, 40), label, ((90, 80, 150), (50, 40, 100)))
     # The slider: 300x24 pictures; the 16x24 knob's left edge runs from 0 to 284.
     track = new_rgba((300, 24))
     ImageDraw.Draw(track).rounded_rectangle([0, 8, 299, 16], radius=4, fill=(30, 24, 40, 255),

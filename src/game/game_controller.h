@@ -500,6 +500,9 @@ class cGameController {
   bool handCursorApplied = false;
   // The player's wide-screen and full-screen settings at the in-game menu's last look.
   bool menuSettingsRemembered = false;
+  // The state the in-game menu paused while it showed (a registry state, never owned); its
+  // pause ends with the menu, whichever state is current by then.
+  cGameState* menuPausedState = nullptr;
   bool rememberedWide = false;
   bool rememberedFull = false;
 

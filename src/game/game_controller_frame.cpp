@@ -10,6 +10,7 @@
 #include "panels/video_collector.h"
 #include "panels/goals_list.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/event.h"
 #include "scene/animator.h"
 #include "scene/event.h"
 #include "scene/glint_registry.h"
@@ -19,6 +20,13 @@
 #include "states/state_registry.h"
 
 namespace {
+
+// The states a player plays in: exploration, the hidden-object scenes, the custom host and
+// the mini-games; not the menus, overlays, cut-scenes or credits (5 to 15).
+bool IsPlayStateId(int id) {
+  return (id >= kStatePlay && id < kStateAchievements) ||
+         (id > kStateLoading && id < kGameStateCount);
+}
 
 bool IsParticlePicture(const cGraphics* picture) {
   return picture && picture->GetType() == eGraphicsParticles;
@@ -53,6 +61,15 @@ void cGameController::Update(float dt) {
       !sceneHost.modalStack.empty() && IsInputAllowed())
     if (cObject* ok = sceneHost.modalStack.back()->FindByKindAndNamePart("ok_btn", 1, true))
       ok->OnEvent(OnMouseClick, false);
+  // Escape in a location (exploration, a hidden-object scene, a mini-game) opens the in-game
+  // menu, the way back to the main menu or out of the game.
+  if (input && ingameMenu && !ingameMenu->IsVisible() && IsInputAllowed() &&
+      pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
+      GetCurrentLocationRoot()) {
+    const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+    if (escape >= 0 && input->keyStates[escape] == cInputManager::kPressed)
+      ingameMenu->SetVisible(true, 0.0f, false);
+  }
   // Automatic input unlock, not during a cut-scene.
   if (!IsInputAllowed() && autoUnlockTime > 0 && GetCurrentStateId() != kStateCutscene) {
     autoUnlockElapsed += dt;
@@ -141,6 +158,7 @@ void cGameController::UpdateGui(float dt) {
       cGameState* state = gApplication->currentState;
       if (state && state->lockDepth <= 0) {
         ++state->lockDepth;
+        menuPausedState = state;
         if (cObject* root = GetCurrentLocationRoot())
           NeighbourServices().PauseNonVoiceSounds(*root);
       }
@@ -158,6 +176,12 @@ void cGameController::UpdateGui(float dt) {
         if (cObject* root = GetCurrentLocationRoot()) root->Update(0);
       }
       return;
+    }
+    // The menu has gone (OK, Cancel, or on its way to the main menu): the state it paused
+    // plays on, and the location's sounds with it.
+    if (cGameState* paused = menuPausedState) {
+      menuPausedState = nullptr;
+      if (paused->lockDepth > 0) AdjustStateLock(paused, false);
     }
   }
   // The GUI root, or its top modal window and the GUI behind it.

@@ -34,6 +34,12 @@ void UnloadTree(cLocationInfo* info) {
   if (info && info->root) info->root->UnloadResources();
 }
 
+// The screens around the play, which hold nothing a saved game could resume in.
+bool IsScreenOutsidePlay(int gameState) {
+  return gameState == kStateMainMenu || gameState == kStateCredits ||
+         gameState == kStateMGCollector || gameState == kStateHOCollector;
+}
+
 // The longest a frame of the fade-out spends handing decoded pictures to the display.
 constexpr double kUploadBudgetMs = 4.0;
 
@@ -191,7 +197,9 @@ void cGameController::UpdateLocationSwitch() {
   // The state the old location was left in.
   if (old && state && state->GetStateId() != kStateNone && state->IsLocationState())
     old->gameState = state->GetStateId();
-  // Autosave; a switch to the main menu is hidden from it.
+  // Autosave; a switch to a screen outside the play (the main menu, the credits, the
+  // replay screens) is hidden from it: Play resumes where the player last played, never on
+  // a screen that keeps nothing to resume.
   if (old) {
     cGameState* oldState = GetGameState(old->gameState);
     if (oldState && oldState->IsSavingEnabled()) {
@@ -200,7 +208,7 @@ void cGameController::UpdateLocationSwitch() {
       SetInputAllowed(true);
       inputStateScripted = true;
       const auto hidden = pendingLocation;
-      const bool hide = hidden != locations.end() && hidden->second.gameState == kStateMainMenu;
+      const bool hide = hidden != locations.end() && IsScreenOutsidePlay(hidden->second.gameState);
       if (hide) pendingLocation = locations.end();
       SaveGame();
       if (hide) pendingLocation = hidden;

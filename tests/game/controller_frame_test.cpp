@@ -1,8 +1,9 @@
-// The controller's frame: the logic step's order, input unlocks, the Enter shortcut, idle
-// detection and the scene and GUI steps.
+// The controller's frame: the logic step's order, input unlocks, the Enter and Escape
+// shortcuts, idle detection and the scene and GUI steps.
 #include <gtest/gtest.h>
 
 #include "game_test_support.h"
+#include "platform/framework/event.h"
 #include "script/script_action.h"
 #include "states/game_state.h"
 #include "../states/plain_game_state.h"
@@ -140,6 +141,46 @@ TEST_F(FrameTest, EnterClicksOkOnlyWhileInputIsAllowed) {
   EXPECT_EQ(controller->GetIntVar("ok"), 1) << "only the release counts";
 }
 
+// Escape opens the in-game menu (the way to the main menu or out of the game) in the states
+// a player plays in; not over the menus, a cut-scene or the credits, not while input is locked,
+// and only in the frame the key went down.
+TEST_F(FrameTest, EscapeOpensTheInGameMenuInPlayStatesOnly) {
+  cInputManager& input = *gApplication->inputManager;
+  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  ASSERT_GE(escape, 0);
+  const struct {
+    enGameStateId state;
+    int key;
+    bool locked;
+    bool opens;
+  } kCases[] = {
+      {kStatePlay, cInputManager::kPressed, false, true},
+      {kStateHog, cInputManager::kPressed, false, true},
+      {kStateCustomMinigame, cInputManager::kPressed, false, true},
+      {kStateMinigameDots, cInputManager::kPressed, false, true},
+      {kStateMainMenu, cInputManager::kPressed, false, false},
+      {kStateCutscene, cInputManager::kPressed, false, false},
+      {kStateCredits, cInputManager::kPressed, false, false},
+      {kStateShop, cInputManager::kPressed, false, false},
+      {kStatePlay, cInputManager::kPressed, true, false},
+      {kStatePlay, cInputManager::kHeld, false, false},
+  };
+  for (const auto& c : kCases) {
+    cPlainGameState state(c.state);
+    gApplication->currentState = &state;
+    controller->ingameMenu->SetVisible(false, 0, false);
+    controller->SetInputAllowed(!c.locked);
+    input.keyStates[escape] = c.key;
+    controller->Update(0.02f);
+    EXPECT_EQ(controller->ingameMenu->IsVisible(), c.opens)
+        << "state " << c.state << ", key " << c.key << (c.locked ? ", input locked" : "");
+  }
+  input.keyStates[escape] = cInputManager::kUp;
+  controller->ingameMenu->SetVisible(false, 0, false);
+  controller->SetInputAllowed(true);
+  gApplication->currentState = nullptr;
+}
+
 TEST_F(FrameTest, IdleNeverWithoutASettingAndOnceStoppedWithOne) {
   for (int i = 0; i < 100; ++i) controller->UpdateScene(0.04f);
   EXPECT_EQ(controller->GetIntVar("idle"), 0);
@@ -187,6 +228,7 @@ TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
   EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 1.0f) << "nothing else this frame";
   controller->ingameMenu->SetVisible(false, 0, false);
   controller->UpdateGui(0.02f);
+  EXPECT_EQ(play.lockDepth, 0) << "the menu gone, the state plays on";
   EXPECT_FLOAT_EQ(controller->hint->rechargeElapsed, 1.02f) << "the hint recharges again";
   EXPECT_LT(slot->GetPosition().x, 200.0f) << "the inventory row slides";
   gApplication->currentState = nullptr;

@@ -225,6 +225,30 @@ TEST_F(SaveLoadTest, SaveDuringASwitchStoresWhereThePlayerWent) {
   EXPECT_EQ(state, kStatePlay);
 }
 
+// The autosave of a switch out of play: a screen that keeps nothing to resume (the main
+// menu, the credits after the last room, the replay screens) is not where Play goes back to;
+// the location being left is. A play location is saved as the target, as any switch is.
+TEST_F(SaveLoadTest, SwitchToAScreenOutsidePlaySavesTheLocationLeft) {
+  const struct {
+    enGameStateId target;
+    const char* want;
+  } kCases[] = {
+      {kStateMainMenu, "study"}, {kStateCredits, "study"},   {kStateMGCollector, "study"},
+      {kStateHOCollector, "study"}, {kStatePlay, "garden"}, {kStateMinigameDots, "garden"},
+  };
+  for (const auto& c : kCases) {
+    Go("study");
+    controller->FindLocation("garden")->gameState = c.target;
+    Go("garden");
+    cPropertyBag bag;
+    ASSERT_TRUE(ReadFromDisk("game_controller", bag)) << c.target;
+    std::string location;
+    EXPECT_TRUE(bag.GetString("current_location", location)) << c.target;
+    EXPECT_EQ(location, c.want) << "switch to a location of state " << c.target;
+    controller->FindLocation("garden")->gameState = kStatePlay;
+  }
+}
+
 TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
   const struct {
     const char* location;

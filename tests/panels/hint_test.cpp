@@ -567,7 +567,8 @@ TEST_F(HintTest, ParticlesAreBornAlongThePointer) {
 namespace {
 
 // The demo's own hint: every piece its settings name loads, and a hint at an object with the
-// hand cursor brings the ring, the beam's place and the hand's arrow picture.
+// hand cursor brings the ring, the beam's place and the hand's arrow picture; neither takes
+// the pointer from the object it points at.
 TEST_F(HintTest, DemoHintLoadsWhole) {
   stXmlDocument settings;
   ASSERT_TRUE(XmlLoadDocument(settings, "game.xml"));
@@ -595,6 +596,13 @@ TEST_F(HintTest, DemoHintLoadsWhole) {
   H().Start(Find("vase"), true);
   EXPECT_NE(H().arrowPicture, nullptr) << "images/hand.png";
   EXPECT_TRUE(H().effectObject->IsEnabled());
+  // The ring shown over the vase takes no pointer: a click there still reaches the vase.
+  SetPointer(320, 320);
+  controller->sceneHost.hovered = nullptr;
+  for (int frame = 0; frame < 20; ++frame) H().Update(0.05f);
+  ASSERT_TRUE(H().effectObject->FindChild("target", true)->IsVisible());
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr)
+      << "the hint's " << controller->sceneHost.hovered->GetName() << " took the pointer";
   H().Reset();
   H().hintWidget = nullptr;
   H().restoreAnim = nullptr;

@@ -186,6 +186,10 @@ class cMatch3CollapseState : public cMatch3State {
   void UpdateTiles(float dt);
   // A running game: set up and not cleared since.
   bool IsRunning() const { return settings != nullptr; }
+  // The object of a tile in the largest group a click would collapse (more tiles than the
+  // game's collapseAdjacentTilesGreatThan, none of them on its way out); null when there is
+  // no such group or no running game.
+  cObject* FindCollapsibleTile();
 
   cDictionary<cObject*, cMatch3TileInstance*> objectIndex;
   cDictionary<std::string, iMatch3TilePrototype*> kindIndex;
@@ -282,6 +286,9 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   bool OnPerformPendingDeletes(enEventType event, cObject* sender);
   bool DecrementMoves(enEventType event, cObject* sender);
   bool IncrementAchievements(enEventType event, cObject* sender);
+  // The hint on the board points at a group that would collapse; without one (or before a
+  // game runs) the common hint searches the room.
+  bool ShowHintOnBoard(enEventType event, cObject* sender);
 
   Match3Collapse::tGames games;
   Match3Collapse::cMatch3CollapseState board;

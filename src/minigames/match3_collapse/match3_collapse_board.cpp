@@ -232,6 +232,27 @@ void cMatch3CollapseState::CollapseAt(cObject* object) {
   if (success) AddPendingDeletes(group);
 }
 
+cObject* cMatch3CollapseState::FindCollapsibleTile() {
+  if (!settings) return nullptr;
+  cMatch3TileComparerByProto comparer;
+  const int32_t before = stampCounter;
+  int32_t largest = settings->collapseAdjacentTilesGreatThan;
+  cObject* found = nullptr;
+  for (cMatch3TileInstance& cell : cells) {
+    if (!cell.occupied || cell.mark > before) continue;
+    std::vector<cMatch3TileInstance*> group;
+    FloodFill(&cell, ++stampCounter, comparer, &group);
+    const bool leaving = std::any_of(group.begin(), group.end(), [this](cMatch3TileInstance* c) {
+      return std::find(pending.begin(), pending.end(), c) != pending.end();
+    });
+    auto* tile = dynamic_cast<cMatch3CollapseTile*>(cell.tile.get());
+    if (leaving || !tile || !tile->object || int32_t(group.size()) <= largest) continue;
+    largest = int32_t(group.size());
+    found = tile->object;
+  }
+  return found;
+}
+
 void cMatch3CollapseState::AddPendingDeletes(const std::vector<cMatch3TileInstance*>& list) {
   for (cMatch3TileInstance* c : list) {
     if (std::find(pending.begin(), pending.end(), c) != pending.end()) continue;

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/profiles.h"
 #include "game/game_controller.h"
+#include "panels/hint.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -50,6 +51,19 @@ cMinigameMatch3Collapse::cMinigameMatch3Collapse() : cMinigameStateEx(kStateMatc
   RegisterHandler("DecrementMoves", Command<&cMinigameMatch3Collapse::DecrementMoves>);
   RegisterHandler("IncrementAchievements",
                   Command<&cMinigameMatch3Collapse::IncrementAchievements>);
+  RegisterHandler("ShowHint", Command<&cMinigameMatch3Collapse::ShowHintOnBoard>);
+}
+
+bool cMinigameMatch3Collapse::ShowHintOnBoard(enEventType event, cObject* sender) {
+  cGameController* c = GetController();
+  cObject* tile = board.FindCollapsibleTile();
+  if (!c || !c->hint || !tile) return cMinigameState::ShowHint(event, sender);
+  // A hint still on display, or one not charged yet, is not started again.
+  const cHint& hint = *c->hint;
+  if (hint.displayTime < hint.displayDuration || hint.rechargeElapsed < hint.rechargeTime)
+    return true;
+  c->StartHintAt(tile, nullptr);
+  return true;
 }
 
 cMinigameMatch3Collapse::~cMinigameMatch3Collapse() {

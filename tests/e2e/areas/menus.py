@@ -8,13 +8,16 @@ difficulty
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
-         started again the other button goes back to a window (0).
+         started again the other button goes back to a window (0); Escape opens the menu,
+         its "Main menu" leads to the main menu and its "Quit" ends the game, saved.
 profiles a fresh folder: "ann" is typed into the name dialog, then the profiles dialog makes
          "bob", lists both, and selects ann again; the replay screen shows the lockbox's
          button greyed; save_probe players reads both back, ann current.
 """
+import subprocess
+
 from checks import REST
-from harness import GameError, Region
+from harness import GameError, Region, hold, scaled
 from scenario import expect
 
 
@@ -74,6 +77,8 @@ MUSIC_AT_20 = (481, 259)
 OPTIONS_OK = (423, 525)
 OPTIONS_CANCEL = (593, 520)
 DISPLAY_BUTTON = (334, 418)
+OPTIONS_MAIN_MENU = (423, 588)
+OPTIONS_QUIT = (593, 588)
 
 
 def run_options(s):
@@ -119,12 +124,45 @@ def run_options(s):
     s.step("options-window")
     s.click(*OPTIONS_OK)
     s.step("hall")
-    s.quit()
+    ingame_menu_ways_out(s)
     if not s.args.refresh:
         got = s.settings()
         expect("fullscreen_mode", got["fullscreen_mode"], 0)
         if abs(got["music_volume"] - 40) > 2:
             raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
+
+
+def ingame_menu_ways_out(s):
+    """From the hall: Escape opens the in-game menu and OK closes it: the hall plays on (the
+    key taken opens the door). Escape again: "Main menu" leads to the main menu and Play comes
+    back to the hall; Escape once more, and "Quit" ends the game by itself, saved in the
+    hall."""
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.click(180, 612, then_rest=False)  # the key: it follows the pointer only in a live scene
+    hold(0.3)
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    s.click(690, 365)
+    s.step("door-open")
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_MAIN_MENU)
+    s.step("main-menu")
+    s.press_play()
+    s.step("door-open")
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_QUIT, then_rest=False)
+    try:
+        code = s.game.proc.wait(timeout=scaled(30))
+    except subprocess.TimeoutExpired:
+        raise GameError("the game still runs 30 s after the in-game menu's Quit")
+    expect("exit code after the in-game menu's Quit", code, 0)
+    if not s.args.refresh:
+        expect("location saved by Quit", s.saved().get("current_location"), "hall")
 
 
 def run_profiles(s):

@@ -10,6 +10,7 @@ DOORS = {"dumbbells": (176, 553), "ship": (240, 553), "beam": (304, 553)}
 SINKER = lambda n: (165 + 84 * (n - 1), 540)
 SHELF = {1: (529, 130), 2: (694, 129), 3: (872, 129)}
 CRANK = (105, 445)
+MG_RESET = (882, 704)                 # the mini-game buttons' Reset
 # Ship room: the direction buttons, Sail and Start again.
 SHIP_BUTTON = {"N": (880, 260), "W": (840, 330), "E": (920, 330), "S": (880, 400)}
 SAIL, SHIP_RESET = (930, 495), (930, 565)
@@ -18,11 +19,14 @@ RIGHT_ROUTE = "NNNEEEEEN"
 BALL_1, GO = (260, 600), (890, 410)
 
 
-def dumbbells_solve(s):
-    """In the gallery: into the weights room; 5, 8 and 4 on shelves 1, 2 and 3, the crank;
-    the wheels run and the game completes: back in the gallery."""
+def dumbbells_solve(s, ways_back=False):
+    """In the gallery: into the weights room (with ways_back, the held sinker's ways back to
+    the rack first); 5, 8 and 4 on shelves 1, 2 and 3, the crank; the wheels run and the game
+    completes: back in the gallery."""
     s.click(*DOORS["dumbbells"])
     s.step("dumbbells-start")
+    if ways_back:
+        dumbbells_ways_back(s)
     for n, shelf in ((5, 1), (8, 2), (4, 3)):
         s.click(*SINKER(n))
         time.sleep(0.3)
@@ -31,6 +35,26 @@ def dumbbells_solve(s):
     s.step("dumbbells-loaded")
     s.click(*CRANK)
     s.step("gallery-thirteenth")
+
+
+def dumbbells_ways_back(s):
+    """In the weights room as it starts: a held sinker goes back to its rack place by a left
+    click on that empty place, and by a click on the crank (which then tells that a shelf is
+    empty); one laid on a shelf goes back with the Reset. Each time the rack is whole again."""
+    s.click(*SINKER(5))
+    time.sleep(0.3)
+    s.click(*SINKER(5))               # its own empty place
+    s.step("dumbbells-start")
+    s.click(*SINKER(5))
+    time.sleep(0.3)
+    s.click(*CRANK)
+    s.step("dumbbells-start")
+    s.click(*SINKER(5))
+    time.sleep(0.3)
+    s.click(*SHELF[1])
+    time.sleep(0.3)
+    s.click(*MG_RESET)
+    s.step("dumbbells-start")
 
 
 def ship_route(s, route):
@@ -75,7 +99,7 @@ def run(s, pd):
     pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    dumbbells_solve(s)
+    dumbbells_solve(s, ways_back=True)
     ship_crash_then_sail(s)
     beam_relay(s)
     s.quit()

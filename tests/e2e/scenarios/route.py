@@ -205,10 +205,24 @@ def run_chapters(s, pd):
     s.quit()
     if s.args.refresh:
         return
-    flags = s.saved()["flags"]
+    save = s.saved()
+    flags = save["flags"]
     for flag in ("chapter3_open", "chapter4_open", "ending_open", "ending_seen"):
         pd.expect(f"{flag} saved", flag in flags, True)
     pd.expect("the short credits' flag after the credits", "ending_credits" in flags, False)
+    resume_after_ending(s, pd, save)
+
+
+def resume_after_ending(s, pd, save):
+    """A finished game stays playable: the save keeps the last room (not the credits, which
+    hold nothing to resume), and Play goes back there."""
+    pd.expect("location saved after the ending", save.get("current_location"), "ending")
+    pd.expect("state saved after the ending", s.section("game_controller", "current_state:int"),
+              {"current_state": "0"})
+    s.start_to_menu()
+    s.press_play()
+    s.step("ending-room")
+    s.quit()
 
 
 def register(pd):

@@ -4,6 +4,7 @@
 
 #include "game_state_test_kit.h"
 #include "minigames/match3_collapse/match3_collapse.h"
+#include "panels/hint.h"
 #include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
@@ -266,6 +267,35 @@ TEST_F(Match3CollapseStateTest, RestartFromTheLastMoveWaitsForTheNextFrame) {
   EXPECT_EQ(game->board.movesLeft, 2);
   EXPECT_TRUE(game->board.pending.empty());
   EXPECT_EQ(Tiles(), 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// The hint on the board points at a group a click would collapse: on "attic" every tile is
+// tile_a (one group of nine), and a group on its way out is no target; "stuck" has two tiles,
+// never a group, and the hint falls back to the room's common search.
+TEST_F(Match3CollapseStateTest, HintPointsAtAGroupThatWouldCollapse) {
+  Start("attic");
+  Frames(1, 0.01f);
+  cObject* tile = game->board.FindCollapsibleTile();
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->GetName(), "tile_a");
+  controller->hint->Reset();
+  controller->hint->rechargeElapsed = controller->hint->rechargeTime;
+  Call("ShowHint", nullptr);
+  EXPECT_EQ(controller->hint->linkObject, tile) << "the hint's target is the group's tile";
+  controller->hint->Reset();
+  // The whole board collapsing: nothing left to point at until it is refilled.
+  Call("CollapseSameTiles", TileObject(0, 0));
+  Frames(1, 0.01f);
+  ASSERT_EQ(game->board.pending.size(), 9u);
+  EXPECT_EQ(game->board.FindCollapsibleTile(), nullptr);
+
+  Start("stuck");
+  Frames(1, 0.01f);
+  EXPECT_EQ(game->board.FindCollapsibleTile(), nullptr);
 }
 
 }  // namespace
