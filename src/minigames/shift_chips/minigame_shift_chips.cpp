@@ -1,5 +1,7 @@
 #include "minigames/shift_chips/minigame_shift_chips.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "app/application.h"
@@ -58,10 +60,33 @@ bool cMinigameShiftChips::OnFirstEntry() {
     m_places.clear();
     if (placeCount > 0 && placeCount < kMaxStoredPlaces) m_places.reserve(size_t(placeCount));
     cObject* root = c->GetActiveRoot();
-    XmlForEachChild(node, "couple", [this, root](TiXmlNode* couple) {
-      ReadCouple(couple, root);
-      return true;
-    });
+    m_listedChips.clear();
+    const auto readCouples = [this, node, root] {
+      XmlForEachChild(node, "couple", [this, root](TiXmlNode* couple) {
+        ReadCouple(couple, root);
+        return true;
+      });
+    };
+    readCouples();
+    // A saved arrangement moves the listed chips about, it never adds, loses or doubles one:
+    // a chip on two places or a chip gone would leave the board unsolvable.
+    if (m_stored && !HoldsTheListedChips()) {
+      RO50::pfWriteDbg("%s: saved arrangement does not hold the board's chips once each; the "
+                       "board starts as set up\n", GetName());
+      m_stored = false;
+      m_storedChips.clear();
+      m_storedSelection.clear();
+      m_places.clear();
+      m_listedChips.clear();
+      readCouples();
+    }
+    // A board saved as complete holds its solution; a damaged save that says complete over
+    // another arrangement is open again, so its skip completes it.
+    if (complete && !ArrangementSolved()) {
+      RO50::pfWriteDbg("%s: saved as complete, but its places do not hold their chips; the "
+                       "puzzle is open again\n", GetName());
+      complete = false;
+    }
     // A restored selection shows no markers.
     m_selected = m_stored ? FindIn(root, m_storedSelection) : nullptr;
   }
@@ -101,6 +126,9 @@ void cMinigameShiftChips::ReadCouple(TiXmlNode* couple, cObject* root) {
   else
     XmlGetString(couple, "current", chip);
   if (chip != kEmptyPlace) place.chip = FindIn(root, chip);
+  std::string listed;
+  if (XmlGetString(couple, "current", listed) && listed != kEmptyPlace)
+    if (cObject* object = FindIn(root, listed)) m_listedChips.push_back(object);
   readList("adjacent_places", place.adjacent);
 }
 
@@ -174,18 +202,34 @@ void cMinigameShiftChips::Slide(stShiftChipsPlace& from, stShiftChipsPlace& to, 
 }
 
 bool cMinigameShiftChips::IsSolved(const cObject* moved) {
+  for (const stShiftChipsPlace& p : m_places) {
+    if (!p.object || !IsSatisfied(p)) continue;
+    if (p.chip && SameName(p.chip, moved)) p.chip->OnEvent(OnSuccess, false);
+    p.object->OnEvent(OnSuccess, false);
+  }
+  return ArrangementSolved();
+}
+
+bool cMinigameShiftChips::ArrangementSolved() const {
   unsigned k = 0;
   unsigned counted = 0;
   for (const stShiftChipsPlace& p : m_places) {
     if (!p.object) continue;
     ++counted;
     if (!IsSatisfied(p)) continue;
-    if (p.chip && SameName(p.chip, moved)) p.chip->OnEvent(OnSuccess, false);
-    p.object->OnEvent(OnSuccess, false);
     // An empty place that needs nothing counts only when every place counts.
     if (!onlyMains || (p.main && p.chip)) ++k;
   }
   return onlyMains ? k == mainsCount : k == counted;
+}
+
+bool cMinigameShiftChips::HoldsTheListedChips() const {
+  std::vector<const cObject*> held, listed(m_listedChips.begin(), m_listedChips.end());
+  for (const stShiftChipsPlace& p : m_places)
+    if (p.chip) held.push_back(p.chip);
+  std::sort(held.begin(), held.end());
+  std::sort(listed.begin(), listed.end());
+  return held == listed;
 }
 
 bool cMinigameShiftChips::CompleteMinigame(enEventType event, cObject* sender) {

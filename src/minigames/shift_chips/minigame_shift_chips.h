@@ -45,6 +45,8 @@ class cMinigameShiftChips : public cMinigameState {
   // Reports the satisfied places (and the moved chip where it is needed); true when the
   // places that count are all satisfied (with only_mains: exactly mains_count mains).
   bool IsSolved(const cObject* moved);
+  // The same test, told to no one.
+  bool ArrangementSolved() const;
   // Shows or hides the chip's marker and those of the empty neighbours (0.3 s fade).
   void SetPlaceHighlight(const stShiftChipsPlace& place, bool on);
 
@@ -64,10 +66,14 @@ class cMinigameShiftChips : public cMinigameState {
   // The first place whose object bears the name; null when none.
   stShiftChipsPlace* FindPlace(const std::string& name);
   void Slide(stShiftChipsPlace& from, stShiftChipsPlace& to, cObject* target);
+  // The places hold exactly the chips the settings list, each once.
+  bool HoldsTheListedChips() const;
 
   bool m_stored = false;
   std::vector<stShiftChipsPlace> m_places;
   std::vector<std::string> m_storedChips;
+  // The chips the settings lay out at the start, found in the location.
+  std::vector<cObject*> m_listedChips;
   std::string m_storedSelection;
   cObject* m_selected = nullptr;
 };

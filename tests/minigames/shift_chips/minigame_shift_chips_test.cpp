@@ -7,6 +7,7 @@
 #include "game_state_test_kit.h"
 #include "app/property_bag.h"
 #include "minigames/shift_chips/minigame_shift_chips.h"
+#include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "states/custom_mg_state.h"
 
@@ -227,8 +228,8 @@ TEST_F(MinigameShiftChipsTest, TheSaveKeysAsTheyAreWritten) {
   }
 }
 
-// Save A puts a on p1 and b on p3; save B puts b on p1 and stops after two places (p2 and p3
-// take their `current`), with p1 selected.
+// Save A puts a on p1 and b on p3; save B puts b on p1 and a on p2 and stops after three
+// places (p3 takes its `current`), with p1 selected.
 TEST_F(MinigameShiftChipsTest, ASecondLoadInOneRunReplacesTheFirst) {
   cPropertyBag a, b;
   const std::string n = "minigame_shift_chips";
@@ -238,9 +239,10 @@ TEST_F(MinigameShiftChipsTest, ASecondLoadInOneRunReplacesTheFirst) {
   for (int i = 0; i < 4; ++i) a.SetString(n + "place_" + std::to_string(i) + "_current", chipsA[i]);
   b.SetBool(n + "_stored", true);
   b.SetString(n + ".current_item", "p1");
-  b.SetInt(n + ".place_count", 2);
-  b.SetString(n + "place_0_current", "chip_a");
+  b.SetInt(n + ".place_count", 3);
+  b.SetString(n + "place_0_current", "null_ptr");
   b.SetString(n + "place_1_current", "chip_b");
+  b.SetString(n + "place_2_current", "chip_a");
 
   auto* game = dynamic_cast<cMinigameShiftChips*>(GetGameState(kStateMinigameShiftChips));
   ASSERT_NE(game, nullptr);
@@ -248,7 +250,7 @@ TEST_F(MinigameShiftChipsTest, ASecondLoadInOneRunReplacesTheFirst) {
   game->Reset();  // a new game
   game->LoadState(b);
   SwitchTo(kStateMinigameShiftChips);
-  EXPECT_EQ(Layout(*game), "abb-");
+  EXPECT_EQ(Layout(*game), "-ba-");
   EXPECT_EQ(game->GetSelected(), Object("p1"));
   EXPECT_EQ(Markers(), "");  // a restored selection shows no markers
 
@@ -257,6 +259,66 @@ TEST_F(MinigameShiftChipsTest, ASecondLoadInOneRunReplacesTheFirst) {
   game->Enter();
   EXPECT_EQ(Layout(*game), "a-b-");
   EXPECT_EQ(game->GetSelected(), nullptr);
+}
+
+// A saved board that doubles, loses or invents a chip could never be solved: it starts as set
+// up. A board saved as complete over an unsolved arrangement is open again, so its skip
+// completes it.
+TEST_F(MinigameShiftChipsTest, ADamagedSavedBoardStartsAsSetUp) {
+  struct stCase {
+    const char* label;
+    bool complete;
+    std::vector<const char*> chips;
+    const char* layout;
+    bool completeAfter;
+    const char* dbg;  // nullptr: nothing said
+  };
+  const stCase cases[] = {
+      {"moved, consistent", false, {"null_ptr", "null_ptr", "chip_b", "chip_a"}, "--ba", false,
+       nullptr},
+      {"complete and solved", true, {"null_ptr", "chip_a", "chip_b", "null_ptr"}, "-ab-", true,
+       nullptr},
+      {"complete over an unsolved board", true, {"chip_a", "null_ptr", "chip_b", "null_ptr"},
+       "a-b-", false, "the puzzle is open again"},
+      {"a chip on two places", false, {"chip_b", "null_ptr", "chip_b", "null_ptr"}, "a-b-",
+       false, "the board starts as set up"},
+      {"a chip lost", false, {"null_ptr", "null_ptr", "chip_b", "null_ptr"}, "a-b-", false,
+       "the board starts as set up"},
+      {"a chip of no such name", false, {"chip_z", "null_ptr", "chip_b", "null_ptr"}, "a-b-",
+       false, "the board starts as set up"},
+      {"complete with a chip doubled", true, {"chip_b", "chip_a", "chip_b", "null_ptr"}, "a-b-",
+       false, "the puzzle is open again"},
+  };
+  const std::string n = "minigame_shift_chips";
+  for (const stCase& c : cases) {
+    Fresh();
+    cPropertyBag bag;
+    const uint8_t yes = 1, no = 0;
+    bag.SetBlob(1, "complete", c.complete ? &yes : &no);
+    bag.SetBool(n + "_stored", true);
+    bag.SetInt(n + ".place_count", int32_t(c.chips.size()));
+    for (size_t i = 0; i < c.chips.size(); ++i)
+      bag.SetString(n + "place_" + std::to_string(i) + "_current", c.chips[i]);
+    auto* game = dynamic_cast<cMinigameShiftChips*>(GetGameState(kStateMinigameShiftChips));
+    ASSERT_NE(game, nullptr);
+    game->Reset();
+    game->LoadState(bag);
+    RO50::pfTakeDbgCapture();
+    SwitchTo(kStateMinigameShiftChips);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(Layout(*game), c.layout) << c.label;
+    EXPECT_EQ(game->complete, c.completeAfter) << c.label;
+    if (c.dbg) {
+      EXPECT_NE(dbg.find(c.dbg), std::string::npos) << c.label << ": " << dbg;
+    } else {
+      EXPECT_EQ(dbg.find("saved"), std::string::npos) << c.label << ": " << dbg;
+    }
+    if (!c.completeAfter) {
+      Command("CompleteMinigame", "minigame_skip");
+      EXPECT_TRUE(game->complete) << c.label;
+      EXPECT_EQ(Layout(*game), "-ab-") << c.label;
+    }
+  }
 }
 
 }  // namespace
