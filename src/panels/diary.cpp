@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/str.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -163,11 +164,30 @@ void cBestiary::LoadState(const cPropertyBag& bag) {
   Reset();
   int32_t n = 0;
   bag.GetInt("found", n);
-  for (int i = 0; i < n; ++i) {
-    int32_t it = -1;
-    if (bag.GetInt(Index("", size_t(i)), it) && it >= 0 && it < int(pages.size()))
-      UnlockPage(pages[size_t(it)]);
+  // The section holds one key per found creature besides the count, and each names a page of
+  // the book once; anything else is damage, and the bestiary starts with nothing found (a
+  // count of billions would also spin through as many lookups).
+  const char* damage = nullptr;
+  std::vector<int> read;
+  if (n < 0 || (n > 0 && n >= bag.GetCount())) {
+    damage = "a count beyond its entries";
+  } else {
+    for (int i = 0; i < n && !damage; ++i) {
+      int32_t it = -1;
+      if (!bag.GetInt(Index("", size_t(i)), it) || it < 0 || it >= int(pages.size()))
+        damage = "an entry that names no page";
+      else if (std::find(read.begin(), read.end(), it) != read.end())
+        damage = "a creature found twice";
+      else
+        read.push_back(it);
+    }
   }
+  if (damage) {
+    RO50::pfWriteDbg("%s: section '%s' holds %s; the bestiary starts with nothing found\n",
+                     GetName().c_str(), bag.GetSection().c_str(), damage);
+    return;
+  }
+  for (const int it : read) UnlockPage(pages[size_t(it)]);
 }
 
 std::string cBestiary::GetNotifierName() { return "bestiary_notifier"; }
@@ -206,6 +226,15 @@ void cDiaryMultipleNarratives::LoadState(const cPropertyBag& bag) {
   int32_t pageCount = 0, narrativeCount = 0;
   bag.GetInt("unlocked_pages_size", pageCount);
   bag.GetInt("unlocked_narratives_size", narrativeCount);
+  // Each page and narrative has its own key: counts beyond the section's keys are damage (and
+  // would spin through billions of lookups), so the diary starts afresh.
+  if (pageCount < 0 || narrativeCount < 0 ||
+      int64_t(pageCount) + narrativeCount > bag.GetCount()) {
+    RO50::pfWriteDbg("%s: section '%s': counts %d pages, %d narratives beyond its %d keys; the "
+                     "diary starts afresh\n", GetName().c_str(), bag.GetSection().c_str(),
+                     int(pageCount), int(narrativeCount), bag.GetCount());
+    return;
+  }
   for (int i = 0; i < pageCount; ++i) {
     std::string name;
     if (bag.GetString(Index("p", size_t(i)), name) && !name.empty()) cDiary::UnlockPage(name);

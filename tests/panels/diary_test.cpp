@@ -10,6 +10,7 @@
 #include "app/property_bag.h"
 #include "panels/diary.h"
 #include "panels/diary_registry.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 
@@ -195,6 +196,69 @@ TEST_F(DiaryTest, NarrativesSaveLoadAndReset) {
   EXPECT_EQ(t.narratives, (std::vector<std::string>{"n2", "n1"}));
   EXPECT_TRUE(Shown("n1"));
   EXPECT_TRUE(Shown("t2"));
+}
+
+// A damaged section starts its diary afresh, with one debug line naming the section: a count
+// beyond the section's keys (a count of billions must not spin through as many lookups), an
+// entry naming no page, a creature found twice. A sound section loads.
+TEST_F(DiaryTest, ADamagedSectionStartsItsDiaryAfresh) {
+  struct stEntry {
+    const char* key;
+    int32_t value;
+  };
+  const struct {
+    const char* label;
+    std::vector<stEntry> ints;
+    std::vector<int> found;
+  } beasts[] = {
+      {"sound", {{"found", 2}, {"0", 4}, {"1", 1}}, {4, 1}},
+      {"a count of billions", {{"found", 2'000'000'000}, {"0", 4}, {"1", 1}}, {}},
+      {"a count beyond its entries", {{"found", 3}, {"0", 4}, {"1", 1}}, {}},
+      {"a negative count", {{"found", -1}, {"0", 4}}, {}},
+      {"an index past the book", {{"found", 2}, {"0", 4}, {"1", 5}}, {}},
+      {"a negative index", {{"found", 2}, {"0", -1}, {"1", 1}}, {}},
+      {"a creature twice", {{"found", 2}, {"0", 4}, {"1", 4}}, {}},
+  };
+  for (const auto& c : beasts) {
+    cPropertyBag bag;
+    bag.SetSection("beasts");
+    for (const stEntry& e : c.ints) bag.SetInt(e.key, e.value);
+    Beasts().found = {2};
+    RO50::pfTakeDbgCapture();
+    Beasts().LoadState(bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(Beasts().found, c.found) << c.label;
+    EXPECT_EQ(dbg.find("section 'beasts'") != std::string::npos, c.found.empty())
+        << c.label << ": " << dbg;
+  }
+
+  const struct {
+    const char* label;
+    int32_t pages, narratives;
+    bool sound;
+  } tales[] = {
+      {"sound", 1, 2, true},
+      {"pages of billions", 2'000'000'000, 2, false},
+      {"narratives of billions", 1, 2'000'000'000, false},
+      {"a negative count", -1, 2, false},
+  };
+  for (const auto& c : tales) {
+    cPropertyBag bag;
+    bag.SetSection("tales");
+    bag.SetInt("unlocked_pages_size", c.pages);
+    bag.SetInt("unlocked_narratives_size", c.narratives);
+    bag.SetString("p0", "t2");
+    bag.SetString("n0", "n2");
+    bag.SetString("n1", "n1");
+    UnlockNarrativeOfDiary("tales", "n1");  // what was open before the load goes
+    RO50::pfTakeDbgCapture();
+    Tales().LoadState(bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    using tNames = std::vector<std::string>;
+    EXPECT_EQ(Tales().pages, c.sound ? tNames{"t2"} : tNames{}) << c.label;
+    EXPECT_EQ(Tales().narratives, (c.sound ? tNames{"n2", "n1"} : tNames{})) << c.label;
+    EXPECT_EQ(dbg.find("section 'tales'") == std::string::npos, c.sound) << c.label << ": " << dbg;
+  }
 }
 
 // The diaries' sections survive the controller's save and load, named after their books.
