@@ -155,6 +155,11 @@ void cCustomMGState::LoadState(cPropertyBag& bag) {
       CopySelectedCommands();
     }
   }
+  // The selected board is one of the saved instances; a name of none selects nothing, and
+  // the next selection starts as the content says.
+  if (!current.empty() && !m_selected)
+    pfWriteDbg("custom_mg_state: section '%s': custom_current '%s' names no saved instance; "
+               "nothing is selected\n", bag.GetSection().c_str(), current.c_str());
 }
 
 void cCustomMGState::Reset() {

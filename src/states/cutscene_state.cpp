@@ -251,6 +251,13 @@ void cCutsceneState::LoadState(cPropertyBag& bag) {
   MakePlayer(source);
   float time = 0;
   bag.GetFloat("cutscene_time", time);
+  // A cut-scene's clock runs from 0: a time before it would hold the screen (and the input)
+  // for as long before the first line, so it starts from the beginning.
+  if (time < 0) {
+    pfWriteDbg("cutscene: cutscene_time %g before the start, playing from the beginning\n",
+               double(time));
+    time = 0;
+  }
   m_player->time = time;
   // Shows the subtitle at the restored time and starts its voice-over.
   stPlayerCall call(*this);

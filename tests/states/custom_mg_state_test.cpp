@@ -13,6 +13,7 @@
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "minigames/base/minigame_state.h"
 #include "states/program_neighbours.h"
@@ -438,8 +439,16 @@ TEST_F(CustomMGStateTest, DamagedListsLoadWhatTheyCan) {
       bag.SetString("name_" + std::to_string(i), c.entries[i].name);
       bag.SetInt("type_" + std::to_string(i), c.entries[i].type);
     }
+    bag.SetSection("custom_mg");
     cCustomMGState host;
+    RO50::pfTakeDbgCapture();
     host.LoadState(bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    // A selection of no saved instance is damage, and said.
+    EXPECT_EQ(dbg.find("section 'custom_mg': custom_current '" + std::string(c.current) +
+                       "' names no saved instance") != std::string::npos,
+              *c.current && !c.selected)
+        << c.label << ": " << dbg;
     const auto instances = host.GetInstances();
     ASSERT_EQ(instances.size(), c.want.size()) << c.label;
     for (const auto& [name, id] : c.want) {

@@ -544,6 +544,34 @@ TEST_F(CutsceneStateTest, LoadStateResumesOverTheTemplateWithSubtitleAndVoice) {
             std::string::npos);
 }
 
+// A saved time before the start would hold the screen and the input for as long: the
+// cut-scene plays from its beginning. The rest of the section (source, the state to return
+// to) is kept.
+TEST_F(CutsceneStateTest, ASavedTimeBeforeTheStartPlaysFromTheBeginning) {
+  const struct {
+    float saved;
+    float resumed;
+    bool told;
+  } cases[] = {{0.5f, 0.51f, false}, {0.0f, 0.01f, false}, {-1e30f, 0.01f, true},
+               {-0.5f, 0.01f, true}};
+  for (const auto& c : cases) {
+    cCutsceneState state;
+    cPropertyBag bag;
+    bag.SetBool("cutscene", true);
+    bag.SetString("cutscene_source", File("cutscene_state_talk.xml"));
+    bag.SetFloat("cutscene_time", c.saved);
+    bag.SetInt("cutscene_prev_state", kStateMinigameStones);
+    RO50::pfTakeDbgCapture();
+    state.LoadState(bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    cCutscenePlayer* player = state.GetPlayer();
+    ASSERT_NE(player, nullptr) << c.saved;
+    EXPECT_NEAR(player->time, c.resumed, 1e-5f) << c.saved;
+    EXPECT_EQ(state.previousState, kStateMinigameStones) << c.saved;
+    EXPECT_EQ(dbg.find("cutscene_time") != std::string::npos, c.told) << c.saved << ": " << dbg;
+  }
+}
+
 TEST_F(CutsceneStateTest, AResumedCutsceneReadiesTheSceneWhenEntered) {
   cSound* music = m_manager.PlaySound("fade_in", false);
   ASSERT_NE(music, nullptr);
