@@ -8,6 +8,7 @@
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "media/image_reloader.h"
+#include "platform/framework/debug.h"
 #include "panels/inventory.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
@@ -323,6 +324,20 @@ void cTutorial::LoadState(cPropertyBag* bag) {
   // Only for a location that still exists.
   cGameController* c = Controller();
   if (count <= 0 || !c || location.empty() || !c->GetLocationRoot(location)) return;
+  // Every message the section counts was saved with its text: a record without one is
+  // damage, and a message of nothing could hold the screen with no way to close it, so the
+  // tutorial starts with no message.
+  const size_t waitingCount = size_t(count - 1) % 256;
+  std::string text;
+  for (size_t i = 0; i <= waitingCount; ++i) {
+    if (i == waitingCount && !shown) break;
+    const std::string prefix = i < waitingCount ? RecordPrefix(i) : std::string("curr");
+    if (bag->GetString(prefix + "_text", text)) continue;
+    RO50::pfWriteDbg("tutorial: section '%s' counts a message '%s' it does not hold; the "
+                     "tutorial starts with no message\n", bag->GetSection().c_str(),
+                     prefix.c_str());
+    return;
+  }
   // The message that was showing.
   if (shown) {
     cTutorialMessageInfo record;
@@ -332,7 +347,6 @@ void cTutorial::LoadState(cPropertyBag* bag) {
     restored = true;
   }
   // The messages that waited behind it.
-  const size_t waitingCount = size_t(count - 1) % 256;
   for (size_t i = 0; i < waitingCount; ++i) {
     cTutorialMessageInfo record;
     record.Load(*bag, RecordPrefix(i));

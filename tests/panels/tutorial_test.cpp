@@ -8,6 +8,7 @@
 #include "game_test_support.h"
 #include "media/image_reloader.h"
 #include "panels/tutorial.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
@@ -319,8 +320,10 @@ TEST_F(TutorialTest, LoadNeedsALoadedLocationAndTakesTheCountModulo256) {
     int32_t count;
     size_t want;
   };
-  const stCase cases[] = {{"cellar", 2, 0}, {"", 2, 0}, {"hall", 0, 0}, {"hall", 258, 1},
-                          {"hall", 2, 1}};
+  // Counts that name a message the section does not hold are damage: no message at all.
+  const stCase cases[] = {{"cellar", 2, 0}, {"", 2, 0},         {"hall", 0, 0},
+                          {"hall", 258, 1}, {"hall", 2, 1},     {"hall", 3, 2},
+                          {"hall", 4, 0},   {"hall", 2'000'000'000, 0}};
   for (const stCase& c : cases) {
     gTutorial.Reset();
     cPropertyBag bag;
@@ -328,10 +331,25 @@ TEST_F(TutorialTest, LoadNeedsALoadedLocationAndTakesTheCountModulo256) {
     bag.SetString("location", c.location);
     bag.SetString("msg_00_text", "x");
     bag.SetString("msg_01_text", "y");
+    RO50::pfTakeDbgCapture();
     gTutorial.LoadState(&bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
     EXPECT_EQ(gTutorial.waiting.size(), c.want) << c.location << " " << c.count;
     EXPECT_FALSE(gTutorial.restored);
+    EXPECT_EQ(dbg.find("does not hold") != std::string::npos,
+              c.count > 3 && std::string(c.location) == "hall" && c.count != 258)
+        << c.location << " " << c.count << ": " << dbg;
   }
+  // A showing message saved without its record: nothing is restored.
+  gTutorial.Reset();
+  cPropertyBag bag;
+  bag.SetInt("msg_cnt", 2);
+  bag.SetString("location", "hall");
+  bag.SetBool("curr_message", true);
+  bag.SetString("msg_00_text", "x");
+  gTutorial.LoadState(&bag);
+  EXPECT_TRUE(gTutorial.waiting.empty());
+  EXPECT_FALSE(gTutorial.restored);
 }
 
 TEST_F(TutorialTest, SavingAHiddenActiveMessageTellsTheTargetOnce) {
