@@ -4,6 +4,7 @@
 
 #include "app/property_bag.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -338,6 +339,32 @@ void cMinigameDumbbells::LoadState(cPropertyBag& bag) {
   for (std::string& name : storedNames) name.clear();
   if (!stored) return;
   for (int i = 0; i < kStoredCount; ++i) bag.GetString(n + kStoredKeys[i], storedNames[i]);
+  // What a save can hold: sinkers on the cursor and the shelves, each sinker on one shelf at
+  // most, and each shelf's own name in its place. Anything else is damage (a shelf on the
+  // cursor, one sinker on two shelves) and the mechanism starts as set up, nothing held.
+  const auto isSinker = [](const std::string& name) {
+    return name.empty() || (name.compare(0, 7, "sinker_") == 0 && name.size() > 7 &&
+                            name.find("_sh", 7) == std::string::npos);
+  };
+  const char* damage = nullptr;
+  for (int k = 0; k < kShelves && !damage; ++k) {
+    const std::string& sinker = storedNames[1 + k];
+    const std::string& shelfName = storedNames[4 + k];
+    if (!isSinker(sinker))
+      damage = "a shelf holds what is not a sinker";
+    else if (!shelfName.empty() && shelfName != "shelf_" + std::to_string(k + 1))
+      damage = "a shelf's record names another object";
+    else
+      for (int j = 0; j < k; ++j)
+        if (!sinker.empty() && storedNames[1 + j] == sinker) damage = "a sinker lies on two shelves";
+  }
+  if (!damage && !isSinker(storedNames[0])) damage = "the cursor holds what is not a sinker";
+  if (damage) {
+    RO50::pfWriteDbg("%s: section '%s': %s; the mechanism starts as set up\n", n.c_str(),
+                     bag.GetSection().c_str(), damage);
+    stored = false;
+    for (std::string& name : storedNames) name.clear();
+  }
 }
 
 void cMinigameDumbbells::Reset() {

@@ -7,6 +7,7 @@
 #include "game/game_controller.h"
 #include "game_state_test_kit.h"
 #include "minigames/dumbbells/minigame_dumbbells.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 
 namespace {
@@ -341,6 +342,44 @@ TEST_F(MinigameDumbbellsTest, ALoadWithoutANameBringsBackNoStaleSinker) {
     state->LoadState(without);
     Enter();
     EXPECT_EQ(Places(), "4:3 5:r 8:r 9:r x:r") << newGame;
+  }
+}
+
+// A damaged save (a shelf on the cursor, one sinker on two shelves, a shelf's record naming
+// another object) starts the mechanism as set up, nothing held, with one debug line naming
+// the section; a sound save loads.
+TEST_F(MinigameDumbbellsTest, ADamagedSaveStartsTheMechanismAsSetUp) {
+  const struct {
+    const char* label;
+    std::vector<std::pair<const char*, const char*>> names;  // key after the name, value
+    const char* places;
+    bool told;
+  } cases[] = {
+      {"sound", {{".sinker_on_shelf_3", "sinker_4"}, {".cursor_object", "sinker_9"}},
+       "4:3 5:r 8:r 9:c x:r", false},
+      {"a shelf on the cursor", {{".sinker_on_shelf_3", "sinker_4"}, {".cursor_object", "shelf_1"}},
+       "4:r 5:r 8:r 9:r x:r", true},
+      {"a sinker on two shelves",
+       {{".sinker_on_shelf_1", "sinker_5"}, {".sinker_on_shelf_2", "sinker_5"}},
+       "4:r 5:r 8:r 9:r x:r", true},
+      {"a rack slot on a shelf", {{".sinker_on_shelf_2", "sinker_8_sh"}}, "4:r 5:r 8:r 9:r x:r",
+       true},
+      {"shelf 2's record names shelf 1",
+       {{".sinker_on_shelf_2", "sinker_8"}, {".shelf_2", "shelf_1"}}, "4:r 5:r 8:r 9:r x:r", true},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    cPropertyBag bag;
+    bag.SetSection("minigame_dumbbells");
+    bag.SetBool("minigame_dumbbells_stored", true);
+    for (const auto& [key, value] : c.names) bag.SetString(std::string("minigame_dumbbells") + key, value);
+    RO50::pfTakeDbgCapture();
+    GetGameState(kStateMinigameDumbbells)->LoadState(bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    Enter();
+    EXPECT_EQ(Places(), c.places) << c.label;
+    EXPECT_EQ(dbg.find("section 'minigame_dumbbells'") != std::string::npos, c.told)
+        << c.label << ": " << dbg;
   }
 }
 
