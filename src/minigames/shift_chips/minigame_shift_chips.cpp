@@ -1,7 +1,6 @@
 #include "minigames/shift_chips/minigame_shift_chips.h"
 
 #include <algorithm>
-
 #include <cstdio>
 
 #include "app/application.h"
