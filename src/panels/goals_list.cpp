@@ -1,10 +1,15 @@
 #include "panels/goals_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/property_bag.h"
 #include "panels/notify_messages.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -58,13 +63,37 @@ void cGoalsList::SaveState(cPropertyBag& bag) const {
 }
 
 void cGoalsList::LoadState(const cPropertyBag& bag) {
+  // Every key is an index 0..n-1 holding one goal's name as SetString stores it (its bytes,
+  // then its only zero), without control bytes; a section with holes or strange names adds
+  // nothing, since the scripts add their goals again while a damaged name stays for good.
   const int count = bag.GetCount();
   char key[16];
-  for (int i = 0; i < count; ++i) {
+  std::vector<std::string> loaded;
+  std::string fault;
+  for (int i = 0; i < count && fault.empty(); ++i) {
     std::snprintf(key, sizeof key, "%d", i);
-    std::string name;
-    if (bag.GetString(key, name) && !name.empty()) AddGoal(name, false);
+    const uint8_t* raw = nullptr;
+    int32_t size = 0;
+    if (!bag.GetRaw(key, raw, size)) {
+      fault = "goal " + std::to_string(i) + " is missing";
+    } else if (size == 1 && raw[0] == 0) {
+      continue;  // an empty name was never a goal
+    } else if (size < 2 || raw[size - 1] != 0 || std::memchr(raw, 0, size_t(size - 1))) {
+      fault = "goal " + std::to_string(i) + "'s name is not one zero-ended text";
+    } else {
+      std::string name(reinterpret_cast<const char*>(raw), size_t(size - 1));
+      for (const unsigned char ch : name)
+        if (ch < 0x20 || ch == 0x7f)
+          fault = "goal " + std::to_string(i) + "'s name holds a control byte";
+      loaded.push_back(std::move(name));
+    }
   }
+  if (!fault.empty()) {
+    RO50::pfWriteDbg("goals list: section '%s': %s; no goal is restored\n",
+                     bag.GetSection().c_str(), fault.c_str());
+    loaded.clear();
+  }
+  for (const std::string& name : loaded) AddGoal(name, false);
   RefreshPanel(goals.empty() ? OnFail : OnRestored);
 }
 

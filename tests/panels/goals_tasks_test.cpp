@@ -1,6 +1,7 @@
 // The goals panel and the paged tasks board: rows, events, texts, pages and saves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "app/property_bag.h"
@@ -147,6 +148,38 @@ TEST_F(GoalsTest, GoalsSaveAndLoad) {
   cPropertyBag empty;
   Goals().LoadState(empty);
   EXPECT_EQ(recorder.Count("goals", OnFail), 1u);
+}
+
+// A damaged goals section (a hole, a name of the wrong form, a control byte) restores no
+// goal and says so naming the section; what was listed stays.
+TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
+  const auto text = [](const char* s) { return std::string(s, std::strlen(s) + 1); };
+  const struct {
+    const char* label;
+    std::vector<std::pair<const char*, std::string>> keys;
+    std::vector<std::string> goals;
+  } cases[] = {
+      {"sound", {{"0", text("first")}, {"1", text("second")}}, {"listed", "first", "second"}},
+      {"a hole", {{"0", text("first")}, {"2", text("second")}}, {"listed"}},
+      {"an int for a name", {{"0", std::string("AAAA")}}, {"listed"}},
+      {"two zeros", {{"0", std::string("ab\0c\0", 5)}}, {"listed"}},
+      {"a control byte", {{"0", text("fi\x01rst")}}, {"listed"}},
+      {"an empty name is passed over", {{"0", std::string(1, '\0')}, {"1", text("first")}},
+       {"listed", "first"}},
+  };
+  for (const auto& c : cases) {
+    cPropertyBag bag;
+    bag.SetSection("game_goals");
+    for (const auto& [key, value] : c.keys) bag.SetBlob(int32_t(value.size()), key, value.data());
+    Goals().goals = {"listed"};
+    RO50::pfTakeDbgCapture();
+    Goals().LoadState(bag);
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(Goals().goals, c.goals) << c.label;
+    EXPECT_EQ(dbg.find("section 'game_goals'") != std::string::npos,
+              c.goals == std::vector<std::string>{"listed"})
+        << c.label << ": " << dbg;
+  }
 }
 
 TEST_F(GoalsTest, BoardInitLoadsThePanelHidden) {
