@@ -109,6 +109,13 @@ class Scenario:
                             f"{r.stderr.strip()}")
         return r.stdout
 
+    def expect_flags_saved(self, *flags):
+        """Every one of flags is in the saved play-through."""
+        saved = self.saved()["flags"]
+        missing = set(flags) - saved
+        if missing:
+            raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(saved)}")
+
     def saved(self):
         """The saved play-through as save_probe shows it."""
         out = {"flags": set(), "vars": {}}

@@ -10,14 +10,19 @@ def walk_to_study(s):
     hall_to_study(s)
 
 
-def hall_to_study(s):
-    """From the hall as a new game shows it to the study: the key opens the door."""
+def take_key_to_door(s):
+    """In the hall as a new game shows it: the key taken from the rug opens the door."""
     s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
     hold(0.3)
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
     s.click(690, 365)                 # used on the door: the door opens, the key is gone
     s.step("door-open")
+
+
+def hall_to_study(s):
+    """From the hall as a new game shows it to the study: the key opens the door."""
+    take_key_to_door(s)
     s.click(690, 365)                 # through the open door: fade to the study
     s.step("study")
 

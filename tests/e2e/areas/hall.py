@@ -146,10 +146,7 @@ def run_widgets(s):
     s.quit()
     if s.args.refresh:
         return
-    save = s.saved()
-    missing = {"radio_tuned", "name_engraved"} - save["flags"]
-    if missing:
-        raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+    s.expect_flags_saved("radio_tuned", "name_engraved")
 
 
 def run_cutscene(s):

@@ -17,8 +17,9 @@ profiles a fresh folder: "ann" is typed into the name dialog, then the profiles 
 import subprocess
 
 from checks import REST
-from harness import GameError, Region, hold, scaled
+from harness import GameError, Region, scaled
 from scenario import expect
+from walks import take_key_to_door
 
 
 # The custom dialog's tick boxes of the tutorial and of glints.
@@ -141,12 +142,7 @@ def ingame_menu_ways_out(s):
     s.step("options-window")
     s.click(*OPTIONS_OK)
     s.step("hall")
-    s.click(180, 612, then_rest=False)  # the key: it follows the pointer only in a live scene
-    hold(0.3)
-    s.game.move(400, 680)
-    s.step("key-on-cursor")
-    s.click(690, 365)
-    s.step("door-open")
+    take_key_to_door(s)               # the key follows the pointer only in a live scene
     s.game.key("Escape")
     s.step("options-window")
     s.click(*OPTIONS_MAIN_MENU)

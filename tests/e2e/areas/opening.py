@@ -14,8 +14,8 @@ restart  starts again with the folder that `play` left: Play resumes in the gard
 import time
 
 from checks import REST
-from harness import hold
 from scenario import expect
+from walks import take_key_to_door
 
 
 # The goals the path leaves open, and every task given with whether it was reached.
@@ -44,12 +44,7 @@ def run_play(s):
     s.type_name("tester")
     s.press_play()                    # Play: fade to the hall
     s.step("hall")
-    s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
-    hold(0.3)
-    s.game.move(400, 680)             # ...and leaves the rug with it
-    s.step("key-on-cursor")
-    s.click(690, 365)                 # used on the door: the door opens, the key is gone
-    s.step("door-open")
+    take_key_to_door(s)
     s.step("banner")                  # "The key turns...": 5 s, slid down over the top edge
     # A press cuts a message short only after two seconds: then it goes at once (0.5 s slide),
     # long before its own end at 5 - 0.5 - 0.2 s. Timed from when the banner was seen, since on

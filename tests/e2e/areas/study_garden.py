@@ -118,10 +118,7 @@ def run_mesh(s):
     s.quit()
     if s.args.refresh:
         return
-    save = s.saved()
-    missing = {"curtain_touched", "sluice_closed"} - save["flags"]
-    if missing:
-        raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+    s.expect_flags_saved("curtain_touched", "sluice_closed")
 
 
 def dial_arc(cx, cy, radius, start, end, step=5):
@@ -220,10 +217,7 @@ def run_puzzles(s):
     s.step("amulet-placed")
     s.quit()
     if not s.args.refresh:
-        save = s.saved()
-        missing = {"cupboard_open", "board_solved", "amulet_placed"} - save["flags"]
-        if missing:
-            raise GameError(f"flags {sorted(missing)} not saved; saved {sorted(save['flags'])}")
+        s.expect_flags_saved("cupboard_open", "board_solved", "amulet_placed")
     s.start_to_menu()
     s.press_play()                    # Play: the garden, the amulet on its statue
     s.step("amulet-placed")
