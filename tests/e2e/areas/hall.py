@@ -4,7 +4,9 @@ tutorial's messages.
 
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
-         inside the lockbox, which is solved and closed.
+         inside the lockbox, which is solved and closed; the portrait's intro started then,
+         skipped and quit in its candle line, resumes over the hall without the close-up
+         (lockbox_closeup_open not saved); the box opened and closed once more.
 minigame a fresh player opens the hall's lockbox: the mini-game buttons take the hint's
          place and the skip charges its five lamps; the charged skip opens the box and
          returns to the hall; the save holds lockbox_puzzle_complete and the instance's
@@ -69,7 +71,26 @@ def run_lockbox(s):
     s.step("lockbox-solved")          # then back to the puzzle
     s.click(774, 218)                 # the close button: back to the hall
     s.step("lockbox-opened")
-    # the same instance once more (the hall takes the click once the awards' pop-ups are by)
+    # A cut-scene started after the close saves the play-through at its start: the closed
+    # close-up must not come back from that save. The portrait's intro, skipped, chains the
+    # candle line; quitting there keeps the intro's autosave (the hall takes the click once
+    # the awards' pop-ups are by).
+    s.click_until("intro-1", 905, 240)
+    s.game.key("Escape")
+    s.step("candle")
+    s.quit()
+    if not s.args.refresh:
+        expect("flag lockbox_closeup_open",
+               "lockbox_closeup_open" in s.saved()["flags"], False)
+        expect("cut-scene's return", s.section("cutscene", "cutscene_prev_state:int"),
+               {"cutscene_prev_state": "0"})
+    s.start_to_menu()
+    s.press_play()                    # Play: the intro again over the hall, no close-up
+    s.step("intro-1")
+    s.step("lockbox-opened")
+    s.game.key("Escape")
+    s.step("hall-floor")              # the intro and its candle line over: the hall
+    # the same instance once more
     s.click_until("lockbox-solved", 475, 422)
     s.click(774, 218)
     s.step("lockbox-opened")

@@ -33,12 +33,19 @@ def chips_first_two(s):
     s.step("chips-two-slid")
 
 
-def chips_finish(s):
+def chips_finish(s, see_solved=False):
     """In the ring with two chips slid: green to its socket, red through the centre to its
-    own; solved, back in the gallery."""
+    own; solved, back in the gallery. With see_solved, the last move is seen ended (red on
+    its socket, the centre empty) before the room leaves."""
     slide(s, "nw", "sw")
     slide(s, "s", "c")
-    slide(s, "c", "n")
+    if see_solved:
+        s.click(*SOCKET["c"])
+        time.sleep(0.4)
+        s.click(*SOCKET["n"])
+        s.step("chips-solved", timeout=5)
+    else:
+        slide(s, "c", "n")
     s.step("gallery-ninth")
 
 
@@ -90,7 +97,7 @@ def run(s, pd):
     pd.walk_to_gallery(s)
     chips_first_two(s)
     chips_quit_and_resume(s)
-    chips_finish(s)
+    chips_finish(s, see_solved=True)
     flap_solve(s)
     pipes_solve(s)
     s.quit()
@@ -112,6 +119,12 @@ def register(pd):
     alcove = pd.Region(140, 340, 200, 130)        # the gallery's ninth alcove
     pd.CHECKS["chips-start"] = [(ring, pd.ref("pipes_chips_flap_ring_start"))]
     pd.CHECKS["chips-two-slid"] = [(ring, pd.ref("pipes_chips_flap_ring_two_slid"))]
+    # the ring's centre and north socket once the last chip has slid home, shown a moment
+    # before the room leaves; below the awards' pop-up, which may show then (a refresh grabs
+    # it just after the slide's time)
+    pd.CHECKS["chips-solved"] = [(pd.Region(462, 158, 100, 262),
+                                  pd.ref("pipes_chips_flap_ring_solved"))]
+    pd.REFRESH_SETTLE["chips-solved"] = 0.6
     pd.CHECKS["gallery-ninth"] = [(alcove, pd.ref("pipes_chips_flap_alcove"))]
     pd.CHECKS["flap-start"] = [(grid, pd.ref("pipes_chips_flap_grid_start"))]
     pd.CHECKS["flap-pushed"] = [(grid, pd.ref("pipes_chips_flap_grid_pushed"))]
