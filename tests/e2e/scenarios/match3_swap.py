@@ -145,7 +145,8 @@ def play_match3swap(s, pd, back="gallery"):
     # Swaps that left the board as it was (a chip misread, or a click the game did not take):
     # tried again only once the board has changed.
     unchanged = set()
-    for move in range(60):
+    # A guard only: a dealt board has taken up to about fifty moves with this choice.
+    for move in range(120):
         if back_in(s, pd, back):
             break
         swap = best_swap(board, unchanged)
