@@ -1,7 +1,17 @@
 """match3_swap  the swap match-three room off the gallery (alcove 8): its board framed by the
-form picture's shape with ice and dirt, the hint on request, the skip, and the completion kept
-in the save while the room itself never saves.
-`route` plays the same from the gallery and ends back in it, checked at alcove 8."""
+form picture's shape with ice and dirt, the hint on request, then the game played to its end by
+hand: the board is read from the screen and each swap chosen that lines up chips under the key
+(any line when none does), until the key has come down to the bottom row and is collected;
+the completion is kept in the save while the room itself never saves.
+`route` opens the board and asks for the hint as here, then skips (its test settings charge
+the skip in eight seconds), and ends back in the gallery, checked at alcove 8."""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import screen  # noqa: E402
+from harness import scaled  # noqa: E402
 
 # The board lies at (288, 120), 8 x 7 cells of 56; the chips are drawn at random, so only what
 # covers no chip is compared: the frame pieces outside the cells and the nearly opaque ice.
@@ -12,7 +22,6 @@ NOTCH = (288, 112, 120, 64)             # the top-left notch: its edges and inne
 HINT_NOTE = (76, 356, 140, 40)          # "Try that move" beside the Hint button
 PLAQUE = (885, 257)                     # the gallery's plaque in alcove 8
 HINT_BUTTON = (146, 324)
-SKIP = (924, 626, 90, 110)              # the skip's lamps and button (no reset button here)
 
 
 def open_match3swap(s):
@@ -27,23 +36,147 @@ def ask_match3swap_hint(s):
     s.step("match3swap-hint")
 
 
-def skip_match3swap(s, back="gallery"):
-    """In the swap room: waits for the skip's charge (eight seconds under the test settings),
-    skips, and is back in the gallery (the step back names what is compared there)."""
-    s.step("match3swap-skip-charged")
-    s.click(964, 692)
+COLS, ROWS, CELL = 8, 7, 56
+# The middle of each kind of chip as it shows on its cell (the key is half transparent).
+KINDS = {"ruby": (222, 54, 64), "emerald": (54, 184, 94), "sapphire": (64, 114, 231),
+         "topaz": (241, 193, 44), "amethyst": (164, 84, 212), "key": (157, 128, 67)}
+
+
+def kind_of(rgb):
+    """The kind of chip a cell's middle shows; None for an empty cell, ice or a chip in
+    motion."""
+    best, dist = None, 1e9
+    for kind, ref in KINDS.items():
+        d = sum((a - b) ** 2 for a, b in zip(rgb, ref))
+        if d < dist:
+            best, dist = kind, d
+    return best if dist < 45 ** 2 else None
+
+
+def read_swap_board(s, pd):
+    """The board as rows of kinds, as it shows now."""
+    area = pd.Region(288, 120, COLS * CELL, ROWS * CELL)
+    return [[kind_of(rgb) for rgb in row] for row in screen.cell_colours(s.game, area, COLS, ROWS)]
+
+
+def lines(board):
+    """The cells of every line of three or more alike chips (the key never lines up)."""
+    out = set()
+    for r in range(ROWS):
+        for c in range(COLS):
+            kind = board[r][c]
+            if kind in (None, "key"):
+                continue
+            for dc, dr in ((1, 0), (0, 1)):
+                run = [(c, r)]
+                while True:
+                    x, y = run[-1][0] + dc, run[-1][1] + dr
+                    if x < COLS and y < ROWS and board[y][x] == kind:
+                        run.append((x, y))
+                    else:
+                        break
+                if len(run) >= 3:
+                    out.update(run)
+    return out
+
+
+def best_swap(board, avoid=()):
+    """The swap that brings the key furthest down (the key swapped down, or chips under it
+    lined up), else the lowest swap that makes a line; None when no swap makes one."""
+    key = next(((c, r) for r in range(ROWS) for c in range(COLS) if board[r][c] == "key"), None)
+    best, score = None, None
+    for r in range(ROWS):
+        for c in range(COLS):
+            for dc, dr in ((1, 0), (0, 1)):
+                x, y = c + dc, r + dr
+                if x >= COLS or y >= ROWS or board[r][c] is None or board[y][x] is None:
+                    continue
+                if ((c, r), (x, y)) in avoid:
+                    continue
+                after = [row[:] for row in board]
+                after[r][c], after[y][x] = after[y][x], after[r][c]
+                gone = lines(after)
+                if not gone:
+                    continue
+                k = key
+                if key in ((c, r), (x, y)):
+                    k = (x, y) if key == (c, r) else (c, r)
+                fall = (k[1] - key[1]) if key else 0
+                if k:
+                    fall += sum(1 for (gx, gy) in gone if gx == k[0] and gy > k[1])
+                value = (fall, y)
+                if score is None or value > score:
+                    best, score = ((c, r), (x, y)), value
+    return best
+
+
+def cell_centre(c, r):
+    return 288 + CELL * c + CELL // 2, 120 + CELL * r + CELL // 2
+
+
+def back_in(s, pd, back):
+    return all(s.game.matches(region, reference) <= region.limit
+               for region, reference in pd.CHECKS[back])
+
+
+def settled_board(s, pd, back, before):
+    """Waits until the board has changed from `before` and holds still (two equal reads); None
+    once the room has given way to the gallery."""
+    limit = scaled(15)
+    deadline = time.time() + limit
+    last = None
+    while time.time() < deadline:
+        s.game.check_running()
+        if back_in(s, pd, back):
+            return None
+        now = read_swap_board(s, pd)
+        if now == last and (now != before or time.time() > deadline - limit * 0.8):
+            return now                # changed and still, or no change at all (a lost click)
+        last = now
+        time.sleep(0.3)
+    return last
+
+
+def play_match3swap(s, pd, back="gallery"):
+    """In the swap room: swaps chosen from the board as it shows until the key is collected
+    and the room gives way to the gallery (the step back names what is compared there)."""
+    s.click(*pd.REST)                 # the hint's arrow and note go with the next click
+    board = read_swap_board(s, pd)
+    # Swaps that left the board as it was (a chip misread, or a click the game did not take):
+    # tried again only once the board has changed.
+    unchanged = set()
+    # A guard only: a dealt board has taken up to about fifty moves with this choice.
+    for move in range(120):
+        if back_in(s, pd, back):
+            break
+        swap = best_swap(board, unchanged)
+        if swap is None and unchanged:
+            unchanged = set()         # every move tried: try them again
+            continue
+        if swap is None:
+            # nothing to swap among the chips that show: wait for the board to change
+            time.sleep(0.5)
+            board = read_swap_board(s, pd)
+            continue
+        (c, r), (x, y) = swap
+        print(f"match3_swap: move {move + 1}: ({c}, {r}) with ({x}, {y})", flush=True)
+        s.click(*cell_centre(c, r))
+        s.click(*cell_centre(x, y))
+        before, board = board, settled_board(s, pd, back, board)
+        if board is None:
+            break
+        unchanged = unchanged | {swap} if board == before else set()
     s.step(back)
 
 
 def run_match3swap(s, pd):
-    s.game.settings_override = pd.test_settings("match3swap_skip")
     s.probe("add-player", "tester")
     pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
     open_match3swap(s)
     ask_match3swap_hint(s)
-    skip_match3swap(s)
+    play_match3swap(s, pd)
     s.quit()
     flags = s.saved()["flags"]
     if "minigame_match3swap_complete" not in flags:
@@ -65,15 +198,25 @@ def register(pd):
     # The hint's arrow is drawn over whichever move it picks (at random among the moves), so
     # with it on screen only the board's outer edges and the note are compared.
     pd.CHECKS["match3swap-hint"] = board[:2] + [(pd.Region(*HINT_NOTE), pd.ref("match3_swap_hint"))]
-    pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0   # the test settings' 8 s skip
-    pd.CHECKS["match3swap-skip-charged"] = [(pd.Region(*SKIP), pd.ref("match3_swap_skip_charged"))]
+    pd.REFRESH_SETTLE["match3swap-skip-charged"] = 10.0
+    pd.CHECKS["match3swap-skip-charged"] = [(pd.Region(924, 626, 90, 110),
+                                             pd.ref("match3_swap_skip_charged"))]
     pd.CHECKS["match3swap-alcove"] = [(pd.Region(785, 192, 200, 130), pd.ref("match3_swap_alcove"))]
     pd.SCENARIOS["match3_swap"] = lambda s: run_match3swap(s, pd)
 
 
+def skip_match3swap(s, back):
+    """In the swap room: waits for the skip's charge (eight seconds under the route's test
+    settings), skips, and is back in the gallery."""
+    s.step("match3swap-skip-charged")
+    s.click(964, 692)
+    s.step(back)
+
+
 def route(s, pd):
-    """From the gallery: the board, the hint, the charged skip; back in the gallery, whose
-    alcove 8 is checked (other alcoves' lamps may be lit by then)."""
+    """From the gallery: the board, the hint, the charged skip (the game played by hand is this
+    scenario's); back in the gallery, whose alcove 8 is checked (other alcoves' lamps may be lit
+    by then)."""
     open_match3swap(s)
     ask_match3swap_hint(s)
     skip_match3swap(s, back="match3swap-alcove")

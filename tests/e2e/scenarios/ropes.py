@@ -1,16 +1,154 @@
 """ropes  the ropes room off the gallery: a white rope drawn from its start over three beads and
 tied to its end (it scrolls), a blue rope drawn across it (the white one is cut), left by a
-click on a bead, then the skip (charged in four seconds under the test settings): the board
-shows its solved picture. The save holds the
-rope state 99 and the puzzle's completion.
-`route` solves the same from the gallery and walks back to it over the mat."""
+click on a bead, taken away by a click on its start; then the four ropes drawn bead by bead
+and tied (white again, then blue, green and red along the ropes of the solved picture): the
+puzzle is solved. The save holds the rope state 99 and the puzzle's completion.
+`route` draws, cuts and leaves the ropes as here, then skips (its test settings charge the
+skip in four seconds), and walks back to the gallery over the mat."""
+import importlib.util
+import os
+import sys
+import time
+import types
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import screen  # noqa: E402
+from harness import hold, scaled  # noqa: E402
 
 # Centres of the board's objects (tools/demo_pictures/ropes.py lays them out).
 S_W, E_W, S_B = (665, 232), (709, 280), (616, 232)
 BEAD = {110: (616, 258), 111: (642, 258), 112: (665, 258), 113: (687, 258), 114: (709, 258),
         0: (188, 50)}
-SKIP = (964, 692)
 WHITE, BLUE = [112, 113, 114], [110, 111, 112]
+
+
+def board_layout():
+    """The beads' centres and the solution's ropes, as the board's picture generator lays them
+    out by the game's own rules (tools/demo_pictures/ropes.py, read without its drawing
+    libraries): (positions, {colour: [bead, ...]})."""
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))))
+    stubs = {"PIL": types.ModuleType("PIL"), "demo_draw": types.ModuleType("demo_draw")}
+    stubs["PIL"].ImageDraw = None
+    for name in ("centred_text", "font", "new_rgba", "out_path", "save_jpg", "save_png",
+                 "shaded_rect", "vertical_gradient"):
+        setattr(stubs["demo_draw"], name, None)
+    saved = {k: sys.modules.get(k) for k in stubs}
+    sys.modules.update(stubs)
+    try:
+        found = importlib.util.spec_from_file_location(
+            "ropes_layout", os.path.join(repo, "tools", "demo_pictures", "ropes.py"))
+        gen = importlib.util.module_from_spec(found)
+        found.loader.exec_module(gen)
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                sys.modules.pop(k, None)
+            else:
+                sys.modules[k] = v
+    pos = [(round(x), round(y)) for x, y in gen.layout()]
+    ropes = {c: gen.ordered(gen.layout(), gen.PICTURE[c], gen.FIRST_BEAD[c]) for c in "bgr"}
+    points = {name: (round(pos[bead][0] + dx), round(pos[bead][1] + dy))
+              for name, bead, dx, dy in gen.STARTS + gen.ENDS}
+    return pos, ropes, points
+
+
+def bead_colour(r, g, b):
+    """Which rope colour a bead's middle shows (None: grey or anything else)."""
+    if b > r + 40 and b > g + 20:
+        return "b"
+    if g > r + 40 and g > b + 40:
+        return "g"
+    if r > g + 60 and r > b + 60:
+        return "r"
+    if r > 200 and g > 200 and b > 190:
+        return "w"
+    return None
+
+
+def coloured(s, pd, beads, pos, colour):
+    """How many of the beads, from the first on, show the rope's colour now (one grab)."""
+    xs, ys = [pos[b][0] for b in beads], [pos[b][1] for b in beads]
+    area = pd.Region(min(xs), min(ys) - 5, max(xs) - min(xs) + 6, max(ys) - min(ys) + 2)
+    rows = screen.pixels(s.game, area)
+    n = 0
+    for b in beads:
+        # the upper right of the bead: clear of the rope pieces and the hand pointer
+        x, y = pos[b][0] + 4 - area.x, pos[b][1] - 5 - area.y
+        spot = [rows[y + dy][x + dx] for dx in (0, 1) for dy in (0, 1)]
+        if bead_colour(*(sum(p[i] for p in spot) / 4 for i in range(3))) != colour:
+            break
+        n += 1
+    return n
+
+
+def wait_coloured(s, pd, beads, pos, colour, timeout=1.5):
+    """Polls until every bead of `beads` shows the rope's colour, or the time is up: how many,
+    from the first on, do."""
+    deadline = time.time() + scaled(timeout)
+    while True:
+        s.game.check_running()
+        n = coloured(s, pd, beads, pos, colour)
+        if n == len(beads) or time.time() > deadline:
+            return n
+
+
+def wait_tied(s, pd, head, colour, timeout=1.5):
+    """Polls until the rope's last bead shows its colour in the middle: while the rope is being
+    drawn, its round tip covers the head's middle; once tied, tip and joint are gone."""
+    deadline = time.time() + scaled(timeout)
+    while True:
+        s.game.check_running()
+        rows = screen.pixels(s.game, pd.Region(head[0] - 1, head[1] - 1, 3, 3))
+        spot = [p for row in rows for p in row]
+        if bead_colour(*(sum(p[i] for p in spot) / len(spot) for i in range(3))) == colour:
+            return True
+        if time.time() > deadline:
+            return False
+
+
+def draw_whole_rope(s, pd, colour, beads, start, end, pos):
+    """Clicks the start until the pointer's first bead takes the rope's colour, then moves the
+    pointer onto each bead in turn, a few beads at a time, each few read back from the screen:
+    where a bead has not taken the colour (a move the game did not see), the pointer goes back
+    to the rope's head and on from there. Then the end beside the last bead is clicked until
+    the rope is tied (the round tip leaves its last bead)."""
+    started = time.time()
+    for attempt in range(6):
+        # Again on the start (a click there while the rope has begun changes nothing): the
+        # press may have come before the board took input, or the pointer may have reached the
+        # bead before the release was seen.
+        s.click(*start, then_rest=False)
+        hold(0.2)
+        s.game.move(*pos[beads[0]])
+        if wait_coloured(s, pd, beads[:1], pos, colour):
+            break
+    else:
+        raise pd.GameError(f"the {colour} rope does not start; "
+                           f"see {s.game.screenshot('ropes-' + colour + '-start-failed')}")
+    done, misses = 1, 0
+    while done < len(beads):
+        chunk = beads[done:done + 5]
+        s.game.move(*pos[beads[done - 1]])    # the head, so that the next bead joins it
+        hold(0.08)
+        for b in chunk:
+            s.game.move(*pos[b])
+            hold(0.08)
+        got = wait_coloured(s, pd, chunk, pos, colour)
+        done += got
+        misses = 0 if got else misses + 1
+        if misses > 5:
+            raise pd.GameError(f"bead {beads[done]} does not turn {colour}; "
+                               f"see {s.game.screenshot('ropes-' + colour + '-failed')}")
+    for attempt in range(3):
+        s.click(*end)
+        if wait_tied(s, pd, pos[beads[-1]], colour):
+            break
+    else:
+        raise pd.GameError(f"the {colour} rope is not tied; "
+                           f"see {s.game.screenshot('ropes-' + colour + '-tie-failed')}")
+    print(f"ropes: {colour} drawn over {len(beads)} beads in {time.time() - started:.1f} s",
+          flush=True)
 
 
 def enter_ropes(s, pd):
@@ -30,7 +168,6 @@ def draw_rope(s, colour, start, beads):
 
 
 def run_ropes(s, pd):
-    s.game.settings_override = pd.test_settings("ropes_skip")
     s.probe("add-player", "tester")
     pd.open_chapters(s, 2)
     s.start_to_menu()
@@ -66,12 +203,16 @@ def register(pd):
     pd.CHECKS["ropes-white-cut"] = [(r, pd.ref(f"ropes_white_cut_{i}")) for i, r in enumerate(cut)]
     # Left: the rope's joint no longer covers the blue head.
     pd.CHECKS["ropes-blue-left"] = [(centre(*BEAD[112]), pd.ref("ropes_blue_left"))]
-    pd.CHECKS["ropes-skip-charged"] = [(pd.Region(916, 620, 100, 118),
-                                        pd.ref("ropes_skip_charged"))]
-    # The solved picture: a red, a green, a blue and a white bead of it; the message.
+    # Tied by hand: the message (each bead's colour was read as its rope reached it; the tied
+    # ropes scroll, so no picture of them holds still).
+    plaque = (pd.Region(10, 640, 300, 44), pd.ref("ropes_solved_plaque"))
+    pd.CHECKS["ropes-tied"] = [plaque]
+    # Skipped: the solved picture, a red, a green, a blue and a white bead of it; the message.
     solved = [centre(276, 50), centre(484, 258), centre(616, 258), centre(550, 363)]
     pd.CHECKS["ropes-solved"] = ([(r, pd.ref(f"ropes_solved_{i}")) for i, r in enumerate(solved)]
-                                 + [(pd.Region(10, 640, 300, 44), pd.ref("ropes_solved_plaque"))])
+                                 + [plaque])
+    pd.CHECKS["ropes-skip-charged"] = [(pd.Region(916, 620, 100, 118),
+                                        pd.ref("ropes_skip_charged"))]
     pd.REFRESH_SETTLE["ropes-skip-charged"] = 5.0
     # Back in the gallery: alcove 6 with the ropes' plaque.
     pd.CHECKS["ropes-alcove"] = [(pd.Region(355, 192, 200, 130), pd.ref("ropes_alcove"))]
@@ -80,7 +221,7 @@ def register(pd):
 
 def ropes_solve(s, pd):
     """On the board: the white rope drawn and tied, the blue one drawn across it (the white is
-    cut) and left, then the charged skip: the solved picture."""
+    cut), left, and taken away; then the four ropes drawn and tied: solved."""
     draw_rope(s, "w", S_W, WHITE)
     s.click(*E_W)                     # beside the head: the rope is tied and scrolls
     s.step("ropes-white-tied")
@@ -90,15 +231,39 @@ def ropes_solve(s, pd):
     s.step("ropes-white-cut")
     s.click(*BEAD[0])                 # a bead far from the head: the blue rope is left
     s.step("ropes-blue-left")
+    s.click(*S_B)                     # its start: the blue rope is taken away
+    s.step("ropes-board")
+    pos, ropes, points = board_layout()
+    s.click(*S_W)                     # what the cut left of the white rope (its start) goes
+    draw_whole_rope(s, pd, "w", WHITE, points["s_w"], points["e_w"], pos)
+    s.step("ropes-white-tied")
+    for colour in "bgr":
+        draw_whole_rope(s, pd, colour, ropes[colour], points["s_" + colour],
+                        points["e_" + colour], pos)
+    s.step("ropes-tied")
+
+
+def ropes_cut_and_skip(s, pd):
+    """On the board: the white rope tied, cut by the blue one, which is left; then the skip
+    (charged in four seconds under the route's test settings): the solved picture."""
+    draw_rope(s, "w", S_W, WHITE)
+    s.click(*E_W)
+    s.step("ropes-white-tied")
+    draw_rope(s, "b", S_B, BLUE)
+    s.game.move(*pd.REST)
+    s.step("ropes-white-cut")
+    s.click(*BEAD[0])
+    s.step("ropes-blue-left")
     s.step("ropes-skip-charged")
-    s.click(*SKIP)
+    s.click(964, 692)
     s.step("ropes-solved")
 
 
 def route(s, pd):
-    """From the gallery: the plaque of alcove 6, the board solved as the scenario does, the mat
-    back to the gallery."""
+    """From the gallery: the plaque of alcove 6, the ropes drawn, cut and left as the scenario
+    does, then (the whole board drawn by hand being this scenario's) the skip; the mat back to
+    the gallery."""
     s.click_until("ropes-board", 455, 257)
-    ropes_solve(s, pd)
+    ropes_cut_and_skip(s, pd)
     s.click(512, 734)                 # the mat
     s.step("ropes-alcove")
