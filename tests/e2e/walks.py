@@ -23,8 +23,8 @@ def take_key_to_door(s):
 def hall_to_study(s):
     """From the hall as a new game shows it to the study: the key opens the door."""
     take_key_to_door(s)
-    s.click(690, 365)                 # through the open door: fade to the study
-    s.step("study")
+    # through the open door: fade to the study (the door's banner may take the first click)
+    s.click_until("study", 690, 365)
 
 
 

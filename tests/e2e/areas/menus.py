@@ -138,17 +138,20 @@ def ingame_menu_ways_out(s):
     key taken opens the door). Escape again: "Main menu" leads to the main menu and Play comes
     back to the hall; Escape once more, and "Quit" ends the game by itself, saved in the
     hall."""
+    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
     s.game.key("Escape")
     s.step("options-window")
     s.click(*OPTIONS_OK)
     s.step("hall")
     take_key_to_door(s)               # the key follows the pointer only in a live scene
+    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
     s.game.key("Escape")
     s.step("options-window")
     s.click(*OPTIONS_MAIN_MENU)
     s.step("main-menu")
     s.press_play()
     s.step("door-open")
+    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
     s.game.key("Escape")
     s.step("options-window")
     s.click(*OPTIONS_QUIT, then_rest=False)
