@@ -80,6 +80,13 @@ class Scenario:
         self.click(x, y)
         if self.args.refresh:
             return
+        self.wait_changed(before, region, timeout,
+                          f"a click at ({x}, {y}) changed nothing in {region.geometry}",
+                          f"click-{x}-{y}-unseen")
+
+    def wait_changed(self, before, region, timeout, failure, shot_name):
+        """Waits until the region no longer looks like the grab `before`; after `timeout`
+        seconds (stretched by the pace) fails with `failure` and keeps a screenshot."""
         timeout = scaled(timeout)
         deadline = time.time() + timeout
         while True:
@@ -88,9 +95,8 @@ class Scenario:
             if differing_pixels(before, after, region.fuzz) > region.limit:
                 return
             if time.time() > deadline:
-                shot = self.game.screenshot(f"click-{x}-{y}-unseen-failed")
-                raise GameError(f"a click at ({x}, {y}) changed nothing in {region.geometry} "
-                                f"within {timeout:.0f} s; see {shot}")
+                shot = self.game.screenshot(f"{shot_name}-failed")
+                raise GameError(f"{failure} within {timeout:.0f} s; see {shot}")
             time.sleep(0.05)
 
     def click(self, x, y, then_rest=True):

@@ -26,10 +26,9 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
          message comes back (game_tutorial read back between).
 """
 import os
-import time
 
 from checks import KEYHOLE_VIEW, REST, test_settings
-from harness import GameError, Region, differing_pixels, scaled
+from harness import Region
 from scenario import expect
 from walks import hall_to_study
 
@@ -222,14 +221,8 @@ def run_windows(s):
     if not s.args.refresh:
         # The room pans behind the keyhole: its view changes while the plate stays.
         first = s.game.grab(os.path.join(s.args.out, "keyhole_view_1.png"), KEYHOLE_VIEW)
-        deadline = time.time() + scaled(6)
-        while True:
-            later = s.game.grab(os.path.join(s.args.out, "keyhole_view_2.png"), KEYHOLE_VIEW)
-            if differing_pixels(first, later, KEYHOLE_VIEW.fuzz) > KEYHOLE_VIEW.limit:
-                break
-            if time.time() > deadline:
-                raise GameError("the room did not pan behind the keyhole")
-            time.sleep(0.1)
+        s.wait_changed(first, KEYHOLE_VIEW, 6, "the room did not pan behind the keyhole",
+                       "keyhole-still")
     s.click(512, 734)                 # the way back to the hall
     s.step("hall-again")
     s.quit()

@@ -26,7 +26,7 @@ import os
 import time
 
 from checks import CURTAIN, GARDEN_PAGE, POPUPS, REST
-from harness import GameError, Region, differing_pixels, hold, scaled
+from harness import GameError, Region, hold
 from scenario import expect
 from walks import hall_to_study, walk_to_study
 
@@ -100,14 +100,8 @@ def run_mesh(s):
         s.game.move(x, 270)
         time.sleep(0.03)
     s.game.move(*REST)
-    deadline = time.time() + scaled(5)
-    while True:
-        moved = s.game.grab(os.path.join(s.args.out, "curtain_moved.png"), CURTAIN)
-        if differing_pixels(still, moved, CURTAIN.fuzz) > CURTAIN.limit:
-            break
-        if time.time() > deadline:
-            raise GameError("the curtain did not move under the sweeping pointer")
-        time.sleep(0.05)
+    s.wait_changed(still, CURTAIN, 5, "the curtain did not move under the sweeping pointer",
+                   "curtain-still")
     s.game.screenshot("curtain-swung")
     hall_to_study(s)                  # the key to the door, and through it to the study
     s.click(915, 380)                 # the arch: the garden slides in
