@@ -308,7 +308,7 @@ TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
 TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
   std::vector<int> types;
   int frames = 0, shutdowns = 0;
-  uint32_t lastFrame = 0, shortestGap = UINT32_MAX;
+  uint32_t shortestGap = UINT32_MAX;
   bool sameMillisecond = false;
   FrameworkExec(
       "", [](const char*) { return true; },
@@ -321,11 +321,12 @@ TEST_F(Gl, FrameLoopDeliversWindowEventsAndQuitsOnSigterm) {
         R().BeginDraw();
         R().EndDraw(true);
       },
-      [&](float) {
-        const uint32_t now = TPlatform::GetInstance()->GetTime();
-        if (frames > 0 && now == lastFrame) sameMillisecond = true;
-        if (frames > 0) shortestGap = std::min(shortestGap, now - lastFrame);
-        lastFrame = now;
+      [&](float seconds) {
+        // The step the loop hands over is what it measured; a clock read here, after the
+        // loop's own read, can fall a millisecond later and make the next gap look short.
+        const uint32_t gap = uint32_t(std::lround(seconds * 1000.0f));
+        if (frames > 0 && gap == 0) sameMillisecond = true;
+        if (frames > 0) shortestGap = std::min(shortestGap, gap);
         if (++frames == 2) {
           SDL_Event key{};
           key.type = SDL_KEYDOWN;
