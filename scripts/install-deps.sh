@@ -21,8 +21,9 @@ PACKAGES=(
   # the free TrueType font the demo ships
   fonts-dejavu-core
   # end-to-end tests: a real window under Xvfb (software GL from Mesa), real input,
-  # screenshots; the test scripts and the content check are Python (standard library only)
-  xvfb xdotool imagemagick x11-utils libgl1-mesa-dri python3
+  # screenshots read from the server (screen_probe, through Xlib); the test scripts and the
+  # content check are Python (standard library only)
+  xvfb xdotool imagemagick x11-utils libx11-dev libgl1-mesa-dri python3
 )
 # Only for regenerating the demo content (tools/): `scripts/install-deps.sh --tools`.
 TOOL_PACKAGES=(python3-pil vorbis-tools sox ffmpeg)

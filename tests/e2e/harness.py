@@ -7,7 +7,9 @@ ordered shutdown (and its save) runs.
 
 Waits are on conditions: a region of the screen is grabbed again and again until it matches
 a reference picture within a tolerance, or a time limit passes. Every matched step and every
-failed wait leaves a screenshot in the artefact folder.
+failed wait leaves a screenshot in the artefact folder. Grabs and comparisons go through one
+screen_probe process per X server (SCREEN_PROBE, set by the caller), which reads the server
+directly: a poll costs a millisecond, not most of a second of a busy machine.
 
 Time limits and the holds of a click are given for a quiet machine and stretched by the pace:
 how much slower than that this run goes, measured when the first game starts (the share of a
@@ -21,8 +23,8 @@ import signal
 import subprocess
 import time
 
-IMPORT = "/usr/bin/import"
-COMPARE = "/usr/bin/compare"
+# The screen_probe executable (tests/e2e/screen_probe.cpp); play_demo.py sets it.
+SCREEN_PROBE = None
 
 
 _pace = None
@@ -80,15 +82,9 @@ class Region:
     def limit(self):
         return int(self.w * self.h * self.allowed)
 
-
-def differing_pixels(a, b, fuzz):
-    """How many pixels of two pictures of one size differ by more than the fuzz."""
-    r = subprocess.run([COMPARE, "-metric", "AE", "-fuzz", fuzz, a, b, "null:"],
-                       capture_output=True, text=True)
-    try:
-        return int(float(r.stderr.split()[0]))
-    except (ValueError, IndexError):
-        raise RuntimeError(f"compare {a} {b} failed: {r.stderr.strip()}")
+    @property
+    def fuzz_fraction(self):
+        return float(self.fuzz.rstrip("%")) / 100.0
 
 
 class GameError(RuntimeError):
@@ -115,6 +111,7 @@ class Game:
         self.documents = os.path.join(artefacts, "documents")
         # a test settings file laid over the game's settings (KS_SETTINGS_OVERRIDE), or None
         self.settings_override = None
+        self.screen_probe = None    # the screen_probe process of this X server
 
     # ---- X server ----
     def start_x(self):
@@ -248,11 +245,28 @@ class Game:
         hold(0.1)
         self.xdo("keyup", name)
 
+    def ask_screen(self, command):
+        """One command to this X server's screen_probe, its answer back."""
+        if self.screen_probe is None:
+            if not SCREEN_PROBE:
+                raise GameError("no screen_probe given (harness.SCREEN_PROBE)")
+            self.screen_probe = subprocess.Popen(
+                [SCREEN_PROBE], env=self.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                text=True)
+        self.screen_probe.stdin.write(command + "\n")
+        self.screen_probe.stdin.flush()
+        answer = self.screen_probe.stdout.readline().rstrip("\n")
+        if not answer or answer.startswith("error"):
+            raise GameError(f"screen_probe '{command}': {answer or 'no answer'}")
+        return answer
+
+    @staticmethod
+    def _area(region):
+        return f"{region.x} {region.y} {region.w} {region.h}" if region else "0 0 0 0"
+
     def grab(self, path, region=None):
-        args = [IMPORT, "-display", self.display, "-window", "root"]
-        if region:
-            args += ["-crop", region.geometry, "+repage"]
-        subprocess.run(args + [path], check=True, env=self.env(), capture_output=True)
+        """The region (or the whole screen) as a PNG at path."""
+        self.ask_screen(f"grab {self._area(region)} {path}")
         return path
 
     def screenshot(self, name):
@@ -261,8 +275,13 @@ class Game:
         return self.grab(os.path.join(self.artefacts, f"{self.shots:02d}-{name}.png"))
 
     def matches(self, region, reference):
-        grabbed = self.grab(os.path.join(self.scratch, "grab.png"), region)
-        return differing_pixels(grabbed, reference, region.fuzz)
+        """How many pixels of the region differ from the picture (of the region's size) by more
+        than the region's fuzz."""
+        return int(self.ask_screen(f"diff {self._area(region)} {region.fuzz_fraction} {reference}"))
+
+    def pixels(self, region):
+        """The region's pixels now, as bytes of r, g, b row by row."""
+        return bytes.fromhex(self.ask_screen(f"pixels {self._area(region)}"))
 
     def wait_for(self, step, checks, timeout=20):
         """Waits until every (region, reference picture) of checks matches; keeps a screenshot
@@ -307,6 +326,10 @@ class Game:
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.screen_probe:
+            self.screen_probe.stdin.close()
+            self.screen_probe.wait()
+            self.screen_probe = None
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()

@@ -31,7 +31,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # What the scenario modules find in pd: the checks, the walks, the harness's names.
 from checks import *  # noqa: E402,F401,F403
 from checks import CHECKS, REFRESH_SETTLE, ref  # noqa: E402,F401
-from harness import Game, GameError, Region, differing_pixels, game_log, pace  # noqa: E402,F401
+from harness import Game, GameError, Region, game_log, pace  # noqa: E402,F401
+import harness  # noqa: E402
 from scenario import Scenario, expect  # noqa: E402,F401
 from walks import *  # noqa: E402,F401,F403
 
@@ -70,11 +71,13 @@ def main():
     p.add_argument("scenario", choices=sorted(SCENARIOS))
     p.add_argument("--game", required=True)
     p.add_argument("--probe", required=True)
+    p.add_argument("--screen-probe", required=True)
     p.add_argument("--repo", required=True)
     p.add_argument("--out", required=True, help="artefact folder, emptied first")
     p.add_argument("--home", help="player folder (XDG_DATA_HOME); default DIR/home")
     p.add_argument("--refresh", action="store_true", help="rewrite the reference pictures")
     args = p.parse_args()
+    harness.SCREEN_PROBE = args.screen_probe
     shutil.rmtree(args.out, ignore_errors=True)
     if not args.home:
         args.home = os.path.join(args.out, "home")

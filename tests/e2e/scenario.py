@@ -5,7 +5,7 @@ import subprocess
 import time
 
 from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST
-from harness import Game, GameError, differing_pixels, hold, scaled
+from harness import Game, GameError, hold, scaled
 
 
 class Scenario:
@@ -91,8 +91,7 @@ class Scenario:
         deadline = time.time() + timeout
         while True:
             self.game.check_running()
-            after = self.game.grab(os.path.join(self.game.scratch, "after.png"), region)
-            if differing_pixels(before, after, region.fuzz) > region.limit:
+            if self.game.matches(region, before) > region.limit:
                 return
             if time.time() > deadline:
                 shot = self.game.screenshot(f"{shot_name}-failed")

@@ -8,9 +8,7 @@ CONVERT = "/usr/bin/convert"
 
 def pixels(game, region):
     """The region's pixels now, as rows of (r, g, b)."""
-    path = game.grab(os.path.join(game.scratch, "pixels.png"), region)
-    raw = subprocess.run([CONVERT, path, "-depth", "8", "rgb:-"], check=True,
-                         capture_output=True).stdout
+    raw = game.pixels(region)
     w = region.w
     return [[tuple(raw[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)]
             for y in range(region.h)]

@@ -26,8 +26,9 @@ def run_extras(s, pd):
     s.start_to_menu()
     s.click(891, 663)                 # Extras
     s.step("extras")
-    s.click(320, 432)                 # concept art: next
-    s.click(632, 432)                 # wallpapers: next
+    # each arrow's page must show before the next click: the panel may still be coming in
+    s.click_seen(320, 432, pd.Region(62, 192, 276, 206))    # concept art: next
+    s.click_seen(632, 432, pd.Region(374, 192, 276, 206))   # wallpapers: next
     s.step("extras-paged")
     s.click(390, 488)                 # "with this month's calendar"
     s.click(512, 556)                 # Set
