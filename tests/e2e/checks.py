@@ -85,6 +85,8 @@ HINT_LABEL = Region(540, 140, 300, 26)     # main_menu: the custom dialog's hint
 # The pointer rests here between steps: no object is under it in any location, so no exit
 # highlight, tooltip or hover look shows in a grab.
 REST = (60, 60)
+# The whole window: a click that starts a transition changes more than a tenth of it.
+WHOLE_SCREEN = Region(0, 0, 1024, 768, allowed=0.1)
 PLAY_BUTTON = (508, 427)              # the main menu's Play
 
 

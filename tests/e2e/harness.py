@@ -279,6 +279,11 @@ class Game:
         than the region's fuzz."""
         return int(self.ask_screen(f"diff {self._area(region)} {region.fuzz_fraction} {reference}"))
 
+    def showing(self, checks):
+        """Whether every (region, reference picture) of checks matches now."""
+        return all(self.matches(region, reference) <= region.limit
+                   for region, reference in checks)
+
     def pixels(self, region):
         """The region's pixels now, as bytes of r, g, b row by row."""
         return bytes.fromhex(self.ask_screen(f"pixels {self._area(region)}"))

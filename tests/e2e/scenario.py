@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST
+from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, WHOLE_SCREEN
 from harness import Game, GameError, hold, scaled
 
 
@@ -24,15 +24,27 @@ class Scenario:
 
     def click_until(self, name, x, y, tries=4, each=3):
         """Clicks until the step shows: for a click that may come before the scene takes
-        input again (the end of an item's flight is not visible on the screen)."""
-        for attempt in range(tries):
+        input again (a fade's last frames, the end of an item's flight, are not visible on the
+        screen). It clicks again only while the screen stays as it was before the click: once
+        a transition has begun, a second click would land on the next scene."""
+        if self.args.refresh:
             self.click(x, y)
-            try:
-                self.step(name, timeout=each if attempt < tries - 1 else 20)
-                return
-            except GameError:
-                if attempt == tries - 1:
-                    raise
+            self.step(name)
+            return
+        for attempt in range(tries):
+            before = self.game.grab(os.path.join(self.game.scratch, "before-click.png"))
+            self.click(x, y)
+            deadline = time.time() + scaled(each if attempt < tries - 1 else 20)
+            while time.time() < deadline:
+                self.game.check_running()
+                if self.game.showing(CHECKS[name]):
+                    self.game.screenshot(name)
+                    return
+                if self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
+                    self.step(name)   # taken: the scene changes; wait for it, never click again
+                    return
+                time.sleep(0.05)
+        self.step(name, timeout=0)    # the failure names the region that still differs
 
     def press_play(self):
         """Presses the main menu's Play until the menu gives way (see leave_menu)."""
@@ -56,8 +68,7 @@ class Scenario:
             while True:
                 self.game.check_running()
                 now = time.time()
-                if all(self.game.matches(region, reference) <= region.limit
-                       for region, reference in CHECKS["main-menu"]):
+                if self.game.showing(CHECKS["main-menu"]):
                     gone_since = None
                     if now > deadline:
                         break
@@ -179,8 +190,7 @@ class Scenario:
         while True:
             self.game.check_running()
             for name in ("main-menu", "name-dialog"):
-                if all(self.game.matches(region, reference) <= region.limit
-                       for region, reference in CHECKS[name]):
+                if self.game.showing(CHECKS[name]):
                     self.game.screenshot(name)
                     return name
             if time.time() > deadline:

@@ -115,8 +115,7 @@ def skip_lockbox(s):
     """In the open lockbox: waits for the skip's fifth lamp, then skips: the box opens and
     the close-up goes, back in the hall with the hint in its place again."""
     s.step("skip-charged")
-    s.click(964, 692)
-    s.step("lockbox-skipped")
+    s.click_until("lockbox-skipped", 964, 692)  # the lamps may light before the button takes it
 
 
 def run_minigame(s):

@@ -60,8 +60,7 @@ def run_play(s):
     s.game.move(54, 724)              # over its slot: the tooltip fits "Amulet" in its frame
     s.step("item-tooltip")
     s.game.move(*REST)
-    s.click(915, 380)                 # the arch: the garden slides in
-    s.step("garden")
+    s.click_until("garden", 915, 380)  # the arch, once the study takes input: the garden
     coin_popup_steps(s)
     tasks_board_steps(s)
     s.click(510, 615, then_rest=False)  # the chest: its close-up over the blurred garden

@@ -46,8 +46,7 @@ def run_overlays(s):
     s.click_seen(224, 590, STUDY_PAGE)
     s.click(444, 632)                 # a purse: 10 coins fly to the money pop-up
     s.step("study-found")
-    s.click(915, 380)                 # the arch: the garden slides in
-    s.step("garden")
+    s.click_until("garden", 915, 380)  # the arch, once the study takes input: the garden
     s.click_seen(154, 630, GARDEN_PAGE)  # the garden's page: the diary is complete
     s.click(394, 632)                 # the garden's purse: 20 coins in all
     s.step("garden-found")
@@ -104,8 +103,7 @@ def run_mesh(s):
                    "curtain-still")
     s.game.screenshot("curtain-swung")
     hall_to_study(s)                  # the key to the door, and through it to the study
-    s.click(915, 380)                 # the arch: the garden slides in
-    s.step("garden")
+    s.click_until("garden", 915, 380)  # the arch, once the study takes input: the garden
     s.game.screenshot("pond-shimmers")
     s.click(936, 580)                 # the sluice lever: the pond drains
     s.step("pond-drained")
@@ -152,8 +150,9 @@ def run_lock(s):
     s.game.screenshot("lever-dragged")
     s.click(585, 532)                 # Top: the lever at the top of its slot
     s.step("lever-top")
-    s.click(705, 532)                 # Down: a quarter of the slot back
-    s.step("lever-down")
+    # Down: a quarter of the slot back. A click straight after the last one is sometimes not
+    # taken on a starved machine; it is made again only while the lever has not moved.
+    s.click_until("lever-down", 705, 532)
     s.click(774, 218)                 # the close button
     s.step("study")
     s.quit()
@@ -189,8 +188,7 @@ def run_puzzles(s):
     s.step("cupboard-open")           # ...and the pager tells it: 3/3
     s.click(383, 83)                  # the pager's back arrow: 2/3
     s.step("pager-paged")
-    s.click(915, 380)                 # the arch: the garden
-    s.step("garden")
+    s.click_until("garden", 915, 380)  # the arch, once the study takes input: the garden
     s.click(660, 445)                 # the tile board: its close-up
     s.step("board-open")
     # After each release the pointer stays until a frame has seen it: a pressed piece follows

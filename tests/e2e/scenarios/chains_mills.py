@@ -65,8 +65,7 @@ def link_at(s, pd, chain):
 
 
 def shows(s, pd, step):
-    return all(s.game.matches(region, reference) <= region.limit
-               for region, reference in pd.CHECKS[step])
+    return s.game.showing(pd.CHECKS[step])
 
 
 def hold_until_home(s, pd, button, chain, lamps=None):

@@ -115,8 +115,7 @@ def cell_centre(c, r):
 
 
 def back_in(s, pd, back):
-    return all(s.game.matches(region, reference) <= region.limit
-               for region, reference in pd.CHECKS[back])
+    return s.game.showing(pd.CHECKS[back])
 
 
 def settled_board(s, pd, back, before):
