@@ -279,6 +279,18 @@ class Game:
         than the region's fuzz."""
         return int(self.ask_screen(f"diff {self._area(region)} {region.fuzz_fraction} {reference}"))
 
+    def settle(self, within=1.0):
+        """Waits until the whole screen stops changing, for at most `within` seconds (at this
+        run's pace): a step's picture can match in the last frames of a fade or a slide, and a
+        scene takes no clicks until those have run out. A scene that never stands still (a
+        flickering monitor, a fountain) costs the whole wait, never a failure. Returns whether
+        the screen stood still."""
+        # A twentieth of the screen may still move (sparkles, a fountain's drops, the hint's
+        # ring charging); a fade or a slide moves all of it.
+        answer = self.ask_screen(f"still 100 {int(scaled(within) * 1000)} 0.1 "
+                                 f"{self.size[0] * self.size[1] // 20}")
+        return answer.startswith("still")
+
     def showing(self, checks):
         """Whether every (region, reference picture) of checks matches now."""
         return all(self.matches(region, reference) <= region.limit
@@ -304,6 +316,7 @@ class Game:
                     worst = (reference, diff, region.limit)
                     break
             if worst is None:
+                self.settle()
                 self.screenshot(step)
                 return
             if time.time() > deadline:

@@ -32,7 +32,7 @@ class Scenario:
             self.step(name)
             return
         for attempt in range(tries):
-            before = self.game.grab(os.path.join(self.game.scratch, "before-click.png"))
+            before = self.still_screen()
             self.click(x, y)
             deadline = time.time() + scaled(each if attempt < tries - 1 else 20)
             while time.time() < deadline:
@@ -45,6 +45,12 @@ class Scenario:
                     return
                 time.sleep(0.05)
         self.step(name, timeout=0)    # the failure names the region that still differs
+
+    def still_screen(self):
+        """A grab of the whole screen once it has stopped changing, as the picture to tell a
+        click's effect from."""
+        self.game.settle()
+        return self.game.grab(os.path.join(self.game.scratch, "still.png"))
 
     def press_play(self):
         """Presses the main menu's Play until the menu gives way (see leave_menu)."""

@@ -11,6 +11,10 @@
 //                              by more than FUZZ (a fraction of the full colour range); the
 //                              picture must have the region's size
 //   pixels X Y W H             the region's pixels, row by row, as hex of 8-bit r, g, b
+//   still EVERY_MS WITHIN_MS FUZZ LIMIT
+//                              grabs the whole screen every EVERY_MS until two grabs in a row
+//                              differ in at most LIMIT pixels (by FUZZ), or WITHIN_MS has
+//                              passed; "still MS" or "moving MS" with the time it took
 // PATH is the rest of the line.
 // A command that cannot be done answers "error WHY" and the probe goes on. The display is
 // DISPLAY's.
@@ -25,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -32,6 +37,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -218,6 +224,26 @@ std::string Run(ServerScreen& screen, Pictures& files, const std::string& line) 
     return Save(grabbed, path, why) ? "ok" : "error " + why;
   }
   if (command == "pixels") return Hex(grabbed);
+  if (command == "still") {
+    int every = 0, within = 0;
+    double fuzz = 0;
+    long limit = 0;
+    if (!(in >> every >> within >> fuzz >> limit) || every <= 0)
+      return "error still needs EVERY_MS WITHIN_MS FUZZ LIMIT";
+    const auto start = std::chrono::steady_clock::now();
+    Picture last, now;
+    if (!screen.Grab(0, 0, 0, 0, last, why)) return "error " + why;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(every));
+      if (!screen.Grab(0, 0, 0, 0, now, why)) return "error " + why;
+      const long took = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+      if (Differing(now, last, fuzz) <= limit) return "still " + std::to_string(took);
+      if (took >= within) return "moving " + std::to_string(took);
+      std::swap(last, now);
+    }
+  }
   if (command == "diff") {
     double fuzz = 0;
     std::string path;

@@ -32,7 +32,8 @@ def register(pd):
     gallery = pd.Region(136, 40, 854, 584)      # the gallery's alcoves
     told = pd.Region(0, 0, 1024, 40)            # the message banner at the top edge
     door = pd.Region(20, 330, 100, 240)         # lab: the gallery door
-    pd.CHECKS["lab"] = [(door, pd.ref("lab_gallery_door"))]
+    card = pd.Region(212, 318, 600, 130)        # lab: the first visit's card, its words
+    pd.CHECKS["lab-card"] = [(card, pd.ref("lab_card"))]
     pd.CHECKS["lab-card-gone"] = [(lab, pd.ref("lab_monitor")), (door, pd.ref("lab_gallery_door"))]
     pd.CHECKS["gallery"] = [(entry, pd.ref("gallery_entry"))]
     pd.CHECKS["gallery-gates"] = [(gallery, pd.ref("gallery"))]
