@@ -1283,7 +1283,14 @@ def hint_pictures():
     ImageDraw.Draw(spark).ellipse([9, 9, 15, 15], fill=(255, 255, 230, 255))
     save_png(spark, "gui/hint/spark.png")
     ring = new_rgba((120, 120))
-    ring.alpha_composite(radial_glow((120, 120), (60, 60), 58, (255, 220, 120), 0.35))
+    # The glow is cut to the picture's circle: a blur reaching the corners would show, drawn
+    # over the scene, as a pale square round the ring.
+    glow = radial_glow((120, 120), (60, 60), 58, (255, 220, 120), 0.35)
+    edge = Image.new("L", (120, 120), 0)
+    ImageDraw.Draw(edge).ellipse([2, 2, 118, 118], fill=255)
+    edge = edge.filter(ImageFilter.GaussianBlur(2))
+    glow.putalpha(Image.composite(glow.getchannel("A"), Image.new("L", (120, 120), 0), edge))
+    ring.alpha_composite(glow)
     d = ImageDraw.Draw(ring)
     d.ellipse([8, 8, 112, 112], outline=(255, 225, 120, 255), width=5)
     d.ellipse([16, 16, 104, 104], outline=(255, 250, 210, 160), width=2)

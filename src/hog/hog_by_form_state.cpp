@@ -277,6 +277,8 @@ void cHogByFormState::Leave() {
   if (gui) {
     ShowAtOnce(gui->FindChild("tools", true), false);
     ShowAtOnce(gui->FindChild("clues", true), false);
+    // The count of forms still to find belongs to the scene, not to the next room.
+    ShowAtOnce(gui->FindChild("ho_objects_cnt", true), false);
     if (cObject* panel = gui->FindChild("panel", true)) {
       panel->OnEvent(OnMouseLeave, false);
       if (!panel->IsEnabled()) panel->SetEnabled(true, false);

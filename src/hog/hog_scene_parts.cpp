@@ -68,6 +68,9 @@ void GiveHogGuiBack(cGameController* c, bool musicPaused) {
   if (cObject* gui = c ? c->GetMainGuiRoot() : nullptr) {
     ShowAtOnce(gui->FindChild("tools", true), false);
     ShowAtOnce(gui->FindChild("clues", true), false);
+    // The count of objects still to find belongs to the scene: it must not follow the player
+    // into the next room.
+    ShowAtOnce(gui->FindChild("ho_objects_cnt", true), false);
     if (cObject* panel = gui->FindChild("panel", true)) {
       panel->OnEvent(OnMouseLeave, false);
       if (!panel->IsEnabled()) panel->SetEnabled(true, false);

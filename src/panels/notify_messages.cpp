@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -73,12 +74,32 @@ void cNotifyMessages::Enqueue(cGraphics* item, const std::string& text, bool nam
   if (currentItem && !currentItem->IsLoaded()) currentItem->LoadResources();
 }
 
+void cNotifyMessages::DropCurrent() {
+  if (!queue.empty()) queue.erase(queue.begin());
+  const stNotifyMessage next = queue.empty() ? stNotifyMessage{nullptr, std::string(), false,
+                                                               currentPopup}
+                                             : queue.front();
+  currentItem = next.item;
+  currentText = next.text;
+  showName = next.showName;
+  currentPopup = next.popup;
+  if (currentItem && !currentItem->IsLoaded()) currentItem->LoadResources();
+}
+
 bool cNotifyMessages::Show(cGraphics* item, const std::string& text, bool name, int index) {
   // A message equal to the current one is not queued again.
   if (item != currentItem || text != currentText) Enqueue(item, text, name, index);
-  // Without the popup object the message waits in the queue.
   cObject* popup = GetNotifyMessageObject(*this);
-  if (!popup) return false;
+  if (!popup) {
+    // The pop-ups are bound once, with the GUI: a message for an index without one could
+    // never be shown nor closed, and would hold every later message back. It is dropped and
+    // the next one waiting takes its turn.
+    pfWriteDbg("notify messages: no pop-up %d for the message '%s'; dropped\n", currentPopup,
+               currentText.c_str());
+    DropCurrent();
+    if (HasCurrentMessage()) Show(currentItem, currentText, showName, currentPopup);
+    return false;
+  }
   // An animating popup is left alone.
   if (popup->GetController()) return true;
   // The player must be able to press the OK button.

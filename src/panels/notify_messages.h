@@ -38,8 +38,8 @@ class cNotifyMessages {
 
   // Queues the message unless it equals the current one (an empty message, popup 0 without
   // an item or popup 1 without a text, drops the front instead) and shows the current
-  // message. False when no popup exists at the current index. An animating popup is left
-  // alone.
+  // message. False when no popup exists at the current index: that message is dropped and
+  // the next one waiting is shown. An animating popup is left alone.
   bool Show(cGraphics* item, const std::string& text, bool showName, int popupIndex);
   // Hides the current popup at once; with advance the next message follows.
   void Hide(bool advance);
@@ -76,6 +76,8 @@ class cNotifyMessages {
 
  private:
   void Enqueue(cGraphics* item, const std::string& text, bool showName, int popupIndex);
+  // Drops the front of the queue; the next message waiting (or none) becomes the current one.
+  void DropCurrent();
   void Next();
 };
 

@@ -203,6 +203,13 @@ void cGraphics::Draw(float alpha) {
   }
   if (m_externalOpacity && m_visible) SetOpacity(*m_externalOpacity);
   if (!(m_opacity > 0 && alpha > 0)) return;
+  // A text changed since the last update is laid out before it is drawn: an object whose
+  // updates stop while it shows (under a modal window, which alone is updated then) would
+  // otherwise show its older text beside its new pictures.
+  if (m_textGraphic && m_textTextureDirty) {
+    RenderTextToTexture();
+    m_textTextureDirty = false;
+  }
   if (m_shadowOn) DrawShadow(alpha);
   GetWorldMatrix();
   m_sprite.alpha = m_opacity * alpha;

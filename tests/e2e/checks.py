@@ -56,6 +56,7 @@ NOTE = Region(262, 250, 500, 120)          # the lockbox's note, read over the c
 SKIP = Region(890, 20, 124, 56)            # a cut-scene's "Skip" button on the top bar
 OVERLAY = Region(202, 154, 620, 460)       # the achievements, collections and shop panels
 POPUPS = Region(332, 60, 360, 200)         # the award and collection pop-ups of the GUI
+COLLECTION_POP = Region(332, 164, 360, 92)  # the collection pop-up: the find's picture and text
 MONEY_POP = Region(880, 52, 144, 48)       # the GUI's money pop-up
 STUDY_FINDS = Region(190, 550, 290, 110)   # study: the page and the purse on the floor
 GARDEN_PAGE = Region(120, 590, 70, 80)     # garden: the page in the grass
@@ -148,6 +149,7 @@ CHECKS = {
     "garden-found": [(GARDEN_PAGE, ref("garden_page_found")),
                      (GARDEN_PURSE, ref("garden_purse_found"))],
     "garden-quiet": [(POPUPS, ref("garden_no_popups")), (MONEY_POP, ref("garden_no_money"))],
+    "coin-collected": [(COLLECTION_POP, ref("coin_collected"))],
     "shop-open": [(OVERLAY, ref("shop_open"))],
     "shop-bought": [(OVERLAY, ref("shop_bought"))],
     "awards-open": [(OVERLAY, ref("awards_open"))],

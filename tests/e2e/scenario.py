@@ -115,6 +115,18 @@ class Scenario:
                 raise GameError(f"{failure} within {timeout:.0f} s; see {shot}")
             time.sleep(0.05)
 
+    def stays_as(self, region, reference, seconds, failure, shot_name):
+        """For what must not happen while something moves: the region is grabbed again and
+        again for `seconds` (stretched by the pace) and every grab must match the reference;
+        the first that does not fails with `failure` and keeps a screenshot."""
+        deadline = time.time() + scaled(seconds)
+        while time.time() < deadline:
+            self.game.check_running()
+            if self.game.matches(region, reference) > region.limit:
+                shot = self.game.screenshot(f"{shot_name}-failed")
+                raise GameError(f"{failure}; see {shot}")
+            time.sleep(0.05)
+
     def click(self, x, y, then_rest=True):
         self.game.click(x, y)
         if then_rest:

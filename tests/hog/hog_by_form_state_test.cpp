@@ -299,6 +299,14 @@ TEST_F(HogByFormTest, TheObjectsCounterCountsOpenForms) {
   EXPECT_FALSE(Gui("ho_objects_cnt")->IsVisible());
 }
 
+// Left with more forms open than the row shows, the counter goes with the scene.
+TEST_F(HogByFormTest, TheObjectsCounterGoesWithTheScene) {
+  Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d")));
+  ASSERT_TRUE(Gui("ho_objects_cnt")->IsVisible());
+  SwitchTo(kStatePlay);
+  EXPECT_FALSE(Gui("ho_objects_cnt")->IsVisible());
+}
+
 // visible_number 0: nothing is drawn and nothing hinted, yet the picks complete the scene,
 // once, with or without a pick effect.
 TEST_F(HogByFormTest, NoSlotsStillCompletes) {

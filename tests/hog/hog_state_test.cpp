@@ -147,6 +147,16 @@ TEST_F(HogTest, WaitingEntriesAndTheRemainingCounter) {
   EXPECT_FALSE(counter->IsVisible()) << "three left for four slots";
 }
 
+// The counter is the scene's: a player leaving with more objects left than slots must not
+// carry it beside the inventory into the rooms that follow.
+TEST_F(HogTest, TheRemainingCounterGoesWithTheScene) {
+  Enter(SixSingles());
+  cObject* counter = Gui("ho_objects_cnt");
+  ASSERT_TRUE(counter->IsVisible());
+  SwitchTo(kStatePlay);
+  EXPECT_FALSE(counter->IsVisible());
+}
+
 // stroke_duration 0.5, frames of 0.05 s: slot 2's stroke is whole after 10 frames; the sixth
 // entry takes the slot 0.4 s later (within a frame), never while the stroke draws.
 TEST_F(HogTest, AWholeStrokeHandsItsSlotToTheLastWaitingEntry) {

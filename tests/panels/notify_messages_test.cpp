@@ -157,6 +157,37 @@ TEST_F(NotifyTest, WithoutPopupShowFails) {
   goals.Hide(false);
 }
 
+// A message for a pop-up that does not exist can never be closed: it must not hold back the
+// messages after it, whether it comes first or while another one shows.
+TEST_F(NotifyTest, AMessageWithoutItsPopupDoesNotBlockTheQueue) {
+  struct stCase {
+    const char* name;
+    int missing;       // the index without a pop-up
+    bool busyFirst;    // a goal message shows when the lost one comes
+  };
+  const stCase cases[] = {{"lost first, goal popup only", 0, false},
+                          {"lost while a goal shows", 0, true},
+                          {"index past the list", 7, true}};
+  for (const stCase& c : cases) {
+    cNotifyMessages goalsOnly(Popup(1), 1);
+    if (c.busyFirst) {
+      ASSERT_TRUE(goalsOnly.Show(nullptr, "goal_a", false, 1)) << c.name;
+    }
+    goalsOnly.Show(Picture("lamp"), "got_lamp", false, c.missing);
+    goalsOnly.Show(nullptr, "goal_b", false, 1);
+    if (c.busyFirst) {
+      EXPECT_EQ(FindGraphicsInTree(Popup(1), "message")->GetText(), "goal_a") << c.name;
+      goalsOnly.Hide(true);  // the goal closed: the next one in turn
+    }
+    EXPECT_EQ(goalsOnly.currentText, "goal_b") << c.name;
+    EXPECT_TRUE(goalsOnly.IsShowing()) << c.name;
+    EXPECT_EQ(FindGraphicsInTree(Popup(1), "message")->GetText(), "goal_b") << c.name;
+    goalsOnly.Hide(true);
+    EXPECT_TRUE(goalsOnly.queue.empty()) << c.name;
+    EXPECT_FALSE(goalsOnly.HasCurrentMessage()) << c.name;
+  }
+}
+
 // A pop-up with "ok_btn" waits for its button; one without closes on the release.
 TEST_F(NotifyTest, OnlyAPopupWithoutOkButtonClosesOnARelease) {
   struct stCase {

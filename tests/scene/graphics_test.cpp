@@ -394,6 +394,31 @@ TEST_F(Graphics, ImagesAlwaysCountAsPlaying) {
   EXPECT_TRUE(Load(owner, R"(<graphics source="opaque_8x4.png"/>)")->IsPlaying());
 }
 
+// A text set while its object gets no updates (a modal window above it takes them) is
+// laid out when it is drawn: into its own texture, before that texture goes to the screen,
+// and not again on the next update.
+TEST_F(Graphics, ATextChangedWithoutAnUpdateIsLaidOutBeforeItIsDrawn) {
+  RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics type="text" text="" font="sans" size="16" width="200" height="24"/>)");
+  g->SetText("Diary pages: 2 / 4", false, true);
+  g->Update(0.01f, false);
+  ASSERT_NE(g->GetTexture(), nullptr);
+  g->SetText("Old coins: 1 / 1", false, true);
+  RO50::NullRenderer::ClearDraws();
+  g->Draw(1.0f);
+  const TTexture* own = g->GetTexture().get();
+  const auto& draws = RO50::NullRenderer::Draws();
+  size_t intoOwn = draws.size(), ofOwn = draws.size();
+  for (size_t i = 0; i < draws.size(); ++i) {
+    if (draws[i].target == own && intoOwn == draws.size()) intoOwn = i;
+    if (!draws[i].target && draws[i].texture.get() == own) ofOwn = i;
+  }
+  ASSERT_LT(ofOwn, draws.size()) << "the text's texture was drawn";
+  EXPECT_LT(intoOwn, ofOwn) << "the new text is laid out into it first";
+  EXPECT_FALSE(g->IsTextTextureDirty());
+}
+
 TEST_F(Graphics, CloneSharesTheTextureButNotTheMarkup) {
   cObject owner;
   cGraphics* g = Load(owner, R"(<graphics name="pic" source="opaque_8x4.png" index="3"/>)");

@@ -99,7 +99,7 @@ def board_back_to_clock_room():
     board's own "back to the attic" (230 x 68 at 396,700)."""
     img = new_rgba((230, 68), (36, 26, 20, 255))
     centred_text(ImageDraw.Draw(img), (0, 0, 230, 68), "back to the clock room",
-                 font(18, bold=True), (220, 190, 140, 255))
+                 font(15, bold=True), (220, 190, 140, 255))
     save_png(img, "locations/m3_collapse_board/back_clock_room.png")
 
 

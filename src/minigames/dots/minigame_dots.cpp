@@ -277,11 +277,9 @@ void cMinigameDots::FindEscapePath() {
 }
 
 bool cMinigameDots::ClickOnCell(enEventType event, cObject* cell) {
-  // A field without a prisoner's cell takes no turns; after the escape the round is over
-  // until the content resets it.
+  // A field without a prisoner's cell takes no turns. After the escape a click still blocks
+  // its cell (the content's reset puts it back); the turn that follows has no step left.
   if (!IsPlayable()) return true;
-  if (cells[prisonerCell].initialState == kDotsOutside && cells[prisonerCell].state == kDotsPrisoner)
-    return true;
   for (stDotsCell& c : cells) {
     if (cell && c.object == cell && c.state == kDotsEmpty) {
       c.state = kDotsBlocked;

@@ -2,7 +2,7 @@
 the study's lock, the calendar, pager, tiles and amulet, and the journal and guide.
 
 overlays a fresh player finds the pages and purses of the study and the garden and reads the
-         study's note, buys the shop's lamp, opens and closes the awards, pages and shop
+         study's note, takes the garden's coin (its own collection pop-up), buys the shop's lamp, opens and closes the awards, pages and shop
          screens, quits and checks the three saved sections; started again, the shop shows
          the lamp sold.
 mesh     in a fresh folder H: sweeps the pointer through the hall's curtain (it swings away:
@@ -51,8 +51,13 @@ def run_overlays(s):
     s.click(394, 632)                 # the garden's purse: 20 coins in all
     s.step("garden-found")
     s.step("garden-quiet", timeout=30)  # every pop-up has had its turn
-    s.click(884, 750)                  # Shop
-    s.step("shop-open")
+    # The coin: its collection pop-up names its own collection, not the diary's pages, though
+    # the item pop-up above the scene holds the updates while it shows.
+    s.click(700, 670)
+    s.step("coin-collected")
+    s.click(*REST)                    # the item pop-up closes: the coin flies to its slot
+    s.step("garden-quiet", timeout=30)
+    s.click_until("shop-open", 884, 750)  # Shop, once the garden takes clicks after the landing
     s.click(360, 310)                 # the lamp, for 10 of the 20 coins
     s.step("shop-bought")
     s.click(790, 180)                 # close: back to the garden
@@ -72,7 +77,7 @@ def run_overlays(s):
                {"award_note": "1", "award_collector": "4", "award_fascinated1": "0"})
         expect("collections", s.section("game_collections", "page_study:int",
                                          "page_garden:int", "page_torn:int", "coin_garden:int"),
-               {"page_study": "1", "page_garden": "1", "page_torn": "2", "coin_garden": "0"})
+               {"page_study": "1", "page_garden": "1", "page_torn": "2", "coin_garden": "1"})
         expect("shop", s.section("game_shop", "money:int", "shop_lamp:bool", "shop_map:bool"),
                {"money": "10", "shop_lamp": "1", "shop_map": "0"})
 

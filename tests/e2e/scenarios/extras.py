@@ -1,7 +1,7 @@
 """extras  the main menu's extras and the credits: concept art and wallpapers paged, wallpaper 2
 set with this month's calendar (copied into the documents folder as a JPEG of the picture's
 size, the rendered scratch file gone, the desktop call logged), track 1 saved byte for byte, and
-the credits column before it rises."""
+the credits column before it rises and, as it rises, out of sight under the title."""
 import glob
 import os
 import subprocess
@@ -56,6 +56,12 @@ def run_extras(s, pd):
     back_to_menu(s, pd)
     s.click(891, 723)                 # Credits
     s.step("credits")
+    # The column rests about six seconds, then rises off the top: all the while the title
+    # shows alone, the lines going out of sight under it.
+    if not s.args.refresh:
+        title = pd.Region(312, 16, 400, 78)
+        s.stays_as(title, pd.ref("extras_credits_title"), 12,
+                   "the credits' column ran through their title", "credits-title")
     back_to_menu(s, pd, timeout=40)   # the column rises off and the menu comes back
     s.quit()
 

@@ -1,6 +1,6 @@
 """hog_attic  the attic up the hall's ladder, a classic hidden-object scene: a new game climbs
 the ladder, the list takes the inventory bar's place with four of its eight entries and the
-count of things left; the lantern found is struck out and, with entries waiting, the quill
+count of things left, which stays behind when the player goes down again at once; the lantern found is struck out and, with entries waiting, the quill
 takes its slot; two coins count the coins' entry down, the teapot hands its slot to the hook.
 The hook is a tool: taken, it rides on the pointer; quit holding it and Play again: the attic
 comes back with the hook on its nail and no hook item saved. Taken again, a right click sends
@@ -99,6 +99,12 @@ def run_hog_attic(s, pd):
     s.start_to_menu()
     s.press_play()                    # Play: fade to the hall
     s.step("hall")
+    # Up and straight down again: the count of the ten things left stays with the attic and
+    # does not follow the player into the hall.
+    enter_attic(s, pd)
+    s.click(511, 734)                 # the mat: down the ladder
+    s.step("hall")
+    s.step("hall-no-attic-count")
     up_and_quit_holding_hook(s, pd)
     resume_and_finish(s, pd)
     s.quit()
@@ -117,6 +123,7 @@ def register(pd):
     pointer = pd.Region(30, 40, 60, 100)        # around the pointer's rest point
     drawers = pd.Region(580, 330, 140, 120)     # the chest of drawers
     pd.CHECKS["attic"] = [(words, pd.ref("hog_attic_list")), (counter, pd.ref("hog_attic_count"))]
+    pd.CHECKS["hall-no-attic-count"] = [(counter, pd.ref("hog_attic_hall_no_count"))]
     pd.CHECKS["attic-quill-waited"] = [(words, pd.ref("hog_attic_quill"))]
     pd.CHECKS["attic-half"] = [(words, pd.ref("hog_attic_hook_listed"))]
     pd.CHECKS["attic-hook-held"] = [(pointer, pd.ref("hog_attic_hook_on_pointer")),

@@ -238,14 +238,19 @@ TEST_F(MinigameDotsTest, ThePrisonerRunsItsShortestWayOutAndEscapes) {
   EXPECT_EQ(recorder.Count("yard", OnFail), 1u);
   EXPECT_EQ(recorder.Count("prisoner", OnSuccess), 1u);
 
-  // After the escape a click does nothing at all: no block, no step, no event.
+  // After the escape a click blocks its cell as any click does, but the prisoner, out at
+  // the border, takes no step: no other message, no event, no win.
   recorder.Clear();
   Click(game, 40);
   Turn(game);
-  EXPECT_EQ(game->cells[40].state, kDotsEmpty);
+  EXPECT_EQ(game->cells[40].state, kDotsBlocked);
+  EXPECT_EQ(game->cells[40].initialState, kDotsEmpty);
+  // (The frames run above left one of the controller's random flags raised; it is heard too.)
+  const std::string heard = recorder.Messages("40");
+  EXPECT_EQ(heard.rfind("$make_blocked", 0), 0u) << heard;
   EXPECT_EQ(game->prisonerCell, 21);
   EXPECT_EQ(Join(game->path), "21");
-  EXPECT_TRUE(recorder.records.empty());
+  EXPECT_EQ(recorder.records.size(), 1u) << "only the block's message is heard";
   EXPECT_FALSE(game->complete);
 }
 
