@@ -349,15 +349,22 @@ TEST_F(NotifyTest, TheItemIsDrawnAfterThePopup) {
   Announce("lamp", "got_lamp");
   RO50::NullRenderer::ClearDraws();
   controller->GetMainGuiRoot()->Draw();
-  std::vector<RO50::TDrawRecord> sprites;
-  for (const RO50::TDrawRecord& d : RO50::NullRenderer::Draws())
-    if (d.kind == RO50::TDrawRecord::kSprite && d.texture) sprites.push_back(d);
-  ASSERT_GE(sprites.size(), 2u);
-  EXPECT_EQ(sprites.back().texture, Picture("lamp")->GetTexture()) << "the item comes last";
-  EXPECT_EQ(sprites[sprites.size() - 2].texture, Popup(0)->GetGraphics(0)->GetTexture());
+  // Other objects of the GUI (texts laid out as they are drawn) may come after the pop-up.
+  const auto& draws = RO50::NullRenderer::Draws();
+  auto last = [&](const std::shared_ptr<RO50::TTexture>& texture) {
+    for (size_t i = draws.size(); i-- > 0;)
+      if (draws[i].kind == RO50::TDrawRecord::kSprite && draws[i].texture == texture)
+        return int(i);
+    return -1;
+  };
+  const int item = last(Picture("lamp")->GetTexture());
+  const int back = last(Popup(0)->GetGraphics(0)->GetTexture());
+  ASSERT_GE(item, 0);
+  ASSERT_GE(back, 0);
+  EXPECT_GT(item, back) << "the item comes over the pop-up";
   // The 96 x 64 lamp on the 200 x 100 back: x = 52, y = 18 - 45, moved with the pop-up.
-  EXPECT_FLOAT_EQ(sprites.back().matrix.m[2][0], 100 + 52);
-  EXPECT_FLOAT_EQ(sprites.back().matrix.m[2][1], 200 - 27);
+  EXPECT_FLOAT_EQ(draws[size_t(item)].matrix.m[2][0], 100 + 52);
+  EXPECT_FLOAT_EQ(draws[size_t(item)].matrix.m[2][1], 200 - 27);
 }
 
 }  // namespace
