@@ -1,5 +1,6 @@
 #include "minigames/register_minigame_states.h"
 
+#include "app/state_registry.h"
 #include "minigames/beam/minigame_beam.h"
 #include "minigames/brush/minigame_erasing.h"
 #include "minigames/brush/minigame_painting.h"
@@ -20,7 +21,6 @@
 #include "minigames/stones/minigame_stones.h"
 #include "minigames/towertop/minigame_towertop.h"
 #include "minigames/wires/minigame_wires.h"
-#include "states/state_registry.h"
 
 namespace {
 template <class T>

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "minigames/base/minigame_state.h"
 #include "panels/hint.h"
@@ -18,7 +19,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "states/custom_mg_state.h"
-#include "states/state_registry.h"
 
 using RO50::TRect;
 using RO50::TVec2;

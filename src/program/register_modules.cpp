@@ -1,14 +1,19 @@
 #include "program/register_modules.h"
 
+#include "app/state_registry.h"
 #include "hog/register_hog_states.h"
 #include "minigames/register_minigame_states.h"
+#include "panels/panel_commands.h"
 #include "scene/bone_animation.h"
+#include "states/global_commands.h"
 #include "states/program_neighbours.h"
 #include "states/register_states.h"
-#include "states/state_registry.h"
 #include "widgets/widgets.h"
 
 void RegisterStates() {
+  // Every state starts with the global commands, so they are added before any state is made.
+  RegisterPanelCommands();
+  RegisterStateCommands();
   RegisterMainStates();
   RegisterHogStates();
   RegisterMinigameStates();

@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "panels/diary.h"
@@ -12,8 +14,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/script_action.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 namespace {
 

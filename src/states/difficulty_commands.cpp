@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/minigame_state.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/str.h"
 #include "platform/framework/string_table.h"
@@ -16,8 +18,6 @@
 #include "states/custom_mg_state.h"
 #include "states/difficulty_commands.h"
 #include "states/global_commands.h"
-#include "minigames/base/minigame_state.h"
-#include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/slider.h"
 

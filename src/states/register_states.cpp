@@ -1,5 +1,6 @@
 #include "states/register_states.h"
 
+#include "app/state_registry.h"
 #include "states/achievements_state.h"
 #include "states/collections_state.h"
 #include "states/collector_state.h"
@@ -11,7 +12,6 @@
 #include "states/play_state.h"
 #include "states/shop_state.h"
 #include "states/splash_screen.h"
-#include "states/state_registry.h"
 
 namespace {
 template <class T>

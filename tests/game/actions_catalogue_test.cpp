@@ -1,7 +1,11 @@
 // The action catalogue and the transform and graphics actions, run on small trees.
 #include <gtest/gtest.h>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
+#include "minigames/base/minigame_state.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/script.h"
 #include "platform/framework/window_manager.h"
@@ -9,15 +13,11 @@
 #include "scene/object_factory.h"
 #include "scene/transformation_controller.h"
 #include "states/custom_mg_state.h"
-#include "states/game_state.h"
-#include "minigames/base/minigame_state.h"
 #include "states/program_neighbours.h"
-#include "states/state_registry.h"
 #include "widgets/pager.h"
 #include "widgets/route.h"
 #include "widgets/slider.h"
 #include "widgets/spinner.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

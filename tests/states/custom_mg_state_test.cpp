@@ -12,14 +12,14 @@
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/minigame_state.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
-#include "minigames/base/minigame_state.h"
 #include "states/program_neighbours.h"
-#include "states/state_registry.h"
-#include "xml/xml_helpers.h"
 #include "states_test_support.h"
+#include "xml/xml_helpers.h"
 
 namespace fs = std::filesystem;
 

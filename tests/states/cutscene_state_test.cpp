@@ -22,6 +22,7 @@
 #include "app/input_manager.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound.h"
 #include "platform/framework/event.h"
@@ -37,7 +38,6 @@
 #include "scene_test_support.h"
 #include "states/cutscene_player.h"
 #include "states/program_neighbours.h"
-#include "states/state_registry.h"
 #include "states_test_support.h"
 
 namespace fs = std::filesystem;

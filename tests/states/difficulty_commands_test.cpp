@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/minigame_state.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
@@ -19,8 +21,6 @@
 #include "scene/object.h"
 #include "states/custom_mg_state.h"
 #include "states/global_commands.h"
-#include "minigames/base/minigame_state.h"
-#include "states/state_registry.h"
 #include "states_test_support.h"
 #include "widgets/slider.h"
 #include "widgets/widgets.h"

@@ -15,7 +15,7 @@
 // main GUI root).
 #include <string>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class TiXmlNode;
 struct stXmlDocument;
