@@ -49,6 +49,8 @@ void cGameState::Reset() {
 bool cGameState::IsSavingEnabled() const { return true; }
 bool cGameState::UpdateWhenPaused() const { return false; }
 cGameState* cGameState::ActiveInstance() { return this; }
+void cGameState::OnDifficultyChanged() {}
+std::optional<bool> cGameState::MinigameUnderway() const { return std::nullopt; }
 
 bool cGameState::AnswersToName(const std::string& name) {
   const char* own = GetName();

@@ -11,6 +11,7 @@
 // CallLocalCallback.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ class cGameState {
   // Whether this state goes by name; a host of other states may select its instance of that
   // name first, so that GetName answers it.
   virtual bool AnswersToName(const std::string& name);
+  // The player changed the difficulty settings; a state that keeps values read from them
+  // (a mini-game's skip time) reads them again. Nothing in the base.
+  virtual void OnDifficultyChanged();
+  // For a mini-game: whether it has begun and is not solved yet. Empty for every other state.
+  virtual std::optional<bool> MinigameUnderway() const;
   virtual bool UpdateWhenPaused() const;
   // At shutdown, before the save: true makes the application call ExitStep and then perform
   // the state switch it requested (an overlay gives way to the state below it).

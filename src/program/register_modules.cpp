@@ -4,9 +4,9 @@
 #include "hog/register_hog_states.h"
 #include "minigames/register_minigame_states.h"
 #include "panels/panel_commands.h"
+#include "program/program_neighbours.h"
 #include "scene/bone_animation.h"
 #include "states/global_commands.h"
-#include "states/program_neighbours.h"
 #include "states/register_states.h"
 #include "widgets/widgets.h"
 

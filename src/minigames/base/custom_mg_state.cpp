@@ -1,4 +1,4 @@
-#include "states/custom_mg_state.h"
+#include "minigames/base/custom_mg_state.h"
 
 #include <utility>
 #include <vector>
@@ -270,4 +270,8 @@ cGameState* cCustomMGState::ActiveInstance() { return m_selected; }
 bool cCustomMGState::AnswersToName(const std::string& name) {
   SelectCustomMinigame(name, std::string(), false);
   return cGameState::AnswersToName(name);
+}
+
+void cCustomMGState::OnDifficultyChanged() {
+  for (auto& [name, instance] : m_instances) instance->OnDifficultyChanged();
 }

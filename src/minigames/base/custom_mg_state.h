@@ -53,6 +53,8 @@ class cCustomMGState : public cGameState {
   // Selects the instance called name (without entering it), then answers whether GetName is
   // that name.
   bool AnswersToName(const std::string& name) override;
+  // Every instance reads the difficulty settings again.
+  void OnDifficultyChanged() override;
   // The selected instance is asked first; when it does not know the name, the host's own map.
   bool CallHandler(const std::string& name, enEventType event, cObject* target,
                    const char* text) override;

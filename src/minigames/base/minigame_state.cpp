@@ -197,6 +197,10 @@ void cMinigameState::Update(float dt) {
   services.UpdateController(dt);
 }
 
+void cMinigameState::OnDifficultyChanged() { RefreshSkipTime(); }
+
+std::optional<bool> cMinigameState::MinigameUnderway() const { return started && !complete; }
+
 void cMinigameState::RefreshSkipTime() {
   cGameController* c = GetController();
   if (!c) return;
