@@ -3,6 +3,7 @@
 #include "app/state_registry.h"
 #include "hog/register_hog_states.h"
 #include "minigames/register_minigame_states.h"
+#include "panels/panel_actions.h"
 #include "panels/panel_commands.h"
 #include "program/program_neighbours.h"
 #include "scene/bone_animation.h"
@@ -21,6 +22,7 @@ void RegisterStates() {
 }
 
 void RegisterProgramModules() {
+  RegisterPanelActions();
   RegisterStates();
   InstallProgramNeighbourServices();
   RegisterWidgets();

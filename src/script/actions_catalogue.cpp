@@ -10,8 +10,6 @@
 #include "media/music_player.h"
 #include "media/particle_effect.h"
 #include "media/sound_manager.h"
-#include "panels/goals_list.h"
-#include "panels/tasks_board.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/script.h"
 #include "platform/framework/window_manager.h"
@@ -297,15 +295,6 @@ void RunPanelAction(cObject* context, const cScriptAction& a, cGameController* c
     case kActionAddTutorialTarget:
       gTutorial.AddTarget(a.target);
       break;
-    case kActionAddGoal:
-      if (a.reset) cGoalsList::Instance().Clear();
-      cGoalsList::Instance().AddGoal(a.goal, true);
-      cTasksBoard::Instance().AddTask(a.goal, false);
-      break;
-    case kActionRemoveGoal:
-      cGoalsList::Instance().RemoveGoal(a.goal);
-      cTasksBoard::Instance().CompleteTask(a.goal, a.notify);
-      break;
     case kActionIncAwardValue:
       if (GetGameState(kStateAchievements))
         services.AddAwardProgress(a.award, a.value_int, a.show_message);
@@ -325,7 +314,23 @@ void RunPanelAction(cObject* context, const cScriptAction& a, cGameController* c
 
 }  // namespace
 
+namespace {
+tActionRunner gActionRunners[kActionTypeCount] = {};
+}  // namespace
+
+void SetActionRunner(int type, tActionRunner runner) {
+  if (type >= 0 && type < kActionTypeCount) gActionRunners[type] = runner;
+}
+
+bool HasActionRunner(int type) {
+  return type >= 0 && type < kActionTypeCount && gActionRunners[type];
+}
+
 void ExecuteCatalogueAction(cObject* context, cScriptAction& a, int eventType) {
+  if (a.type >= 0 && a.type < kActionTypeCount && gActionRunners[a.type]) {
+    gActionRunners[a.type](context, a, eventType);
+    return;
+  }
   cGameController* c = gApplication->gameController;
   if (NeedsTarget(a.type)) {
     if (cObject* target = Resolve(context, a.object)) RunTargetAction(context, target, a);
@@ -403,8 +408,6 @@ void ExecuteCatalogueAction(cObject* context, cScriptAction& a, int eventType) {
     case kActionHideTutorialMessage:
     case kActionRestoreCurrentTutorialMessage:
     case kActionAddTutorialTarget:
-    case kActionAddGoal:
-    case kActionRemoveGoal:
     case kActionIncAwardValue:
     case kActionIncCollectionValue:
     case kActionIncMoneyValue:

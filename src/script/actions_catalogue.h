@@ -8,3 +8,12 @@ class cObject;
 class cScriptAction;
 
 void ExecuteCatalogueAction(cObject* context, cScriptAction& action, int eventType);
+
+// An action whose body belongs to a layer above the scripts (the panels) is recorded here by
+// that layer at start-up; the catalogue runs it in place of its own (nothing) for that code.
+using tActionRunner = void (*)(cObject* context, cScriptAction& action, int eventType);
+// Records runner for the action code type (null removes it; a code outside the table is
+// ignored).
+void SetActionRunner(int type, tActionRunner runner);
+// Whether a runner is recorded for the action code type.
+bool HasActionRunner(int type);
