@@ -1,5 +1,7 @@
 #include "script/actions_catalogue.h"
 
+#include <vector>
+
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/input_manager.h"
@@ -324,6 +326,20 @@ void SetActionRunner(int type, tActionRunner runner) {
 
 bool HasActionRunner(int type) {
   return type >= 0 && type < kActionTypeCount && gActionRunners[type];
+}
+
+std::vector<int> MissingActionRunners() {
+  // The codes that only a layer above has a body for: without its runner the action would
+  // silently do nothing.
+  static const int kFromAbove[] = {kActionAddGoal,         kActionRemoveGoal,
+                                   kActionAddToInventory,  kActionUnlockDiaryPage,
+                                   kActionUnlockDiaryNarrative, kActionNextDiaryPage,
+                                   kActionPrevDiaryPage,   kActionTurnDiaryPage,
+                                   kActionUnlockVideo};
+  std::vector<int> missing;
+  for (int type : kFromAbove)
+    if (!HasActionRunner(type)) missing.push_back(type);
+  return missing;
 }
 
 void ExecuteCatalogueAction(cObject* context, cScriptAction& a, int eventType) {

@@ -4,6 +4,8 @@
 // SendMessage, SendEvent, SetGameState and the deferred moves). Every action tolerates
 // missing things: an empty required text, a target or graphics that is not found, a target of
 // the wrong kind or a module that is not there makes it do nothing, and the list goes on.
+#include <vector>
+
 class cObject;
 class cScriptAction;
 
@@ -17,3 +19,6 @@ using tActionRunner = void (*)(cObject* context, cScriptAction& action, int even
 void SetActionRunner(int type, tActionRunner runner);
 // Whether a runner is recorded for the action code type.
 bool HasActionRunner(int type);
+// The action codes whose body a layer above must record and has not, in code order; the
+// program checks at start-up that none is left.
+std::vector<int> MissingActionRunners();
