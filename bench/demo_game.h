@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "script/event_script.h"
-#include "states/state_registry.h"
 
 // A fresh player "Bench" in a folder of its own under the temporary folder; the states made.
 inline void OpenBenchPlayer(const std::string& folderName) {

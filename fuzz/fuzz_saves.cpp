@@ -4,7 +4,9 @@
 // is the section's property-bag image; the loaded state is saved again, as the next save
 // would. The game is the shipped one (assets/game.xml), built once.
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "fuzz_support.h"
 #include "game/game_controller.h"
 #include "panels/goals_list.h"
@@ -13,8 +15,6 @@
 #include "panels/tutorial.h"
 #include "panels/video_collector.h"
 #include "script/event_script.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 namespace {
 

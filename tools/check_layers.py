@@ -22,22 +22,8 @@ DOC = os.path.join(ROOT, "docs", "architecture.md")
 # Upward includes still to be taken apart, as (from folder, to folder). Keep this short: an
 # entry goes when its last include goes, and nothing new joins it.
 ALLOWED = {
-    # The game-state base, its ids and the state registry sit in states/ but the application's
-    # state machine, the controller, the scripts and a widget use them.
-    ("app", "states"),
-    ("game", "states"),
-    ("script", "states"),
-    ("widgets", "states"),
-    # The controller owns the in-game panels, and script actions drive some of them.
+    # The controller owns the in-game panels.
     ("game", "panels"),
-    ("script", "panels"),
-    # The panels' global commands are declared with the states' own; the hint search asks the
-    # custom host and the mini-game base whether a mini-game location has work left.
-    ("panels", "states"),
-    ("panels", "minigames"),
-    # The custom mini-game host, the difficulty dialog and the neighbour services hold
-    # mini-game states.
-    ("states", "minigames"),
 }
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^/"]+)/')

@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "app/cursors.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
+#include "app/state_registry.h"
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
@@ -12,8 +14,6 @@
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "platform/sound/sound_system.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 bool gSoundEnabled = true;

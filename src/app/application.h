@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/app_config.h"
+#include "app/game_state_id.h"
 #include "app/profiles.h"
 #include "platform/framework/math.h"
 #include "platform/framework/random.h"
 #include "platform/framework/str.h"
-#include "states/game_state_id.h"
 
 namespace RO50 {
 struct TDisplayMode;

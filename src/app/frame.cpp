@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "app/shell_services.h"
+#include "app/state_registry.h"
 #include "platform/framework/event.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/window_manager.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 namespace {
 // One frame's game time never exceeds this; slower frames run the game slower.

@@ -1,4 +1,5 @@
-# The application shell: the application object, its frame and display, input and cursors.
+# The application shell: the application object, its frame and display, input and cursors,
+# the game-state base and the state registry.
 list(APPEND KS_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
@@ -6,6 +7,8 @@ list(APPEND KS_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cursors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/player_notices.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/player_notices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state_registry.cpp)
 list(APPEND KS_APP_LIBS ks_xml)

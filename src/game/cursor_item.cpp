@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
@@ -11,7 +12,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/game_state.h"
 
 namespace {
 

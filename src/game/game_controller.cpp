@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/neighbour_services.h"
 #include "game/settings_override.h"
-#include "panels/goals_list.h"
-#include "panels/tasks_board.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "panels/diary_registry.h"
+#include "panels/goals_list.h"
 #include "panels/guide.h"
+#include "panels/tasks_board.h"
 #include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
@@ -24,8 +26,6 @@
 #include "script/action_executor.h"
 #include "script/event_script.h"
 #include "script/script_action.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 #include "widgets/message.h"
 
 stCustomModeSettings gCustomModeDefaults;

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
+#include "game/state_lock.h"
 #include "panels/diary_registry.h"
-#include "panels/video_collector.h"
 #include "panels/goals_list.h"
+#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "scene/animator.h"
@@ -16,8 +19,6 @@
 #include "scene/glint_registry.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 namespace {
 

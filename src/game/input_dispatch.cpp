@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
@@ -11,7 +12,6 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state.h"
 
 namespace {
 

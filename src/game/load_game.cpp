@@ -1,16 +1,18 @@
 // Loading a play-through back from the current player's sections, preloading the location
 // trees, starting a new game and reloading one location.
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_save.h"
 #include "media/music_player.h"
 #include "media/texture_atlas.h"
 #include "panels/diary_registry.h"
-#include "panels/guide.h"
-#include "panels/video_collector.h"
 #include "panels/goals_list.h"
+#include "panels/guide.h"
 #include "panels/tasks_board.h"
+#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/animator.h"
@@ -18,8 +20,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state_id.h"
 #include "scene/object.h"
-#include "states/game_state_id.h"
 
 class cLocationInfo {
  public:

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "media/random_sound_set.h"
@@ -13,12 +15,10 @@
 #include "media/sound_manager.h"
 #include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
-#include "scene/object_file_pictures.h"
 #include "scene/object.h"
+#include "scene/object_file_pictures.h"
 #include "scene/transformation_controller.h"
-#include "states/game_state.h"
 #include "script/action_executor.h"
-#include "states/state_registry.h"
 
 namespace {
 

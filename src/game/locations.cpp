@@ -2,11 +2,11 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 cLocationInfo& cGameController::AddLocationRecord(const std::string& id, TiXmlNode* element,
                                                  const std::string& source) {

@@ -3,19 +3,19 @@
 #include "game/game_save.h"
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "media/music_player.h"
 #include "panels/diary_registry.h"
-#include "panels/guide.h"
-#include "panels/video_collector.h"
 #include "panels/goals_list.h"
+#include "panels/guide.h"
 #include "panels/tasks_board.h"
+#include "panels/video_collector.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount] = {
     {"custom_mode_glitters_on", &stCustomModeSettings::glitters, nullptr},

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "hog/hog_scene_parts.h"
 #include "media/particle_effect.h"
@@ -25,7 +26,6 @@
 #include "scene/object_factory.h"
 #include "states/achievements_state.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/static_text.h"
 #include "xml/xml_helpers.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state.h"
 #include "hog/held_tool.h"
 #include "platform/framework/math.h"
-#include "states/game_state.h"
 
 class cAnimator;
 class cGameController;

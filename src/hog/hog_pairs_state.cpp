@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "hog/hog_scene_parts.h"
 #include "media/music_player.h"
@@ -21,7 +22,6 @@
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/static_text.h"
 #include "xml/xml_helpers.h"

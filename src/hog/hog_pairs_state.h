@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class cAnimator;
 class cGameController;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "game/game_controller.h"
 #include "media/music_player.h"
 #include "panels/goals_list.h"
@@ -11,7 +12,6 @@
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
-#include "states/game_state.h"
 #include "states/play_state.h"
 #include "states/state_services.h"
 

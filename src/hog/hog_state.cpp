@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "minigames/match3_collapse/match3_collapse.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "hog/hog_scene_parts.h"
 #include "media/music_player.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
 #include "panels/hint.h"
 #include "panels/inventory.h"
@@ -20,7 +21,6 @@
 #include "script/script_action.h"
 #include "states/achievements_state.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/static_text.h"
 #include "xml/xml_helpers.h"

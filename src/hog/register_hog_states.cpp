@@ -1,9 +1,9 @@
 #include "hog/register_hog_states.h"
 
+#include "app/state_registry.h"
 #include "hog/hog_by_form_state.h"
 #include "hog/hog_pairs_state.h"
 #include "hog/hog_state.h"
-#include "states/state_registry.h"
 
 namespace {
 template <class T>

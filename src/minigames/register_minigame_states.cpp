@@ -1,5 +1,7 @@
 #include "minigames/register_minigame_states.h"
 
+#include "app/state_registry.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/beam/minigame_beam.h"
 #include "minigames/brush/minigame_erasing.h"
 #include "minigames/brush/minigame_painting.h"
@@ -20,7 +22,6 @@
 #include "minigames/stones/minigame_stones.h"
 #include "minigames/towertop/minigame_towertop.h"
 #include "minigames/wires/minigame_wires.h"
-#include "states/state_registry.h"
 
 namespace {
 template <class T>
@@ -30,6 +31,7 @@ cGameState* Make() {
 }  // namespace
 
 void RegisterMinigameStates() {
+  SetStateFactory(kStateCustomMinigame, Make<cCustomMGState>);
   SetStateFactory(kStateMatch3Collapse, Make<cMinigameMatch3Collapse>);
   SetStateFactory(kStateMinigameStones, Make<cMinigameStones>);
   SetStateFactory(kStateMinigameCoatOfArms, Make<cMinigameCoatOfArms>);

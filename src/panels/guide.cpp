@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "media/text_graphic.h"
+#include "panels/panel_commands.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/str.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/global_commands.h"
 #include "xml/xml_helpers.h"
 
 cGuide gGuide;

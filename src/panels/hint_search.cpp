@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
-#include "minigames/base/minigame_state.h"
 #include "panels/hint.h"
 #include "panels/hint_analysis.h"
 #include "panels/hint_teleport_window.h"
@@ -17,8 +19,6 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/custom_mg_state.h"
-#include "states/state_registry.h"
 
 using RO50::TRect;
 using RO50::TVec2;
@@ -116,11 +116,11 @@ void SortHintCandidates(std::vector<cObject*>& candidates) {
 
 bool IsMinigameLocationHintable(cLocationInfo& record, cGameController& controller) {
   cGameState* state = GetGameState(record.gameState);
-  if (record.gameState == kStateCustomMinigame)
-    if (auto* host = dynamic_cast<cCustomMGState*>(state)) state = host->GetSelected();
-  auto* minigame = dynamic_cast<cMinigameState*>(state);
-  if (!minigame) return false;
-  if (minigame->started && !minigame->complete) return true;
+  // The custom host answers for the instance it has selected.
+  if (state) state = state->ActiveInstance();
+  const std::optional<bool> underway = state ? state->MinigameUnderway() : std::nullopt;
+  if (!underway) return false;
+  if (*underway) return true;
   return controller.FindHintTargetInRoot(record.root.get()) != nullptr;
 }
 

@@ -4,12 +4,12 @@
 
 #include "app/application.h"
 #include "app/cursors.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "media/render_targets.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/game_state.h"
 #include "xml/xml_helpers.h"
 
 namespace {

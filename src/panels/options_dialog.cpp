@@ -7,10 +7,10 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
+#include "panels/panel_commands.h"
 #include "platform/framework/platform.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/global_commands.h"
 #include "widgets/slider.h"
 
 namespace {

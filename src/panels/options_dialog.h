@@ -3,7 +3,7 @@
 // wide) and the game's own cursors. The dialog is content, an object "options_dlg" in the
 // in-game menu, the current location or the GUI root, whose sliders and buttons run the
 // options commands of every game state (declared with the other global commands in
-// states/global_commands.h). Volumes follow the sliders live and reach the player's profile
+// panels/panel_commands.h). Volumes follow the sliders live and reach the player's profile
 // only when the dialog is closed with OK; brightness, cursors and display mode are stored at
 // once. Opening the dialog copies the settings, which Cancel writes back.
 class cObject;

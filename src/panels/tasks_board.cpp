@@ -9,13 +9,13 @@
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "panels/notify_messages.h"
+#include "panels/panel_commands.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/global_commands.h"
 #include "widgets/static_text.h"
 
 namespace {

@@ -1,14 +1,25 @@
 #include "program/register_modules.h"
 
+#include <cassert>
+
+#include "app/state_registry.h"
 #include "hog/register_hog_states.h"
 #include "minigames/register_minigame_states.h"
+#include "panels/panel_actions.h"
+#include "panels/panel_commands.h"
+#include "platform/framework/debug.h"
+#include "program/program_neighbours.h"
 #include "scene/bone_animation.h"
-#include "states/program_neighbours.h"
+#include "script/actions_catalogue.h"
+#include "script/script_action.h"
+#include "states/global_commands.h"
 #include "states/register_states.h"
-#include "states/state_registry.h"
 #include "widgets/widgets.h"
 
 void RegisterStates() {
+  // Every state starts with the global commands, so they are added before any state is made.
+  RegisterPanelCommands();
+  RegisterStateCommands();
   RegisterMainStates();
   RegisterHogStates();
   RegisterMinigameStates();
@@ -16,6 +27,11 @@ void RegisterStates() {
 }
 
 void RegisterProgramModules() {
+  RegisterPanelActions();
+  // An action without its body would do nothing in every script that uses it.
+  for (int type : MissingActionRunners())
+    RO50::pfWriteDbg("script action %s has no body recorded\n", GetActionName(type));
+  assert(MissingActionRunners().empty());
   RegisterStates();
   InstallProgramNeighbourServices();
   RegisterWidgets();

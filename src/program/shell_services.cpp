@@ -14,12 +14,12 @@
 #include "media/sound_asset.h"
 #include "media/sound_manager.h"
 #include "media/texture_atlas.h"
+#include "panels/panel_commands.h"
 #include "platform/framework/platform.h"
 #include "program/register_modules.h"
 #include "scene/brightness.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/global_commands.h"
 #include "states/loading_screen.h"
 #include "xml/xml_helpers.h"
 

@@ -1,15 +1,15 @@
 #include "script/action_executor.h"
 
 #include "app/application.h"
-#include "platform/framework/debug.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "script/actions_catalogue.h"
 #include "script/script_action.h"
 #include "script/script_block.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 
 namespace {
 

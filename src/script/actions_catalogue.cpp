@@ -1,14 +1,17 @@
 #include "script/actions_catalogue.h"
 
+#include <vector>
+
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
+#include "game/state_lock.h"
 #include "media/music_player.h"
 #include "media/particle_effect.h"
 #include "media/sound_manager.h"
-#include "panels/goals_list.h"
-#include "panels/tasks_board.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/script.h"
 #include "platform/framework/window_manager.h"
@@ -17,8 +20,6 @@
 #include "script/actions_inventory.h"
 #include "script/actions_transform.h"
 #include "script/script_action.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 #include "widgets/pager.h"
 #include "widgets/route.h"
 #include "widgets/slider.h"
@@ -296,15 +297,6 @@ void RunPanelAction(cObject* context, const cScriptAction& a, cGameController* c
     case kActionAddTutorialTarget:
       gTutorial.AddTarget(a.target);
       break;
-    case kActionAddGoal:
-      if (a.reset) cGoalsList::Instance().Clear();
-      cGoalsList::Instance().AddGoal(a.goal, true);
-      cTasksBoard::Instance().AddTask(a.goal, false);
-      break;
-    case kActionRemoveGoal:
-      cGoalsList::Instance().RemoveGoal(a.goal);
-      cTasksBoard::Instance().CompleteTask(a.goal, a.notify);
-      break;
     case kActionIncAwardValue:
       if (GetGameState(kStateAchievements))
         services.AddAwardProgress(a.award, a.value_int, a.show_message);
@@ -324,7 +316,37 @@ void RunPanelAction(cObject* context, const cScriptAction& a, cGameController* c
 
 }  // namespace
 
+namespace {
+tActionRunner gActionRunners[kActionTypeCount] = {};
+}  // namespace
+
+void SetActionRunner(int type, tActionRunner runner) {
+  if (type >= 0 && type < kActionTypeCount) gActionRunners[type] = runner;
+}
+
+bool HasActionRunner(int type) {
+  return type >= 0 && type < kActionTypeCount && gActionRunners[type];
+}
+
+std::vector<int> MissingActionRunners() {
+  // The codes that only a layer above has a body for: without its runner the action would
+  // silently do nothing.
+  static const int kFromAbove[] = {kActionAddGoal,         kActionRemoveGoal,
+                                   kActionAddToInventory,  kActionUnlockDiaryPage,
+                                   kActionUnlockDiaryNarrative, kActionNextDiaryPage,
+                                   kActionPrevDiaryPage,   kActionTurnDiaryPage,
+                                   kActionUnlockVideo};
+  std::vector<int> missing;
+  for (int type : kFromAbove)
+    if (!HasActionRunner(type)) missing.push_back(type);
+  return missing;
+}
+
 void ExecuteCatalogueAction(cObject* context, cScriptAction& a, int eventType) {
+  if (a.type >= 0 && a.type < kActionTypeCount && gActionRunners[a.type]) {
+    gActionRunners[a.type](context, a, eventType);
+    return;
+  }
   cGameController* c = gApplication->gameController;
   if (NeedsTarget(a.type)) {
     if (cObject* target = Resolve(context, a.object)) RunTargetAction(context, target, a);
@@ -402,8 +424,6 @@ void ExecuteCatalogueAction(cObject* context, cScriptAction& a, int eventType) {
     case kActionHideTutorialMessage:
     case kActionRestoreCurrentTutorialMessage:
     case kActionAddTutorialTarget:
-    case kActionAddGoal:
-    case kActionRemoveGoal:
     case kActionIncAwardValue:
     case kActionIncCollectionValue:
     case kActionIncMoneyValue:

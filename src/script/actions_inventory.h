@@ -1,7 +1,8 @@
 #pragma once
-// The inventory, cursor-object, diary, reward and input actions (AddToInventory,
-// RemoveFromInventory, DropAbility, SetObjectOnCursor, AllowInput, the diary and video
-// unlocks and page turns, the cut-scene voice-over).
+// The cursor-object, input and voice-over actions (RemoveFromInventory, DropAbility,
+// SetObjectOnCursor, AllowInput, the cut-scene voice-over). The actions that drive the
+// panels (AddToInventory, the diary and video unlocks and page turns, the goals) are the
+// panels' own, run through SetActionRunner.
 class cObject;
 class cScriptAction;
 

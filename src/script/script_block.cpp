@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "game/game_controller.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/script_action.h"
-#include "states/game_state.h"
 #include "xml/xml_helpers.h"
 
 namespace {

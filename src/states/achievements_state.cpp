@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/str.h"
@@ -9,7 +10,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "states/global_commands.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
@@ -12,7 +13,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "states/global_commands.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 namespace {

@@ -17,7 +17,7 @@
 // location is current, goes back to that screen, so the player sees the list again.
 #include <string>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 #include "states/play_state.h"
 
 class cObject;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 #include "xml/xml_helpers.h"
 
 class cGraphics;

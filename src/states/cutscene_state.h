@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class cCutscenePlayer;
 struct stXmlDocument;

@@ -7,17 +7,16 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/str.h"
 #include "platform/framework/string_table.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/custom_mg_state.h"
 #include "states/difficulty_commands.h"
 #include "states/global_commands.h"
-#include "minigames/base/minigame_state.h"
-#include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/slider.h"
 
@@ -208,14 +207,8 @@ bool UpdateDifficultySettings(enEventType, cObject* target) {
 
 bool ChangeDifficulty(enEventType, cObject*) {
   if (cGameController* c = Controller()) c->ApplyDifficultySettings();
-  for (int id = 0; id < kGameStateCount; ++id) {
-    cGameState* state = GetGameState(id);
-    if (auto* host = dynamic_cast<cCustomMGState*>(state)) {
-      for (const auto& [name, instance] : host->GetInstances()) instance->RefreshSkipTime();
-    } else if (auto* minigame = dynamic_cast<cMinigameState*>(state)) {
-      minigame->RefreshSkipTime();
-    }
-  }
+  for (int id = 0; id < kGameStateCount; ++id)
+    if (cGameState* state = GetGameState(id)) state->OnDifficultyChanged();
   return true;
 }
 

@@ -4,7 +4,7 @@
 // the window has no focus. The loading screen lives from Enter to Leave.
 #include <memory>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class cLoadingScreen;
 

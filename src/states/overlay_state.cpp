@@ -1,9 +1,9 @@
 #include "states/overlay_state.h"
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 void cOverlayState::Draw() {

@@ -5,7 +5,7 @@
 // draws that state first and its own screen on top; once its screen has been hidden it asks
 // for that state back. Leaving it removes its id from the state history, so popping the
 // history never returns to it. The overlays are never saved under their own names.
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class cObject;
 class TiXmlNode;

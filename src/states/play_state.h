@@ -3,7 +3,7 @@
 // location, its transition and the controller's layers draw and update through the game
 // controller. Its six commands are plain functions that the hidden-object scenes, the
 // mini-games and the collectors register as well, and its Draw serves the mini-games too.
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 // The draw of the play state and of the mini-games: the location root (with occlusion culling
 // on while it draws), the location transition, then the controller's layers with the selected

@@ -1,17 +1,16 @@
 #include "states/register_states.h"
 
+#include "app/state_registry.h"
 #include "states/achievements_state.h"
 #include "states/collections_state.h"
 #include "states/collector_state.h"
 #include "states/credits_state.h"
-#include "states/custom_mg_state.h"
 #include "states/cutscene_state.h"
 #include "states/loading_state.h"
 #include "states/main_menu_state.h"
 #include "states/play_state.h"
 #include "states/shop_state.h"
 #include "states/splash_screen.h"
-#include "states/state_registry.h"
 
 namespace {
 template <class T>
@@ -29,7 +28,6 @@ void RegisterMainStates() {
   SetStateFactory(kStateSplashScreen, Make<cSplashScreenState>);
   SetStateFactory(kStateLoading, Make<cLoadingState>);
   SetStateFactory(kStateMGCollector, Make<cMGCollector>);
-  SetStateFactory(kStateCustomMinigame, Make<cCustomMGState>);
   SetStateFactory(kStateHOCollector, Make<cHOCollector>);
   SetStateFactory(kStateShop, Make<cShopState>);
   SetStateFactory(kStateCredits, Make<cCreditsState>);

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
 #include "platform/framework/debug.h"
@@ -15,7 +16,6 @@
 #include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/global_commands.h"
-#include "states/state_registry.h"
 #include "widgets/static_text.h"
 #include "xml/xml_helpers.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state.h"
 #include "platform/framework/math.h"
-#include "states/game_state.h"
 
 namespace RO50 {
 class TTexture;

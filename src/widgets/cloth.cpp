@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "media/draw_helpers.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
-#include "states/game_state.h"
 #include "widgets/mesh_image.h"
 #include "xml/xml_helpers.h"
 

@@ -8,6 +8,7 @@
 
 #include "app/cursors.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/framework_main.h"
@@ -15,7 +16,6 @@
 #include "platform/framework/platform.h"
 #include "scene/object.h"
 #include "shell_test_support.h"
-#include "states/state_registry.h"
 
 namespace {
 using RO50::TEvent;

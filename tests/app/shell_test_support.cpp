@@ -1,11 +1,11 @@
 #include "shell_test_support.h"
 
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
-#include "states/state_registry.h"
 
 namespace {
 void ResetApplication(cApplication& app) {

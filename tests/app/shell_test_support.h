@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/shell_services.h"
 #include "media/particle_effect.h"
 #include "media/render_targets.h"
 #include "program/register_modules.h"
-#include "states/game_state.h"
 #include "states/global_commands.h"
 
 // Every call, in order, as one text each ("SaveGame", "SetFlag $game_exiting 1", ...).

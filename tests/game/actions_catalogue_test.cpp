@@ -1,23 +1,27 @@
 // The action catalogue and the transform and graphics actions, run on small trees.
 #include <gtest/gtest.h>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
+#include "minigames/base/custom_mg_state.h"
+#include "minigames/base/minigame_state.h"
+#include "panels/goals_list.h"
+#include "panels/panel_actions.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/script.h"
 #include "platform/framework/window_manager.h"
+#include "program/program_neighbours.h"
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
 #include "scene/transformation_controller.h"
-#include "states/custom_mg_state.h"
-#include "states/game_state.h"
-#include "minigames/base/minigame_state.h"
-#include "states/program_neighbours.h"
-#include "states/state_registry.h"
+#include "script/actions_catalogue.h"
+#include "script/script_action.h"
 #include "widgets/pager.h"
 #include "widgets/route.h"
 #include "widgets/slider.h"
 #include "widgets/spinner.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 
@@ -476,3 +480,38 @@ TEST_F(ActionsTest, FlowAndControllerSwitches) {
 }
 
 }  // namespace
+
+// The actions whose bodies the panels record: with every runner in place none is missing;
+// a removed one is reported by code and its action does nothing; a recorded runner takes the
+// action's place; codes outside the table are ignored.
+namespace {
+int gRunnerCalls = 0;
+void CountingRunner(cObject*, cScriptAction&, int) { ++gRunnerCalls; }
+}  // namespace
+
+TEST_F(ActionsTest, PanelActionRunnersAreCheckedAndRunInPlaceOfTheCatalogue) {
+  EXPECT_TRUE(MissingActionRunners().empty());
+
+  SetActionRunner(kActionUnlockVideo, nullptr);
+  SetActionRunner(kActionAddGoal, nullptr);
+  EXPECT_EQ(MissingActionRunners(), (std::vector<int>{kActionAddGoal, kActionUnlockVideo}));
+  Run("<action type='AddGoal' goal='find_key'/>", "");
+  EXPECT_TRUE(cGoalsList::Instance().goals.empty()) << "no body, no goal";
+
+  gRunnerCalls = 0;
+  SetActionRunner(kActionAddGoal, CountingRunner);
+  Run("<action type='AddGoal' goal='find_key'/>", "");
+  EXPECT_EQ(gRunnerCalls, 1);
+  EXPECT_TRUE(cGoalsList::Instance().goals.empty()) << "the recorded runner ran instead";
+
+  SetActionRunner(-1, CountingRunner);
+  SetActionRunner(kActionTypeCount, CountingRunner);
+  EXPECT_FALSE(HasActionRunner(-1));
+  EXPECT_FALSE(HasActionRunner(kActionTypeCount));
+
+  RegisterPanelActions();
+  EXPECT_TRUE(MissingActionRunners().empty());
+  Run("<action type='AddGoal' goal='find_key'/>", "");
+  EXPECT_EQ(gRunnerCalls, 1);
+  EXPECT_EQ(cGoalsList::Instance().goals.size(), 1u);
+}

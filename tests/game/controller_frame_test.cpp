@@ -2,11 +2,11 @@
 // shortcuts, idle detection and the scene and GUI steps.
 #include <gtest/gtest.h>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
 #include "game_test_support.h"
 #include "platform/framework/event.h"
 #include "script/script_action.h"
-#include "states/game_state.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // diary flights and the item tooltip.
 #include <gtest/gtest.h>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
 #include "panels/diary.h"
 #include "panels/diary_registry.h"
 #include "panels/video_collector.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

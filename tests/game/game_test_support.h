@@ -15,6 +15,7 @@
 #include "game/neighbour_services.h"
 #include "panels/goals_list.h"
 #include "panels/inventory.h"
+#include "panels/panel_actions.h"
 #include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
@@ -114,6 +115,8 @@ class GameTest : public ::testing::Test {
     gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
     SetNeighbourServices(&neighbours);
     gTutorial.Reset();
+    // The actions that drive the panels, as the program records them at start-up.
+    RegisterPanelActions();
     RO50::pfTakeDbgCapture();
   }
   void TearDown() override {

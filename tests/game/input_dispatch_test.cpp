@@ -2,10 +2,10 @@
 // window and the modal stack.
 #include <gtest/gtest.h>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
 #include "game_test_support.h"
 #include "scene/graphics.h"
-#include "states/game_state.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

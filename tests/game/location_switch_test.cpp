@@ -5,6 +5,9 @@
 
 #include <chrono>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
@@ -15,9 +18,6 @@
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
 #include "script/script_action.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <set>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
-#include "panels/tasks_board.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/graphics.h"
-#include "states/game_state.h"
 #include "states/shop_state.h"
-#include "states/state_registry.h"
-#include "../states/plain_game_state.h"
 
 namespace fs = std::filesystem;
 using RO50::TPrefsDB;

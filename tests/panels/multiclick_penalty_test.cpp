@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "../states/plain_game_state.h"
 #include "app/cursors.h"
+#include "app/game_state.h"
 #include "panels/multiclick_penalty.h"
 #include "panels_test_support.h"
-#include "states/game_state.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

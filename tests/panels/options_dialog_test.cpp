@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
 #include "media/sound_manager.h"
 #include "panels/options_dialog.h"
 #include "panels_test_support.h"
 #include "platform/framework/null_renderer.h"
-#include "states/game_state.h"
 #include "states/global_commands.h"
 #include "widgets/slider.h"
-#include "../states/plain_game_state.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 #include "script_test_support.h"
 
 namespace {

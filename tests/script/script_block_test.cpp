@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "../states/plain_game_state.h"
+#include "app/game_state.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "script/action_executor.h"
 #include "script/script_block.h"
-#include "states/game_state.h"
 #include "script_test_support.h"
-#include "../states/plain_game_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The custom mini-game host: named instances made from templates, the selection and its
 // commands, passing frames on, saving and loading the instance list with a section per
 // instance, Reset and destruction, and the registry's lookups through the host.
-#include "states/custom_mg_state.h"
+#include "minigames/base/custom_mg_state.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/minigame_state.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
-#include "minigames/base/minigame_state.h"
-#include "states/program_neighbours.h"
-#include "states/state_registry.h"
-#include "xml/xml_helpers.h"
+#include "program/program_neighbours.h"
 #include "states_test_support.h"
+#include "xml/xml_helpers.h"
 
 namespace fs = std::filesystem;
 

@@ -23,11 +23,11 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
+#include "program/program_neighbours.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/scene_services.h"
 #include "scene_test_support.h"
-#include "states/program_neighbours.h"
 #include "xml/xml_helpers.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "app/input_manager.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound.h"
 #include "platform/framework/event.h"
@@ -30,14 +31,13 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
+#include "program/program_neighbours.h"
 #include "scene/glint_registry.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/scene_services.h"
 #include "scene_test_support.h"
 #include "states/cutscene_player.h"
-#include "states/program_neighbours.h"
-#include "states/state_registry.h"
 #include "states_test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,10 +1,13 @@
 // The game-state base: its defaults, the two command maps and the command lookup.
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "panels/panel_commands.h"
+#include "states/global_commands.h"
 
 namespace {
 // What the commands of the test saw.
@@ -55,7 +58,12 @@ bool RunCommand(cGameState& state, const std::string& name, cObject* target, con
 
 class GameStateTest : public ::testing::Test {
  protected:
-  void SetUp() override { gCalls.clear(); }
+  void SetUp() override {
+    gCalls.clear();
+    // Every state starts with the global commands, which the program adds at start-up.
+    RegisterPanelCommands();
+    RegisterStateCommands();
+  }
 };
 
 TEST_F(GameStateTest, CommandLookupByMap) {

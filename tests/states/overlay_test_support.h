@@ -13,19 +13,19 @@
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "plain_game_state.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
+#include "program/program_neighbours.h"
 #include "scene/graphics.h"
 #include "states/achievements_state.h"
 #include "states/collections_state.h"
-#include "states/program_neighbours.h"
 #include "states/shop_state.h"
-#include "states/state_registry.h"
 #include "states_test_support.h"
 #include "widgets/widgets.h"
-#include "plain_game_state.h"
 
 // The test script, and besides: the action LogMessage writes which of the messages the
 // overlays send is raised while it runs.

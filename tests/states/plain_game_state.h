@@ -1,7 +1,7 @@
 #pragma once
 // A state with the base behaviour under a fixed id and name: what a test puts in the registry
 // or makes current where the real state's own behaviour would only be in the way.
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class cPlainGameState : public cGameState {
  public:

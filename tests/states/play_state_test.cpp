@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/platform.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "states_test_support.h"
 #include "widgets/slider.h"
 #include "widgets/widgets.h"
-#include "states/state_registry.h"
-#include "states_test_support.h"
 
 namespace {
 class cRecordingRoot : public cObject {

@@ -1,5 +1,5 @@
 // The registry: every id gets its state, lookups by name and by id, the script pause counter.
-#include "states/state_registry.h"
+#include "app/state_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 
 #include "../media/sound_test_support.h"
 #include "app/application.h"
+#include "app/game_state.h"
 #include "game/game_controller.h"
+#include "game/state_lock.h"
 #include "media/sound.h"
 #include "scene/object.h"
-#include "states/game_state.h"
 
 namespace {
 class StateRegistryTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/object.h"
+#include "states/global_commands.h"
 
 
 namespace {
@@ -62,6 +63,9 @@ std::vector<std::string> cRecordingStateServices::Calls(const std::string& prefi
 void cStatesTest::SetUp() {
   cSceneTest::SetUp();
   SetStateServices(&services);
+  // Every state starts with the global commands, which the program adds at start-up.
+  RegisterPanelCommands();
+  RegisterStateCommands();
   RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
   RO50::TRenderer::GetInstance()->SetWorldMatrix(RO50::TMat4::Identity());
   gApplication->viewMatrix = RO50::TMat4::Identity();

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../states/plain_game_state.h"
 #include "app/application.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/renderer.h"
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
-#include "states/game_state.h"
 #include "widgets/cloth.h"
 #include "widgets/distortion.h"
 #include "widgets/mesh_image.h"
 #include "widgets_test_support.h"
-#include "../states/plain_game_state.h"
 
 using RO50::TDrawRecord;
 using RO50::TVec2;

@@ -2,12 +2,12 @@
 // current mini-game themselves, so a command reaches a mini-game that runs inside the custom
 // host just as a registered one.
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "minigames/base/minigame_state.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 
 cMinigameState* cMinigameState::GetCurrentMinigame() {
   return dynamic_cast<cMinigameState*>(GetActiveGameState());

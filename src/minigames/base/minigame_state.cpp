@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "app/application.h"
-#include "minigames/match3_collapse/match3_collapse.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
 #include "panels/hint.h"
 #include "platform/framework/debug.h"
@@ -15,7 +16,6 @@
 #include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 #include "states/state_services.h"
 #include "widgets/cooldown.h"
 #include "xml/xml_helpers.h"
@@ -196,6 +196,10 @@ void cMinigameState::Update(float dt) {
   if (c) c->pickObjectsByBbox = false;
   services.UpdateController(dt);
 }
+
+void cMinigameState::OnDifficultyChanged() { RefreshSkipTime(); }
+
+std::optional<bool> cMinigameState::MinigameUnderway() const { return started && !complete; }
 
 void cMinigameState::RefreshSkipTime() {
   cGameController* c = GetController();

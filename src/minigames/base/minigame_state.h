@@ -15,7 +15,7 @@
 // main GUI root).
 #include <string>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class TiXmlNode;
 struct stXmlDocument;
@@ -46,6 +46,10 @@ class cMinigameState : public cGameState {
   void Reset() override;
   // Off after the mini-game collector; otherwise `saving_enabled`.
   bool IsSavingEnabled() const override;
+  // Reads the skip time again (RefreshSkipTime).
+  void OnDifficultyChanged() override;
+  // started and not complete.
+  std::optional<bool> MinigameUnderway() const override;
   // Reads `saving_enabled` from the settings node (kept when there is none), as the first
   // entry does: for an instance that is saved before it is entered.
   void ReadSavingEnabled();

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 namespace {

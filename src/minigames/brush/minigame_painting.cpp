@@ -1,10 +1,10 @@
 #include "minigames/brush/minigame_painting.h"
 
+#include "app/state_registry.h"
 #include "platform/framework/platform.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 
 cMinigamePainting::cMinigamePainting() : cBrushMaskState(kStateMinigamePainting, kPainting) {
   RegisterHandler("StartMinigame", StartMinigame);

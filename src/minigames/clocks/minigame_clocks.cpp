@@ -6,11 +6,11 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "platform/framework/debug.h"
@@ -13,7 +14,6 @@
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

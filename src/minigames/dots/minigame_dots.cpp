@@ -5,13 +5,13 @@
 #include <deque>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

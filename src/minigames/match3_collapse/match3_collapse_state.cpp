@@ -2,12 +2,12 @@
 // per-frame order of work.
 #include "app/application.h"
 #include "app/profiles.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
-#include "panels/hint.h"
 #include "minigames/match3_collapse/match3_collapse.h"
+#include "panels/hint.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using namespace Match3Collapse;

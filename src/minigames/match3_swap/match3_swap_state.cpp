@@ -3,13 +3,13 @@
 #include "minigames/match3_swap/match3_swap_state.h"
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "states/play_state.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 const char* const cMinigameMatch3Swap::kPieceNames[kPieceKinds] = {

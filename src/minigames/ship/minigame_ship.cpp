@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 namespace {

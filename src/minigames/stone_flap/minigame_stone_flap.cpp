@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

@@ -5,8 +5,10 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
+#include "minigames/base/custom_mg_state.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
 #include "platform/framework/random.h"
@@ -14,8 +16,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
-#include "states/custom_mg_state.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

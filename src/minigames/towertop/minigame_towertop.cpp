@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "platform/framework/debug.h"
@@ -11,7 +12,6 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/state_registry.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TVec2;

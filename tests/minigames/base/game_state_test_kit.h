@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "panels_test_support.h"
 #include "platform/framework/platform.h"
 #include "scene/object_factory.h"
 #include "states/achievements_state.h"
-#include "states/game_state.h"
-#include "states/state_registry.h"
 #include "widgets/cooldown.h"
 
 class GameStateTest : public GameTest {

@@ -3,11 +3,11 @@
 // mini-game GUI, saving, and the pick-by-bounding-box flag.
 #include <cmath>
 
-#include "game_state_test_kit.h"
-#include "minigames/base/minigame_state.h"
 #include "app/property_bag.h"
+#include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
+#include "minigames/base/minigame_state.h"
 #include "scene/graphics.h"
-#include "states/custom_mg_state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "app/property_bag.h"
 #include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
-#include "states/custom_mg_state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/dots/minigame_dots.h"
 #include "scene/transformation_controller.h"
-#include "states/custom_mg_state.h"
 
 namespace {
 

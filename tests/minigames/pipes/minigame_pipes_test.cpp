@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game_state_test_kit.h"
 #include "app/property_bag.h"
+#include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/pipes/minigame_pipes.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
-#include "states/custom_mg_state.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "game_state_test_kit.h"
 #include "app/property_bag.h"
+#include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/shift_chips/minigame_shift_chips.h"
 #include "platform/framework/debug.h"
 #include "scene/graphics.h"
-#include "states/custom_mg_state.h"
 
 namespace {
 

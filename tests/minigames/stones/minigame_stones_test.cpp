@@ -7,11 +7,11 @@
 
 #include "app/property_bag.h"
 #include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/stones/minigame_stones.h"
 #include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
-#include "states/custom_mg_state.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "game_state_test_kit.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/towertop/minigame_towertop.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/random.h"
 #include "scene/graphics.h"
-#include "states/custom_mg_state.h"
 
 using RO50::TVec2;
 

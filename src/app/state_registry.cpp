@@ -1,11 +1,7 @@
-#include "states/state_registry.h"
+#include "app/state_registry.h"
 
 #include "app/application.h"
-#include "game/game_controller.h"
-#include "minigames/base/minigame_state.h"
-#include "scene/object.h"
-#include "states/custom_mg_state.h"
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 cGameState* gGameStates[kGameStateCount] = {};
 
@@ -112,34 +108,12 @@ void UnregisterStates() {
 cGameState* FindStateByName(const std::string& name) {
   for (int id = 0; id < kGameStateCount; ++id) {
     cGameState* state = gGameStates[id];
-    if (!state) continue;
-    // The host selects its instance of that name (without entering it), so that its GetName
-    // answers that name.
-    if (id == kStateCustomMinigame)
-      if (auto* host = dynamic_cast<cCustomMGState*>(state))
-        host->SelectCustomMinigame(name, std::string(), false);
-    const char* stateName = state->GetName();
-    if (stateName && name == stateName) return state;
+    if (state && state->AnswersToName(name)) return state;
   }
   return nullptr;
 }
 
 cGameState* GetActiveGameState() {
   cGameState* current = gApplication->currentState;
-  if (current && current->GetStateId() == kStateCustomMinigame)
-    if (auto* host = dynamic_cast<cCustomMGState*>(current)) return host->GetSelected();
-  return current;
-}
-
-void AdjustStateLock(cGameState* state, bool pause) {
-  if (!state) return;
-  state->lockDepth += pause ? 1 : -1;
-  // The location's sounds hold still while the script pauses the game, as they do behind a
-  // modal window: voice-over goes on, and a resume gives back what the pause took.
-  cObject* root = state->controller ? state->controller->GetCurrentLocationRoot() : nullptr;
-  if (!root) return;
-  if (pause)
-    root->PauseNonVoiceSounds();
-  else
-    root->ResumePausedSounds();
+  return current ? current->ActiveInstance() : nullptr;
 }

@@ -7,7 +7,7 @@
 // from content goes through GetGameState, which answers null outside 0..34.
 #include <string>
 
-#include "states/game_state_id.h"
+#include "app/game_state_id.h"
 
 class cGameState;
 
@@ -40,8 +40,3 @@ cGameState* FindStateByName(const std::string& name);
 // The current state, or the custom host's selected instance (null when it has none) while
 // the host is current.
 cGameState* GetActiveGameState();
-
-// Script pause: lockDepth + 1 (pause) or - 1, with no lower bound. With the state's controller
-// showing a location, a pause also pauses that location's sounds other than voice-over and a
-// resume gives them back. Null does nothing.
-void AdjustStateLock(cGameState* state, bool pause);

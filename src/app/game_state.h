@@ -4,16 +4,18 @@
 // current state gets Update and Draw every frame.
 //
 // A state offers commands by name. Two maps hold them: the handler map of plain functions
-// (every state starts with the 61 global commands), and the binder map of commands bound to
+// (every state starts with the global commands: the modules that own their bodies add them
+// with AddGlobalCommand before the states are made), and the binder map of commands bound to
 // member functions of the state (_memberBinder). The state owns every binder; the functions of
 // the handler map are not owned. Scripts run commands through CallHandler, then
 // CallLocalCallback.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "states/game_state_id.h"
+#include "app/game_state_id.h"
 
 // The script's event ids (defined with the event names; the underlying type is int).
 enum enEventType : int;
@@ -74,6 +76,17 @@ class cGameState {
   // Clears loaded, active and the pause depth.
   virtual void Reset();
   virtual bool IsSavingEnabled() const;
+  // The state that acts for this one while it is current: itself, or for a host of other
+  // states the instance it has selected (null when it has none).
+  virtual cGameState* ActiveInstance();
+  // Whether this state goes by name; a host of other states may select its instance of that
+  // name first, so that GetName answers it.
+  virtual bool AnswersToName(const std::string& name);
+  // The player changed the difficulty settings; a state that keeps values read from them
+  // (a mini-game's skip time) reads them again. Nothing in the base.
+  virtual void OnDifficultyChanged();
+  // For a mini-game: whether it has begun and is not solved yet. Empty for every other state.
+  virtual std::optional<bool> MinigameUnderway() const;
   virtual bool UpdateWhenPaused() const;
   // At shutdown, before the save: true makes the application call ExitStep and then perform
   // the state switch it requested (an overlay gives way to the state below it).
@@ -121,3 +134,10 @@ class cGameState {
   std::map<std::string, tHandler> handlers;
   std::map<std::string, std::unique_ptr<cLocalCallback>> binders;
 };
+
+// Adds a command that every state made from now on starts with (a name added again replaces
+// the earlier handler; a null handler is ignored). Each module adds the commands whose bodies
+// it owns from its Register... function, before the program makes the states.
+void AddGlobalCommand(const std::string& name, cGameState::tHandler handler);
+// How many global commands are added.
+size_t GetGlobalCommandCount();

@@ -1,4 +1,4 @@
-#include "states/custom_mg_state.h"
+#include "minigames/base/custom_mg_state.h"
 
 #include <utility>
 #include <vector>
@@ -6,10 +6,10 @@
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
-#include "platform/framework/debug.h"
 #include "minigames/base/minigame_state.h"
-#include "states/state_registry.h"
+#include "platform/framework/debug.h"
 #include "states/state_services.h"
 
 using RO50::pfWriteDbg;
@@ -264,3 +264,14 @@ void cCustomMGState::CopySelectedCommands() {
 }
 
 void cCustomMGState::DestroyInstances() { m_instances.clear(); }
+
+cGameState* cCustomMGState::ActiveInstance() { return m_selected; }
+
+bool cCustomMGState::AnswersToName(const std::string& name) {
+  SelectCustomMinigame(name, std::string(), false);
+  return cGameState::AnswersToName(name);
+}
+
+void cCustomMGState::OnDifficultyChanged() {
+  for (auto& [name, instance] : m_instances) instance->OnDifficultyChanged();
+}

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "states/game_state.h"
+#include "app/game_state.h"
 
 class cMinigameState;
 
@@ -48,6 +48,13 @@ class cCustomMGState : public cGameState {
   void Reset() override;
   bool IsSavingEnabled() const override;
   bool NeedsExitStep() const override;
+  // The selected instance (null when none is).
+  cGameState* ActiveInstance() override;
+  // Selects the instance called name (without entering it), then answers whether GetName is
+  // that name.
+  bool AnswersToName(const std::string& name) override;
+  // Every instance reads the difficulty settings again.
+  void OnDifficultyChanged() override;
   // The selected instance is asked first; when it does not know the name, the host's own map.
   bool CallHandler(const std::string& name, enEventType event, cObject* target,
                    const char* text) override;

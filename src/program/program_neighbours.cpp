@@ -1,14 +1,14 @@
-#include "states/program_neighbours.h"
+#include "program/program_neighbours.h"
 
+#include "app/state_registry.h"
+#include "minigames/base/custom_mg_state.h"
+#include "minigames/base/minigame_state.h"
 #include "states/achievements_state.h"
 #include "states/collections_state.h"
 #include "states/credits_state.h"
-#include "states/custom_mg_state.h"
 #include "states/cutscene_player.h"
 #include "states/cutscene_state.h"
-#include "minigames/base/minigame_state.h"
 #include "states/shop_state.h"
-#include "states/state_registry.h"
 
 namespace {
 cCustomMGState* Host() {
