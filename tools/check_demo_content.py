@@ -218,6 +218,65 @@ def check_replay_way_back(rel, obj):
                      f"set")
 
 
+def has_click(obj):
+    return any(e.get("type") == "OnMouseClick" for e in obj.findall("event"))
+
+
+def check_single_reset(lid, rel, game, ctx):
+    """A puzzle room that draws a reset button of its own hides the common one of the GUI
+    (show_mg_reset="false" on its mini-game's settings): two Reset buttons side by side are
+    one too many, and the common one may not reset what the room's own does."""
+    state = ctx["states"].get(lid, "")
+    settings = game.find(state) if state.startswith("minigame_") else None
+    if settings is None:
+        return
+    root = parse(rel)
+    own = [o.get("name") for o in root.iter("object")
+           if "reset" in (o.get("name") or "") and has_click(o)] if root is not None else []
+    if own and settings.get("show_mg_reset", "true") not in ("false", "0"):
+        problem("game.xml", f"{state}: room {lid} has its own reset button {own[0]} but the "
+                            f"common one shows too (set show_mg_reset=\"false\")")
+
+
+def check_menu_messages(lid, rel, ctx):
+    """The main menu does not show the GUI, so a message sent to the GUI's band is never seen
+    there: the menu's messages go to a message object of its own."""
+    if ctx["states"].get(lid) != "main_menu":
+        return
+    root = parse(rel)
+    if root is None:
+        return
+    own = {o.get("name") for o in root.iter("object") if o.get("type") == "message"}
+    for a in root.iter("action"):
+        if a.get("type") != "ShowMessage":
+            continue
+        if a.get("msg_object") not in own or a.get("search_in_location") not in ("true", "1"):
+            problem(rel, f"ShowMessage {a.get('text')} goes to the GUI's band, which the menu "
+                         f"does not show (name a message object of the menu with msg_object "
+                         f"and search_in_location=\"true\")")
+
+
+def check_gallery_lamps(rel):
+    """Every way into a room from the gallery carries the green lamp "solved", shown on entry
+    once the room is done: a door without one never tells the player the room is finished."""
+    root = parse(rel)
+    for obj in root.iter("object") if root is not None else []:
+        goes = [a.get("location") for e in obj.findall("event") if e.get("type") == "OnMouseClick"
+                for a in e.iter("action") if a.get("type") == "GotoLocation"]
+        if not goes or obj.get("name") in ("lab", "ending"):
+            continue
+        name = obj.get("name")
+        if not any(g.get("name") == "solved" for g in obj.findall("graphics")):
+            problem(rel, f"door {name} to {goes[0]} has no lamp (graphics solved)")
+            continue
+        lit = [a for e in obj.findall("event") if e.get("type") == "OnEnterLocation"
+               for i in e.findall("if") for a in i.findall("action")
+               if a.get("type") == "ShowGraphics" and a.get("graphics") == "solved"
+               and a.get("value") == "true"]
+        if not lit:
+            problem(rel, f"door {name}: its lamp is never lit on entry")
+
+
 def check_graphics(rel, folder, g, ctx):
     kind = g.get("type", "image")
     src = g.get("source", "")
@@ -347,6 +406,7 @@ def main():
     gc = game.find("game_controller")
     locs = parse(gc.get("locations"))
     ctx["locations"] = {l.get("id"): l.get("source") for l in locs.iter("location")}
+    ctx["states"] = {l.get("id"): l.get("game_state", "") for l in locs.iter("location")}
     if locs.get("start_location") not in ctx["locations"]:
         problem("locations.xml", "start_location is not a location")
     if "main_menu" not in ctx["locations"]:
@@ -387,6 +447,12 @@ def main():
             for s in ET.parse(amb).getroot().iter("sound"):
                 if s.get("id") not in ctx["sounds"]:
                     problem(f"sounds/{lid}.xml", f"unknown sound id {s.get('id')}")
+
+    for lid, src in sorted(ctx["locations"].items()):
+        check_single_reset(lid, src, game, ctx)
+        check_menu_messages(lid, src, ctx)
+    if "gallery" in ctx["locations"]:
+        check_gallery_lamps(ctx["locations"]["gallery"])
 
     cutscene = game.find("cutscene")
     if cutscene is not None and cutscene.get("template"):
