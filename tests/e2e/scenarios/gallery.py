@@ -1,6 +1,7 @@
 """gallery  the way from a new game to the gallery off the lab, its locked chapters, and back to
-the lab. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
-it; the chapters' flags seeded into another player open them all."""
+the lab, where the journal's videos play the monitor's clip. A new game finds the alcoves 5 to
+13 behind grilles; a click on one tells what opens it; the chapters' flags seeded into another
+player open them all."""
 
 
 def run_gallery(s, pd):
@@ -11,6 +12,15 @@ def run_gallery(s, pd):
     s.click(455, 257)                 # a grille of the second row: what opens it
     s.step("gallery-gate-told")
     s.click(512, 734)                 # the mat: back to the lab
+    s.step("lab-card-gone")
+    # The lab's monitor joined the journal's videos: its thumbnail plays the clip.
+    s.click(92, 627)                  # Journal
+    s.click_until("videos-page", 800, 106)  # its Videos tab: one thumbnail, "1 / 4" clips seen
+    s.click(312, 310)                 # the thumbnail: the clip plays in the monitor's frame
+    s.step("video-viewer")
+    s.click(512, 380)                 # a click on the viewer closes it
+    s.step("videos-page")
+    s.click(885, 110)                 # the journal's close button
     s.step("lab-card-gone")
     s.quit()
 
@@ -38,5 +48,8 @@ def register(pd):
     pd.CHECKS["gallery-gates"] = [(gallery, pd.ref("gallery"))]
     pd.CHECKS["gallery-gate-told"] = [(told, pd.ref("gallery_gate_told"))]
     pd.CHECKS["gallery-open"] = [(gallery, pd.ref("gallery_open"))]
+    pd.CHECKS["videos-page"] = [(pd.BOOK, pd.ref("videos_page"))]
+    # the viewer's frame above the playing clip (the clip itself changes from frame to frame)
+    pd.CHECKS["video-viewer"] = [(pd.Region(272, 190, 480, 40), pd.ref("video_viewer"))]
     pd.SCENARIOS["gallery"] = lambda s: run_gallery(s, pd)
     pd.SCENARIOS["gallery_open"] = lambda s: run_gallery_open(s, pd)
