@@ -256,6 +256,47 @@ def check_menu_messages(lid, rel, ctx):
                          f"and search_in_location=\"true\")")
 
 
+BALL_SIZE = 56  # the beam's balls, across
+
+
+def check_beam_balls(rel, game):
+    """The beam's balls lie on the plate side by side: each place a ball rolls to is within the
+    game's radius of the plate's centre (or the game would not count it) and at least a ball's
+    width from the others' (or they would overlap on the plate)."""
+    root = parse(rel)
+    settings = game.find("minigame_beam")
+    if root is None or settings is None:
+        return
+    radius = float(settings.get("beam_center_radius", "0"))
+    objs = {o.get("name"): o for o in root.iter("object")}
+    plate = objs.get("plate")
+    if plate is None or plate.find("transform/position") is None:
+        return
+    pp = plate.find("transform/position")
+    px, py = float(pp.get("x")), float(pp.get("y"))
+    on_plate = {}
+    for k in (1, 2, 3):
+        ball = objs.get(f"ball_{k}")
+        rest = ball.find("transform/position") if ball is not None else None
+        if rest is None:
+            continue
+        rx, ry = float(rest.get("x")), float(rest.get("y"))
+        spots = {(float(a.get("x")), float(a.get("y"))) for a in ball.iter("action")
+                 if a.get("type") == "SetTransform" and a.get("prop_type") == "position"}
+        spots.discard((rx, ry))
+        for x, y in spots:
+            if ((x - px) ** 2 + (y - py) ** 2) ** 0.5 > radius:
+                problem(rel, f"ball_{k} rolls to ({x:g}, {y:g}), farther than "
+                             f"beam_center_radius {radius:g} from the plate")
+            on_plate[k] = (x, y)
+    for a in on_plate:
+        for b in on_plate:
+            if a < b:
+                (ax, ay), (bx, by) = on_plate[a], on_plate[b]
+                if ((ax - bx) ** 2 + (ay - by) ** 2) ** 0.5 < BALL_SIZE:
+                    problem(rel, f"ball_{a} and ball_{b} overlap on the plate")
+
+
 def check_gallery_lamps(rel):
     """Every way into a room from the gallery carries the green lamp "solved", shown on entry
     once the room is done: a door without one never tells the player the room is finished."""
@@ -453,6 +494,8 @@ def main():
         check_menu_messages(lid, src, ctx)
     if "gallery" in ctx["locations"]:
         check_gallery_lamps(ctx["locations"]["gallery"])
+    if "beam_room" in ctx["locations"]:
+        check_beam_balls(ctx["locations"]["beam_room"], game)
 
     cutscene = game.find("cutscene")
     if cutscene is not None and cutscene.get("template"):
