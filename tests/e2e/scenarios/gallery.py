@@ -1,7 +1,7 @@
 """gallery  the way from a new game to the gallery off the lab, its locked chapters, and back to
-the lab, where the journal's videos play the monitor's clip. A new game finds the alcoves 5 to
-13 behind grilles; a click on one tells what opens it; the chapters' flags seeded into another
-player open them all."""
+the lab, where the journal's videos play the monitor's clip and the flint's slot opens the item
+maker. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
+it; the chapters' flags seeded into another player open them all."""
 
 
 def run_gallery(s, pd):
@@ -21,6 +21,11 @@ def run_gallery(s, pd):
     s.click(512, 380)                 # a click on the viewer closes it
     s.step("videos-page")
     s.click(885, 110)                 # the journal's close button
+    s.step("lab-card-gone")
+    # The flint from the floor: its slot opens the item maker, titled and saying what it is for.
+    s.click(352, 632)                 # the flint flies into the inventory
+    s.click_until("item-maker", 54, 724)  # its slot (the flight may still be in the air)
+    s.click(686, 244)                 # the maker's close button
     s.step("lab-card-gone")
     s.quit()
 
@@ -51,5 +56,7 @@ def register(pd):
     pd.CHECKS["videos-page"] = [(pd.BOOK, pd.ref("videos_page"))]
     # the viewer's frame above the playing clip (the clip itself changes from frame to frame)
     pd.CHECKS["video-viewer"] = [(pd.Region(272, 190, 480, 40), pd.ref("video_viewer"))]
+    # the maker's panel: its title, its words and the flint, left of the lab's playing monitor
+    pd.CHECKS["item-maker"] = [(pd.Region(336, 232, 260, 240), pd.ref("item_maker"))]
     pd.SCENARIOS["gallery"] = lambda s: run_gallery(s, pd)
     pd.SCENARIOS["gallery_open"] = lambda s: run_gallery_open(s, pd)
