@@ -218,6 +218,106 @@ def check_replay_way_back(rel, obj):
                      f"set")
 
 
+def has_click(obj):
+    return any(e.get("type") == "OnMouseClick" for e in obj.findall("event"))
+
+
+def check_single_reset(lid, rel, game, ctx):
+    """A puzzle room that draws a reset button of its own hides the common one of the GUI
+    (show_mg_reset="false" on its mini-game's settings): two Reset buttons side by side are
+    one too many, and the common one may not reset what the room's own does."""
+    state = ctx["states"].get(lid, "")
+    settings = game.find(state) if state.startswith("minigame_") else None
+    if settings is None:
+        return
+    root = parse(rel)
+    own = [o.get("name") for o in root.iter("object")
+           if "reset" in (o.get("name") or "") and has_click(o)] if root is not None else []
+    if own and settings.get("show_mg_reset", "true") not in ("false", "0"):
+        problem("game.xml", f"{state}: room {lid} has its own reset button {own[0]} but the "
+                            f"common one shows too (set show_mg_reset=\"false\")")
+
+
+def check_menu_messages(lid, rel, ctx):
+    """The main menu does not show the GUI, so a message sent to the GUI's band is never seen
+    there: the menu's messages go to a message object of its own."""
+    if ctx["states"].get(lid) != "main_menu":
+        return
+    root = parse(rel)
+    if root is None:
+        return
+    own = {o.get("name") for o in root.iter("object") if o.get("type") == "message"}
+    for a in root.iter("action"):
+        if a.get("type") != "ShowMessage":
+            continue
+        if a.get("msg_object") not in own or a.get("search_in_location") not in ("true", "1"):
+            problem(rel, f"ShowMessage {a.get('text')} goes to the GUI's band, which the menu "
+                         f"does not show (name a message object of the menu with msg_object "
+                         f"and search_in_location=\"true\")")
+
+
+BALL_SIZE = 56  # the beam's balls, across
+
+
+def check_beam_balls(rel, game):
+    """The beam's balls lie on the plate side by side: each place a ball rolls to is within the
+    game's radius of the plate's centre (or the game would not count it) and at least a ball's
+    width from the others' (or they would overlap on the plate)."""
+    root = parse(rel)
+    settings = game.find("minigame_beam")
+    if root is None or settings is None:
+        return
+    radius = float(settings.get("beam_center_radius", "0"))
+    objs = {o.get("name"): o for o in root.iter("object")}
+    plate = objs.get("plate")
+    if plate is None or plate.find("transform/position") is None:
+        return
+    pp = plate.find("transform/position")
+    px, py = float(pp.get("x")), float(pp.get("y"))
+    on_plate = {}
+    for k in (1, 2, 3):
+        ball = objs.get(f"ball_{k}")
+        rest = ball.find("transform/position") if ball is not None else None
+        if rest is None:
+            continue
+        rx, ry = float(rest.get("x")), float(rest.get("y"))
+        spots = {(float(a.get("x")), float(a.get("y"))) for a in ball.iter("action")
+                 if a.get("type") == "SetTransform" and a.get("prop_type") == "position"}
+        spots.discard((rx, ry))
+        for x, y in spots:
+            if ((x - px) ** 2 + (y - py) ** 2) ** 0.5 > radius:
+                problem(rel, f"ball_{k} rolls to ({x:g}, {y:g}), farther than "
+                             f"beam_center_radius {radius:g} from the plate")
+            on_plate[k] = (x, y)
+    for a in on_plate:
+        for b in on_plate:
+            if a < b:
+                (ax, ay), (bx, by) = on_plate[a], on_plate[b]
+                if ((ax - bx) ** 2 + (ay - by) ** 2) ** 0.5 < BALL_SIZE:
+                    problem(rel, f"ball_{a} and ball_{b} overlap on the plate")
+
+
+def check_gallery_lamps(rel):
+    """Every way into a room from the gallery carries the green lamp "solved", shown on entry
+    once the room is done: a door without one never tells the player the room is finished."""
+    root = parse(rel)
+    for obj in root.iter("object") if root is not None else []:
+        goes = [a.get("location") for e in obj.findall("event") if e.get("type") == "OnMouseClick"
+                for a in e.iter("action") if a.get("type") == "GotoLocation"]
+        if not goes or obj.get("name") in ("lab", "ending"):
+            continue
+        name = obj.get("name")
+        if not any(g.get("name") == "solved" for g in obj.findall("graphics")):
+            problem(rel, f"door {name} to {goes[0]} has no lamp (graphics solved)")
+            continue
+        lit = [a for e in obj.findall("event") if e.get("type") == "OnEnterLocation"
+               for i in e.findall("if") for a in i.findall("action")
+               if a.get("type") == "ShowGraphics" and a.get("graphics") == "solved"
+               and a.get("value") == "true"]
+        if not lit:
+            problem(rel, f"door {name}: its lamp is never lit on entry")
+
+
 def check_graphics(rel, folder, g, ctx):
     kind = g.get("type", "image")
     src = g.get("source", "")
@@ -347,6 +447,7 @@ def main():
     gc = game.find("game_controller")
     locs = parse(gc.get("locations"))
     ctx["locations"] = {l.get("id"): l.get("source") for l in locs.iter("location")}
+    ctx["states"] = {l.get("id"): l.get("game_state", "") for l in locs.iter("location")}
     if locs.get("start_location") not in ctx["locations"]:
         problem("locations.xml", "start_location is not a location")
     if "main_menu" not in ctx["locations"]:
@@ -387,6 +488,14 @@ def main():
             for s in ET.parse(amb).getroot().iter("sound"):
                 if s.get("id") not in ctx["sounds"]:
                     problem(f"sounds/{lid}.xml", f"unknown sound id {s.get('id')}")
+
+    for lid, src in sorted(ctx["locations"].items()):
+        check_single_reset(lid, src, game, ctx)
+        check_menu_messages(lid, src, ctx)
+    if "gallery" in ctx["locations"]:
+        check_gallery_lamps(ctx["locations"]["gallery"])
+    if "beam_room" in ctx["locations"]:
+        check_beam_balls(ctx["locations"]["beam_room"], game)
 
     cutscene = game.find("cutscene")
     if cutscene is not None and cutscene.get("template"):

@@ -1396,7 +1396,8 @@ def menu_pictures():
     small = ((70, 110, 170), (30, 60, 110))
     for stem, label in (("select", "Select"), ("new", "New"), ("delete", "Delete"),
                         ("create", "Create"), ("back", "Back"), ("hidden", "Scenes"),
-                        ("replay", "Play"), ("lockbox", "Lockbox"), ("chest", "Chest")):
+                        ("replay", "Play"), ("lockbox", "Lockbox"), ("chest", "Chest"),
+                        ("keep", "Keep")):
         button_set(f"gui/buttons/menu_{stem}", (120, 40), label, small)
     dialog = new_rgba((460, 300))
     soft_shadow(dialog, (8, 8, 452, 292), radius=16, offset=(4, 6), blur=6, alpha=140)

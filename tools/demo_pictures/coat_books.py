@@ -1,5 +1,6 @@
 """Three puzzle rooms of the gallery's twelfth alcove: the heraldry room (a shield of four places
-with their emblems and a loupe whose lens shows the rune hidden in each emblem), the spring room
+with their emblems, each place with the rune of its own emblem cut faintly into it, and a
+loupe whose lens shows the rune hidden in each emblem), the spring room
 (weights on springs under chains, pressed down by a lever) and the bookshelf (six books to put
 in order, swapping neighbours). Also the three small doors that hang in the alcove and the
 star emblem's inventory icon."""
@@ -35,29 +36,83 @@ BOOK_COLOURS = [(150, 50, 50), (60, 90, 150), (70, 130, 70), (150, 120, 50), (11
                 (60, 130, 130)]
 
 
-def emblem(colour, letter):
+# Where each emblem belongs: its home place on the shield.
+HOME = {"emblem_lion": "place_tl", "emblem_eagle": "place_tr", "emblem_tower": "place_bl",
+        "emblem_star": "place_br"}
+
+
+def figure(d, kind, c):
+    """The emblem's beast or sign in one colour, centred in a 140 box."""
+    if kind == "eagle":
+        d.polygon([(70, 34), (80, 50), (74, 100), (66, 100), (60, 50)], fill=c)      # body
+        d.ellipse([60, 24, 80, 44], fill=c)                                         # head
+        d.polygon([(80, 38), (90, 42), (80, 46)], fill=c)                           # beak
+        for sx in (1, -1):                                                          # wings
+            d.polygon([(70 + sx * 6, 52), (70 + sx * 54, 30), (70 + sx * 48, 50),
+                       (70 + sx * 56, 56), (70 + sx * 40, 70), (70 + sx * 46, 78),
+                       (70 + sx * 8, 74)], fill=c)
+        d.polygon([(62, 98), (70, 118), (78, 98)], fill=c)                          # tail
+    elif kind == "lion":
+        d.ellipse([26, 30, 70, 74], fill=c)                                         # mane
+        d.ellipse([54, 52, 112, 92], fill=c)                                        # body
+        for x in (58, 72, 92, 104):                                                 # legs
+            d.rectangle([x - 4, 84, x + 4, 112], fill=c)
+        d.line([110, 70, 122, 50, 116, 38], fill=c, width=5)                        # tail
+        d.ellipse([110, 30, 122, 42], fill=c)
+    elif kind == "tower":
+        d.rectangle([42, 44, 98, 116], fill=c)
+        for x in (42, 62, 82):                                                      # battlements
+            d.rectangle([x, 28, x + 16, 44], fill=c)
+    elif kind == "star":
+        pts = []
+        for k in range(10):
+            r = 48 if k % 2 == 0 else 20
+            a = -math.pi / 2 + k * math.pi / 5
+            pts.append((70 + r * math.cos(a), 74 + r * math.sin(a)))
+        d.polygon(pts, fill=c)
+
+
+def emblem(colour, kind):
     img = new_rgba((EMBLEM, EMBLEM))
     shaded_rect(img, (6, 6, EMBLEM - 6, EMBLEM - 6), tuple(min(255, c + 50) for c in colour),
                 colour, radius=18, outline=(235, 215, 150, 255), width=4)
     d = ImageDraw.Draw(img)
-    centred_text(d, (0, 30, EMBLEM, 110), letter, font(54, bold=True), (250, 240, 210, 255),
-                 shadow=(0, 0, 0, 150))
+    shade = tuple(int(c * 0.45) for c in colour) + (255,)
+    if kind == "tower":
+        figure(d, kind, (250, 240, 210, 255))
+        d.rectangle([62, 88, 78, 116], fill=shade)                                  # the door
+        d.rectangle([66, 56, 74, 70], fill=shade)                                   # a window
+    else:
+        figure(d, kind, (250, 240, 210, 255))
     return img
+
+
+def rune_lines(d, seed, c, width):
+    """A rune: a stave with two strokes at its own angle and a ring on top; each seed its own."""
+    cx, cy = EMBLEM // 2, EMBLEM // 2
+    d.line([cx, 18, cx, EMBLEM - 18], fill=c, width=width + 2)
+    angle = seed * 0.9
+    for k in range(2):
+        a = angle + k * math.pi
+        d.line([cx, cy, cx + 44 * math.cos(a), cy - 44 * math.sin(a)], fill=c, width=width)
+    d.ellipse([cx - 14, 20, cx + 14, 48], outline=c, width=width - 1)
 
 
 def rune(seed):
     """The hidden layer: a glowing rune; its alpha is the mask the loupe reveals."""
     img = new_rgba((EMBLEM, EMBLEM))
-    d = ImageDraw.Draw(img)
-    c = (120, 255, 240, 255)
-    cx, cy = EMBLEM // 2, EMBLEM // 2
-    d.line([cx, 18, cx, EMBLEM - 18], fill=c, width=9)
-    angle = seed * 0.9
-    for k in range(2):
-        a = angle + k * math.pi
-        d.line([cx, cy, cx + 44 * math.cos(a), cy - 44 * math.sin(a)], fill=c, width=7)
-    d.ellipse([cx - 14, 20, cx + 14, 48], outline=c, width=6)
+    rune_lines(ImageDraw.Draw(img), seed, (120, 255, 240, 255), 7)
     return img
+
+
+def place_slot(seed):
+    """An empty place on the shield, the rune of the emblem that belongs there cut faintly
+    into it: the loupe shows the same rune in the emblem, so the player can match them."""
+    slot = new_rgba((EMBLEM, EMBLEM))
+    shaded_rect(slot, (4, 4, EMBLEM - 4, EMBLEM - 4), (70, 56, 44), (50, 40, 32), radius=18,
+                outline=(160, 130, 90, 255), width=2)
+    rune_lines(ImageDraw.Draw(slot), seed, (110, 150, 140, 255), 5)
+    return slot
 
 
 def make_heraldry():
@@ -69,14 +124,11 @@ def make_heraldry():
     centred_text(d, (700, 560, 1000, 600), "Look closer with the loupe", font(18),
                  (220, 200, 160, 255))
     save_jpg(bg, "locations/heraldry_room/bg.jpg")
-    slot = new_rgba((EMBLEM, EMBLEM))
-    shaded_rect(slot, (4, 4, EMBLEM - 4, EMBLEM - 4), (70, 56, 44), (50, 40, 32), radius=18,
-                outline=(160, 130, 90, 255), width=2)
-    save_png(slot, "locations/heraldry_room/slot.png")
     for i, (name, colour) in enumerate(EMBLEMS.items()):
-        save_png(emblem(colour, name.split("_")[1][0].upper()),
-                 "locations/heraldry_room/%s.png" % name)
-        save_png(rune(i + 1), "locations/heraldry_room/rune_%s.png" % name.split("_")[1])
+        kind = name.split("_")[1]
+        save_png(emblem(colour, kind), "locations/heraldry_room/%s.png" % name)
+        save_png(rune(i + 1), "locations/heraldry_room/rune_%s.png" % kind)
+        save_png(place_slot(i + 1), "locations/heraldry_room/slot_%s.png" % HOME[name][6:])
     # the loupe: a brass ring; its lens is faint glass inside, transparent black outside
     ring = new_rgba((LOUPE, LOUPE))
     rd = ImageDraw.Draw(ring)
@@ -87,9 +139,9 @@ def make_heraldry():
     ImageDraw.Draw(lens).ellipse([0, 0, LENS - 1, LENS - 1], fill=(255, 255, 255, 36))
     save_png(lens, "locations/heraldry_room/loupe_lens.png")
     # the star waiting on the lectern, and its inventory icon
-    save_png(emblem(EMBLEMS["emblem_star"], "S").resize((70, 70)),
+    save_png(emblem(EMBLEMS["emblem_star"], "star").resize((70, 70)),
              "locations/heraldry_room/star_pickup.png")
-    save_png(emblem(EMBLEMS["emblem_star"], "S").resize((44, 44)),
+    save_png(emblem(EMBLEMS["emblem_star"], "star").resize((44, 44)),
              "gui/inventory/emblem_star.png")
 
 

@@ -2,7 +2,8 @@
 puzzle room. Each room's own module draws the plaque that hangs in its alcove."""
 from PIL import ImageDraw
 
-from demo_draw import centred_text, font, new_rgba, save_jpg, save_png, shaded_rect, vertical_gradient
+from demo_draw import (centred_text, font, gallery_mat, new_rgba, save_jpg, save_png, shaded_rect,
+                       vertical_gradient)
 
 W, H = 1024, 768
 # The alcoves, left to right and top to bottom: (x, y, w, h). Plaques and doors placed in an
@@ -21,9 +22,8 @@ def make():
         d.rounded_rectangle([x - 4, y - 4, x + w + 4, y + h + 4], radius=12, fill=(34, 26, 22, 255))
         d.rounded_rectangle([x, y, x + w, y + h], radius=10, fill=(52, 42, 36, 255),
                             outline=(120, 96, 64, 255), width=2)
-    # the way back to the lab: a worn mat at the bottom edge
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
+    # the way back to the lab: a worn mat at the bottom edge that says where it leads
+    gallery_mat(d, "back to the lab")
     save_jpg(bg, "locations/gallery/bg.jpg")
 
     # the lab's door to the gallery

@@ -29,6 +29,7 @@ HARBOUR = (5, 0)
 
 # Beam: the plate's centre and the balls' rest spots.
 PLATE = (512, 400)
+PLATE_W = 200
 BALL = 56
 BALL_COLOURS = {1: (200, 70, 60), 2: (70, 130, 200), 3: (80, 170, 90)}
 
@@ -136,9 +137,11 @@ def ship():
         d.polygon([(cx - 34, cy + 26), (cx - 14, cy - 28), (cx + 8, cy - 12), (cx + 20, cy - 32),
                    (cx + 36, cy + 26)], fill=(90, 84, 78, 255), outline=(40, 36, 32, 255))
     hx, hy = ox + HARBOUR[0] * CELL_W, oy + HARBOUR[1] * CELL_H
-    d.rectangle([hx - 40, hy - 30, hx + 40, hy + 30], fill=(150, 120, 80, 255),
+    # the quay fills the cell; its name runs along the top, above where the ship moors (the
+    # hull, 44 high, covers the cell's middle)
+    d.rectangle([hx - 46, hy - 42, hx + 46, hy + 42], fill=(150, 120, 80, 255),
                 outline=(230, 200, 140, 255), width=3)
-    centred_text(d, (hx - 40, hy - 30, hx + 40, hy + 30), "Harbour", font(14, bold=True),
+    centred_text(d, (hx - 46, hy - 41, hx + 46, hy - 23), "Harbour", font(13, bold=True),
                  (255, 240, 210, 255))
     # the route's box
     d.rounded_rectangle([850, 150, 1004, 200], radius=8, fill=(20, 26, 36, 255),
@@ -178,8 +181,9 @@ def beam():
         rx = 260 + (k - 1) * 250
         d.ellipse([rx - 34, 600 - 8, rx + 34, 600 + 38], fill=(40, 32, 44, 255))
     save_jpg(bg, f"{base}/bg.jpg")
-    plate = new_rgba((140, 40))
-    shaded_rect(plate, (0, 0, 140, 40), (200, 180, 120), (130, 110, 70), radius=18,
+    # wide enough for the three balls side by side (56 each), none over the edge
+    plate = new_rgba((PLATE_W, 40))
+    shaded_rect(plate, (0, 0, PLATE_W, 40), (200, 180, 120), (130, 110, 70), radius=18,
                 outline=(60, 50, 30, 255), width=2)
     save_png(plate, f"{base}/plate.png")
     for k, colour in BALL_COLOURS.items():

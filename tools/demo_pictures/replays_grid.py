@@ -9,24 +9,25 @@ from demo_draw import ASSETS, centred_text, font, new_rgba, save_png, shaded_rec
 from make_demo_pictures import button_set
 
 # (button stem, label, room folder): the stem is the button's file name, the room folder the
-# one whose bg.jpg the preview shows.
+# one whose bg.jpg the preview shows. The label is the name on the room's door or plaque in the
+# gallery, so that a player finds the room again by it.
 MINIGAMES = [
     ("stones", "Stones", "stones_room"),
-    ("coat_of_arms", "Coat of arms", "heraldry_room"),
-    ("painting", "Painting", "mural_wall"),
+    ("coat_of_arms", "Arms", "heraldry_room"),
+    ("painting", "Mural", "mural_wall"),
     ("erasing", "Window", "dusty_window"),
     ("beam", "Beam", "beam_room"),
     ("clocks", "Clocks", "clock_works"),
-    ("dumbbells", "Dumbbells", "dumbbells_room"),
-    ("match3swap", "Swap three", "match3swap"),
+    ("dumbbells", "Weights", "dumbbells_room"),
+    ("match3swap", "Three of a kind", "match3swap"),
     ("mills", "Mills", "minigame_mills"),
     ("books", "Books", "bookshelf_room"),
-    ("wires", "Wires", "dark_cellar"),
-    ("stone_flap", "Stone flap", "stone_flap_room"),
+    ("wires", "Cellar", "dark_cellar"),
+    ("stone_flap", "Flap", "stone_flap_room"),
     ("pipes", "Pipes", "pipes_room"),
     ("ship", "Ship", "ship_room"),
-    ("towertop", "Tower top", "towertop_room"),
-    ("shift_chips", "Shift chips", "shift_chips_room"),
+    ("towertop", "Tower", "towertop_room"),
+    ("shift_chips", "Chips", "shift_chips_room"),
     ("crossed_chains", "Chains", "minigame_crossed_chains"),
     ("ropes", "Ropes", "minigame_ropes"),
     ("dots", "Dots", "dots_yard"),

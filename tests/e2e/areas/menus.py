@@ -2,7 +2,8 @@
 and full screen, and the players' profiles.
 
 difficulty
-         a fresh player opens the main menu's Difficulty, chooses Custom, drags the hint
+         a fresh player opens the main menu's Difficulty, chooses Normal (the menu tells
+         so), opens it again and chooses Custom, drags the hint
          slider, unticks glints and presses OK; after Play and quitting in the hall the
          saved controller section holds the new hint time and glints off.
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
@@ -12,7 +13,8 @@ options  in a fresh folder H: the GUI's Menu button opens the options; the music
          its "Main menu" leads to the main menu and its "Quit" ends the game, saved.
 profiles a fresh folder: "ann" is typed into the name dialog, then the profiles dialog makes
          "bob", lists both, and selects ann again; the replay screen shows the lockbox's
-         button greyed; save_probe players reads both back, ann current.
+         button greyed; save_probe players reads both back, ann current. Deleting bob asks
+         first: Keep keeps both, Delete in the question leaves ann alone.
 """
 import subprocess
 
@@ -34,6 +36,10 @@ def run_difficulty(s):
     s.probe("add-player", "tester")
     s.start_to_menu()
     s.click(895, 597)                 # Difficulty: normal, advanced or custom
+    s.step("difficulty-open")
+    s.click(508, 276)                 # Normal (a new player's own): the menu says what it chose
+    s.step("difficulty-normal-told")
+    s.click(895, 597)                 # Difficulty again
     s.step("difficulty-open")
     s.click(508, 416)                 # Custom: every box ticked, hint and skip 60 s, glints 5 s
     s.step("custom-open")
@@ -166,7 +172,7 @@ def ingame_menu_ways_out(s):
 
 def run_profiles(s):
     """Two players made in the menu, the first selected again: both are kept, in the order
-    they were made, and the first is current."""
+    they were made, and the first is current. Delete asks before it deletes."""
     s.start_to_menu(name_dialog=True)
     s.type_name("ann")
     s.click(158, 570)                 # Profiles: the dialog, ann marked
@@ -182,11 +188,25 @@ def run_profiles(s):
     s.step("replays")
     s.click(148, 688)                 # Back: the menu again
     s.step("main-menu")
+    # Delete asks first: Keep leaves both players, Delete in the question removes bob.
+    s.click(158, 570)                 # Profiles
+    s.click(512, 281)                 # bob's slot
+    s.click(654, 428)                 # Delete: the question over the dialog
+    s.step("profile-delete-asked")
+    s.click(594, 428)                 # Keep: the question goes, nobody is deleted
+    s.step("profiles-kept")
+    if not s.args.refresh:
+        expect("players after Keep", s.probe("players").splitlines(),
+               ["player ann", "player bob", "current ann"])
+    s.click(512, 281)                 # bob's slot again
+    s.click(654, 428)                 # Delete
+    s.step("profile-delete-asked")
+    s.click(430, 428)                 # Delete in the question: bob is gone
+    s.step("profiles-bob-deleted")
     s.quit()
     if s.args.refresh:
         return
-    expect("players", s.probe("players").splitlines(),
-           ["player ann", "player bob", "current ann"])
+    expect("players", s.probe("players").splitlines(), ["player ann", "current ann"])
 
 
 SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles}

@@ -1,10 +1,13 @@
 """coat_books  the three rooms of the gallery's alcove 12: the heraldry shield solved with fixed
 clicks (the loupe over an emblem shows its rune only inside the lens; the star laid from the
-inventory), the spring room solved by hand (two weights swapped, then the lever), the bookshelf solved with fixed
-clicks after a refused swap of books two places apart; quit in the gallery: the save holds
-each game's completion.
+inventory), the spring room solved by hand (the lever too early lets the right weight up
+again; two weights swapped, then the lever), the bookshelf solved with fixed clicks after a
+refused swap of books two places apart; quit in the gallery: the save holds each game's
+completion.
 `route` plays the three rooms from the gallery and ends back in it."""
 import time
+
+from harness import Region
 
 DOORS = {"heraldry": (822, 405), "springs": (887, 405), "books": (952, 405)}
 PLACE = {"tl": (422, 250), "tr": (602, 250), "bl": (422, 430), "br": (602, 430)}
@@ -35,13 +38,19 @@ def heraldry_solve(s, star_slot):
 
 SPRING = lambda i: (317 + 195 * i, 435)
 LEVER = (900, 480)
+WEIGHT_C = Region(652, 380, 110, 140)  # the right spring's weight and the travel below it
 
 
 def springs_solve(s):
-    """In the gallery: into the spring room; weight B taken off the left spring and laid on the
-    middle one (A comes up), A laid on the left one; the lever presses the springs down under
-    the right weights: solved, back in the gallery."""
+    """In the gallery: into the spring room; the lever pulled too early presses C down and
+    lets it up again; weight B taken off the left spring and laid on the middle one (A comes
+    up), A laid on the left one; the lever presses the springs down under the right weights:
+    solved, back in the gallery."""
     s.click(*DOORS["springs"])
+    s.step("springs-start")
+    # The lever while A and B lie wrong: C, lying right, sinks onto its spring and, the room
+    # not solved, comes up again in its own shape.
+    s.click_seen(*LEVER, WEIGHT_C)
     s.step("springs-start")
     s.click(*SPRING(0))               # B up
     time.sleep(0.3)

@@ -1,5 +1,6 @@
 """gallery  the way from a new game to the gallery off the lab, its locked chapters, and back to
-the lab. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
+the lab, where the journal's videos play the monitor's clip and the flint's slot opens the item
+maker. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
 it; the chapters' flags seeded into another player open them all."""
 
 
@@ -11,6 +12,20 @@ def run_gallery(s, pd):
     s.click(455, 257)                 # a grille of the second row: what opens it
     s.step("gallery-gate-told")
     s.click(512, 734)                 # the mat: back to the lab
+    s.step("lab-card-gone")
+    # The lab's monitor joined the journal's videos: its thumbnail plays the clip.
+    s.click(92, 627)                  # Journal
+    s.click_until("videos-page", 800, 106)  # its Videos tab: one thumbnail, "1 / 4" clips seen
+    s.click(312, 310)                 # the thumbnail: the clip plays in the monitor's frame
+    s.step("video-viewer")
+    s.click(512, 380)                 # a click on the viewer closes it
+    s.step("videos-page")
+    s.click(885, 110)                 # the journal's close button
+    s.step("lab-card-gone")
+    # The flint from the floor: its slot opens the item maker, titled and saying what it is for.
+    s.click(352, 632)                 # the flint flies into the inventory
+    s.click_until("item-maker", 54, 724)  # its slot (the flight may still be in the air)
+    s.click(686, 244)                 # the maker's close button
     s.step("lab-card-gone")
     s.quit()
 
@@ -39,5 +54,10 @@ def register(pd):
     pd.CHECKS["gallery-gates"] = [(gallery, pd.ref("gallery"))]
     pd.CHECKS["gallery-gate-told"] = [(told, pd.ref("gallery_gate_told"))]
     pd.CHECKS["gallery-open"] = [(gallery, pd.ref("gallery_open"))]
+    pd.CHECKS["videos-page"] = [(pd.BOOK, pd.ref("videos_page"))]
+    # the viewer's frame above the playing clip (the clip itself changes from frame to frame)
+    pd.CHECKS["video-viewer"] = [(pd.Region(272, 190, 480, 40), pd.ref("video_viewer"))]
+    # the maker's panel: its title, its words and the flint, left of the lab's playing monitor
+    pd.CHECKS["item-maker"] = [(pd.Region(336, 232, 260, 240), pd.ref("item_maker"))]
     pd.SCENARIOS["gallery"] = lambda s: run_gallery(s, pd)
     pd.SCENARIOS["gallery_open"] = lambda s: run_gallery_open(s, pd)
