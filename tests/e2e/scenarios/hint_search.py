@@ -2,7 +2,6 @@
 the study have nothing left, so the hint in the hall opens the teleport window for the garden;
 OK goes there, where the hint's sparks fly to the coin and its arrow lands on it; the map marks
 the garden with the hint's star and "You are here"."""
-import time
 
 
 def run_hint_search(s, pd):
@@ -15,8 +14,7 @@ def run_hint_search(s, pd):
     s.click(964, 692)                 # the hint: the next step is two places away
     s.step("hint-window")
     s.click(343, 553)                 # OK: to the garden
-    s.step("garden")
-    time.sleep(1.0)                   # the garden's first-visit note settles
+    s.step("garden")                  # (a step waits until the first-visit note has settled)
     # the hint again: sparks toward the coin, then the arrow over it (a click that comes before
     # the garden takes input again is given once more)
     s.click_until("hint-at-coin", 964, 692, tries=3, each=8)
