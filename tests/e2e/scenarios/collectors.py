@@ -52,8 +52,8 @@ def run_collectors(s, pd):
     s.click(*pairs.CROWN)             # the scene completes: back to the scene replays
     s.step("collectors-scenes-again", timeout=30)
     # The attic, left by its way down: back on the scene replays, every button still lit.
-    s.click(*ATTIC)
-    s.step("collectors-preview-attic")
+    # (after the crown's flight the screen may take a click only a while after it looks still)
+    s.click_until("collectors-preview-attic", *ATTIC)
     s.click(*PLAY)
     s.step("attic", timeout=30)
     s.step("collectors-replay-mat-attic")
