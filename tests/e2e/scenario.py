@@ -117,9 +117,11 @@ class Scenario:
 
     def stays_as(self, region, reference, seconds, failure, shot_name):
         """For what must not happen while something moves: the region is grabbed again and
-        again for `seconds` (stretched by the pace) and every grab must match the reference;
-        the first that does not fails with `failure` and keeps a screenshot."""
-        deadline = time.time() + scaled(seconds)
+        again for `seconds` and every grab must match the reference; the first that does not
+        fails with `failure` and keeps a screenshot. The time is not stretched by the pace:
+        what is watched runs on the game's clock, and a longer watch on a loaded machine would
+        run into what comes after it (the credits' fade back to the menu)."""
+        deadline = time.time() + seconds
         while time.time() < deadline:
             self.game.check_running()
             if self.game.matches(region, reference) > region.limit:
