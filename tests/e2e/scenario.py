@@ -104,15 +104,20 @@ class Scenario:
     def wait_changed(self, before, region, timeout, failure, shot_name):
         """Waits until the region no longer looks like the grab `before`; after `timeout`
         seconds (stretched by the pace) fails with `failure` and keeps a screenshot."""
-        timeout = scaled(timeout)
-        deadline = time.time() + timeout
+        if not self.changes(before, region, timeout):
+            shot = self.game.screenshot(f"{shot_name}-failed")
+            raise GameError(f"{failure} within {scaled(timeout):.0f} s; see {shot}")
+
+    def changes(self, before, region, timeout):
+        """Whether the region comes to look unlike the grab `before` within `timeout` seconds
+        (stretched by the pace)."""
+        deadline = time.time() + scaled(timeout)
         while True:
             self.game.check_running()
             if self.game.matches(region, before) > region.limit:
-                return
+                return True
             if time.time() > deadline:
-                shot = self.game.screenshot(f"{shot_name}-failed")
-                raise GameError(f"{failure} within {timeout:.0f} s; see {shot}")
+                return False
             time.sleep(0.05)
 
     def stays_as(self, region, reference, seconds, failure, shot_name):

@@ -1,9 +1,5 @@
 """Reading the screen's pixels where a reference picture cannot say enough: where a moving
-piece stands, or which tile lies in a cell. Grabs go through the harness's Game.grab."""
-import os
-import subprocess
-
-CONVERT = "/usr/bin/convert"
+piece stands, or which tile lies in a cell. Pixels come from the harness's Game.pixels."""
 
 
 def pixels(game, region):
@@ -39,9 +35,20 @@ def mean_colour(game, region):
 def cell_colours(game, region, cols, rows):
     """The average (r, g, b) of the middle ninth of each cell of a grid that fills the region
     (cols x rows cells), as rows of columns."""
-    path = game.grab(os.path.join(game.scratch, "cells.png"), region)
-    w, h = cols * 3, rows * 3
-    raw = subprocess.run([CONVERT, path, "-filter", "box", "-resize", f"{w}x{h}!", "-depth", "8",
-                          "rgb:-"], check=True, capture_output=True).stdout
-    return [[tuple(raw[((3 * r + 1) * w + 3 * c + 1) * 3:((3 * r + 1) * w + 3 * c + 1) * 3 + 3])
-             for c in range(cols)] for r in range(rows)]
+    raw = game.pixels(region)
+    w = region.w
+    out = []
+    for r in range(rows):
+        y0, y1 = region.h * (3 * r + 1) // (3 * rows), region.h * (3 * r + 2) // (3 * rows)
+        row = []
+        for c in range(cols):
+            x0, x1 = w * (3 * c + 1) // (3 * cols), w * (3 * c + 2) // (3 * cols)
+            total = [0, 0, 0]
+            for y in range(y0, y1):
+                line = raw[(y * w + x0) * 3:(y * w + x1) * 3]
+                for i in range(3):
+                    total[i] += sum(line[i::3])
+            n = (y1 - y0) * (x1 - x0)
+            row.append(tuple(round(t / n) for t in total))
+        out.append(row)
+    return out

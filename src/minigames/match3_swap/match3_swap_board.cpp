@@ -33,9 +33,11 @@ void Shorten(cGraphics* piece, int n, bool atRight) {
   piece->SetTextureRect(rect);
 }
 
-uint32_t Draw32() { return gApplication->random.Rand32(); }
-
 }  // namespace
+
+uint32_t cMinigameMatch3Swap::Draw32() {
+  return seed != 0 ? seededRandom.Rand32() : gApplication->random.Rand32();
+}
 
 bool cMinigameMatch3Swap::Inside(int x, int y) const {
   return level && x >= 0 && y >= 0 && x < level->width && y < level->height;

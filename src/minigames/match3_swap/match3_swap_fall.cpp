@@ -1,7 +1,6 @@
 // The swap game's refilling and move search: one step of falling per still frame (straight
 // down, diagonally and sideways around frozen cells and holes, new chips at the top row), the
 // search for a swap that makes a run, the clearing of a stuck board and the hint marker.
-#include "app/application.h"
 #include "minigames/match3_swap/match3_swap_state.h"
 #include "scene/event.h"
 
@@ -44,8 +43,8 @@ bool cMinigameMatch3Swap::FallStep() {
         const std::vector<int32_t>& avail = level->availableChips;
         const int types = ChipTypeCount();
         if (avail.empty() && types == 0) continue;
-        const int t = avail.empty() ? int(gApplication->random.Rand32() % uint32_t(types))
-                                    : avail[gApplication->random.Rand32() % uint32_t(avail.size())];
+        const int t = avail.empty() ? int(Draw32() % uint32_t(types))
+                                    : avail[Draw32() % uint32_t(avail.size())];
         cObject* chip = TakeChipObject(t, chipDefinitions, t);
         if (!chip) continue;
         chip->SetPosition(chip->GetPivot() - RO50::TVec2(0, size));
@@ -157,7 +156,7 @@ void cMinigameMatch3Swap::ShowMoveHint() {
         for (int k = 0; k < 4; ++k)
           if (TestMove(x, y, k)) break;
     if (!hintCandidates.empty()) {
-      hintPair = hintCandidates[gApplication->random.Rand32() % uint32_t(hintCandidates.size())];
+      hintPair = hintCandidates[Draw32() % uint32_t(hintCandidates.size())];
       hintCandidates.clear();
     }
   }

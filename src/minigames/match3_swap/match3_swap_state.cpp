@@ -66,6 +66,7 @@ bool cMinigameMatch3Swap::OnFirstEntry() {
       XmlGetFloat(node, "chip_die_time", dieTime);
       XmlGetBool(node, "random_hint", randomHint);
       XmlGetBool(node, "keep_dirt_on_top", dirtOnTop);
+      XmlGetInt(node, "seed", seed);
       XmlForEachChild(node, "chip", [this](TiXmlNode* e) {
         chipDefinitions.push_back(e);
         return true;
@@ -184,6 +185,8 @@ void cMinigameMatch3Swap::BindScene() {
   m_centrePieces.clear();
   m_piecesOwner = gameField;
   m_emptyPiecesReported = 0;
+  // A seeded board is dealt the same every time it is built.
+  if (seed != 0) seededRandom.Seed(uint32_t(seed));
   BuildField();
   FillField();
   checkMoves = true;

@@ -18,6 +18,7 @@
 
 #include "minigames/base/minigame_state.h"
 #include "minigames/match3_swap/match3_swap_level.h"
+#include "platform/framework/random.h"
 #include "scene/object.h"
 
 class cGraphics;
@@ -178,6 +179,12 @@ class cMinigameMatch3Swap : public cMinigameState {
   // Read and kept; the chips' own scripts time their removal.
   float dieTime = 0.3f;
   bool dirtOnTop = false;
+  // Non-zero: the deal, the refills and the hint's pick come from this seed, so that a board
+  // can be played again move for move; 0 (the default): from the game's own generator.
+  int seed = 0;
+  RO50::TRandom seededRandom;
+  // The next number of the board's draw.
+  uint32_t Draw32();
 
  protected:
   // Settings and level (the board is built then).

@@ -1,7 +1,8 @@
 """match3_swap  the swap match-three room off the gallery (alcove 8): its board framed by the
 form picture's shape with ice and dirt, the hint on request, then the game played to its end by
-hand: the board is read from the screen and each swap chosen that lines up chips under the key
-(any line when none does), until the key has come down to the bottom row and is collected;
+hand: the board (dealt from a fixed seed by the test settings, so every run plays the same one)
+is read from the screen and each swap chosen that lines up chips under the key (any line when
+none does), until the key has come down to the bottom row and is collected;
 the completion is kept in the save while the room itself never saves.
 `route` opens the board and asks for the hint as here, then skips (its test settings charge
 the skip in eight seconds), and ends back in the gallery, checked at alcove 8."""
@@ -13,8 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import screen  # noqa: E402
 from harness import scaled  # noqa: E402
 
-# The board lies at (288, 120), 8 x 7 cells of 56; the chips are drawn at random, so only what
-# covers no chip is compared: the frame pieces outside the cells and the nearly opaque ice.
+# The board lies at (288, 120), 8 x 7 cells of 56; the comparisons stay with what covers no
+# chip (the play reads the chips themselves): the frame pieces outside the cells and the nearly opaque ice.
 BOARD_BOTTOM = (280, 512, 464, 8)       # the bottom edge under the full bottom row
 BOARD_RIGHT = (736, 112, 8, 408)        # the right edge, corners included
 ICE = (512, 176, 56, 56)                # cell (4, 1): ice
@@ -80,9 +81,22 @@ def lines(board):
     return out
 
 
+# The cells that hold no chip: the top-left notch outside the level's form, and its hole. A
+# chip never falls through the hole: the key above it stays there until swapped aside.
+UNPLAYABLE = {(0, 0), (1, 0), (0, 1), (5, 2)}
+
+
+def reach(c, r):
+    """The lowest row the key at (c, r) can fall to straight down."""
+    while r + 1 < ROWS and (c, r + 1) not in UNPLAYABLE:
+        r += 1
+    return r
+
+
 def best_swap(board, avoid=()):
-    """The swap that brings the key furthest down (the key swapped down, or chips under it
-    lined up), else the lowest swap that makes a line; None when no swap makes one."""
+    """The swap that brings the key furthest down: the key kept where it can fall to the
+    bottom row (swapped aside from above the hole), then the key swapped down or chips under
+    it lined up, then the lowest swap; None when no swap makes a line."""
     key = next(((c, r) for r in range(ROWS) for c in range(COLS) if board[r][c] == "key"), None)
     best, score = None, None
     for r in range(ROWS):
@@ -98,13 +112,14 @@ def best_swap(board, avoid=()):
                 gone = lines(after)
                 if not gone:
                     continue
-                k = key
-                if key in ((c, r), (x, y)):
-                    k = (x, y) if key == (c, r) else (c, r)
-                fall = (k[1] - key[1]) if key else 0
-                if k:
-                    fall += sum(1 for (gx, gy) in gone if gx == k[0] and gy > k[1])
-                value = (fall, y)
+                value = (False, 0, y)
+                if key:
+                    k = key
+                    if key in ((c, r), (x, y)):
+                        k = (x, y) if key == (c, r) else (c, r)
+                    low = reach(*k)
+                    drop = sum(1 for (gx, gy) in gone if gx == k[0] and k[1] < gy <= low)
+                    value = (low == ROWS - 1, k[1] + drop, y)
                 if score is None or value > score:
                     best, score = ((c, r), (x, y)), value
     return best
@@ -118,57 +133,73 @@ def back_in(s, pd, back):
     return s.game.showing(pd.CHECKS[back])
 
 
-def settled_board(s, pd, back, before):
-    """Waits until the board has changed from `before` and holds still (two equal reads); None
-    once the room has given way to the gallery."""
-    limit = scaled(15)
-    deadline = time.time() + limit
-    last = None
+def settled_board(s, pd, back):
+    """The board once it has stood still over three reads in a row; None once the room has
+    given way to the gallery."""
+    deadline = time.time() + scaled(30)
+    reads = []
     while time.time() < deadline:
         s.game.check_running()
         if back_in(s, pd, back):
             return None
-        now = read_swap_board(s, pd)
-        if now == last and (now != before or time.time() > deadline - limit * 0.8):
-            return now                # changed and still, or no change at all (a lost click)
-        last = now
-        time.sleep(0.3)
-    return last
+        reads = (reads + [read_swap_board(s, pd)])[-3:]
+        if len(reads) == 3 and reads[0] == reads[1] == reads[2]:
+            return reads[-1]
+        time.sleep(scaled(0.15))
+    raise pd.GameError("the swap board did not come to rest within "
+                       f"{scaled(30):.0f} s; see {s.game.screenshot('match3swap-moving-failed')}")
+
+
+def click_taken(s, pd, cell):
+    """Clicks the chip of a cell until its cell shows the click (the selection, or the chip
+    on its way); False when three clicks changed nothing."""
+    region = pd.Region(288 + CELL * cell[0], 120 + CELL * cell[1], CELL, CELL, allowed=0.01)
+    for _ in range(3):
+        before = s.game.grab(os.path.join(s.game.scratch, "cell.png"), region)
+        s.click(*cell_centre(*cell))
+        if s.changes(before, region, 3):
+            return True
+    return False
 
 
 def play_match3swap(s, pd, back="gallery"):
     """In the swap room: swaps chosen from the board as it shows until the key is collected
-    and the room gives way to the gallery (the step back names what is compared there)."""
+    and the room gives way to the gallery (the step back names what is compared there). Each
+    click is seen taken before the next: the chip's selection, then the swap."""
     s.click(*pd.REST)                 # the hint's arrow and note go with the next click
-    board = read_swap_board(s, pd)
-    # Swaps that left the board as it was (a chip misread, or a click the game did not take):
-    # tried again only once the board has changed.
+    board = settled_board(s, pd, back)
+    # Swaps that left the board as it was (a chip misread): tried again only once the board
+    # has changed.
     unchanged = set()
-    # A guard only: a dealt board has taken up to about fifty moves with this choice.
-    for move in range(120):
-        if back_in(s, pd, back):
-            break
+    swaps = 0
+    # A guard only: the test's dealt board is won in a few dozen swaps.
+    while board is not None and swaps < 150:
         swap = best_swap(board, unchanged)
         if swap is None and unchanged:
             unchanged = set()         # every move tried: try them again
             continue
         if swap is None:
-            # nothing to swap among the chips that show: wait for the board to change
-            time.sleep(0.5)
-            board = read_swap_board(s, pd)
+            # No line to make among the chips as they show: the game deals a stuck board
+            # afresh, so wait for it to change.
+            print("match3_swap: no swap on the board as read; waiting for a change", flush=True)
+            before = board
+            while board is not None and board == before:
+                time.sleep(scaled(0.5))
+                board = settled_board(s, pd, back)
             continue
+        swaps += 1
         (c, r), (x, y) = swap
-        print(f"match3_swap: move {move + 1}: ({c}, {r}) with ({x}, {y})", flush=True)
-        s.click(*cell_centre(c, r))
-        s.click(*cell_centre(x, y))
-        before, board = board, settled_board(s, pd, back, board)
-        if board is None:
-            break
+        print(f"match3_swap: move {swaps}: ({c}, {r}) with ({x}, {y})", flush=True)
+        if not (click_taken(s, pd, (c, r)) and click_taken(s, pd, (x, y))):
+            raise pd.GameError(f"the swap of ({c}, {r}) with ({x}, {y}) was not taken; see "
+                               f"{s.game.screenshot('match3swap-click-failed')}")
+        before, board = board, settled_board(s, pd, back)
         unchanged = unchanged | {swap} if board == before else set()
     s.step(back)
 
 
 def run_match3swap(s, pd):
+    s.game.settings_override = pd.test_settings("swap_dealt")
     s.probe("add-player", "tester")
     pd.open_chapters(s, 2)
     s.start_to_menu()

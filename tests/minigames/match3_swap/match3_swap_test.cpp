@@ -236,6 +236,26 @@ TEST_F(Match3SwapTest, WithOneTypeTheTenthDrawIsUsed) {
   EXPECT_EQ(gApplication->random.Rand32(), reference.Rand32());
 }
 
+TEST_F(Match3SwapTest, ASeededBoardIsDealtTheSameWhateverTheGamesGenerator) {
+  const std::vector<std::string> classes = {"111111", "111111", "111 11", "111111"};
+  auto deal = [&](int seed, uint32_t gameSeed) {
+    gApplication->random.Seed(gameSeed);
+    game->seed = seed;
+    game->level.reset();
+    Board(classes);  // binding the scene builds the board afresh and reseeds it
+    game->level->availableChips = {0, 1, 2, 3};
+    Lay({"......", "......", "......", "......"});
+    game->FillField();
+    return Chips();
+  };
+  const std::vector<std::string> first = deal(1234, 1);
+  EXPECT_EQ(deal(1234, 99), first);
+  EXPECT_NE(deal(4321, 1), first);
+  // Unseeded, the game's generator deals.
+  EXPECT_EQ(deal(0, 7), deal(0, 7));
+  EXPECT_NE(deal(0, 7), deal(0, 8));
+}
+
 TEST_F(Match3SwapTest, ItemsLieOnlyInPlainCellsOfTheUpperHalf) {
   for (uint32_t seed = 1; seed <= 10; ++seed) {
     gApplication->random.Seed(seed);
