@@ -1,13 +1,13 @@
 """match3_collapse  the attic offers the collapse board: a new game climbs to the attic, whose
 "Match 3" button (main GUI) opens the board of the attic's game; three known tiles are clicked
 (groups of three or more alike collapse, the tiles above fall and new ones drop in) and the
-moves counter shows what is left. Then the board is played out of moves (groups of rubies and
-emeralds only, read from the screen): it starts again as it began, its counters back at 12
+moves counter shows what is left. Then the board is played out of moves (groups read from the
+screen: rubies and emeralds, stars only where nothing else is left and never a third time): it
+starts again as it began, its counters back at 12
 moves and no star. Quitting on the board resumes in the attic: the save's location is the
-attic. Started again under collapse_stars.xml (the stars' cap off: as shipped the goal cannot
-be reached), the board is played to a win (star groups, else the fall that brings stars
-together), its counter read at two stars, and the third star group brings the attic back; the
-board's state writes no section.
+attic. Started again, the board is played to a win (star groups, else the fall that brings
+stars together), its counter read at two stars, and the third star group brings the attic
+back; the board's state writes no section.
 `route` does the same from the hall (before the attic's scene is played) and goes back down."""
 
 import os
@@ -20,9 +20,10 @@ import screen  # noqa: E402
 MATCH3_BUTTON = (964, 627)            # the GUI's "Match 3" button over the hint
 # Tiles of the seeded board: (column, row) -> the centre of its cell.
 TILE = lambda c, r: (296 + 72 * c + 36, 120 + 72 * r + 36)
-# A group of seven rubies, then five rubies on the left (untouched by the first fall), then a
-# pair of rubies at the bottom right, too small: two moves spent of twelve.
-CLICKS = [TILE(3, 3), TILE(0, 3), TILE(5, 5)]
+# A group of six rubies in the middle, then the emeralds of the fifth row (joined by those the
+# first fall brings down), then the lone emerald at the bottom right, too small: two moves
+# spent of twelve.
+CLICKS = [TILE(3, 3), TILE(0, 4), TILE(5, 5)]
 
 
 def enter_attic(s, pd):
@@ -141,19 +142,25 @@ def collapse(s, pd, board, cells):
 
 
 def play_out_of_moves(s, pd, moves):
-    """Spends the moves left on rubies and emeralds only: the last one fails the game and the
-    board starts again as it began."""
+    """Spends the moves left on rubies and emeralds, and on stars only where no other group is
+    left and never on a third star group: the last move fails the game and the board starts
+    again as it began."""
     board = read_board(s, pd)
+    stars = 0
     for left in range(moves, 0, -1):
-        plain = [g for g in groups(board) if g[0] != "star"]
+        found = groups(board)
+        plain = [g for g in found if g[0] != "star"]
+        if not plain and stars < 2:
+            plain = [g for g in found if g[0] == "star"]
         if not plain:
-            raise pd.GameError(f"no group of rubies or emeralds with {left} moves left; "
+            raise pd.GameError(f"no group to spend a move on with {left} moves left; "
                                f"see {s.game.screenshot('m3-no-plain')}")
         if left == 1:
-            s.step("m3-one-move")
+            s.step(f"m3-one-move-{stars}")
             s.click(*TILE(*plain[0][1][0]))
             return
         board = collapse(s, pd, board, plain[0][1])
+        stars += plain[0][0] == "star"
 
 
 def play_to_win(s, pd, moves):
@@ -192,12 +199,11 @@ def run_match3_collapse(s, pd):
     play_out_of_moves(s, pd, 10)
     s.step("m3-restarted")            # the board as it began, 12 moves, no star
     quit_on_board_saved_attic(s, pd)
-    # Started again with the stars' cap off (see collapse_stars.xml): played to a win.
-    s.game.settings_override = pd.test_settings("collapse_stars")
+    # Started again: the same board played to a win.
     s.start_to_menu()
     s.press_play()                    # Play: the attic, where quitting on the board left it
     s.step("attic")
-    s.click(*MATCH3_BUTTON)           # the board, dealt otherwise than the shipped one
+    open_collapse_board(s, pd)
     play_to_win(s, pd, 12)
     s.quit()
     try:
@@ -216,10 +222,11 @@ def register(pd):
     board = pd.Region(296, 120, 432, 432, allowed=0.03)
     moves = pd.Region(60, 172, 180, 56)
     stars = pd.Region(60, 302, 180, 56)
-    # the counters: one move left with no star (before the losing move); 12 and no star once
-    # the board has started again; two stars before the winning one
-    pd.CHECKS["m3-one-move"] = [(moves, pd.ref("match3_collapse_moves_1")),
-                                (stars, pd.ref("match3_collapse_stars_0"))]
+    # the counters: one move left with the stars spent so far (before the losing move); 12 and
+    # no star once the board has started again; two stars before the winning one
+    for n in range(3):
+        pd.CHECKS[f"m3-one-move-{n}"] = [(moves, pd.ref("match3_collapse_moves_1")),
+                                         (stars, pd.ref(f"match3_collapse_stars_{n}"))]
     pd.CHECKS["m3-restarted"] = [(board, pd.ref("match3_collapse_board")),
                                  (moves, pd.ref("match3_collapse_moves_12")),
                                  (stars, pd.ref("match3_collapse_stars_0"))]
