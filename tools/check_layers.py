@@ -21,10 +21,7 @@ DOC = os.path.join(ROOT, "docs", "architecture.md")
 
 # Upward includes still to be taken apart, as (from folder, to folder). Keep this short: an
 # entry goes when its last include goes, and nothing new joins it.
-ALLOWED = {
-    # The controller owns the in-game panels.
-    ("game", "panels"),
-}
+ALLOWED = set()
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^/"]+)/')
 

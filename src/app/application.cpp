@@ -141,7 +141,10 @@ bool cApplication::Init(const char* commandLine) {
   Services().CreateParticlesManager();
   Services().CreateTextureAtlas();
   ApplySettings();
-  Services().RegisterModules();
+  if (!Services().RegisterModules()) {
+    RO50::pfWriteDbg("start-up: the modules are incomplete (see above), the game does not start\n");
+    return false;
+  }
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
   // The sound definitions come before the first state: the splash screen starts its first

@@ -39,8 +39,9 @@ class iShellServices {
   // Loads a sound definition file; false when there is no sound manager.
   virtual bool LoadSoundDefinitions(const std::string& path) = 0;
   // Every module records its states, object kinds and services into the registries below it
-  // (at start-up, before the first state), and withdraws them at shutdown.
-  virtual void RegisterModules() = 0;
+  // (at start-up, before the first state), and withdraws them at shutdown. False when one left
+  // out something the layers below expect: the program does not start.
+  virtual bool RegisterModules() = 0;
   virtual void UnregisterModules() = 0;
   // The particle masks' own random generator.
   virtual void SeedParticles(uint32_t seed) = 0;

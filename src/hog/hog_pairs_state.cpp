@@ -11,7 +11,7 @@
 #include "media/particle_effect.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/random.h"

@@ -3,10 +3,12 @@
 #include <cassert>
 
 #include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "hog/register_hog_states.h"
 #include "minigames/register_minigame_states.h"
 #include "panels/panel_actions.h"
 #include "panels/panel_commands.h"
+#include "panels/panel_parts.h"
 #include "platform/framework/debug.h"
 #include "program/program_neighbours.h"
 #include "scene/bone_animation.h"
@@ -26,21 +28,31 @@ void RegisterStates() {
   CreateRegisteredStates();
 }
 
-void RegisterProgramModules() {
+bool RegisterProgramModules() {
+  bool complete = true;
   RegisterPanelActions();
   // An action without its body would do nothing in every script that uses it.
   for (int type : MissingActionRunners())
     RO50::pfWriteDbg("script action %s has no body recorded\n", GetActionName(type));
   assert(MissingActionRunners().empty());
+  // The controller saves, loads and steps its parts; one missing would drop its sections from
+  // every save.
+  RegisterPanelParts();
+  for (const std::string& name : MissingControllerParts()) {
+    RO50::pfWriteDbg("the game controller's part '%s' was never registered\n", name.c_str());
+    complete = false;
+  }
   RegisterStates();
   InstallProgramNeighbourServices();
   RegisterWidgets();
   // StartAnimation makes its bone animations through this factory; without it they do nothing.
   InstallBoneAnimations();
+  return complete;
 }
 
 void UnregisterProgramModules() {
   WithdrawProgramNeighbourServices();
+  WithdrawControllerParts();
   UnregisterStates();
   ShutdownWidgets();
 }

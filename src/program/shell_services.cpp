@@ -85,7 +85,7 @@ class cShellServices final : public iShellServices {
     return true;
   }
 
-  void RegisterModules() override { RegisterProgramModules(); }
+  bool RegisterModules() override { return RegisterProgramModules(); }
   void UnregisterModules() override { UnregisterProgramModules(); }
   void SeedParticles(uint32_t seed) override { GetParticlesRandom().Seed(seed); }
 

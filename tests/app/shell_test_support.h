@@ -52,7 +52,7 @@ class cRecordingServices : public iShellServices {
   }
   // The modules, the particles' seed, the design frame and the options dialog are the
   // program's own: the shell tests see them as the game does.
-  void RegisterModules() override { RegisterProgramModules(); }
+  bool RegisterModules() override { return RegisterProgramModules(); }
   void UnregisterModules() override { UnregisterProgramModules(); }
   void SeedParticles(uint32_t seed) override { GetParticlesRandom().Seed(seed); }
   void ApplyDesignFrame() override {

@@ -9,7 +9,7 @@
 #include "game/game_controller.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"

@@ -5,7 +5,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "minigames/match3_collapse/match3_collapse.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
