@@ -3,8 +3,9 @@
 // own (sound, music, particles, atlas, texture reloader, render targets, brightness, the game
 // controller with its location switch and save, the pause overlay object, the loading screen's
 // settings). The start-up, frame and shutdown code keep their order here in the shell; what
-// each call does belongs to that subsystem. The application holds one implementation: the
-// program's own (cShellServices), or a recording one in tests.
+// each call does belongs to that subsystem. The application holds one implementation, which
+// the program installs before it starts (program/shell_services.h), or a recording one in
+// tests; the application does not start without one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -106,6 +107,3 @@ class iShellServices {
   virtual void DeleteSoundManager() = 0;
 };
 
-// The program's own services (program/shell_services.cpp): each call reaches its subsystem; a
-// manager that does not exist (its pointer null) does nothing and answers false.
-iShellServices& GetProgramServices();

@@ -9,7 +9,7 @@
 #include "game/game_controller.h"
 #include "hog/hog_scene_parts.h"
 #include "media/particle_effect.h"
-#include "minigames/match3_collapse/match3_collapse.h"
+#include "minigames/base/minigame_state.h"
 #include "panels/goals_list.h"
 #include "game/hint.h"
 #include "game/hint_search.h"

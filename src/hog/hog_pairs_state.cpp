@@ -9,7 +9,7 @@
 #include "hog/hog_scene_parts.h"
 #include "media/music_player.h"
 #include "media/particle_effect.h"
-#include "minigames/match3_collapse/match3_collapse.h"
+#include "minigames/base/minigame_state.h"
 #include "panels/goals_list.h"
 #include "game/hint.h"
 #include "platform/framework/debug.h"

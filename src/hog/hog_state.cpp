@@ -7,7 +7,7 @@
 #include "game/game_controller.h"
 #include "hog/hog_scene_parts.h"
 #include "media/music_player.h"
-#include "minigames/match3_collapse/match3_collapse.h"
+#include "minigames/base/minigame_state.h"
 #include "panels/goals_list.h"
 #include "game/hint.h"
 #include "game/inventory.h"

@@ -35,11 +35,6 @@ struct StartMatch3Action : cMinigameMatch3Collapse::iAction {
   std::string name;
 };
 
-bool CollapseGameHasGame(const std::string& name) {
-  auto* game = dynamic_cast<cMinigameMatch3Collapse*>(GetGameState(kStateMatch3Collapse));
-  return game && game->HasGame(name);
-}
-
 cMinigameMatch3Collapse::cMinigameMatch3Collapse() : cMinigameStateEx(kStateMatch3Collapse) {
   name = "minigame_match3_collapse";
   RegisterHandler("StartMatch3", Command<&cMinigameMatch3Collapse::StartMatch3Command>);
