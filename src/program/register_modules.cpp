@@ -1,7 +1,6 @@
 #include "program/register_modules.h"
 
-#include <cassert>
-
+#include "app/game_state.h"
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "hog/register_hog_states.h"
@@ -32,9 +31,10 @@ bool RegisterProgramModules() {
   bool complete = true;
   RegisterPanelActions();
   // An action without its body would do nothing in every script that uses it.
-  for (int type : MissingActionRunners())
+  for (int type : MissingActionRunners()) {
     RO50::pfWriteDbg("script action %s has no body recorded\n", GetActionName(type));
-  assert(MissingActionRunners().empty());
+    complete = false;
+  }
   // The controller saves, loads and steps its parts; one missing would drop its sections from
   // every save.
   RegisterPanelParts();
@@ -43,6 +43,11 @@ bool RegisterProgramModules() {
     complete = false;
   }
   RegisterStates();
+  // A command missing from the table would leave its buttons dead in every state.
+  for (const std::string& name : MissingGlobalCommands()) {
+    RO50::pfWriteDbg("global command %s was never added\n", name.c_str());
+    complete = false;
+  }
   InstallProgramNeighbourServices();
   RegisterWidgets();
   // StartAnimation makes its bone animations through this factory; without it they do nothing.
