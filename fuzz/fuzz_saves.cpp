@@ -9,10 +9,11 @@
 #include "app/state_registry.h"
 #include "fuzz_support.h"
 #include "game/game_controller.h"
+#include "game/inventory.h"
+#include "game/tutorial.h"
 #include "panels/goals_list.h"
-#include "panels/inventory.h"
+#include "panels/panel_parts.h"
 #include "panels/tasks_board.h"
-#include "panels/tutorial.h"
 #include "panels/video_collector.h"
 #include "script/event_script.h"
 
@@ -31,6 +32,8 @@ enum enPanelLoader {
 
 cGameController& Game() {
   static cGameController* controller = [] {
+    // The panels bind to the controller's GUI as they do in the game.
+    RegisterPanelParts();
     auto* c = new cGameController("game.xml");
     gApplication->gameController = c;
     InstallEventScript();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "program/shell_services.h"
 
 int main(int argc, char** argv) {
   std::string commandLine;
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  gApplication->SetServices(&GetProgramServices());
   return cApplication::Main(commandLine);
 }

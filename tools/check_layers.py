@@ -7,6 +7,11 @@ The layer order is read from docs/architecture.md (the fenced block that follows
 problem unless its folder pair is in ALLOWED below. Prints each problem and a summary line
 "N problem(s)"; exits non-zero when there is one.
 
+The links are held the same way: a library's layer is the layer of the folder of src/ that
+makes it (`ks_library(NAME ...)`), and a CMake file under src/ (CMakeLists.txt or *.cmake)
+that names a library of a higher layer than its own folder's, in a LIBS line or any other
+link, is a problem. Libraries of one layer may link each other.
+
   check_layers.py            check
   check_layers.py --counts   also print the include counts between folders
 """
@@ -21,10 +26,7 @@ DOC = os.path.join(ROOT, "docs", "architecture.md")
 
 # Upward includes still to be taken apart, as (from folder, to folder). Keep this short: an
 # entry goes when its last include goes, and nothing new joins it.
-ALLOWED = {
-    # The controller owns the in-game panels.
-    ("game", "panels"),
-}
+ALLOWED = set()
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^/"]+)/')
 
@@ -69,9 +71,49 @@ def includes():
                         yield here, m.group(1), rel, number
 
 
+LIBRARY = re.compile(r"ks_library\(\s*NAME\s+([A-Za-z0-9_]+)")
+TOKEN = re.compile(r"[A-Za-z0-9_]+")
+
+
+def cmake_files():
+    """(top folder, path relative to src, text without comments) of every CMake file of src/."""
+    for dirpath, _, files in os.walk(SRC):
+        for name in sorted(files):
+            if name != "CMakeLists.txt" and not name.endswith(".cmake"):
+                continue
+            path = os.path.join(dirpath, name)
+            rel = os.path.relpath(path, SRC)
+            if "/" not in rel:
+                continue
+            with open(path, encoding="utf-8") as f:
+                text = "\n".join(line.rstrip("\n").split("#")[0] for line in f)
+            yield rel.split("/")[0], rel, text
+
+
+def check_links(rank):
+    """Prints every link of a library of a higher layer; returns how many there were."""
+    files = list(cmake_files())
+    owner = {}  # library -> folder of src/ that makes it
+    for here, _, text in files:
+        for m in LIBRARY.finditer(text):
+            owner[m.group(1)] = here
+    problems = 0
+    for here, rel, text in files:
+        made = set(LIBRARY.findall(text))
+        for number, line in enumerate(text.splitlines(), 1):
+            for token in TOKEN.findall(line):
+                there = owner.get(token)
+                if there is None or token in made or here not in rank or there not in rank:
+                    continue
+                if rank[there] > rank[here]:
+                    print(f"src/{rel}:{number}: {here} links {token} of {there}, a layer above it")
+                    problems += 1
+    return problems
+
+
 def main():
     rank = read_layers()
-    problems = 0
+    problems = check_links(rank)
     counts = collections.Counter()
     for here, there, rel, number in includes():
         counts[(here, there)] += 1

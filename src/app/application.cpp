@@ -25,15 +25,9 @@ cApplication gApplicationInstance;
 
 cApplication* const gApplication = &gApplicationInstance;
 
-cApplication::cApplication() : m_services(&GetProgramServices()) {
-  stateHistory.reserve(kGameStateCount);
-}
+cApplication::cApplication() { stateHistory.reserve(kGameStateCount); }
 
 cApplication::~cApplication() = default;
-
-void cApplication::SetServices(iShellServices* services) {
-  m_services = services ? services : &GetProgramServices();
-}
 
 int cApplication::Main(const std::string& commandLine) {
   RO50::FrameworkInit(true);
@@ -87,6 +81,12 @@ void cApplication::LoadConfigFile() {
 
 bool cApplication::Init(const char* commandLine) {
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  // Every subsystem the shell does not own is reached through the services: without them
+  // nothing could be made.
+  if (!m_services) {
+    RO50::pfWriteDbg("start-up: no shell services were installed, the game does not start\n");
+    return false;
+  }
   // Without its data the game could only show a black window: say so and end.
   if (!CheckGameData()) return false;
   if (!config.loaded) LoadConfigFile();
@@ -141,7 +141,10 @@ bool cApplication::Init(const char* commandLine) {
   Services().CreateParticlesManager();
   Services().CreateTextureAtlas();
   ApplySettings();
-  Services().RegisterModules();
+  if (!Services().RegisterModules()) {
+    RO50::pfWriteDbg("start-up: the modules are incomplete (see above), the game does not start\n");
+    return false;
+  }
   requestedStateId = kStateSplashScreen;
   Services().CreateGameController(config.gameConfig, config.advancedConfig);
   // The sound definitions come before the first state: the splash screen starts its first

@@ -124,9 +124,10 @@ class cApplication {
   void ShowSaveFailure(const std::string& text);
 
   // ---- seam to the subsystems the shell does not own ----
+  // The program installs its services before Main; Init refuses to start without them.
   iShellServices& Services() const { return *m_services; }
-  // Null restores the program's own services.
-  void SetServices(iShellServices* services);
+  bool HasServices() const { return m_services != nullptr; }
+  void SetServices(iShellServices* services) { m_services = services; }
 
   // Option flags (streaming_config.xml may turn them off).
   bool soundVolumeEnabled = true;
@@ -172,7 +173,7 @@ class cApplication {
   stAppConfig config;
 
  private:
-  iShellServices* m_services;
+  iShellServices* m_services = nullptr;
   // The update callback's previous time (ms); unset before the first call.
   std::optional<uint32_t> m_previousTime;
 };

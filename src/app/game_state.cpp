@@ -16,6 +16,33 @@ void AddGlobalCommand(const std::string& name, cGameState::tHandler handler) {
 
 size_t GetGlobalCommandCount() { return GlobalCommandTable().size(); }
 
+std::vector<std::string> MissingGlobalCommands() {
+  // The commands whose bodies only a layer above has (the panels' and the states'): the GUI
+  // files' buttons and the states call them by name, and without a handler they would
+  // silently do nothing.
+  static const char* const kFromAbove[] = {
+    "ShowIngameMenu", "CloseOptionsDialog", "CancelOptionsChanges", "OptionsCustomCursorsOff",
+    "OptionsCustomCursorsOn", "OptionsWindow", "OptionsFullscreen", "OptionsSoundVolume",
+    "OptionsMusicVolume", "OptionsVOVolume", "OptionsBrightnessVolume", "OptionsWidescreenOff",
+    "OptionsWidescreenOn", "GuideNextPage", "GuidePrevPage", "GuideFirstPage",
+    "GuideShowPreview", "GuideHidePreview", "GuideToggleChapter", "GoalsNextPage",
+    "GoalsPrevPage", "GoalsLastPage", "GetItemFromAbilitiesPanel", "RefreshAbilitiesPanel",
+    "ChangeDifficulty", "ShowTutorialOn", "ShowTutorialOff", "ShowMapObjectivesOn",
+    "ShowMapObjectivesOff", "ShowInterestAreasOn", "ShowInterestAreasOff",
+    "ShowPlusIndicatorOn", "ShowPlusIndicatorOff", "ShowSparklesHopOn", "ShowSparklesHopOff",
+    "ShowContextualCursorsOn", "ShowContextualCursorsOff", "ShowHelpMessagesOn",
+    "ShowHelpMessagesOff", "HopPenaltyOn", "HopPenaltyOff", "HintOn", "HintOff", "GlittersOn",
+    "GlittersOff", "SkipOn", "SkipOff", "SkipTimeRechargeChange", "HintTimeRechargeChange",
+    "GlintTimeChange", "HopsPenaltyTimeChange", "UpdateDifficultySettings", "HintTeleportOk",
+    "HintTeleportCancel", "ShowAchievements", "HideAwardMessage", "ShowCollections",
+    "HideCollectionsMessage", "ShowShop", "OpenOptionsDialog", "ApplyAbility",
+  };
+  std::vector<std::string> missing;
+  for (const char* name : kFromAbove)
+    if (!GlobalCommandTable().count(name)) missing.push_back(name);
+  return missing;
+}
+
 cGameState::cGameState() : handlers(GlobalCommandTable()) {}
 
 cGameState::~cGameState() {

@@ -141,3 +141,6 @@ class cGameState {
 void AddGlobalCommand(const std::string& name, cGameState::tHandler handler);
 // How many global commands are added.
 size_t GetGlobalCommandCount();
+// The global commands the GUI files and the states call by name that no module added; the
+// program does not start while one is missing.
+std::vector<std::string> MissingGlobalCommands();

@@ -3,8 +3,9 @@
 // own (sound, music, particles, atlas, texture reloader, render targets, brightness, the game
 // controller with its location switch and save, the pause overlay object, the loading screen's
 // settings). The start-up, frame and shutdown code keep their order here in the shell; what
-// each call does belongs to that subsystem. The application holds one implementation: the
-// program's own (cShellServices), or a recording one in tests.
+// each call does belongs to that subsystem. The application holds one implementation, which
+// the program installs before it starts (program/shell_services.h), or a recording one in
+// tests; the application does not start without one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,8 +40,9 @@ class iShellServices {
   // Loads a sound definition file; false when there is no sound manager.
   virtual bool LoadSoundDefinitions(const std::string& path) = 0;
   // Every module records its states, object kinds and services into the registries below it
-  // (at start-up, before the first state), and withdraws them at shutdown.
-  virtual void RegisterModules() = 0;
+  // (at start-up, before the first state), and withdraws them at shutdown. False when one left
+  // out something the layers below expect: the program does not start.
+  virtual bool RegisterModules() = 0;
   virtual void UnregisterModules() = 0;
   // The particle masks' own random generator.
   virtual void SeedParticles(uint32_t seed) = 0;
@@ -105,6 +107,3 @@ class iShellServices {
   virtual void DeleteSoundManager() = 0;
 };
 
-// The program's own services (program/shell_services.cpp): each call reaches its subsystem; a
-// manager that does not exist (its pointer null) does nothing and answers false.
-iShellServices& GetProgramServices();

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "panels/hint.h"
-#include "panels/hint_analysis.h"
-#include "panels/hint_search.h"
-#include "panels/hint_teleport_window.h"
-#include "panels/inventory.h"
+#include "game/hint.h"
+#include "game/hint_analysis.h"
+#include "game/hint_search.h"
+#include "game/hint_teleport_window.h"
+#include "game/inventory.h"
 #include "scene/event.h"
 #include "scene/object.h"
 

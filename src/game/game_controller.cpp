@@ -5,15 +5,11 @@
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "game/neighbour_services.h"
 #include "game/settings_override.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
-#include "panels/diary_registry.h"
-#include "panels/goals_list.h"
-#include "panels/guide.h"
-#include "panels/tasks_board.h"
-#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/brightness.h"
@@ -143,10 +139,9 @@ cGameController::~cGameController() {
   spareAnimators.clear();
   diaryFlights.clear();
   inventoryObjects = nullptr;
-  // The guide, the diaries and the gallery borrow parts of the GUI tree that goes now.
-  DestroyDiaries();
-  cVideoCollector::Instance().Release();
-  gGuide.Clear();
+  // The parts (the guide, the diaries, the gallery...) borrow objects of the GUI tree that
+  // goes now.
+  for (iControllerPart* part : ControllerParts()) part->ReleaseGui();
   guiRoot.reset();
   ingameMenu.reset();
   XmlReleaseDocument(gameSettings);
@@ -214,7 +209,7 @@ void cGameController::ReadSettings(TiXmlNode* node) {
   if (ReadKey(node, "inventory_objects", value))
     inventoryObjects = FindNamed(guiRoot.get(), value);
   if (ReadKey(node, "ingame_menu", value)) LoadIngameMenu(value);
-  if (ReadKey(node, "guide_content", value)) gGuide.Load(FindNamed(guiRoot.get(), "guide"), value);
+  for (iControllerPart* part : ControllerParts()) part->ReadSettings(*this, node);
   if (ReadKey(node, "credits_content", value)) NeighbourServices().LoadCredits(value);
   if (TiXmlNode* hintNode = XmlFindPath(node, "hint")) {
     hint->LoadSettings(guiRoot.get(), hintNode);
@@ -306,14 +301,7 @@ void cGameController::BindGuiObjects() {
   if (!found) found = root->FindChild("tooltip", true);
   tooltip = found && found->GetKind() == 3 ? found : nullptr;
   locationTooltip = root->FindChild("location_tooltip", true);
-  if (cObject* diaryRoot = root->FindChild("diary_root", true)) {
-    gDiaryRoot = diaryRoot;
-    CreateDiaries();
-  }
-  if (cObject* collector = root->FindChild("video_collector", true))
-    cVideoCollector::Instance().Init(collector);
-  if (cObject* goals = root->FindChild("goals", true)) cGoalsList::Instance().panel = goals;
-  if (cObject* board = FindNamed(root, tasksBoardName)) cTasksBoard::Instance().Init(board);
+  for (iControllerPart* part : ControllerParts()) part->BindGui(*this, *root);
   root->OnEvent(OnStart, true);
   if (cObject* panel = root->FindChild("inventory", true)) inventory.BindPanel(panel);
   if (cObject* window = root->FindChild("hint_teleport_window", true)) {
@@ -406,7 +394,8 @@ cObject* cGameController::FindGuiObject(const std::string& name) {
 void cGameController::ShowNotifyMessage(const std::string& text) {
   if (!notifyMessages || text.empty()) return;
   notifyPopupPending = notifyMessages->Show(nullptr, text, false, 1);
-  if (notifyPopupPending && IsAnyDiaryOpen()) HideDiaryRoot(defaultFadeTime);
+  if (notifyPopupPending)
+    for (iControllerPart* part : ControllerParts()) part->GiveWayToNotice(defaultFadeTime);
 }
 
 void cGameController::ShowTutorialMessage(const std::string& text,
@@ -592,8 +581,7 @@ void cGameController::ForgetObject(const cObject* object) {
       std::remove(pendingDiaryDrops.begin(), pendingDiaryDrops.end(), object),
       pendingDiaryDrops.end());
   if (notifyMessages) notifyMessages->ForgetObject(object);
-  cGoalsList::Instance().ForgetObject(object);
-  cTasksBoard::Instance().ForgetObject(object);
+  for (iControllerPart* part : ControllerParts()) part->ForgetObject(object);
   stHintTeleportWindow::Instance().ForgetObject(object);
   for (stContinuation& record : m_continuations) {
     if (record.dropped || record.object != object) continue;

@@ -25,12 +25,12 @@
 #include "game/ability_list.h"
 #include "game/controller_scene_host.h"
 #include "game/location_info.h"
-#include "panels/hint.h"
-#include "panels/hint_teleport_window.h"
-#include "panels/inventory.h"
-#include "panels/notify_messages.h"
-#include "panels/tutorial.h"
-#include "panels/multiclick_penalty.h"
+#include "game/hint.h"
+#include "game/hint_teleport_window.h"
+#include "game/inventory.h"
+#include "game/notify_messages.h"
+#include "game/tutorial.h"
+#include "game/multiclick_penalty.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 
@@ -216,7 +216,7 @@ class cGameController {
   // When a cursor object is held: its companion (null when not found) and scale.
   void SetCursorCompanion(cObject* target, float scale);
 
-  // ---- the hint's target search (panels/hint_search.cpp, panels/map_hints.cpp) ----
+  // ---- the hint's target search (game/hint_search.cpp, game/map_hints.cpp) ----
   // What the hint should point at now: the top modal window, a link to a hidden-object or
   // running mini-game location, the current location, the hidden-object panel, the item maker,
   // then a location further away, reached through the current location's link (a zoom

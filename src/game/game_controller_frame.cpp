@@ -6,12 +6,10 @@
 #include "app/game_state.h"
 #include "app/input_manager.h"
 #include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "game/state_lock.h"
-#include "panels/diary_registry.h"
-#include "panels/goals_list.h"
-#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "scene/animator.h"
@@ -36,6 +34,13 @@ bool IsParticlePicture(const cGraphics* picture) {
 // The object's root, following parents.
 bool BelongsToTree(cObject* object, const cObject* root) {
   return object && root && object->GetRoot() == root;
+}
+
+// True while a registered part (a diary, the video gallery) covers the screen.
+bool AnyPartCoversScreen() {
+  for (const iControllerPart* part : ControllerParts())
+    if (part->CoversScreen()) return true;
+  return false;
 }
 
 }  // namespace
@@ -82,12 +87,10 @@ void cGameController::Update(float dt) {
       inputStateScripted = true;
     }
   }
-  // The goals shortcut.
+  // The parts' click (the goals list's shortcut).
   if (input && input->buttonStates[cInputManager::kLeft] == cInputManager::kReleased &&
-      IsInputAllowed()) {
-    cObject* goals = cGoalsList::Instance().panel;
-    if (goals && goals->IsVisible()) goals->OnEvent(OnMouseClick, false);
-  }
+      IsInputAllowed())
+    for (iControllerPart* part : ControllerParts()) part->OnClickReleased();
   // The hand cursor gives way once an object is hovered.
   if (handCursorApplied && sceneHost.hovered) {
     if (input) input->ResetCursor();
@@ -195,9 +198,8 @@ void cGameController::UpdateGui(float dt) {
       guiRoot->Update(dt);
     }
   }
-  // A diary or the video gallery covers the rest.
-  cObject* collector = cVideoCollector::Instance().object;
-  if (IsAnyDiaryOpen() || (collector && collector->IsVisible())) return;
+  // A part that covers the screen (a diary, the video gallery) holds the rest.
+  if (AnyPartCoversScreen()) return;
   // Hint, notify messages, inventory scroll.
   hint->Update(dt);
   if (notifyMessages) notifyMessages->Update(dt);
@@ -232,8 +234,7 @@ void cGameController::Draw(bool drawSelectedItem) {
   if (clickPenalty->effectObject) clickPenalty->effectObject->Draw();
   if (guiRoot) guiRoot->Draw();
   // Covered by a diary, the video gallery or the abilities panel (with its tooltip).
-  cObject* collector = cVideoCollector::Instance().object;
-  bool covered = IsAnyDiaryOpen() || (collector && collector->IsVisible());
+  bool covered = AnyPartCoversScreen();
   if (!covered && abilitiesPanel && abilitiesPanel->IsVisible() && tooltip) {
     tooltip->Draw();
     covered = true;

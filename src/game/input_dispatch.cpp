@@ -8,7 +8,7 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
-#include "panels/hint_analysis.h"
+#include "game/hint_analysis.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"

@@ -5,14 +5,10 @@
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "game/game_save.h"
 #include "media/music_player.h"
 #include "media/texture_atlas.h"
-#include "panels/diary_registry.h"
-#include "panels/goals_list.h"
-#include "panels/guide.h"
-#include "panels/tasks_board.h"
-#include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/animator.h"
@@ -89,19 +85,14 @@ bool cGameController::LoadGlobalSave() {
     const auto& children = specialHoPanel->GetChildren();
     for (size_t i = 0; i < children.size(); ++i) children[i]->LoadResources();
   }
-  LoadDiaries(Profiles());
   // The states whose sections are read with the global save, not with a game.
   for (const stStateSection& own : kStateSections) {
     cPropertyBag bag;
     cGameState* state = GetGameState(own.state);
     if (state && ReadSection(own.section, bag)) state->LoadState(bag);
   }
-  // The goals, the tasks board and the video gallery.
-  cPropertyBag goalsBag, tasksBag, videoBag;
-  if (ReadSection("game_goals", goalsBag)) cGoalsList::Instance().LoadState(goalsBag);
-  if (ReadSection("game_goals_list", tasksBag)) cTasksBoard::Instance().LoadState(tasksBag);
-  if (ReadSection("game_video_collector", videoBag))
-    cVideoCollector::Instance().LoadState(videoBag);
+  // The parts' sections: the goals, the tasks board, the diaries, the video gallery.
+  for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
   // The tutorial's messages come back with the rest too (the locations are built by now),
   // so that the first location entered shows the message that was on screen.
   cPropertyBag tutorialBag;
@@ -178,9 +169,7 @@ void cGameController::LoadGame(bool bonus) {
       }
       stateToResume = state;
       bool diaryNotifier = false, panelCanHide = true, allowInput = true, shown = false;
-      int32_t guidePage = 0;
       bag.GetBool("diary_notifier", diaryNotifier);
-      bag.GetInt("guide_page", guidePage);
       bag.GetBool("gui_panel_can_hide", panelCanHide);
       bag.GetBool("allow_input", allowInput);
       inputAllowedAfterSwitch = allowInput;
@@ -194,7 +183,7 @@ void cGameController::LoadGame(bool bonus) {
       bag.GetFloat("hint_time", hintTime);
       const bool hintSwitchedOff = IsExpertMode() && !(IsCustomMode() && customMode.hint);
       if (hint && !hintSwitchedOff) hint->SetRechargeElapsed(hintTime);
-      gGuide.ShowPage(guidePage);
+      for (iControllerPart* part : ControllerParts()) part->LoadKeys(bag);
       if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
         notifier->SetVisible(diaryNotifier, 0, false);
       std::string item, text;
@@ -320,12 +309,8 @@ void cGameController::NewGame(bool keepSave) {
   ResetIntVars();
   ReloadSpecialHoPanel();
   if (hint) hint->Refill();
-  ResetDiaries();
+  for (iControllerPart* part : ControllerParts()) part->NewGame();
   inventory.Clear();
-  cGoalsList::Instance().Clear();
-  cTasksBoard::Instance().tasks.clear();
-  cTasksBoard::Instance().currentPage = 0;
-  cVideoCollector::Instance().Reset();
   gTutorial.Clear();
   // The GUI's panel may hide again, and every object re-checks its state.
   SetFlag("$gui_panel_can_hide", true);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/game_controller.h"
-#include "panels/hint_analysis.h"
-#include "panels/hint_search.h"
+#include "game/hint_analysis.h"
+#include "game/hint_search.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"

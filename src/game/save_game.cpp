@@ -7,12 +7,8 @@
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "media/music_player.h"
-#include "panels/diary_registry.h"
-#include "panels/goals_list.h"
-#include "panels/guide.h"
-#include "panels/tasks_board.h"
-#include "panels/video_collector.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -72,9 +68,9 @@ void cGameController::SaveGame() {
       bag.SetString("current_location", currentRoot->GetName());
       bag.SetInt("current_state", GetCurrentStateId());
     }
-    // The hint's charge, the guide's page and the GUI's state.
+    // The hint's charge, the parts' keys (the guide's page) and the GUI's state.
     bag.SetFloat("hint_time", hint ? hint->rechargeElapsed : 0.0f);
-    bag.SetInt("guide_page", gGuide.currentPage);
+    for (iControllerPart* part : ControllerParts()) part->SaveKeys(bag);
     bag.SetBool("gui_panel_can_hide", GetFlag("$gui_panel_can_hide"));
     bag.SetBool("allow_input", inputStateScripted ? IsInputAllowed() : true);
     bag.SetBool("gui_visibility", guiRoot && guiRoot->IsVisible());
@@ -105,12 +101,8 @@ void cGameController::SaveGame() {
                [&](cPropertyBag& bag) { inventory.SaveState(bag); });
   StoreSection(SaveSectionName("inventory_objects", bonus),
                [&](cPropertyBag& bag) { inventory.SaveMakerState(bag); });
-  StoreSection("game_goals", [](cPropertyBag& bag) { cGoalsList::Instance().SaveState(bag); });
-  StoreSection("game_goals_list",
-               [](cPropertyBag& bag) { cTasksBoard::Instance().SaveState(bag); });
-  SaveDiaries(Profiles());
-  StoreSection("game_video_collector",
-               [](cPropertyBag& bag) { cVideoCollector::Instance().SaveState(bag); });
+  // The parts' sections: the goals, the tasks board, one per diary, the video gallery.
+  for (iControllerPart* part : ControllerParts()) part->Save(Profiles());
   for (const stStateSection& own : kStateSections) {
     StoreSection(own.section, [&](cPropertyBag& bag) {
       if (cGameState* state = GetGameState(own.state)) state->SaveState(bag);

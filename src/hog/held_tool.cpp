@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
-#include "panels/inventory.h"
+#include "game/inventory.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 

@@ -5,7 +5,7 @@
 
 #include "game/game_controller.h"
 #include "hog/hog_by_form_state.h"
-#include "panels/inventory.h"
+#include "game/inventory.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 

@@ -8,7 +8,7 @@
 #include "game/game_controller.h"
 #include "media/music_player.h"
 #include "panels/goals_list.h"
-#include "panels/multiclick_penalty.h"
+#include "game/multiclick_penalty.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"

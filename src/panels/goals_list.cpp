@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/property_bag.h"
-#include "panels/notify_messages.h"
+#include "game/notify_messages.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"

@@ -8,7 +8,7 @@
 #include "app/property_bag.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
-#include "panels/notify_messages.h"
+#include "game/notify_messages.h"
 #include "panels/panel_commands.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"

@@ -1,7 +1,7 @@
 // The program's own shell services: each call reaches the subsystem that owns it. Without a
 // game controller its calls do nothing and answer "no", exactly as the shell behaves when the
 // controller's pointer is null.
-#include "app/shell_services.h"
+#include "program/shell_services.h"
 
 #include "app/application.h"
 #include "game/game_controller.h"
@@ -85,7 +85,7 @@ class cShellServices final : public iShellServices {
     return true;
   }
 
-  void RegisterModules() override { RegisterProgramModules(); }
+  bool RegisterModules() override { return RegisterProgramModules(); }
   void UnregisterModules() override { UnregisterProgramModules(); }
   void SeedParticles(uint32_t seed) override { GetParticlesRandom().Seed(seed); }
 

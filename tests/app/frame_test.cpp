@@ -10,6 +10,7 @@
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "platform/framework/debug.h"
+#include "program/shell_services.h"
 #include "platform/framework/event.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
@@ -197,7 +198,7 @@ TEST_F(FrameTest, PauseOverlayTakesItsFadeOpacityInTheFrameItIsShown) {
 }
 
 TEST_F(FrameTest, RealOverlayObjectShowsAtItsFadeOpacity) {
-  gApplication->SetServices(nullptr);  // the program's own services, with a real object
+  gApplication->SetServices(&GetProgramServices());  // with a real object
   auto overlay = std::make_shared<cObject>();
   overlay->SetVisible(false, 0, false);
   gApplication->pauseOverlay = overlay;
@@ -375,5 +376,32 @@ TEST_F(FrameTest, NoSoundDeviceShowsTheErrorAndTurnsSoundOff) {
   cApplication::OnInit("");
   EXPECT_FALSE(gSoundEnabled);
   EXPECT_NE(RO50::pfTakeDbgCapture().find(" Error: "), std::string::npos);
+}
+// Without its services, or with a module that left out something the layers below expect, the
+// application does not start: it says why and makes nothing.
+TEST_F(FrameTest, StartUpRefusesWithoutServicesOrWithIncompleteModules) {
+  struct stCase {
+    const char* name;
+    bool install;
+    bool complete;
+    const char* said;
+  } cases[] = {
+      {"no services", false, true, "no shell services were installed"},
+      {"incomplete modules", true, false, "the modules are incomplete"},
+  };
+  for (const stCase& c : cases) {
+    services.log.clear();
+    services.modulesComplete = c.complete;
+    gApplication->SetServices(c.install ? &services : nullptr);
+    gApplication->config.loaded = true;
+    RO50::pfTakeDbgCapture();
+    EXPECT_FALSE(cApplication::OnInit("")) << c.name;
+    EXPECT_NE(RO50::pfTakeDbgCapture().find(c.said), std::string::npos) << c.name;
+    EXPECT_EQ(std::count_if(services.log.begin(), services.log.end(),
+                            [](const std::string& s) { return s.rfind("CreateGameController", 0) == 0; }),
+              0) << c.name;
+    EXPECT_EQ(gApplication->currentState, nullptr) << c.name;
+  }
+  gApplication->SetServices(&services);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
+#include "program/shell_services.h"
 
 namespace {
 void ResetApplication(cApplication& app) {
@@ -50,7 +51,7 @@ void ShellTest::TearDown() {
   gApplication->inputManager.reset();
   UnregisterStates();
   ResetApplication(*gApplication);
-  gApplication->SetServices(nullptr);
+  gApplication->SetServices(&GetProgramServices());  // as the suite started
   RO50::TPlatform::GetInstance()->SetClock({});
   RO50::TPlatform::GetInstance()->SetCursorHook(nullptr);
 }

@@ -27,6 +27,7 @@ class cRecordingServices : public iShellServices {
   bool messageWidget = false;  // whether the game has a message widget to show texts in
   bool overlayVisible = false;
   std::vector<float> soundUpdates;
+  bool modulesComplete = true;
   std::vector<float> transitionSteps;
   std::vector<float> opacities;
 
@@ -52,7 +53,8 @@ class cRecordingServices : public iShellServices {
   }
   // The modules, the particles' seed, the design frame and the options dialog are the
   // program's own: the shell tests see them as the game does.
-  void RegisterModules() override { RegisterProgramModules(); }
+  // modulesComplete false stands for a module that left out something expected of it.
+  bool RegisterModules() override { return RegisterProgramModules() && modulesComplete; }
   void UnregisterModules() override { UnregisterProgramModules(); }
   void SeedParticles(uint32_t seed) override { GetParticlesRandom().Seed(seed); }
   void ApplyDesignFrame() override {

@@ -24,6 +24,7 @@
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
+#include "program/shell_services.h"
 #include "program/program_neighbours.h"
 #include "scene/bone_animation.h"
 #include "scene/event.h"

@@ -14,8 +14,9 @@
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "panels/goals_list.h"
-#include "panels/inventory.h"
+#include "game/inventory.h"
 #include "panels/panel_actions.h"
+#include "panels/panel_parts.h"
 #include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
@@ -117,6 +118,8 @@ class GameTest : public ::testing::Test {
     gTutorial.Reset();
     // The actions that drive the panels, as the program records them at start-up.
     RegisterPanelActions();
+    // The panels the controller binds, saves and loads with itself.
+    RegisterPanelParts();
     RO50::pfTakeDbgCapture();
   }
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "game_test_support.h"
 #include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
@@ -548,6 +549,112 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
           << c.name << ": " << dbg;
     }
   }
+}
+
+// A part that writes down every call of the controller, and keeps a section and a key of its
+// own.
+class cRecordingPart : public iControllerPart {
+ public:
+  cRecordingPart(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+  void BindGui(cGameController&, cObject&) override { Add("bind"); }
+  void ReadSettings(cGameController&, const TiXmlNode*) override { Add("settings"); }
+  void ReleaseGui() override { Add("release"); }
+  void Save(cProfiles& profiles) override {
+    Add("save");
+    cPropertyBag bag;
+    bag.SetInt("n", 7);
+    profiles.SavePropertyBag("part_" + m_name, &bag);
+  }
+  void Load(cProfiles& profiles) override {
+    cPropertyBag bag;
+    int32_t n = 0;
+    if (profiles.LoadPropertyBag("part_" + m_name, &bag)) bag.GetInt("n", n);
+    Add("load " + std::to_string(n));
+  }
+  void SaveKeys(cPropertyBag& bag) override { bag.SetBool("key_" + m_name, true); }
+  void LoadKeys(const cPropertyBag& bag) override {
+    bool found = false;
+    bag.GetBool("key_" + m_name, found);
+    Add(found ? "keys" : "no keys");
+  }
+  void NewGame() override { Add("new game"); }
+
+ private:
+  void Add(const std::string& what) { m_log.push_back(m_name + " " + what); }
+  std::string m_name;
+  std::vector<std::string>& m_log;
+};
+
+// The controller calls its parts in the fixed order of their names, whatever order the modules
+// registered them in: the order of the sections in the save never depends on start-up.
+TEST_F(SaveLoadTest, PartsAreCalledInTheirFixedOrderAndKeepTheirSectionsAndKeys) {
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<cRecordingPart>> parts;
+  for (size_t i = kControllerPartCount; i-- > 0;) {
+    parts.push_back(std::make_unique<cRecordingPart>(kControllerPartNames[i], log));
+    ASSERT_TRUE(RegisterControllerPart(kControllerPartNames[i], parts.back().get()));
+  }
+  ASSERT_TRUE(MissingControllerParts().empty());
+  const auto expect = [&](const std::string& what) {
+    std::vector<std::string> lines;
+    for (const char* name : kControllerPartNames) lines.push_back(std::string(name) + " " + what);
+    return lines;
+  };
+  const auto take = [&] {
+    std::vector<std::string> taken;
+    taken.swap(log);
+    return taken;
+  };
+  Go("study");
+  take();
+  controller->SaveGame();
+  EXPECT_EQ(take(), expect("save"));
+  cPropertyBag bag;
+  ASSERT_TRUE(ReadFromDisk("game_controller", bag));
+  for (const char* name : kControllerPartNames)
+    EXPECT_TRUE(Keys(bag).count(std::string("key_") + name)) << name;
+  // The global save brings back the parts' sections, the game their keys.
+  ASSERT_TRUE(controller->LoadGlobalSave());
+  EXPECT_EQ(take(), expect("load 7"));
+  controller->LoadGame(false);
+  std::vector<std::string> loaded = take();
+  std::vector<std::string> keys = expect("keys");
+  EXPECT_TRUE(std::search(loaded.begin(), loaded.end(), keys.begin(), keys.end()) != loaded.end());
+  controller->NewGame(false);
+  std::vector<std::string> fresh = take();
+  std::vector<std::string> news = expect("new game");
+  EXPECT_TRUE(std::search(fresh.begin(), fresh.end(), news.begin(), news.end()) != fresh.end());
+  gApplication->gameController = nullptr;
+  controller.reset();
+  EXPECT_EQ(take(), expect("release"));
+  WithdrawControllerParts();
+}
+
+// Only the names the controller expects take a part; each one not registered is reported.
+TEST(ControllerPartsTest, OnlyExpectedNamesRegisterAndTheMissingAreListed) {
+  WithdrawControllerParts();
+  std::vector<std::string> all(std::begin(kControllerPartNames), std::end(kControllerPartNames));
+  EXPECT_EQ(MissingControllerParts(), all);
+  EXPECT_TRUE(ControllerParts().empty());
+  iControllerPart part;
+  struct stCase {
+    const char* name;
+    iControllerPart* part;
+    bool taken;
+  } cases[] = {
+      {"goals", &part, false},          // not a name of the list
+      {"", &part, false},
+      {"Guide", &part, false},          // names are exact
+      {"diaries", nullptr, false},      // no part
+      {"diaries", &part, true},
+      {"guide", &part, true},
+  };
+  for (const stCase& c : cases) EXPECT_EQ(RegisterControllerPart(c.name, c.part), c.taken) << c.name;
+  EXPECT_EQ(MissingControllerParts(),
+            (std::vector<std::string>{"goals_list", "tasks_board", "video_collector"}));
+  EXPECT_EQ(ControllerParts().size(), 2u);
+  WithdrawControllerParts();
+  EXPECT_EQ(MissingControllerParts(), all);
 }
 
 }  // namespace

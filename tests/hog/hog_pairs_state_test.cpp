@@ -7,7 +7,7 @@
 
 #include "app/property_bag.h"
 #include "game_state_test_kit.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/graphics.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "panels/hint_analysis.h"
+#include "game/hint_analysis.h"
 #include "panels_test_support.h"
 #include "scene/graphics.h"
 #include "scene/object.h"

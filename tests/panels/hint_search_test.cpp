@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "panels/hint_search.h"
-#include "panels/hint_teleport_window.h"
+#include "game/hint_search.h"
+#include "game/hint_teleport_window.h"
 #include "panels_test_support.h"
 #include "scene/graphics.h"
 #include "scene/object.h"

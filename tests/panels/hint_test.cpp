@@ -4,7 +4,7 @@
 
 #include "game/controller_scene_host.h"
 #include "media/particle_effect.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "panels_test_support.h"
 #include "platform/framework/random.h"
 #include "platform/particles/emitter_instance.h"

@@ -8,7 +8,7 @@
 #include "../states/plain_game_state.h"
 #include "app/cursors.h"
 #include "app/game_state.h"
-#include "panels/multiclick_penalty.h"
+#include "game/multiclick_penalty.h"
 #include "panels_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game_test_support.h"
-#include "panels/inventory.h"
+#include "game/inventory.h"
 #include "scene/event.h"
 
 // A fixture path of the panels' folder as the resolver finds it.

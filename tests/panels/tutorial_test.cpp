@@ -7,7 +7,7 @@
 #include "app/property_bag.h"
 #include "game_test_support.h"
 #include "media/image_reloader.h"
-#include "panels/tutorial.h"
+#include "game/tutorial.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/renderer.h"

@@ -66,6 +66,14 @@ class GameStateTest : public ::testing::Test {
   }
 };
 
+// The panels and the states add every global command the GUI files and the states call by
+// name, and the table holds exactly those: a command renamed on one side only is caught here
+// (and refuses the program's start).
+TEST_F(GameStateTest, ThePanelsAndStatesAddEveryExpectedGlobalCommand) {
+  EXPECT_EQ(MissingGlobalCommands(), std::vector<std::string>());
+  EXPECT_EQ(GetGlobalCommandCount(), 61u);
+}
+
 TEST_F(GameStateTest, CommandLookupByMap) {
   struct stCase {
     const char* name;

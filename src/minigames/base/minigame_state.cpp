@@ -7,9 +7,8 @@
 #include "app/property_bag.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
-#include "minigames/match3_collapse/match3_collapse.h"
 #include "panels/goals_list.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -393,4 +392,9 @@ void cMinigameStateEx::PreInit() {
 void cMinigameStateEx::Reset() {
   cMinigameState::Reset();
   ResetField();
+}
+
+bool CollapseGameHasGame(const std::string& name) {
+  auto* game = dynamic_cast<cMinigameState*>(GetGameState(kStateMatch3Collapse));
+  return game && game->HasGame(name);
 }

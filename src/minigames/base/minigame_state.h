@@ -56,6 +56,9 @@ class cMinigameState : public cGameState {
 
   // The mini-game buttons of the main GUI for a shown or hidden mini-game GUI.
   virtual void ShowMinigameGUI(bool show);
+  // Whether this mini-game holds a board of its own for the scene of that name (the collapse
+  // game offers one as the alternative to a scene).
+  virtual bool HasGame(const std::string& /*name*/) const { return false; }
   // Re-reads the skip time for the current difficulty and whether the skip recharges.
   void RefreshSkipTime();
 
@@ -162,3 +165,7 @@ class cMinigameStateEx : public cMinigameState {
 
 // True for the mini-game ids whose class answers its fixed name from GetName.
 bool HasFixedMinigameName(int id);
+
+// Whether the registered collapse game holds a game of that name (a scene then offers it as
+// its alternative).
+bool CollapseGameHasGame(const std::string& name);

@@ -277,7 +277,7 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   bool UpdateWhenPaused() const override { return false; }
   bool NeedsExitStep() const override { return true; }
   void ExitStep() override;
-  virtual bool HasGame(const std::string& name) const;
+  bool HasGame(const std::string& name) const override;
 
   void StartMatch3(const std::string& gameName);
   bool OnCollapseSameTiles(enEventType event, cObject* sender);
@@ -307,6 +307,3 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   // must not clear the board under them.
   bool m_boardWorking = false;
 };
-
-// Whether the registered collapse game holds a game of that name.
-bool CollapseGameHasGame(const std::string& name);

@@ -5,7 +5,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "minigames/match3_collapse/match3_collapse.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
@@ -34,11 +34,6 @@ struct StartMatch3Action : cMinigameMatch3Collapse::iAction {
   cMinigameMatch3Collapse* state;
   std::string name;
 };
-
-bool CollapseGameHasGame(const std::string& name) {
-  auto* game = dynamic_cast<cMinigameMatch3Collapse*>(GetGameState(kStateMatch3Collapse));
-  return game && game->HasGame(name);
-}
 
 cMinigameMatch3Collapse::cMinigameMatch3Collapse() : cMinigameStateEx(kStateMatch3Collapse) {
   name = "minigame_match3_collapse";

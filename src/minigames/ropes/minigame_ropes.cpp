@@ -10,7 +10,7 @@
 #include "media/draw_helpers.h"
 #include "media/sound_manager.h"
 #include "minigames/ropes/ropes_graphics.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "states/return_true.h"

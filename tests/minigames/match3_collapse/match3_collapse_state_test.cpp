@@ -4,7 +4,7 @@
 
 #include "game_state_test_kit.h"
 #include "minigames/match3_collapse/match3_collapse.h"
-#include "panels/hint.h"
+#include "game/hint.h"
 #include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"

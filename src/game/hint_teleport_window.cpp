@@ -1,4 +1,4 @@
-#include "panels/hint_teleport_window.h"
+#include "game/hint_teleport_window.h"
 
 #include <string>
 

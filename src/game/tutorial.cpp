@@ -1,4 +1,4 @@
-#include "panels/tutorial.h"
+#include "game/tutorial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "game/game_controller.h"
 #include "media/image_reloader.h"
 #include "platform/framework/debug.h"
-#include "panels/inventory.h"
+#include "game/inventory.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/graphics.h"

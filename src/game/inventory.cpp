@@ -1,5 +1,5 @@
 // The inventory's definitions, slot file, panel binding, layout, scrolling and lookups.
-#include "panels/inventory.h"
+#include "game/inventory.h"
 
 #include <algorithm>
 #include <cmath>

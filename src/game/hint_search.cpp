@@ -1,6 +1,6 @@
 // The hint's target search: hint points, scrollers, the order of candidates, mini-game
 // locations.
-#include "panels/hint_search.h"
+#include "game/hint_search.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,10 +11,10 @@
 #include "app/game_state.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
-#include "panels/hint.h"
-#include "panels/hint_analysis.h"
-#include "panels/hint_teleport_window.h"
-#include "panels/inventory.h"
+#include "game/hint.h"
+#include "game/hint_analysis.h"
+#include "game/hint_teleport_window.h"
+#include "game/inventory.h"
 #include "platform/framework/renderer.h"
 #include "scene/event.h"
 #include "scene/graphics.h"

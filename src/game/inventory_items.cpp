@@ -1,5 +1,5 @@
 // The inventory's held items: adding, removing, clearing, lookups, slot messages, save, load.
-#include "panels/inventory.h"
+#include "game/inventory.h"
 
 #include <cfloat>
 

@@ -1,4 +1,4 @@
-#include "panels/notify_messages.h"
+#include "game/notify_messages.h"
 
 #include <algorithm>
 #include <cmath>

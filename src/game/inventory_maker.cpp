@@ -1,5 +1,5 @@
 // The inventory's item groups, the item maker and the slots' modify ("plus") indicators.
-#include "panels/inventory.h"
+#include "game/inventory.h"
 
 #include "app/property_bag.h"
 #include "game/game_controller.h"

@@ -1,4 +1,4 @@
-#include "panels/hint.h"
+#include "game/hint.h"
 
 #include <algorithm>
 #include <cmath>

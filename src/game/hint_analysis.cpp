@@ -1,10 +1,10 @@
-#include "panels/hint_analysis.h"
+#include "game/hint_analysis.h"
 
 #include <memory>
 
 #include "app/application.h"
 #include "game/game_controller.h"
-#include "panels/inventory.h"
+#include "game/inventory.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"

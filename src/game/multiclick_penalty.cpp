@@ -1,4 +1,4 @@
-#include "panels/multiclick_penalty.h"
+#include "game/multiclick_penalty.h"
 
 #include <string>
 

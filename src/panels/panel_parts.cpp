@@ -1,0 +1,151 @@
+// The panels' side of the controller's parts: each part forwards the controller's moments to
+// its panel's single instance.
+#include "panels/panel_parts.h"
+
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "game/controller_parts.h"
+#include "game/game_controller.h"
+#include "panels/diary_registry.h"
+#include "panels/goals_list.h"
+#include "panels/guide.h"
+#include "panels/tasks_board.h"
+#include "panels/video_collector.h"
+#include "scene/object.h"
+#include "xml/xml_helpers.h"
+
+namespace {
+
+// The first descendant of that name, or null; null for an empty name.
+cObject* FindNamed(cObject* root, const std::string& name) {
+  if (!root || name.empty()) return nullptr;
+  return root->FindChild(name, true);
+}
+
+// The panel "goals"; a click anywhere while it is shown is its click.
+class cGoalsPart : public iControllerPart {
+ public:
+  void BindGui(cGameController&, cObject& root) override {
+    if (cObject* goals = root.FindChild("goals", true)) cGoalsList::Instance().panel = goals;
+  }
+  void ForgetObject(const cObject* object) override {
+    cGoalsList::Instance().ForgetObject(object);
+  }
+  void Save(cProfiles& profiles) override {
+    cPropertyBag bag;
+    cGoalsList::Instance().SaveState(bag);
+    profiles.SavePropertyBag("game_goals", &bag);
+  }
+  void Load(cProfiles& profiles) override {
+    cPropertyBag bag;
+    if (profiles.LoadPropertyBag("game_goals", &bag)) cGoalsList::Instance().LoadState(bag);
+  }
+  void NewGame() override { cGoalsList::Instance().Clear(); }
+  void OnClickReleased() override {
+    cObject* goals = cGoalsList::Instance().panel;
+    if (goals && goals->IsVisible()) goals->OnEvent(OnMouseClick, false);
+  }
+};
+
+// The panel named by the controller's `task_board` setting.
+class cTasksBoardPart : public iControllerPart {
+ public:
+  void BindGui(cGameController& controller, cObject& root) override {
+    if (cObject* board = FindNamed(&root, controller.tasksBoardName))
+      cTasksBoard::Instance().Init(board);
+  }
+  void ForgetObject(const cObject* object) override {
+    cTasksBoard::Instance().ForgetObject(object);
+  }
+  void Save(cProfiles& profiles) override {
+    cPropertyBag bag;
+    cTasksBoard::Instance().SaveState(bag);
+    profiles.SavePropertyBag("game_goals_list", &bag);
+  }
+  void Load(cProfiles& profiles) override {
+    cPropertyBag bag;
+    if (profiles.LoadPropertyBag("game_goals_list", &bag)) cTasksBoard::Instance().LoadState(bag);
+  }
+  void NewGame() override {
+    cTasksBoard::Instance().tasks.clear();
+    cTasksBoard::Instance().currentPage = 0;
+  }
+};
+
+// The diaries under the GUI's "diary_root", one save section each.
+class cDiariesPart : public iControllerPart {
+ public:
+  void BindGui(cGameController&, cObject& root) override {
+    if (cObject* diaryRoot = root.FindChild("diary_root", true)) {
+      gDiaryRoot = diaryRoot;
+      CreateDiaries();
+    }
+  }
+  void ReleaseGui() override { DestroyDiaries(); }
+  void Save(cProfiles& profiles) override { SaveDiaries(profiles); }
+  void Load(cProfiles& profiles) override { LoadDiaries(profiles); }
+  void NewGame() override { ResetDiaries(); }
+  bool CoversScreen() const override { return IsAnyDiaryOpen(); }
+  void GiveWayToNotice(float fadeTime) override {
+    if (IsAnyDiaryOpen()) HideDiaryRoot(fadeTime);
+  }
+};
+
+// The video gallery "video_collector".
+class cVideoCollectorPart : public iControllerPart {
+ public:
+  void BindGui(cGameController&, cObject& root) override {
+    if (cObject* collector = root.FindChild("video_collector", true))
+      cVideoCollector::Instance().Init(collector);
+  }
+  void ReleaseGui() override { cVideoCollector::Instance().Release(); }
+  void Save(cProfiles& profiles) override {
+    cPropertyBag bag;
+    cVideoCollector::Instance().SaveState(bag);
+    profiles.SavePropertyBag("game_video_collector", &bag);
+  }
+  void Load(cProfiles& profiles) override {
+    cPropertyBag bag;
+    if (profiles.LoadPropertyBag("game_video_collector", &bag))
+      cVideoCollector::Instance().LoadState(bag);
+  }
+  void NewGame() override { cVideoCollector::Instance().Reset(); }
+  bool CoversScreen() const override {
+    cObject* collector = cVideoCollector::Instance().object;
+    return collector && collector->IsVisible();
+  }
+};
+
+// The guide: its content file from the setting `guide_content`, its tree "guide" of the GUI,
+// its page in the controller's section.
+class cGuidePart : public iControllerPart {
+ public:
+  void ReadSettings(cGameController& controller, const TiXmlNode* settings) override {
+    std::string file;
+    if (XmlGetString(settings, "guide_content", file) && !file.empty())
+      gGuide.Load(FindNamed(controller.GetMainGuiRoot(), "guide"), file);
+  }
+  void ReleaseGui() override { gGuide.Clear(); }
+  void SaveKeys(cPropertyBag& bag) override { bag.SetInt("guide_page", gGuide.currentPage); }
+  void LoadKeys(const cPropertyBag& bag) override {
+    int32_t page = 0;
+    bag.GetInt("guide_page", page);
+    gGuide.ShowPage(page);
+  }
+};
+
+}  // namespace
+
+void RegisterPanelParts() {
+  // Made once and never destroyed: an object that dies at exit still reaches them.
+  static iControllerPart* const goals = new cGoalsPart;
+  static iControllerPart* const tasks = new cTasksBoardPart;
+  static iControllerPart* const diaries = new cDiariesPart;
+  static iControllerPart* const videos = new cVideoCollectorPart;
+  static iControllerPart* const guide = new cGuidePart;
+  RegisterControllerPart("goals_list", goals);
+  RegisterControllerPart("tasks_board", tasks);
+  RegisterControllerPart("diaries", diaries);
+  RegisterControllerPart("video_collector", videos);
+  RegisterControllerPart("guide", guide);
+}
