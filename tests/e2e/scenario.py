@@ -129,6 +129,27 @@ class Scenario:
                 raise GameError(f"{failure}; see {shot}")
             time.sleep(0.05)
 
+    def never_before(self, region, reference, until, timeout, failure):
+        """For what must not show on the way to a step: the region is grabbed again and again
+        until the step `until` shows, and no grab may match the reference; the first that does
+        fails with `failure` and keeps a screenshot. The time limit is stretched by the pace."""
+        if self.args.refresh:
+            self.step(until, timeout)
+            return
+        deadline = time.time() + scaled(timeout)
+        while True:
+            self.game.check_running()
+            if self.game.matches(region, reference) <= region.limit:
+                shot = self.game.screenshot(f"{until}-failed")
+                raise GameError(f"{failure}; see {shot}")
+            if self.game.showing(CHECKS[until]):
+                self.game.settle()
+                self.game.screenshot(until)
+                return
+            if time.time() > deadline:
+                self.step(until, timeout=0)   # the failure names the region that still differs
+            time.sleep(0.05)
+
     def popups_named(self, medal, name, popups, until, quiet=2.0, within=1.0, timeout=40):
         """For pop-ups that come and go on their own (the awards'): the medal region is grabbed
         again and again, and whenever it shows the medal of one of `popups` ({key: (medal
