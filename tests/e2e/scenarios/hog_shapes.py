@@ -129,7 +129,9 @@ def run_hog_shapes(s, pd):
 
 
 def register(pd):
-    row = pd.Region(0, 690, 232, 76)            # the row of forms in the inventory bar's place
+    # the row of forms in the inventory bar's place, the bar's ends included: the slots and
+    # their counters lie inside it, none cut by the screen's edge
+    row = pd.Region(0, 690, 312, 76)
     left = pd.Region(318, 704, 56, 48)          # the count of forms left
     chest = pd.Region(540, 440, 120, 80)        # the chest with the gem
     pd.CHECKS["shapes"] = [(row, pd.ref("hog_shapes_row")), (left, pd.ref("hog_shapes_left"))]
