@@ -156,8 +156,11 @@ class Scenario:
         reference, name reference)}), the name region must show that pop-up's own name within
         `within` seconds; a pop-up that keeps another name (an earlier pop-up's) fails. Watches
         until the step `until` shows and no known medal has shown for `quiet` seconds; returns
-        the keys of the pop-ups seen, in order. The times are stretched by the pace."""
+        the keys of the pop-ups seen, in order. The times are stretched by the pace. A refresh
+        grabs the step `until` only (the pop-ups' pictures are grabbed by hand from a run's
+        screenshots: they come and go too fast for a fixed settle time)."""
         if self.args.refresh:
+            self.step(until, timeout)
             return []
         deadline = time.time() + scaled(timeout)
         seen, showing, named_by, last_medal = [], None, None, time.time()
