@@ -332,6 +332,9 @@ class cGameController {
   bool UpdateLocationTransition(float dt);
   // Performs the pending switch.
   void UpdateLocationSwitch();
+  // A switch is pending to a screen around the play (the main menu, the credits, the replay
+  // screens), none of which shows the GUI.
+  bool IsLeavingPlay() const;
   void LoadLocationTree(cLocationInfo& info, const std::string& id);
   // The location's tree leaves its record (the next visit builds it again) and is deleted at
   // a safe point: not while a script runs, not while it is the current root or the slide

@@ -230,6 +230,9 @@ void cGameController::UpdateGui(float dt) {
 }
 
 void cGameController::Draw(bool drawSelectedItem) {
+  // The room fades out bare on its way to a screen without the GUI: buttons drawn over the
+  // fade would be left standing on black before that screen shows.
+  if (IsLeavingPlay()) return;
   // The click penalty's effect under the GUI.
   if (clickPenalty->effectObject) clickPenalty->effectObject->Draw();
   if (guiRoot) guiRoot->Draw();

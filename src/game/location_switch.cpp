@@ -122,6 +122,10 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   PrefetchLocationPictures(pendingLocation->second);
 }
 
+bool cGameController::IsLeavingPlay() const {
+  return pendingLocation != locations.end() && IsScreenOutsidePlay(pendingLocation->second.gameState);
+}
+
 void cGameController::ZoomToObject(cObject* object) {
   cObject* root = GetCurrentLocationRoot();
   if (!root || !autoZoomController || !object) return;

@@ -8,6 +8,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "hog/hog_scene_parts.h"
+#include "media/draw_helpers.h"
 #include "media/particle_effect.h"
 #include "minigames/base/minigame_state.h"
 #include "panels/goals_list.h"
@@ -420,13 +421,15 @@ void cHogByFormState::StartFormFlight(size_t index, cObject* o) {
   // This form keeps its slot until its flight lands.
   int n = CountShownForms();
   if (last && !form.flight) ++n;
-  const RO50::TVec2 origin = GetPanelOrigin();
   const float pitch = size + slotOffset.x;
-  RO50::TVec2 target{origin.x + float(slot) * pitch + size * 0.5f,
-                     origin.y + slotOffset.y + size * 0.5f};
+  RO50::TVec2 slotCentre{float(slot) * pitch + size * 0.5f, slotOffset.y + size * 0.5f};
   const float total = pitch * float(visibleNumber);
   const float used = pitch * float(n) + size * 0.5f;
-  if (total > used) target.x += (total - used) * 0.5f;
+  if (total > used) slotCentre.x += (total - used) * 0.5f;
+  // The row is drawn in the list object's frame: the flight lands where the slot is drawn,
+  // wherever the list stands.
+  if (listObject) slotCentre = ProjectVec2(slotCentre, listObject->GetWorldMatrix());
+  const RO50::TVec2 target = GetPanelOrigin() + slotCentre;
   if (fly) animator->AddScalePoint({1, 1});
   animator->AddScalePoint({s.m[0][0], s.m[1][1]});
   BuildFlyPath(animator.get(), start, kFlyVia, target);
@@ -699,7 +702,8 @@ void cHogByFormState::DrawForms() {
           g->Update(0, false);
       }
       const RO50::TVec2 at = m.GetTranslation() + counterOffset;
-      g->SetPosition(at);
+      // The same place in the list's frame, where the list's own drawing puts the text too.
+      g->SetPosition(ProjectVec2(at, InvertMatrix(w)));
       if (g->IsVisible())
         g->DrawWithMatrix(RO50::TMat3::GetTranslation(at.x, at.y), RO50::TColor32(0xFFFFFFFFu), 1,
                           nullptr);

@@ -134,6 +134,67 @@ class Scenario:
                 raise GameError(f"{failure}; see {shot}")
             time.sleep(0.05)
 
+    def never_before(self, region, reference, until, timeout, failure):
+        """For what must not show on the way to a step: the region is grabbed again and again
+        until the step `until` shows, and no grab may match the reference; the first that does
+        fails with `failure` and keeps a screenshot. The time limit is stretched by the pace."""
+        if self.args.refresh:
+            self.step(until, timeout)
+            return
+        deadline = time.time() + scaled(timeout)
+        while True:
+            self.game.check_running()
+            if self.game.matches(region, reference) <= region.limit:
+                shot = self.game.screenshot(f"{until}-failed")
+                raise GameError(f"{failure}; see {shot}")
+            if self.game.showing(CHECKS[until]):
+                self.game.settle()
+                self.game.screenshot(until)
+                return
+            if time.time() > deadline:
+                self.step(until, timeout=0)   # the failure names the region that still differs
+            time.sleep(0.05)
+
+    def popups_named(self, medal, name, popups, until, quiet=2.0, within=1.0, timeout=40):
+        """For pop-ups that come and go on their own (the awards'): the medal region is grabbed
+        again and again, and whenever it shows the medal of one of `popups` ({key: (medal
+        reference, name reference)}), the name region must show that pop-up's own name within
+        `within` seconds; a pop-up that keeps another name (an earlier pop-up's) fails. Watches
+        until the step `until` shows and no known medal has shown for `quiet` seconds; returns
+        the keys of the pop-ups seen, in order. The times are stretched by the pace. A refresh
+        grabs the step `until` only (the pop-ups' pictures are grabbed by hand from a run's
+        screenshots: they come and go too fast for a fixed settle time)."""
+        if self.args.refresh:
+            self.step(until, timeout)
+            return []
+        deadline = time.time() + scaled(timeout)
+        seen, showing, named_by, last_medal = [], None, None, time.time()
+        while True:
+            self.game.check_running()
+            now = time.time()
+            current = next((key for key, (picture, _) in popups.items()
+                            if self.game.matches(medal, picture) <= medal.limit), None)
+            if current is not None:
+                last_medal = now
+                if current != showing:
+                    showing, named_by = current, now + scaled(within)
+                    seen.append(current)
+                if named_by is not None:
+                    if self.game.matches(name, popups[current][1]) <= name.limit:
+                        named_by = None
+                    elif now > named_by:
+                        shot = self.game.screenshot(f"popup-{current}-misnamed-failed")
+                        raise GameError(f"the pop-up with the medal of {current} does not show "
+                                        f"its own name; see {shot}")
+            elif now - last_medal > scaled(quiet) and self.game.showing(CHECKS[until]):
+                self.game.screenshot(until)
+                return seen
+            if now > deadline:
+                shot = self.game.screenshot(f"{until}-failed")
+                raise GameError(f"pop-ups still coming or '{until}' not showing after "
+                                f"{scaled(timeout):.0f} s; see {shot}")
+            time.sleep(0.05)
+
     def click(self, x, y, then_rest=True):
         self.game.click(x, y)
         if then_rest:

@@ -529,6 +529,45 @@ TEST_F(SwitchTest, EnteringTheMainMenuEmptiesTheHistory) {
   EXPECT_EQ(gApplication->requestedStateId, kStateMainMenu);
 }
 
+// On its way out of the play the room fades without the GUI: the screens around the play show
+// none, and buttons drawn over the fade would stand alone on black until the screen shows.
+// Between two rooms of the play the GUI stays.
+TEST_F(SwitchTest, TheGuiGoesWithTheFadeOutOfThePlayOnly) {
+  struct stCase {
+    int targetState;
+    bool guiDrawn;
+  };
+  const stCase kCases[] = {{kStateCredits, false},   {kStateMainMenu, false},
+                           {kStateMGCollector, false}, {kStateHOCollector, false},
+                           {kStatePlay, true}};
+  // A button of the GUI with a picture.
+  cObject* button = TreeOf("<object name='menu_btn'>"
+                           "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>"
+                           "</object>")
+                        .release();
+  controller->GetMainGuiRoot()->AddChild(button);
+  button->LoadResources();
+  auto guiDraws = [this] {
+    RO50::NullRenderer::ClearDraws();
+    controller->Draw(false);
+    return RO50::NullRenderer::Draws().size();
+  };
+  for (const stCase& c : kCases) {
+    Go("hall");
+    ASSERT_GT(guiDraws(), 0u) << "the GUI shows in the room; target state " << c.targetState;
+    controller->FindLocation("tower")->gameState = c.targetState;
+    controller->GotoLocation("tower", 0.5f, 0.5f, 0);
+    controller->UpdateLocationTransition(0.25f);
+    EXPECT_EQ(guiDraws() > 0, c.guiDrawn) << "half way out; target state " << c.targetState;
+    while (!controller->UpdateLocationTransition(0.25f)) {
+    }
+    EXPECT_EQ(guiDraws() > 0, c.guiDrawn) << "faded out; target state " << c.targetState;
+    controller->UpdateLocationSwitch();
+    EXPECT_GT(guiDraws(), 0u) << "no switch pending: the controller draws what its state asks "
+                              << "for; target state " << c.targetState;
+  }
+}
+
 TEST_F(SwitchTest, PreviousLocationAndTheCurrentOne) {
   controller->GotoLocation("$prev_location", 0.5f, 0.5f, 0);
   EXPECT_FALSE(controller->UpdateLocationTransition(0)) << "no previous location yet";

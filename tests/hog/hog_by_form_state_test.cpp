@@ -281,6 +281,60 @@ TEST_F(HogByFormTest, TheFlightAimsAtTheSlot) {
   EXPECT_EQ(s->forms[0]->flight->GetScalePath().size(), 1u);
 }
 
+// The row is drawn in the list object's frame: a list placed elsewhere takes the flights along,
+// and each lands on the slot's centre where the row draws it.
+TEST_F(HogByFormTest, TheFlightFollowsTheListWhereverItStands) {
+  struct stCase {
+    RO50::TVec2 list;
+  };
+  const stCase kCases[] = {{{0, 0}}, {{50, -10}}, {{-20, 30}}};
+  for (const stCase& c : kCases) {
+    cHogByFormState* s = Enter(Scene(Pickable("bell") + Pickable("plank", "", kWide)));
+    WithEffects(s);
+    Gui("ho_list")->SetPosition(c.list);
+    Click("plank");
+    ASSERT_NE(s->forms[1]->flight, nullptr) << c.list.x << ", " << c.list.y;
+    const std::vector<RO50::TVec2>& path = s->forms[1]->flight->GetPositionPath();
+    ASSERT_FALSE(path.empty());
+    // Slot 1 of two shown (centring 21): (127, 32) in the row's frame.
+    EXPECT_NEAR(path.back().x, 127 + c.list.x, 1e-3) << c.list.x << ", " << c.list.y;
+    EXPECT_NEAR(path.back().y, 32 + c.list.y, 1e-3) << c.list.x << ", " << c.list.y;
+  }
+}
+
+// A counter's text shows at one place, beside its shape, wherever the list stands: where the
+// row draws it and where the list's own drawing does, moved with the list.
+TEST_F(HogByFormTest, ACounterShowsOnceBesideItsShapeWhereverTheListStands) {
+  // Where the counter's text is drawn, each time it is, with the list at `list`.
+  auto counterPlaces = [this](const RO50::TVec2& list) {
+    cHogByFormState* s = Enter(Scene(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs")));
+    WithEffects(s);
+    cObject* row = Gui("ho_list");
+    row->SetPosition(list);
+    row->SetVisible(true, 0, false);
+    // The second frame: the first one has placed and shown the counter.
+    row->Draw();
+    RO50::NullRenderer::ClearDraws();
+    row->Draw();
+    std::vector<RO50::TVec2> places;
+    cGraphics* counter = Counter(0);
+    if (!counter || counter->GetText() != "x 2") return places;
+    for (const RO50::TDrawRecord& d : RO50::NullRenderer::Draws())
+      if (d.texture && d.texture.get() == counter->GetTexture().get())
+        places.push_back({d.matrix.m[2][0], d.matrix.m[2][1]});
+    return places;
+  };
+  const std::vector<RO50::TVec2> home = counterPlaces({0, 0});
+  ASSERT_FALSE(home.empty()) << "the counter \"x 2\" is drawn";
+  const RO50::TVec2 kLists[] = {{0, 0}, {50, -10}, {-20, 30}};
+  for (const RO50::TVec2& list : kLists) {
+    for (const RO50::TVec2& at : counterPlaces(list)) {
+      EXPECT_NEAR(at.x, home.front().x + list.x, 1e-3) << list.x << ", " << list.y;
+      EXPECT_NEAR(at.y, home.front().y + list.y, 1e-3) << list.x << ", " << list.y;
+    }
+  }
+}
+
 // The count of forms left names the forms still open, not the forms in the row.
 TEST_F(HogByFormTest, TheObjectsCounterCountsOpenForms) {
   cHogByFormState* s = Enter(Scene(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs") +

@@ -15,10 +15,11 @@ LECTERN = (855, 335)
 SHELF = lambda i: (267 + 95 * i, 400)
 
 
-def heraldry_solve(s, star_slot):
+def heraldry_solve(s, star_slot, see_solved=False):
     """In the gallery: into the heraldry room; the loupe over the lion; the star from the
     lectern into the inventory and onto the shield; three swaps; solved, back in the
-    gallery."""
+    gallery. With see_solved, the last swap is seen ended (the star laid in its place, the
+    pointer empty) before the room leaves."""
     s.click(*DOORS["heraldry"])
     s.step("heraldry-start")
     s.game.move(PLACE["tr"][0] + 10, PLACE["tr"][1] - 20)  # the lens over the lion's top
@@ -32,7 +33,10 @@ def heraldry_solve(s, star_slot):
     s.step("heraldry-star-laid")
     for place in ("tr", "tl", "br"):  # the eagle down, the lion down, the star down
         s.click(*PLACE[place])
-        time.sleep(0.3)
+        if see_solved and place == "br":
+            s.step("heraldry-solved", timeout=5)
+        else:
+            time.sleep(0.3)
     s.step("gallery-twelfth")
 
 
@@ -62,9 +66,10 @@ def springs_solve(s):
     s.step("gallery-twelfth")
 
 
-def books_solve(s):
+def books_solve(s, see_solved=False):
     """In the gallery: into the bookshelf; a swap two places apart is refused; two neighbour
-    swaps put the books in order; back in the gallery."""
+    swaps put the books in order; back in the gallery. With see_solved, the last swap is seen
+    ended (the books in the order of their numbers) before the room leaves."""
     s.click(*DOORS["books"])
     s.step("books-start")
     s.click(*SHELF(0))
@@ -75,6 +80,8 @@ def books_solve(s):
     time.sleep(0.6)
     s.click(*SHELF(3))
     s.click(*SHELF(4))
+    if see_solved:
+        s.step("books-solved", timeout=5)
     s.step("gallery-twelfth")
 
 
@@ -83,9 +90,9 @@ def run(s, pd):
     pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    heraldry_solve(s, (54, 724))
+    heraldry_solve(s, (54, 724), see_solved=True)
     springs_solve(s)
-    books_solve(s)
+    books_solve(s, see_solved=True)
     s.quit()
     if s.args.refresh:
         return
@@ -115,6 +122,15 @@ def register(pd):
     pd.CHECKS["springs-laid"] = [(weights, pd.ref("coat_books_springs_laid"))]
     pd.CHECKS["books-start"] = [(shelf, pd.ref("coat_books_shelf_start"))]
     pd.CHECKS["gallery-twelfth"] = [(alcove, pd.ref("coat_books_alcove"))]
+    # Solved, a moment before the room leaves: the shield with the star laid in its place and
+    # the pointer (resting top left) holding nothing; the books in order, seen on a strip
+    # above the shelf (the books bob from their feet once solved). Below the award pop-up.
+    pd.CHECKS["heraldry-solved"] = [(shield, pd.ref("coat_books_shield_solved")),
+                                    (pd.Region(20, 40, 180, 160),
+                                     pd.ref("coat_books_pointer_free"))]
+    pd.CHECKS["books-solved"] = [(pd.Region(222, 452, 580, 36),
+                                  pd.ref("coat_books_shelf_solved"))]
+    pd.REFRESH_SETTLE.update({"heraldry-solved": 0.4, "books-solved": 0.4})
     pd.SCENARIOS["coat_books"] = lambda s: run(s, pd)
 
 

@@ -6,7 +6,17 @@ crowbar taken onto the pointer opens the chest and frees the gem. Quit (the save
 things left) and Play again: the room comes back with what remains; the rest completes the
 scene, which sends the player back to the gallery. The save holds complete_hog_shapes and
 available_ho_objects 0.
+The player has read the study's note on the way (its award "Careful Reader" popped up): the
+awards of quick picks that pop up as the room is left each show their own name, never an
+earlier pop-up's, and the note's award is not counted again. The pairs room is seeded done and
+the attic is not: back in the gallery, the hint points at the way back to the lab (towards the
+attic), never into the second row's alcoves behind their grilles, and keeps its charge.
 `route` plays the scene from the gallery in one go (no quit) and ends back in the gallery."""
+from harness import Region
+
+# The award pop-up: its medal and the award's name beside it.
+MEDAL = Region(354, 80, 60, 60)
+AWARD_NAME = Region(430, 86, 240, 40)
 # Where the room's things lie (the centres of their pictures).
 BOTTLE = (436, 132)
 CANDLE = (834, 294)
@@ -16,11 +26,23 @@ CROWBAR = (308, 312)
 CHEST = (600, 480)
 GEM = (600, 484)
 PLAQUE = (455, 109)                    # gallery: the shapes room's plaque in alcove 2
+NOTE = (250, 300)                      # study: the note, whose reading is an award
+HINT = (964, 692)                      # the GUI's hint button
+# The awards for quick picks (two, three, four picks in a row each less than a second after
+# the one before), by their medals and names in the award pop-up.
+QUICK_PICKS = {f"award_ho_fast_picking{suffix}": (f"hog_shapes_medal_{n}", f"hog_shapes_award_{n}")
+               for n, suffix in ((1, ""), (2, "_2"), (3, "_3"))}
+# The study's note's award, "Careful Reader": reached in the study, never again in the room.
+NOTE_AWARD = ("hog_shapes_medal_note", "hog_shapes_award_note")
 
 
 def enter_shapes(s, pd):
-    """From the main menu of a new game to the shapes room."""
-    pd.walk_to_gallery(s)
+    """From the main menu of a new game to the shapes room, the study's note read on the way:
+    its award's pop-up is the one before the room's own."""
+    pd.walk_to_study(s)
+    s.click(*NOTE)
+    s.step("shapes-note-award")
+    pd.study_to_gallery(s)
     open_shapes(s)
 
 
@@ -39,15 +61,33 @@ def open_chest(s, pd):
     s.step("shapes-chest-open")
 
 
-def find_the_rest(s, pd):
-    """The other gears, the candle, the scissors and the gem: back in the gallery."""
+def find_the_rest(s, pd, watch_awards=False):
+    """The other gears, the candle, the scissors and the gem: back in the gallery. With
+    watch_awards, the award pop-ups of the quick picks are watched until the last has gone:
+    each must show its own name; returns the awards seen."""
     for where in (GEARS[1], GEARS[2], CANDLE, SCISSORS, GEM):
         s.click(*where)
-    s.step("shapes-back", timeout=40)
+    if not watch_awards:
+        s.step("shapes-back", timeout=40)
+        return []
+    popups = {key: (pd.ref(medal), pd.ref(name))
+              for key, (medal, name) in {**QUICK_PICKS, "award_note": NOTE_AWARD}.items()}
+    seen = s.popups_named(MEDAL, AWARD_NAME, popups, "shapes-back")
+    if "award_note" in seen:
+        raise pd.GameError(f"the note's award popped up again in the shapes room: {seen}")
+    return seen
+
+
+def hint_keeps_to_open_alcoves(s, pd):
+    """In the gallery with the shapes and pairs rooms done and the attic not: the hint's arrow
+    lands on the mat back to the lab, the way towards the attic; the doors behind the second
+    row's grilles are no target."""
+    s.click_until("shapes-hint-at-mat", *HINT, tries=3, each=8)
 
 
 def run_hog_shapes(s, pd):
     s.probe("add-player", "tester")
+    s.probe("flags", "complete_hog_pairs_gallery")
     s.start_to_menu()
     enter_shapes(s, pd)
     first_finds(s, pd)
@@ -57,12 +97,29 @@ def run_hog_shapes(s, pd):
     saved = s.saved()
     if saved["vars"].get("available_ho_objects") != 5:
         raise pd.GameError(f"available_ho_objects not 5; vars {saved['vars']}")
+    awards = [key + ":int" for key in QUICK_PICKS] + ["award_note:int"]
+    before = s.section("game_awards", *awards)
 
     s.start_to_menu()
     s.press_play()                    # Play: the saved game resumes in the shapes room
     s.step("shapes-resumed")          # with what is left
-    find_the_rest(s, pd)
+    seen = find_the_rest(s, pd, watch_awards=True)
+    print(f"hog_shapes: award pop-ups seen {seen}", flush=True)
+    hint_keeps_to_open_alcoves(s, pd)
     s.quit()
+    if s.args.refresh:
+        return
+    # The hint at a way out costs nothing: the saved charge is the whole period (60 s); one
+    # spent on a puzzle room's door would have started again from 0.
+    pd.expect("the hint's charge", s.section("game_controller", "hint_time:float"),
+              {"hint_time": "60"})
+    # The note's award stays as the study gave it; the quick picks' awards reached in this
+    # visit each popped up (the last of them surely after the last pick, while it was watched).
+    after = s.section("game_awards", *awards)
+    pd.expect("the note's award", after["award_note"], "1")
+    reached = [key for key in QUICK_PICKS if after[key] == "1" and before[key] != "1"]
+    if reached and reached[-1] not in seen:
+        raise pd.GameError(f"awards reached {reached}, but pop-ups seen only for {seen}")
     saved = s.saved()
     if "complete_hog_shapes" not in saved["flags"]:
         raise pd.GameError(f"complete_hog_shapes not saved; flags {sorted(saved['flags'])}")
@@ -72,7 +129,9 @@ def run_hog_shapes(s, pd):
 
 
 def register(pd):
-    row = pd.Region(0, 690, 232, 76)            # the row of forms in the inventory bar's place
+    # the row of forms in the inventory bar's place, the bar's ends included: the slots and
+    # their counters lie inside it, none cut by the screen's edge
+    row = pd.Region(0, 690, 312, 76)
     left = pd.Region(318, 704, 56, 48)          # the count of forms left
     chest = pd.Region(540, 440, 120, 80)        # the chest with the gem
     pd.CHECKS["shapes"] = [(row, pd.ref("hog_shapes_row")), (left, pd.ref("hog_shapes_left"))]
@@ -92,6 +151,13 @@ def register(pd):
     # grown into its slot.
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
+    # the award pop-up of the study's note; the hint's arrow over the gallery's mat (its
+    # middle, which holds still while the arrow swells)
+    pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
+                                      (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
+    pd.CHECKS["shapes-hint-at-mat"] = [(pd.Region(504, 726, 16, 16, fuzz="3%"),
+                                        pd.ref("hog_shapes_hint_at_mat"))]
+    pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 1.0
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
 
 

@@ -49,9 +49,11 @@ def chips_finish(s, see_solved=False):
     s.step("gallery-ninth")
 
 
-def flap_solve(s):
+def flap_solve(s, see_solved=False):
     """In the gallery: into the stone flaps; the first stone pushes the second to the end of
-    its row, the third goes up, the fourth left; solved, back in the gallery."""
+    its row, the third goes up, the fourth left; solved, back in the gallery. With
+    see_solved, the last slide is seen ended (every stone on its mark) before the room
+    leaves."""
     s.click(*DOORS["flap"])
     s.step("flap-start")
     for cell in [(0, 0), (1, 0), (2, 0)]:
@@ -60,7 +62,10 @@ def flap_solve(s):
     s.step("flap-pushed")
     for cell in [(0, 3), (0, 2), (4, 3), (3, 3)]:
         s.click(*CELL(*cell))
-        time.sleep(0.4)
+        if see_solved and cell == (3, 3):
+            s.step("flap-solved", timeout=5)
+        else:
+            time.sleep(0.4)
     s.step("gallery-ninth")
 
 
@@ -98,7 +103,7 @@ def run(s, pd):
     chips_first_two(s)
     chips_quit_and_resume(s)
     chips_finish(s, see_solved=True)
-    flap_solve(s)
+    flap_solve(s, see_solved=True)
     pipes_solve(s)
     s.quit()
     if s.args.refresh:
@@ -128,6 +133,9 @@ def register(pd):
     pd.CHECKS["gallery-ninth"] = [(alcove, pd.ref("pipes_chips_flap_alcove"))]
     pd.CHECKS["flap-start"] = [(grid, pd.ref("pipes_chips_flap_grid_start"))]
     pd.CHECKS["flap-pushed"] = [(grid, pd.ref("pipes_chips_flap_grid_pushed"))]
+    # the last stone slid onto its mark and every stone lit, a moment before the room leaves
+    pd.CHECKS["flap-solved"] = [(grid, pd.ref("pipes_chips_flap_grid_solved"))]
+    pd.REFRESH_SETTLE["flap-solved"] = 0.4
     pd.CHECKS["pipes-open"] = [(bench, pd.ref("pipes_chips_flap_bench"))]
     # the tiles as pipes_dealt.xml lays them, and each place lit once its tile lies on it
     pd.CHECKS["pipes-dealt"] = [(pd.Region(252, 290, 520, 130), pd.ref("pipes_chips_flap_dealt"))]

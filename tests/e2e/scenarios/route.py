@@ -9,6 +9,8 @@ chapters  the gates and the ending alone, on a player seeded with the rooms befo
 the key of the ninth and tenth alcoves, the clock room's board and the last room."""
 import time
 
+from harness import Region
+
 # The gallery's gates (the chapters) and the last room.
 GRILLE_KEY = (420, 533)               # the key in alcove 14, at its bow
 GRILLE_NINE = (240, 405)              # a grille of alcove 9
@@ -18,6 +20,7 @@ CLOCK_ROOM_DOOR = (670, 405)          # alcove 11
 TILES_PLAQUE = (512, 636)             # the clock room's collapse board
 BOARD_TILE = (296 + 72 * 2 + 36, 120 + 72 * 2 + 36)
 MAT = (512, 734)
+MENU_BUTTON = Region(10, 8, 88, 20)    # the GUI's Menu button, top left, inside its frame
 BOARD_MAT = (511, 734)                # the collapse board's way back
 
 # The rooms each chapter's gate waits for, by their completion flags.
@@ -76,14 +79,20 @@ def clock_board(s, pd, hub, restart):
     s.step("gallery")
 
 
-def ending(s, pd):
+def ending(s, pd, watch_gui=False):
     """From the gallery with every chapter done: the last room's door in alcove 16, the
-    keepsake's closing cut-scene played out, the short credits, the main menu."""
+    keepsake's closing cut-scene played out, the short credits, the main menu. With
+    watch_gui, the room fades from the cut-scene's end to the credits without the GUI: its
+    Menu button never shows on the way."""
     s.step("gallery-ending-door")
     s.click_until("ending-room", *ENDING_DOOR)
     s.click(*KEEPSAKE)
     s.step("ending-cutscene")
-    s.step("credits", timeout=30)
+    if watch_gui:
+        s.never_before(MENU_BUTTON, pd.ref("route_menu_button"), "credits", 30,
+                       "the in-game GUI showed between the closing cut-scene and the credits")
+    else:
+        s.step("credits", timeout=30)
     s.step("main-menu", timeout=30)
 
 
@@ -201,7 +210,7 @@ def run_chapters(s, pd):
     s.press_play()                    # Play resumes in the gallery, every chapter open
     s.step("gallery")
     clock_board(s, pd, "clock-room-both", restart=True)
-    ending(s, pd)
+    ending(s, pd, watch_gui=True)
     s.quit()
     if s.args.refresh:
         return
