@@ -101,6 +101,18 @@ class Scenario:
                           f"a click at ({x}, {y}) changed nothing in {region.geometry}",
                           f"click-{x}-{y}-unseen")
 
+    def click_changes(self, x, y, region, tries=3, each=3):
+        """Clicks until the region comes to look unlike it did just before the click: for a
+        click the scene may not take yet (a panel still appearing, a board still moving), made
+        again only while the region shows nothing of it. False when none of `tries` clicks
+        changed it within `each` seconds (stretched by the pace)."""
+        for _ in range(tries):
+            before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
+            self.click(x, y)
+            if self.args.refresh or self.changes(before, region, each):
+                return True
+        return False
+
     def wait_changed(self, before, region, timeout, failure, shot_name):
         """Waits until the region no longer looks like the grab `before`; after `timeout`
         seconds (stretched by the pace) fails with `failure` and keeps a screenshot."""

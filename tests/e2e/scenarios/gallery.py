@@ -3,6 +3,8 @@ the lab, where the journal's videos play the monitor's clip and the flint's slot
 maker. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
 it; the chapters' flags seeded into another player open them all."""
 
+VIEWER_TOP = (272, 190, 480, 40)      # the video viewer's frame above the clip
+
 
 def run_gallery(s, pd):
     s.probe("add-player", "tester")
@@ -18,7 +20,9 @@ def run_gallery(s, pd):
     s.click_until("videos-page", 800, 106)  # its Videos tab: one thumbnail, "1 / 4" clips seen
     s.click(312, 310)                 # the thumbnail: the clip plays in the monitor's frame
     s.step("video-viewer")
-    s.click(512, 380)                 # a click on the viewer closes it
+    # A click on the viewer closes it; one that comes while it still appears is not taken.
+    if not s.click_changes(512, 380, pd.Region(*VIEWER_TOP)):
+        raise pd.GameError(f"the video viewer took no click; see {s.game.screenshot('viewer-failed')}")
     s.step("videos-page")
     s.click(885, 110)                 # the journal's close button
     s.step("lab-card-gone")
@@ -56,7 +60,7 @@ def register(pd):
     pd.CHECKS["gallery-open"] = [(gallery, pd.ref("gallery_open"))]
     pd.CHECKS["videos-page"] = [(pd.BOOK, pd.ref("videos_page"))]
     # the viewer's frame above the playing clip (the clip itself changes from frame to frame)
-    pd.CHECKS["video-viewer"] = [(pd.Region(272, 190, 480, 40), pd.ref("video_viewer"))]
+    pd.CHECKS["video-viewer"] = [(pd.Region(*VIEWER_TOP), pd.ref("video_viewer"))]
     # the maker's panel: its title, its words and the flint, left of the lab's playing monitor
     pd.CHECKS["item-maker"] = [(pd.Region(336, 232, 260, 240), pd.ref("item_maker"))]
     pd.SCENARIOS["gallery"] = lambda s: run_gallery(s, pd)

@@ -154,12 +154,7 @@ def click_taken(s, pd, cell):
     """Clicks the chip of a cell until its cell shows the click (the selection, or the chip
     on its way); False when three clicks changed nothing."""
     region = pd.Region(288 + CELL * cell[0], 120 + CELL * cell[1], CELL, CELL, allowed=0.01)
-    for _ in range(3):
-        before = s.game.grab(os.path.join(s.game.scratch, "cell.png"), region)
-        s.click(*cell_centre(*cell))
-        if s.changes(before, region, 3):
-            return True
-    return False
+    return s.click_changes(*cell_centre(*cell), region)
 
 
 def play_match3swap(s, pd, back="gallery"):
