@@ -22,6 +22,20 @@ cObject* FindNamed(cObject* root, const std::string& name) {
   return root->FindChild(name, true);
 }
 
+// A panel's state in a section of its own in the player's save; a section that is not there
+// leaves the panel as it is.
+template <class Panel>
+void SaveSection(cProfiles& profiles, const char* section, Panel& panel) {
+  cPropertyBag bag;
+  panel.SaveState(bag);
+  profiles.SavePropertyBag(section, &bag);
+}
+template <class Panel>
+void LoadSection(cProfiles& profiles, const char* section, Panel& panel) {
+  cPropertyBag bag;
+  if (profiles.LoadPropertyBag(section, &bag)) panel.LoadState(bag);
+}
+
 // The panel "goals"; a click anywhere while it is shown is its click.
 class cGoalsPart : public iControllerPart {
  public:
@@ -32,13 +46,10 @@ class cGoalsPart : public iControllerPart {
     cGoalsList::Instance().ForgetObject(object);
   }
   void Save(cProfiles& profiles) override {
-    cPropertyBag bag;
-    cGoalsList::Instance().SaveState(bag);
-    profiles.SavePropertyBag("game_goals", &bag);
+    SaveSection(profiles, "game_goals", cGoalsList::Instance());
   }
   void Load(cProfiles& profiles) override {
-    cPropertyBag bag;
-    if (profiles.LoadPropertyBag("game_goals", &bag)) cGoalsList::Instance().LoadState(bag);
+    LoadSection(profiles, "game_goals", cGoalsList::Instance());
   }
   void NewGame() override { cGoalsList::Instance().Clear(); }
   void OnClickReleased() override {
@@ -58,13 +69,10 @@ class cTasksBoardPart : public iControllerPart {
     cTasksBoard::Instance().ForgetObject(object);
   }
   void Save(cProfiles& profiles) override {
-    cPropertyBag bag;
-    cTasksBoard::Instance().SaveState(bag);
-    profiles.SavePropertyBag("game_goals_list", &bag);
+    SaveSection(profiles, "game_goals_list", cTasksBoard::Instance());
   }
   void Load(cProfiles& profiles) override {
-    cPropertyBag bag;
-    if (profiles.LoadPropertyBag("game_goals_list", &bag)) cTasksBoard::Instance().LoadState(bag);
+    LoadSection(profiles, "game_goals_list", cTasksBoard::Instance());
   }
   void NewGame() override {
     cTasksBoard::Instance().tasks.clear();
@@ -100,14 +108,10 @@ class cVideoCollectorPart : public iControllerPart {
   }
   void ReleaseGui() override { cVideoCollector::Instance().Release(); }
   void Save(cProfiles& profiles) override {
-    cPropertyBag bag;
-    cVideoCollector::Instance().SaveState(bag);
-    profiles.SavePropertyBag("game_video_collector", &bag);
+    SaveSection(profiles, "game_video_collector", cVideoCollector::Instance());
   }
   void Load(cProfiles& profiles) override {
-    cPropertyBag bag;
-    if (profiles.LoadPropertyBag("game_video_collector", &bag))
-      cVideoCollector::Instance().LoadState(bag);
+    LoadSection(profiles, "game_video_collector", cVideoCollector::Instance());
   }
   void NewGame() override { cVideoCollector::Instance().Reset(); }
   bool CoversScreen() const override {
