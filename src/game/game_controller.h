@@ -24,13 +24,13 @@
 
 #include "game/ability_list.h"
 #include "game/controller_scene_host.h"
-#include "game/location_info.h"
 #include "game/hint.h"
 #include "game/hint_teleport_window.h"
 #include "game/inventory.h"
+#include "game/location_info.h"
+#include "game/multiclick_penalty.h"
 #include "game/notify_messages.h"
 #include "game/tutorial.h"
-#include "game/multiclick_penalty.h"
 #include "platform/framework/math.h"
 #include "xml/xml_helpers.h"
 

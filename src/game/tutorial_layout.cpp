@@ -8,9 +8,9 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
-#include "media/image_reloader.h"
 #include "game/hint.h"
 #include "game/tutorial.h"
+#include "media/image_reloader.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "game/game_controller.h"
-#include "hog/hog_by_form_state.h"
 #include "game/inventory.h"
+#include "hog/hog_by_form_state.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 

@@ -10,11 +10,11 @@
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "platform/framework/debug.h"
-#include "program/shell_services.h"
 #include "platform/framework/event.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
+#include "program/shell_services.h"
 #include "scene/object.h"
 #include "shell_test_support.h"
 

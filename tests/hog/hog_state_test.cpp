@@ -7,14 +7,14 @@
 #include <algorithm>
 
 #include "game_state_test_kit.h"
-#include "media/particle_effect.h"
-#include "media/particles_manager.h"
+#include "app/property_bag.h"
 #include "game/hint.h"
 #include "game/inventory.h"
 #include "game/multiclick_penalty.h"
+#include "media/particle_effect.h"
+#include "media/particles_manager.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/text_graphic.h"
-#include "app/property_bag.h"
 #include "scene/graphics.h"
 #include "widgets/static_text.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/controller_scene_host.h"
-#include "media/particle_effect.h"
 #include "game/hint.h"
+#include "media/particle_effect.h"
 #include "panels_test_support.h"
 #include "platform/framework/random.h"
 #include "platform/particles/emitter_instance.h"

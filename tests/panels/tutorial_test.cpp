@@ -6,8 +6,8 @@
 
 #include "app/property_bag.h"
 #include "game_test_support.h"
-#include "media/image_reloader.h"
 #include "game/tutorial.h"
+#include "media/image_reloader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/renderer.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game_state_test_kit.h"
-#include "minigames/match3_collapse/match3_collapse.h"
 #include "game/hint.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
