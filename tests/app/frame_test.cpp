@@ -313,7 +313,9 @@ TEST_F(FrameTest, FrameworkRunsStartUpFramesAndShutdownThroughTheCallbacks) {
       }
     }
   };
-  RO50::TPlatform::GetInstance()->SetClock({});
+  // A clock that moves a millisecond at every read: with the real one, the application's own
+  // read could land in the same millisecond as the previous frame's and step nothing.
+  RO50::TPlatform::GetInstance()->SetClock([this] { return ++m_now; });
   RO50::NullRenderer::SetDesktop(1280, 800, RO50::TRect(0, 0, 1280, 800));
   delete gGameStates[kStateSplashScreen];
   auto* splash = new cClosingSplash(kStateSplashScreen, &services.log);
