@@ -28,11 +28,32 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
+// A folder named by an XDG variable. Only an absolute path counts, as the desktop's base
+// directory convention has it: a relative one would be read against the game's data folder
+// by some calls and against the working folder by others, and a player file read from one
+// place and moved aside in the other looks damaged.
+std::string XdgFolder(const char* name, const std::string& fallback) {
+  const std::string value = EnvOr(name, "");
+  if (value.empty()) return fallback;
+  if (value[0] == '/') return value;
+  // Told once per value: the user folder is asked for at every save and user file.
+  static std::mutex mutex;
+  static std::map<std::string, std::string> told;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [it, first] = told.try_emplace(name, value);
+  if (first || it->second != value) {
+    it->second = value;
+    pfWriteDbg("%s '%s' is not an absolute path; using %s\n", name, value.c_str(),
+               fallback.empty() ? "the default" : fallback.c_str());
+  }
+  return fallback;
+}
+
 // The documents folder that the desktop's user-dirs.dirs names (its language may call it
 // anything): a line XDG_DOCUMENTS_DIR="$HOME/..." or with an absolute path. "" when the file
 // or the line is missing or malformed.
 std::string DocumentsFromUserDirs(const std::string& home) {
-  const std::string config = EnvOr("XDG_CONFIG_HOME", home + "/.config");
+  const std::string config = XdgFolder("XDG_CONFIG_HOME", home + "/.config");
   std::ifstream in(config + "/user-dirs.dirs");
   const std::string key = "XDG_DOCUMENTS_DIR=";
   std::string line;
@@ -83,7 +104,7 @@ void TPlatform::Exit() { m_exiting = true; }
 
 std::string TPlatform::GetUserFolder() const {
   const std::string home = EnvOr("HOME", "/tmp");
-  const std::string data = EnvOr("XDG_DATA_HOME", home + "/.local/share");
+  const std::string data = XdgFolder("XDG_DATA_HOME", home + "/.local/share");
   std::string publisher = GetConfig(kPublisherName);
   std::string game = GetConfig(kGameName);
   if (publisher.empty()) publisher = "Tindervale";
@@ -96,7 +117,7 @@ std::string TPlatform::GetUserFolder() const {
 
 std::string TPlatform::GetDocumentsFolder() const {
   const std::string home = EnvOr("HOME", "/tmp");
-  std::string docs = EnvOr("XDG_DOCUMENTS_DIR", "");
+  std::string docs = XdgFolder("XDG_DOCUMENTS_DIR", "");
   if (docs.empty()) docs = DocumentsFromUserDirs(home);
   if (docs.empty()) docs = home + "/Documents";
   while (docs.size() > 1 && docs.back() == '/') docs.pop_back();

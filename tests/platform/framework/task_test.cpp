@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 
@@ -75,21 +76,42 @@ TEST(Platform, DebugLogGoesToThePlayerFolder) {
   EXPECT_EQ(text.str(), "a line for the log 7\n");
 }
 
+// The environment's folder variables as they were, put back when the test ends.
+class cSavedFolderVariables {
+ public:
+  cSavedFolderVariables() {
+    for (auto& s : m_saved) {
+      const char* v = getenv(s.name);
+      s.set = v != nullptr;
+      if (v) s.value = v;
+    }
+  }
+  ~cSavedFolderVariables() {
+    for (const auto& s : m_saved) {
+      if (s.set)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
+    }
+  }
+
+ private:
+  struct stSaved {
+    const char* name;
+    std::string value;
+    bool set;
+  } m_saved[4] = {{"HOME", "", false},
+                  {"XDG_CONFIG_HOME", "", false},
+                  {"XDG_DOCUMENTS_DIR", "", false},
+                  {"XDG_DATA_HOME", "", false}};
+};
+
 // The documents folder is the one the desktop's user-dirs.dirs names, whatever its language
 // calls it; without that file it is ~/Documents.
 TEST(Platform, DocumentsFolderFollowsTheUserDirsFile) {
   const std::string root = TPlatform::GetInstance()->GetUserFolder() + "documents_test";
   std::filesystem::create_directories(root + "/config");
-  struct stSaved {
-    const char* name;
-    std::string value;
-    bool set;
-  } saved[] = {{"HOME", "", false}, {"XDG_CONFIG_HOME", "", false}, {"XDG_DOCUMENTS_DIR", "", false}};
-  for (auto& s : saved) {
-    const char* v = getenv(s.name);
-    s.set = v != nullptr;
-    if (v) s.value = v;
-  }
+  cSavedFolderVariables saved;
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   unsetenv("XDG_DOCUMENTS_DIR");
@@ -113,11 +135,42 @@ TEST(Platform, DocumentsFolderFollowsTheUserDirsFile) {
   }
   setenv("XDG_DOCUMENTS_DIR", "/env/docs", 1);
   EXPECT_EQ(TPlatform::GetInstance()->GetDocumentsFolder(), "/env/docs/");
+  setenv("XDG_DOCUMENTS_DIR", "docs", 1);
+  EXPECT_EQ(TPlatform::GetInstance()->GetDocumentsFolder(), root + "/home/Documents/");
+}
 
-  for (const auto& s : saved) {
-    if (s.set)
-      setenv(s.name, s.value.c_str(), 1);
+// The user folder (saves, the player file) always has an absolute path: a relative
+// XDG_DATA_HOME once made the player file be read against the data folder, found missing and
+// set aside as damaged in the working folder.
+TEST(Platform, UserFolderIsAbsoluteWhateverTheDataVariableSays) {
+  const std::string root = TPlatform::GetInstance()->GetUserFolder() + "user_folder_test";
+  cSavedFolderVariables saved;
+  setenv("HOME", (root + "/home").c_str(), 1);
+  const std::string game = "/Tindervale/Silent_Keepsake/";
+  const struct {
+    const char* data;  // null: unset
+    std::string want;
+  } cases[] = {
+      {nullptr, root + "/home/.local/share" + game},
+      {"", root + "/home/.local/share" + game},
+      {"relative/share", root + "/home/.local/share" + game},
+      {"./share", root + "/home/.local/share" + game},
+  };
+  for (const auto& c : cases) {
+    if (c.data)
+      setenv("XDG_DATA_HOME", c.data, 1);
     else
-      unsetenv(s.name);
+      unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(TPlatform::GetInstance()->GetUserFolder(), c.want) << (c.data ? c.data : "(unset)");
   }
+  setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
+  EXPECT_EQ(TPlatform::GetInstance()->GetUserFolder(), root + "/share" + game);
+
+  // A player file under that folder is read from where it was written.
+  setenv("XDG_DATA_HOME", "relative/share", 1);
+  const std::string file = TPlatform::GetInstance()->GetUserFolder() + "probe.dat";
+  std::ofstream(file) << "kept";
+  std::string read;
+  EXPECT_TRUE(RO50::ReadContentFile(file, RO50::enFileKind::kSave, read));
+  EXPECT_EQ(read, "kept");
 }
