@@ -1,7 +1,8 @@
 #pragma once
-// The player aids' test kit: the panels' set-up (PanelsTest) on the aids' settings fixture
-// (the guide tree and file, three diaries, a 3 x 2 video gallery), with the static-text
-// widget built for `type="text"` so the diaries' page counters are real.
+// The player aids' test kit: the game controller's set-up (GameTest) on the aids' settings
+// fixture (the guide tree and file, three diaries, a 3 x 2 video gallery), with the panels'
+// kit's event recorder and the static-text widget built for `type="text"` so the diaries' page
+// counters are real.
 #include <string>
 
 #include "panels_test_support.h"

@@ -1,20 +1,17 @@
 #pragma once
-// The panels' test kit: the game controller suites' set-up (GameTest) with a controller built
-// and initialised from the panels' settings fixture (a GUI with the inventory panel and the
-// maker's container, the items and slot files, the item maker's tree), and an event recorder
-// that notes every event an object with a handler for it hears, with the "$" flags up at
-// that moment (so slot messages read as "$appear", "$put_to_slot" ...).
+// The in-game panels' test kit: the game controller suites' set-up (GameTest) with a controller
+// built and initialised from tests/fixtures/panels/game_settings.xml (a GUI with the inventory
+// panel and the maker's container, the items and slot files, the item maker's tree), and an
+// event recorder that notes every event an object with a handler for it hears, with the "$"
+// flags up at that moment (so slot messages read as "$appear", "$put_to_slot" ...). The player
+// aids' tests here use it, and so do the suites above the game folder (panels, states,
+// mini-games), which reach it by this name.
 #include <string>
 #include <vector>
 
-#include "game_test_support.h"
 #include "game/inventory.h"
+#include "game_test_support.h"
 #include "scene/event.h"
-
-// A fixture path of the panels' folder as the resolver finds it.
-inline std::string PanelsFixture(const std::string& name) {
-  return "../tests/fixtures/panels/" + name;
-}
 
 class cEventRecorder : public iEventScript {
  public:

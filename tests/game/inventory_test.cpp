@@ -214,7 +214,7 @@ TEST_F(InventoryTest, RemovingKeepsFirstVisibleAndSlotNames) {
 // slot_stride falls back to the slot rectangle's width.
 TEST_F(InventoryTest, FaultySlotFileNamesAndStride) {
   RO50::pfTakeDbgCapture();
-  Inv().LoadSlotTemplate(PanelsFixture("slots_faulty.xml"));
+  Inv().LoadSlotTemplate(GameFixture("slots_faulty.xml"));
   EXPECT_EQ(Inv().slotStride, 50);
   EXPECT_NE(RO50::pfTakeDbgCapture().find("slot_stride 0 is not positive, using 50"),
             std::string::npos);

@@ -1,6 +1,6 @@
 // The hint's target search over several places: what it points at in the current place, in an
 // open window and in the item maker, the teleport window for a place further away, the
-// item-maker indicators and the map's signs. The places are tests/fixtures/panels/search/.
+// item-maker indicators and the map's signs. The places are tests/fixtures/game/search/.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,7 +19,7 @@ class HintSearchTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     Inv().LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
-    controller->LoadLocationsFile(PanelsFixture("search/locations.xml"), false);
+    controller->LoadLocationsFile(GameFixture("search/locations.xml"), false);
     for (auto& [id, record] : controller->locations) {
       controller->LoadLocationTree(record, id);
       ASSERT_NE(record.root, nullptr) << id;

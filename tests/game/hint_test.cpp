@@ -56,7 +56,7 @@ class HintTest : public PanelsTest {
   GUI::cCooldown* widget = nullptr;
 };
 
-const char* kFx = "hint_fx='../tests/fixtures/panels/hint/hint_fx.xml'";
+const char* kFx = "hint_fx='../tests/fixtures/game/hint/hint_fx.xml'";
 
 TEST(HintAngle, DegreesGrowClockwiseFromUp) {
   const struct {
@@ -477,7 +477,7 @@ namespace {
 // The arrow is the target's cursor picture, centred on it, until its animation ends; a
 // cursor without a picture leaves the arrow out.
 TEST_F(HintTest, ArrowShowsTheTargetsCursorUntilItsAnimationEnds) {
-  Load(std::string("duration='20' hint_time='60' arrow_fx_src='../tests/fixtures/panels/hint/"
+  Load(std::string("duration='20' hint_time='60' arrow_fx_src='../tests/fixtures/game/hint/"
                    "arrow.xml' arrow_fx_id='bounce' ") + kFx);
   ASSERT_NE(H().arrowController, nullptr);
   Add("<object name='vase' cursor='../../tests/fixtures/scene/opaque_8x4'><area x='100' "

@@ -1,14 +1,14 @@
 // The hint's reading of the scene scripts: the candidate walks with the state each candidate
 // gets, the modal openers and location links, the item flags an object tests, the held item it
 // would accept, and who shows, enables, gives or receives something. One small location file
-// per rule under tests/fixtures/panels/hint/.
+// per rule under tests/fixtures/game/hint/.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 
 #include "game/hint_analysis.h"
-#include "panels_test_support.h"
+#include "game_test_support.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -26,7 +26,7 @@ class HintAnalysisTest : public GameTest {
     GameTest::TearDown();
   }
   cObject* Load(const std::string& file) {
-    location.reset(LoadObjectFile(PanelsFixture("hint/" + file)));
+    location.reset(LoadObjectFile(GameFixture("hint/" + file)));
     EXPECT_NE(location, nullptr) << file;
     return location.get();
   }

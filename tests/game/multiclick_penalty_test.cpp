@@ -30,7 +30,7 @@ class MulticlickTest : public GameTest {
   // the next click opens a run.
   void Fresh() {
     if (controller) controller->sceneHost.locationRoot = nullptr;
-    Make("../panels/multiclick_settings.xml");
+    Make("multiclick_settings.xml");
     SetEventScript(&recorder);
     ASSERT_TRUE(controller->Init());
     location = TreeOf(
