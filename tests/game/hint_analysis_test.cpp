@@ -19,7 +19,7 @@ class HintAnalysisTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     Make("");
-    controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+    controller->inventory.LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
   }
   void TearDown() override {
     location.reset();

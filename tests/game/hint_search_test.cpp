@@ -18,7 +18,7 @@ class HintSearchTest : public PanelsTest {
  protected:
   void SetUp() override {
     PanelsTest::SetUp();
-    Inv().LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+    Inv().LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
     controller->LoadLocationsFile(GameFixture("search/locations.xml"), false);
     for (auto& [id, record] : controller->locations) {
       controller->LoadLocationTree(record, id);

@@ -353,7 +353,7 @@ TEST_F(HintTest, TargetRectAimsAtWhereTheTargetStops) {
 // The pointer of an item hint: from the slot, following the item on the cursor and back.
 TEST_F(HintTest, ToolFollowsTheItemFromSlotToCursorAndBack) {
   Load(std::string("duration='20' hint_time='60' ") + kFx);
-  Inv().LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  Inv().LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
   cGraphics* key = Inv().AddItem("inv_key", 1, false);
   ASSERT_NE(key, nullptr);
   Add("<object name='door'><area x='600' y='200' w='100' h='200'/><event type='OnUseItem'>"

@@ -285,7 +285,7 @@ TEST_F(DispatchTest, WholeItemTwoOfFourOnAnObjectThatWantsItFails) {
   location->AddChild(TreeOf(use("shelf", "inv_key", "<action type='SetVar' expr='x = 1'/>"))
                          .release());
   // "inv_weight": four pieces make it, none of them can be split off.
-  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
   cGraphics* piece = controller->inventory.AddItem("inv_weight", 2, false);
   ASSERT_NE(piece, nullptr);
   struct stCase {
@@ -323,7 +323,7 @@ TEST_F(DispatchTest, HeldItemClickOnACloseUpOpenerOpensItAndKeepsTheItem) {
       "fade_time='0'/></event><event type='OnUseItem'><action type='SetVar' "
       "expr='opener_use += 1'/></event></object>").release());
   ASSERT_NE(Find("window")->GetCloseButton(), nullptr);
-  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
   cGraphics* lamp = controller->inventory.AddItem("inv_lamp", 1, false);
   ASSERT_NE(lamp, nullptr);
   controller->selectedItem = lamp;

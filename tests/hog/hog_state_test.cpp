@@ -418,7 +418,7 @@ TEST_F(HogTest, HintCandidatesLeaveOutWhatCannotBeClicked) {
 }
 
 TEST_F(HogTest, TheToolFallbackLeavesTheInventoryAsItWas) {
-  controller->inventory.LoadItemsFile(KS_FIXTURES "/panels/hint/items.xml");
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
   controller->inventory.AddItem("inv_key", 1, false);
   cGraphics* key = controller->inventory.FindItemGraphics("inv_key");
   ASSERT_NE(key, nullptr);
