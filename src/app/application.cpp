@@ -255,6 +255,7 @@ void cApplication::Shutdown() {
   Services().DeleteParticlesManager();
   Services().DeleteTextureAtlas();
   Services().DeleteSoundManager();
+  Services().CloseSoundOutput();
   currentState = nullptr;
   stateHistory.clear();
   Services().UnregisterModules();

@@ -105,5 +105,7 @@ class iShellServices {
   virtual void DeleteParticlesManager() = 0;
   virtual void DeleteTextureAtlas() = 0;
   virtual void DeleteSoundManager() = 0;
+  // The sound device, once nothing plays: closed before the process ends.
+  virtual void CloseSoundOutput() = 0;
 };
 

@@ -18,6 +18,10 @@ void UpdateSoundSystem() {
   gFMODSystem->Update();
 }
 
+void CloseSoundOutput() {
+  if (gFMODSystem) gFMODSystem->CloseOutput();
+}
+
 namespace RO50 {
 
 std::shared_ptr<TFMODSound> TFMODSound::Get(const str& key, bool loadNow) {

@@ -17,7 +17,8 @@
 #include "platform/framework/str.h"
 #include "platform/sound/sound_system.h"
 
-// The process's sound system: null until the first use, never released.
+// The process's sound system: null until the first use, never released (sounds still held
+// at exit release themselves through it); its device is closed at shutdown.
 extern snd::System* gFMODSystem;
 
 // Creates and initialises gFMODSystem (32 voices; silent output when no device opens); does
@@ -27,6 +28,8 @@ extern snd::System* gFMODSystem;
 void InitSoundSystem();
 // InitSoundSystem when needed, then one update of the system.
 void UpdateSoundSystem();
+// Closes the output device when the system is open; it goes on silently.
+void CloseSoundOutput();
 
 namespace RO50 {
 

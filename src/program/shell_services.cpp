@@ -101,6 +101,7 @@ class cShellServices final : public iShellServices {
     if (App().soundManager) App().soundManager->PauseAll(pause, true, pause);
   }
   void UpdateSoundSystem() override { ::UpdateSoundSystem(); }
+  void CloseSoundOutput() override { ::CloseSoundOutput(); }
   void UpdateSoundManager(float dt) override {
     if (App().soundManager) App().soundManager->Update(dt);
   }

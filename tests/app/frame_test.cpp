@@ -277,7 +277,7 @@ TEST_F(FrameTest, ShutdownLetsTheOverlayReturnThenSavesAndTearsDownInOrder) {
       "Leave play", "Leave collections",
       "ShutdownControllerPool", "DeleteGameController", "DeleteMusicPlayers",
       "DeleteParticlesManager", "DeleteTextureAtlas", "DeleteSoundManager",
-      "OrphanImageReloader", "ReleaseRenderTargets"};
+      "CloseSoundOutput", "OrphanImageReloader", "ReleaseRenderTargets"};
   EXPECT_EQ(services.log, want);
   EXPECT_EQ(gApplication->inputManager, nullptr);
   EXPECT_EQ(gApplication->pauseOverlay, nullptr);

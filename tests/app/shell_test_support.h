@@ -113,6 +113,7 @@ class cRecordingServices : public iShellServices {
   void DeleteParticlesManager() override { Add("DeleteParticlesManager"); }
   void DeleteTextureAtlas() override { Add("DeleteTextureAtlas"); }
   void DeleteSoundManager() override { Add("DeleteSoundManager"); }
+  void CloseSoundOutput() override { Add("CloseSoundOutput"); }
 };
 
 // A state that writes Enter, Leave and Update into a log, and may act as an overlay that

@@ -128,6 +128,15 @@ Result System::Init(int channels) {
   return Result::kOk;
 }
 
+void System::CloseOutput() {
+  if (!m_initialised || m_output != Output::kDevice) return;
+  for (size_t i = 0; i < m_voices.size(); ++i)
+    if (m_voices[i].used) FreeVoice(int(i));
+  for (auto& s : m_sounds) m_voicesOut->FreeSound(*s);
+  m_voicesOut = CreateSilentOutput(int(m_voices.size()), [this] { return Now(); });
+  m_output = Output::kNoSound;
+}
+
 void System::Update() {
   if (!m_initialised) return;
   m_voicesOut->Update();

@@ -142,6 +142,10 @@ class System {
   Output GetOutput() const { return m_output; }
   // Once per frame: runs time, refills streams and frees the voices that ended.
   void Update();
+  // Stops every voice and closes the output device, before the process ends: the device's
+  // library would otherwise find it open at exit. The system goes on silently, so sounds
+  // still held elsewhere can be played and released as before.
+  void CloseOutput();
 
   // *out is null on failure. kFileNotFound: no file; kBadFile: not a sound we can play.
   Result CreateSound(const std::string& path, LoadMode mode, Sound** out);

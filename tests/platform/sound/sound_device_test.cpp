@@ -177,4 +177,57 @@ TEST(SoundDevice, PlayedFileReachesTheOutputAtItsVolumeAndStopLeavesSilence) {
   }
 }
 
+// The device is closed before the process ends, while the system lives on: the output file is
+// finished then (its header records the data's size), and the sounds still held play silently.
+TEST(SoundDevice, ClosingTheOutputFinishesTheDeviceAndLeavesASilentSystem) {
+  const std::string wav = WavePath();
+  std::filesystem::remove(wav);
+  auto sys = snd::System::Create(snd::Backend::kOpenAL);
+  uint32_t now = 0;
+  sys->SetClock([&now] { return now; });
+  ASSERT_GE(sys->GetDriverCount(), 1);
+  ASSERT_EQ(sys->Init(32), snd::Result::kOk);
+  ASSERT_EQ(sys->GetOutput(), snd::Output::kDevice);
+  snd::Sound* whole = nullptr;
+  snd::Sound* streamed = nullptr;
+  ASSERT_EQ(sys->CreateSound(kDir + "stereo_2s.ogg", snd::LoadMode::kWhole, &whole),
+            snd::Result::kOk);
+  ASSERT_EQ(sys->CreateSound(kDir + "tone_1s.ogg", snd::LoadMode::kStream, &streamed),
+            snd::Result::kOk);
+  streamed->SetMode(snd::LoopMode::kNormal);
+  snd::Channel first, second;
+  ASSERT_EQ(sys->PlaySound(whole, false, &first), snd::Result::kOk);
+  ASSERT_EQ(sys->PlaySound(streamed, false, &second), snd::Result::kOk);
+  RunFor(*sys, 200);
+
+  sys->CloseOutput();
+  EXPECT_EQ(sys->GetOutput(), snd::Output::kNoSound);
+  EXPECT_EQ(sys->GetPlayingCount(), 0) << "every voice stopped with the device";
+  size_t dataStart = 0;
+  const std::vector<int16_t> samples = ReadWave(wav, &dataStart);
+  ASSERT_GT(dataStart, 0u) << "no data chunk in " << wav;
+  std::ifstream in(wav, std::ios::binary);
+  in.seekg(std::streamoff(dataStart - 4));
+  uint32_t recorded = 0;
+  in.read(reinterpret_cast<char*>(&recorded), 4);
+  EXPECT_GT(WrittenBytes(wav), dataStart) << "nothing was mixed";
+  EXPECT_EQ(size_t(recorded), WrittenBytes(wav) - dataStart)
+      << "the file was not finished: the device is still open";
+
+  // Silent from now on, still on its clock; a second close changes nothing.
+  sys->CloseOutput();
+  snd::Channel again;
+  ASSERT_EQ(sys->PlaySound(whole, false, &again), snd::Result::kOk);
+  EXPECT_EQ(sys->GetPlayingCount(), 1);
+  now += 1999;
+  sys->Update();
+  EXPECT_EQ(sys->GetPlayingCount(), 1);
+  now += 1;
+  sys->Update();
+  EXPECT_EQ(sys->GetPlayingCount(), 0) << "the 2 s sound ends on the system's clock";
+  EXPECT_EQ(whole->Release(), snd::Result::kOk);
+  EXPECT_EQ(streamed->Release(), snd::Result::kOk);
+  EXPECT_EQ(WrittenBytes(wav), size_t(recorded) + dataStart) << "nothing written after the close";
+}
+
 }  // namespace
