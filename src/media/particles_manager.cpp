@@ -25,9 +25,8 @@ cParticlesManager::cPyroTexture::~cPyroTexture() {
 }
 
 cParticlesManager::cPyroVertexBuffer::cPyroVertexBuffer(int vertexCount, int vertexSize,
-                                                        int flags)
+                                                        int /*flags*/)
     : m_data(new uint8_t[size_t(vertexCount) * size_t(vertexSize)]()),
-      m_flags(flags),
       m_vertexSize(vertexSize),
       m_vertexCount(vertexCount),
       m_vertices(new RO50::TTransformedLitVert[size_t(vertexCount)]),

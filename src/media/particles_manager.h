@@ -51,7 +51,6 @@ class cParticlesManager : public ptl::IDevice {
 
    private:
     std::unique_ptr<uint8_t[]> m_data;
-    int m_flags = 0;
     int m_vertexSize = 0;
     int m_vertexCount = 0;
     std::unique_ptr<RO50::TTransformedLitVert[]> m_vertices;

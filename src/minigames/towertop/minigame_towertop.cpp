@@ -18,7 +18,6 @@ using RO50::TVec2;
 
 namespace {
 
-constexpr enEventType kNoEvent = enEventType(42);
 constexpr int kScaleChannel = 2;
 constexpr int kRotationChannel = 3;
 constexpr float kSelectTime = 0.2f;

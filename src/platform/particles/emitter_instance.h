@@ -79,7 +79,6 @@ class EmitterInstance {
   ParticleCallback m_callback = nullptr;
   void* m_callbackContext = nullptr;
   float m_nextBurst = 0;     // instance time of the next burst
-  float m_clock = 0;         // instance time, seconds since Reset
   double m_carry = 0;        // fraction of a particle owed by the rate
   bool m_havePrevious = false;
   float m_prevX = 0, m_prevY = 0;
