@@ -128,14 +128,19 @@ class Scenario:
         alike but fails on nothing: it has no pictures to tell a fault by."""
         before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
         self.click(x, y, then_rest)
+        clicked = time.time()
         if not self.changes(before, region, timeout) and not self.args.refresh:
             shot = self.game.screenshot(f"click-{x}-{y}-unseen-failed")
             raise GameError(f"a click at ({x}, {y}) changed nothing in {region.geometry} within "
                             f"{scaled(timeout):.0f} s; see {shot}")
+        taken = time.time()
         if not self.wait_still(region, timeout) and not self.args.refresh:
             shot = self.game.screenshot(f"click-{x}-{y}-moving-failed")
             raise GameError(f"{region.geometry} still moved {scaled(timeout):.0f} s after a click "
                             f"at ({x}, {y}); see {shot}")
+        # what a slow run spent where, for its log
+        print(f"click at ({x}, {y}): seen after {taken - clicked:.2f} s, at rest "
+              f"{time.time() - taken:.2f} s later", flush=True)
 
     def wait_still(self, region, timeout=10, quiet=0.2):
         """Whether the region comes to stand still within `timeout` seconds: no grab differs from

@@ -12,7 +12,7 @@ DOORS = {"heraldry": (822, 405), "springs": (887, 405), "books": (952, 405)}
 PLACE = {"tl": (422, 250), "tr": (602, 250), "bl": (422, 430), "br": (602, 430)}
 LECTERN = (855, 335)
 SHELF = lambda i: (267 + 95 * i, 400)
-# Where the emblems, the weights and the books are seen move between clicks.
+# Where the emblems, the weights and the books are seen change between clicks.
 SHIELD = Region(332, 160, 360, 340, allowed=0.005)
 BOOKS = Region(222, 290, 580, 220, allowed=0.005)
 
@@ -74,7 +74,9 @@ def books_solve(s, see_solved=False):
     s.click(*SHELF(2))                # not a neighbour: refused, the pick dropped
     s.step("books-start")
     s.click(*SHELF(0))
-    s.click_done(*SHELF(1), BOOKS)        # the swap ends before the next pick
+    # The swap is at once; the books that land right then wobble for five seconds, which the
+    # next pick need not wait for.
+    s.click_seen(*SHELF(1), BOOKS)
     s.click(*SHELF(3))
     s.click(*SHELF(4))
     if see_solved:
