@@ -145,9 +145,9 @@ class Scenario:
     def wait_still(self, region, timeout=10, quiet=0.2):
         """Whether the region comes to stand still within `timeout` seconds: no grab differs from
         the one taken when it last moved (by more than its tolerance) for `quiet` seconds. Both
-        times are stretched by the pace; a slow frame shows a slow move in larger steps, never
-        in none. Measured against the grab of the last move, not the grab before, a slow
-        drift counts as moving too."""
+        times are stretched by the pace: on a slow run the frames come further apart, and
+        grabs within one frame would look still. Measured against the grab of the last move,
+        not the grab before, a slow drift counts as moving too."""
         path = os.path.join(self.game.scratch, "moved.png")
         deadline = time.time() + scaled(timeout)
         self.game.grab(path, region)
