@@ -7,6 +7,7 @@ completions, and started again the rooms stay solved.
 `route` plays both rooms from the gallery (no restart) and ends back in it."""
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import harness  # noqa: E402
@@ -23,12 +24,14 @@ RESET = (804, 626)
 
 
 def hold(s, x, y, seconds):
-    """Presses the left button over (x, y), keeps it down `seconds` (at this run's pace: the
-    chains run on frames' time), releases it there."""
+    """Presses the left button over (x, y), keeps it down `seconds`, releases it there. How
+    long the press lasts is how far the chains run, on the game's clock, which keeps to the
+    wall clock's (a frame counts up to 40 ms): it is not stretched by the pace, only the hand's
+    rests around it are."""
     s.game.move(x, y)
     harness.hold(0.15)
     s.game.xdo("mousedown", "1")
-    harness.hold(seconds)
+    time.sleep(seconds)
     s.game.xdo("mouseup", "1")
     harness.hold(0.25)
     s.game.move(60, 60)
@@ -83,9 +86,10 @@ def hold_until_home(s, pd, button, chain, lamps=None):
     harness.hold(0.15)
     before = link_at(s, pd, chain)
     for _ in range(60):
-        # half the way left, at a quarter of a 480-pixel chain a second
+        # half the way left, at a quarter of a 480-pixel chain a second (on the wall clock, as
+        # in hold above)
         s.game.xdo("mousedown", "1")
-        harness.hold(min(0.35, max(0.05, 0.5 * abs(target - before) / 120)))
+        time.sleep(min(0.35, max(0.05, 0.5 * abs(target - before) / 120)))
         s.game.xdo("mouseup", "1")
         # the link read where the release left it, not on its way there
         if not s.wait_still(strip, timeout=5, quiet=0.1):
