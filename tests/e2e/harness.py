@@ -193,16 +193,16 @@ class Game:
         """Moves the pointer to window pixel (x, y)."""
         self.xdo("mousemove", "--window", self.window, str(x), str(y))
 
-    def click(self, x, y):
-        """A left click at window pixel (x, y), paced like a hand's: the pointer rests over the
-        target before the press, and the button stays down a while, so that even a slow frame
-        sees the target hovered at the press and again at the release (a click counts only
-        on the object the press began on)."""
+    def click(self, x, y, button=1):
+        """A click (left, or button 3: right) at window pixel (x, y), paced like a hand's: the
+        pointer rests over the target before the press, and the button stays down a while, so
+        that even a slow frame sees the target hovered at the press and again at the release
+        (a click counts only on the object the press began on)."""
         self.move(x, y)
         hold(0.15)
-        self.xdo("mousedown", "1")
+        self.xdo("mousedown", str(button))
         hold(0.1)
-        self.xdo("mouseup", "1")
+        self.xdo("mouseup", str(button))
 
     def drag(self, x0, y0, x1, y1, steps=12, step_time=0.05):
         """Drags with the left button from window pixel (x0, y0) to (x1, y1): the press over

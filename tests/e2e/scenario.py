@@ -120,6 +120,50 @@ class Scenario:
             shot = self.game.screenshot(f"{shot_name}-failed")
             raise GameError(f"{failure} within {scaled(timeout):.0f} s; see {shot}")
 
+    def click_done(self, x, y, region, timeout=10, then_rest=True):
+        """Clicks and waits until what the click set going in the region has run its course:
+        the region first comes to look unlike it did just before the click (the click was
+        taken), then stands still (wait_still). For a click whose hop, slide or roll must end
+        before the next click, which the scene would not take while it moves. A refresh waits
+        alike but fails on nothing: it has no pictures to tell a fault by."""
+        before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
+        self.click(x, y, then_rest)
+        clicked = time.time()
+        if not self.changes(before, region, timeout) and not self.args.refresh:
+            shot = self.game.screenshot(f"click-{x}-{y}-unseen-failed")
+            raise GameError(f"a click at ({x}, {y}) changed nothing in {region.geometry} within "
+                            f"{scaled(timeout):.0f} s; see {shot}")
+        taken = time.time()
+        if not self.wait_still(region, timeout) and not self.args.refresh:
+            shot = self.game.screenshot(f"click-{x}-{y}-moving-failed")
+            raise GameError(f"{region.geometry} still moved {scaled(timeout):.0f} s after a click "
+                            f"at ({x}, {y}); see {shot}")
+        # what a slow run spent where, for its log
+        print(f"click at ({x}, {y}): seen after {taken - clicked:.2f} s, at rest "
+              f"{time.time() - taken:.2f} s later", flush=True)
+
+    def wait_still(self, region, timeout=10, quiet=0.2):
+        """Whether the region comes to stand still within `timeout` seconds: no grab differs from
+        the one taken when it last moved (by more than its tolerance) for `quiet` seconds. Both
+        times are stretched by the pace: on a slow run the frames come further apart, and
+        grabs within one frame would look still. Measured against the grab of the last move,
+        not the grab before, a slow drift counts as moving too."""
+        path = os.path.join(self.game.scratch, "moved.png")
+        deadline = time.time() + scaled(timeout)
+        self.game.grab(path, region)
+        moved = time.time()
+        while True:
+            time.sleep(0.05)
+            self.game.check_running()
+            now = time.time()
+            if self.game.matches(region, path) > region.limit:
+                self.game.grab(path, region)
+                moved = now
+            elif now - moved >= scaled(quiet):
+                return True
+            if now > deadline:
+                return False
+
     def changes(self, before, region, timeout):
         """Whether the region comes to look unlike the grab `before` within `timeout` seconds
         (stretched by the pace)."""

@@ -1,5 +1,8 @@
 """Reading the screen's pixels where a reference picture cannot say enough: where a moving
 piece stands, or which tile lies in a cell. Pixels come from the harness's Game.pixels."""
+import time
+
+from harness import GameError, scaled
 
 
 def pixels(game, region):
@@ -52,3 +55,28 @@ def cell_colours(game, region, cols, rows):
             row.append(tuple(round(t / n) for t in total))
         out.append(row)
     return out
+
+
+def read_until_stable(game, read, what, reads=2, every=0.1, timeout=20, complete=None,
+                      gone=None):
+    """What read() returns once `reads` reads in a row, `every` seconds apart, are equal (and,
+    with `complete`, complete(read) holds): a board read while its pieces fall or slide would
+    show some of them between cells. With `gone`, None as soon as gone() holds (the board has
+    given way). After `timeout` seconds fails, naming `what`, and keeps a screenshot. The times
+    are stretched by the pace."""
+    deadline = time.time() + scaled(timeout)
+    last = []
+    while True:
+        game.check_running()
+        if gone is not None and gone():
+            return None
+        now = read()
+        last = (last + [now])[-reads:]
+        if len(last) == reads and all(r == now for r in last) \
+                and (complete is None or complete(now)):
+            return now
+        if time.time() > deadline:
+            shot = game.screenshot(f"{what.replace(' ', '-')}-unsettled-failed")
+            raise GameError(f"{what} did not come to rest within {scaled(timeout):.0f} s; "
+                            f"see {shot}")
+        time.sleep(scaled(every))

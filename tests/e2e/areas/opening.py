@@ -47,8 +47,9 @@ def run_play(s):
     take_key_to_door(s)
     s.step("banner")                  # "The key turns...": 5 s, slid down over the top edge
     # A press cuts a message short only after two seconds: then it goes at once (0.5 s slide),
-    # long before its own end at 5 - 0.5 - 0.2 s. Timed from when the banner was seen, since on
-    # a busy machine it can show well after the click.
+    # long before its own end at 5 - 0.5 - 0.2 s. Those two seconds are what is tested: this pause
+    # is the time under test, not a wait for the game. Timed from when the banner was seen,
+    # since on a busy machine it can show well after the click.
     time.sleep(2.1)
     s.click(*REST, then_rest=False)
     s.step("banner-gone", timeout=1.5)

@@ -23,7 +23,6 @@ guide    a fresh player opens the door: the journal's first page, the bestiary l
 """
 import math
 import os
-import time
 
 from checks import CURTAIN, GARDEN_PAGE, POPUPS, REST
 from harness import GameError, Region, hold
@@ -102,7 +101,7 @@ def run_mesh(s):
     # along each move.
     for x in list(range(140, 300, 8)) + list(range(300, 140, -8)):
         s.game.move(x, 270)
-        time.sleep(0.03)
+        hold(0.03)
     s.game.move(*REST)
     s.wait_changed(still, CURTAIN, 5, "the curtain did not move under the sweeping pointer",
                    "curtain-still")

@@ -4,7 +4,7 @@
            flags are saved; started again, Play resumes in the lit cellar and the window stays
            clean.
 `route`    plays the three rooms from the gallery (no restart) and ends back in it."""
-import time
+from harness import hold
 
 WINDOW_DOOR, MURAL_DOOR, CELLAR_DOOR = (608, 257), (670, 257), (732, 257)
 PANE = (352, 150, 320, 220)  # the picture both brushes work on
@@ -18,7 +18,7 @@ def zigzag(s, area, row_step=36, step=12, pause=0.03):
         xs = range(x0, x0 + w + 1, step)
         for x in (xs if row % 2 == 0 else reversed(xs)):
             s.game.move(x, y)
-            time.sleep(pause)
+            hold(pause)
         row += 1
 
 
@@ -39,7 +39,7 @@ def brush_until(s, area, step, passes=6):
 def settle_at(s, x, y, step):
     """The pointer to (x, y) in small moves, then the scene at rest there."""
     s.game.move(x - 20, y)
-    time.sleep(0.1)
+    hold(0.1)
     s.game.move(x, y)
     s.step(step)
 

@@ -10,6 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import harness  # noqa: E402
 import screen  # noqa: E402
 
 # window pixels of the wheels' centres, upper and lower row
@@ -23,13 +24,16 @@ RESET = (804, 626)
 
 
 def hold(s, x, y, seconds):
-    """Presses the left button over (x, y), keeps it down, releases it there."""
+    """Presses the left button over (x, y), keeps it down `seconds`, releases it there. How
+    long the press lasts is how far the chains run, on the game's clock, which keeps to the
+    wall clock's (a frame counts up to 40 ms): it is not stretched by the pace, only the hand's
+    rests around it are."""
     s.game.move(x, y)
-    time.sleep(0.15)
+    harness.hold(0.15)
     s.game.xdo("mousedown", "1")
     time.sleep(seconds)
     s.game.xdo("mouseup", "1")
-    time.sleep(0.25)
+    harness.hold(0.25)
     s.game.move(60, 60)
 
 
@@ -76,15 +80,21 @@ def hold_until_home(s, pd, button, chain, lamps=None):
     the brackets, which take it within about thirty pixels."""
     target = LINKS[chain][2]
     x, y = BUTTON[button]
+    area = LINKS[chain][0]
+    strip = pd.Region(*area, allowed=10 / (area[2] * area[3]))   # a link moved by a pixel
     s.game.move(x, y)
-    time.sleep(0.15)
+    harness.hold(0.15)
     before = link_at(s, pd, chain)
     for _ in range(60):
-        # half the way left, at a quarter of a 480-pixel chain a second
+        # half the way left, at a quarter of a 480-pixel chain a second (on the wall clock, as
+        # in hold above)
         s.game.xdo("mousedown", "1")
         time.sleep(min(0.35, max(0.05, 0.5 * abs(target - before) / 120)))
         s.game.xdo("mouseup", "1")
-        time.sleep(0.1)
+        # the link read where the release left it, not on its way there
+        if not s.wait_still(strip, timeout=5, quiet=0.1):
+            raise pd.GameError(f"the {chain} chain still ran after {button} was let go; see "
+                               f"{s.game.screenshot('chains-' + chain + '-running-failed')}")
         if lamps and shows(s, pd, lamps):
             s.game.move(60, 60)
             return

@@ -5,14 +5,16 @@ again; two weights swapped, then the lever), the bookshelf solved with fixed cli
 refused swap of books two places apart; quit in the gallery: the save holds each game's
 completion.
 `route` plays the three rooms from the gallery and ends back in it."""
-import time
-
+from checks import INVENTORY
 from harness import Region
 
 DOORS = {"heraldry": (822, 405), "springs": (887, 405), "books": (952, 405)}
 PLACE = {"tl": (422, 250), "tr": (602, 250), "bl": (422, 430), "br": (602, 430)}
 LECTERN = (855, 335)
 SHELF = lambda i: (267 + 95 * i, 400)
+# Where the emblems, the weights and the books are seen change between clicks.
+SHIELD = Region(332, 160, 360, 340, allowed=0.005)
+BOOKS = Region(222, 290, 580, 220, allowed=0.005)
 
 
 def heraldry_solve(s, star_slot, see_solved=False):
@@ -26,23 +28,21 @@ def heraldry_solve(s, star_slot, see_solved=False):
     s.step("heraldry-loupe")
     s.click(*LECTERN)
     s.step("heraldry-star-taken")
-    s.click(*star_slot)               # the star onto the pointer
-    time.sleep(0.3)
+    s.click_seen(*star_slot, INVENTORY)   # the star onto the pointer, out of its slot
     s.click(*PLACE["tl"])             # laid top left; the eagle comes up
-    time.sleep(0.3)
     s.step("heraldry-star-laid")
-    for place in ("tr", "tl", "br"):  # the eagle down, the lion down, the star down
-        s.click(*PLACE[place])
-        if see_solved and place == "br":
-            s.step("heraldry-solved", timeout=5)
-        else:
-            time.sleep(0.3)
+    s.click_done(*PLACE["tr"], SHIELD)    # the eagle down, the lion up
+    s.click_done(*PLACE["tl"], SHIELD)    # the lion down, the star up
+    s.click(*PLACE["br"])             # the star down: solved, the room gives way
+    if see_solved:
+        s.step("heraldry-solved", timeout=5)
     s.step("gallery-twelfth")
 
 
 SPRING = lambda i: (317 + 195 * i, 435)
 LEVER = (900, 480)
 WEIGHT_C = Region(652, 380, 110, 140)  # the right spring's weight and the travel below it
+WEIGHTS = Region(252, 160, 530, 340, allowed=0.005)    # the weights moving
 
 
 def springs_solve(s):
@@ -56,10 +56,8 @@ def springs_solve(s):
     # not solved, comes up again in its own shape.
     s.click_seen(*LEVER, WEIGHT_C)
     s.step("springs-start")
-    s.click(*SPRING(0))               # B up
-    time.sleep(0.3)
-    s.click(*SPRING(1))               # B down on the middle spring, A up
-    time.sleep(0.3)
+    s.click_done(*SPRING(0), WEIGHTS)     # B up
+    s.click_done(*SPRING(1), WEIGHTS)     # B down on the middle spring, A up
     s.click(*SPRING(0))               # A down on the left spring
     s.step("springs-laid")
     s.click(*LEVER)
@@ -76,8 +74,9 @@ def books_solve(s, see_solved=False):
     s.click(*SHELF(2))                # not a neighbour: refused, the pick dropped
     s.step("books-start")
     s.click(*SHELF(0))
-    s.click(*SHELF(1))
-    time.sleep(0.6)
+    # The swap is at once; the books that land right then wobble for five seconds, which the
+    # next pick need not wait for.
+    s.click_seen(*SHELF(1), BOOKS)
     s.click(*SHELF(3))
     s.click(*SHELF(4))
     if see_solved:

@@ -2,7 +2,10 @@
 and the ball sent off, a quit while it rolls and a restart that rolls it on to the last case;
 then the dots yard's prisoner walled in with fixed clicks; the save holds both completions.
 `route` plays the same from the gallery, its restart included, and walks back to it."""
+import os
 import time
+
+from harness import Region
 
 DOOR = (670, 405)                     # the gallery's alcove 11: the clock room
 DOTS_DOOR = (310, 390)                # the clock room's doors
@@ -13,6 +16,11 @@ LAST_CASE = (802, 350)
 # Dots yard: the cells, 50 apart from (287, 110), every odd column half a cell higher; the
 # clicks that wall the prisoner in (it starts on cell 40; 38, 49 and 57 are blocked).
 TRAP = [65, 55, 47, 66, 39]
+# The dots yard's field, told moving by a few hundred pixels: a cell blocked, the prisoner's hop.
+FIELD_MOVES = Region(330, 160, 380, 380, allowed=0.002)
+# Where the ball rests before it is sent off, on the first case's pipe: it has left once most
+# of its pixels there have changed.
+BALL_START = Region(186, 284, 32, 32, allowed=0.3)
 
 
 def cell(index):
@@ -22,22 +30,25 @@ def cell(index):
 
 def clocks_turn_and_send(s):
     """In the clock room: into the clock works; each turning case one step up (the solution
-    pipes), then the last case clicked: the ball starts rolling."""
+    pipes), then the last case clicked: the ball starts rolling. Returns a grab of the ball
+    at rest, from just before."""
     s.click(*CLOCKS_DOOR)
     s.step("clocks-start")
     for arrow in UP:
         s.click(*arrow)
     s.step("clocks-turned")
+    resting = s.game.grab(os.path.join(s.game.scratch, "ball-start.png"), BALL_START)
     s.click(*LAST_CASE)
+    return resting
 
 
 def dots_trap(s):
     """In the clock room: into the dots yard; five cells blocked, one hop of the prisoner
     after each; walled in, back in the clock room."""
     s.click_until("dots-start", *DOTS_DOOR)
-    for index in TRAP:
-        s.click(*cell(index))
-        time.sleep(0.4)               # the hop (0.3 s) ends before the next click
+    for index in TRAP[:-1]:
+        s.click_done(*cell(index), FIELD_MOVES)   # the hop ends before the next click
+    s.click(*cell(TRAP[-1]))                      # walled in: the yard gives way
     s.step("clock-room-both")
 
 
@@ -85,8 +96,10 @@ def clocks_quit_while_rolling(s):
     ball sent off; the game quits while it rolls."""
     s.click(*DOOR)
     s.step("clock-room")
-    clocks_turn_and_send(s)
-    time.sleep(1.0)                   # a few of the ball's fifteen segments (0.4 s each)
+    resting = clocks_turn_and_send(s)
+    # Quit once the ball has left its place, long before its fifteen segments (0.4 s each)
+    # have run.
+    s.wait_changed(resting, BALL_START, 5, "the ball did not leave its place", "ball-start")
     s.quit()
 
 

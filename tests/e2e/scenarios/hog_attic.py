@@ -11,7 +11,6 @@ it is struck out for good (nothing waits any more). The hint points at the quill
 thing left; the rest completes the scene: the skylight opens and the save holds
 complete_hog_attic and drawer_open, and no hook item.
 `route` plays the same from the hall, quit and resume included, and goes back down to it."""
-import time
 
 # Where the attic's things lie (the centres of their pictures).
 LANTERN = (150, 342)
@@ -34,15 +33,6 @@ def enter_attic(s, pd):
 
 def pick(s, where):
     s.click(*where)
-
-
-def right_click(s, x, y):
-    """A right click at window pixel (x, y), paced like the harness's left click."""
-    s.game.move(x, y)
-    time.sleep(0.15)
-    s.game.xdo("mousedown", "3")
-    time.sleep(0.1)
-    s.game.xdo("mouseup", "3")
 
 
 def inventory_without_hook(s, pd, when):
@@ -71,7 +61,7 @@ def take_hook(s):
 
 def hook_back_by_right_click(s, pd):
     """The flight back takes about 0.4 s; the step allows two seconds for a loaded machine."""
-    right_click(s, *pd.REST)
+    s.game.click(*pd.REST, button=3)
     s.step("attic-hook-back", timeout=2)
 
 

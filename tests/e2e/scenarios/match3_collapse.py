@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import screen  # noqa: E402
+from harness import scaled  # noqa: E402
 
 MATCH3_BUTTON = (964, 627)            # the GUI's "Match 3" button over the hint
 # Tiles of the seeded board: (column, row) -> the centre of its cell.
@@ -60,18 +61,11 @@ def kind_of(r, g, b):
 def read_board(s, pd, timeout=20):
     """The board as rows of kinds once it has settled (every cell a known kind, the same in
     two reads a moment apart)."""
-    deadline = time.time() + timeout
-    before = None
-    while True:
-        s.game.check_running()
-        now = [[kind_of(*rgb) for rgb in row]
-               for row in screen.cell_colours(s.game, BOARD, 6, 6)]
-        if now == before and all(all(row) for row in now):
-            return now
-        if time.time() > deadline:
-            raise pd.GameError(f"the board did not settle; see {s.game.screenshot('m3-unsettled')}")
-        before = now
-        time.sleep(0.25)
+    return screen.read_until_stable(
+        s.game, lambda: [[kind_of(*rgb) for rgb in row]
+                         for row in screen.cell_colours(s.game, BOARD, 6, 6)],
+        "the collapse board", reads=2, every=0.25, timeout=timeout,
+        complete=lambda board: all(all(row) for row in board))
 
 
 def groups(board):
@@ -131,7 +125,7 @@ def collapse(s, pd, board, cells):
     c, r = cells[0]
     for _ in range(4):
         s.click(*TILE(c, r))
-        deadline = time.time() + 6
+        deadline = time.time() + scaled(6)
         while time.time() < deadline:
             now = read_board(s, pd)
             if now != board:

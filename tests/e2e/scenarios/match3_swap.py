@@ -8,11 +8,9 @@ the completion is kept in the save while the room itself never saves.
 the skip in eight seconds), and ends back in the gallery, checked at alcove 8."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import screen  # noqa: E402
-from harness import scaled  # noqa: E402
 
 # The board lies at (288, 120), 8 x 7 cells of 56; the comparisons stay with what covers no
 # chip (the play reads the chips themselves): the frame pieces outside the cells and the nearly opaque ice.
@@ -133,21 +131,13 @@ def back_in(s, pd, back):
     return s.game.showing(pd.CHECKS[back])
 
 
-def settled_board(s, pd, back):
-    """The board once it has stood still over three reads in a row; None once the room has
-    given way to the gallery."""
-    deadline = time.time() + scaled(30)
-    reads = []
-    while time.time() < deadline:
-        s.game.check_running()
-        if back_in(s, pd, back):
-            return None
-        reads = (reads + [read_swap_board(s, pd)])[-3:]
-        if len(reads) == 3 and reads[0] == reads[1] == reads[2]:
-            return reads[-1]
-        time.sleep(scaled(0.15))
-    raise pd.GameError("the swap board did not come to rest within "
-                       f"{scaled(30):.0f} s; see {s.game.screenshot('match3swap-moving-failed')}")
+def settled_board(s, pd, back, unlike=None):
+    """The board once it has stood still over three reads in a row (with `unlike`, a board
+    other than that one); None once the room has given way to the gallery."""
+    return screen.read_until_stable(s.game, lambda: read_swap_board(s, pd), "the swap board",
+                                    reads=3, every=0.15, timeout=30,
+                                    complete=None if unlike is None else lambda b: b != unlike,
+                                    gone=lambda: back_in(s, pd, back))
 
 
 def click_taken(s, pd, cell):
@@ -177,10 +167,7 @@ def play_match3swap(s, pd, back="gallery"):
             # No line to make among the chips as they show: the game deals a stuck board
             # afresh, so wait for it to change.
             print("match3_swap: no swap on the board as read; waiting for a change", flush=True)
-            before = board
-            while board is not None and board == before:
-                time.sleep(scaled(0.5))
-                board = settled_board(s, pd, back)
+            board = settled_board(s, pd, back, unlike=board)
             continue
         swaps += 1
         (c, r), (x, y) = swap

@@ -5,6 +5,8 @@ completion, and the beam's section its three keys.
 `route` plays the three rooms from the gallery and ends back in it."""
 import time
 
+from harness import Region
+
 DOORS = {"dumbbells": (176, 553), "ship": (240, 553), "beam": (304, 553)}
 # Weights room: sinker n stands centred over its slot (130 + 84 (n - 1), 560); the shelves' tops.
 SINKER = lambda n: (165 + 84 * (n - 1), 540)
@@ -17,6 +19,12 @@ SAIL, SHIP_RESET = (930, 495), (930, 565)
 RIGHT_ROUTE = "NNNEEEEEN"
 # Beam room: ball 1 at rest, the Go button.
 BALL_1, GO = (260, 600), (890, 410)
+# Where the weights and the balls are seen move: a sinker lifted off the rack or laid on a
+# shelf, a ball rolled onto the plate or sent on. The beam's is clear of the Go button, which
+# lights under the pointer.
+RACK = Region(110, 500, 790, 92, allowed=0.005)
+SHELVES = Region(440, 90, 520, 140, allowed=0.005)
+BEAM_MOVES = Region(180, 330, 630, 320, allowed=0.002)
 
 
 def dumbbells_solve(s, ways_back=False):
@@ -28,10 +36,8 @@ def dumbbells_solve(s, ways_back=False):
     if ways_back:
         dumbbells_ways_back(s)
     for n, shelf in ((5, 1), (8, 2), (4, 3)):
-        s.click(*SINKER(n))
-        time.sleep(0.3)
-        s.click(*SHELF[shelf])
-        time.sleep(0.3)
+        s.click_done(*SINKER(n), RACK)
+        s.click_done(*SHELF[shelf], SHELVES)
     s.step("dumbbells-loaded")
     s.click(*CRANK)
     s.step("gallery-thirteenth")
@@ -41,18 +47,14 @@ def dumbbells_ways_back(s):
     """In the weights room as it starts: a held sinker goes back to its rack place by a left
     click on that empty place, and by a click on the crank (which then tells that a shelf is
     empty); one laid on a shelf goes back with the Reset. Each time the rack is whole again."""
-    s.click(*SINKER(5))
-    time.sleep(0.3)
+    s.click_done(*SINKER(5), RACK)
     s.click(*SINKER(5))               # its own empty place
     s.step("dumbbells-start")
-    s.click(*SINKER(5))
-    time.sleep(0.3)
+    s.click_done(*SINKER(5), RACK)
     s.click(*CRANK)
     s.step("dumbbells-start")
-    s.click(*SINKER(5))
-    time.sleep(0.3)
-    s.click(*SHELF[1])
-    time.sleep(0.3)
+    s.click_done(*SINKER(5), RACK)
+    s.click_done(*SHELF[1], SHELVES)
     s.click(*MG_RESET)
     s.step("dumbbells-start")
 
@@ -85,12 +87,14 @@ def beam_relay(s):
     the gallery."""
     s.click(*DOORS["beam"])
     s.step("beam-start")
-    for ball_first in (True, True, True, False, True, False):
+    presses = (True, True, True, False, True, False)
+    for n, ball_first in enumerate(presses, start=1):
         if ball_first:
-            s.click(*BALL_1)
-            time.sleep(0.5)           # the roll onto the plate (0.3 s)
-        s.click(*GO)
-        time.sleep(0.8)               # the balls sent on or back (0.5 s)
+            s.click_done(*BALL_1, BEAM_MOVES)     # the roll onto the plate (0.3 s)
+        if n < len(presses):
+            s.click_done(*GO, BEAM_MOVES)         # the balls sent on or back (0.5 s)
+        else:
+            s.click(*GO)                          # the last: the room gives way
     s.step("gallery-thirteenth")
 
 

@@ -4,7 +4,7 @@ solved with fixed clicks, the pipe bench (dealt as one fixed round under the tes
 pipes_dealt.xml) solved by carrying each tile to its place; the save holds each state's
 completion.
 `route` plays the same from the gallery, its restart included, and ends back in it."""
-import time
+from harness import Region, hold
 
 # Socket centres of the ring (locations/minigame_shift_chips).
 SOCKET = {"c": (512, 370), "n": (512, 190), "ne": (668, 280), "se": (668, 460),
@@ -12,15 +12,16 @@ SOCKET = {"c": (512, 370), "n": (512, 190), "ne": (668, 280), "se": (668, 460),
 DOORS = {"pipes": (176, 405), "chips": (240, 405), "flap": (304, 405)}
 # Cell centres of the stone flaps' grid: 80 pixels from (312, 200).
 CELL = lambda c, r: (352 + 80 * c, 240 + 80 * r)
+# Where a chip's markers and slides, and the stones' slides, are seen.
+RING = Region(262, 130, 500, 480, allowed=0.001)
+GRID = Region(292, 180, 440, 360, allowed=0.005)
 
 
 def slide(s, start, end):
-    """Selects the chip on one socket and slides it to a free neighbour (after the markers
-    have had time to show, and the slide time to run)."""
-    s.click(*SOCKET[start])
-    time.sleep(0.4)
-    s.click(*SOCKET[end])
-    time.sleep(0.5)
+    """Selects the chip on one socket (its markers seen shown) and slides it to a free
+    neighbour (the slide seen ended)."""
+    s.click_done(*SOCKET[start], RING)
+    s.click_done(*SOCKET[end], RING)
 
 
 def chips_first_two(s):
@@ -40,8 +41,7 @@ def chips_finish(s, see_solved=False):
     slide(s, "nw", "sw")
     slide(s, "s", "c")
     if see_solved:
-        s.click(*SOCKET["c"])
-        time.sleep(0.4)
+        s.click_done(*SOCKET["c"], RING)
         s.click(*SOCKET["n"])
         s.step("chips-solved", timeout=5)
     else:
@@ -57,15 +57,13 @@ def flap_solve(s, see_solved=False):
     s.click(*DOORS["flap"])
     s.step("flap-start")
     for cell in [(0, 0), (1, 0), (2, 0)]:
-        s.click(*CELL(*cell))
-        time.sleep(0.4)               # the slide (0.25 s) ends before the next click
+        s.click_done(*CELL(*cell), GRID)  # the slide (0.25 s) ends before the next click
     s.step("flap-pushed")
-    for cell in [(0, 3), (0, 2), (4, 3), (3, 3)]:
-        s.click(*CELL(*cell))
-        if see_solved and cell == (3, 3):
-            s.step("flap-solved", timeout=5)
-        else:
-            time.sleep(0.4)
+    for cell in [(0, 3), (0, 2), (4, 3)]:
+        s.click_done(*CELL(*cell), GRID)
+    s.click(*CELL(3, 3))              # the last stone on its mark: the room gives way
+    if see_solved:
+        s.step("flap-solved", timeout=5)
     s.step("gallery-ninth")
 
 
@@ -86,7 +84,7 @@ def pipes_solve(s):
     for n, place in enumerate(PIPES_SOLVE):
         s.click(*PIPE_PLACE(place), then_rest=False)
         # the carried tile follows the pointer over the bench: below the places, clear of them
-        time.sleep(0.25)
+        hold(0.25)
         s.game.move(*PIPES_ASIDE)
         if 0 < n < len(PIPES_SOLVE) - 1:
             s.step(f"pipes-lit-{place}")

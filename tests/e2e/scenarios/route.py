@@ -9,7 +9,7 @@ chapters  the gates and the ending alone, on a player seeded with the rooms befo
 the key of the ninth and tenth alcoves, the clock room's board and the last room."""
 import time
 
-from harness import Region
+from harness import Region, hold
 
 # The gallery's gates (the chapters) and the last room.
 GRILLE_KEY = (420, 533)               # the key in alcove 14, at its bow
@@ -51,7 +51,7 @@ def use_grille_key(s):
     a grille of alcove 9, it lifts the grilles of alcoves 9 and 10."""
     s.step("gallery-key")
     s.click(*GRILLE_KEY, then_rest=False)
-    time.sleep(0.3)
+    hold(0.3)                         # the release seen over the key before the pointer leaves
     s.game.move(GRILLE_NINE[0] + 40, GRILLE_NINE[1] + 60)
     s.step("key-taken")
     s.click(*GRILLE_NINE)
