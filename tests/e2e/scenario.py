@@ -26,7 +26,9 @@ class Scenario:
         """Clicks until the step shows: for a click that may come before the scene takes
         input again (a fade's last frames, the end of an item's flight, are not visible on the
         screen). It clicks again only while the screen stays as it was before the click: once
-        a transition has begun, a second click would land on the next scene."""
+        a transition has begun, a second click would land on the next scene. A change that
+        goes away again (a banner that slid in as the click came, and took it) is no
+        transition: the screen is back as it was, and the click is made again."""
         if self.args.refresh:
             self.click(x, y)
             self.step(name)
@@ -34,16 +36,24 @@ class Scenario:
         for attempt in range(tries):
             before = self.still_screen()
             self.click(x, y)
-            deadline = time.time() + scaled(each if attempt < tries - 1 else 20)
+            last = attempt == tries - 1
+            deadline = time.time() + scaled(each if not last else 20)
+            changed = False
             while time.time() < deadline:
                 self.game.check_running()
                 if self.game.showing(CHECKS[name]):
                     self.game.screenshot(name)
                     return
                 if self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
-                    self.step(name)   # taken: the scene changes; wait for it, never click again
-                    return
+                    if not changed:   # taken: the scene changes; give it the step's time
+                        changed = True
+                        deadline = time.time() + scaled(20)
+                elif changed and not last:
+                    break             # back as it was before the click: click again
                 time.sleep(0.05)
+            else:
+                if changed:
+                    break             # changed for good, and still not the step: fail below
         self.step(name, timeout=0)    # the failure names the region that still differs
 
     def still_screen(self):
