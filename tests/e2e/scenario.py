@@ -37,24 +37,32 @@ class Scenario:
             before = self.still_screen()
             self.click(x, y)
             last = attempt == tries - 1
-            deadline = time.time() + scaled(each if not last else 20)
-            changed = False
-            while time.time() < deadline:
-                self.game.check_running()
-                if self.game.showing(CHECKS[name]):
-                    self.game.screenshot(name)
-                    return
-                if self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
-                    if not changed:   # taken: the scene changes; give it the step's time
-                        changed = True
-                        deadline = time.time() + scaled(20)
-                elif changed and not last:
-                    break             # back as it was before the click: click again
-                time.sleep(0.05)
-            else:
-                if changed:
-                    break             # changed for good, and still not the step: fail below
+            outcome = self._after_click(name, before, scaled(each if not last else 20), last)
+            if outcome == "shown":
+                self.game.screenshot(name)
+                return
+            if outcome == "changed":
+                break                 # changed for good, and still not the step: fail below
         self.step(name, timeout=0)    # the failure names the region that still differs
+
+    def _after_click(self, name, before, wait, last):
+        """What a click of click_until led to: "shown" (the step), "again" (nothing within
+        `wait` seconds, or a change that went away: click again) or "changed" (the screen
+        changed for good, yet no step within the step's time)."""
+        deadline = time.time() + wait
+        changed = False
+        while time.time() < deadline:
+            self.game.check_running()
+            if self.game.showing(CHECKS[name]):
+                return "shown"
+            if self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
+                if not changed:       # taken: the scene changes; give it the step's time
+                    changed = True
+                    deadline = time.time() + scaled(20)
+            elif changed and not last:
+                return "again"        # back as it was before the click
+            time.sleep(0.05)
+        return "changed" if changed else "again"
 
     def still_screen(self):
         """A grab of the whole screen once it has stopped changing, as the picture to tell a

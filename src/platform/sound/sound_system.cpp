@@ -84,11 +84,15 @@ std::unique_ptr<System> System::Create(Backend backend) {
 }
 
 System::~System() {
+  ReleaseOutput();
+  m_sounds.clear();
+}
+
+void System::ReleaseOutput() {
   for (size_t i = 0; i < m_voices.size(); ++i)
     if (m_voices[i].used) FreeVoice(int(i));
   if (m_voicesOut)
     for (auto& s : m_sounds) m_voicesOut->FreeSound(*s);
-  m_sounds.clear();
 }
 
 uint32_t System::Now() const { return m_clock(); }
@@ -130,9 +134,7 @@ Result System::Init(int channels) {
 
 void System::CloseOutput() {
   if (!m_initialised || m_output != Output::kDevice) return;
-  for (size_t i = 0; i < m_voices.size(); ++i)
-    if (m_voices[i].used) FreeVoice(int(i));
-  for (auto& s : m_sounds) m_voicesOut->FreeSound(*s);
+  ReleaseOutput();
   m_voicesOut = CreateSilentOutput(int(m_voices.size()), [this] { return Now(); });
   m_output = Output::kNoSound;
 }

@@ -176,6 +176,8 @@ class System {
   // The voice a handle names, or -1 (a voice that ended is freed on the way).
   int Resolve(uint32_t handle);
   void FreeVoice(int index);
+  // Every voice stopped and every sound's data freed from the output (the sounds stay).
+  void ReleaseOutput();
   Result ReleaseSound(Sound* sound);
   bool Owns(const Sound* sound) const;
 
