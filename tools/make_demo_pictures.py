@@ -925,6 +925,15 @@ def inventory_pictures():
     d = ImageDraw.Draw(steel)
     d.rounded_rectangle([4, 14, 40, 30], radius=8, outline=(200, 200, 215, 255), width=5)
     save_png(steel, "gui/inventory/steel.png")
+    # what the item maker makes of the two: a small box with a flame over its lid
+    tinderbox = new_rgba((44, 44))
+    d = ImageDraw.Draw(tinderbox)
+    d.rounded_rectangle([5, 22, 39, 40], radius=3, fill=(130, 85, 45, 255),
+                        outline=(200, 150, 90, 255), width=2)
+    d.line([7, 28, 37, 28], fill=(90, 55, 30, 255), width=2)
+    d.polygon([(22, 3), (29, 13), (27, 21), (17, 21), (15, 13)], fill=(250, 150, 40, 255))
+    d.polygon([(22, 10), (25, 16), (24, 21), (20, 21), (19, 16)], fill=(255, 230, 120, 255))
+    save_png(tinderbox, "gui/inventory/tinderbox.png")
     gem = new_rgba((44, 44))
     ImageDraw.Draw(gem).polygon([(8, 18), (22, 4), (36, 18), (22, 40)],
                                 fill=(120, 200, 255, 255), outline=(230, 250, 255, 255))

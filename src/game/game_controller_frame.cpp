@@ -68,13 +68,20 @@ void cGameController::Update(float dt) {
     if (cObject* ok = sceneHost.modalStack.back()->FindByKindAndNamePart("ok_btn", 1, true))
       ok->OnEvent(OnMouseClick, false);
   // Escape in a location (exploration, a hidden-object scene, a mini-game) opens the in-game
-  // menu, the way back to the main menu or out of the game.
-  if (input && ingameMenu && !ingameMenu->IsVisible() && IsInputAllowed() &&
-      pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
-      GetCurrentLocationRoot()) {
-    const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
-    if (escape >= 0 && input->keyStates[escape] == cInputManager::kPressed)
+  // menu, the way back to the main menu or out of the game; while the menu shows, Escape is
+  // its Cancel. One press does one of the two: the Cancel hides the menu at once.
+  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  const bool escapePressed =
+      input && escape >= 0 && input->keyStates[escape] == cInputManager::kPressed;
+  if (escapePressed && ingameMenu && IsInputAllowed()) {
+    if (ingameMenu->IsVisible()) {
+      if (cObject* cancel = ingameMenu->FindByKindAndNamePart("cancel", 1, true);
+          cancel && cancel->IsVisible() && cancel->IsEnabled())
+        cancel->OnEvent(OnMouseClick, false);
+    } else if (pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
+               GetCurrentLocationRoot()) {
       ingameMenu->SetVisible(true, 0.0f, false);
+    }
   }
   // Automatic input unlock, not during a cut-scene.
   if (!IsInputAllowed() && autoUnlockTime > 0 && GetCurrentStateId() != kStateCutscene) {

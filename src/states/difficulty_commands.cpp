@@ -19,6 +19,7 @@
 #include "states/global_commands.h"
 #include "states/state_services.h"
 #include "widgets/slider.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 cGameController* Controller() { return gApplication->gameController; }
@@ -102,6 +103,30 @@ bool SetSwitch(bool stCustomModeSettings::*field, bool on) {
 }
 }  // namespace
 
+stCustomModeSettings CurrentModeAsCustom(cGameController& c) {
+  if (c.IsCustomMode()) return c.customMode;
+  // The normal mode's values as the settings gave them at the start.
+  stCustomModeSettings s = gCustomModeDefaults;
+  const bool advanced = c.IsAdvancedMode();
+  const bool expert = c.IsExpertMode();
+  // The harder modes' own document lays its times over them.
+  const stXmlDocument& doc = advanced ? c.advancedSettings : c.gameSettings;
+  if (TiXmlNode* node = doc.loaded ? XmlFindPath(doc, "root/game_controller") : nullptr) {
+    XmlGetFloat(node, "glints_period", s.glintPeriod);
+    XmlGetFloat(XmlFindPath(node, "hint"), "hint_time", s.hintRecharge);
+    XmlGetFloat(XmlFindPath(node, "multiclick"), "click_delay", s.hopPenaltyTime);
+  }
+  // A mini-game's skip charges over the mode's default time.
+  if (const float skip = c.GetSkipTime("root/default_minigame"); skip > 0) s.skipRecharge = skip;
+  // Glints only in the normal mode, and without them no tutorial; the hint in every mode but
+  // the expert one; the skip in all.
+  s.glitters = s.glitters && !advanced && !expert;
+  s.tutorial = s.glitters && c.IsTutorialEnabled();
+  s.hint = !expert;
+  s.skip = true;
+  return s;
+}
+
 int TruncateToInt(float value) {
   // Saved times come from a file: a value no int holds must not reach the conversion.
   if (!(value > -2147483648.0f)) return value != value ? 0 : -2147483647 - 1;
@@ -171,6 +196,9 @@ bool HopsPenaltyTimeChange(enEventType, cObject* target) {
 bool UpdateDifficultySettings(enEventType, cObject* target) {
   cGameController* c = Controller();
   if (!c || !target) return true;
+  // Opened from another mode, the dialog starts from that mode's settings, which OK then
+  // keeps as the player's own.
+  c->customMode = CurrentModeAsCustom(*c);
   const stCustomModeSettings& s = c->customMode;
   cObject* elements = target->FindChild("inteface_elements", true);
   // The check boxes follow the switches (sparkles and help messages have none).

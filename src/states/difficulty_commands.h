@@ -3,6 +3,9 @@
 // stores and the texts its label shows.
 #include <string>
 
+class cGameController;
+struct stCustomModeSettings;
+
 // value truncated toward zero; NaN gives 0 and values no int holds give its nearest bound.
 int TruncateToInt(float value);
 // A recharge slider at percent stores one second more, at most 100 (1 to 100 seconds).
@@ -11,3 +14,7 @@ float RechargeTimeForPercent(int percent);
 std::string NumberLabelText(const std::string& id, float value);
 // "penalty_label_small" below 33 percent, "_medium" up to 65, "_large" from 66.
 std::string PenaltyLabelId(int percent);
+// What the custom-mode dialog shows: the custom settings in the custom mode; otherwise the
+// current mode's own (its times from its settings, no glints nor tutorial beyond the normal
+// mode, no hint in expert mode).
+stCustomModeSettings CurrentModeAsCustom(cGameController& c);

@@ -9,6 +9,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/event.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/prefs_db.h"
 #include "platform/framework/text_graphic.h"
@@ -195,6 +196,13 @@ void cMainMenuState::Update(float dt) {
     if (ctrl && input &&
         input->keyStates[cInputManager::kKeyEnter] == cInputManager::kPressed)
       ctrl->SendMessage(m_newPlayerDlg, "$create_new_player", false);
+    // Escape is the dialog's close button, which shows only while there is a player to go
+    // back to: without one, a player must be made.
+    const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+    if (input && escape >= 0 && input->keyStates[escape] == cInputManager::kPressed && m_newPlayerDlg)
+      if (cObject* close = m_newPlayerDlg->GetCloseButton();
+          close && close->IsVisible() && close->IsEnabled())
+        close->OnEvent(OnMouseClick, false);
     // The message's scripts may have started a new game, which binds the dialog again.
     if (m_nameBox) {
       const std::string text = m_nameBox->GetText();
@@ -254,6 +262,8 @@ void cMainMenuState::BindProfilesDialog() {
     ctrl->SetFlag("$invalid_preferences", true);
   else if (UserCount() == 0)
     ctrl->SetFlag("$new_player_dlg", true);
+  // The name dialog offers its way back only while there is a player to go back to.
+  ctrl->SetFlag("$player_exist", UserCount() > 0);
   if (auto* box = dynamic_cast<GUI::cEditbox*>(root->FindChild("player_name", true)))
     m_nameBox = box;
   m_profilesDlg = root->FindChild("profiles_dlg", true);
@@ -412,6 +422,7 @@ void cMainMenuState::ProfileDelete() {
     const int again = Profiles().FindUser(current);
     if (again >= 0) db->SetCurrentUser(again);
   }
+  SetFlag("$player_exist", users > 0);
   m_selectedSlot = nullptr;
   RefreshProfileSlots();
   // One player is never deleted; a freed slot takes a new one.

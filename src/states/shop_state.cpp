@@ -1,6 +1,9 @@
 #include "states/shop_state.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -9,7 +12,9 @@
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/str.h"
+#include "platform/framework/string_table.h"
 #include "scene/animator.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -33,6 +38,14 @@ void SetCounterText(cObject* counter, int value) {
 
 cObject* FindMoneyCounter(cObject* message) {
   return message ? message->FindChild("shop_money_count", true) : nullptr;
+}
+
+// The string-table text of id with each placeholder replaced by its number.
+std::string Filled(const char* id, std::initializer_list<std::pair<const char*, int64_t>> numbers) {
+  RO50::str text = RO50::TPlatform::GetInstance()->GetStringTable()->GetString(id);
+  for (const auto& [placeholder, value] : numbers)
+    text.replace(placeholder, std::to_string(value));
+  return text.std();
 }
 }  // namespace
 
@@ -104,6 +117,8 @@ void cShopState::Enter() {
       if (cAchievementsState* achievements = GetAchievementsState())
         achievements->RefreshAwardMarks(marks);
   }
+  // A refusal is told for the visit it happened in.
+  ShowNote(std::string());
   RefreshMoneyText();
 }
 
@@ -243,14 +258,33 @@ bool cShopState::BuyItem(enEventType, cObject* sender) {
       m_money -= int(item.price);
       m_displayedMoney = m_money;
       item.bought = true;
+      ShowNote(std::string());
       sender->OnEvent(OnSuccess, false);
       RefreshMoneyText();
     } else {
+      // The player hears why: the item is theirs already, or what it costs and what they have.
+      ShowNote(item.bought ? Filled("shop_sold_already", {})
+                           : Filled("shop_too_dear", {{"PRICE", int64_t(item.price)},
+                                                      {"MONEY", int64_t(m_money)}}));
       sender->OnEvent(OnFail, false);
     }
     return true;
   }
   return true;
+}
+
+void cShopState::ShowNote(const std::string& text) {
+  cObject* note = m_root ? m_root->FindChild("shop_note", true) : nullptr;
+  auto* label = note && note->GetKind() == GUI::cStaticText::kKind
+                    ? dynamic_cast<GUI::cStaticText*>(note)
+                    : nullptr;
+  if (!label) return;
+  if (text.empty()) {
+    if (note->IsVisible()) note->SetVisible(false, 0, false);
+    return;
+  }
+  label->SetText(text, false);
+  if (!note->IsVisible()) note->SetVisible(true, 0, false);
 }
 
 void cShopState::SaveState(cPropertyBag& bag) {

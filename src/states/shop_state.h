@@ -57,7 +57,9 @@ class cShopState : public cOverlayState {
   void FlyDropEffect(cObject* source, cObject* counter);
 
   // Commands: the price of the clicked item on its "count" graphics; buying it (OnSuccess on
-  // the object when it is not bought and the money covers the price, else OnFail).
+  // the object when it is not bought and the money covers the price, else OnFail). A refusal
+  // is told on the screen's static text "shop_note" (the string-table text "shop_sold_already",
+  // or "shop_too_dear" with PRICE and MONEY filled in); a purchase or a new visit clears it.
   bool ShowItemTooltip(enEventType event, cObject* sender);
   bool BuyItem(enEventType event, cObject* sender);
 
@@ -78,6 +80,8 @@ class cShopState : public cOverlayState {
 
  private:
   void RemoveDropCallbacks();
+  // Shows text on "shop_note", or hides the note for an empty text.
+  void ShowNote(const std::string& text);
 
   std::unique_ptr<cObject> m_root;
   cObject* m_moneyText = nullptr;  // inside m_root

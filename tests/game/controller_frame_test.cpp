@@ -181,6 +181,47 @@ TEST_F(FrameTest, EscapeOpensTheInGameMenuInPlayStatesOnly) {
   gApplication->currentState = nullptr;
 }
 
+// While the in-game menu shows, Escape is its Cancel: one press closes it and does not open
+// it again in the same frame; a held key, a locked input or a Cancel that does not show does
+// nothing.
+TEST_F(FrameTest, EscapeWhileTheInGameMenuShowsIsItsCancel) {
+  cInputManager& input = *gApplication->inputManager;
+  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  ASSERT_GE(escape, 0);
+  cObject* cancel = controller->ingameMenu->FindChild("options_cancel", true);
+  ASSERT_NE(cancel, nullptr);
+  cPlainGameState state(kStatePlay);
+  gApplication->currentState = &state;
+  const struct {
+    const char* what;
+    int key;
+    bool locked, cancelShown;
+    int clicks;
+    bool stays;
+  } kCases[] = {
+      {"pressed", cInputManager::kPressed, false, true, 1, false},
+      {"held", cInputManager::kHeld, false, true, 0, true},
+      {"input locked", cInputManager::kPressed, true, true, 0, true},
+      {"no Cancel shown", cInputManager::kPressed, false, false, 0, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    controller->ModifyIntVar("cancelled", 0, kVarSet);
+    controller->ingameMenu->SetVisible(true, 0, false);
+    cancel->SetVisible(c.cancelShown, 0, false);
+    controller->SetInputAllowed(!c.locked);
+    input.keyStates[escape] = c.key;
+    controller->Update(0.02f);
+    EXPECT_EQ(controller->GetIntVar("cancelled"), c.clicks);
+    EXPECT_EQ(controller->ingameMenu->IsVisible(), c.stays);
+  }
+  input.keyStates[escape] = cInputManager::kUp;
+  cancel->SetVisible(true, 0, false);
+  controller->ingameMenu->SetVisible(false, 0, false);
+  controller->SetInputAllowed(true);
+  gApplication->currentState = nullptr;
+}
+
 TEST_F(FrameTest, IdleNeverWithoutASettingAndOnceStoppedWithOne) {
   for (int i = 0; i < 100; ++i) controller->UpdateScene(0.04f);
   EXPECT_EQ(controller->GetIntVar("idle"), 0);

@@ -24,6 +24,7 @@
 #include "states_test_support.h"
 #include "widgets/slider.h"
 #include "widgets/widgets.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ TEST_F(DifficultyCommandsTest, WithoutALocationTheTimeIsStillStored) {
 
 TEST_F(DifficultyCommandsTest, DialogRaisesNineSwitchMessagesInOrder) {
   LoadRoom();
+  controller->SetFlag("custom_mode", true);  // the dialog shows the custom settings
   UpdateDifficultySettings(kClick, dialog);
   EXPECT_EQ(services.Calls("SendMessage"),
             (std::vector<std::string>{
@@ -206,6 +208,7 @@ TEST_F(DifficultyCommandsTest, DialogRaisesNineSwitchMessagesInOrder) {
 
 TEST_F(DifficultyCommandsTest, DialogShowsTheStoredTimes) {
   LoadRoom();
+  controller->SetFlag("custom_mode", true);  // the dialog shows the custom settings
   Custom().glintPeriod = 3.5f;
   Custom().hopPenaltyTime = 0.5f;
   Custom().hintRecharge = 45.0f;
@@ -230,6 +233,7 @@ TEST_F(DifficultyCommandsTest, DialogShowsTheStoredTimes) {
 
 TEST_F(DifficultyCommandsTest, DialogWithoutElementsStillWritesLabels) {
   LoadRoom("difficulty/dialog_without_elements.xml");
+  controller->SetFlag("custom_mode", true);  // the dialog shows the custom settings
   UpdateDifficultySettings(kClick, dialog);
   EXPECT_TRUE(services.Calls("SendMessage").empty());
   EXPECT_EQ(Label("text_hint_recharge"), "Hint: 60 s");
@@ -246,9 +250,74 @@ TEST_F(DifficultyCommandsTest, SavedTimesNoIntHoldsAreBounded) {
   EXPECT_EQ(TruncateToInt(std::numeric_limits<float>::quiet_NaN()), 0);
   // A damaged save's time leaves the slider at its end.
   LoadRoom();
+  controller->SetFlag("custom_mode", true);
   Custom().hintRecharge = std::numeric_limits<float>::infinity();
   UpdateDifficultySettings(kClick, dialog);
   EXPECT_EQ(Slider("hint_time")->percent, 100);
+}
+
+// Opened from another mode, the dialog shows that mode's settings (not the custom values left
+// from an earlier custom game) and keeps them as the custom ones: the normal mode's times,
+// the advanced document's over them without glints and tutorial, no hint in expert mode.
+TEST_F(DifficultyCommandsTest, DialogOpenedFromAnotherModeShowsThatModesSettings) {
+  XmlParseDocument(controller->gameSettings,
+                   "<root><game_controller glints_period='4'><hint hint_time='60'/>"
+                   "<multiclick click_delay='0.25'/></game_controller>"
+                   "<default_minigame skip_time='30'/></root>");
+  XmlParseDocument(controller->advancedSettings,
+                   "<root><game_controller glints_period='6'><hint hint_time='90'/>"
+                   "<multiclick click_delay='0.4'/></game_controller>"
+                   "<default_minigame skip_time='45'/></root>");
+  const stCustomModeSettings defaults = gCustomModeDefaults;
+  gCustomModeDefaults.glitters = gCustomModeDefaults.hint = gCustomModeDefaults.skip = true;
+  gCustomModeDefaults.glintPeriod = 4.0f;
+  gCustomModeDefaults.hintRecharge = 60.0f;
+  LoadRoom();
+  struct {
+    const char* mode;  // the mode's flag; "" for normal
+    bool tutorialFlag;
+    bool glints, tutorial, hint;
+    int glintPercent, hintPercent, skipPercent;
+  } cases[] = {
+      {"", true, true, true, true, 60, 60, 30},
+      {"", false, true, false, true, 60, 60, 30},
+      {"advanced_mode", true, false, false, true, 100, 90, 45},
+      {"expert_mode", false, false, false, false, 60, 60, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("mode '") + c.mode + "'");
+    controller->SetFlag("advanced_mode", std::string(c.mode) == "advanced_mode");
+    controller->SetFlag("expert_mode", std::string(c.mode) == "expert_mode");
+    controller->SetFlag("tutorial_enabled", c.tutorialFlag);
+    // what an earlier custom game left
+    Custom().glitters = !c.glints;
+    Custom().hintRecharge = 7.0f;
+    services.calls.clear();
+    UpdateDifficultySettings(kClick, dialog);
+    const std::vector<std::string> sent = services.Calls("SendMessage");
+    ASSERT_EQ(sent.size(), 9u);
+    const auto report = [](const char* name, bool on) {
+      return std::string("SendMessage inteface_elements $") + name + (on ? "_true" : "_false");
+    };
+    EXPECT_EQ(sent[1], report("tutor_check", c.tutorial));
+    EXPECT_EQ(sent[6], report("enable_hint_check", c.hint));
+    EXPECT_EQ(sent[7], report("glints_check", c.glints));
+    EXPECT_EQ(sent[8], report("enable_skip_check", true));
+    EXPECT_EQ(Slider("glint_time")->percent, c.glintPercent);
+    EXPECT_EQ(Slider("hint_time")->percent, c.hintPercent);
+    EXPECT_EQ(Slider("skip_time")->percent, c.skipPercent);
+    // kept as the custom settings that OK applies
+    EXPECT_EQ(Custom().glitters, c.glints);
+    EXPECT_FLOAT_EQ(Custom().skipRecharge, float(c.skipPercent));
+  }
+  // In the custom mode the dialog shows the custom settings as they are.
+  controller->SetFlag("advanced_mode", false);
+  controller->SetFlag("expert_mode", false);
+  controller->SetFlag("custom_mode", true);
+  Custom().hintRecharge = 7.0f;
+  UpdateDifficultySettings(kClick, dialog);
+  EXPECT_EQ(Slider("hint_time")->percent, 7);
+  gCustomModeDefaults = defaults;
 }
 
 TEST_F(DifficultyCommandsTest, ChangeDifficultyAppliesAndEveryMinigameRereadsOnce) {

@@ -12,6 +12,7 @@
 #include "app/input_manager.h"
 #include "game/location_info.h"
 #include "overlay_test_support.h"
+#include "platform/framework/event.h"
 #include "platform/framework/prefs_db.h"
 #include "platform/framework/text_graphic.h"
 #include "widgets/editbox.h"
@@ -91,11 +92,11 @@ TEST_F(MainMenuTest, BindingRaisesTheDialogFlagOrReportsAnUnusableFile) {
   struct {
     const char* what;
     bool users, database;
-    bool newPlayerDlg, invalidPreferences;
+    bool newPlayerDlg, invalidPreferences, playerExists;
   } cases[] = {
-      {"a player exists", true, true, false, false},
-      {"no player", false, true, true, false},
-      {"no database", false, false, false, true},
+      {"a player exists", true, true, false, false, true},
+      {"no player", false, true, true, false, false},
+      {"no database", false, false, false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +109,7 @@ TEST_F(MainMenuTest, BindingRaisesTheDialogFlagOrReportsAnUnusableFile) {
     OpenMenu();
     EXPECT_EQ(Flag("$new_player_dlg"), c.newPlayerDlg);
     EXPECT_EQ(Flag("$invalid_preferences"), c.invalidPreferences);
+    EXPECT_EQ(Flag("$player_exist"), c.playerExists) << "the name dialog's way back";
     EXPECT_NE(Menu().GetNameBox(), nullptr);
     EXPECT_EQ(Menu().GetSlots().size(), 4u) << "the picture among the slots is skipped";
     EXPECT_EQ(Menu().GetNewPlayerDialog(), Find("new_player_dlg"));
@@ -183,6 +185,39 @@ TEST_F(MainMenuTest, EnterHeldThreeFramesSendsOneCreateMessage) {
   SetEnter(cInputManager::kPressed);
   Menu().Update(0.01f);
   EXPECT_TRUE(script.log.empty());
+}
+
+// Escape is the name dialog's close button, and only while that shows (a player exists to go
+// back to) and only in the frame the key went down.
+TEST_F(MainMenuTest, EscapeClicksTheNameDialogsCloseButtonWhileItShows) {
+  OpenMenu();
+  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  ASSERT_GE(escape, 0);
+  cObject* close = Find("name_close");
+  ASSERT_EQ(Find("new_player_dlg")->GetCloseButton(), close);
+  struct {
+    const char* what;
+    int key;
+    bool closeShown, dialogShown;
+    bool clicked;
+  } cases[] = {
+      {"pressed", cInputManager::kPressed, true, true, true},
+      {"held", cInputManager::kHeld, true, true, false},
+      {"no close button: a player must be made", cInputManager::kPressed, false, true, false},
+      {"dialog hidden", cInputManager::kPressed, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Find("new_player_dlg")->SetVisible(c.dialogShown, 0, false);
+    close->SetVisible(c.closeShown, 0, false);
+    Menu().Update(0.01f);
+    script.log.clear();
+    gApplication->inputManager->keyStates[escape] = c.key;
+    Menu().Update(0.01f);
+    gApplication->inputManager->keyStates[escape] = cInputManager::kUp;
+    EXPECT_EQ(script.log, c.clicked ? std::vector<std::string>{"name_close"}
+                                    : std::vector<std::string>{});
+  }
 }
 
 TEST_F(MainMenuTest, SlotsListTheFirstPlayersAndHideTheRest) {
@@ -313,6 +348,7 @@ TEST_F(MainMenuTest, DeletingPlayers) {
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(Profiles().GetCurrentUserName(), c.currentAfter);
     if (c.left.empty()) { EXPECT_EQ(Db().GetCurrentUser(), -1); }
+    EXPECT_EQ(Flag("$player_exist"), !c.left.empty()) << "the name dialog's way back";
     EXPECT_EQ(Menu().GetSelectedSlot(), nullptr);
   }
 }

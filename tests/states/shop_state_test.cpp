@@ -128,6 +128,37 @@ TEST_F(ShopTest, BuyingNeedsTheWholePriceAndAnUnboughtItem) {
   EXPECT_TRUE(log.log.empty());
 }
 
+// A refused purchase says why on the shop's note; a purchase, and the next visit, clear it.
+TEST_F(ShopTest, ARefusalTellsThePriceAndTheMoneyOrThatTheItemIsSold) {
+  cObject* note = Shop().GetRoot()->FindChild("shop_note", true);
+  ASSERT_NE(note, nullptr);
+  struct {
+    int money;
+    const char* item;
+    bool boughtBefore;
+    const char* told;  // "" for no note
+  } cases[] = {
+      {9, "lamp", false, "Costs 10, you have 9"},
+      {0, "rope", false, "Costs 3, you have 0"},
+      {20, "lamp", true, "Yours already"},
+      {3, "rope", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " with " + std::to_string(c.money));
+    note->SetVisible(true, 0, false);  // what an earlier refusal left
+    cPropertyBag bag;
+    bag.SetInt("money", c.money);
+    bag.SetBool(c.item, c.boughtBefore);
+    Shop().LoadState(bag);
+    Shop().BuyItem(enEventType(0), Item(c.item));
+    EXPECT_EQ(note->IsVisible(), *c.told != 0);
+    if (*c.told) EXPECT_EQ(TextOf(note), c.told);
+  }
+  note->SetVisible(true, 0, false);
+  Shop().Enter();
+  EXPECT_FALSE(note->IsVisible()) << "a new visit starts without the note";
+}
+
 TEST_F(ShopTest, ThePriceShowsOnlyOnItemsForSale) {
   cGraphics* count = Item("lamp")->FindGraphics("count");
   EXPECT_TRUE(Shop().CallLocalCallback("ShowItemTooltip", enEventType(0), Item("lamp"), nullptr));

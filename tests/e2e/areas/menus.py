@@ -2,17 +2,21 @@
 and full screen, and the players' profiles.
 
 difficulty
-         a fresh player opens the main menu's Difficulty, chooses Normal (the menu tells
-         so), opens it again and chooses Custom, drags the hint
-         slider, unticks glints and presses OK; after Play and quitting in the hall the
-         saved controller section holds the new hint time and glints off.
+         a fresh player opens the main menu's Difficulty (its tick on Normal), chooses
+         Advanced (the menu tells so), opens it again (the tick on Advanced) and at once
+         chooses Normal, which is taken; then Custom, drags the hint slider, unticks glints
+         and presses OK; after Play and quitting in the hall the saved controller section
+         holds the new hint time, glints off and the normal mode's skip time.
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
-         started again the other button goes back to a window (0); Escape opens the menu,
+         started again the other button goes back to a window (0); Escape opens the menu
+         and Escape again closes it as Cancel does (a volume moved meanwhile is not kept),
          its "Main menu" leads to the main menu and its "Quit" ends the game, saved.
-profiles a fresh folder: "ann" is typed into the name dialog, then the profiles dialog makes
-         "bob", lists both, and selects ann again; the replay screen shows the lockbox's
+profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialog's New
+         shows the name dialog with its close button (there is a player to go back to),
+         Create with no name says so and Escape goes back to the profiles dialog with ann
+         alone; New again makes "bob", the dialog lists both, and selects ann again; the replay screen shows the lockbox's
          button greyed; save_probe players reads both back, ann current. Deleting bob asks
          first: Keep keeps both, Delete in the question leaves ann alone.
 """
@@ -35,13 +39,17 @@ def run_difficulty(s):
     game once Play has reached the hall."""
     s.probe("add-player", "tester")
     s.start_to_menu()
-    s.click(895, 597)                 # Difficulty: normal, advanced or custom
+    s.click(895, 597)                 # Difficulty: normal (ticked), advanced or custom
     s.step("difficulty-open")
-    s.click(508, 276)                 # Normal (a new player's own): the menu says what it chose
+    s.click(508, 346)                 # Advanced: the menu says what it chose
+    s.step("difficulty-advanced-told")
+    s.click(895, 597)                 # Difficulty again: the tick on Advanced
+    s.step("difficulty-open-advanced")
+    s.click(508, 276)                 # Normal at once: taken, the menu says so
     s.step("difficulty-normal-told")
     s.click(895, 597)                 # Difficulty again
     s.step("difficulty-open")
-    s.click(508, 416)                 # Custom: every box ticked, hint and skip 60 s, glints 5 s
+    s.click(508, 416)                 # Custom: the normal mode's settings, hint 60 s, skip 30 s
     s.step("custom-open")
     # The hint slider's knob from 60 % (its centre at 670) down to about 10 %, in small steps
     # as a hand drags; the release stores the last position.
@@ -69,7 +77,7 @@ def run_difficulty(s):
                         "dragged value of about 11 s")
     expect("glints and skip", {k: got[k] for k in ("custom_mode_glitters_on",
                                                   "custom_mode_skip_recharge_time")},
-           {"custom_mode_glitters_on": "0", "custom_mode_skip_recharge_time": "60"})
+           {"custom_mode_glitters_on": "0", "custom_mode_skip_recharge_time": "30"})
     if "custom_mode" not in s.saved()["flags"]:
         raise GameError("the custom mode flag was not saved")
 
@@ -140,13 +148,22 @@ def run_options(s):
 
 
 def ingame_menu_ways_out(s):
-    """From the hall: Escape opens the in-game menu and OK closes it: the hall plays on (the
-    key taken opens the door). Escape again: "Main menu" leads to the main menu and Play comes
-    back to the hall; Escape once more, and "Quit" ends the game by itself, saved in the
-    hall."""
+    """From the hall: Escape opens the in-game menu and Escape again closes it as its Cancel
+    (the music moved meanwhile is not kept); opened again, OK closes it: the hall plays on
+    (the key taken opens the door). Escape again: "Main menu" leads to the main menu and Play
+    comes back to the hall; Escape once more, and "Quit" ends the game by itself, saved in
+    the hall."""
     s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
     s.game.key("Escape")
     s.step("options-window")
+    s.game.drag(*MUSIC_AT_40, *MUSIC_AT_20)
+    s.step("music-20")
+    s.game.move(*REST)
+    s.game.key("Escape")              # the menu's Cancel: closed, the music back at 40
+    s.step("hall")
+    s.game.key("Escape")
+    s.step("options-window")
+    s.step("music-40")
     s.click(*OPTIONS_OK)
     s.step("hall")
     take_key_to_door(s)               # the key follows the pointer only in a live scene
@@ -176,8 +193,16 @@ def run_profiles(s):
     s.start_to_menu(name_dialog=True)
     s.type_name("ann")
     s.click(158, 570)                 # Profiles: the dialog, ann marked
-    s.click(512, 428)                 # New: the name dialog again
-    s.step("name-dialog")
+    # New pressed by mistake: with a player to go back to, the name dialog has its close
+    # button; Create with no name says so, and Escape goes back making nobody.
+    s.click(512, 428)                 # New: the name dialog, its close button showing
+    s.step("name-dialog-cancelable")
+    s.click(512, 472)                 # Create with nothing typed
+    s.step("name-empty-told")
+    s.game.key("Escape")              # back to the profiles dialog: ann alone, marked
+    s.step("profiles-ann")
+    s.click(512, 428)                 # New again
+    s.step("name-dialog-cancelable")
     s.type_name("bob")                # bob is made and current
     s.click(158, 570)                 # Profiles: ann and bob, bob marked
     s.step("profiles-listed")
