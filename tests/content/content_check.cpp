@@ -569,6 +569,13 @@ void cChecker::CheckDefaultSkipTime() {
     Add(file, "root/default_minigame skip_time is " +
                   (skip < 0 ? std::string("missing") : FormatNumber(skip)) + ", not 30");
   XmlReleaseDocument(doc);
+  // The harder mode reads its own document: without a default there, every puzzle's skip
+  // would come charged at once.
+  controller.SetFlag("advanced_mode", true);
+  if (controller.GetSkipTime("root/default_minigame") <= 0)
+    Add(gApplication->config.advancedConfig,
+        "the advanced mode gives the puzzles no skip time: root/default_minigame skip_time");
+  controller.SetFlag("advanced_mode", false);
   RO50::pfTakeDbgCapture();
 }
 
