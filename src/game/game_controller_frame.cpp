@@ -36,6 +36,17 @@ bool BelongsToTree(cObject* object, const cObject* root) {
   return object && root && object->GetRoot() == root;
 }
 
+// The top-level objects of a tree still fading out are hidden at once: the tree stands still
+// under the in-game menu and would keep them half drawn behind it until the menu goes.
+void FinishFadingOut(cObject* root) {
+  if (!root) return;
+  for (cObject* child : root->GetChildren()) {
+    if (child->IsVisible() || child->GetOpacity() <= 0) continue;
+    child->FinishFade();
+    child->SetOpacity(0);
+  }
+}
+
 // True while a registered part (a diary, the video gallery) covers the screen.
 bool AnyPartCoversScreen() {
   for (const iControllerPart* part : ControllerParts())
@@ -166,6 +177,10 @@ void cGameController::UpdateGui(float dt) {
   if (ingameMenu) {
     ingameMenu->Update(dt);
     if (ingameMenu->IsVisible()) {
+      // A window closed just before the menu opened (the guide, a close-up) is gone, not
+      // frozen half way out behind it.
+      FinishFadingOut(guiRoot.get());
+      FinishFadingOut(GetCurrentLocationRoot());
       cGameState* state = gApplication->currentState;
       if (state && state->lockDepth <= 0) {
         ++state->lockDepth;
@@ -251,15 +266,16 @@ void cGameController::Draw(bool drawSelectedItem) {
   }
   // The tutorial over the GUI.
   if (gTutorial.IsActive()) gTutorial.Draw();
-  // Hint and selected item only where nothing covers the screen.
-  if (covered) return;
-  hint->Draw();
-  if (drawSelectedItem && selectedItem && showItemOnCursor && !IsParticlePicture(selectedItem) &&
-      !sceneHost.cursorObject)
-    selectedItem->DrawAt(GetItemCursorPosition());
-  // Items and diary pages in flight.
-  for (const auto& flight : itemFlights) flight.animator->Draw(false);
-  for (const auto& flight : diaryFlights) flight->Draw(false);
-  // The in-game menu over everything.
+  // Hint, selected item and flights only where nothing covers the screen.
+  if (!covered) {
+    hint->Draw();
+    if (drawSelectedItem && selectedItem && showItemOnCursor &&
+        !IsParticlePicture(selectedItem) && !sceneHost.cursorObject)
+      selectedItem->DrawAt(GetItemCursorPosition());
+    for (const auto& flight : itemFlights) flight.animator->Draw(false);
+    for (const auto& flight : diaryFlights) flight->Draw(false);
+  }
+  // The in-game menu over everything, a covering panel included: Escape opens it over an
+  // open journal too, and its buttons take clicks wherever it is up.
   if (ingameMenu) ingameMenu->Draw();
 }

@@ -12,6 +12,8 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "widgets/button.h"
+#include "widgets/cooldown.h"
 
 namespace {
 
@@ -28,6 +30,16 @@ cObject* RootOf(cObject* object) { return object ? object->GetRoot() : nullptr; 
 
 bool ContextualCursorsAllowed(const cGameController& c) {
   return !c.IsCustomMode() || c.customMode.contextualCursors;
+}
+
+// A button of the GUI or of the in-game menu (Menu, Hint, Skip, OK...): nothing is ever used
+// on it, so its click stays a click whatever the pointer holds.
+bool IsInterfaceButton(cObject* object, const cObject* gui, const cObject* menu) {
+  if (!object) return false;
+  const int kind = object->GetKind();
+  if (kind != GUI::cButton::kKind && kind != GUI::cCooldown::kKind) return false;
+  const cObject* root = RootOf(object);
+  return root && (root == gui || root == menu);
 }
 
 }  // namespace
@@ -94,6 +106,14 @@ void cGameController::DispatchInput() {
             p->HasGearsSound())
           SendMessage(guiRoot.get(), "$gui_click_on_gears", false);
         if (sceneHost.cursorObject && dropCursorObjectOnClick) keepItemOnCursor = true;
+      } else if (IsInterfaceButton(p, guiRoot.get(), ingameMenu.get())) {
+        // The button answers first; what the pointer holds stays there, unless the click
+        // itself took it away.
+        const cGraphics* item = selectedItem;
+        const cObject* carried = cursorObject;
+        p->OnEvent(OnMouseClick, false);
+        if ((item && selectedItem == item) || (carried && sceneHost.cursorObject == carried))
+          keepItemOnCursor = true;
       } else if (cursorObject) {
         const std::string name = cursorObject->GetName();
         SetFlag(name, true);

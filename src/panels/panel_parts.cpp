@@ -114,9 +114,11 @@ class cVideoCollectorPart : public iControllerPart {
     LoadSection(profiles, "game_video_collector", cVideoCollector::Instance());
   }
   void NewGame() override { cVideoCollector::Instance().Reset(); }
+  // Only while it shows: the journal's close hides the book around it and leaves the
+  // gallery's own flag up, ready for the next opening.
   bool CoversScreen() const override {
     cObject* collector = cVideoCollector::Instance().object;
-    return collector && collector->IsVisible();
+    return collector && collector->IsShownInHierarchy();
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "platform/framework/debug.h"
@@ -94,9 +95,10 @@ void cCutsceneState::StartCutscene(const std::string& path) {
                     : current                ? int(current->GetStateId())
                                              : int(kStateNone);
     gApplication->requestedStateId = kStateCutscene;
+    m_savesGame = previousState != kStateMainMenu;
   }
   // An autosave at the next frame, except from the main menu or for a chained cut-scene.
-  if (previousState != kStateMainMenu && !chained) savePending = true;
+  if (m_savesGame && !chained) savePending = true;
 }
 
 void cCutsceneState::Update(float dt) {
@@ -132,10 +134,30 @@ void cCutsceneState::Finish() {
   // that has ended returns where the first cut-scene came from.
   const bool next = m_player != nullptr;
   chained = false;
-  if (next) return;
-  gApplication->requestedStateId =
+  // The end of a cut-scene, played out or skipped, is saved: a load after it must not play
+  // it again. A chained one saves its own start, which is this one's end.
+  if (next) {
+    if (m_savesGame) savePending = true;
+    return;
+  }
+  const enGameStateId back =
       IsValidStateId(previousState) ? enGameStateId(previousState) : kStatePlay;
+  gApplication->requestedStateId = back;
   previousState = kStateNone;
+  if (m_savesGame) SaveAsReturnedTo(back);
+  m_savesGame = false;
+}
+
+void cCutsceneState::SaveAsReturnedTo(enGameStateId id) {
+  cGameController* c = Controller();
+  cGameState* returned = GetGameState(id);
+  if (!c || !returned || !returned->IsSavingEnabled()) return;
+  // The save names the current state: it is the one the game goes back to now, so that a
+  // load resumes there and not in this state.
+  cGameState* current = gApplication->currentState;
+  gApplication->currentState = returned;
+  c->SaveGame();
+  gApplication->currentState = current;
 }
 
 void cCutsceneState::GiveSceneBack() {
@@ -198,6 +220,7 @@ void cCutsceneState::Leave() {
   if (m_player) GiveSceneBack();
   DropPlayer();
   chained = false;
+  m_savesGame = false;
   if (cObject* object = CutsceneObject()) object->UnloadResources();
   previousState = kStateNone;
   gApplication->RemoveStateFromHistory(kStateCutscene);
@@ -259,6 +282,8 @@ void cCutsceneState::LoadState(cPropertyBag& bag) {
     time = 0;
   }
   m_player->time = time;
+  // Its start was saved: its end is saved too.
+  m_savesGame = true;
   // Shows the subtitle at the restored time and starts its voice-over.
   stPlayerCall call(*this);
   m_player->Update(0.01f);
@@ -269,6 +294,7 @@ void cCutsceneState::Reset() {
   m_template.reset();
   chained = false;
   savePending = false;
+  m_savesGame = false;
   previousState = kStateNone;
   cGameState::Reset();
 }

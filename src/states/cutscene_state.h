@@ -4,10 +4,14 @@
 // document, locks the input to the scene, switches glints off, pauses music and ambience when
 // the cut-scene asks, tells the location the cut-scene starts and takes the place of the
 // running state. Its first update autosaves (with the scene's sounds), and when the time has
-// passed the duration it gives everything back and returns to the state it came from.
+// passed the duration (played out or skipped) it gives everything back, returns to the state
+// it came from and saves again with that state as the current one: a load after the end
+// never plays the cut-scene again. Neither save is taken for a cut-scene of the main menu.
 //
 // A cut-scene started while this state is current (from the location's OnCutsceneEnd, or in
-// the middle of another one) keeps the first one's state to return to and takes no autosave.
+// the middle of another one) keeps the first one's state to return to. One started from
+// OnCutsceneEnd saves at its start, where the one before ended; one that replaced another
+// in the middle saves only at its end.
 //
 // Ownership: the state owns its player and its template document. Scripts that the player
 // runs (a skip button's click, the fast-forward, the driven object's click) may start another
@@ -78,10 +82,16 @@ class cCutsceneState : public cGameState {
   void LockInput();
   // Input back, glints by the game mode, music and ambience resumed.
   void GiveSceneBack();
+  // Saves the game with the state the cut-scene returns to as the current one; nothing when
+  // that state does not save.
+  void SaveAsReturnedTo(enGameStateId id);
 
   std::unique_ptr<cCutscenePlayer> m_player;
   std::vector<std::unique_ptr<cCutscenePlayer>> m_droppedPlayers;
   int m_playerCalls = 0;
+  // The cut-scene under way (with those chained to it) saves the game at its start and at
+  // its end: not one started from the main menu.
+  bool m_savesGame = false;
   struct stDocumentDeleter {
     void operator()(stXmlDocument* doc) const;
   };

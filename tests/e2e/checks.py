@@ -70,6 +70,7 @@ KEYHOLE_TOP = Region(706, 576, 18, 16)     # study: the plate's corner beside th
 OPTIONS_TOP = Region(264, 130, 496, 100)   # the options dialog: its title and sound slider
 OPTIONS_BUTTONS = Region(256, 392, 512, 170)  # the options dialog: its buttons, OK and Cancel
 MUSIC_VALUE = Region(722, 246, 40, 26)     # the options dialog: the music slider's percent
+UNDER_OPTIONS = Region(340, 654, 380, 26)  # hall: the floor below the options, dimmed by the menu
 KEYHOLE_VIEW = Region(742, 600, 30, 16)    # study: inside the keyhole, where the room pans
 MG_SKIP = Region(840, 626, 176, 142)       # the mini-game buttons: help, reset, the skip
 BOOK = Region(112, 84, 800, 600)           # the guide's and the journal's book, its counter
@@ -190,6 +191,11 @@ CHECKS = {
                      (OPTIONS_BUTTONS, ref("options_buttons"))],
     "options-window": [(OPTIONS_TOP, ref("options_top")),
                        (OPTIONS_BUTTONS, ref("options_buttons_window"))],
+    # the in-game menu over the hall just after the guide was closed: nothing of the book
+    # below the options
+    "guide-gone-under-menu": [(OPTIONS_TOP, ref("options_top")),
+                              (OPTIONS_BUTTONS, ref("options_buttons_window")),
+                              (UNDER_OPTIONS, ref("hall_under_options"))],
     # A drag follows the pointer up to the frame that sees the release: the pointer stays
     # until the value shows.
     "music-40": [(MUSIC_VALUE, ref("options_music_40"))],

@@ -275,4 +275,37 @@ TEST_F(FrameTest, GuiStepStopsAtTheMenuAndPausesTheState) {
   gApplication->currentState = nullptr;
 }
 
+// While the in-game menu shows, the GUI and the scene stand still: a window that was fading
+// out when the menu opened is gone at once instead of staying half drawn behind the menu; one
+// fading in keeps its way and goes on once the menu has gone.
+TEST_F(FrameTest, TheMenuEndsTheFadeOutOfWhatWasClosedJustBefore) {
+  cPlainGameState play(kStatePlay);
+  gApplication->currentState = &play;
+  cObject* gui = controller->GetMainGuiRoot();
+  cObject* closing = TreeOf("<object name='guide'/>").release();
+  cObject* opening = TreeOf("<object name='journal' visible='false'/>").release();
+  cObject* closeup = TreeOf("<object name='closeup'/>").release();
+  gui->AddChild(closing);
+  gui->AddChild(opening);
+  location->AddChild(closeup);
+  closing->SetVisible(false, 0.2f, false);
+  closeup->SetVisible(false, 0.2f, false);
+  opening->SetVisible(true, 0.2f, false);
+  controller->UpdateGui(0.05f);
+  controller->UpdateScene(0.05f);
+  ASSERT_NEAR(closing->GetOpacity(), 0.75f, 1e-4f);
+  ASSERT_NEAR(closeup->GetOpacity(), 0.75f, 1e-4f);
+  controller->ingameMenu->SetVisible(true, 0, false);
+  controller->UpdateGui(0.05f);
+  EXPECT_EQ(closing->GetOpacity(), 0.f);
+  EXPECT_EQ(closeup->GetOpacity(), 0.f);
+  EXPECT_NEAR(opening->GetOpacity(), 0.25f, 1e-4f) << "what opens waits for the menu";
+  controller->ingameMenu->SetVisible(false, 0, false);
+  controller->UpdateGui(0.05f);
+  EXPECT_EQ(closing->GetOpacity(), 0.f) << "and does not come back";
+  EXPECT_FALSE(closing->IsVisible());
+  EXPECT_NEAR(opening->GetOpacity(), 0.5f, 1e-4f);
+  gApplication->currentState = nullptr;
+}
+
 }  // namespace

@@ -379,4 +379,56 @@ TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
   controller->guiRoot.reset();
 }
 
+// A button of the GUI or of the in-game menu answers its click while the pointer holds an
+// object or an inventory item, and what is held stays on the pointer; anything else (a GUI
+// object that is no button, the location's objects) has the held thing used on it, and a
+// carried object falls off.
+TEST_F(DispatchTest, InterfaceButtonsTakeTheirClickWhateverThePointerHolds) {
+  controller->guiRoot = TreeOf("<object name='gui'>" + Counting("menu_btn", "type='button'") +
+                               Counting("strip") + "</object>");
+  controller->ingameMenu =
+      TreeOf("<object name='menu'>" + Counting("menu_ok", "type='button'") + "</object>");
+  controller->inventory.LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
+  cGraphics* lamp = controller->inventory.AddItem("inv_lamp", 1, false);
+  ASSERT_NE(lamp, nullptr);
+  auto emblem = TreeOf("<object name='emblem'/>");
+  struct stCase {
+    const char* target;
+    bool item;  // an inventory item selected, else an object carried
+    int clicks, uses;
+    bool kept;
+  };
+  const stCase kCases[] = {
+      {"menu_btn", false, 1, 0, true}, {"menu_ok", false, 1, 0, true},
+      {"menu_btn", true, 1, 0, true},  {"strip", false, 0, 1, false},
+      {"a", false, 0, 1, false},       {"a", true, 0, 1, false},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.target) + (c.item ? " with the item" : " with the object"));
+    cObject* target = controller->guiRoot->FindChild(c.target, true);
+    if (!target) target = controller->ingameMenu->FindChild(c.target, true);
+    if (!target) target = Find(c.target);
+    ASSERT_NE(target, nullptr);
+    const std::string name = c.target;
+    const int clicks = Var(name + "_click"), uses = Var(name + "_use");
+    if (c.item)
+      controller->selectedItem = lamp;
+    else
+      controller->SetCursorObject(emblem.get(), 0, true, nullptr, false);
+    Frame(target, cInputManager::kPressed);
+    Frame(target, cInputManager::kReleased);
+    EXPECT_EQ(Var(name + "_click") - clicks, c.clicks);
+    EXPECT_EQ(Var(name + "_use") - uses, c.uses);
+    if (c.item)
+      EXPECT_EQ(controller->selectedItem == lamp, c.kept);
+    else
+      EXPECT_EQ(controller->sceneHost.cursorObject == emblem.get(), c.kept);
+    EXPECT_FALSE(controller->keepItemOnCursor) << "no keep left over for a later click";
+    controller->SelectInventoryItem(nullptr, false);
+    controller->SetCursorObject(nullptr, 0, false, nullptr, false);
+  }
+  controller->ingameMenu.reset();
+  controller->guiRoot.reset();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "aids_test_support.h"
 #include "app/property_bag.h"
+#include "game/controller_parts.h"
 #include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/text_graphic.h"
@@ -153,6 +154,31 @@ TEST_F(VideoCollectorTest, RoundThumbsTakeTheSlotsPlaces) {
   EXPECT_EQ(g.currentPage, 1) << "the walk ends on the last page there is";
   g.GoToPage(0);
   EXPECT_EQ(g.currentPage, 0);
+}
+
+// The gallery holds the hint, the flights and the pop-ups back only while it shows: closed
+// with the book around it, its own flag still up for the next opening, it covers nothing.
+TEST_F(VideoCollectorTest, CoversTheScreenOnlyWhileShown) {
+  Gui("diary_root")->SetVisible(false, 0, false);  // the diaries cover nothing meanwhile
+  cObject* gallery = Gui("video_collector");
+  cObject* gui = gallery->GetParent();
+  cObject* book = TreeOf("<object name='book'/>").release();
+  gui->AddChild(book);
+  gui->RemoveChild(gallery);
+  book->AddChild(gallery);
+  const auto covered = [] {
+    for (const iControllerPart* part : ControllerParts())
+      if (part->CoversScreen()) return true;
+    return false;
+  };
+  const struct {
+    bool book, gallery, covers;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const auto& c : cases) {
+    book->SetVisible(c.book, 0, false);
+    gallery->SetVisible(c.gallery, 0, false);
+    EXPECT_EQ(covered(), c.covers) << "book " << c.book << ", gallery " << c.gallery;
+  }
 }
 
 }  // namespace

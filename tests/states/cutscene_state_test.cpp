@@ -160,6 +160,14 @@ class CutsceneStateTest : public SoundManagerTest {
     mark.SetBool("mark", true);
     ASSERT_TRUE(Profiles().SavePropertyBag("cutscene", &mark));
   }
+  // The current state the saved game names; -1 without one.
+  static int SavedCurrentState() {
+    cPropertyBag game;
+    int32_t current = -1;
+    if (!ReadSection("game_controller", game) || !game.GetInt("current_state", current))
+      return -1;
+    return current;
+  }
   static bool IsMarked(const cPropertyBag& bag) {
     bool mark = false;
     return bag.GetBool("mark", mark) && mark;
@@ -354,6 +362,47 @@ TEST_F(CutsceneStateTest, MusicAndAmbienceArePausedOnRequestAndAlwaysResumed) {
   }
 }
 
+// The end of a cut-scene, played out or skipped with Escape, is saved with the state it
+// returns to as the current one: a load goes on from there and never plays the cut-scene
+// again. Not for a cut-scene of the main menu, nor when the state returned to does not save.
+TEST_F(CutsceneStateTest, TheEndIsSavedWithTheStateItReturnsTo) {
+  ConfigureTemplate();
+  State().LoadConfig();
+  struct stCase {
+    int from;
+    bool skip;  // Escape once the bars are in (the template's skip-all)
+    int saved;  // the current state of the save after the end; -1: none saved
+  };
+  const stCase cases[] = {
+      {kStatePlay, false, kStatePlay},
+      {kStatePlay, true, kStatePlay},
+      {kStateMinigameStones, true, kStateMinigameStones},
+      {kStateMGCollector, false, -1},
+      {kStateMainMenu, true, -1},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.from * 10 + c.skip);
+    StartFrom(c.from, "cutscene_text_only.xml");
+    State().Update(0.02f);  // the start's autosave, where there is one
+    cPropertyBag none;
+    ASSERT_TRUE(Profiles().SavePropertyBag("game_controller", &none));
+    if (c.skip) {
+      for (int i = 0; i < 30; ++i) State().Update(0.04f);  // the bars in
+      PressEscape(true);
+      State().Update(0.04f);
+      PressEscape(false);
+    }
+    const int frames = RunUntilRequest(0.04f);
+    ASSERT_GT(frames, 0);
+    if (c.skip) EXPECT_LT(frames, 60) << "the skip went to the end";
+    EXPECT_EQ(gApplication->requestedStateId, c.from);
+    EXPECT_EQ(SavedCurrentState(), c.saved);
+    gApplication->SwitchState();
+    gApplication->currentState = nullptr;
+    gApplication->requestedStateId = kStateNone;
+  }
+}
+
 TEST_F(CutsceneStateTest, AnEndDuringAPendingSwitchMarksTheSwitch) {
   controller.locations["cellar"];
   controller.pendingLocation = controller.locations.find("cellar");
@@ -387,13 +436,25 @@ TEST_F(CutsceneStateTest, ACutsceneStartedAtTheEndChainsAndKeepsTheFirstReturn) 
   ASSERT_NE(State().GetPlayer(), nullptr);
   EXPECT_FALSE(State().chained);
   EXPECT_EQ(State().previousState, kStateMinigameStones);
-  EXPECT_FALSE(State().IsSavingEnabled()) << "a chained cut-scene takes no autosave";
   EXPECT_FALSE(controller.IsInputAllowed()) << "locked again by the chained start";
+  // The first one's end is the chained one's start: saved by its first update, so that a
+  // load resumes the chained one and never plays the first again.
+  EXPECT_TRUE(State().IsSavingEnabled());
+  State().Update(0.02f);
+  EXPECT_FALSE(State().IsSavingEnabled());
+  cPropertyBag bag;
+  ASSERT_TRUE(ReadSection("cutscene", bag));
+  EXPECT_FALSE(IsMarked(bag));
+  float time = -1;
+  int32_t previous = -1;
+  EXPECT_TRUE(bag.GetFloat("cutscene_time", time));
+  EXPECT_EQ(time, 0.f);
+  EXPECT_TRUE(bag.GetInt("cutscene_prev_state", previous));
+  EXPECT_EQ(previous, kStateMinigameStones) << "the first one's return";
 
   EXPECT_GT(RunUntilRequest(0.04f), 0);
   EXPECT_EQ(gApplication->requestedStateId, kStateMinigameStones);
-  cPropertyBag bag;
-  EXPECT_TRUE(ReadSection("cutscene", bag) && IsMarked(bag)) << "no save during the chain";
+  EXPECT_EQ(SavedCurrentState(), kStateMinigameStones) << "the chain's end saved";
   controller.sceneHost.locationRoot = &root;
 }
 

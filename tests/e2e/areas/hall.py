@@ -5,8 +5,9 @@ tutorial's messages.
 lockbox  a fresh player opens the hall's lockbox (a named mini-game inside the custom host),
          quits, and checks the saved host and instance sections; started again, Play resumes
          inside the lockbox, which is solved and closed; the portrait's intro started then,
-         skipped and quit in its candle line, resumes over the hall without the close-up
-         (lockbox_closeup_open not saved); the box opened and closed once more.
+         skipped and quit in its candle line: Play resumes the candle line (never the skipped
+         intro) over the hall without the close-up (lockbox_closeup_open not saved); the box
+         opened and closed once more.
 minigame a fresh player opens the hall's lockbox: the mini-game buttons take the hint's
          place and the skip charges its five lamps; the charged skip opens the box and
          returns to the hall; the save holds lockbox_puzzle_complete and the instance's
@@ -27,7 +28,7 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
 """
 import os
 
-from checks import KEYHOLE_VIEW, REST, test_settings
+from checks import BOTTOM_BAR, KEYHOLE_VIEW, REST, ref, test_settings
 from harness import Region
 from scenario import expect
 from walks import hall_to_study
@@ -72,20 +73,26 @@ def run_lockbox(s):
     s.step("lockbox-opened")
     # A cut-scene started after the close saves the play-through at its start: the closed
     # close-up must not come back from that save. The portrait's intro, skipped, chains the
-    # candle line; quitting there keeps the intro's autosave (the hall takes the click once
-    # the awards' pop-ups are by).
+    # candle line; the skip is saved as the intro's end, the candle line's start, and quitting
+    # in the candle line keeps that save (the hall takes the click once the awards' pop-ups
+    # are by).
     s.click_until("intro-1", 905, 240)
     s.game.key("Escape")
     s.step("candle")
     s.quit()
     if not s.args.refresh:
-        expect("flag lockbox_closeup_open",
-               "lockbox_closeup_open" in s.saved()["flags"], False)
-        expect("cut-scene's return", s.section("cutscene", "cutscene_prev_state:int"),
-               {"cutscene_prev_state": "0"})
+        save = s.saved()
+        expect("flag lockbox_closeup_open", "lockbox_closeup_open" in save["flags"], False)
+        expect("flag intro_seen", "intro_seen" in save["flags"], True)
+        expect("cut-scene section",
+               s.section("cutscene", "cutscene_source:string", "cutscene_time:float",
+                         "cutscene_prev_state:int"),
+               {"cutscene_source": "locations/hall/cutscene_candle.xml", "cutscene_time": "0",
+                "cutscene_prev_state": "0"})
     s.start_to_menu()
-    s.press_play()                    # Play: the intro again over the hall, no close-up
-    s.step("intro-1")
+    s.press_play()                    # Play: the candle line over the hall, no close-up
+    s.never_before(BOTTOM_BAR, ref("cutscene_intro_1"), "candle", 30,
+                   "the skipped intro played again after the restart")
     s.step("lockbox-opened")
     s.game.key("Escape")
     s.step("hall-floor")              # the intro and its candle line over: the hall

@@ -19,11 +19,14 @@ puzzles  in a fresh folder H: the study's calendar opens the cupboard, the pager
          cursor onto the statue; the flags are saved, and started again the pager shows the
          same page.
 guide    a fresh player opens the door: the journal's first page, the bestiary locked; the
-         strategy guide's contents and the garden's chapter; the save holds both.
+         strategy guide's contents and the garden's chapter; the guide closed and Escape
+         pressed as it fades: the in-game menu shows over the hall without the book; the
+         save holds both.
 """
 import math
 import os
 
+from areas.menus import OPTIONS_OK
 from checks import CURTAIN, GARDEN_PAGE, POPUPS, REST
 from harness import GameError, Region, hold
 from scenario import expect
@@ -249,6 +252,13 @@ def run_guide(s):
     s.step("guide-contents")
     s.click(250, 264)                 # the second contents entry: the garden, "5 / 6"
     s.step("guide-garden")
+    # Closed, and Escape while it fades: the in-game menu over the hall, no book half drawn
+    # behind it (seen on the floor below the options).
+    s.game.click(886, 110)
+    s.game.key("Escape")
+    s.step("guide-gone-under-menu")
+    s.click(*OPTIONS_OK)
+    s.step("journal-closed")
     s.quit()
     if s.args.refresh:
         return

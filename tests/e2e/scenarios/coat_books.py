@@ -1,10 +1,11 @@
 """coat_books  the three rooms of the gallery's alcove 12: the heraldry shield solved with fixed
 clicks (the loupe over an emblem shows its rune only inside the lens; the star laid from the
-inventory), the spring room solved by hand (the lever too early lets the right weight up
-again; two weights swapped, then the lever), the bookshelf solved with fixed clicks after a
-refused swap of books two places apart; quit in the gallery: the save holds each game's
-completion.
+inventory; the in-game menu opened and closed while the eagle is on the pointer), the spring
+room solved by hand (the lever too early lets the right weight up again; two weights swapped,
+then the lever), the bookshelf solved with fixed clicks after a refused swap of books two
+places apart; quit in the gallery: the save holds each game's completion.
 `route` plays the three rooms from the gallery and ends back in it."""
+from areas.menus import MENU_BUTTON, OPTIONS_OK
 from checks import INVENTORY
 from harness import Region
 
@@ -17,11 +18,13 @@ SHIELD = Region(332, 160, 360, 340, allowed=0.005)
 BOOKS = Region(222, 290, 580, 220, allowed=0.005)
 
 
-def heraldry_solve(s, star_slot, see_solved=False):
+def heraldry_solve(s, star_slot, see_solved=False, menu_while_held=False):
     """In the gallery: into the heraldry room; the loupe over the lion; the star from the
     lectern into the inventory and onto the shield; three swaps; solved, back in the
     gallery. With see_solved, the last swap is seen ended (the star laid in its place, the
-    pointer empty) before the room leaves."""
+    pointer empty) before the room leaves. With menu_while_held, the GUI's Menu is clicked
+    while the eagle is on the pointer: the in-game menu opens and its OK closes it, the eagle
+    still held (not laid on the shield's free place)."""
     s.click(*DOORS["heraldry"])
     s.step("heraldry-start")
     s.game.move(PLACE["tr"][0] + 10, PLACE["tr"][1] - 20)  # the lens over the lion's top
@@ -31,6 +34,11 @@ def heraldry_solve(s, star_slot, see_solved=False):
     s.click_seen(*star_slot, INVENTORY)   # the star onto the pointer, out of its slot
     s.click(*PLACE["tl"])             # laid top left; the eagle comes up
     s.step("heraldry-star-laid")
+    if menu_while_held:
+        s.click(*MENU_BUTTON)
+        s.step("options-window")
+        s.click(*OPTIONS_OK)
+        s.step("heraldry-star-laid")
     s.click_done(*PLACE["tr"], SHIELD)    # the eagle down, the lion up
     s.click_done(*PLACE["tl"], SHIELD)    # the lion down, the star up
     s.click(*PLACE["br"])             # the star down: solved, the room gives way
@@ -89,7 +97,7 @@ def run(s, pd):
     pd.open_chapters(s, 4)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    heraldry_solve(s, (54, 724), see_solved=True)
+    heraldry_solve(s, (54, 724), see_solved=True, menu_while_held=True)
     springs_solve(s)
     books_solve(s, see_solved=True)
     s.quit()

@@ -1,7 +1,10 @@
 """gallery  the way from a new game to the gallery off the lab, its locked chapters, and back to
-the lab, where the journal's videos play the monitor's clip and the flint's slot opens the item
-maker. A new game finds the alcoves 5 to 13 behind grilles; a click on one tells what opens
-it; the chapters' flags seeded into another player open them all."""
+the lab, where the journal's videos play the monitor's clip (the in-game menu shows once the
+journal is closed) and the flint's slot opens the item maker. A new game finds the alcoves 5
+to 13 behind grilles; a click on one tells what opens it; the chapters' flags seeded into
+another player open them all."""
+
+from areas.menus import MENU_BUTTON, OPTIONS_OK
 
 VIEWER_TOP = (272, 190, 480, 40)      # the video viewer's frame above the clip
 
@@ -25,6 +28,12 @@ def run_gallery(s, pd):
         raise pd.GameError(f"the video viewer took no click; see {s.game.screenshot('viewer-failed')}")
     s.step("videos-page")
     s.click(885, 110)                 # the journal's close button
+    s.step("lab-card-gone")
+    # The videos' page closed with the journal no longer counts as covering the screen: the
+    # in-game menu shows over the lab.
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.click(*OPTIONS_OK)
     s.step("lab-card-gone")
     # The flint from the floor: its slot opens the item maker, titled and saying what it is for.
     s.click(352, 632)                 # the flint flies into the inventory
