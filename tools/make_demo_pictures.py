@@ -743,8 +743,8 @@ def widget_pictures():
         off = 2 if i == 2 else 0
         glass = [(255, 220, 90), (255, 240, 150), (235, 190, 60), (120, 120, 120)][i]
         if i != 3:
-            img.alpha_composite(radial_glow((80, 80), (40, 36), 30, (255, 230, 120),
-                                            0.8 if i == 1 else 0.5))
+            img.alpha_composite(round_glow(80, (40, 36), 30, (255, 230, 120),
+                                           0.8 if i == 1 else 0.5))
         d = ImageDraw.Draw(img)
         d.ellipse([18 + off, 8 + off, 62 + off, 52 + off], fill=glass + (255,),
                   outline=(90, 70, 30, 255), width=2)
@@ -1283,6 +1283,17 @@ def options_pictures():
     save_png(knob, "gui/options/slider_knob.png")
 
 
+def round_glow(size, centre, radius, colour, strength):
+    """A soft light in a square picture of the given size, cut to the picture's circle: a
+    blur reaching the corners would show, drawn over the scene, as a pale square."""
+    glow = radial_glow((size, size), centre, radius, colour, strength)
+    edge = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(edge).ellipse([2, 2, size - 2, size - 2], fill=255)
+    edge = edge.filter(ImageFilter.GaussianBlur(2))
+    glow.putalpha(Image.composite(glow.getchannel("A"), Image.new("L", (size, size), 0), edge))
+    return glow
+
+
 def hint_pictures():
     """The hint's flight and arrival: a spark, the ring around the target, the beam the item
     pointer stretches, the "ready" label, ten restore segments that ring the button as it
@@ -1292,14 +1303,7 @@ def hint_pictures():
     ImageDraw.Draw(spark).ellipse([9, 9, 15, 15], fill=(255, 255, 230, 255))
     save_png(spark, "gui/hint/spark.png")
     ring = new_rgba((120, 120))
-    # The glow is cut to the picture's circle: a blur reaching the corners would show, drawn
-    # over the scene, as a pale square round the ring.
-    glow = radial_glow((120, 120), (60, 60), 58, (255, 220, 120), 0.35)
-    edge = Image.new("L", (120, 120), 0)
-    ImageDraw.Draw(edge).ellipse([2, 2, 118, 118], fill=255)
-    edge = edge.filter(ImageFilter.GaussianBlur(2))
-    glow.putalpha(Image.composite(glow.getchannel("A"), Image.new("L", (120, 120), 0), edge))
-    ring.alpha_composite(glow)
+    ring.alpha_composite(round_glow(120, (60, 60), 58, (255, 220, 120), 0.35))
     d = ImageDraw.Draw(ring)
     d.ellipse([8, 8, 112, 112], outline=(255, 225, 120, 255), width=5)
     d.ellipse([16, 16, 104, 104], outline=(255, 250, 210, 160), width=2)

@@ -338,11 +338,16 @@ void cTutorial::Draw() {
       p.flags = RO50::TSpriteParams::kFiltered;
       holeTexture->DrawCentered(p);
     } else {
-      highlight->SetVisible(true, 0);
-      highlight->Draw(alpha);
-      highlight->SetVisible(false, 0);
-      // Black bands around the sprite's world rectangle.
-      const RO50::TMat3& m = highlight->GetWorldMatrix();
+      // The sprite where the message at rest puts it, on the target: the message's own
+      // swing or scale (a shake on a missed press) must not move the light off the target
+      // nor turn the sprite against the bands, which are upright.
+      cTransformation rest;
+      rest.CopyFrom(*highlight);
+      rest.SetPosition(highlight->GetPosition() + messageObject->GetPosition() -
+                       messageObject->GetPivot());
+      const RO50::TMat3& m = rest.GetMatrix();
+      highlight->DrawWithMatrix(m, RO50::TColor32(0xFFFFFFFFu), alpha, nullptr);
+      // Black bands around the sprite's rectangle.
       const float x0 = m.m[2][0], y0 = m.m[2][1];
       const float x1 = x0 + float(highlight->GetWidth()) * std::hypot(m.m[0][0], m.m[0][1]);
       const float y1 = y0 + float(highlight->GetHeight()) * std::hypot(m.m[1][0], m.m[1][1]);

@@ -230,7 +230,7 @@ void cHogByFormState::AttachListDrawHook() {
     // The GUI draws on other screens too: the row belongs to this scene alone.
     if (!state || !state->active) return;
     state->DrawForms();
-    const size_t shown = std::min(state->forms.size(), size_t(std::max(state->visibleNumber, 0)));
+    const size_t shown = state->ShownFormsEnd();
     for (size_t i = 0; i < shown; ++i) {
       stPickableObject& form = *state->forms[i];
       if (form.flight && form.flight->GetState() != eAnimatorDone) form.flight->Draw(false);
@@ -415,7 +415,7 @@ void cHogByFormState::StartFormFlight(size_t index, cObject* o) {
   if (listObject) s = s * listObject->GetWorldMatrix();
   // The slot: the forms shown before this one.
   int slot = 0;
-  const size_t shown = std::min(forms.size(), size_t(visibleNumber));
+  const size_t shown = ShownFormsEnd();
   for (size_t j = 0; j < index && j < shown; ++j)
     if (forms[j]->CountUnpicked() > 0 && forms[j]->AnyEnabled()) ++slot;
   // This form keeps its slot until its flight lands.
@@ -470,7 +470,7 @@ bool cHogByFormState::PickObject(enEventType, cObject* sender) {
 
 std::vector<cObject*> cHogByFormState::CollectHintCandidates() const {
   std::vector<cObject*> candidates;
-  const size_t shown = std::min(forms.size(), size_t(std::max(visibleNumber, 0)));
+  const size_t shown = ShownFormsEnd();
   for (size_t i = 0; i < shown; ++i)
     for (cObject* o : forms[i]->objects)
       if (!o->IsPicked() && o->IsVisible() && o->IsEnabled() &&
@@ -568,7 +568,7 @@ void cHogByFormState::Update(float dt) {
 
 void cHogByFormState::UpdateForms(float dt) {
   bool busy = false;
-  const size_t shown = std::min(forms.size(), size_t(std::max(visibleNumber, 0)));
+  const size_t shown = ShownFormsEnd();
   for (size_t i = 0; i < shown; ++i) {
     stPickableObject& form = *forms[i];
     if (form.icon) form.icon->Update(dt, false);
@@ -579,7 +579,7 @@ void cHogByFormState::UpdateForms(float dt) {
   }
   for (size_t j = 0; j < forms.size();) {
     stPickableObject& form = *forms[j];
-    if (int(j) < visibleNumber && form.appear < 1)
+    if (j < shown && form.appear < 1)
       form.appear = std::min(1.0f, form.appear + dt * appearSpeed);
     if (form.objectEffect) {
       form.objectEffect->Update(dt);
@@ -605,9 +605,17 @@ void cHogByFormState::UpdateForms(float dt) {
   }
 }
 
+size_t cHogByFormState::ShownFormsEnd() const {
+  const size_t slots = size_t(std::max(visibleNumber, 0));
+  size_t taken = 0, end = 0;
+  for (; end < forms.size() && taken < slots; ++end)
+    if (forms[end]->CountUnpicked() > 0 && forms[end]->AnyEnabled()) ++taken;
+  return std::max(end, std::min(forms.size(), slots));
+}
+
 int cHogByFormState::CountShownForms() const {
   int n = 0;
-  const size_t shown = std::min(forms.size(), size_t(std::max(visibleNumber, 0)));
+  const size_t shown = ShownFormsEnd();
   for (size_t i = 0; i < shown; ++i) {
     const stPickableObject& form = *forms[i];
     if ((form.CountUnpicked() > 0 && form.AnyEnabled()) || form.flight) ++n;
@@ -644,10 +652,17 @@ void cHogByFormState::DrawForms() {
     }
   }
   int slot = 0;
-  for (size_t i = 0; int(i) < visibleNumber && i < forms.size(); ++i) {
+  const size_t shown = ShownFormsEnd();
+  // The counters of the skipped forms among the first visible number: a form on show beyond
+  // those takes one of them.
+  std::vector<size_t> freeCounters;
+  for (size_t i = 0; i < shown && slot < visibleNumber; ++i) {
     stPickableObject& form = *forms[i];
     const int unpicked = form.CountUnpicked();
-    if (unpicked == 0 || !form.AnyEnabled()) continue;
+    if (unpicked == 0 || !form.AnyEnabled()) {
+      if (int(i) < visibleNumber) freeCounters.push_back(i);
+      continue;
+    }
     if (form.flight && (form.flight->GetState() == eAnimatorEnd ||
                         form.flight->GetState() == eAnimatorDone)) {
       ++slot;
@@ -691,7 +706,12 @@ void cHogByFormState::DrawForms() {
       m = ScaleThenMove(sx, sy, at.x - iw * sx * 0.5f, at.y - ih * sy * 0.5f) * w;
       icon->DrawWithMatrix(m, RO50::TColor32(0xFFFFFFFFu), 1, nullptr);
     }
-    if (cGraphics* g = counter(i)) {
+    size_t counterIndex = i;
+    if (int(i) >= visibleNumber && !freeCounters.empty()) {
+      counterIndex = freeCounters.front();
+      freeCounters.erase(freeCounters.begin());
+    }
+    if (cGraphics* g = counter(counterIndex)) {
       g->SetVisible(unpicked > 1, 0);
       if (unpicked > 1) {
         char text[32];

@@ -104,8 +104,12 @@ class cHogByFormState : public cGameState {
   virtual void UpdateForms(float dt);
 
   // ---- the row ----
-  // Forms among the first visible number that have an unpicked and enabled object, or a
-  // flight.
+  // The end of the forms on show: the first visible number of them and, while finished
+  // forms wait in the list for the flights in the air to land, the next ones that take the
+  // slots they left (a finished form takes none). The row never stands empty while a form
+  // waits behind it.
+  size_t ShownFormsEnd() const;
+  // Forms on show that have an unpicked and enabled object, or a flight.
   int CountShownForms() const;
   // The x by which the row is shifted to stay centred when it shows fewer forms than slots.
   float RowCentring() const;
@@ -116,7 +120,7 @@ class cHogByFormState : public cGameState {
   void StartObjectEffect(size_t index, cObject* o);
   // The click on o: a tool is taken, an object of a form is picked.
   void Pick(cObject* o);
-  // The hint's candidates: the open, shown, enabled objects of the displayed forms.
+  // The hint's candidates: the open, shown, enabled objects of the forms on show.
   std::vector<cObject*> CollectHintCandidates() const;
   void CompleteScene();
 

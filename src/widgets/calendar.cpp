@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/property_bag.h"
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
 #include "xml/xml_helpers.h"
@@ -59,7 +60,34 @@ void cCalendar::OnEvent(int type, bool recursive) {
   cObject::OnEvent(type, recursive);
 }
 
-void cCalendar::Layout() {
+void cCalendar::SaveState(cPropertyBag* bag, const std::string& path) {
+  if (bag && m_turned) {
+    const std::string p = (path.empty() ? m_name : path + "::" + m_name) + ".calendar_";
+    bag->SetInt(p + "month", int32_t(m_month));
+    bag->SetInt(p + "day", int32_t(m_day));
+    bag->SetInt(p + "week", int32_t(m_week));
+  }
+  cObject::SaveState(bag, path);
+}
+
+void cCalendar::LoadState(cPropertyBag* bag, const std::string& path) {
+  if (bag) {
+    const std::string p = (path.empty() ? m_name : path + "::" + m_name) + ".calendar_";
+    int32_t month = 0, day = 0, week = 0;
+    if (bag->GetInt(p + "month", month) && bag->GetInt(p + "day", day) &&
+        bag->GetInt(p + "week", week)) {
+      // A damaged value must not index past the name tables: Show wraps each counter.
+      m_month = unsigned(month);
+      m_day = unsigned(day);
+      m_week = unsigned(week);
+      m_turned = true;
+      Show();
+    }
+  }
+  cObject::LoadState(bag, path);
+}
+
+void cCalendar::Show() {
   m_week %= 7;
   m_month %= 12;
   m_day %= 31;
@@ -72,6 +100,11 @@ void cCalendar::Layout() {
     g->SetText(digits, false, true);
   }
   if (cGraphics* g = TextGraphics(*this, "week")) g->SetText(kWeekdays[m_week], true, true);
+}
+
+void cCalendar::Layout() {
+  m_turned = true;
+  Show();
   if (m_day == m_targetDay && m_month == m_targetMonth && m_week == m_targetWeek)
     OnEvent(OnMarker, false);
 }

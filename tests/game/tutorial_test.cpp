@@ -570,4 +570,37 @@ TEST_F(TutorialTest, DarkeningDrawsFourBandsOrThreeAtTheLeftEdgeAndOneQuadWithEx
   EXPECT_EQ(arrows, 2u) << "the message's own arrow and the extra target's";
 }
 
+// A missed press swings the message about the target's centre; the light stays on the target,
+// upright, and the bands keep to its edges: no lit seam or hard rectangle shows.
+TEST_F(TutorialTest, TheLightAndBandsStayOnTheTargetWhileTheMessageSwings) {
+  gTutorial.ShowMessage(Message("m", "key"));
+  struct stSwing {
+    float rotation, scale;
+  };
+  for (const stSwing& swing : {stSwing{0, 1}, stSwing{2, 1}, stSwing{-2, 1.1f}}) {
+    message->SetRotation(swing.rotation);
+    message->SetScale({swing.scale, swing.scale});
+    message->InvalidateTransform();
+    RO50::NullRenderer::ClearDraws();
+    gTutorial.Draw();
+    std::vector<RO50::TDrawRecord> fills;
+    const RO50::TDrawRecord* light = nullptr;
+    for (const RO50::TDrawRecord& d : RO50::NullRenderer::Draws()) {
+      if (!d.texture && d.verts.size() == 4) fills.push_back(d);
+      if (d.texture == highlightTexture) light = &d;
+    }
+    ASSERT_NE(light, nullptr) << swing.rotation;
+    // The 4 x 4 sprite scaled to 120 x 80 with its corner at (470, 280), not turned.
+    EXPECT_NEAR(light->matrix.m[0][0], 30, 1e-3) << swing.rotation;
+    EXPECT_NEAR(light->matrix.m[0][1], 0, 1e-5) << swing.rotation;
+    EXPECT_NEAR(light->matrix.m[1][1], 20, 1e-3) << swing.rotation;
+    EXPECT_NEAR(light->matrix.m[2][0], 470, 1e-3) << swing.rotation;
+    EXPECT_NEAR(light->matrix.m[2][1], 280, 1e-3) << swing.rotation;
+    ASSERT_EQ(fills.size(), 4u) << swing.rotation;
+    EXPECT_NEAR(fills[0].verts[3].position.y, 280, 1e-3) << swing.rotation;
+    EXPECT_NEAR(fills[2].verts[3].position.x, 470, 1e-3) << swing.rotation;
+    EXPECT_NEAR(fills[3].verts[0].position.x, 590, 1e-3) << swing.rotation;
+  }
+}
+
 }  // namespace

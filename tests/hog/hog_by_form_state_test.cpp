@@ -192,6 +192,38 @@ TEST_F(HogByFormTest, AThreeObjectFormCountsDownAndLeavesAfterItsLastFlight) {
   EXPECT_EQ(s->forms[0]->name, "key");
 }
 
+// Finished forms wait in the list until the flights in the air have landed; meanwhile the
+// form behind them takes the first slot they left, grows in and can be hinted at: the row
+// never stands empty while something is left to find.
+TEST_F(HogByFormTest, AWaitingFormTakesTheSlotFinishedFormsLeft) {
+  cHogByFormState* s = Enter(Scene(Pickable("bell") + Pickable("key") + Pickable("nut") +
+                                   Pickable("gem")));
+  WithEffects(s);
+  EXPECT_EQ(s->ShownFormsEnd(), 3u);
+  for (const char* name : {"bell", "key", "nut"}) {
+    Click(name);
+    Frames(5, 0.02f);
+  }
+  ASSERT_EQ(s->forms.size(), 4u) << "the three flights are still in the air";
+  EXPECT_EQ(s->ShownFormsEnd(), 4u);
+  // On show since the bell was found: fifteen frames of growing in.
+  EXPECT_NEAR(s->forms[3]->appear, 0.3f, 1e-4);
+  const std::vector<cObject*> hinted = s->CollectHintCandidates();
+  EXPECT_TRUE(std::find(hinted.begin(), hinted.end(), Find("gem")) != hinted.end());
+  // The gem's silhouette (8 x 4, black) in the first slot, centred on (32, 32).
+  const std::vector<RO50::TDrawRecord> draws = RowDraws();
+  auto gem = std::find_if(draws.begin(), draws.end(), [](const RO50::TDrawRecord& d) {
+    return d.color == RO50::TColor(0, 0, 0, 1);
+  });
+  ASSERT_NE(gem, draws.end()) << "the row is empty while the gem is left";
+  EXPECT_NEAR(gem->matrix.m[0][0], 0.3f, 1e-4);
+  EXPECT_NEAR(gem->matrix.m[2][0], 32 - 1.2f, 1e-3);
+  EXPECT_NEAR(gem->matrix.m[2][1], 32 - 0.6f, 1e-3);
+  Frames(30, 0.02f);
+  ASSERT_EQ(s->forms.size(), 1u) << "landed: the finished forms leave";
+  EXPECT_EQ(s->forms[0]->name, "gem");
+}
+
 // Two forms with icons in three slots of 64 + 10: centring (222 - 180) / 2 = 21, icon centres at
 // x 53 and 127; when the first leaves, the second slides from 127 to its new place at 32 + 58.5
 // = 90.5 (one form shown: used 106, centring 58) by d * 5 * 0.02 a frame.
@@ -505,18 +537,22 @@ TEST_F(HogByFormTest, TheOpenObjectsVariableChangesOnlyWhenItMust) {
 // ---- hint ----
 
 TEST_F(HogByFormTest, HintCandidatesAreTheShownFormsOpenObjects) {
+  // The fourth form waits behind three slots, unless x's form takes none (all picked, or
+  // nothing of it enabled): then it is on show in x's place.
   struct stCase {
     const char* label;
     void (*change)(cObject*);
     bool candidate;
+    bool fourthShown;
   };
   const stCase cases[] = {
-      {"open", nullptr, true},
-      {"picked", [](cObject* o) { o->SetPicked(true); }, false},
-      {"disabled", [](cObject* o) { o->SetEnabled(false, false); }, false},
-      {"hidden", [](cObject* o) { o->SetVisible(false, 0, false); }, false},
-      {"hidden parent", [](cObject* o) { o->GetParent()->SetVisible(false, 0, false); }, false},
-      {"priority 0", [](cObject* o) { o->SetHintPriority(0); }, false},
+      {"open", nullptr, true, false},
+      {"picked", [](cObject* o) { o->SetPicked(true); }, false, true},
+      {"disabled", [](cObject* o) { o->SetEnabled(false, false); }, false, true},
+      {"hidden", [](cObject* o) { o->SetVisible(false, 0, false); }, false, false},
+      {"hidden parent", [](cObject* o) { o->GetParent()->SetVisible(false, 0, false); }, false,
+       false},
+      {"priority 0", [](cObject* o) { o->SetHintPriority(0); }, false, false},
   };
   for (const stCase& c : cases) {
     cHogByFormState* s = Enter(Scene("<object name='shelf'>" + Pickable("x") + "</object>" +
@@ -525,8 +561,8 @@ TEST_F(HogByFormTest, HintCandidatesAreTheShownFormsOpenObjects) {
     const std::vector<cObject*> candidates = s->CollectHintCandidates();
     EXPECT_EQ(std::count(candidates.begin(), candidates.end(), Find("x")), c.candidate ? 1 : 0)
         << c.label;
-    EXPECT_EQ(std::count(candidates.begin(), candidates.end(), Find("w")), 0)
-        << "the fourth form waits behind three slots";
+    EXPECT_EQ(std::count(candidates.begin(), candidates.end(), Find("w")), c.fourthShown ? 1 : 0)
+        << c.label << ": the fourth form";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/property_bag.h"
 #include "scene/graphics.h"
 #include "scene/scene_services.h"
 #include "widgets_test_support.h"
@@ -123,6 +124,64 @@ TEST_F(Calendars, MonthFlagWinsOverDayAndWeek) {
   EXPECT_EQ(Cal(o)->GetMonth(), 1u);
   EXPECT_EQ(Cal(o)->GetDay(), 0u);
   EXPECT_EQ(Cal(o)->GetWeek(), 0u);
+}
+
+// What the player set is saved with the calendar: a restart must not put it back on its first
+// date while what the target date opened stays open.
+TEST_F(Calendars, ATurnedDateIsSavedAndComesBackWithoutTheMarker) {
+  const std::string targets = R"(target_month="2" target_day="3" target_week="2")";
+  std::unique_ptr<cObject> o = Make(Calendar(targets));
+  for (const char* m : {"$next_month", "$next_day", "$next_day", "$next_week"})
+    Send(o.get(), m);
+  ASSERT_EQ(Markers(), 1);
+  cPropertyBag bag;
+  o->SaveState(&bag, "study");
+  int32_t month = 0;
+  EXPECT_TRUE(bag.GetInt("study::cal.calendar_month", month));
+  EXPECT_EQ(month, 1);
+
+  std::unique_ptr<cObject> loaded = Make(Calendar(targets));
+  loaded->LoadState(&bag, "study");
+  EXPECT_EQ(Shown(loaded, "month"), "february");
+  EXPECT_EQ(Shown(loaded, "day"), "3");
+  EXPECT_EQ(Shown(loaded, "week"), "tuesday");
+  EXPECT_EQ(Markers(), 1) << "a loaded date runs no marker: what it opened is saved already";
+  Send(loaded.get(), "$next_day");
+  EXPECT_EQ(Shown(loaded, "day"), "4") << "turns go on from the loaded date";
+
+  // Never turned: nothing of its own is saved, and loading leaves the object file's texts.
+  std::unique_ptr<cObject> untouched = Make(Calendar(targets));
+  cPropertyBag plain;
+  untouched->SaveState(&plain, "study");
+  EXPECT_FALSE(plain.GetInt("study::cal.calendar_month", month));
+  std::unique_ptr<cObject> fresh = Make(Calendar(targets));
+  fresh->LoadState(&plain, "study");
+  EXPECT_EQ(Shown(fresh, "month"), "start");
+  EXPECT_EQ(Cal(fresh)->GetMonth(), 0u);
+}
+
+// A damaged save must not reach past the name tables: each counter wraps as a turn would.
+TEST_F(Calendars, DamagedSavedCountersWrap) {
+  struct stCase {
+    int32_t month, day, week;
+    const char *shownMonth, *shownDay, *shownWeek;
+  };
+  const stCase cases[] = {
+      {12, 0, 7, "january", "1", "monday"},
+      {1, 30, 13, "february", "1", "sunday"},
+      {-1, -1, -1, "april", "4", "thursday"},
+  };
+  for (const stCase& c : cases) {
+    cPropertyBag bag;
+    bag.SetInt("cal.calendar_month", c.month);
+    bag.SetInt("cal.calendar_day", c.day);
+    bag.SetInt("cal.calendar_week", c.week);
+    std::unique_ptr<cObject> o = Make(Calendar(""));
+    o->LoadState(&bag, "");
+    EXPECT_EQ(Shown(o, "month"), c.shownMonth) << c.month;
+    EXPECT_EQ(Shown(o, "day"), c.shownDay) << c.day;
+    EXPECT_EQ(Shown(o, "week"), c.shownWeek) << c.week;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ def room_back(wall_top, wall_bottom):
     return bg, d
 
 
+def instructions(d, text):
+    """What to do, on the wall under the picture (clear of the sign that shows when done)."""
+    centred_text(d, (0, 560, W, 596), text, font(18, bold=True), (60, 44, 30, 255))
+
+
 def window_room():
     bg, d = room_back((150, 140, 120), (110, 100, 84))
     x, y, w, h = PANE
@@ -52,6 +57,7 @@ def window_room():
     # the shelf the sponge lies on, and the progress bar's frame
     d.rectangle([120, 470, 260, 482], fill=(100, 70, 44, 255))
     d.rectangle([360, 408, 664, 432], outline=(70, 52, 36, 255), width=2)
+    instructions(d, "Take the sponge from the shelf and wipe the grime off the window")
     save_jpg(bg, "locations/dusty_window/bg.jpg")
 
     # the grime over the pane: opaque brown dust with darker smudges
@@ -96,6 +102,7 @@ def mural_room():
                 outline=(150, 120, 90, 255), width=4)
     d.ellipse([x + 200, y + 20, x + 270, y + 90], outline=(196, 182, 164, 255), width=2)
     d.rectangle([120, 470, 260, 482], fill=(100, 70, 44, 255))
+    instructions(d, "Take the brush from the shelf and paint the mural onto the wall")
     save_jpg(bg, "locations/mural_wall/bg.jpg")
 
     mural = Image.new("RGBA", (w, h), (0, 0, 0, 0))
@@ -145,10 +152,12 @@ def cellar():
     for _, x, colour in WIRES:
         d.line([x + 20, 230, x + 20, 440], fill=colour + (255,), width=10)
         d.rectangle([x, 440, x + 40, 480], fill=(180, 170, 150, 255), outline=(60, 50, 40, 255), width=3)
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 760), "Gallery", font(20, bold=True), (200, 190, 220, 255))
     save_jpg(bg, "locations/dark_cellar/bg.jpg")
+    # The way out is drawn over the darkness (the room's "gallery" object comes after it), so
+    # that it shows before the lights are on.
+    screen = new_rgba((W, H))
+    gallery_mat(ImageDraw.Draw(screen), "Gallery", fnt=font(20, bold=True))
+    save_png(screen.crop((312, 700, 712, 768)), "locations/dark_cellar/exit_mat.png")
 
     # the darkness, drawn at twice its size over the whole screen
     save_png(Image.new("RGBA", (512, 384), (6, 6, 12, 240)), "locations/dark_cellar/darkness.png")

@@ -188,9 +188,13 @@ def make_books():
         img = new_rgba((BOOK_W, BOOK_H))
         shaded_rect(img, (2, 2, BOOK_W - 2, BOOK_H - 2), tuple(min(255, c + 40) for c in colour),
                     colour, radius=6, outline=(220, 200, 150, 255), width=2)
-        centred_text(ImageDraw.Draw(img), (0, 70, BOOK_W, 130), str(i + 1), font(36, bold=True),
-                     (250, 240, 210, 255), shadow=(0, 0, 0, 150))
         save_png(img, "locations/bookshelf_room/book_%d.png" % i)
+        # The number on a picture of its own: a book in place is tinted darker (its first
+        # graphics), its number stays bright.
+        number = new_rgba((BOOK_W, BOOK_H))
+        centred_text(ImageDraw.Draw(number), (0, 70, BOOK_W, 130), str(i + 1),
+                     font(36, bold=True), (250, 240, 210, 255), shadow=(0, 0, 0, 150))
+        save_png(number, "locations/bookshelf_room/book_%d_number.png" % i)
     pick = new_rgba((BOOK_W, BOOK_H))
     ImageDraw.Draw(pick).rounded_rectangle([0, 0, BOOK_W - 1, BOOK_H - 1], radius=8,
                                            outline=(255, 240, 120, 255), width=5)

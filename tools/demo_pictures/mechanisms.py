@@ -35,7 +35,9 @@ BALL_COLOURS = {1: (200, 70, 60), 2: (70, 130, 200), 3: (80, 170, 90)}
 
 
 def room_background(title, top, bottom):
-    return gallery_room(title, top, bottom, title_box=(0, 14, W, 64), title_size=30)
+    # The title clears the message banner that slides over the screen's top edge (about 26
+    # high) and the Menu button under it.
+    return gallery_room(title, top, bottom, title_box=(0, 30, W, 76), title_size=30)
 
 
 def doors():
@@ -75,8 +77,18 @@ def cogwheel(radius, colour, path):
 
 def dumbbells():
     base = "locations/dumbbells_room"
-    bg = room_background("The weights: 5, 8 and 4 make the wheels turn", (64, 56, 50), (34, 30, 28))
+    bg = room_background("The weights", (64, 56, 50), (34, 30, 28))
     d = ImageDraw.Draw(bg)
+    # The clue on a note at the left: it names the three weights without giving them away
+    # (shelf 1 holds 5; shelf 2 twice shelf 3, and 5 + 3 x shelf 3 = 17: 8 and 4).
+    note = (70, 110, 400, 240)
+    shaded_rect(bg, note, (226, 210, 170), (196, 176, 130), radius=8, outline=(120, 90, 50, 255),
+                width=2)
+    d = ImageDraw.Draw(bg)
+    for i, line in enumerate(("Shelf 1 holds half of ten.", "Shelf 2 holds twice shelf 3.",
+                              "All three weigh 17.")):
+        centred_text(d, (note[0], note[1] + 14 + 36 * i, note[2], note[1] + 46 + 36 * i), line,
+                     font(19, bold=i == 2), (70, 46, 24, 255))
     # the rack's board and the shelves' posts
     d.rectangle([110, 576, 900, 590], fill=(90, 64, 40, 255))
     for x in (529, 694, 872):
@@ -137,11 +149,13 @@ def ship():
         d.polygon([(cx - 34, cy + 26), (cx - 14, cy - 28), (cx + 8, cy - 12), (cx + 20, cy - 32),
                    (cx + 36, cy + 26)], fill=(90, 84, 78, 255), outline=(40, 36, 32, 255))
     hx, hy = ox + HARBOUR[0] * CELL_W, oy + HARBOUR[1] * CELL_H
-    # the quay fills the cell; its name runs along the top, above where the ship moors (the
-    # hull, 44 high, covers the cell's middle)
+    # the quay fills the cell; its name stands on a sign above the sea, where the moored ship
+    # (70 long, turned along the way it came in) never covers it
     d.rectangle([hx - 46, hy - 42, hx + 46, hy + 42], fill=(150, 120, 80, 255),
                 outline=(230, 200, 140, 255), width=3)
-    centred_text(d, (hx - 46, hy - 41, hx + 46, hy - 23), "Harbour", font(13, bold=True),
+    d.rounded_rectangle([hx - 46, top - 24, hx + 46, top - 3], radius=5, fill=(150, 120, 80, 255),
+                        outline=(230, 200, 140, 255), width=2)
+    centred_text(d, (hx - 46, top - 24, hx + 46, top - 3), "Harbour", font(14, bold=True),
                  (255, 240, 210, 255))
     # the route's box
     d.rounded_rectangle([850, 150, 1004, 200], radius=8, fill=(20, 26, 36, 255),

@@ -80,8 +80,9 @@ def adjacent(a, b):
     return dx <= 30 and dy <= 30
 
 
-# The four ropes of the solution. Blue, green and red follow the solved picture that the game
-# shows when the puzzle is skipped; white is a short rope of beads that picture leaves free.
+# The four ropes of the solution: the ropes of the solved picture that the game shows when the
+# puzzle is skipped (cMinigameRopes::ShowSolvedPicture), so that every start and end point sits
+# beside the bead where its colour's rope of that picture begins or ends.
 def _ranges(*spans):
     out = []
     for s in spans:
@@ -89,8 +90,9 @@ def _ranges(*spans):
     return out
 
 
-WHITE_ROPE = [112, 113, 114]
 PICTURE = {
+    "w": _ranges((115, 119), 124, 125, 130, 131, 135, 137, 138, 142, 144, 145, (164, 173), 178,
+                 183, 188, 193, (213, 217), 231, 238, 245, 252, 278, 279),
     "b": _ranges((20, 29), (33, 36), (40, 43), (47, 50), (66, 76), 82, 84, 89, 91, 96, 98, 110,
                  111, 120, 126, 132, 139, 146, 174, 179, 184, 189, 194, (221, 225), 232, 239, 246,
                  253),
@@ -99,12 +101,12 @@ PICTURE = {
     "r": _ranges((0, 16), 30, 32, 37, 39, 44, 46, (51, 55), 65, 77, 81, 85, 92, 99, 121, 127, 133,
                  140, 147, 175, 180, 185, 190, 195, 226, 233, 240, 247, (254, 259)),
 }
-FIRST_BEAD = {"b": 110, "g": 109, "r": 81}
+FIRST_BEAD = {"w": 135, "b": 110, "g": 109, "r": 81}
 # Where each end point sits, as (bead, dx, dy) from a bead of its rope. The first start and
 # the first end are the ones whose rope pieces the solved picture shows (the blue start above
 # its bead, the red end right of its bead).
-STARTS = [("s_b", 110, 0, -26), ("s_w", 112, 0, -26), ("s_g", 109, 22.4, 0), ("s_r", 81, 0, 26)]
-ENDS = [("e_r", 259, 22.4, 0), ("e_w", 114, 0, 22), ("e_g", 262, 22.4, 0), ("e_b", 253, 22.4, 0)]
+STARTS = [("s_b", 110, 0, -26), ("s_w", 135, 0, -26), ("s_g", 109, 22.4, 0), ("s_r", 81, 0, 26)]
+ENDS = [("e_r", 259, 22.4, 0), ("e_w", 278, 0, 26), ("e_g", 262, 22.4, 0), ("e_b", 253, 22.4, 0)]
 COLOURS = {"w": (236, 232, 220), "v": (150, 90, 200), "b": (60, 110, 220), "g": (70, 170, 80),
            "r": (210, 60, 50)}
 
@@ -124,9 +126,7 @@ def end_points(pos):
     """Positions of the starts and ends; checks that the solution is a set of ropes that do
     not share a bead and that each end point touches its rope's end bead and no other bead of
     another solution rope."""
-    ropes = {"w": WHITE_ROPE}
-    for c in ("b", "g", "r"):
-        ropes[c] = ordered(pos, PICTURE[c], FIRST_BEAD[c])
+    ropes = {c: ordered(pos, PICTURE[c], FIRST_BEAD[c]) for c in PICTURE}
     used = [b for r in ropes.values() for b in r]
     assert len(used) == len(set(used)), "the ropes share a bead"
     for r in ropes.values():
@@ -140,6 +140,10 @@ def end_points(pos):
         rope = ropes[name[-1]]
         assert bead in (rope[0], rope[-1]), f"{name} is not beside an end of its rope"
         assert adjacent((x, y), pos[bead]), name
+        for other, beads in ropes.items():
+            if other != name[-1]:
+                assert not any(adjacent((x, y), pos[b]) for b in beads), \
+                    f"{name} touches the {other} rope"
         placed[name] = (x, y)
     return placed
 
@@ -293,7 +297,7 @@ def write_room(placed):
      "back", "starts" and "ends" share one origin. The three rope objects follow the pointer
      while a rope is drawn; they take no clicks. -->
 <root>
-  <object name="minigame_ropes">
+  <object name="minigame_ropes" saving_enabled="false">
     <graphics name="bg" source="bg.jpg"/>
     <event type="OnEnterLocation">
       <action type="CallFunction" function="StartMinigame"/>
@@ -344,8 +348,25 @@ def write_room(placed):
       <!-- the way back: the mat at the bottom edge -->
       <object name="to_gallery" cursor="go_back">
         <area x="312" y="700" w="400" h="68"/>
+        <!-- a replay leads back to its replay screen: the mat says so while one runs -->
+        <graphics name="replay_label" source="locations/replays/mat_puzzles.png" visible="false">
+          <transform><position x="312" y="700"/></transform>
+        </graphics>
+        <event type="OnEnterLocation">
+          <if condition="$replay">
+            <action type="ShowGraphics" graphics="replay_label" value="true"/>
+            <else>
+              <action type="ShowGraphics" graphics="replay_label" value="false"/>
+            </else>
+          </if>
+        </event>
         <event type="OnMouseClick">
-          <action type="GotoLocation" location="gallery" scroll="left" appear_time="0.8"/>
+          <if condition="$replay">
+            <action type="GotoLocation" location="replays" fade_time="0.4" appear_time="0.4"/>
+            <else>
+              <action type="GotoLocation" location="gallery" scroll="left" appear_time="0.8"/>
+            </else>
+          </if>
         </event>
       </object>
     </object>

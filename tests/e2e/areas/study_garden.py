@@ -17,7 +17,7 @@ lock_restart
 puzzles  in a fresh folder H: the study's calendar opens the cupboard, the pager pages back;
          the garden's tiles slide, the key piece opens the lock plate, the amulet rides the
          cursor onto the statue; the flags are saved, and started again the pager shows the
-         same page.
+         same page and the calendar the date that opened the cupboard.
 guide    a fresh player opens the door: the journal's first page, the bestiary locked; the
          strategy guide's contents and the garden's chapter; the guide closed and Escape
          pressed as it fades: the in-game menu shows over the hall without the book; the
@@ -27,13 +27,16 @@ import math
 import os
 
 from areas.menus import OPTIONS_OK
-from checks import CURTAIN, GARDEN_PAGE, POPUPS, REST
+from checks import CHECKS, CURTAIN, GARDEN_PAGE, POPUPS, REST, ref
 from harness import GameError, Region, hold
 from scenario import expect
 from walks import hall_to_study, walk_to_study
 
 
 STUDY_PAGE = Region(194, 560, 60, 60)  # study: the diary page on the floor
+CALENDAR = Region(478, 30, 324, 40)    # study: the calendar's month, day and weekday
+# The date that opened the cupboard, on the calendar: it stays there after a restart.
+CHECKS["calendar-set"] = [(CALENDAR, ref("calendar_feb_3_tuesday"))]
 
 
 def run_overlays(s):
@@ -185,7 +188,8 @@ def run_lock_restart(s):
 def run_puzzles(s):
     """The study's calendar opens the cupboard and the pager pages back; in the garden the
     tiles slide and stop at each other, the key piece opens the lock plate and the amulet is
-    carried onto the statue. Started again, the pager shows the same page and count."""
+    carried onto the statue. Started again, the pager shows the same page and count, and the
+    calendar the date that opened the cupboard."""
     # Also when refreshing: the second start needs the save.
     s.probe("add-player", "tester")
     s.start_to_menu()
@@ -193,6 +197,7 @@ def run_puzzles(s):
     for x in (549, 651, 651, 742):    # month, day, day, week: February 3rd, a Tuesday
         s.click(x, 91)
     s.step("cupboard-open")           # ...and the pager tells it: 3/3
+    s.step("calendar-set")
     s.click(383, 83)                  # the pager's back arrow: 2/3
     s.step("pager-paged")
     s.click_until("garden", 915, 380)  # the arch, once the study takes input: the garden
@@ -223,6 +228,7 @@ def run_puzzles(s):
     s.click(45, 400)                  # the study: the pager as it was left, page 2 of 3
     s.step("pager-paged")
     s.step("cupboard-open")
+    s.step("calendar-set")            # the date that opened it, not January 1st again
     s.quit()
 
 

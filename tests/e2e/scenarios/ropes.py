@@ -1,10 +1,12 @@
-"""ropes  the ropes room off the gallery: a white rope drawn from its start over three beads and
-tied to its end (it scrolls), a blue rope drawn across it (the white one is cut), left by a
-click on a bead, taken away by a click on its start; then the four ropes drawn bead by bead
-and tied (white again, then blue, green and red along the ropes of the solved picture): the
-puzzle is solved. The save holds the rope state 99 and the puzzle's completion.
+"""ropes  the ropes room off the gallery: the white rope drawn from its start, three beads one by
+one, then along its whole way, and tied to its end (it scrolls); a blue rope drawn across it
+(the white one is cut), left by a click on a bead, taken away by a click on its start; then the
+four ropes drawn bead by bead and tied (white again, then blue, green and red along the ropes of
+the solved picture): the puzzle is solved. The save holds the rope state 99 and the puzzle's
+completion.
 `route` draws, cuts and leaves the ropes as here, then skips (its test settings charge the
-skip in four seconds), and walks back to the gallery over the mat."""
+skip in four seconds): the solved picture must join every start and end point to a bead of its
+colour; then it walks back to the gallery over the mat."""
 import importlib.util
 import os
 import sys
@@ -15,17 +17,11 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import screen  # noqa: E402
 from harness import hold, scaled  # noqa: E402
 
-# Centres of the board's objects (tools/demo_pictures/ropes.py lays them out).
-S_W, E_W, S_B = (665, 232), (709, 280), (616, 232)
-BEAD = {110: (616, 258), 111: (642, 258), 112: (665, 258), 113: (687, 258), 114: (709, 258),
-        0: (188, 50)}
-WHITE, BLUE = [112, 113, 114], [110, 111, 112]
-
-
 def board_layout():
     """The beads' centres and the solution's ropes, as the board's picture generator lays them
     out by the game's own rules (tools/demo_pictures/ropes.py, read without its drawing
-    libraries): (positions, {colour: [bead, ...]})."""
+    libraries): (positions, {colour: [bead, ...]}, {end point: position},
+    {end point: the bead it sits beside})."""
     repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
         os.path.abspath(__file__)))))
     stubs = {"PIL": types.ModuleType("PIL"), "demo_draw": types.ModuleType("demo_draw")}
@@ -47,10 +43,21 @@ def board_layout():
             else:
                 sys.modules[k] = v
     pos = [(round(x), round(y)) for x, y in gen.layout()]
-    ropes = {c: gen.ordered(gen.layout(), gen.PICTURE[c], gen.FIRST_BEAD[c]) for c in "bgr"}
+    ropes = {c: gen.ordered(gen.layout(), gen.PICTURE[c], gen.FIRST_BEAD[c]) for c in gen.PICTURE}
     points = {name: (round(pos[bead][0] + dx), round(pos[bead][1] + dy))
               for name, bead, dx, dy in gen.STARTS + gen.ENDS}
-    return pos, ropes, points
+    beside = {name: bead for name, bead, _, _ in gen.STARTS + gen.ENDS}
+    return pos, ropes, points, beside
+
+
+# The board as the game lays it out: bead centres, the solution's ropes, the end points.
+POS, ROPES, POINTS, BESIDE = board_layout()
+S_W, E_W, S_B = POINTS["s_w"], POINTS["e_w"], POINTS["s_b"]
+FAR_BEAD = 0                            # a bead far from every rope drawn here
+# The white rope's first beads, drawn one by one; the blue rope from its start to the first
+# bead of the white rope that it reaches (the white rope is cut there).
+WHITE = ROPES["w"][:3]
+BLUE = [110, 111, 112, 113, 114, 115]
 
 
 def bead_colour(r, g, b):
@@ -107,14 +114,15 @@ def wait_tied(s, pd, head, colour, timeout=1.5):
             return False
 
 
-def draw_whole_rope(s, pd, colour, beads, start, end, pos):
+def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
     """Clicks the start until the pointer's first bead takes the rope's colour, then moves the
     pointer onto each bead in turn, a few beads at a time, each few read back from the screen:
     where a bead has not taken the colour (a move the game did not see), the pointer goes back
     to the rope's head and on from there. Then the end beside the last bead is clicked until
-    the rope is tied (the round tip leaves its last bead)."""
+    the rope is tied (the round tip leaves its last bead). With `drawn` beads of the rope
+    already drawn, it goes on from its head."""
     started = time.time()
-    for attempt in range(6):
+    for attempt in range(0 if drawn else 6):
         # Again on the start (a click there while the rope has begun changes nothing): the
         # press may have come before the board took input, or the pointer may have reached the
         # bead before the release was seen.
@@ -124,9 +132,10 @@ def draw_whole_rope(s, pd, colour, beads, start, end, pos):
         if wait_coloured(s, pd, beads[:1], pos, colour):
             break
     else:
-        raise pd.GameError(f"the {colour} rope does not start; "
-                           f"see {s.game.screenshot('ropes-' + colour + '-start-failed')}")
-    done, misses = 1, 0
+        if not drawn:
+            raise pd.GameError(f"the {colour} rope does not start; "
+                               f"see {s.game.screenshot('ropes-' + colour + '-start-failed')}")
+    done, misses = max(drawn, 1), 0
     while done < len(beads):
         chunk = beads[done:done + 5]
         s.game.move(*pos[beads[done - 1]])    # the head, so that the next bead joins it
@@ -163,7 +172,7 @@ def draw_rope(s, colour, start, beads):
     s.click(*start, then_rest=False)
     s.step(f"ropes-{colour}-start")
     for b in beads:
-        s.game.move(*BEAD[b])
+        s.game.move(*POS[b])
         s.step(f"ropes-{colour}-{b}")
 
 
@@ -191,18 +200,27 @@ def register(pd):
     for colour, start, beads in (("w", S_W, WHITE), ("b", S_B, BLUE)):
         pd.CHECKS[f"ropes-{colour}-start"] = [(centre(*start), pd.ref(f"ropes_{colour}_start"))]
         for b in beads:
-            pd.CHECKS[f"ropes-{colour}-{b}"] = [(below_centre(*BEAD[b]),
+            pd.CHECKS[f"ropes-{colour}-{b}"] = [(below_centre(*POS[b]),
                                                  pd.ref(f"ropes_{colour}_{b}"))]
-    board = pd.Region(596, 212, 128, 84)          # the white and blue end points and beads
-    white = [centre(*BEAD[b]) for b in (112, 113, 114)] + [centre(*E_W)]
+    # The blue start and its beads up to the white rope (which lies right of them).
+    board = pd.Region(596, 212, 122, 84)
     pd.CHECKS["ropes-board"] = [(board, pd.ref("ropes_board"))]
+    # Tied: its first and last beads, a bead where the blue rope will cut it, the end.
+    white = [centre(*POS[b]) for b in (ROPES["w"][0], BLUE[-1], ROPES["w"][-1])] + [centre(*E_W)]
     pd.CHECKS["ropes-white-tied"] = [(r, pd.ref(f"ropes_white_tied_{i}"))
                                      for i, r in enumerate(white)]
-    # The blue rope's middle bead, the white beads turned plain, the white end plain again.
-    cut = [centre(*BEAD[111]), centre(*BEAD[113]), centre(*BEAD[114]), centre(*E_W)]
+    # The blue rope's middle bead; the white beads past the cut turned plain, the white end
+    # plain again.
+    past_cut = ROPES["w"][ROPES["w"].index(BLUE[-1]) + 1:]
+    cut = ([centre(*POS[BLUE[2]])] + [centre(*POS[b]) for b in (past_cut[0], past_cut[-1])]
+           + [centre(*E_W)])
     pd.CHECKS["ropes-white-cut"] = [(r, pd.ref(f"ropes_white_cut_{i}")) for i, r in enumerate(cut)]
+    # Taken away: what the cut left of the white rope, its first and last bead plain again.
+    kept = ROPES["w"][:ROPES["w"].index(BLUE[-1])]
+    pd.CHECKS["ropes-white-gone"] = [(centre(*POS[b]), pd.ref(f"ropes_white_gone_{i}"))
+                                     for i, b in enumerate((kept[0], kept[-1]))]
     # Left: the rope's joint no longer covers the blue head.
-    pd.CHECKS["ropes-blue-left"] = [(centre(*BEAD[112]), pd.ref("ropes_blue_left"))]
+    pd.CHECKS["ropes-blue-left"] = [(centre(*POS[BLUE[-1]]), pd.ref("ropes_blue_left"))]
     # Tied by hand: the message (each bead's colour was read as its rope reached it; the tied
     # ropes scroll, so no picture of them holds still).
     plaque = (pd.Region(10, 640, 300, 44), pd.ref("ropes_solved_plaque"))
@@ -219,44 +237,56 @@ def register(pd):
     pd.SCENARIOS["ropes"] = lambda s: run_ropes(s, pd)
 
 
-def ropes_solve(s, pd):
-    """On the board: the white rope drawn and tied, the blue one drawn across it (the white is
-    cut), left, and taken away; then the four ropes drawn and tied: solved."""
+def cut_white_with_blue(s, pd):
+    """On a fresh board: the white rope drawn (three beads one by one, then the rest) and tied;
+    the blue rope drawn across it (the white one is cut), then left with a click on a bead far
+    from its head."""
     draw_rope(s, "w", S_W, WHITE)
-    s.click(*E_W)                     # beside the head: the rope is tied and scrolls
+    draw_whole_rope(s, pd, "w", ROPES["w"], S_W, E_W, POS, drawn=len(WHITE))
     s.step("ropes-white-tied")
     # Blue from its start over its own beads into the white rope, which is cut there.
     draw_rope(s, "b", S_B, BLUE)
     s.game.move(*pd.REST)
     s.step("ropes-white-cut")
-    s.click(*BEAD[0])                 # a bead far from the head: the blue rope is left
+    s.click(*POS[FAR_BEAD])           # a bead far from the head: the blue rope is left
     s.step("ropes-blue-left")
+
+
+def ropes_solve(s, pd):
+    """On the board: the white rope drawn and tied, the blue one drawn across it (the white is
+    cut), left, and taken away; then the four ropes drawn and tied: solved."""
+    cut_white_with_blue(s, pd)
     s.click(*S_B)                     # its start: the blue rope is taken away
     s.step("ropes-board")
-    pos, ropes, points = board_layout()
     s.click(*S_W)                     # what the cut left of the white rope (its start) goes
-    draw_whole_rope(s, pd, "w", WHITE, points["s_w"], points["e_w"], pos)
-    s.step("ropes-white-tied")
-    for colour in "bgr":
-        draw_whole_rope(s, pd, colour, ropes[colour], points["s_" + colour],
-                        points["e_" + colour], pos)
+    s.step("ropes-white-gone")
+    for colour in "wbgr":
+        draw_whole_rope(s, pd, colour, ROPES[colour], POINTS["s_" + colour],
+                        POINTS["e_" + colour], POS)
+        if colour == "w":
+            s.step("ropes-white-tied")
     s.step("ropes-tied")
+
+
+def picture_joins_end_points(s, pd):
+    """The solved picture must be a solution of the board: beside every start and end point
+    lies a bead of its colour (read from the screen)."""
+    for name, bead in sorted(BESIDE.items()):
+        colour = name[-1]
+        if not wait_coloured(s, pd, [bead], POS, colour):
+            raise pd.GameError(f"the solved picture leaves {name} alone: bead {bead} beside it "
+                               f"is not {colour}; see {s.game.screenshot('ropes-picture-' + name)}")
 
 
 def ropes_cut_and_skip(s, pd):
     """On the board: the white rope tied, cut by the blue one, which is left; then the skip
-    (charged in four seconds under the route's test settings): the solved picture."""
-    draw_rope(s, "w", S_W, WHITE)
-    s.click(*E_W)
-    s.step("ropes-white-tied")
-    draw_rope(s, "b", S_B, BLUE)
-    s.game.move(*pd.REST)
-    s.step("ropes-white-cut")
-    s.click(*BEAD[0])
-    s.step("ropes-blue-left")
+    (charged in four seconds under the route's test settings): the solved picture, whose ropes
+    reach every start and end point."""
+    cut_white_with_blue(s, pd)
     s.step("ropes-skip-charged")
     s.click(964, 692)
     s.step("ropes-solved")
+    picture_joins_end_points(s, pd)
 
 
 def route(s, pd):

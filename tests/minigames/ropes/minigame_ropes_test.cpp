@@ -3,11 +3,15 @@
 // completing, failing, leaving, resuming and erasing ropes, the win test, the reset and the
 // solved picture, and the rope that follows the pointer.
 #include <cmath>
+#include <functional>
+#include <set>
 
+#include "game/game_controller.h"
 #include "game_state_test_kit.h"
 #include "minigames/ropes/minigame_ropes.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -512,6 +516,73 @@ TEST_F(RopesTest, SetPathShowsTheSolvedPictureAndChangesNoState) {
   EXPECT_EQ(recorder.Count("s_r", OnSuccess), 0u);
   EXPECT_FLOAT_EQ(Obj("c_291")->GetGraphics(3)->GetUVDirection().x, 0.5f);
   EXPECT_FLOAT_EQ(Obj("e_g")->GetGraphics(6)->GetUVDirection().x, -0.5f);
+}
+
+// The demo's board: the solved picture that the skip shows must be a solution of that board.
+// Each colour's beads of the picture, walked from its start point, must make one rope that
+// ends beside the end point of its colour, and drawing those four ropes by the rules solves
+// the puzzle.
+TEST_F(RopesTest, TheDemoSkipPictureSolvesTheDemoBoard) {
+  // The demo's room and the layout of its board (the bead template stays the fixture's).
+  location.reset(LoadObjectFile(KS_ASSETS "/locations/minigame_ropes/minigame_ropes.xml"));
+  ASSERT_NE(location, nullptr);
+  controller->sceneHost.locationRoot = location.get();
+  stXmlDocument demo;
+  ASSERT_TRUE(XmlLoadDocument(demo, KS_ASSETS "/game.xml"));
+  TiXmlNode* board = XmlFindPath(demo, "root/minigame_ropes");
+  ASSERT_NE(board, nullptr);
+  for (const char* key : {"start_x", "start_y", "offset_x", "offset_y", "neutrals_count"}) {
+    const char* value = board->ToElement()->Attribute(key);
+    if (value) Settings()->SetAttribute(key, value);
+  }
+  XmlReleaseDocument(demo);
+  cMinigameRopes* m = EnterRopes();
+  ASSERT_EQ(m->starts.size(), 4u);
+  ASSERT_EQ(m->ends.size(), 4u);
+  Command("StartMinigame");
+
+  Command("SetPath");
+  std::map<std::string, std::set<cObject*>> picture;
+  for (cObject* piece : m->pieces) {
+    const std::string letter = cMinigameRopes::GetPieceLetter(piece);
+    if (letter != "n") picture[letter].insert(piece);
+  }
+  ASSERT_EQ(picture.size(), 4u);
+  Command("ResetMinigame");
+
+  for (cObject* start : m->starts) {
+    const std::string letter = start->GetName().substr(start->GetName().size() - 1);
+    cObject* end = Obj("e_" + letter);
+    ASSERT_NE(end, nullptr) << letter;
+    std::set<cObject*>& left = picture[letter];
+    ASSERT_FALSE(left.empty()) << "the picture has no " << letter << " rope";
+    // A rope over every bead of the colour, each the neighbour of the one before, from
+    // beside the start to beside the end (searched: a start may touch two of its beads).
+    std::vector<cObject*> rope;
+    std::function<bool(cObject*)> walk = [&](cObject* head) {
+      if (left.empty()) return m->ArePiecesAdjacent(head, end);
+      const std::vector<cObject*> next(left.begin(), left.end());
+      for (cObject* piece : next) {
+        if (!m->ArePiecesAdjacent(head, piece)) continue;
+        rope.push_back(piece);
+        left.erase(piece);
+        if (walk(piece)) return true;
+        left.insert(piece);
+        rope.pop_back();
+      }
+      return false;
+    };
+    ASSERT_TRUE(walk(start)) << "the " << letter << " beads of the picture make no rope from "
+                             << start->GetName() << " to " << end->GetName();
+    Click(start->GetName());
+    for (cObject* piece : rope) Hover(piece->GetName());
+    Hover(end->GetName());
+    Click(end->GetName());
+    EXPECT_TRUE(m->paths[letter].size() == rope.size() + 2 && m->paths[letter].back() == end)
+        << letter << ": " << Names(m->paths[letter]);
+  }
+  EXPECT_TRUE(m->complete);
+  EXPECT_TRUE(controller->GetFlag("minigame_ropes_complete"));
 }
 
 TEST_F(RopesTest, ResetMinigameClearsTheBoardWithoutTheBaseReset) {
