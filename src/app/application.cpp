@@ -112,6 +112,8 @@ bool cApplication::Init(const char* commandLine) {
   profiles.SetScreenSize(desktopWidth, desktopHeight);
   profiles.SetDisplayStateSource([] { return RO50::TPlatform::GetInstance()->IsFullscreen(); },
                                  [] { return gApplication->config.wideActive; });
+  // Saves during play hand the file to the writer's thread: no frame waits on the disk.
+  profiles.SetWriteInBackground(true);
   profiles.Open();
   if (!profiles.CheckGameVersion()) profiles.DeleteAllUsers();
   stUserSettings settings;
@@ -244,6 +246,7 @@ void cApplication::Shutdown() {
       profiles.ResetFile(true);
   }
   // A last save that failed is told while the window is still there.
+  profiles.WaitForWrites();
   ReportProfileNotices(false);
   if (currentState) currentState->Leave();
   for (int id = 0; id < kGameStateCount; ++id)

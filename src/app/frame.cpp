@@ -62,6 +62,7 @@ void cApplication::OnUpdate(float) {
 void cApplication::Update(float dt) {
   iShellServices& s = Services();
   // A save that failed since the last frame is told now, outside the code that saved.
+  profiles.PollWrites();
   if (profiles.HasNotices()) ReportProfileNotices(false);
   const bool stepped = (active && dt > 0) || (currentState && currentState->UpdateWhenPaused());
   if (stepped) {

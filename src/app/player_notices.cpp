@@ -1,5 +1,6 @@
 // What the application tells the player about their own data: a missing game data folder, a
-// damaged or rejected player file, a folder the game cannot save in, a save that failed.
+// player file or backup set aside or restored, a folder the game cannot save in, a save that
+// failed, saved progress that could not be read.
 // Each text comes from the string table; the English default here stands in when the table
 // has none (a start without data has no table at all).
 #include <ctime>
@@ -57,11 +58,41 @@ void cApplication::ReportProfileNotices(bool starting) {
                                  n.path));
         break;
       case enKind::kRestored:
-        ShowErrorText(PlayerText("player_file_restored",
-                                 "Your player file could not be read, so the players were "
-                                 "restored as they were last saved on %s. The damaged file was "
+        if (n.fileState == RO50::TPrefsDB::enLoad::kMissing)
+          ShowErrorText(PlayerText("player_file_missing_restored",
+                                   "Your player file was missing, so the players were restored "
+                                   "from its backup %s as they were last saved on %s.",
+                                   profiles.GetPath() + ".bak", SavedAt(n.time)));
+        else if (n.fileState == RO50::TPrefsDB::enLoad::kOtherVersion)
+          ShowErrorText(PlayerText("player_file_version_restored",
+                                   "Your player file is from another version of the game, so "
+                                   "the players were restored as they were last saved on %s. "
+                                   "The file was kept as %s.",
+                                   SavedAt(n.time), n.path));
+        else
+          ShowErrorText(PlayerText("player_file_restored",
+                                   "Your player file could not be read, so the players were "
+                                   "restored as they were last saved on %s. The damaged file "
+                                   "was kept as %s.",
+                                   SavedAt(n.time), n.path));
+        break;
+      case enKind::kOtherVersion:
+        ShowErrorText(PlayerText("player_file_other_version",
+                                 "Your player file is from another version of the game (%s), "
+                                 "so the game starts without players. The file was kept as %s.",
+                                 n.version, n.path));
+        break;
+      case enKind::kBackupKept:
+        ShowErrorText(PlayerText("player_backup_kept",
+                                 "The backup of your player file was not used (%s). It was "
                                  "kept as %s.",
-                                 SavedAt(n.time), n.path));
+                                 n.reason, n.path));
+        break;
+      case enKind::kProgressDamaged:
+        ShowSaveFailure(PlayerText("progress_damaged",
+                                   "Some of your saved progress could not be read (%s), so "
+                                   "that part starts afresh. Everything else was loaded.",
+                                   n.reason));
         break;
       case enKind::kRejected:
         ShowErrorText(PlayerText("player_file_rejected",

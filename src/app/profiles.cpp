@@ -34,13 +34,6 @@ std::string RunningVersion() {
   return v.empty() ? std::string("0.1") : v;
 }
 
-// -1 when the file is missing or unreadable.
-int64_t FileSize(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  return ec ? -1 : int64_t(size);
-}
-
 // Names compare byte by byte, each byte lower-cased as the framework lower-cases a character:
 // ASCII letters fold, bytes of multi-byte characters stay as they are.
 char FoldByte(char c) {
@@ -116,23 +109,43 @@ void cProfiles::SetDisplayStateSource(std::function<bool()> fullscreen,
 const stUserSettings& cProfiles::DefaultSettings() { return StaticSettings(); }
 
 void cProfiles::CreateDB() {
-  m_db = std::make_unique<TPrefsDB>(GetPath(), true);
-  // Every file the database writes then carries its own true size.
+  m_db = std::make_unique<TPrefsDB>(GetPath(), false);
+  // Every file the database writes carries its own true size and, from the first Save on,
+  // the game version; a file or backup that disagrees is not taken.
   m_db->SetSizeKey(kSizeKey);
-  m_db->SetWriteObserver([this](int error) { OnWrite(error); });
+  m_db->SetVersionKey(kVersionKey, RunningVersion());
+  m_db->Load();
+  m_db->SetWriteInBackground(m_background);
+  if (m_writeHook) m_db->SetWriteHook(m_writeHook);
+  m_db->SetWriteObserver([this](const TPrefsDB::stWriteResult& r) { OnWrite(r); });
 }
 
-void cProfiles::OnWrite(int error) {
-  if (error == 0) {
+void cProfiles::SetWriteInBackground(bool on) {
+  m_background = on;
+  if (m_db) m_db->SetWriteInBackground(on);
+}
+
+void cProfiles::PollWrites() {
+  if (m_db) m_db->PollWrites();
+}
+
+void cProfiles::WaitForWrites() {
+  if (m_db) m_db->WaitForWrites();
+}
+
+void cProfiles::OnWrite(const TPrefsDB::stWriteResult& result) {
+  if (result.error == 0 && result.backupError == 0) {
     m_cannotSaveNoticed = false;
     return;
   }
   if (m_cannotSaveNoticed) return;
   m_cannotSaveNoticed = true;
+  const int error = result.error ? result.error : result.backupError;
+  // A folder where the temporary file goes is what the player has to remove.
+  const std::string temp = (result.error ? GetPath() : GetPath() + ".bak") + ".tmp";
   stProfilesNotice notice;
   notice.kind = stProfilesNotice::enKind::kCannotSave;
-  // A folder where the temporary file goes is what the player has to remove.
-  notice.path = error == EISDIR ? GetPath() + ".tmp" : FolderOf(GetPath());
+  notice.path = error == EISDIR ? temp : FolderOf(GetPath());
   notice.reason = SaveErrorReason(error, FolderOf(GetPath()));
   m_notices.push_back(std::move(notice));
 }
@@ -142,110 +155,147 @@ void cProfiles::CheckFolderTakesWrites() {
   const std::string folder = FolderOf(GetPath());
   std::error_code ec;
   struct statvfs space {};
-  int error = 0;
+  TPrefsDB::stWriteResult result;
   if (::access(folder.c_str(), W_OK) != 0)
-    error = errno;
+    result.error = errno;
   else if (std::filesystem::is_directory(GetPath() + ".tmp", ec))
-    error = EISDIR;
+    result.error = EISDIR;
+  else if (std::filesystem::is_directory(GetPath() + ".bak.tmp", ec))
+    result.backupError = EISDIR;
   else if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
-    error = ENOSPC;
-  if (error) OnWrite(error);
+    result.error = ENOSPC;
+  if (result.error || result.backupError) OnWrite(result);
 }
 
 std::vector<stProfilesNotice> cProfiles::TakeNotices() {
   std::vector<stProfilesNotice> out;
   out.swap(m_notices);
+  // Damaged progress is told once per start.
+  for (const stProfilesNotice& n : out)
+    if (n.kind == stProfilesNotice::enKind::kProgressDamaged) m_progressDamageTold = true;
   return out;
 }
 
 void cProfiles::Close() {
-  // The database's destructor writes what is pending; a failure becomes a notice.
+  // The database's destructor writes what is pending and waits for the last write; a
+  // failure becomes a notice.
   m_db.reset();
 }
 
-void cProfiles::Open() {
-  const std::string path = GetPath();
-  const int64_t size = FileSize(path);
-  if (size >= 0 && size < 100) m_valid = false;
-  CreateDB();
-  using enKind = stProfilesNotice::enKind;
-  const TPrefsDB::enLoad load = m_db->GetLoadResult();
-  const bool damaged = load == TPrefsDB::enLoad::kDamaged || load == TPrefsDB::enLoad::kRestored;
-  // A damaged file that could not be moved aside stays where it is: the database moves it
-  // before its first write and writes nothing while it cannot.
-  const bool damagedInPlace = damaged && m_db->GetSetAsidePath().empty();
-  if (damagedInPlace) {
-    m_notices.push_back(
-        {enKind::kNotKept, path, SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))});
-    m_cannotSaveNoticed = true;
-  } else if (damaged) {
-    const std::string aside = m_db->GetSetAsidePath();
-    if (load == TPrefsDB::enLoad::kRestored && TakeRestoredBackup(aside)) return;
-    // No backup, or one damaged too: the players start afresh.
-    m_notices.push_back({enKind::kDamaged, aside, std::string()});
-  }
-  if (size > 0 && !damagedInPlace) {
-    const int stored = damaged ? 0 : m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
-    m_valid = !damaged && size == stored;
-    if (m_valid) {
-      CheckFolderTakesWrites();
+void cProfiles::NoteDamagedProgress(const std::string& part) {
+  if (m_progressDamageTold) return;
+  if (std::find(m_damagedParts.begin(), m_damagedParts.end(), part) != m_damagedParts.end())
+    return;
+  m_damagedParts.push_back(part);
+  // The parts found before the notice is taken are told together, in one notice.
+  std::string parts;
+  for (const std::string& p : m_damagedParts) parts += (parts.empty() ? "" : ", ") + p;
+  for (stProfilesNotice& n : m_notices) {
+    if (n.kind == stProfilesNotice::enKind::kProgressDamaged) {
+      n.reason = parts;
       return;
     }
-    // The file is rejected with its players and saves; keep it for whoever wants them back.
-    // (A file the database could not parse at all was set aside by the database already.)
-    if (FileSize(path) > 0) {
-      const std::string aside = TPrefsDB::SetAside(path, "rejected");
-      const int failure = errno;
-      pfWriteDbg("Profiles: %s holds %lld bytes but records %d; kept as %s\n", path.c_str(),
-                 (long long)size, stored, aside.empty() ? "(rename failed)" : aside.c_str());
-      if (aside.empty()) {
-        // Emptying the file would lose it: this run goes without a database.
-        m_notices.push_back({enKind::kNotKept, path, SaveErrorReason(failure, FolderOf(path))});
-        m_cannotSaveNoticed = true;
-        m_db.reset();
-        return;
-      }
-      if (m_db->RestoreBackup() && TakeRestoredBackup(aside)) return;
-      m_notices.push_back({enKind::kRejected, aside, std::string()});
-    }
-    ResetFile(false);
-    CreateDB();
-  } else if (damagedInPlace) {
-    m_valid = false;
   }
-  // A file missing, empty or just reset: the wide-screen setting follows the screen.
-  const bool wide = m_screenHeight > 0 && float(m_screenWidth) / float(m_screenHeight) >
-                                              1.3333334f;
-  SetWidescreen(wide);
-  CheckFolderTakesWrites();
+  stProfilesNotice notice;
+  notice.kind = stProfilesNotice::enKind::kProgressDamaged;
+  notice.reason = parts;
+  m_notices.push_back(std::move(notice));
 }
 
-bool cProfiles::TakeRestoredBackup(const std::string& keptAs) {
-  // The backup passes the same size check as the file.
-  const int64_t size = FileSize(m_db->GetBackupPath());
-  const int stored = m_db->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
-  if (size <= 0 || size != stored) {
-    pfWriteDbg("Profiles: the backup %s holds %lld bytes but records %d; not used\n",
-               m_db->GetBackupPath().c_str(), (long long)size, stored);
-    return false;
+void cProfiles::Open() {
+  m_progressDamageTold = false;
+  m_damagedParts.clear();
+  using enKind = stProfilesNotice::enKind;
+  using enLoad = TPrefsDB::enLoad;
+  using enBackup = TPrefsDB::enBackup;
+  const std::string path = GetPath();
+  CreateDB();
+  const enLoad load = m_db->GetLoadResult();
+  const std::string aside = m_db->GetSetAsidePath();
+  // What happened to the backup is told after what happened to the file.
+  stProfilesNotice backupNotice;
+  switch (m_db->GetBackupState()) {
+    case enBackup::kDamaged:
+    case enBackup::kOtherFormat:
+      backupNotice.reason = "it could not be read";
+      break;
+    case enBackup::kRejected: backupNotice.reason = "it did not pass its check"; break;
+    case enBackup::kOtherVersion:
+      backupNotice.reason = "it is from another version of the game";
+      break;
+    case enBackup::kNewer: backupNotice.reason = "it is newer than the player file"; break;
+    default: break;
   }
-  // A backup from before the first full save (or of another version) would lose its players
-  // to the version check at once: it restores nothing.
-  if (m_db->GetStr(kVersionKey, "", TPrefsDB::kGlobal) != RunningVersion()) {
-    pfWriteDbg("Profiles: the backup %s is not of this game version; not used\n",
-               m_db->GetBackupPath().c_str());
-    return false;
+  if (!backupNotice.reason.empty()) {
+    backupNotice.kind = enKind::kBackupKept;
+    backupNotice.path = m_db->GetBackupSetAsidePath().empty() ? m_db->GetBackupPath()
+                                                               : m_db->GetBackupSetAsidePath();
   }
-  m_valid = true;
-  stProfilesNotice notice;
-  notice.kind = stProfilesNotice::enKind::kRestored;
-  notice.path = keptAs;
-  notice.time = m_db->GetRestoredTime();
-  m_notices.push_back(std::move(notice));
-  // The restored players are written as the file at once, so that the next start finds them.
-  m_db->SavePrefs();
+  bool fresh = false;
+  switch (load) {
+    case enLoad::kNotRead:
+    case enLoad::kLoaded: m_valid = true; break;
+    case enLoad::kMissing:
+      m_valid = true;
+      fresh = true;
+      break;
+    case enLoad::kEmpty:
+      m_valid = false;
+      fresh = true;
+      break;
+    case enLoad::kRestored: {
+      m_valid = true;
+      stProfilesNotice notice;
+      notice.kind = enKind::kRestored;
+      notice.path = aside;  // "" when the file was missing
+      notice.time = m_db->GetRestoredTime();
+      notice.fileState = m_db->GetFileState();
+      notice.version = m_db->GetOtherVersion();
+      m_notices.push_back(std::move(notice));
+      // The restored players are written as the file at once, so that the next start finds
+      // them.
+      m_db->SavePrefs();
+      break;
+    }
+    case enLoad::kDamaged:
+    case enLoad::kOtherFormat:
+    case enLoad::kRejected:
+    case enLoad::kOtherVersion: {
+      m_valid = false;
+      if (aside.empty()) {
+        // The file stays where it is: the database moves it before its first write and
+        // writes nothing while it cannot.
+        m_notices.push_back({enKind::kNotKept, path,
+                             SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))});
+        m_cannotSaveNoticed = true;
+        break;
+      }
+      stProfilesNotice notice;
+      notice.kind = load == enLoad::kRejected       ? enKind::kRejected
+                    : load == enLoad::kOtherVersion ? enKind::kOtherVersion
+                                                    : enKind::kDamaged;
+      notice.path = aside;
+      notice.version = m_db->GetOtherVersion();
+      m_notices.push_back(std::move(notice));
+      if (load == enLoad::kRejected) {
+        // The players start afresh from an empty file in the rejected one's place.
+        ResetFile(false);
+        CreateDB();
+      }
+      fresh = true;
+      break;
+    }
+  }
+  if (!backupNotice.reason.empty()) m_notices.push_back(std::move(backupNotice));
+  if (fresh) {
+    // A file missing, empty or set aside: the wide-screen setting follows the screen.
+    const bool wide =
+        m_screenHeight > 0 && float(m_screenWidth) / float(m_screenHeight) > 1.3333334f;
+    SetWidescreen(wide);
+  }
+  // Start-up may wait for the disk: what it tells the player is then complete.
+  m_db->WaitForWrites();
   CheckFolderTakesWrites();
-  return true;
 }
 
 bool cProfiles::CheckGameVersion() {
@@ -273,7 +323,9 @@ void cProfiles::ResetFile(bool onlyWithoutPlayers) {
   if (onlyWithoutPlayers && m_db && m_db->GetNumUsers() > 0) return;
   m_db.reset();
   const bool written = TPrefsDB::WriteFileAtomically(GetPath(), nullptr, 0);
-  OnWrite(written ? 0 : (errno ? errno : EIO));
+  TPrefsDB::stWriteResult result;
+  result.error = written ? 0 : (errno ? errno : EIO);
+  OnWrite(result);
 }
 
 bool cProfiles::AddUser(const std::string& name) {

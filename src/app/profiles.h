@@ -5,22 +5,29 @@
 // options change settings, and the game controller stores each section of a saved game as a
 // cPropertyBag image split into chunks.
 //
-// The file is trusted only when its byte size equals the global "prefsdb_size" it holds. The
-// database keeps that key equal to the size of every file it writes, so no write path can
-// leave a file that the next start would reject; a file that is rejected anyway is renamed
-// aside before a fresh one replaces it.
+// The file is trusted only when its byte size equals the global "prefsdb_size" it holds and
+// its "game_version" is the running one (or absent). The database keeps the size key equal
+// to the size of every file it writes, so no write path can leave a file that the next start
+// would reject; a file or backup that is not trusted is renamed aside, never overwritten,
+// and a usable backup takes the place of a file that is missing or not trusted.
 //
-// Nothing the player must know is lost in silence: a damaged or rejected file and a file that
-// cannot be written become notices, which the application takes and shows. A write failure
-// is noticed once, and again only after a write has succeeded in between.
+// With background writes (the game's way), a save hands the file to the database's writer
+// and returns; PollWrites, once a frame, brings the outcome back as notices, and Close and
+// WaitForWrites wait for the last write.
+//
+// Nothing the player must know is lost in silence: a file or backup set aside, a backup read
+// in the file's place, a file that cannot be written and saved progress that could not be
+// read become notices, which the application takes and shows. A write failure is noticed
+// once, and again only after a write has succeeded in between; damaged progress once a start.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/framework/prefs_db.h"
+
 class cPropertyBag;
-namespace RO50 { class TPrefsDB; }
 
 // One player's seven settings. Volumes and brightness are 0..100 (brightness 50 is neutral).
 struct stUserSettings {
@@ -37,12 +44,19 @@ struct stUserSettings {
 // Something about the preferences file that the player must be told.
 struct stProfilesNotice {
   enum class enKind {
-    kDamaged,     // the file could not be read or did not parse; path: the copy kept
-    kRejected,    // the file failed its size check; path: the copy kept
-    kNotKept,     // a damaged or rejected file could not be moved aside; path: the file
-    kCannotSave,  // the file cannot be written; path: its folder
-    kRestored,    // the file was damaged or rejected and its backup was read in its place;
-                  // path: the copy kept, time: when the backup was written
+    kDamaged,       // the file could not be read, did not parse or is of another format;
+                    // path: the copy kept
+    kRejected,      // the file failed its size check; path: the copy kept
+    kOtherVersion,  // the file is of another game version; path: the copy kept
+    kNotKept,       // an unusable file could not be moved aside; path: the file
+    kCannotSave,    // the file or its backup cannot be written; path: the folder, or the
+                    // folder in the way of a temporary file
+    kRestored,      // the file was missing or unusable and its backup was read in its place;
+                    // path: the copy kept ("" when missing), time: when the backup was written
+    kBackupKept,    // the backup could not be used, or was newer than the file, and was set
+                    // aside; path: where it is now, reason: why
+    kProgressDamaged,  // saved progress could not be read and starts afresh; reason: the
+                       // parts, in the player's words ("awards, goals")
   };
   enKind kind = enKind::kCannotSave;
   std::string path;
@@ -50,6 +64,10 @@ struct stProfilesNotice {
   std::string reason;
   // kRestored: the backup's modification time, in seconds since 1970.
   int64_t time = 0;
+  // kRestored: what the file was (kMissing, kDamaged, kOtherVersion ...).
+  RO50::TPrefsDB::enLoad fileState = RO50::TPrefsDB::enLoad::kDamaged;
+  // kOtherVersion, or kRestored in place of one: the version the file holds.
+  std::string version;
 };
 
 // Why the file or its folder cannot be written, in the player's words, from the system's error
@@ -84,9 +102,21 @@ class cProfiles {
   // aside is left alone and the game runs without a database. Ends by checking, without
   // writing, that the file's folder takes writes.
   void Open();
-  // Destroys the database, writing its pending changes first; the application calls it at
-  // shutdown so that no write is left for the destruction of static objects.
+  // Destroys the database, writing its pending changes first and waiting for the last write;
+  // the application calls it at shutdown so that no write is left for the destruction of
+  // static objects.
   void Close();
+  // Whether saves only hand the file to the writer (see the top). Off unless set.
+  void SetWriteInBackground(bool on);
+  // Brings the outcome of the writes finished since the last call back as notices.
+  void PollWrites();
+  // Waits until the last save is on disk (or failed), then polls.
+  void WaitForWrites();
+  // Runs on the writer's thread before each file it writes, from the next Open on (tests
+  // make the disk slow or full with it: see TPrefsWriter::tWriteHook).
+  void SetWriteHook(std::function<int(const std::string& path)> hook) {
+    m_writeHook = std::move(hook);
+  }
   // Whether the stored "game_version" equals the running one; false when the file was invalid.
   bool CheckGameVersion();
   void DeleteAllUsers();
@@ -136,17 +166,19 @@ class cProfiles {
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
   bool IsValid() const { return m_valid; }
 
+  // A part of the saved progress (in the player's words: "awards") could not be read and
+  // starts afresh: one kProgressDamaged notice a start names every part noted before it is
+  // taken.
+  void NoteDamagedProgress(const std::string& part);
+
   // Notices not yet taken, oldest first; taking them empties the list.
   bool HasNotices() const { return !m_notices.empty(); }
   std::vector<stProfilesNotice> TakeNotices();
 
  private:
   void CreateDB();
-  // Every write of the file ends here: error is 0 on success, else errno.
-  void OnWrite(int error);
-  // Takes the backup the database restored when it passes the size check: notice kRestored
-  // (keptAs: where the damaged file went), the file written anew. False when it fails.
-  bool TakeRestoredBackup(const std::string& keptAs);
+  // Every write of the file ends here.
+  void OnWrite(const RO50::TPrefsDB::stWriteResult& result);
   void CheckFolderTakesWrites();
 
   std::unique_ptr<RO50::TPrefsDB> m_db;
@@ -160,4 +192,9 @@ class cProfiles {
   std::vector<stProfilesNotice> m_notices;
   // A write failure was noticed and no write has succeeded since.
   bool m_cannotSaveNoticed = false;
+  bool m_background = false;
+  std::function<int(const std::string& path)> m_writeHook;
+  // The parts of the progress noted as damaged, and whether that was told this start.
+  std::vector<std::string> m_damagedParts;
+  bool m_progressDamageTold = false;
 };

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/property_bag.h"
 #include "game/notify_messages.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/string_table.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -62,10 +65,17 @@ void cGoalsList::SaveState(cPropertyBag& bag) const {
   }
 }
 
+bool cGoalsList::IsGameGoal(const std::string& name) {
+  const RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
+  if (!strings || strings->GetCount() == 0) return true;
+  return strings->StringExists(name) || strings->StringExists(name + "_full") ||
+         strings->StringExists(name + "_done");
+}
+
 void cGoalsList::LoadState(const cPropertyBag& bag) {
   // Every key is an index 0..n-1 holding one goal's name as SetString stores it (its bytes,
-  // then its only zero), without control bytes; a section with holes or strange names adds
-  // nothing, since the scripts add their goals again while a damaged name stays for good.
+  // then its only zero), without control bytes, naming one of the game's goals; a section
+  // with holes or strange names adds nothing, since a damaged name would stay for good.
   const int count = bag.GetCount();
   char key[16];
   std::vector<std::string> loaded;
@@ -85,6 +95,8 @@ void cGoalsList::LoadState(const cPropertyBag& bag) {
       for (const unsigned char ch : name)
         if (ch < 0x20 || ch == 0x7f)
           fault = "goal " + std::to_string(i) + "'s name holds a control byte";
+      if (fault.empty() && !IsGameGoal(name))
+        fault = "goal " + std::to_string(i) + " is none of the game's goals";
       loaded.push_back(std::move(name));
     }
   }
@@ -92,6 +104,7 @@ void cGoalsList::LoadState(const cPropertyBag& bag) {
     RO50::pfWriteDbg("goals list: section '%s': %s; no goal is restored\n",
                      bag.GetSection().c_str(), fault.c_str());
     loaded.clear();
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("goals");
   }
   for (const std::string& name : loaded) AddGoal(name, false);
   RefreshPanel(goals.empty() ? OnFail : OnRestored);

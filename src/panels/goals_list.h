@@ -34,8 +34,13 @@ class cGoalsList {
   void Clear();
   void RefreshPanel(int event);
   void SaveState(cPropertyBag& bag) const;
-  // Adds the saved goals to those listed already.
+  // Adds the saved goals to those listed already. A damaged section (a hole, a name of the
+  // wrong form, a name that is none of the game's goals) adds none and is noted as damaged
+  // progress.
   void LoadState(const cPropertyBag& bag);
+  // Whether the string table holds the name as a goal's line or one of its board lines
+  // ("<name>_full", "<name>_done"): every goal the content adds does. True without a table.
+  static bool IsGameGoal(const std::string& name);
   void ForgetObject(const cObject* object);
 
   cObject* panel = nullptr;

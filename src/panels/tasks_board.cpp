@@ -9,6 +9,7 @@
 #include "game/game_controller.h"
 #include "game/notify_messages.h"
 #include "media/sound_manager.h"
+#include "panels/goals_list.h"
 #include "panels/panel_commands.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
@@ -161,6 +162,7 @@ void cTasksBoard::LoadState(const cPropertyBag& bag) {
     // more than the goals the scripts add again.
     RO50::pfWriteDbg("tasks board: section '%s': %s; the board starts afresh\n",
                      bag.GetSection().c_str(), fault.c_str());
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("tasks");
     return;
   }
   for (const stTask& task : loaded) AddTask(task.text, task.completed);
@@ -182,6 +184,8 @@ std::string cTasksBoard::ReadTasks(const cPropertyBag& bag, std::vector<stTask>&
     for (unsigned char ch : task.text)
       if (ch < 0x20 || ch == 0x7f)
         return "task " + std::to_string(i) + "'s text holds a control byte";
+    if (!cGoalsList::IsGameGoal(task.text))
+      return "task " + std::to_string(i) + " is none of the game's goals";
     if (!bag.GetBool(IndexKey(i, ".completed"), task.completed))
       return "task " + std::to_string(i) + " has no completed mark of one byte";
     for (const stTask& other : loaded)

@@ -1,5 +1,8 @@
 #include "states/achievements_state.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/application.h"
 #include "app/property_bag.h"
 #include "app/state_registry.h"
@@ -225,16 +228,33 @@ void cAchievementsState::SaveState(cPropertyBag& bag) {
 }
 
 void cAchievementsState::LoadState(cPropertyBag& bag) {
+  // A count only grows from 0 and stops at its award's target: one outside that, or a value
+  // that is no count, is damage, and the whole section starts afresh rather than grant
+  // awards never won.
+  std::string fault;
+  for (const stAward& award : m_awards) {
+    const uint8_t* raw = nullptr;
+    int32_t size = 0;
+    if (!bag.GetRaw(award.name, raw, size)) continue;
+    int32_t count = 0;
+    if (!bag.GetInt(award.name, count)) {
+      fault = award.name + " holds no count";
+    } else if (count < 0 || count > std::max(award.target, 0)) {
+      fault = award.name + " has count " + std::to_string(count) + ", outside 0.." +
+              std::to_string(std::max(award.target, 0));
+    }
+    if (!fault.empty()) break;
+  }
+  if (!fault.empty()) {
+    pfWriteDbg("awards: section '%s': %s; every award starts afresh\n",
+               bag.GetSection().c_str(), fault.c_str());
+    for (stAward& award : m_awards) award.count = 0;
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("awards");
+    return;
+  }
   for (stAward& award : m_awards) {
     int32_t count = 0;
-    if (!bag.GetInt(award.name, count)) continue;
-    // Progress only grows from 0: a count below it is damage, and that award starts afresh.
-    if (count < 0) {
-      pfWriteDbg("awards: section '%s': %s has count %d; starting at 0\n",
-                 bag.GetSection().c_str(), award.name.c_str(), int(count));
-      count = 0;
-    }
-    award.count = count;
+    if (bag.GetInt(award.name, count)) award.count = count;
   }
 }
 

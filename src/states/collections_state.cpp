@@ -1,5 +1,9 @@
 #include "states/collections_state.h"
 
+#include <algorithm>
+#include <string>
+
+
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "app/property_bag.h"
@@ -244,16 +248,33 @@ void cCollectionsState::SaveState(cPropertyBag& bag) {
 }
 
 void cCollectionsState::LoadState(cPropertyBag& bag) {
-  for (stCollectionItem& item : m_items) {
+  // A piece's count only grows from 0 and stops at the pieces it needs: one outside that, or
+  // a value that is no count, is damage, and the whole section starts afresh rather than
+  // show pages never collected.
+  std::string fault;
+  for (const stCollectionItem& item : m_items) {
+    const uint8_t* raw = nullptr;
+    int32_t size = 0;
+    if (!bag.GetRaw(item.name, raw, size)) continue;
     int32_t count = 0;
-    if (!bag.GetInt(item.name, count)) continue;
-    // Progress only grows from 0: a count below it is damage, and that collection item starts afresh.
-    if (count < 0) {
-      pfWriteDbg("collection items: section '%s': %s has count %d; starting at 0\n",
-                 bag.GetSection().c_str(), item.name.c_str(), int(count));
-      count = 0;
+    if (!bag.GetInt(item.name, count)) {
+      fault = item.name + " holds no count";
+    } else if (count < 0 || count > std::max(item.target, 0)) {
+      fault = item.name + " has count " + std::to_string(count) + ", outside 0.." +
+              std::to_string(std::max(item.target, 0));
     }
-    item.count = count;
+    if (!fault.empty()) break;
+  }
+  if (!fault.empty()) {
+    pfWriteDbg("collection items: section '%s': %s; every piece starts afresh\n",
+               bag.GetSection().c_str(), fault.c_str());
+    for (stCollectionItem& item : m_items) item.count = 0;
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("collections");
+  } else {
+    for (stCollectionItem& item : m_items) {
+      int32_t count = 0;
+      if (bag.GetInt(item.name, count)) item.count = count;
+    }
   }
   if (!m_root) return;
   // Unlike Enter, a count of 0 of a target of 0 counts as found here.

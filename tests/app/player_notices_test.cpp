@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
@@ -41,7 +42,14 @@ class PlayerNoticesTest : public ShellTest {
     RO50::NullRenderer::SetDesktop(1920, 1080, RO50::TRect(0, 0, 1920, 1080));
     gApplication->config.loaded = true;
   }
+  // Until the writer's thread has finished every save handed to it, without taking the
+  // outcome: that is the frame's to take.
+  static void AwaitWriter() {
+    while (gApplication->profiles.GetDB() && gApplication->profiles.GetDB()->WritesPending())
+      std::this_thread::yield();
+  }
   void TearDown() override {
+    gApplication->profiles.SetWriteInBackground(false);
     gApplication->profiles.TakeNotices();
     gApplication->profiles.ResetFile(false);
     gApplication->profiles.SetPath("");
@@ -81,12 +89,15 @@ TEST_F(PlayerNoticesTest, ADamagedPlayerFileIsToldAtStartUpWithTheCopysPath) {
   EXPECT_TRUE(fs::exists(m_path + ".damaged"));
 }
 
+// Saves during play go to the writer's thread as in the game; each failure comes back at the
+// frame after the writer finished.
 TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
   cRecordingState* play = PutRecordingState(kStatePlay);
   gApplication->requestedStateId = kStatePlay;
   gApplication->SwitchState();
   gApplication->active = true;
   cProfiles& profiles = gApplication->profiles;
+  profiles.SetWriteInBackground(true);
   profiles.Open();
   profiles.AddUser("Ann");
   profiles.Save();
@@ -111,6 +122,7 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
     else
       fs::remove(temp);
     profiles.Save();
+    AwaitWriter();
     gApplication->Update(0.02f);
     const std::string out = RO50::pfTakeDbgCapture();
     EXPECT_EQ(Count(out, told), step.toldTimes) << step.what << ": " << out;
@@ -127,9 +139,11 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIs
   gApplication->SwitchState();
   gApplication->active = true;
   cProfiles& profiles = gApplication->profiles;
+  profiles.SetWriteInBackground(true);
   profiles.Open();
   profiles.AddUser("Ann");
   profiles.Save();
+  profiles.WaitForWrites();
   const std::string temp = m_path + ".tmp";
   const std::string text =
       "Your progress could not be saved in " + temp + " (a folder is in the way).";
@@ -138,6 +152,7 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIs
   RO50::pfTakeDbgCapture();
   services.log.clear();
   profiles.Save();
+  AwaitWriter();
   gApplication->Update(0.02f);
   std::string out = RO50::pfTakeDbgCapture();
   EXPECT_EQ(Count(out, " Error: "), 0u) << out;
@@ -149,8 +164,10 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIs
   services.messageWidget = false;
   fs::remove(temp);
   profiles.Save();  // a success in between: the next failure is told again
+  AwaitWriter();
   fs::create_directories(temp);
   profiles.Save();
+  AwaitWriter();
   gApplication->Update(0.02f);
   out = RO50::pfTakeDbgCapture();
   EXPECT_EQ(Count(out, " Error: " + text), 1u) << "no widget: the error box tells it: " << out;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class Profiles : public ::testing::Test {
     const int64_t size = int64_t(fs::file_size(m_path));
     db.SetInt("prefsdb_size", int(size) + delta, TPrefsDB::kGlobal, true);
     EXPECT_EQ(int64_t(fs::file_size(m_path)), size);
+    // The first write, kept as the backup, records no size: only the file is wanted.
+    fs::remove(m_path + ".bak");
     return size;
   }
   std::string m_dir;
@@ -167,35 +170,6 @@ TEST_F(Profiles, AFreshFileTakesWideScreenFromTheScreen) {
   p.SetScreenSize(1024, 768);
   p.Open();
   EXPECT_TRUE(p.GetWidescreen());
-}
-
-TEST_F(Profiles, AVersionMismatchDeletesEveryPlayer) {
-  {
-    auto p = OpenProfiles();
-    p->AddUser("Ann");
-    p->AddUser("Bob");
-    p->Save();
-    EXPECT_TRUE(p->CheckGameVersion());
-  }
-  SetVersion("");  // the running version falls back to "0.1"
-  {
-    auto p = OpenProfiles();
-    EXPECT_TRUE(p->IsValid());
-    EXPECT_EQ(p->GetDB()->GetNumUsers(), 2);
-    ASSERT_FALSE(p->CheckGameVersion());
-    p->DeleteAllUsers();
-    EXPECT_EQ(p->GetDB()->GetNumUsers(), 0);
-  }
-  auto p = OpenProfiles();
-  EXPECT_TRUE(p->IsValid());
-  EXPECT_EQ(p->GetDB()->GetNumUsers(), 0);
-  EXPECT_EQ(p->GetDB()->GetStr("game_version", "", TPrefsDB::kGlobal), "0.1");
-  EXPECT_TRUE(p->CheckGameVersion());
-
-  // An invalid file fails the check even when the versions agree.
-  std::ofstream(m_path, std::ios::binary | std::ios::trunc).flush();
-  auto invalid = OpenProfiles();
-  EXPECT_FALSE(invalid->CheckGameVersion());
 }
 
 // Every path that writes the file leaves a file the next start accepts with its players:
@@ -433,6 +407,9 @@ const char* KindName(enKind kind) {
     case enKind::kNotKept: return "not kept";
     case enKind::kCannotSave: return "cannot save";
     case enKind::kRestored: return "restored";
+    case enKind::kOtherVersion: return "other version";
+    case enKind::kBackupKept: return "backup kept";
+    case enKind::kProgressDamaged: return "progress damaged";
   }
   return "?";
 }
@@ -554,17 +531,20 @@ TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
     int volume;  // Ann's music volume after Open; -1: no player
     bool toldRestored;
     const char* keptAs;
+    const char* backupKeptAs;  // the backup set aside and told under this suffix, or ""
   } cases[] = {
-      {"good file", enDamage::kNone, enBackup::kGood, 7, false, ""},
-      {"damaged file, good backup", enDamage::kBytes, enBackup::kGood, 50, true, ".damaged"},
+      {"good file", enDamage::kNone, enBackup::kGood, 7, false, "", ""},
+      {"damaged file, good backup", enDamage::kBytes, enBackup::kGood, 50, true, ".damaged", ""},
       // The write that made the rejected file kept the good file before it as the backup.
       {"rejected file, good backup", enDamage::kSizeOffByOne, enBackup::kGood, 7, true,
-       ".rejected"},
-      {"both damaged", enDamage::kBytes, enBackup::kDamaged, -1, false, ".damaged"},
-      {"damaged file, no backup", enDamage::kBytes, enBackup::kMissing, -1, false, ".damaged"},
-      // The version check would empty it at once: it restores nothing.
+       ".rejected", ""},
+      {"both damaged", enDamage::kBytes, enBackup::kDamaged, -1, false, ".damaged",
+       ".bak.damaged"},
+      {"damaged file, no backup", enDamage::kBytes, enBackup::kMissing, -1, false, ".damaged",
+       ""},
+      // The version check would empty it at once: it restores nothing, and is kept aside.
       {"damaged file, backup of another version", enDamage::kBytes, enBackup::kOtherVersion, -1,
-       false, ".damaged"},
+       false, ".damaged", ".bak.v0.9"},
   };
   for (const auto& c : cases) {
     fs::remove_all(m_dir);
@@ -625,7 +605,13 @@ TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
       EXPECT_TRUE(notices.empty()) << c.name << ": " << ::testing::PrintToString(Describe(notices));
       continue;
     }
-    ASSERT_EQ(notices.size(), 1u) << c.name << ": " << ::testing::PrintToString(Describe(notices));
+    ASSERT_EQ(notices.size(), *c.backupKeptAs ? 2u : 1u)
+        << c.name << ": " << ::testing::PrintToString(Describe(notices));
+    if (*c.backupKeptAs) {
+      EXPECT_EQ(notices[1].kind, enKind::kBackupKept) << c.name;
+      EXPECT_EQ(notices[1].path, m_path + c.backupKeptAs) << c.name;
+      EXPECT_TRUE(fs::exists(m_path + c.backupKeptAs)) << c.name;
+    }
     EXPECT_EQ(notices[0].kind, c.toldRestored ? enKind::kRestored
                                : c.file == enDamage::kSizeOffByOne ? enKind::kRejected
                                                                     : enKind::kDamaged)
@@ -848,10 +834,10 @@ TEST_F(ProfilesOnOwnDisk, ABadFileThatCannotBeMovedAsideIsNeverOverwritten) {
   const struct {
     const char* name;
     std::string bytes;  // "" for a file whose stored size is off by one
-    bool databaseKept;
+    const char* keptAs;  // where it goes once the disk takes writes
   } cases[] = {
-      {"damaged", std::string(150, 'z'), true},
-      {"rejected", "", false},
+      {"damaged", std::string(150, 'z'), ".damaged"},
+      {"rejected", "", ".rejected"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(m_mount->SetReadOnly(false)) << c.name;
@@ -869,7 +855,7 @@ TEST_F(ProfilesOnOwnDisk, ABadFileThatCannotBeMovedAsideIsNeverOverwritten) {
     EXPECT_EQ(notices[0].kind, enKind::kNotKept) << c.name;
     EXPECT_EQ(notices[0].path, m_path) << c.name;
     EXPECT_EQ(notices[0].reason, "the folder is read-only") << c.name;
-    EXPECT_EQ(p->GetDB() != nullptr, c.databaseKept) << c.name;
+    ASSERT_NE(p->GetDB(), nullptr) << c.name;
     EXPECT_FALSE(p->CheckGameVersion()) << c.name;
     p->DeleteAllUsers();
     p->AddUser("Bob");
@@ -877,16 +863,213 @@ TEST_F(ProfilesOnOwnDisk, ABadFileThatCannotBeMovedAsideIsNeverOverwritten) {
     EXPECT_TRUE(p->TakeNotices().empty()) << c.name << ": already told that nothing is saved";
     EXPECT_EQ(ReadFile(m_path), before) << c.name;
 
-    // Once the disk takes writes again, the damaged file is moved aside before the first
-    // write; nothing is written over it.
+    // Once the disk takes writes again, the bad file is moved aside before the first write;
+    // nothing is written over it.
     ASSERT_TRUE(m_mount->SetReadOnly(false)) << c.name;
     p->Save();
-    if (c.databaseKept) {
-      EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
-      EXPECT_EQ(ReadFile(m_path + ".damaged"), before) << c.name;
-      EXPECT_EQ(OpenProfiles()->GetDB()->GetNumUsers(), 1) << c.name;
-    } else {
-      EXPECT_EQ(ReadFile(m_path), before) << c.name << ": no database, no write";
-    }
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+    EXPECT_EQ(ReadFile(m_path + c.keptAs), before) << c.name;
+    EXPECT_EQ(OpenProfiles()->GetDB()->GetNumUsers(), 1) << c.name;
   }
+}
+
+// ---- the file and its backup at start: nothing good is lost or written over ----
+
+namespace {
+
+// A player file as the game writes it: one player "Ann" with a music volume, its true size
+// and a game version. Returns its bytes.
+std::string MakePlayerFile(const std::string& path, const std::string& version, int volume) {
+  {
+    TPrefsDB db(path, false);
+    db.SetSizeKey("prefsdb_size");
+    db.SetStr("game_version", version, TPrefsDB::kGlobal, false);
+    db.SetCurrentUser(0);
+    db.SetStr("name", "Ann", TPrefsDB::kCurrent, false);
+    db.SetInt("music_volume", volume, TPrefsDB::kCurrent, false);
+  }
+  return ReadFile(path);
+}
+
+// A notice as one line, its paths without the test's folder.
+std::string Tell(const stProfilesNotice& n, const std::string& dir) {
+  std::string path = n.path;
+  if (path.rfind(dir + "/", 0) == 0) path = path.substr(dir.size() + 1);
+  std::string line = KindName(n.kind);
+  if (n.kind == enKind::kRestored)
+    line += n.fileState == TPrefsDB::enLoad::kMissing ? " (file missing)" : " " + path;
+  else
+    line += " " + path;
+  if (!n.reason.empty()) line += ": " + n.reason;
+  if (!n.version.empty()) line += " [" + n.version + "]";
+  return line;
+}
+
+}  // namespace
+
+// Each case lays a player file and a backup, opens them as the game starts, lets the player
+// add "Zed" and save twice, and starts again: it says what is loaded, what is kept aside
+// (byte for byte what it was), what the player is told, and what the next start holds.
+TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
+  struct stCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool fullDisk;                     // every write of the file fails with ENOSPC
+    int volume;                        // Ann's music volume once open; -1: no player
+    std::vector<std::pair<std::string, std::string>> keptAside;  // suffix, made from suffix
+    std::vector<std::string> told;
+    std::vector<std::string> nextStart;  // the players the next start reads
+  };
+  const auto stamp = [](const std::string& path, int secondsAgo) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+  };
+  const std::string garbage(300, '\x5a');
+  const stCase cases[] = {
+      {"missing file, good backup",
+       [&](const std::string& p) { MakePlayerFile(p + ".bak", "1.0", 9); }, false, 9, {},
+       {"restored (file missing)"}, {"Ann", "Zed"}},
+      {"damaged file, damaged backup",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << garbage;
+         std::ofstream(p + ".bak", std::ios::binary) << garbage.substr(10);
+       },
+       false, -1, {{".damaged", ""}, {".bak.damaged", ".bak"}},
+       {"damaged prefsdb.dat.damaged",
+        "backup kept prefsdb.dat.bak.damaged: it could not be read"},
+       {"Zed"}},
+      {"file and backup of another version",
+       [&](const std::string& p) {
+         MakePlayerFile(p, "0.9", 7);
+         MakePlayerFile(p + ".bak", "0.9", 6);
+       },
+       false, -1, {{".v0.9", ""}, {".bak.v0.9", ".bak"}},
+       {"other version prefsdb.dat.v0.9 [0.9]",
+        "backup kept prefsdb.dat.bak.v0.9: it is from another version of the game"},
+       {"Zed"}},
+      {"file of another version, backup of this one, the aside name taken",
+       [&](const std::string& p) {
+         MakePlayerFile(p, "2.0", 7);
+         MakePlayerFile(p + ".bak", "1.0", 6);
+         std::ofstream(p + ".v2.0") << "an earlier copy";
+       },
+       false, 6, {{".v2.0.2", ""}, {".v2.0", ".v2.0"}},
+       {"restored prefsdb.dat.v2.0.2 [2.0]"}, {"Ann", "Zed"}},
+      {"backup newer than the file",
+       [&](const std::string& p) {
+         MakePlayerFile(p, "1.0", 7);
+         MakePlayerFile(p + ".bak", "1.0", 8);
+         stamp(p, 120);
+         stamp(p + ".bak", 60);
+       },
+       false, 7, {{".bak.newer", ".bak"}},
+       {"backup kept prefsdb.dat.bak.newer: it is newer than the player file"},
+       {"Ann", "Zed"}},
+      {"a folder in the way of the backup's temporary file",
+       [&](const std::string& p) {
+         MakePlayerFile(p + ".bak", "1.0", 6);
+         MakePlayerFile(p, "1.0", 7);
+         fs::create_directories(p + ".bak.tmp");
+       },
+       false, 7, {{".bak", ".bak"}},
+       {"cannot save prefsdb.dat.bak.tmp: a folder is in the way"}, {"Ann", "Zed"}},
+      {"damaged file, good backup, full disk during the restore",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << garbage;
+         MakePlayerFile(p + ".bak", "1.0", 9);
+       },
+       true, 9, {{".damaged", ""}, {".bak", ".bak"}},
+       {"restored prefsdb.dat.damaged", "cannot save " + m_dir + ": the disk is full"},
+       {"Ann"}},
+  };
+  for (const stCase& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    c.make(m_path);
+    std::map<std::string, std::string> made;
+    for (const auto& e : fs::directory_iterator(m_dir))
+      if (e.is_regular_file())
+        made[e.path().filename().string().substr(std::string("prefsdb.dat").size())] =
+            ReadFile(e.path());
+
+    cProfiles p;
+    p.SetPath(m_path);
+    if (c.fullDisk)
+      p.SetWriteHook([&](const std::string& path) { return path == m_path ? ENOSPC : 0; });
+    p.Open();
+    if (!p.CheckGameVersion()) p.DeleteAllUsers();  // as the game's start does
+    std::vector<std::string> told;
+    for (const auto& n : p.TakeNotices()) told.push_back(Tell(n, m_dir));
+    EXPECT_EQ(told, c.told) << c.name;
+    if (c.volume < 0) {
+      EXPECT_EQ(p.GetDB()->GetNumUsers(), 0) << c.name;
+    } else {
+      ASSERT_EQ(p.GetDB()->GetNumUsers(), 1) << c.name;
+      stUserSettings s;
+      p.GetSettings(s);
+      EXPECT_EQ(s.music_volume, c.volume) << c.name;
+    }
+    p.AddUser("Zed");
+    p.Save();
+    p.Save();
+    EXPECT_TRUE(p.TakeNotices().empty()) << c.name << ": told once";
+    p.Close();
+    for (const auto& [suffix, from] : c.keptAside)
+      EXPECT_EQ(ReadFile(m_path + suffix), made[from]) << c.name << ": " << suffix;
+
+    cProfiles next;
+    next.SetPath(m_path);
+    next.Open();
+    std::vector<std::string> players;
+    for (int i = 0; i < next.GetDB()->GetNumUsers(); ++i) players.push_back(next.GetUserName(i));
+    EXPECT_EQ(players, c.nextStart) << c.name;
+    // Ann's players were good: the backup still holds her.
+    if (c.volume >= 0) {
+      TPrefsDB backup(m_path + ".bak", true);
+      EXPECT_EQ(backup.GetStr("name", "", 0), "Ann") << c.name;
+    }
+    fs::remove_all(m_path + ".bak.tmp");
+  }
+}
+
+// A file written by another game version is never emptied: it is kept aside whole under its
+// version's name, with its backup, and the game starts afresh beside them.
+TEST_F(Profiles, AFileOfAnotherVersionIsKeptAsideWithItsPlayers) {
+  {
+    auto p = OpenProfiles();
+    if (!p->CheckGameVersion()) p->DeleteAllUsers();  // as the game's start does
+    p->AddUser("Ann");
+    p->AddUser("Bob");
+    p->Save();
+    p->Save();
+    EXPECT_TRUE(p->CheckGameVersion());
+  }
+  const std::string file = ReadFile(m_path);
+  const std::string backup = ReadFile(m_path + ".bak");
+  SetVersion("");  // the running version falls back to "0.1"
+  {
+    auto p = OpenProfiles();
+    EXPECT_EQ(p->GetDB()->GetNumUsers(), 0);
+    const auto notices = p->TakeNotices();
+    ASSERT_EQ(notices.size(), 2u) << ::testing::PrintToString(Describe(notices));
+    EXPECT_EQ(notices[0].kind, enKind::kOtherVersion);
+    EXPECT_EQ(notices[0].path, m_path + ".v1.0");
+    EXPECT_EQ(notices[0].version, "1.0");
+    EXPECT_EQ(notices[1].kind, enKind::kBackupKept);
+    EXPECT_EQ(notices[1].path, m_path + ".bak.v1.0");
+    ASSERT_FALSE(p->CheckGameVersion());
+    p->DeleteAllUsers();
+  }
+  EXPECT_EQ(ReadFile(m_path + ".v1.0"), file);
+  EXPECT_EQ(ReadFile(m_path + ".bak.v1.0"), backup);
+  auto p = OpenProfiles();
+  EXPECT_TRUE(p->IsValid());
+  EXPECT_TRUE(p->TakeNotices().empty());
+  EXPECT_EQ(p->GetDB()->GetNumUsers(), 0);
+  EXPECT_EQ(p->GetDB()->GetStr("game_version", "", TPrefsDB::kGlobal), "0.1");
+  EXPECT_TRUE(p->CheckGameVersion());
+
+  // An invalid file fails the check even when the versions agree.
+  std::ofstream(m_path, std::ios::binary | std::ios::trunc).flush();
+  auto invalid = OpenProfiles();
+  EXPECT_FALSE(invalid->CheckGameVersion());
 }

@@ -30,6 +30,7 @@ void ResetApplication(cApplication& app) {
   app.config = stAppConfig();
   // No preferences database: the settings live in memory, back at their defaults.
   app.profiles.ResetFile(false);
+  app.profiles.SetWriteInBackground(false);
   app.profiles.SetSettings(stUserSettings());
 }
 }  // namespace

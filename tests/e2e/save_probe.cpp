@@ -23,6 +23,11 @@
 //                                key is not there); without keys, every key as
 //                                "KEY [SIZE] HEX" with its first 16 bytes, and, when the value
 //                                is four bytes, "= INT" after them
+//   save_probe set-int SECTION KEY VALUE
+//                                stores VALUE as KEY's int in the current player's saved
+//                                section, keeping its other keys, in a file that stays whole:
+//                                a count no play can reach stands for a section damaged inside
+//                                a file that still reads
 //   save_probe flags FLAG...     sets each FLAG in the current player's saved flags, keeping
 //                                those already there, as a later chapter's scenario needs the
 //                                chapters before it opened. The game reads saved flags only
@@ -234,6 +239,21 @@ int SeedFlags(int count, char** names) {
   return 0;
 }
 
+int SetSectionInt(const std::string& section, const std::string& key, const std::string& value) {
+  cProfiles profiles;
+  if (!OpenCurrentPlayer(profiles)) return 1;
+  cPropertyBag bag;
+  profiles.LoadPropertyBag(section, &bag);
+  bag.SetInt(key, int32_t(std::stoll(value)));
+  if (!profiles.SavePropertyBag(section, &bag)) {
+    std::fprintf(stderr, "save_probe: %s could not be written\n", profiles.GetPath().c_str());
+    return 1;
+  }
+  profiles.Save();
+  std::printf("%s %s %s\n", section.c_str(), key.c_str(), value.c_str());
+  return 0;
+}
+
 int Players() {
   cProfiles profiles;
   profiles.Open();
@@ -273,12 +293,16 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return Section(argv[2], argc - 3, argv + 3);
   }
+  if (command == "set-int" && argc == 5) {
+    ConfigureAsTheGame();
+    return SetSectionInt(argv[2], argv[3], argv[4]);
+  }
   if (command == "flags" && argc >= 3) {
     ConfigureAsTheGame();
     return SeedFlags(argc - 2, argv + 2);
   }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
                "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...] | "
-               "save_probe flags FLAG...\n");
+               "save_probe set-int SECTION KEY VALUE | save_probe flags FLAG...\n");
   return 2;
 }

@@ -510,8 +510,8 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     controller->SetFlag("lamp_lit", true);
     controller->ModifyIntVar("coins", 7, kVarSet);
     GetShopState()->AddMoney(6, nullptr);
-    cTasksBoard::Instance().AddTask("find_key", false);
-    cTasksBoard::Instance().AddTask("open_door", true);
+    cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+    cTasksBoard::Instance().AddTask("goal_open_door", true);
     controller->SaveGame();
 
     // The damaged value first (the first value of a key stays), then the rest as saved.

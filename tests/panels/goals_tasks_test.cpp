@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/profiles.h"
 #include "app/property_bag.h"
 #include "media/sound_manager.h"
 #include "panels/goals_list.h"
@@ -166,7 +167,11 @@ TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
       {"a control byte", {{"0", text("fi\x01rst")}}, {"listed"}},
       {"an empty name is passed over", {{"0", std::string(1, '\0')}, {"1", text("first")}},
        {"listed", "first"}},
+      {"a name none of the game's goals", {{"0", text("first")}, {"1", std::string(511, 'A') + '\0'}},
+       {"listed"}},
   };
+  gApplication->profiles.Open();
+  gApplication->profiles.TakeNotices();
   for (const auto& c : cases) {
     cPropertyBag bag;
     bag.SetSection("game_goals");
@@ -180,6 +185,12 @@ TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
               c.goals == std::vector<std::string>{"listed"})
         << c.label << ": " << dbg;
   }
+  // Told once a start, whatever the number of damaged loads.
+  const auto notices = gApplication->profiles.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressDamaged);
+  EXPECT_EQ(notices[0].reason, "goals");
+  gApplication->profiles.Close();
 }
 
 TEST_F(GoalsTest, BoardInitLoadsThePanelHidden) {
@@ -345,7 +356,11 @@ TEST_F(GoalsTest, ADamagedTasksSectionAddsNothing) {
                                                 b.SetBool("0.completed", false); }, 0},
       {"a stray key", [&](cPropertyBag& b) { put(b, 0, "x", true); b.SetBool("extra", true); }, 0},
       {"a task twice", [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 1, "x", false); }, 0},
+      {"a task none of the game's goals",
+       [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 1, std::string(511, 'A'), false); }, 0},
   };
+  gApplication->profiles.Open();
+  gApplication->profiles.TakeNotices();
   for (const stCase& c : cases) {
     cPropertyBag bag;
     bag.SetSection("game_goals_list");
@@ -359,6 +374,10 @@ TEST_F(GoalsTest, ADamagedTasksSectionAddsNothing) {
       EXPECT_NE(dbg.find("'game_goals_list'"), std::string::npos) << c.name << ": " << dbg;
     }
   }
+  const auto notices = gApplication->profiles.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].reason, "tasks");
+  gApplication->profiles.Close();
 }
 
 // The controller's save writes both sections under their names, and a new game empties them.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "game/neighbour_services.h"
@@ -166,6 +167,53 @@ TEST_F(AchievementsTest, SavedCountsIgnoreUnknownKeysAndKeepMissingOnes) {
   EXPECT_EQ(Award("award_five").count, 3);
   EXPECT_EQ(Award("award_ten").count, 7) << "a missing key keeps the count";
   EXPECT_EQ(Achievements().FindAward("award_gone"), nullptr);
+}
+
+// A count outside 0..target (awards stop at their target) or a value that is no count is
+// damage: the whole section starts afresh rather than grant awards never won, and the player
+// is told once that the awards could not be read.
+TEST_F(AchievementsTest, ADamagedAwardsSectionStartsAfreshAndIsTold) {
+  const struct {
+    const char* name;
+    std::function<void(cPropertyBag&)> fill;
+    int ten, five;  // the counts after the load, from 7 and 3 before it
+    bool told;
+  } cases[] = {
+      {"sound, at the target", [](cPropertyBag& b) { b.SetInt("award_ten", 10); }, 10, 3, false},
+      {"2^31-1", [](cPropertyBag& b) { b.SetInt("award_ten", 0x7fffffff); }, 0, 0, true},
+      {"one past its target", [](cPropertyBag& b) { b.SetInt("award_five", 6); }, 0, 0, true},
+      {"a target of one, count 2", [](cPropertyBag& b) { b.SetInt("award_one", 2); }, 0, 0, true},
+      {"below zero", [](cPropertyBag& b) { b.SetInt("award_ten", -1); }, 0, 0, true},
+      {"two bytes for a count", [](cPropertyBag& b) { b.SetBlob(2, "award_ten", "\1\0"); }, 0, 0,
+       true},
+      {"an unknown award is passed over", [](cPropertyBag& b) { b.SetInt("award_gone", 99); }, 7,
+       3, false},
+  };
+  for (const auto& c : cases) {
+    Award("award_ten").count = 7;
+    Award("award_five").count = 3;
+    gApplication->profiles.Open();
+    gApplication->profiles.TakeNotices();
+    cPropertyBag bag;
+    bag.SetSection("game_awards");
+    c.fill(bag);
+    RO50::pfTakeDbgCapture();
+    Achievements().LoadState(bag);
+    EXPECT_EQ(Award("award_ten").count, c.ten) << c.name;
+    EXPECT_EQ(Award("award_five").count, c.five) << c.name;
+    const auto notices = gApplication->profiles.TakeNotices();
+    ASSERT_EQ(notices.size(), c.told ? 1u : 0u) << c.name;
+    if (c.told) {
+      EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressDamaged) << c.name;
+      EXPECT_EQ(notices[0].reason, "awards") << c.name;
+      EXPECT_NE(RO50::pfTakeDbgCapture().find("section 'game_awards'"), std::string::npos)
+          << c.name;
+      // Once a start: a second damaged load says nothing more.
+      Achievements().LoadState(bag);
+      EXPECT_TRUE(gApplication->profiles.TakeNotices().empty()) << c.name;
+    }
+  }
+  gApplication->profiles.Close();
 }
 
 TEST_F(AchievementsTest, APanelOfTheMainGuiLeavesUpdatesToTheStateUnderneath) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,41 @@ TEST_F(CollectionsTest, EnterShowsCompleteItemsAndALoadShowsReachedTargets) {
   EXPECT_TRUE(Panel("page_b1")->IsVisible());
   EXPECT_TRUE(Panel("zero")->IsVisible()) << "0 of 0 has reached its target on a load";
   EXPECT_EQ(Count("page_a3"), 2) << "a missing key keeps the count";
+}
+
+// A piece's count outside 0..the pieces it needs, or a value that is no count, is damage:
+// every piece starts afresh rather than show pages never collected, told once.
+TEST_F(CollectionsTest, ADamagedCollectionsSectionStartsAfreshAndIsTold) {
+  const struct {
+    const char* name;
+    std::function<void(cPropertyBag&)> fill;
+    int a3;  // page_a3's count after the load, from 1 before it
+    bool told;
+  } cases[] = {
+      {"sound", [](cPropertyBag& b) { b.SetInt("page_a3", 2); }, 2, false},
+      {"2^31-1", [](cPropertyBag& b) { b.SetInt("page_a1", 0x7fffffff); }, 0, true},
+      {"past its pieces", [](cPropertyBag& b) { b.SetInt("page_a3", 3); }, 0, true},
+      {"a count for a piece of none", [](cPropertyBag& b) { b.SetInt("zero", 1); }, 0, true},
+      {"below zero", [](cPropertyBag& b) { b.SetInt("page_a3", -5); }, 0, true},
+      {"a text for a count", [](cPropertyBag& b) { b.SetString("page_a3", "many"); }, 0, true},
+  };
+  for (const auto& c : cases) {
+    cPropertyBag before;
+    for (const char* name : {"page_a1", "page_a2", "page_b1", "zero"}) before.SetInt(name, 0);
+    before.SetInt("page_a3", 1);
+    Collections().LoadState(before);
+    gApplication->profiles.Open();
+    gApplication->profiles.TakeNotices();
+    cPropertyBag bag;
+    bag.SetSection("game_collections");
+    c.fill(bag);
+    Collections().LoadState(bag);
+    EXPECT_EQ(Count("page_a3"), c.a3) << c.name;
+    const auto notices = gApplication->profiles.TakeNotices();
+    ASSERT_EQ(notices.size(), c.told ? 1u : 0u) << c.name;
+    if (c.told) EXPECT_EQ(notices[0].reason, "collections") << c.name;
+  }
+  gApplication->profiles.Close();
 }
 
 TEST_F(CollectionsTest, OpeningTurnsToThePageOnlyWhenAnItemIsNamedLikeIt) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/prefs_writer.h"
 
 // File layout, all integers little-endian:
 //   8 bytes  magic "RO50PDB" and a zero
@@ -99,16 +101,50 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// A stored game version as part of a file name: letters, digits, '.', '-' and '_' only.
+std::string VersionTag(const std::string& version) {
+  std::string tag = "v";
+  for (const char c : version.substr(0, 32))
+    tag += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')
+               ? c
+               : '_';
+  return tag;
+}
+
+int64_t ModifiedSeconds(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? int64_t(info.st_mtime) : 0;
+}
+
+// Whether the file at a was modified after the one at b.
+bool NewerThan(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ta = std::filesystem::last_write_time(a, ea);
+  const auto tb = std::filesystem::last_write_time(b, eb);
+  return !ea && !eb && ta > tb;
+}
+
+TPrefsDB::enBackup BackupStateOf(TPrefsDB::enLoad state) {
+  switch (state) {
+    case TPrefsDB::enLoad::kOtherFormat: return TPrefsDB::enBackup::kOtherFormat;
+    case TPrefsDB::enLoad::kRejected: return TPrefsDB::enBackup::kRejected;
+    case TPrefsDB::enLoad::kOtherVersion: return TPrefsDB::enBackup::kOtherVersion;
+    default: return TPrefsDB::enBackup::kDamaged;
+  }
+}
+
 }  // namespace
 
 TPrefsDB::TPrefsDB(bool load) : TPrefsDB(DefaultPath(), load) {}
 
-TPrefsDB::TPrefsDB(std::string path, bool load) : m_path(std::move(path)) {
+TPrefsDB::TPrefsDB(std::string path, bool load)
+    : m_path(std::move(path)), m_writer(std::make_unique<TPrefsWriter>(m_path)) {
   if (load) Load();
 }
 
 TPrefsDB::~TPrefsDB() {
   if (m_dirty) SavePrefs();
+  WaitForWrites();
 }
 
 std::string TPrefsDB::DefaultPath() {
@@ -236,14 +272,16 @@ std::string TPrefsDB::Encode() {
   return out;
 }
 
-bool TPrefsDB::Decode(const std::string& file) {
+bool TPrefsDB::Decode(const std::string& file, uint32_t* formatFound) {
   if (file.size() < sizeof kMagic + 16 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     return false;
   const size_t body = file.size() - 4;
   if (Crc32(file.data(), body) != GetU32(file.data() + body)) return false;
   stReader in{file, sizeof kMagic, body};
   uint32_t format = 0, current = 0, users = 0;
-  if (!in.U32(format) || format != kFormat || !in.U32(current) || !in.U32(users)) return false;
+  if (!in.U32(format)) return false;
+  if (formatFound) *formatFound = format;
+  if (format != kFormat || !in.U32(current) || !in.U32(users)) return false;
   auto get = [&](Record& record) {
     uint32_t count = 0;
     if (!in.U32(count)) return false;
@@ -280,111 +318,172 @@ bool TPrefsDB::Decode(const std::string& file) {
   return true;
 }
 
-void TPrefsDB::Load() {
+TPrefsDB::stRead TPrefsDB::Read(const std::string& path) {
+  stRead r;
   std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(m_path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    m_load = enLoad::kMissing;
-    return;
-  }
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return r;
   // Anything in the file's place that cannot be read whole (a folder, a read error) is kept
   // aside like a file that does not parse: writing over it would lose it.
-  std::string file;
-  const char* unreadable = nullptr;
-  if (status.type() != std::filesystem::file_type::regular)
-    unreadable = status.type() == std::filesystem::file_type::directory ? "it is a folder"
-                                                                         : "not a plain file";
-  else if (!ReadContentFile(m_path, enFileKind::kSave, file))
-    unreadable = "too large, or a read error";
-  if (!unreadable) {
-    if (file.empty()) {
-      m_load = enLoad::kEmpty;
-      return;
-    }
-    if (Decode(file)) {
-      m_load = enLoad::kLoaded;
-      m_goodImage = std::move(file);
-      return;
-    }
+  r.state = enLoad::kDamaged;
+  r.tag = "damaged";
+  if (status.type() != std::filesystem::file_type::regular) {
+    r.why = status.type() == std::filesystem::file_type::directory ? "cannot be read (it is a folder)"
+                                                                   : "cannot be read (not a plain file)";
+    return r;
   }
-  // What does not decode, or is there but cannot be taken (too large, a folder, unreadable),
-  // is put aside, so that the next save does not overwrite it.
-  m_load = enLoad::kDamaged;
-  m_setAside = SetAside(m_path, "damaged");
-  m_setAsideError = m_setAside.empty() ? errno : 0;
-  m_damagedInPlace = m_setAside.empty();
-  const std::string kept =
-      m_setAside.empty() ? std::string("not set aside (rename failed)") : "kept as " + m_setAside;
-  if (unreadable)
-    pfWriteDbg("PrefsDB: %s cannot be read (%s); %s, starting empty\n", m_path.c_str(),
-               unreadable, kept.c_str());
-  else
-    pfWriteDbg("PrefsDB: %s is damaged (%zu bytes); %s, starting empty\n", m_path.c_str(),
-               file.size(), kept.c_str());
-  // Only once the damaged file is out of the way: the restored state is written in its place.
-  if (!m_damagedInPlace && RestoreBackup()) m_load = enLoad::kRestored;
+  if (!ReadContentFile(path, enFileKind::kSave, r.bytes)) {
+    r.why = "cannot be read (too large, or a read error)";
+    return r;
+  }
+  if (r.bytes.empty()) {
+    r.state = enLoad::kEmpty;
+    return r;
+  }
+  uint32_t format = 0;
+  if (!Decode(r.bytes, &format)) {
+    if (format != 0 && format != kFormat) {
+      r.state = enLoad::kOtherFormat;
+      r.tag = "format" + std::to_string(format);
+      r.why = "is of file format " + std::to_string(format);
+    } else {
+      r.why = "is damaged (" + std::to_string(r.bytes.size()) + " bytes)";
+    }
+    return r;
+  }
+  auto unusable = [&](enLoad state, std::string tag, std::string why) {
+    m_global.clear();
+    m_guest.clear();
+    m_users.clear();
+    m_current = -1;
+    r.state = state;
+    r.tag = std::move(tag);
+    r.why = std::move(why);
+    return r;
+  };
+  if (!m_sizeKey.empty()) {
+    const int stored = GetInt(m_sizeKey, 0, kGlobal);
+    if (int64_t(stored) != int64_t(r.bytes.size()))
+      return unusable(enLoad::kRejected, "rejected",
+                      "holds " + std::to_string(r.bytes.size()) + " bytes but records " +
+                          std::to_string(stored));
+  }
+  r.runningVersion = true;
+  if (!m_versionKey.empty()) {
+    const std::string version = GetStr(m_versionKey, "", kGlobal);
+    if (!version.empty() && version != m_version) {
+      r.version = version;
+      return unusable(enLoad::kOtherVersion, VersionTag(version),
+                      "is of game version " + version + ", not " + m_version);
+    }
+    r.runningVersion = version == m_version;
+  }
+  r.state = enLoad::kLoaded;
+  return r;
 }
 
-bool TPrefsDB::RestoreBackup() {
-  const std::string path = GetBackupPath();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    pfWriteDbg("PrefsDB: no backup %s to restore\n", path.c_str());
-    return false;
+void TPrefsDB::Load() {
+  stRead file = Read(m_path);
+  m_load = m_fileState = file.state;
+  std::string good;
+  std::string inPlaceTag;
+  const bool unusable = file.state != enLoad::kMissing && file.state != enLoad::kEmpty &&
+                        file.state != enLoad::kLoaded;
+  if (file.state == enLoad::kLoaded && file.runningVersion) good = std::move(file.bytes);
+  if (unusable) {
+    m_otherVersion = file.version;
+    m_setAside = SetAside(m_path, file.tag.c_str());
+    m_setAsideError = m_setAside.empty() ? (errno ? errno : EIO) : 0;
+    if (m_setAside.empty()) inPlaceTag = file.tag;
+    pfWriteDbg("PrefsDB: %s %s; %s, starting empty\n", m_path.c_str(), file.why.c_str(),
+               m_setAside.empty() ? "not set aside (rename failed)"
+                                  : ("kept as " + m_setAside).c_str());
   }
-  std::string file;
-  TPrefsDB restored(m_path, false);
-  if (!ReadContentFile(path, enFileKind::kSave, file) || file.empty() ||
-      !restored.Decode(file)) {
-    pfWriteDbg("PrefsDB: the backup %s is damaged too (%zu bytes); not restored\n",
-               path.c_str(), file.size());
-    return false;
+
+  // The backup: used in the file's place when the file is missing or was moved aside, kept
+  // when usable, set aside when not.
+  const std::string bakPath = GetBackupPath();
+  TPrefsDB backup(m_path, false);
+  backup.m_sizeKey = m_sizeKey;
+  backup.m_versionKey = m_versionKey;
+  backup.m_version = m_version;
+  stRead bak = backup.Read(bakPath);
+  if (bak.state == enLoad::kEmpty) {
+    bak.state = enLoad::kDamaged;  // we never write an empty backup
+    bak.tag = "damaged";
+    bak.why = "is empty";
   }
-  struct stat info {};
-  m_restoredTime = ::stat(path.c_str(), &info) == 0 ? int64_t(info.st_mtime) : 0;
-  m_global = std::move(restored.m_global);
-  m_guest = std::move(restored.m_guest);
-  m_users = std::move(restored.m_users);
-  m_current = restored.m_current;
-  // The backup stays as it is; the file is written from it at the next write.
-  m_goodImage.clear();
-  m_backupImage = std::move(file);
-  m_dirty = true;
-  pfWriteDbg("PrefsDB: restored the players from the backup %s\n", path.c_str());
-  return true;
+  std::string backupImage;
+  auto setBackupAside = [&](enBackup state, const char* tag, const std::string& why) {
+    m_backupSetAside = SetAside(bakPath, tag);
+    m_backupState = state;
+    pfWriteDbg("PrefsDB: the backup %s %s; %s\n", bakPath.c_str(), why.c_str(),
+               m_backupSetAside.empty() ? "it could not be set aside"
+                                        : ("kept as " + m_backupSetAside).c_str());
+  };
+  const bool fileGone = file.state == enLoad::kMissing || (unusable && !m_setAside.empty());
+  if (bak.state == enLoad::kMissing) {
+    m_backupState = enBackup::kNone;
+    if (unusable) pfWriteDbg("PrefsDB: no backup %s to restore\n", bakPath.c_str());
+  } else if (bak.state != enLoad::kLoaded) {
+    setBackupAside(BackupStateOf(bak.state), bak.tag.c_str(), bak.why);
+  } else if (fileGone && bak.runningVersion) {
+    // Only once the unusable file is out of the way: the restored state is written in its
+    // place at the next write.
+    m_global = std::move(backup.m_global);
+    m_guest = std::move(backup.m_guest);
+    m_users = std::move(backup.m_users);
+    m_current = backup.m_current;
+    m_restoredTime = ModifiedSeconds(bakPath);
+    m_load = enLoad::kRestored;
+    m_backupState = enBackup::kUsed;
+    backupImage = std::move(bak.bytes);
+    m_dirty = true;
+    pfWriteDbg("PrefsDB: restored the players from the backup %s\n", bakPath.c_str());
+  } else if (file.state == enLoad::kLoaded && bak.bytes != good && !good.empty() &&
+             NewerThan(bakPath, m_path)) {
+    setBackupAside(enBackup::kNewer, "newer", "is newer than the file");
+  } else {
+    m_backupState = enBackup::kKept;
+    backupImage = std::move(bak.bytes);
+  }
+  m_writer->Reset(std::move(good), std::move(backupImage), std::move(inPlaceTag));
 }
 
 bool TPrefsDB::SavePrefs() {
-  int error = 0;
-  if (m_damagedInPlace) {
-    // The damaged file could not be moved aside when it was read: move it now, and write
-    // nothing while it stays in the way.
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(m_path, ec))) {
-      m_damagedInPlace = false;
-    } else {
-      m_setAside = SetAside(m_path, "damaged");
-      m_damagedInPlace = m_setAside.empty();
-      if (m_damagedInPlace) error = errno ? errno : EIO;
+  m_lastSubmitted = m_writer->Submit(Encode());
+  m_dirty = false;
+  if (m_background) return true;
+  m_writer->Wait();
+  return Deliver();
+}
+
+bool TPrefsDB::Deliver() {
+  bool ok = true;
+  for (const TPrefsWriter::stResult& r : m_writer->TakeResults()) {
+    if (!r.setAside.empty()) {
+      m_setAside = r.setAside;
+      m_setAsideError = 0;
     }
+    // The changes of a failed last write are still to be written.
+    if (r.error && r.serial == m_lastSubmitted) m_dirty = true;
+    ok = r.error == 0;
+    if (m_writeObserver) m_writeObserver(stWriteResult{r.error, r.backupError});
   }
-  if (!error) {
-    std::string image = Encode();
-    // The file about to be replaced becomes the backup, unless the backup holds it already.
-    // A backup that cannot be written leaves the older one; the save itself goes on.
-    if (!m_goodImage.empty() && m_goodImage != image && m_goodImage != m_backupImage) {
-      if (WriteFileAtomically(GetBackupPath(), m_goodImage.data(), m_goodImage.size()))
-        m_backupImage = m_goodImage;
-    }
-    if (WriteFileAtomically(m_path, image.data(), image.size())) {
-      m_dirty = false;
-      m_goodImage = std::move(image);
-    } else {
-      error = errno ? errno : EIO;
-    }
-  }
-  if (m_writeObserver) m_writeObserver(error);
-  return error == 0;
+  return ok;
+}
+
+void TPrefsDB::PollWrites() { Deliver(); }
+
+void TPrefsDB::WaitForWrites() {
+  m_writer->Wait();
+  Deliver();
+}
+
+bool TPrefsDB::WritesPending() const { return m_writer->Busy(); }
+
+void TPrefsDB::SetWriteHook(std::function<int(const std::string& path)> hook) {
+  m_writer->SetWriteHook(std::move(hook));
 }
 
 bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, size_t size) {

@@ -7,24 +7,33 @@
 // index 0..GetNumUsers()-1. With no current player, kCurrent names a guest record that is kept
 // in the file too, so settings chosen before the first player exists survive a restart.
 //
-// Every write replaces the whole file atomically: a temporary file in the same folder is
-// written and synced, renamed over the old one, and the folder is synced, so a crash leaves
-// either the old or the new file. A file that does not parse or cannot be read (a folder in
-// its place, a read error) is renamed aside, never deleted; when that rename fails, every
-// write first tries it again and fails while it cannot, so the file is never overwritten.
+// Every write replaces the whole file atomically through the one TPrefsWriter of the file: a
+// temporary file in the same folder is written and synced, renamed over the old one, and the
+// folder is synced, so a crash leaves either the old or the new file. Every write first keeps
+// the last good file (one read whole and usable at load, or the last one written) as
+// "<path>.bak", written the same atomic way. With background writes on, the caller only
+// hands the bytes over and the outcome comes back through PollWrites.
 //
-// Every write first keeps the last good file (the one read whole at load, or the last one
-// written) as "<path>.bak", written the same atomic way; a damaged file at load is set aside
-// and the backup is read in its place (GetLoadResult kRestored).
+// At load, the file and its backup are each judged: usable, missing, empty, or unusable (it
+// cannot be read or does not parse, it is of another file format, its stored size is wrong,
+// it is of another game version). An unusable one is renamed aside under its own name
+// ("<path>.damaged", ".format2", ".rejected", ".v1.0"; ".2", ".3" ... when taken), never
+// deleted nor written over; when that rename fails, every write first tries it again and
+// writes nothing while it cannot. When the file is missing or unusable and the backup is
+// usable, the backup is read in its place (kRestored). A backup newer than a usable file is
+// kept aside as ".newer" rather than replaced by the older file's copy.
 // Changes made without the write-now flag are kept in memory until the next write, SavePrefs
 // or the destruction of the database.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace RO50 {
+
+class TPrefsWriter;
 
 class TPrefsDB {
  public:
@@ -32,45 +41,87 @@ class TPrefsDB {
   static constexpr int kCurrent = -2;
   static constexpr int32_t kMaxValueSize = 4 * 1024 * 1024;
 
-  // What the constructor found on disk.
-  // kRestored: the file was damaged (and set aside) and the backup was read in its place.
-  enum class enLoad { kNotRead, kMissing, kEmpty, kLoaded, kDamaged, kRestored };
+  // What the load found at the file's place. kDamaged: it cannot be read or does not parse;
+  // kOtherFormat: a file of ours in another format; kRejected: its stored size is not its
+  // size; kOtherVersion: written by another game version; kRestored: the file was missing or
+  // unusable and the backup was read in its place (GetFileState says what the file was).
+  enum class enLoad {
+    kNotRead, kMissing, kEmpty, kLoaded, kDamaged, kOtherFormat, kRejected, kOtherVersion,
+    kRestored
+  };
+  // What the load did with the backup: kUsed (read in the file's place), kKept (left as it
+  // is), an unusable one set aside (as enLoad), or kNewer: a usable backup newer than the
+  // usable file, set aside so that the older file's copy does not replace it.
+  enum class enBackup { kNone, kUsed, kKept, kDamaged, kOtherFormat, kRejected, kOtherVersion,
+                        kNewer };
+  // How one write went: each field 0 or the system's error number.
+  struct stWriteResult {
+    int error = 0;        // the file
+    int backupError = 0;  // the backup, when it was to be written
+  };
 
-  // The file "user:prefsdb.dat"; load reads it now, else the database starts empty. Nothing
-  // is created on disk until the first write.
+  // The file "user:prefsdb.dat"; load reads it now (as Load), else the database starts
+  // empty. Nothing is created on disk until the first write.
   explicit TPrefsDB(bool load);
   // The same for a file at a given path (its folder must exist).
   TPrefsDB(std::string path, bool load);
-  // Writes pending changes.
+  // Writes pending changes and waits for the last write.
   ~TPrefsDB();
   TPrefsDB(const TPrefsDB&) = delete;
   TPrefsDB& operator=(const TPrefsDB&) = delete;
 
   static std::string DefaultPath();
   const std::string& GetPath() const { return m_path; }
+
+  // Names a global int key that every write sets to the byte size of the file it writes
+  // (ints are stored in four bytes whatever their value, so the size is known beforehand);
+  // set before Load, a file whose key disagrees with its size is rejected.
+  void SetSizeKey(const std::string& key) { m_sizeKey = key; }
+  // Names a global text key holding the game version that wrote the file; set before Load,
+  // a file holding another version is of another version, and a file without the key is
+  // read but never kept as the backup.
+  void SetVersionKey(const std::string& key, const std::string& version) {
+    m_versionKey = key;
+    m_version = version;
+  }
+  // Reads the file, and the backup, as described above. Once, before any write.
+  void Load();
+
   enLoad GetLoadResult() const { return m_load; }
-  // Where a damaged file was moved to ("" when none was).
+  // What the file was when the backup was read in its place; else GetLoadResult().
+  enLoad GetFileState() const { return m_fileState; }
+  // Where an unusable file was moved to ("" when none was).
   const std::string& GetSetAsidePath() const { return m_setAside; }
-  // Why a damaged file could not be moved aside (errno; 0 when it was, or nothing was damaged).
+  // Why an unusable file could not be moved aside (errno; 0 when it was, or nothing was bad).
   int GetSetAsideError() const { return m_setAsideError; }
+  // The game version held by a file of another version.
+  const std::string& GetOtherVersion() const { return m_otherVersion; }
   // The backup of the file: "<path>.bak".
   std::string GetBackupPath() const { return m_path + ".bak"; }
-  // Replaces everything in memory with the backup when it reads whole; the next write then
-  // writes it back as the file. False (nothing changes) when the backup is missing or
-  // damaged. Load does this itself for a damaged file; the profiles call it for a file they
-  // reject. restoredTime receives the backup's modification time (seconds since 1970).
-  bool RestoreBackup();
+  enBackup GetBackupState() const { return m_backupState; }
+  // Where the backup was moved to when it was set aside ("" otherwise).
+  const std::string& GetBackupSetAsidePath() const { return m_backupSetAside; }
+  // kRestored: the backup's modification time, in seconds since 1970.
   int64_t GetRestoredTime() const { return m_restoredTime; }
 
-  // Called after every attempt to write the file (SavePrefs, a write-now change, the write
-  // at destruction) with 0 when it succeeded, else the system's error number. Null removes it.
-  void SetWriteObserver(std::function<void(int error)> observer) {
+  // Called after every write of the file (SavePrefs, a write-now change, the write at
+  // destruction) on the database's thread: at once, or with background writes from
+  // PollWrites or WaitForWrites. Null removes it.
+  void SetWriteObserver(std::function<void(const stWriteResult&)> observer) {
     m_writeObserver = std::move(observer);
   }
-
-  // Names a global int key that every write sets to the byte size of the file it writes.
-  // Ints are stored in four bytes whatever their value, so the size is known beforehand.
-  void SetSizeKey(const std::string& key) { m_sizeKey = key; }
+  // With background writes, SavePrefs and write-now changes return true once the bytes are
+  // handed to the writer, and the outcome reaches the observer later. Off by default: every
+  // write waits for its outcome.
+  void SetWriteInBackground(bool on) { m_background = on; }
+  // Tells the observer about the writes finished since the last call; never waits.
+  void PollWrites();
+  // Waits until the last write handed over is on disk (or failed), then polls.
+  void WaitForWrites();
+  // Whether a write is waiting for the writer or under way.
+  bool WritesPending() const;
+  // Runs on the writer's thread before each file it writes (see TPrefsWriter::tWriteHook).
+  void SetWriteHook(std::function<int(const std::string& path)> hook);
 
   int GetNumUsers() const { return int(m_users.size()); }
   // The current player's index, -1 when there is none.
@@ -92,8 +143,8 @@ class TPrefsDB {
   // Values of up to kMaxValueSize bytes; data may be null only when size is 0.
   bool SetBinary(const std::string& key, const void* data, int size, int user, bool writeNow);
 
-  // Writes the file now. False (with a debug line) when it could not be written; the old
-  // file then stays as it was.
+  // Writes the file. False (with a debug line) when it could not be written; the old file
+  // then stays as it was. With background writes: hands the file over and returns true.
   bool SavePrefs();
 
   // Replaces path with the given bytes: temporary file, fsync, rename, fsync of the folder.
@@ -110,28 +161,44 @@ class TPrefsDB {
     std::string bytes;
   };
   using Record = std::map<std::string, stValue>;
+  // One file read and judged at load.
+  struct stRead {
+    enLoad state = enLoad::kMissing;  // kMissing, kEmpty, kLoaded or why it is unusable
+    std::string bytes;
+    std::string why;      // for the debug line
+    std::string tag;      // the name it is set aside under
+    std::string version;  // kOtherVersion: the version it holds
+    bool runningVersion = false;  // usable, and it holds the running version
+  };
 
   Record* Resolve(int user);
   const Record* Resolve(int user) const;
   const stValue* Find(const std::string& key, enType type, int user) const;
   bool Store(const std::string& key, enType type, std::string bytes, int user, bool writeNow);
-  void Load();
-  bool Decode(const std::string& file);
+  // Reads the file at path into this database when it is usable.
+  stRead Read(const std::string& path);
+  bool Decode(const std::string& file, uint32_t* format = nullptr);
   std::string Encode();
+  // Tells the observer the finished writes; false when the last one failed.
+  bool Deliver();
 
   std::string m_path;
   enLoad m_load = enLoad::kNotRead;
+  enLoad m_fileState = enLoad::kNotRead;
   std::string m_setAside;
   int m_setAsideError = 0;
-  // A damaged file is still at m_path: the next write must move it aside first.
-  bool m_damagedInPlace = false;
-  std::function<void(int error)> m_writeObserver;
+  std::string m_otherVersion;
+  enBackup m_backupState = enBackup::kNone;
+  std::string m_backupSetAside;
+  std::function<void(const stWriteResult&)> m_writeObserver;
   std::string m_sizeKey;
-  // The bytes of the last file known good at m_path (read whole, or written), which the next
-  // write keeps as the backup, and what the backup holds from our last write of it.
-  std::string m_goodImage;
-  std::string m_backupImage;
+  std::string m_versionKey;
+  std::string m_version;
   int64_t m_restoredTime = 0;
+  bool m_background = false;
+  // The serial of the last file handed to the writer; its failure leaves the changes pending.
+  uint64_t m_lastSubmitted = 0;
+  std::unique_ptr<TPrefsWriter> m_writer;
   Record m_global;
   Record m_guest;
   std::vector<Record> m_users;

@@ -9,6 +9,9 @@ player_files
          a damaged player file, a folder in its place, a player folder that cannot be made,
          and a save that fails at quit: each is told once in the error box (logged under
          test), nothing that existed is lost, and SIGTERM still ends the game with code 0.
+         A player file damaged on disk is replaced by its backup, told once with the damaged
+         copy's name; saved awards that no play can reach start afresh, told once on screen
+         in the game's message.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 """
@@ -118,14 +121,65 @@ def run_player_files(s):
     told(s.game, f"The game cannot save in {folder} (a file is in the way of the folder).")
     told(s.game, "could not be saved", times=0)
 
+    def probe(*command):
+        done = subprocess.run([s.args.probe, *command], cwd=s.args.repo,
+                              env=dict(os.environ, XDG_DATA_HOME=s.game.home),
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            raise GameError(f"save_probe {' '.join(command)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def await_log(text, what):
+        deadline = time.time() + scaled(20)
+        while text not in game_log(s.game):
+            if time.time() > deadline:
+                raise GameError(f"{what}: the log never said {text!r}; see {s.game.log_path}")
+            time.sleep(0.1)
+
+    # A player file damaged on disk (a block of it overwritten) with its backup beside it: the
+    # players come back from the backup, the damaged file is kept, and it is told once.
+    path = fresh_game("restored")
+    probe("add-player", "tester")
+    probe("flags", "e2e_saved_twice")  # a second save: the backup holds the versioned file
+    damaged = bytearray(read_bytes(path))
+    damaged[40:72] = bytes(32)
+    with open(path, "wb") as f:
+        f.write(bytes(damaged))
+    play_and_quit()
+    told(s.game, "Your player file could not be read, so the players were restored as they "
+                 "were last saved on ", times=1)
+    if f"The damaged file was kept as {path}.damaged." not in game_log(s.game):
+        raise GameError(f"the restore did not name the damaged copy; see {s.game.log_path}")
+    if read_bytes(path + ".damaged") != bytes(damaged):
+        raise GameError("the damaged player file was not kept as it was")
+    if "player tester" not in probe("players"):
+        raise GameError("the player did not come back from the backup")
+
+    # Saved awards that no play can reach, in a file that still reads: the awards start
+    # afresh, and the game's message says so on screen, once.
+    fresh_game("damaged_awards")
+    probe("add-player", "tester")
+    probe("flags", "e2e_saved_game")
+    probe("set-int", "game_awards", "award_note", "2147483647")
+    text = ("Some of your saved progress could not be read (awards), so that part starts "
+            "afresh. Everything else was loaded.")
+    try:
+        s.start_to_menu()
+        await_log("Told in the game's message: " + text, "damaged awards")
+        s.game.screenshot("progress-damaged-message")
+        s.quit()
+    finally:
+        s.game.close()
+    got = game_log(s.game).count("Told in the game's message: " + text)
+    if got != 1:
+        raise GameError(f"the message told the damaged awards {got} times, expected once; "
+                        f"see {s.game.log_path}")
+    told(s.game, text, times=0)
+
     # A folder appears where the save's temporary file goes while the game runs: the save at
     # quit fails, is told, and the last good file stays.
     path = fresh_game("blocked_save")
-    probe = subprocess.run([s.args.probe, "add-player", "tester"], cwd=s.args.repo,
-                           env=dict(os.environ, XDG_DATA_HOME=s.game.home),
-                           capture_output=True, text=True)
-    if probe.returncode != 0:
-        raise GameError(f"save_probe add-player failed: {probe.stderr.strip()}")
+    probe("add-player", "tester")
     try:
         s.start_to_menu()
         before = read_bytes(path)

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/framework/content_reader.h"
@@ -392,7 +396,7 @@ TEST_F(PrefsDB, EveryWriteTellsItsObserverHowItWent) {
   std::vector<int> seen;
   {
     TPrefsDB db(m_path, false);
-    db.SetWriteObserver([&](int error) { seen.push_back(error); });
+    db.SetWriteObserver([&](const TPrefsDB::stWriteResult& r) { seen.push_back(r.error); });
     db.SetInt("n", 1, TPrefsDB::kGlobal, false);
     EXPECT_TRUE(seen.empty()) << "a change kept in memory writes nothing";
     EXPECT_TRUE(db.SavePrefs());
@@ -405,4 +409,136 @@ TEST_F(PrefsDB, EveryWriteTellsItsObserverHowItWent) {
   }  // the pending change is written as the database goes
   EXPECT_EQ(seen, (std::vector<int>{0, EISDIR, EISDIR, 0, 0}));
   EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 4);
+}
+
+namespace {
+
+// A disk that holds every write of the file until the test lets it go, counting the writes
+// and the value of "n" each one carried.
+class cHeldDisk {
+ public:
+  // The hook to give the database: it blocks the writer while the disk is held.
+  std::function<int(const std::string&)> Hook(const std::string& file) {
+    return [this, file](const std::string& path) {
+      std::unique_lock lock(m_mutex);
+      if (path != file) return 0;
+      ++m_arrived;
+      m_changed.notify_all();
+      m_changed.wait(lock, [&] { return !m_held; });
+      ++m_written;
+      return m_error;
+    };
+  }
+  void Hold() {
+    std::lock_guard lock(m_mutex);
+    m_held = true;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_held = false;
+    }
+    m_changed.notify_all();
+  }
+  // Until the writer has reached the disk `count` times.
+  void AwaitArrivals(int count) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_arrived >= count; });
+  }
+  void FailWith(int error) {
+    std::lock_guard lock(m_mutex);
+    m_error = error;
+  }
+  int Written() {
+    std::lock_guard lock(m_mutex);
+    return m_written;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_held = false;
+  int m_arrived = 0;
+  int m_written = 0;
+  int m_error = 0;
+};
+
+}  // namespace
+
+// With background writes a save only hands the file over: the caller goes on while the disk
+// holds the write, the saves made meanwhile collapse into the newest, and that one is what
+// the file holds in the end.
+TEST_F(PrefsDB, ABackgroundSaveDoesNotWaitForTheDiskAndTheNewestWins) {
+  cHeldDisk disk;
+  std::vector<int> told;
+  TPrefsDB db(m_path, false);
+  db.SetWriteInBackground(true);
+  db.SetWriteHook(disk.Hook(m_path));
+  db.SetWriteObserver([&](const TPrefsDB::stWriteResult& r) { told.push_back(r.error); });
+  disk.Hold();
+  db.SetInt("n", 1, TPrefsDB::kGlobal, false);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(db.SavePrefs());
+  disk.AwaitArrivals(1);  // the writer is inside the held write of n=1
+  for (int n = 2; n <= 4; ++n) {
+    db.SetInt("n", n, TPrefsDB::kGlobal, false);
+    EXPECT_TRUE(db.SavePrefs()) << n;
+  }
+  const auto handedOver = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(db.WritesPending());
+  EXPECT_FALSE(fs::exists(m_path)) << "nothing reached the disk while it was held";
+  db.PollWrites();
+  EXPECT_TRUE(told.empty()) << "no write has finished";
+  disk.Release();
+  db.WaitForWrites();
+  EXPECT_FALSE(db.WritesPending());
+  // n=1, then only the newest of n=2..4.
+  EXPECT_EQ(disk.Written(), 2);
+  EXPECT_EQ(told, (std::vector<int>{0, 0}));
+  EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 4);
+  // The backup is the file the newest write replaced: n=1, never n=2 or 3.
+  EXPECT_EQ(TPrefsDB(m_path + ".bak", true).GetInt("n", 0, TPrefsDB::kGlobal), 1);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(handedOver).count(), 1000);
+}
+
+// The end of the database (the game's quit) waits for the write under way and writes the
+// one still waiting; a failed background write comes back on the caller's thread at the next
+// poll, and its changes are written again at the end.
+TEST_F(PrefsDB, TheEndWaitsForTheLastWriteAndAFailureComesBackAtThePoll) {
+  cHeldDisk disk;
+  std::thread release;
+  {
+    TPrefsDB db(m_path, false);
+    db.SetWriteInBackground(true);
+    db.SetWriteHook(disk.Hook(m_path));
+    disk.Hold();
+    db.SetInt("n", 1, TPrefsDB::kGlobal, false);
+    db.SavePrefs();
+    disk.AwaitArrivals(1);
+    db.SetInt("n", 2, TPrefsDB::kGlobal, false);
+    db.SavePrefs();
+    // The disk lets go from another thread while the end is under way.
+    release = std::thread([&] { disk.Release(); });
+  }
+  release.join();
+  EXPECT_EQ(disk.Written(), 2);
+  EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 2);
+
+  std::vector<int> told;
+  {
+    TPrefsDB db(m_path, true);
+    db.SetWriteInBackground(true);
+    db.SetWriteHook(disk.Hook(m_path));
+    db.SetWriteObserver([&](const TPrefsDB::stWriteResult& r) { told.push_back(r.error); });
+    disk.FailWith(ENOSPC);
+    db.SetInt("n", 3, TPrefsDB::kGlobal, true);
+    while (db.WritesPending()) std::this_thread::yield();
+    EXPECT_TRUE(told.empty()) << "told only on the caller's thread, at the poll";
+    db.PollWrites();
+    EXPECT_EQ(told, std::vector<int>{ENOSPC});
+    EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 2);
+    disk.FailWith(0);
+  }  // the failed change is still pending: the end writes it
+  EXPECT_EQ(told, (std::vector<int>{ENOSPC, 0}));
+  EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 3);
 }

@@ -1,0 +1,126 @@
+#include "platform/framework/prefs_writer.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "platform/framework/prefs_db.h"
+
+namespace RO50 {
+
+TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {}
+
+TPrefsWriter::~TPrefsWriter() {
+  {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return !m_pending && !m_writing; });
+    m_quit = true;
+  }
+  m_changed.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void TPrefsWriter::Reset(std::string good, std::string backup, std::string inPlaceTag) {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return !m_pending && !m_writing; });
+  m_good = std::move(good);
+  m_backup = std::move(backup);
+  m_inPlaceTag = std::move(inPlaceTag);
+}
+
+uint64_t TPrefsWriter::Submit(std::string image) {
+  uint64_t serial = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    serial = ++m_serial;
+    m_pending = stJob{serial, std::move(image)};
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+  }
+  m_changed.notify_all();
+  return serial;
+}
+
+void TPrefsWriter::Wait() {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return !m_pending && !m_writing; });
+}
+
+bool TPrefsWriter::Busy() const {
+  std::lock_guard lock(m_mutex);
+  return m_pending || m_writing;
+}
+
+std::vector<TPrefsWriter::stResult> TPrefsWriter::TakeResults() {
+  std::vector<stResult> out;
+  std::lock_guard lock(m_mutex);
+  out.swap(m_results);
+  return out;
+}
+
+void TPrefsWriter::SetWriteHook(tWriteHook hook) {
+  std::lock_guard lock(m_mutex);
+  m_hook = std::move(hook);
+}
+
+void TPrefsWriter::Run() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [&] { return m_quit || m_pending; });
+    if (!m_pending) return;
+    const stJob job = std::move(*m_pending);
+    m_pending.reset();
+    m_writing = true;
+    m_jobHook = m_hook;
+    lock.unlock();
+    stResult result = Write(job);
+    lock.lock();
+    m_results.push_back(std::move(result));
+    m_writing = false;
+    m_changed.notify_all();
+  }
+}
+
+bool TPrefsWriter::WriteFile(const std::string& path, const std::string& bytes) {
+  if (m_jobHook) {
+    if (const int error = m_jobHook(path)) {
+      errno = error;
+      return false;
+    }
+  }
+  return TPrefsDB::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+TPrefsWriter::stResult TPrefsWriter::Write(const stJob& job) {
+  stResult result;
+  result.serial = job.serial;
+  if (!m_inPlaceTag.empty()) {
+    // An unusable file that could not be moved aside at load: move it now, and write nothing
+    // while it stays in the way.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_path, ec))) {
+      m_inPlaceTag.clear();
+    } else {
+      result.setAside = TPrefsDB::SetAside(m_path, m_inPlaceTag.c_str());
+      if (result.setAside.empty()) {
+        result.error = errno ? errno : EIO;
+        return result;
+      }
+      m_inPlaceTag.clear();
+    }
+  }
+  // The file about to be replaced becomes the backup, unless the backup holds it already.
+  // A backup that cannot be written leaves the older one; the save itself goes on.
+  if (!m_good.empty() && m_good != job.image && m_good != m_backup) {
+    if (WriteFile(m_path + ".bak", m_good))
+      m_backup = m_good;
+    else
+      result.backupError = errno ? errno : EIO;
+  }
+  if (WriteFile(m_path, job.image))
+    m_good = job.image;
+  else
+    result.error = errno ? errno : EIO;
+  return result;
+}
+
+}  // namespace RO50

@@ -1,0 +1,91 @@
+#pragma once
+// TPrefsWriter: the one writer of a preferences file and of its backup "<path>.bak". Its owner
+// (TPrefsDB, on the game's thread) hands over the bytes of the whole file; a worker thread
+// keeps the last good file as the backup, writes the new one (temporary file, fsync, rename,
+// fsync of the folder) and reports how it went. The game's thread never waits on the disk
+// unless it asks to (Wait).
+//
+// One write runs at a time. A file handed over while another waits for the worker replaces
+// it: the older bytes are dropped, never written after newer ones. Results come back in the
+// order of the writes, to be taken on the owner's thread (TakeResults).
+//
+// The writer alone decides what the backup becomes: only bytes it wrote as the file, or the
+// bytes the owner found in the file whole and usable at load, and never the bytes the backup
+// holds already. Destruction waits for the last write.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace RO50 {
+
+class TPrefsWriter {
+ public:
+  // How one write went.
+  struct stResult {
+    uint64_t serial = 0;   // the Submit it wrote
+    int error = 0;         // 0 when the file was written, else the system's error number
+    int backupError = 0;   // 0 unless the backup was to be written and could not be
+    std::string setAside;  // where a damaged file in the way went before the write, or ""
+  };
+  // Called on the worker before it writes a file (the file itself or the backup), with the
+  // file's path: a test blocks in it to make the disk slow, or returns an error number to
+  // make that write fail without touching the disk. 0 lets the write go on.
+  using tWriteHook = std::function<int(const std::string& path)>;
+
+  explicit TPrefsWriter(std::string path);
+  ~TPrefsWriter();
+  TPrefsWriter(const TPrefsWriter&) = delete;
+  TPrefsWriter& operator=(const TPrefsWriter&) = delete;
+
+  // What is on disk now, as the owner's load found it; waits for a write under way first.
+  // good: the file's bytes when it was read whole and may become the backup ("" otherwise);
+  // backup: what the backup holds ("" when unknown); inPlaceTag: not "" when an unusable file
+  // that could not be moved aside stands at the path: every write first tries to move it to
+  // "<path>.<inPlaceTag>" and writes nothing while it cannot.
+  void Reset(std::string good, std::string backup, std::string inPlaceTag);
+
+  // Hands over a whole file; returns its serial (1, 2, ...). A submission still waiting for
+  // the worker is dropped.
+  uint64_t Submit(std::string image);
+  // Until nothing is waiting or being written.
+  void Wait();
+  // Whether a write is waiting or under way.
+  bool Busy() const;
+  // The results of the writes finished since the last call, oldest first.
+  std::vector<stResult> TakeResults();
+
+  void SetWriteHook(tWriteHook hook);
+
+ private:
+  struct stJob {
+    uint64_t serial = 0;
+    std::string image;
+  };
+  void Run();
+  stResult Write(const stJob& job);
+  bool WriteFile(const std::string& path, const std::string& bytes);
+
+  const std::string m_path;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::optional<stJob> m_pending;
+  bool m_writing = false;
+  bool m_quit = false;
+  uint64_t m_serial = 0;
+  std::vector<stResult> m_results;
+  tWriteHook m_hook;
+  std::thread m_thread;
+  // The worker's own view of the disk, touched only while it writes (or, through Reset,
+  // while it is idle): the last good file at the path and what the backup holds.
+  std::string m_good;
+  std::string m_backup;
+  std::string m_inPlaceTag;
+  tWriteHook m_jobHook;
+};
+
+}  // namespace RO50
