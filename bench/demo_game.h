@@ -1,23 +1,33 @@
 #pragma once
-// The demo game as the benchmarks that play it load it (run from the project's folder).
+// The demo game as the benchmarks (and the frame-count test) that play it load it (run from
+// the project's folder).
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/application.h"
-#include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "platform/framework/framework_main.h"
+#include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
+#include "program/shell_services.h"
 #include "script/event_script.h"
 
-// A fresh player "Bench" in a folder of its own under the temporary folder; the states made.
+// A fresh player "Bench" in a folder of its own under the temporary folder; the program's
+// services installed and its modules (states, widget kinds, actions) registered, as the game
+// does at start-up: without the widget kinds a surface or an alpha mask loads as a plain
+// object.
 inline void OpenBenchPlayer(const std::string& folderName) {
+  if (!gApplication->HasServices()) gApplication->SetServices(&GetProgramServices());
+  static const bool registered = gApplication->Services().RegisterModules();
+  (void)registered;
   const auto folder = std::filesystem::temp_directory_path() / folderName;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
   gApplication->profiles.Open();
   gApplication->profiles.AddUser("Bench");
-  RegisterStates();
 }
 
 // The demo's controller, made the application's and initialised.
@@ -27,4 +37,22 @@ inline std::unique_ptr<cGameController> LoadDemoController() {
   InstallEventScript();
   controller->Init();
   return controller;
+}
+
+// The OpenGL back-end on SDL's offscreen driver (no X server), once per program; false when
+// it cannot start. It stays for the rest of the program.
+inline bool StartOffscreenGl() {
+  static const bool ok = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return RO50::FrameworkInit(true) &&
+           RO50::TPlatform::GetInstance()->SetDisplay(1024, 768, false);
+  }();
+  if (ok) RO50::TRenderer::GetInstance()->Reset();
+  return ok;
+}
+
+// One application frame as the frame loop makes it: the update, then the draw.
+inline void DemoFrame(float dt) {
+  gApplication->Update(dt);
+  gApplication->Draw();
 }

@@ -2,7 +2,9 @@
 // play-through walks hall, study, garden (a slide), lab and back, each first visit included;
 // every frame is one application update and draw. The counter max_frame_cpu_ms is the main
 // thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
-// over the walks; the timed figure is the whole walk, frames paced to 60 Hz.
+// over the walks; the timed figure is the whole walk, frames paced to 60 Hz. Through OpenGL,
+// max_frame_upload_kb and max_frame_readback_px are the most one frame of the walk sent to the
+// device and read back from it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,14 +51,19 @@ double ThreadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// The most one frame of the walk uploaded and read back.
+RO50::TFrameCounts gWorstCounts;
+
 // One application frame, paced to 60 Hz as the display would (pictures decoded ahead need the
 // time between frames); returns the main thread's CPU time of the frame in milliseconds.
 double Frame() {
   const auto t0 = std::chrono::steady_clock::now();
   const double c0 = ThreadCpuMs();
-  gApplication->Update(kFrame);
-  gApplication->Draw();
+  DemoFrame(kFrame);
   const double cpu = ThreadCpuMs() - c0;
+  const RO50::TFrameCounts c = RO50::TRenderer::GetInstance()->GetLastFrameCounts();
+  gWorstCounts.bytesUploaded = std::max(gWorstCounts.bytesUploaded, c.bytesUploaded);
+  gWorstCounts.pixelsReadBack = std::max(gWorstCounts.pixelsReadBack, c.pixelsReadBack);
   std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
   return cpu;
 }
@@ -68,6 +75,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   // The worst frame of each walk; the median over the walks keeps a stall of the shared
   // machine out of the figure.
   std::vector<double> worst;
+  gWorstCounts = {};
   for (auto _ : state) {
     state.PauseTiming();
     auto controller = LoadDemoController();
@@ -97,22 +105,18 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   }
   std::sort(worst.begin(), worst.end());
   state.counters["max_frame_cpu_ms"] = worst.empty() ? 0 : worst[worst.size() / 2];
+  state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
+  state.counters["max_frame_readback_px"] = double(gWorstCounts.pixelsReadBack);
 }
 BENCHMARK(BM_LocationSwitchLongestFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same walk drawn through the OpenGL back-end on SDL's offscreen driver, as the game runs
 // (registered last: the back-end stays for the rest of the program).
 void BM_LocationSwitchLongestFrameGl(benchmark::State& state) {
-  static const bool gl = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return RO50::FrameworkInit(true) &&
-           RO50::TPlatform::GetInstance()->SetDisplay(1024, 768, false);
-  }();
-  if (!gl) {
+  if (!StartOffscreenGl()) {
     state.SkipWithError("no OpenGL back-end");
     return;
   }
-  RO50::TRenderer::GetInstance()->Reset();
   BM_LocationSwitchLongestFrame(state);
 }
 BENCHMARK(BM_LocationSwitchLongestFrameGl)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -129,10 +129,10 @@ void cRenderTargetManager::DrawInto(tSlot* slot, iRenderTargetObject* current,
                                     iRenderTargetObject* drawn, bool fireEvent) {
   TRenderer* r = TRenderer::GetInstance();
   const tSlot texture = *slot;  // held while drawing, whatever the handlers do to the pool
-  r->FillRect({0, 0, texture->GetWidth(), texture->GetHeight()}, RO50::TColor(0, 0, 0, 0),
-              texture);
   if (!r->BeginRenderTarget(texture)) return;
   if (r->Begin2d()) {
+    // Cleared where it is drawn, not in the CPU copy (which would go up whole every time).
+    r->FillRect({0, 0, texture->GetWidth(), texture->GetHeight()}, RO50::TColor(0, 0, 0, 0));
     // The design frame's x = 0 lies where the normal frame sits inside the wide one.
     if (m_frame.widescreenDefault)
       r->SetWorldMatrix(

@@ -108,10 +108,11 @@ void cGraphics::RenderTextToTexture() {
     }
   }
   if (!m_texture) return;
-  r->FillRect(TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight()),
-              RO50::TColor(0, 0, 0, 0), m_texture);
   if (!r->BeginRenderTarget(m_texture)) return;
   if (r->Begin2d()) {
+    // Cleared where it is drawn, not in the CPU copy (which would go up whole).
+    r->FillRect(TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight()),
+                RO50::TColor(0, 0, 0, 0));
     r->GetEffect()->SetBlendMode(RO50::TEffect::kBlendIntoTransparent);
     if (m_markupText)
       m_markupText->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);

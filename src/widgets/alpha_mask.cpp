@@ -1,8 +1,9 @@
 #include "widgets/alpha_mask.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
+#include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "widgets/mesh_image.h"
@@ -10,6 +11,7 @@
 using RO50::TColor32;
 using RO50::TRect;
 using RO50::TTexture;
+using RO50::TTransformedLitVert;
 
 const std::string cAlphaMask::kMaskName = "alpha_mask";
 
@@ -42,28 +44,20 @@ void cAlphaMask::CaptureAlpha(cGraphics& graphics, tAlphaRows& out) {
   texture->Unlock();
 }
 
-void cAlphaMask::MakeTexturePrivate(cGraphics& graphics) {
-  const std::shared_ptr<TTexture> shared = graphics.GetTexture();
-  if (!shared) return;
-  std::shared_ptr<TTexture> copy = TTexture::Create(shared->GetWidth(), shared->GetHeight(), true,
-                                                    TTexture::kPicture);
-  if (!copy) return;
-  int fromPitch = 0, toPitch = 0;
-  const uint32_t* from = shared->Lock(TTexture::kLockRead, fromPitch);
-  if (!from) return;
-  uint32_t* to = copy->Lock(TTexture::kLockWrite, toPitch);
-  if (!to) {
-    shared->Unlock();
-    return;
-  }
-  for (int y = 0; y < shared->GetHeight(); ++y)
-    std::memcpy(to + size_t(y) * toPitch, from + size_t(y) * fromPitch,
-                size_t(shared->GetWidth()) * sizeof(uint32_t));
-  copy->Unlock();
-  shared->Unlock();
+void cAlphaMask::MakeTexturePrivate(size_t index) {
+  cGraphics& graphics = *m_graphics[index];
+  std::shared_ptr<TTexture> shown = graphics.GetTexture();
+  if (!shown) return;
+  // Loaded again without a reload (the same private texture still shown): its source stays.
+  auto known = m_masked.find(int(index));
+  if (known != m_masked.end() && known->second.target == shown) return;
+  std::shared_ptr<TTexture> target = TTexture::Create(shown->GetWidth(), shown->GetHeight(),
+                                                      true, TTexture::kRenderTarget);
+  if (!target) return;
+  m_masked[int(index)] = {shown, target};
   // SetTexture resets the source rectangle to the whole texture: keep the picture's own.
   const RO50::TRect source = graphics.GetSprite().srcRect;
-  graphics.SetTexture(copy);
+  graphics.SetTexture(target);
   graphics.GetSprite().srcRect = source;
 }
 
@@ -83,10 +77,13 @@ void cAlphaMask::AfterLoad() {
       CaptureAlpha(*g, m_unmasked[int(i)]);
     }
   }
-  if (m_maskAlpha.empty()) return;
+  if (m_maskAlpha.empty()) {
+    m_masked.clear();
+    return;
+  }
   for (size_t j = 0; j < m_graphics.size(); ++j) {
     if (m_graphics[j] == m_mask) continue;
-    if (m_unmasked.count(int(j))) MakeTexturePrivate(*m_graphics[j]);
+    if (m_unmasked.count(int(j))) MakeTexturePrivate(j);
     ApplyMask(j);
   }
 }
@@ -94,40 +91,71 @@ void cAlphaMask::AfterLoad() {
 void cAlphaMask::ApplyMask(size_t index) {
   if (index >= m_graphics.size() || !m_mask) return;
   cGraphics* g = m_graphics[index];
-  const std::shared_ptr<TTexture>& texture = g->GetTexture();
-  if (!texture) return;
-  const auto stored = m_unmasked.find(int(index));
-  if (stored == m_unmasked.end()) return;
-  const tAlphaRows& own = stored->second;
+  const auto masked = m_masked.find(int(index));
+  const std::shared_ptr<TTexture>& maskTexture = m_mask->GetTexture();
+  if (masked == m_masked.end() || !maskTexture || g->GetTexture() != masked->second.target)
+    return;
+  const std::shared_ptr<TTexture>& source = masked->second.source;
+  const std::shared_ptr<TTexture>& target = masked->second.target;
   const TRect r = GetImageRect(*g);
+  const TRect whole(0, 0, target->GetWidth(), target->GetHeight());
+  // Picture texel (x, y) lies over the mask's image texel (x - dx - r.left, y - dy - r.top);
+  // mask texels beyond its texture count as transparent.
   const int dx = int(m_mask->GetPosition().x - g->GetPosition().x);
   const int dy = int(m_mask->GetPosition().y - g->GetPosition().y);
-  const int maskRows = int(m_maskAlpha.size());
-  const int maskColumns = maskRows ? int(m_maskAlpha[0].size()) : 0;
-  int pitch = 0;
-  uint32_t* pixels = texture->Lock(TTexture::kLockWrite, pitch);
-  if (!pixels) return;
-  const int tw = texture->GetWidth(), th = texture->GetHeight();
-  for (int y = std::max(r.top, 0); y < std::min(r.bottom, th); ++y) {
-    const size_t ownRow = size_t(y - r.top);
-    if (ownRow >= own.size()) break;
-    const int maskRow = y - dy - r.top;
-    for (int x = std::max(r.left, 0); x < std::min(r.right, tw); ++x) {
-      const int maskColumn = x - dx - r.left;
-      float m = 0;
-      // Rows shorter than the first (an odd capture) read as outside.
-      if (maskRow >= 0 && maskRow < maskRows && maskColumn >= 0 && maskColumn < maskColumns &&
-          size_t(maskColumn) < m_maskAlpha[size_t(maskRow)].size())
-        m = float(m_maskAlpha[size_t(maskRow)][size_t(maskColumn)]) / 255.0f;
-      const size_t ownColumn = size_t(x - r.left);
-      const float base = ownColumn < own[ownRow].size() ? float(own[ownRow][ownColumn]) / 255.0f : 0;
-      const float a = std::clamp(base * m, 0.0f, 1.0f);
-      TColor32 pixel(pixels[x + size_t(y) * pitch]);
-      pixel.SetAlpha(uint8_t(a * 255.0f));
-      pixels[x + size_t(y) * pitch] = pixel.argb;
-    }
+  const TRect maskRect = GetImageRect(*m_mask);
+  const TRect maskPart =
+      maskRect.Intersect(TRect(0, 0, maskTexture->GetWidth(), maskTexture->GetHeight()));
+  const int qx = r.left + dx - maskRect.left, qy = r.top + dy - maskRect.top;
+  const TRect quad(maskPart.left + qx, maskPart.top + qy, maskPart.right + qx,
+                   maskPart.bottom + qy);
+
+  RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+  if (!renderer->BeginRenderTarget(target)) return;
+  // The loaded picture, texel for texel.
+  RO50::TSpriteParams copy;
+  copy.blend = RO50::TEffect::kBlendCopy;
+  source->Draw(copy);
+  renderer->PushClippingRectangle(r.Intersect(whole));
+  if (!maskPart.IsEmpty()) {
+    RO50::TSpriteParams cut;
+    cut.matrix = RO50::TMat3::GetTranslation(float(quad.left), float(quad.top));
+    cut.srcRect = maskPart;
+    cut.flags = RO50::TSpriteParams::kUseSourceRect;
+    cut.blend = RO50::TEffect::kBlendMaskAlpha;
+    maskTexture->Draw(cut);
   }
-  texture->Unlock();
+  // Around the mask nothing shows: four bands of alpha 0 (clipped to the picture's rectangle).
+  const int far = 1 << 20;
+  const TRect bands[4] = {{-far, -far, far, quad.top},
+                          {-far, quad.bottom, far, far},
+                          {-far, quad.top, quad.left, quad.bottom},
+                          {quad.right, quad.top, far, quad.bottom}};
+  std::vector<TTransformedLitVert> verts;
+  const TColor32 none(0, 0, 0, 0);
+  for (const TRect& band : bands) {
+    const TRect b = band.Intersect(r).Intersect(whole);
+    if (b.IsEmpty()) continue;
+    const float l = float(b.left), t = float(b.top), rr = float(b.right), bb = float(b.bottom);
+    const TTransformedLitVert c[4] = {{{l, t, 0}, none, {0, 0}},
+                                      {{rr, t, 0}, none, {0, 0}},
+                                      {{rr, bb, 0}, none, {0, 0}},
+                                      {{l, bb, 0}, none, {0, 0}}};
+    verts.insert(verts.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
+  }
+  if (!verts.empty()) {
+    RO50::TBasicEffect* effect = renderer->GetDefault2dEffect();
+    const std::shared_ptr<TTexture> texture = effect->GetTexture();
+    const int blend = effect->GetBlendMode();
+    effect->SetTexture(nullptr);
+    effect->SetBlendMode(RO50::TEffect::kBlendMaskAlpha);
+    renderer->DrawVertices(RO50::TRenderer::kTriangleList,
+                           RO50::TVertexSet(verts.data(), int(verts.size())));
+    effect->SetTexture(texture);
+    effect->SetBlendMode(blend);
+  }
+  renderer->PopClippingRectangle();
+  renderer->EndRenderTarget();
 }
 
 void cAlphaMask::Update(float dt) {

@@ -4,10 +4,12 @@
 // load; the alpha of every other picture is multiplied, pixel by pixel, by the mask's alpha at
 // the same place (offset by the two positions in texture pixels; scale and rotation are not
 // followed). Pictures under a keyframe controller are masked again every frame they show.
-// Each masked picture gets a private copy of its texture, so the same picture shown elsewhere
-// stays whole. Nothing is saved.
+// Each masked picture gets a private texture, so the same picture shown elsewhere stays whole;
+// the masking is drawn into it (the picture copied, its alpha multiplied by the mask's), so a
+// picture masked every frame sends the device no pixels. Nothing is saved.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ class cAlphaMask : public cObject {
 
   // The graphics' alpha over its image rectangle, row by row; nothing without a texture.
   static void CaptureAlpha(cGraphics& graphics, tAlphaRows& out);
-  // The stored alpha of graphics index times the mask's at the same place, into its texture.
+  // The picture's own alpha times the mask's at the same place, drawn into its private
+  // texture.
   void ApplyMask(size_t index);
 
   cGraphics* GetMaskGraphics() const { return m_mask; }
@@ -38,10 +41,17 @@ class cAlphaMask : public cObject {
   const std::map<int, tAlphaRows>& GetUnmaskedAlphas() const { return m_unmasked; }
 
  private:
-  // Gives the graphics a texture of its own with the same pixels, keeping its rectangles.
-  static void MakeTexturePrivate(cGraphics& graphics);
+  // A masked picture: the texture it was loaded with and the one it shows, drawn from it.
+  struct stMasked {
+    std::shared_ptr<RO50::TTexture> source;
+    std::shared_ptr<RO50::TTexture> target;
+  };
+  // Gives graphics index a texture of its own to be drawn from its loaded one, keeping its
+  // rectangles.
+  void MakeTexturePrivate(size_t index);
 
   tAlphaRows m_maskAlpha;
   std::map<int, tAlphaRows> m_unmasked;
+  std::map<int, stMasked> m_masked;
   cGraphics* m_mask = nullptr;  // one of the object's own graphics
 };

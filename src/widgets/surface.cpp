@@ -94,11 +94,13 @@ void cSurface::RenderContent() {
   RO50::TRenderer* r = RO50::TRenderer::GetInstance();
   const bool wasRendering = gRenderTargets.IsRendering();
   gRenderTargets.SetRendering(true);
-  r->FillRect(RO50::TRect(0, 0, m_target->GetWidth(), m_target->GetHeight()),
-              RO50::TColor(0, 0, 0, 0), m_target);
   const bool target = r->BeginRenderTarget(m_target);
   const bool in2d = target && r->Begin2d();
   if (in2d) {
+    // Cleared where it is drawn: a fill of the CPU copy would send the whole texture to the
+    // device again every frame.
+    r->FillRect(RO50::TRect(0, 0, m_target->GetWidth(), m_target->GetHeight()),
+                RO50::TColor(0, 0, 0, 0));
     // The content is drawn at its local coordinates: the surface's own place, scale and
     // rotation belong to the disc.
     GetWorldMatrix();

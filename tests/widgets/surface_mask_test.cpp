@@ -163,13 +163,18 @@ TEST_F(SurfaceMask, UpdateRendersContentAtLocalPlaceThenDrawShowsOnlyTheDisc) {
   RO50::NullRenderer::ClearDraws();
   o->Update(0);
   const std::vector<TDrawRecord> pass = RO50::NullRenderer::Draws();
-  ASSERT_EQ(pass.size(), 1u);
-  EXPECT_EQ(pass[0].kind, TDrawRecord::kSprite);
-  EXPECT_EQ(pass[0].target, s->GetTarget().get()) << "the content goes into the texture";
+  ASSERT_EQ(pass.size(), 2u);
+  // Cleared where it is drawn (on the device), not in its CPU copy, which would go up whole.
+  EXPECT_EQ(pass[0].kind, TDrawRecord::kFill);
+  EXPECT_EQ(pass[0].target, s->GetTarget().get());
+  EXPECT_EQ(pass[0].fillRect, RO50::TRect(0, 0, 256, 128));
+  EXPECT_EQ(RO50::TColor32(pass[0].fillColor).argb, 0u);
+  EXPECT_EQ(pass[1].kind, TDrawRecord::kSprite);
+  EXPECT_EQ(pass[1].target, s->GetTarget().get()) << "the content goes into the texture";
   // The child sits at its own place, not moved by the surface's (100, 50).
-  EXPECT_FLOAT_EQ(pass[0].matrix.m[2][0], 10);
-  EXPECT_FLOAT_EQ(pass[0].matrix.m[2][1], 20);
-  EXPECT_FLOAT_EQ(pass[0].alpha, 0.5f) << "drawn with its own opacity";
+  EXPECT_FLOAT_EQ(pass[1].matrix.m[2][0], 10);
+  EXPECT_FLOAT_EQ(pass[1].matrix.m[2][1], 20);
+  EXPECT_FLOAT_EQ(pass[1].alpha, 0.5f) << "drawn with its own opacity";
   const std::vector<int> alphas = Alphas(s->GetTarget());
   EXPECT_EQ(alphas[255 + 127 * 256], 0) << "the texture is cleared first";
   EXPECT_GT(alphas[20 + 30 * 256], 0) << "the ship is in the texture at its local place";

@@ -66,9 +66,17 @@ class IGfxBackend {
   virtual void ReadBack(TTexture& texture) = 0;
   // The CPU copy changed (after Unlock or a fill).
   virtual void PixelsChanged(TTexture& texture) = 0;
-  // Makes the texture ready to draw now (the GL back-end uploads it), so that its first draw
-  // does not; nothing for a back-end that draws from the CPU copy.
-  virtual void Prepare(TTexture& texture) { (void)texture; }
+  // Makes the texture ready to draw (the GL back-end uploads it), so that its first draw does
+  // not; nothing for a back-end that draws from the CPU copy. With a budget, at most that many
+  // bytes go up in this call (whole rows, at least one) and the next call goes on; a draw
+  // before the end sends the rest. True once the texture is ready.
+  virtual bool Prepare(TTexture& texture, uint64_t budget = 0) {
+    (void)texture;
+    (void)budget;
+    return true;
+  }
+  // The counts of the last frame ended.
+  virtual TFrameCounts GetLastFrameCounts() const { return {}; }
   // The screen's pixels as drawn so far in this frame (A8R8G8B8, rows top first); false when
   // the back-end has no screen.
   virtual bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) {

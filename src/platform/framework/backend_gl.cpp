@@ -3,15 +3,20 @@
 // it changed, and a framebuffer object per texture that is drawn into.
 //
 // Sprites that follow one another with the same target, viewport, clip and blend mode are
-// gathered and drawn in one call, as triangles in their submission order, so overlapping
-// sprites blend exactly as one draw each would; up to 8 pictures share a call, each on a
-// texture unit of its own that the sprite's vertices name (in z, which 2D drawing leaves 0). The batch is drawn before anything
-// that could see its result or change what it samples: another kind of draw, a read-back, a
-// change of a texture's pixels, the end of the frame. GL state (target, scissor, texture,
-// sampling, blend) is set only when it changes.
+// gathered, as triangles in their submission order, so overlapping sprites blend exactly as
+// one draw each would; up to 8 pictures share a run, each on a texture unit of its own, and the
+// run's vertices go up in one buffer write. A run is drawn with one call per stretch of
+// sprites on the same picture: the shader samples one texture, named by a uniform, because a
+// picture chosen per fragment costs a sample of every unit per fragment on a rasteriser that
+// runs both sides of a branch (a software one, a low-end GPU). Plain colour is drawn with a
+// white texel, so the shader never branches. The runs are drawn before anything that could
+// see their result or change what they sample: another kind of draw, a read-back, a change of
+// a texture's pixels, the end of the frame. GL state (target, scissor, texture, sampling,
+// blend) is set only when it changes.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -41,6 +46,9 @@ struct TGlTexture final : TTextureGpu {
   GLuint fbo = 0;
   // The sampling last set on the texture object (-1: not yet).
   GLint filter = -1, wrapS = -1, wrapT = -1;
+  // An upload spread over several calls (Prepare with a budget): the rows sent so far.
+  bool partial = false;
+  int uploadedRows = 0;
   ~TGlTexture() override {
     if (!gGlAlive) return;
     ForgetGlTexture(this);
@@ -56,40 +64,19 @@ layout(location = 2) in vec2 aUV;
 uniform vec4 uXform;
 out vec4 vColor;
 out vec2 vUV;
-flat out int vUnit;
 void main() {
   gl_Position = vec4(aPos.xy * uXform.xy + uXform.zw, 0.0, 1.0);
   vColor = aColor;
   vUV = aUV;
-  vUnit = int(aPos.z);
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUV;
-flat in int vUnit;
-uniform sampler2D uTex[8];
-uniform int uUseTex;
-uniform int uUnitFromVertex;
+uniform sampler2D uTex;
 out vec4 oColor;
-void main() {
-  vec4 c = vColor;
-  if (uUseTex != 0) {
-    // Gathered sprites carry their picture's unit in z; other draws use unit 0.
-    switch (uUnitFromVertex != 0 ? vUnit : 0) {
-      case 1: c *= texture(uTex[1], vUV); break;
-      case 2: c *= texture(uTex[2], vUV); break;
-      case 3: c *= texture(uTex[3], vUV); break;
-      case 4: c *= texture(uTex[4], vUV); break;
-      case 5: c *= texture(uTex[5], vUV); break;
-      case 6: c *= texture(uTex[6], vUV); break;
-      case 7: c *= texture(uTex[7], vUV); break;
-      default: c *= texture(uTex[0], vUV); break;
-    }
-  }
-  oColor = c;
-}
+void main() { oColor = vColor * texture(uTex, vUV); }
 )";
 
 GLuint Compile(GLenum kind, const char* source) {
@@ -131,6 +118,14 @@ void ApplyBlend(int mode) {
       glBlendEquation(GL_FUNC_ADD);
       glBlendFunc(GL_ZERO, GL_SRC_COLOR);
       break;
+    case TEffect::kBlendCopy:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFunc(GL_ONE, GL_ZERO);
+      break;
+    case TEffect::kBlendMaskAlpha:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ZERO, GL_SRC_ALPHA);
+      break;
     case TEffect::kBlendIntoTransparent:
       glBlendEquation(GL_FUNC_ADD);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -157,6 +152,8 @@ class TGlBackend final : public IGfxBackend {
     if (m_ctx) {
       SDL_GL_MakeCurrent(m_window, m_ctx);
       if (m_prog) glDeleteProgram(m_prog);
+      if (m_white.tex) glDeleteTextures(1, &m_white.tex);
+      m_white.tex = 0;
       if (m_vbo) glDeleteBuffers(1, &m_vbo);
       if (m_ibo) glDeleteBuffers(1, &m_ibo);
       if (m_vao) glDeleteVertexArrays(1, &m_vao);
@@ -180,7 +177,11 @@ class TGlBackend final : public IGfxBackend {
   void EndFrame(bool present) override {
     Flush();
     if (m_ctx && present) SDL_GL_SwapWindow(m_window);
+    m_lastCounts = m_counts;
+    m_counts = {};
   }
+
+  TFrameCounts GetLastFrameCounts() const override { return m_lastCounts; }
 
   void Submit(const TDrawRecord& rec) override {
     if (!m_ctx) return;
@@ -213,19 +214,46 @@ class TGlBackend final : public IGfxBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA, GL_UNSIGNED_BYTE, t.Pixels());
+    m_counts.pixelsReadBack += uint64_t(t.GetWidth()) * uint64_t(t.GetHeight());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_bound.valid = false;
     t.m_gpuNewer = false;
   }
 
-  void Prepare(TTexture& t) override {
-    if (m_ctx && t.Pixels()) EnsureTexture(t);
+  bool Prepare(TTexture& t, uint64_t budget) override {
+    if (!m_ctx || !t.Pixels()) return true;
+    auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
+    const uint64_t rowBytes = uint64_t(t.GetWidth()) * 4;
+    const bool whole = uint64_t(t.GetHeight()) * rowBytes <= budget;
+    if (budget == 0 || t.m_cpuBlank || whole || (g && !g->partial && !t.m_cpuDirty)) {
+      EnsureTexture(t);
+      return true;
+    }
+    if (!g) {
+      auto fresh = std::make_unique<TGlTexture>();
+      g = fresh.get();
+      t.m_gpu = std::move(fresh);
+      glGenTextures(1, &g->tex);
+      BindTexture(g);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
+                   GL_UNSIGNED_BYTE, nullptr);
+      g->partial = true;
+      g->uploadedRows = 0;
+    } else if (!g->partial) {
+      g->partial = true;
+      g->uploadedRows = 0;
+    }
+    const int rows = std::clamp(int(budget / rowBytes), 1, t.GetHeight() - g->uploadedRows);
+    UploadRows(t, *g, g->uploadedRows, rows);
+    return !g->partial;
   }
 
   // What is gathered was submitted with the old pixels: it is drawn before they change.
   void PixelsChanged(TTexture& t) override {
     Flush();
     t.m_cpuDirty = true;
+    // Rows sent by a spread upload are stale now: it starts over.
+    if (auto* g = static_cast<TGlTexture*>(t.m_gpu.get())) g->uploadedRows = 0;
   }
 
   // A texture is going: what is gathered for it (or into it) is drawn first.
@@ -253,6 +281,7 @@ class TGlBackend final : public IGfxBackend {
     std::vector<uint32_t> flipped(size_t(width) * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, flipped.data());
+    m_counts.pixelsReadBack += uint64_t(width) * uint64_t(height);
     out.resize(flipped.size());
     for (int y = 0; y < height; ++y)
       memcpy(&out[size_t(y) * width], &flipped[size_t(height - 1 - y) * width],
@@ -466,11 +495,18 @@ class TGlBackend final : public IGfxBackend {
     glGetProgramiv(m_prog, GL_LINK_STATUS, &ok);
     if (!ok) return false;
     m_uXform = glGetUniformLocation(m_prog, "uXform");
-    m_uUseTex = glGetUniformLocation(m_prog, "uUseTex");
-    m_uUnitFromVertex = glGetUniformLocation(m_prog, "uUnitFromVertex");
+    m_uTex = glGetUniformLocation(m_prog, "uTex");
     glUseProgram(m_prog);
-    const GLint units[kUnits] = {0, 1, 2, 3, 4, 5, 6, 7};
-    glUniform1iv(glGetUniformLocation(m_prog, "uTex"), kUnits, units);
+    glUniform1i(m_uTex, 0);
+    // Plain colour samples one white texel.
+    const uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &m_white.tex);
+    glBindTexture(GL_TEXTURE_2D, m_white.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_white.filter = GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_vbo);
@@ -499,16 +535,53 @@ class TGlBackend final : public IGfxBackend {
       t.m_gpu = std::move(fresh);
       glGenTextures(1, &g->tex);
       BindTexture(g);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                   GL_UNSIGNED_BYTE, t.Pixels());
+      if (t.m_cpuBlank) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        ClearNewTexture(*g);
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, t.Pixels());
+        m_counts.bytesUploaded += uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4;
+      }
       t.m_cpuDirty = false;
+    } else if (g->partial) {
+      UploadRows(t, *g, g->uploadedRows, t.GetHeight() - g->uploadedRows);
     } else if (t.m_cpuDirty) {
-      BindTexture(g);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.GetWidth(), t.GetHeight(), GL_BGRA,
-                      GL_UNSIGNED_BYTE, t.Pixels());
-      t.m_cpuDirty = false;
+      UploadRows(t, *g, 0, t.GetHeight());
     }
     return g;
+  }
+
+  // Sends rows [first, first + count) of the CPU copy; the texture is up to date once the last
+  // row is there.
+  void UploadRows(TTexture& t, TGlTexture& g, int first, int count) {
+    BindTexture(&g);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.GetWidth(), count, GL_BGRA, GL_UNSIGNED_BYTE,
+                    t.Pixels() + size_t(first) * size_t(t.GetWidth()));
+    m_counts.bytesUploaded += uint64_t(t.GetWidth()) * uint64_t(count) * 4;
+    g.uploadedRows = first + count;
+    if (g.uploadedRows >= t.GetHeight()) {
+      g.partial = false;
+      t.m_cpuDirty = false;
+    }
+  }
+
+  // A new texture whose CPU copy is all zeros is cleared on the device instead of uploaded;
+  // whatever framebuffer a draw in progress has bound stays bound.
+  void ClearNewTexture(TGlTexture& g) {
+    GLint drawing = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
+    const bool hadFbo = g.fbo != 0;
+    if (!hadFbo) glGenFramebuffers(1, &g.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    if (!hadFbo)
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawing));
   }
 
   void EnsureFbo(TGlTexture& g) {
@@ -525,8 +598,7 @@ class TGlBackend final : public IGfxBackend {
     for (TGlTexture*& t : m_unitTex) t = nullptr;
     m_activeUnit = 0;
     m_blend = -2;
-    m_useTex = -1;
-    m_unitFromVertex = -1;
+    m_samplerUnit = -1;
     if (!m_ctx) return;
     glUseProgram(m_prog);
     glBindVertexArray(m_vao);
@@ -540,6 +612,7 @@ class TGlBackend final : public IGfxBackend {
     if (m_unitTex[m_activeUnit] == g) return;
     glBindTexture(GL_TEXTURE_2D, g ? g->tex : 0);
     m_unitTex[m_activeUnit] = g;
+    if (g) ++m_counts.textureBinds;
   }
 
   // The target drawn into must not stay bound on a unit the draw does not use: the shader
@@ -561,10 +634,11 @@ class TGlBackend final : public IGfxBackend {
     m_activeUnit = unit;
   }
 
-  void SetUnitFromVertex(bool on) {
-    if (m_unitFromVertex == int(on)) return;
-    glUniform1i(m_uUnitFromVertex, on ? 1 : 0);
-    m_unitFromVertex = int(on);
+  // The unit the shader samples.
+  void SetSamplerUnit(int unit) {
+    if (m_samplerUnit == unit) return;
+    glUniform1i(m_uTex, unit);
+    m_samplerUnit = unit;
   }
 
   // -1: blending off (fills); otherwise a blend mode.
@@ -578,16 +652,14 @@ class TGlBackend final : public IGfxBackend {
     m_blend = mode;
   }
 
-  void SetUseTexture(bool on) {
-    if (m_useTex == int(on)) return;
-    glUniform1i(m_uUseTex, on ? 1 : 0);
-    m_useTex = int(on);
-  }
-
-  // Binds the texture on the unit for sampling with the given filter and map modes (set on
-  // the texture object only when they differ from what it has).
+  // Binds the texture (the white texel for none) on the unit for sampling with the given
+  // filter and map modes (set on the texture object only when they differ from what it has).
   void BindForSampling(int unit, TGlTexture* g, bool filtered, int mapU, int mapV) {
     SetActiveUnit(unit);
+    if (!g) {
+      BindTexture(&m_white);
+      return;
+    }
     BindTexture(g);
     const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
     const GLint wrapS = mapU == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -695,7 +767,6 @@ class TGlBackend final : public IGfxBackend {
     if (unit < 0) {
       stRun run;
       run.key = key;
-      run.first = m_batch.size();
       if (tex) {
         run.units[0] = want;
         run.textures[0] = rec.texture;
@@ -704,37 +775,43 @@ class TGlBackend final : public IGfxBackend {
       m_runs.push_back(std::move(run));
       unit = 0;
     }
-    m_runs.back().targetGpu = targetGpu;
+    stRun& run = m_runs.back();
+    run.targetGpu = targetGpu;
+    if (run.stretches.empty() || run.stretches.back().unit != unit)
+      run.stretches.push_back({m_batch.size(), 0, unit});
+    run.stretches.back().count += 6;
     // The fan (0 1 2 3) as the two triangles GL makes of it: (0 1 2) and (0 2 3).
     const TTransformedLitVert* v = rec.verts.data();
-    TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
-    for (TTransformedLitVert& t : tri) t.position.z = float(unit);
+    const TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
     m_batch.insert(m_batch.end(), tri, tri + 6);
   }
 
   // Draws the gathered runs, if any: their vertices go up in one buffer write, then one draw
-  // call per run.
+  // call per stretch of a run on one picture.
   void Flush() {
     if (m_runs.empty()) return;
     std::vector<stRun> runs;
     runs.swap(m_runs);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_batch.size() * sizeof(TTransformedLitVert)),
                  m_batch.data(), GL_STREAM_DRAW);
-    const size_t total = m_batch.size();
     m_batch.clear();
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const stRun& r = runs[i];
-      const size_t end = i + 1 < runs.size() ? runs[i + 1].first : total;
+    for (const stRun& r : runs) {
       if (!BindTarget(r.key.target, r.key.viewport, r.key.clip)) continue;
-      for (int u = 0; u < r.unitCount; ++u)
-        BindForSampling(u, r.units[u].gpu, r.units[u].filtered, r.units[u].mapU,
-                        r.units[u].mapV);
-      UnbindTarget(r.key.target, r.unitCount);
+      if (r.key.textured) {
+        for (int u = 0; u < r.unitCount; ++u)
+          BindForSampling(u, r.units[u].gpu, r.units[u].filtered, r.units[u].mapU,
+                          r.units[u].mapV);
+      } else {
+        BindForSampling(0, nullptr, false, 0, 0);
+      }
+      UnbindTarget(r.key.target, std::max(r.unitCount, 1));
       SetActiveUnit(0);
-      SetUseTexture(r.key.textured);
-      SetUnitFromVertex(true);
       SetBlend(r.key.blend);
-      glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(end - r.first));
+      for (const stStretch& st : r.stretches) {
+        SetSamplerUnit(st.unit);
+        glDrawArrays(GL_TRIANGLES, GLint(st.first), GLsizei(st.count));
+        ++m_counts.drawCalls;
+      }
     }
     runs.clear();
     if (m_runs.capacity() < runs.capacity()) m_runs.swap(runs);  // keep the room
@@ -742,19 +819,16 @@ class TGlBackend final : public IGfxBackend {
 
   void DrawVerts(const TDrawRecord& rec) {
     if (rec.clip.Intersect(rec.viewport).IsEmpty()) return;
-    if (rec.texture && rec.texture->Pixels()) {
-      TGlTexture* g = EnsureTexture(*rec.texture);
-      BindForSampling(0, g, rec.filtered, rec.mapU, rec.mapV);
-      SetUseTexture(true);
-    } else {
-      SetUseTexture(false);
-    }
-    UnbindTarget(rec.target, rec.texture && rec.texture->Pixels() ? 1 : 0);
+    TGlTexture* g =
+        rec.texture && rec.texture->Pixels() ? EnsureTexture(*rec.texture) : nullptr;
+    BindForSampling(0, g, rec.filtered, rec.mapU, rec.mapV);
+    UnbindTarget(rec.target, 1);
     SetActiveUnit(0);
-    SetUnitFromVertex(false);
+    SetSamplerUnit(0);
     SetBlend(rec.blend);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.verts.size() * sizeof(TTransformedLitVert)),
                  rec.verts.data(), GL_STREAM_DRAW);
+    ++m_counts.drawCalls;
     if (rec.indices.empty()) {
       glDrawArrays(Primitive(rec.type), 0, GLsizei(rec.verts.size()));
     } else {
@@ -795,27 +869,35 @@ class TGlBackend final : public IGfxBackend {
       return gpu == o.gpu && filtered == o.filtered && mapU == o.mapU && mapV == o.mapV;
     }
   };
+  // Consecutive vertices of a run whose sprites sample one unit.
+  struct stStretch {
+    size_t first = 0;  // in m_batch
+    size_t count = 0;
+    int unit = 0;
+  };
   struct stRun {
     stBatchKey key;
+    std::vector<stStretch> stretches;
     stUnit units[kUnits];
     std::shared_ptr<TTexture> textures[kUnits];  // kept alive until the run is drawn
     int unitCount = 0;
     TGlTexture* targetGpu = nullptr;
-    size_t first = 0;  // its first vertex in m_batch
   };
   stBound m_bound;
+  TFrameCounts m_counts;      // the frame being made
+  TFrameCounts m_lastCounts;  // the last frame ended
   TGlTexture* m_unitTex[kUnits] = {};  // what each unit has bound
   int m_activeUnit = 0;
-  int m_blend = -2;           // -2: unknown
-  int m_useTex = -1;          // -1: unknown
-  int m_unitFromVertex = -1;  // -1: unknown
+  int m_blend = -2;         // -2: unknown
+  int m_samplerUnit = -1;   // -1: unknown
+  TGlTexture m_white;       // one white texel: what plain colour samples
   std::vector<TTransformedLitVert> m_batch;  // triangles of the gathered runs
   std::vector<stRun> m_runs;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_ctx = nullptr;
   SDL_Cursor* m_cursor = nullptr;
   GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
-  GLint m_uXform = -1, m_uUseTex = -1, m_uUnitFromVertex = -1;
+  GLint m_uXform = -1, m_uTex = -1;
   bool m_onScreen = true;
   int m_targetH = 0;
   bool m_full = false;

@@ -24,6 +24,8 @@ int ResolveBlend(int requested, int effectMode) {
     case TEffect::kBlendSubtractive:
     case TEffect::kBlendMultiplicative:
     case TEffect::kBlendIntoTransparent:
+    case TEffect::kBlendCopy:
+    case TEffect::kBlendMaskAlpha:
       return mode;
     default:
       return TEffect::kBlendNormal;
@@ -63,6 +65,8 @@ void TRenderer::EndDraw(bool present) {
   }
   GfxBackend().EndFrame(present);
 }
+
+TFrameCounts TRenderer::GetLastFrameCounts() const { return GfxBackend().GetLastFrameCounts(); }
 
 bool TRenderer::Begin2d() {
   m_in2d = true;
@@ -149,6 +153,7 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color,
       std::fill(px + size_t(y) * texture->GetWidth() + r.left,
                 px + size_t(y) * texture->GetWidth() + r.right, v);
     texture->m_cpuDirty = true;
+    texture->m_cpuBlank = false;
     GfxBackend().PixelsChanged(*texture);
     return;
   }

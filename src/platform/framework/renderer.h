@@ -9,7 +9,9 @@
 // Draw types: 4 triangle list, 5 triangle strip, 6 triangle fan.
 // Blend modes (TEffect): 0 normal alpha, 2 additive, 3 subtractive (destination minus source),
 // 4 multiplicative, 6 drawing into a transparent texture (colour blended as 0, destination
-// alpha accumulated); any other number draws as 0.
+// alpha accumulated), 7 copy (the source replaces the destination, alpha included), 8 alpha
+// mask (the destination keeps its colour, its alpha multiplied by the source's); any other
+// number draws as 0.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,16 @@ namespace RO50 {
 
 class TTexture;
 struct TSpriteParams;
+
+// What one frame asked of the graphics device, from the end of the previous frame to the end
+// of this one: the work a GPU pays for beyond drawing. A back-end that draws on the CPU counts
+// nothing.
+struct TFrameCounts {
+  int drawCalls = 0;            // draw calls (clears not counted)
+  int textureBinds = 0;         // textures bound to a unit
+  uint64_t bytesUploaded = 0;   // texture pixels sent to the device
+  uint64_t pixelsReadBack = 0;  // pixels read back from the device
+};
 
 // One vertex: position, colour (ARGB) and texture coordinates; 24 bytes.
 struct TTransformedLitVert {
@@ -51,6 +63,8 @@ class TEffect {
     kBlendSubtractive = 3,
     kBlendMultiplicative = 4,
     kBlendIntoTransparent = 6,
+    kBlendCopy = 7,
+    kBlendMaskAlpha = 8,
   };
   virtual ~TEffect() = default;
   void SetBlendMode(int mode) { m_blend = mode; }
@@ -129,6 +143,9 @@ class TRenderer {
                            int count);
   // The sprite draw behind TTexture::Draw.
   void DrawSprite(TTexture& texture, const TSpriteParams& params, bool centred);
+
+  // The counts of the last frame ended (EndDraw).
+  TFrameCounts GetLastFrameCounts() const;
 
   // Drops the drawing state (tests and a new display).
   void Reset();

@@ -62,6 +62,10 @@ stRGBA Blend(int mode, const stRGBA& s, const stRGBA& d) {
       return {d.r - s.r * a, d.g - s.g * a, d.b - s.b * a, d.a - a * a};
     case TEffect::kBlendMultiplicative:
       return {s.r * d.r, s.g * d.g, s.b * d.b, a * d.a};
+    case TEffect::kBlendCopy:
+      return s;
+    case TEffect::kBlendMaskAlpha:
+      return {d.r, d.g, d.b, d.a * a};
     case TEffect::kBlendIntoTransparent:
       return {s.r * a + d.r * (1 - a), s.g * a + d.g * (1 - a), s.b * a + d.b * (1 - a),
               a + d.a * (1 - a)};

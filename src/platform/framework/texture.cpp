@@ -26,6 +26,9 @@ namespace RO50 {
 namespace {
 
 constexpr const char* kDynamicSuffix = "?dynamic";
+// The most a step of decoding ahead sends to the device: a frame of a fade that uploads a
+// whole background (3 MB) would stall on a real GPU's bus.
+constexpr uint64_t kUploadBytesPerStep = 512 * 1024;
 constexpr int kMaxSide = 16384;
 
 std::map<std::string, std::weak_ptr<TTexture>>& Cache() {
@@ -258,14 +261,24 @@ class cDecoder {
     }
     // Only a back-end with its own copies needs the uploads (and so a budget).
     if (!GfxBackend().IsReal()) m_toUpload.clear();
-    while (!m_toUpload.empty()) {
+    uint64_t bytesLeft = kUploadBytesPerStep;
+    while (!m_toUpload.empty() && bytesLeft > 0) {
       const double spent = std::chrono::duration<double, std::milli>(
                                std::chrono::steady_clock::now() - start)
                                .count();
       if (spent >= budgetMs) break;
-      std::shared_ptr<TTexture> tex = m_toUpload.back();
-      m_toUpload.pop_back();
-      if (tex->Pixels()) GfxBackend().Prepare(*tex);
+      const std::shared_ptr<TTexture>& tex = m_toUpload.back();
+      // Nothing to send: no pixels, or up already (a cached picture).
+      if (!tex->Pixels() || (tex->m_gpu && !tex->m_cpuDirty)) {
+        m_toUpload.pop_back();
+        continue;
+      }
+      // A big picture goes up a part in each step, the rest in the steps after.
+      const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
+      const uint64_t part = std::min(size, bytesLeft);
+      const bool ready = GfxBackend().Prepare(*tex, part);
+      bytesLeft -= part;
+      if (ready) m_toUpload.pop_back();
     }
     return m_scans.empty() && m_jobs.empty() && m_toUpload.empty();
   }
@@ -395,6 +408,7 @@ TTexture::TTexture(int width, int height, int type)
     : m_width(width), m_height(height), m_type(type) {
   if (width > 0 && height > 0) {
     m_pixels.reset(new uint32_t[size_t(width) * size_t(height)]());
+    m_cpuBlank = true;
     SetLoadState(kLoaded);
   }
 }
@@ -463,6 +477,7 @@ void TTexture::Unlock() {
   m_lockMode = -1;
   if (wrote) {
     m_cpuDirty = true;
+    m_cpuBlank = false;
     GfxBackend().PixelsChanged(*this);
   }
 }

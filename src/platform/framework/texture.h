@@ -112,6 +112,9 @@ class TTexture : public TAsset {
   uint32_t* Pixels() { return m_pixels.get(); }
   const uint32_t* Pixels() const { return m_pixels.get(); }
   bool m_cpuDirty = true;   // the CPU copy changed since the GPU copy was made
+  // The CPU copy is still the zeros it was made with: the GPU copy may start cleared rather
+  // than uploaded (a render target is drawn on the device from the start).
+  bool m_cpuBlank = false;
   bool m_gpuNewer = false;  // the GPU copy was drawn into since the CPU copy was read
   std::unique_ptr<TTextureGpu> m_gpu;
   // Draws into this texture a back-end holds back until its pixels are needed (the null

@@ -37,6 +37,8 @@ inline const stCase kCases[] = {
     {4, Pack(sr * dr, sg * dg, sb * db, a * da)},
     {6, Pack(sr * a + dr * (1 - a), sg * a + dg * (1 - a), sb * a + db * (1 - a),
              a + da * (1 - a))},
+    {7, Pack(sr, sg, sb, a)},
+    {8, Pack(dr, dg, db, da * a)},
 };
 
 // Within 1 per channel.

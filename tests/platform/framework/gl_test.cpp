@@ -287,6 +287,128 @@ TEST_F(Gl, GatheredSpritesKeepTheirOrder) {
     ExpectNear(Pixel(*target, c.x, 4) & 0xFFFFFFu, c.rgb, "x " + std::to_string(c.x));
 }
 
+// One frame (not shown) with what draw does in it; the counts of that frame.
+template <typename F>
+TFrameCounts CountFrame(F&& draw) {
+  TRenderer& r = *TRenderer::GetInstance();
+  EXPECT_TRUE(r.BeginDraw());
+  r.Begin2d();
+  draw();
+  r.End2d();
+  r.EndDraw(false);
+  return r.GetLastFrameCounts();
+}
+
+// A w x h picture whose row y is opaque grey y (written through a lock, so it is not blank).
+std::shared_ptr<TTexture> RowsPicture(int w, int h, uint32_t plus = 0) {
+  auto t = TTexture::Create(w, h);
+  int pitch = 0;
+  uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[y * pitch + x] = 0xFF000000u | (0x010101u * uint32_t(y)) | plus;
+  t->Unlock();
+  return t;
+}
+
+TEST_F(Gl, FramesCountUploadsReadBacksAndDraws) {
+  CountFrame([] {});  // what earlier tests left counts in this frame
+  auto picture = RowsPicture(16, 8);
+  TFrameCounts c = CountFrame([&] { picture->Draw({}); });
+  EXPECT_EQ(c.bytesUploaded, 16u * 8 * 4) << "a picture goes up when it is first drawn";
+  EXPECT_EQ(c.drawCalls, 1);
+  EXPECT_EQ(c.textureBinds, 1);
+  EXPECT_EQ(c.pixelsReadBack, 0u);
+  c = CountFrame([&] { picture->Draw({}); });
+  EXPECT_EQ(c.bytesUploaded, 0u) << "and only then";
+  EXPECT_EQ(c.drawCalls, 1);
+  // A new render target is cleared on the device, and drawn into there.
+  auto target = TTexture::Create(32, 32, true, TTexture::kRenderTarget);
+  c = CountFrame([&] {
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    R().FillRect({0, 0, 32, 32}, TColor(0, 0, 0, 0));
+    picture->Draw({});
+    R().EndRenderTarget();
+    target->Draw({});
+  });
+  EXPECT_EQ(c.bytesUploaded, 0u);
+  EXPECT_EQ(c.drawCalls, 2);
+  EXPECT_EQ(Pixel(*target, 20, 20), 0u) << "cleared, not garbage";
+  EXPECT_EQ(Pixel(*target, 3, 5), 0xFF050505u);
+  c = CountFrame([] {});
+  EXPECT_EQ(c.pixelsReadBack, 32u * 32) << "the locks read the target back once";
+  EXPECT_EQ(c.drawCalls, 0);
+}
+
+TEST_F(Gl, SpreadUploadKeepsToItsBudgetInWholeRows) {
+  CountFrame([] {});
+  const uint64_t row = 16 * 4;
+  auto picture = RowsPicture(16, 16);
+  struct stStep {
+    uint64_t budget;
+    bool ready;
+    uint64_t sent;  // bytes counted for the step
+  };
+  const stStep steps[] = {
+      {row * 5, false, row * 5},
+      {row * 5 + 3, false, row * 5},  // whole rows only
+      {row / 2, false, row},          // at least one row
+      {row * 100, true, row * 5},     // the rest, no more
+      {row * 100, true, 0},           // up already
+  };
+  for (const stStep& s : steps) {
+    bool ready = false;
+    const TFrameCounts c = CountFrame([&] { ready = GfxBackend().Prepare(*picture, s.budget); });
+    EXPECT_EQ(ready, s.ready) << "budget " << s.budget;
+    EXPECT_EQ(c.bytesUploaded, s.sent) << "budget " << s.budget;
+  }
+  // Cut short by a draw: the draw sends the rest. Pixels changed meanwhile send everything.
+  auto other = RowsPicture(16, 16);
+  const TFrameCounts begun = CountFrame([&] {
+    EXPECT_FALSE(GfxBackend().Prepare(*other, row * 4));
+    int pitch = 0;
+    uint32_t* px = other->Lock(TTexture::kLockWrite, pitch);
+    px[0] = 0xFFFF0000u;
+    other->Unlock();
+    EXPECT_FALSE(GfxBackend().Prepare(*other, row * 4));
+  });
+  EXPECT_EQ(begun.bytesUploaded, row * 8) << "the first rows, then again once changed";
+  auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
+  const TFrameCounts c = CountFrame([&] {
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    other->Draw({});
+    R().EndRenderTarget();
+  });
+  EXPECT_EQ(c.bytesUploaded, row * 12) << "the rest";
+  EXPECT_EQ(Pixel(*target, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(*target, 1, 0), 0xFF000000u);
+  EXPECT_EQ(Pixel(*target, 5, 9), 0xFF090909u);
+  EXPECT_EQ(Pixel(*target, 5, 15), 0xFF0F0F0Fu);
+}
+
+TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
+  TTexture::SetDecodeWorkers(0);
+  const std::string background = std::string(KS_ASSETS) + "/locations/hall/bg.jpg";
+  TTexture::Prefetch({background});
+  CountFrame([] {});
+  uint64_t total = 0;
+  int steps = 0;
+  bool ready = false;
+  while (!ready && steps < 100) {
+    const TFrameCounts c = CountFrame([&] { ready = TTexture::PrefetchStep(1000); });
+    EXPECT_LE(c.bytesUploaded, 512u * 1024) << "step " << steps;
+    total += c.bytesUploaded;
+    ++steps;
+  }
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(total, 1024u * 768 * 4) << "the whole picture, once";
+  EXPECT_GE(steps, 6);
+  auto taken = TTexture::Get(background);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(CountFrame([&] { taken->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
+  TTexture::ReleasePrefetched();
+  TTexture::SetDecodeWorkers(-1);
+}
+
 TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
   TPlatform* p = TPlatform::GetInstance();
   auto focus = [&](Uint8 change) {
