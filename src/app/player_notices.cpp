@@ -89,10 +89,12 @@ void cApplication::ReportProfileNotices(bool starting) {
                                  n.reason, n.path));
         break;
       case enKind::kProgressDamaged:
-        ShowSaveFailure(PlayerText("progress_damaged",
-                                   "Some of your saved progress could not be read (%s), so "
-                                   "that part starts afresh. Everything else was loaded.",
-                                   n.reason));
+        // Found as the players are read, before the menu, where the game's message widget
+        // is not on screen: the box tells it.
+        ShowErrorText(PlayerText("progress_damaged",
+                                 "Some of your saved progress could not be read (%s), so "
+                                 "that part starts afresh. Everything else was loaded.",
+                                 n.reason));
         break;
       case enKind::kRejected:
         ShowErrorText(PlayerText("player_file_rejected",

@@ -451,10 +451,12 @@ void TPrefsDB::Load() {
 }
 
 bool TPrefsDB::SavePrefs() {
-  m_lastSubmitted = m_writer->Submit(Encode());
   m_dirty = false;
-  if (m_background) return true;
-  m_writer->Wait();
+  if (m_background) {
+    m_lastSubmitted = m_writer->Submit(Encode());
+    return true;
+  }
+  m_lastSubmitted = m_writer->WriteNow(Encode());
   return Deliver();
 }
 

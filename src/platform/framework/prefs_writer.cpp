@@ -1,5 +1,7 @@
 #include "platform/framework/prefs_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -11,61 +13,104 @@ namespace RO50 {
 TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {}
 
 TPrefsWriter::~TPrefsWriter() {
+  LeaveForkedWorker();
   {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return !m_pending && !m_writing; });
+    std::unique_lock lock(m_sync->mutex);
+    m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
     m_quit = true;
   }
-  m_changed.notify_all();
-  if (m_thread.joinable()) m_thread.join();
+  m_sync->changed.notify_all();
+  if (m_thread) m_thread->join();
+}
+
+void TPrefsWriter::LeaveForkedWorker() {
+  if (!m_thread || m_threadProcess == int(::getpid())) return;
+  // The worker stayed in the parent; its lock may be held there for good. Both are left as
+  // copied (a small leak in a child that ends soon) rather than joined or destroyed.
+  (void)m_thread.release();
+  (void)m_sync.release();
+  m_sync = std::make_unique<stSync>();
+  m_pending.reset();
+  m_writing = false;
+  m_results.clear();
 }
 
 void TPrefsWriter::Reset(std::string good, std::string backup, std::string inPlaceTag) {
-  std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [&] { return !m_pending && !m_writing; });
+  LeaveForkedWorker();
+  std::unique_lock lock(m_sync->mutex);
+  m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
   m_good = std::move(good);
   m_backup = std::move(backup);
   m_inPlaceTag = std::move(inPlaceTag);
 }
 
 uint64_t TPrefsWriter::Submit(std::string image) {
+  LeaveForkedWorker();
   uint64_t serial = 0;
   {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_sync->mutex);
     serial = ++m_serial;
     m_pending = stJob{serial, std::move(image)};
-    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    if (!m_thread) {
+      m_threadProcess = int(::getpid());
+      m_thread = std::make_unique<std::thread>([this] { Run(); });
+    }
   }
-  m_changed.notify_all();
+  m_sync->changed.notify_all();
   return serial;
 }
 
+uint64_t TPrefsWriter::WriteNow(std::string image) {
+  LeaveForkedWorker();
+  stJob job;
+  {
+    std::unique_lock lock(m_sync->mutex);
+    m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
+    job.serial = ++m_serial;
+    job.image = std::move(image);
+    m_writing = true;
+    m_jobHook = m_hook;
+  }
+  stResult result = Write(job);
+  {
+    std::lock_guard lock(m_sync->mutex);
+    m_results.push_back(std::move(result));
+    m_writing = false;
+  }
+  m_sync->changed.notify_all();
+  return job.serial;
+}
+
 void TPrefsWriter::Wait() {
-  std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [&] { return !m_pending && !m_writing; });
+  LeaveForkedWorker();
+  std::unique_lock lock(m_sync->mutex);
+  m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
 }
 
 bool TPrefsWriter::Busy() const {
-  std::lock_guard lock(m_mutex);
+  if (m_thread && m_threadProcess != int(::getpid())) return false;
+  std::lock_guard lock(m_sync->mutex);
   return m_pending || m_writing;
 }
 
 std::vector<TPrefsWriter::stResult> TPrefsWriter::TakeResults() {
+  LeaveForkedWorker();
   std::vector<stResult> out;
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_sync->mutex);
   out.swap(m_results);
   return out;
 }
 
 void TPrefsWriter::SetWriteHook(tWriteHook hook) {
-  std::lock_guard lock(m_mutex);
+  LeaveForkedWorker();
+  std::lock_guard lock(m_sync->mutex);
   m_hook = std::move(hook);
 }
 
 void TPrefsWriter::Run() {
-  std::unique_lock lock(m_mutex);
+  std::unique_lock lock(m_sync->mutex);
   for (;;) {
-    m_changed.wait(lock, [&] { return m_quit || m_pending; });
+    m_sync->changed.wait(lock, [&] { return m_quit || m_pending; });
     if (!m_pending) return;
     const stJob job = std::move(*m_pending);
     m_pending.reset();
@@ -76,7 +121,7 @@ void TPrefsWriter::Run() {
     lock.lock();
     m_results.push_back(std::move(result));
     m_writing = false;
-    m_changed.notify_all();
+    m_sync->changed.notify_all();
   }
 }
 

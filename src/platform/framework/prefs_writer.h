@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class TPrefsWriter {
   // Hands over a whole file; returns its serial (1, 2, ...). A submission still waiting for
   // the worker is dropped.
   uint64_t Submit(std::string image);
+  // Writes a whole file on the calling thread, after the writes handed over before it; the
+  // result is taken with the others. Returns its serial.
+  uint64_t WriteNow(std::string image);
   // Until nothing is waiting or being written.
   void Wait();
   // Whether a write is waiting or under way.
@@ -66,20 +70,29 @@ class TPrefsWriter {
     uint64_t serial = 0;
     std::string image;
   };
+  // The lock and the signal the worker shares. Kept apart so that a copy of the process made
+  // by fork (whose worker did not come along) can leave them as they were copied.
+  struct stSync {
+    std::mutex mutex;
+    std::condition_variable changed;
+  };
   void Run();
   stResult Write(const stJob& job);
   bool WriteFile(const std::string& path, const std::string& bytes);
+  // In a process forked from the one that started the worker: forgets the worker and its
+  // lock without touching them, so this process starts its own.
+  void LeaveForkedWorker();
 
   const std::string m_path;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
+  std::unique_ptr<stSync> m_sync = std::make_unique<stSync>();
   std::optional<stJob> m_pending;
   bool m_writing = false;
   bool m_quit = false;
   uint64_t m_serial = 0;
   std::vector<stResult> m_results;
   tWriteHook m_hook;
-  std::thread m_thread;
+  std::unique_ptr<std::thread> m_thread;
+  int m_threadProcess = 0;  // the process id the worker runs in
   // The worker's own view of the disk, touched only while it writes (or, through Reset,
   // while it is idle): the last good file at the path and what the backup holds.
   std::string m_good;

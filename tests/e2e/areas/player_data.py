@@ -10,8 +10,8 @@ player_files
          and a save that fails at quit: each is told once in the error box (logged under
          test), nothing that existed is lost, and SIGTERM still ends the game with code 0.
          A player file damaged on disk is replaced by its backup, told once with the damaged
-         copy's name; saved awards that no play can reach start afresh, told once on screen
-         in the game's message.
+         copy's name; saved awards that no play can reach start afresh, told once as the
+         menu comes up.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 """
@@ -156,7 +156,8 @@ def run_player_files(s):
         raise GameError("the player did not come back from the backup")
 
     # Saved awards that no play can reach, in a file that still reads: the awards start
-    # afresh, and the game's message says so on screen, once.
+    # afresh, and the box says so once as the menu comes up (read before the menu, where the
+    # game's message widget is not on screen).
     fresh_game("damaged_awards")
     probe("add-player", "tester")
     probe("flags", "e2e_saved_game")
@@ -165,16 +166,11 @@ def run_player_files(s):
             "afresh. Everything else was loaded.")
     try:
         s.start_to_menu()
-        await_log("Told in the game's message: " + text, "damaged awards")
-        s.game.screenshot("progress-damaged-message")
+        await_log(" Error: " + text, "damaged awards")
         s.quit()
     finally:
         s.game.close()
-    got = game_log(s.game).count("Told in the game's message: " + text)
-    if got != 1:
-        raise GameError(f"the message told the damaged awards {got} times, expected once; "
-                        f"see {s.game.log_path}")
-    told(s.game, text, times=0)
+    told(s.game, text)
 
     # A folder appears where the save's temporary file goes while the game runs: the save at
     # quit fails, is told, and the last good file stays.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -541,4 +542,21 @@ TEST_F(PrefsDB, TheEndWaitsForTheLastWriteAndAFailureComesBackAtThePoll) {
   }  // the failed change is still pending: the end writes it
   EXPECT_EQ(told, (std::vector<int>{ENOSPC, 0}));
   EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 3);
+}
+
+// A copy of the process made by fork (a test's death test, a crash reporter) has no worker:
+// it starts its own, writes, and ends without waiting on the parent's.
+TEST_F(PrefsDB, AForkedCopyOfTheProcessWritesWithoutTheParentsWorker) {
+  TPrefsDB db(m_path, false);
+  db.SetWriteInBackground(true);
+  db.SetInt("n", 1, TPrefsDB::kGlobal, true);
+  db.WaitForWrites();
+  EXPECT_EXIT(
+      {
+        db.SetInt("n", 2, TPrefsDB::kGlobal, true);
+        db.WaitForWrites();
+        std::exit(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal) == 2 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 2);
 }
