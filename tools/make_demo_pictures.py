@@ -1257,7 +1257,9 @@ def task_pictures():
 
 def options_pictures():
     """The in-game menu's button, the options dialog's slider and its buttons."""
-    button_set("gui/options/menu", (100, 28), "Menu", ((90, 90, 140), (50, 50, 90)))
+    # The Menu button without a shadow's margin: it sits between the message band over the
+    # top edge and the pointer's resting place of the tests, and is clicked where it shows.
+    button_set("gui/options/menu", (100, 28), "Menu", ((90, 90, 140), (50, 50, 90)), margin=False)
     palette = ((70, 110, 170), (30, 60, 110))
     for stem, label in [("fullscreen", "Window"), ("window", "Full screen"),
                         ("wide_on", "Wide screen"), ("wide_off", "Normal screen"),

@@ -324,6 +324,13 @@ void cTutorial::PunchHighlightHole(const TRect& r) {
 
 void cTutorial::Draw() {
   if (!messageObject) return;
+  // While the location switch still covers the screen (the old room fading out, the new one
+  // coming in from black), the message waits: it must not stand on black before the room
+  // it points into.
+  if (const cGameController* c = gApplication->gameController) {
+    const bool pending = c->pendingLocation != c->locations.end();
+    if (pending || c->transitionElapsed < c->appearTime) return;
+  }
   const stDisplayMode& design = gApplication->designSize;
   const float wd = float(design.width), hd = float(design.height);
   // The darkening.

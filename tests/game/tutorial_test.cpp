@@ -603,4 +603,27 @@ TEST_F(TutorialTest, TheLightAndBandsStayOnTheTargetWhileTheMessageSwings) {
   }
 }
 
+// The message waits while the location switch covers the screen: it must not stand on black
+// before the room it points into has come in.
+TEST_F(TutorialTest, NothingIsDrawnWhileTheLocationStillComesIn) {
+  gTutorial.ShowMessage(Message("m", "key"));
+  struct stCase {
+    float appear, elapsed;
+    bool drawn;
+  };
+  for (const stCase& c : {stCase{0.5f, 0.2f, false}, stCase{0.5f, 0.5f, true},
+                          stCase{0, 0, true}}) {
+    controller->appearTime = c.appear;
+    controller->transitionElapsed = c.elapsed;
+    RO50::NullRenderer::ClearDraws();
+    gTutorial.Draw();
+    EXPECT_EQ(!RO50::NullRenderer::Draws().empty(), c.drawn) << c.elapsed << " of " << c.appear;
+  }
+  controller->pendingLocation = controller->locations.find("hall");
+  RO50::NullRenderer::ClearDraws();
+  gTutorial.Draw();
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty()) << "the old room fading out";
+  controller->pendingLocation = controller->locations.end();
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ def run_difficulty(s):
 # The options dialog (frame at 252, 120): the Menu button, the music slider's knob at 50 and
 # at 40 (the knob's centre runs from 424 to 708 for 0..100 at y 259), OK, Cancel, and the
 # place of the full-screen and window buttons.
-MENU_BUTTON = (54, 46)
+MENU_BUTTON = (54, 44)
 MUSIC_AT_50 = (566, 259)
 MUSIC_AT_40 = (538, 259)
 MUSIC_AT_20 = (481, 259)

@@ -258,8 +258,9 @@ def ropes_solve(s, pd):
     cut_white_with_blue(s, pd)
     s.click(*S_B)                     # its start: the blue rope is taken away
     s.step("ropes-board")
-    s.click(*S_W)                     # what the cut left of the white rope (its start) goes
-    s.step("ropes-white-gone")
+    # What the cut left of the white rope goes with a click on its start (made again while
+    # the screen shows no change: a click the board did not take).
+    s.click_until("ropes-white-gone", *S_W)
     for colour in "wbgr":
         draw_whole_rope(s, pd, colour, ROPES[colour], POINTS["s_" + colour],
                         POINTS["e_" + colour], POS)

@@ -20,7 +20,7 @@ CLOCK_ROOM_DOOR = (670, 405)          # alcove 11
 TILES_PLAQUE = (512, 636)             # the clock room's collapse board
 BOARD_TILE = (296 + 72 * 2 + 36, 120 + 72 * 2 + 36)
 MAT = (512, 734)
-MENU_BUTTON = Region(10, 36, 88, 20)   # the GUI's Menu button, top left, inside its frame
+MENU_BUTTON = Region(10, 34, 88, 20)   # the GUI's Menu button, top left, inside its frame
 BOARD_MAT = (511, 734)                # the collapse board's way back
 
 # The rooms each chapter's gate waits for, by their completion flags.
