@@ -49,6 +49,10 @@ struct TGlTexture final : TTextureGpu {
   // An upload spread over several calls (Prepare with a budget): the rows sent so far.
   bool partial = false;
   int uploadedRows = 0;
+  // Nothing but a clear of the whole texture since its pixels were last sent or read: a read
+  // back fills the CPU copy with the colour instead of reading the device.
+  bool onlyCleared = false;
+  uint32_t clearedTo = 0;
   ~TGlTexture() override {
     if (!gGlAlive) return;
     ForgetGlTexture(this);
@@ -192,15 +196,25 @@ class TGlBackend final : public IGfxBackend {
     }
     Flush();
     if (!BindTarget(rec.target, rec.viewport, rec.clip)) return;
+    bool wholeClear = false;
     if (rec.kind == TDrawRecord::kFill) {
       SetBlend(-1);
       SetScissor(rec.fillRect);
       glClearColor(rec.fillColor.r, rec.fillColor.g, rec.fillColor.b, rec.fillColor.a);
       glClear(GL_COLOR_BUFFER_BIT);
+      const TRect whole = rec.target ? TRect(0, 0, rec.target->GetWidth(), rec.target->GetHeight())
+                                     : TRect();
+      wholeClear = rec.target &&
+                   rec.fillRect.Intersect(rec.clip).Intersect(rec.viewport).Intersect(whole) == whole;
     } else {
       DrawVerts(rec);
     }
-    if (rec.target) rec.target->m_gpuNewer = true;
+    if (rec.target) {
+      rec.target->m_gpuNewer = true;
+      auto* g = static_cast<TGlTexture*>(rec.target->m_gpu.get());
+      g->onlyCleared = wholeClear;
+      if (wholeClear) g->clearedTo = TColor32(rec.fillColor).argb;
+    }
   }
 
   void ReadBack(TTexture& t) override {
@@ -210,6 +224,12 @@ class TGlBackend final : public IGfxBackend {
       return;
     }
     TGlTexture* g = EnsureTexture(t);
+    if (g->onlyCleared) {
+      std::fill(t.Pixels(), t.Pixels() + size_t(t.GetWidth()) * size_t(t.GetHeight()),
+                g->clearedTo);
+      t.m_gpuNewer = false;
+      return;
+    }
     EnsureFbo(*g);
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -556,6 +576,7 @@ class TGlBackend final : public IGfxBackend {
   // Sends rows [first, first + count) of the CPU copy; the texture is up to date once the last
   // row is there.
   void UploadRows(TTexture& t, TGlTexture& g, int first, int count) {
+    g.onlyCleared = false;
     BindTexture(&g);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.GetWidth(), count, GL_BGRA, GL_UNSIGNED_BYTE,
                     t.Pixels() + size_t(first) * size_t(t.GetWidth()));
@@ -745,6 +766,7 @@ class TGlBackend final : public IGfxBackend {
     TGlTexture* targetGpu = nullptr;
     if (rec.target) {
       targetGpu = EnsureTexture(*rec.target);
+      targetGpu->onlyCleared = false;
       rec.target->m_gpuNewer = true;
     }
     const stBatchKey key{rec.target, rec.viewport, rec.clip, rec.blend, tex != nullptr};

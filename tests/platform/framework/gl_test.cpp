@@ -337,6 +337,29 @@ TEST_F(Gl, FramesCountUploadsReadBacksAndDraws) {
   c = CountFrame([] {});
   EXPECT_EQ(c.pixelsReadBack, 32u * 32) << "the locks read the target back once";
   EXPECT_EQ(c.drawCalls, 0);
+  // A target only cleared (whole) since is known without asking the device; a part cleared
+  // is read.
+  struct stClear {
+    TRect clip;
+    TColor colour;
+    uint32_t at00, at20;
+    uint64_t read;
+  };
+  const stClear clears[] = {
+      {{0, 0, 32, 32}, TColor(1, 0, 0, 1), 0xFFFF0000u, 0xFFFF0000u, 0},
+      {{0, 0, 16, 32}, TColor(0, 0, 1, 1), 0xFF0000FFu, 0xFFFF0000u, 32 * 32}};
+  for (const stClear& k : clears) {
+    CountFrame([&] {
+      ASSERT_TRUE(R().BeginRenderTarget(target));
+      R().PushClippingRectangle(k.clip);
+      R().FillRect({0, 0, 32, 32}, k.colour);
+      R().PopClippingRectangle();
+      R().EndRenderTarget();
+    });
+    EXPECT_EQ(Pixel(*target, 0, 0), k.at00);
+    EXPECT_EQ(Pixel(*target, 20, 0), k.at20);
+    EXPECT_EQ(CountFrame([] {}).pixelsReadBack, k.read) << k.clip.Width();
+  }
 }
 
 TEST_F(Gl, SpreadUploadKeepsToItsBudgetInWholeRows) {
