@@ -250,13 +250,7 @@ class TGlBackend final : public IGfxBackend {
       return true;
     }
     if (!g) {
-      auto fresh = std::make_unique<TGlTexture>();
-      g = fresh.get();
-      t.m_gpu = std::move(fresh);
-      glGenTextures(1, &g->tex);
-      BindTexture(g);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                   GL_UNSIGNED_BYTE, nullptr);
+      g = NewGlTexture(t, nullptr);
       g->partial = true;
       g->uploadedRows = 0;
     } else if (!g->partial) {
@@ -547,21 +541,26 @@ class TGlBackend final : public IGfxBackend {
     return true;
   }
 
+  // The texture's GL object, made with the given pixels (none: storage only) and left bound.
+  TGlTexture* NewGlTexture(TTexture& t, const uint32_t* pixels) {
+    auto fresh = std::make_unique<TGlTexture>();
+    TGlTexture* g = fresh.get();
+    t.m_gpu = std::move(fresh);
+    glGenTextures(1, &g->tex);
+    BindTexture(g);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
+    return g;
+  }
+
   TGlTexture* EnsureTexture(TTexture& t) {
     auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
     if (!g) {
-      auto fresh = std::make_unique<TGlTexture>();
-      g = fresh.get();
-      t.m_gpu = std::move(fresh);
-      glGenTextures(1, &g->tex);
-      BindTexture(g);
       if (t.m_cpuBlank) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        g = NewGlTexture(t, nullptr);
         ClearNewTexture(*g);
       } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, t.Pixels());
+        g = NewGlTexture(t, t.Pixels());
         m_counts.bytesUploaded += uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4;
       }
       t.m_cpuDirty = false;
