@@ -432,6 +432,44 @@ TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
   TTexture::SetDecodeWorkers(-1);
 }
 
+// Sprites of two pictures taking turns: many small ones are drawn in one call by the shader
+// that takes the picture from the vertex, big ones a call per sprite by the one that samples
+// a single texture; both give every sprite its own picture.
+TEST_F(Gl, InterleavedPicturesOfSmallSpritesShareACall) {
+  auto solid = [](int side, uint32_t argb) {
+    auto t = TTexture::Create(side, side);
+    int pitch = 0;
+    uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+    for (int i = 0; i < side * side; ++i) px[i] = argb;
+    t->Unlock();
+    return t;
+  };
+  struct stCase {
+    int side;       // of each sprite
+    int drawCalls;  // for the 12 sprites
+  };
+  const stCase cases[] = {{4, 1}, {64, 12}};
+  for (const stCase& c : cases) {
+    auto red = solid(c.side, 0xFFFF0000u), blue = solid(c.side, 0xFF0000FFu);
+    auto target = TTexture::Create(12 * c.side, c.side, true, TTexture::kRenderTarget);
+    CountFrame([] {});
+    const TFrameCounts counts = CountFrame([&] {
+      ASSERT_TRUE(R().BeginRenderTarget(target));
+      for (int i = 0; i < 12; ++i) {
+        TSpriteParams p;
+        p.matrix = TMat3::GetTranslation(float(i * c.side), 0);
+        (i % 2 ? blue : red)->Draw(p);
+      }
+      R().EndRenderTarget();
+    });
+    EXPECT_EQ(counts.drawCalls, c.drawCalls) << "side " << c.side;
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(Pixel(*target, i * c.side + c.side / 2, c.side / 2),
+                i % 2 ? 0xFF0000FFu : 0xFFFF0000u)
+          << "side " << c.side << ", sprite " << i;
+  }
+}
+
 TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
   TPlatform* p = TPlatform::GetInstance();
   auto focus = [&](Uint8 change) {
