@@ -9,7 +9,9 @@
 // sprites on the same picture: the shader samples one texture, named by a uniform, because a
 // picture chosen per fragment costs a sample of every unit per fragment on a rasteriser that
 // runs both sides of a branch (a software one, a low-end GPU). Plain colour is drawn with a
-// white texel, so the shader never branches. The runs are drawn before anything that could
+// white texel, so the shader never branches. Only a run of many stretches of small sprites
+// (where the calls would cost more than the fragments) is drawn in one call by a second
+// shader that takes the unit from the vertex (in z, which 2D drawing leaves 0). The runs are drawn before anything that could
 // see their result or change what they sample: another kind of draw, a read-back, a change of
 // a texture's pixels, the end of the frame. GL state (target, scissor, texture, sampling,
 // blend) is set only when it changes.
@@ -17,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -49,6 +52,10 @@ struct TGlTexture final : TTextureGpu {
   // An upload spread over several calls (Prepare with a budget): the rows sent so far.
   bool partial = false;
   int uploadedRows = 0;
+  // Nothing but a clear of the whole texture since its pixels were last sent or read: a read
+  // back fills the CPU copy with the colour instead of reading the device.
+  bool onlyCleared = false;
+  uint32_t clearedTo = 0;
   ~TGlTexture() override {
     if (!gGlAlive) return;
     ForgetGlTexture(this);
@@ -57,21 +64,28 @@ struct TGlTexture final : TTextureGpu {
   }
 };
 
-const char* kVertexShader = R"(#version 330 core
+// Both programs' vertex shader; the unit shader's passes the unit on (UNIT_FROM_VERTEX).
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
 uniform vec4 uXform;
 out vec4 vColor;
 out vec2 vUV;
+#ifdef UNIT_FROM_VERTEX
+flat out int vUnit;
+#endif
 void main() {
   gl_Position = vec4(aPos.xy * uXform.xy + uXform.zw, 0.0, 1.0);
   vColor = aColor;
   vUV = aUV;
+#ifdef UNIT_FROM_VERTEX
+  vUnit = int(aPos.z);
+#endif
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUV;
 uniform sampler2D uTex;
@@ -79,9 +93,39 @@ out vec4 oColor;
 void main() { oColor = vColor * texture(uTex, vUV); }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
+// The unit shader's fragments: each unit a case of its own.
+const char* kUnitFragmentShader = R"(
+in vec4 vColor;
+in vec2 vUV;
+flat in int vUnit;
+uniform sampler2D uUnits[8];
+out vec4 oColor;
+void main() {
+  vec4 t;
+  switch (vUnit) {
+    case 1: t = texture(uUnits[1], vUV); break;
+    case 2: t = texture(uUnits[2], vUV); break;
+    case 3: t = texture(uUnits[3], vUV); break;
+    case 4: t = texture(uUnits[4], vUV); break;
+    case 5: t = texture(uUnits[5], vUV); break;
+    case 6: t = texture(uUnits[6], vUV); break;
+    case 7: t = texture(uUnits[7], vUV); break;
+    default: t = texture(uUnits[0], vUV); break;
+  }
+  oColor = vColor * t;
+}
+)";
+
+// A run drawn by the unit shader: more stretches than this, of fewer pixels each on average
+// (on a software rasteriser a call costs about what eight samples of 1,500 pixels do).
+constexpr size_t kManyStretches = 8;
+constexpr float kSmallStretchPixels = 48 * 48;
+
+// header: the lines before the source (its version, its defines).
+GLuint Compile(GLenum kind, const char* header, const char* source) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[2] = {header, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -152,6 +196,7 @@ class TGlBackend final : public IGfxBackend {
     if (m_ctx) {
       SDL_GL_MakeCurrent(m_window, m_ctx);
       if (m_prog) glDeleteProgram(m_prog);
+      if (m_unitProg) glDeleteProgram(m_unitProg);
       if (m_white.tex) glDeleteTextures(1, &m_white.tex);
       m_white.tex = 0;
       if (m_vbo) glDeleteBuffers(1, &m_vbo);
@@ -192,15 +237,25 @@ class TGlBackend final : public IGfxBackend {
     }
     Flush();
     if (!BindTarget(rec.target, rec.viewport, rec.clip)) return;
+    bool wholeClear = false;
     if (rec.kind == TDrawRecord::kFill) {
       SetBlend(-1);
       SetScissor(rec.fillRect);
       glClearColor(rec.fillColor.r, rec.fillColor.g, rec.fillColor.b, rec.fillColor.a);
       glClear(GL_COLOR_BUFFER_BIT);
+      const TRect whole = rec.target ? TRect(0, 0, rec.target->GetWidth(), rec.target->GetHeight())
+                                     : TRect();
+      wholeClear = rec.target &&
+                   rec.fillRect.Intersect(rec.clip).Intersect(rec.viewport).Intersect(whole) == whole;
     } else {
       DrawVerts(rec);
     }
-    if (rec.target) rec.target->m_gpuNewer = true;
+    if (rec.target) {
+      rec.target->m_gpuNewer = true;
+      auto* g = static_cast<TGlTexture*>(rec.target->m_gpu.get());
+      g->onlyCleared = wholeClear;
+      if (wholeClear) g->clearedTo = TColor32(rec.fillColor).argb;
+    }
   }
 
   void ReadBack(TTexture& t) override {
@@ -210,6 +265,12 @@ class TGlBackend final : public IGfxBackend {
       return;
     }
     TGlTexture* g = EnsureTexture(t);
+    if (g->onlyCleared) {
+      std::fill(t.Pixels(), t.Pixels() + size_t(t.GetWidth()) * size_t(t.GetHeight()),
+                g->clearedTo);
+      t.m_gpuNewer = false;
+      return;
+    }
     EnsureFbo(*g);
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -230,13 +291,7 @@ class TGlBackend final : public IGfxBackend {
       return true;
     }
     if (!g) {
-      auto fresh = std::make_unique<TGlTexture>();
-      g = fresh.get();
-      t.m_gpu = std::move(fresh);
-      glGenTextures(1, &g->tex);
-      BindTexture(g);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                   GL_UNSIGNED_BYTE, nullptr);
+      g = NewGlTexture(t, nullptr);
       g->partial = true;
       g->uploadedRows = 0;
     } else if (!g->partial) {
@@ -480,22 +535,40 @@ class TGlBackend final : public IGfxBackend {
   }
 
  private:
+  // A linked program of the two sources; 0 when either fails.
+  static GLuint Link(const char* header, const char* vertex, const char* fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, header, fragment);
+    GLuint prog = 0;
+    if (vs && fs) {
+      prog = glCreateProgram();
+      glAttachShader(prog, vs);
+      glAttachShader(prog, fs);
+      glLinkProgram(prog);
+      GLint ok = 0;
+      glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+      if (!ok) {
+        glDeleteProgram(prog);
+        prog = 0;
+      }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return prog;
+  }
+
   bool InitGl() {
     if (epoxy_gl_version() < 33) return false;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    m_prog = glCreateProgram();
-    glAttachShader(m_prog, vs);
-    glAttachShader(m_prog, fs);
-    glLinkProgram(m_prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m_prog, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
+    m_prog = Link("#version 330 core\n", kVertexShader, kFragmentShader);
+    m_unitProg = Link("#version 330 core\n#define UNIT_FROM_VERTEX\n", kVertexShader,
+                      kUnitFragmentShader);
+    if (!m_prog || !m_unitProg) return false;
     m_uXform = glGetUniformLocation(m_prog, "uXform");
     m_uTex = glGetUniformLocation(m_prog, "uTex");
+    m_uUnitXform = glGetUniformLocation(m_unitProg, "uXform");
+    glUseProgram(m_unitProg);
+    const GLint units[kUnits] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(glGetUniformLocation(m_unitProg, "uUnits"), kUnits, units);
     glUseProgram(m_prog);
     glUniform1i(m_uTex, 0);
     // Plain colour samples one white texel.
@@ -527,21 +600,26 @@ class TGlBackend final : public IGfxBackend {
     return true;
   }
 
+  // The texture's GL object, made with the given pixels (none: storage only) and left bound.
+  TGlTexture* NewGlTexture(TTexture& t, const uint32_t* pixels) {
+    auto fresh = std::make_unique<TGlTexture>();
+    TGlTexture* g = fresh.get();
+    t.m_gpu = std::move(fresh);
+    glGenTextures(1, &g->tex);
+    BindTexture(g);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
+    return g;
+  }
+
   TGlTexture* EnsureTexture(TTexture& t) {
     auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
     if (!g) {
-      auto fresh = std::make_unique<TGlTexture>();
-      g = fresh.get();
-      t.m_gpu = std::move(fresh);
-      glGenTextures(1, &g->tex);
-      BindTexture(g);
       if (t.m_cpuBlank) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        g = NewGlTexture(t, nullptr);
         ClearNewTexture(*g);
       } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, t.Pixels());
+        g = NewGlTexture(t, t.Pixels());
         m_counts.bytesUploaded += uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4;
       }
       t.m_cpuDirty = false;
@@ -556,6 +634,7 @@ class TGlBackend final : public IGfxBackend {
   // Sends rows [first, first + count) of the CPU copy; the texture is up to date once the last
   // row is there.
   void UploadRows(TTexture& t, TGlTexture& g, int first, int count) {
+    g.onlyCleared = false;
     BindTexture(&g);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.GetWidth(), count, GL_BGRA, GL_UNSIGNED_BYTE,
                     t.Pixels() + size_t(first) * size_t(t.GetWidth()));
@@ -599,6 +678,7 @@ class TGlBackend final : public IGfxBackend {
     m_activeUnit = 0;
     m_blend = -2;
     m_samplerUnit = -1;
+    m_unitShader = false;
     if (!m_ctx) return;
     glUseProgram(m_prog);
     glBindVertexArray(m_vao);
@@ -632,6 +712,24 @@ class TGlBackend final : public IGfxBackend {
     if (m_activeUnit == unit) return;
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     m_activeUnit = unit;
+  }
+
+  // The projection of the bound target, for the program in use (the other gets it when it is
+  // switched to).
+  void SetXform(float sx, float sy, float tx, float ty) {
+    m_xform[0] = sx;
+    m_xform[1] = sy;
+    m_xform[2] = tx;
+    m_xform[3] = ty;
+    glUniform4fv(m_unitShader ? m_uUnitXform : m_uXform, 1, m_xform);
+  }
+
+  // The shader that takes the unit from the vertex, or the one that samples uTex.
+  void UseUnitShader(bool on) {
+    if (m_unitShader == on) return;
+    m_unitShader = on;
+    glUseProgram(on ? m_unitProg : m_prog);
+    glUniform4fv(on ? m_uUnitXform : m_uXform, 1, m_xform);
   }
 
   // The unit the shader samples.
@@ -712,13 +810,13 @@ class TGlBackend final : public IGfxBackend {
     if (m_onScreen) {
       glViewport(viewport.left, m_targetH - viewport.bottom, viewport.Width(),
                  viewport.Height());
-      glUniform4f(m_uXform, 2.f / vw, -2.f / vh, -1.f - 2.f * viewport.left / vw,
-                  1.f + 2.f * viewport.top / vh);
+      SetXform(2.f / vw, -2.f / vh, -1.f - 2.f * viewport.left / vw,
+               1.f + 2.f * viewport.top / vh);
     } else {
       // Row 0 of a texture is its top, so the picture is drawn upside down in GL terms.
       glViewport(viewport.left, viewport.top, viewport.Width(), viewport.Height());
-      glUniform4f(m_uXform, 2.f / vw, 2.f / vh, -1.f - 2.f * viewport.left / vw,
-                  -1.f - 2.f * viewport.top / vh);
+      SetXform(2.f / vw, 2.f / vh, -1.f - 2.f * viewport.left / vw,
+               -1.f - 2.f * viewport.top / vh);
     }
     m_bound = {true, target, targetGpu, viewport, {}, drawableH};
     SetScissor(clip.Intersect(viewport));
@@ -745,6 +843,7 @@ class TGlBackend final : public IGfxBackend {
     TGlTexture* targetGpu = nullptr;
     if (rec.target) {
       targetGpu = EnsureTexture(*rec.target);
+      targetGpu->onlyCleared = false;
       rec.target->m_gpuNewer = true;
     }
     const stBatchKey key{rec.target, rec.viewport, rec.clip, rec.blend, tex != nullptr};
@@ -780,10 +879,19 @@ class TGlBackend final : public IGfxBackend {
     if (run.stretches.empty() || run.stretches.back().unit != unit)
       run.stretches.push_back({m_batch.size(), 0, unit});
     run.stretches.back().count += 6;
-    // The fan (0 1 2 3) as the two triangles GL makes of it: (0 1 2) and (0 2 3).
+    // The fan (0 1 2 3) as the two triangles GL makes of it: (0 1 2) and (0 2 3), the unit in z
+    // for the unit shader.
     const TTransformedLitVert* v = rec.verts.data();
-    const TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    TTransformedLitVert tri[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    for (TTransformedLitVert& t : tri) t.position.z = float(unit);
     m_batch.insert(m_batch.end(), tri, tri + 6);
+    // Twice the area of the quad's two triangles, halved: the pixels it covers.
+    const auto cross = [](const TTransformedLitVert& a, const TTransformedLitVert& b,
+                          const TTransformedLitVert& c) {
+      return std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                       (b.position.y - a.position.y) * (c.position.x - a.position.x));
+    };
+    run.pixels += 0.5f * (cross(v[0], v[1], v[2]) + cross(v[0], v[2], v[3]));
   }
 
   // Draws the gathered runs, if any: their vertices go up in one buffer write, then one draw
@@ -807,6 +915,16 @@ class TGlBackend final : public IGfxBackend {
       UnbindTarget(r.key.target, std::max(r.unitCount, 1));
       SetActiveUnit(0);
       SetBlend(r.key.blend);
+      const size_t n = r.stretches.size();
+      if (n > kManyStretches && r.pixels < kSmallStretchPixels * float(n)) {
+        UseUnitShader(true);
+        const stStretch& last = r.stretches.back();
+        glDrawArrays(GL_TRIANGLES, GLint(r.stretches.front().first),
+                     GLsizei(last.first + last.count - r.stretches.front().first));
+        ++m_counts.drawCalls;
+        continue;
+      }
+      UseUnitShader(false);
       for (const stStretch& st : r.stretches) {
         SetSamplerUnit(st.unit);
         glDrawArrays(GL_TRIANGLES, GLint(st.first), GLsizei(st.count));
@@ -824,6 +942,7 @@ class TGlBackend final : public IGfxBackend {
     BindForSampling(0, g, rec.filtered, rec.mapU, rec.mapV);
     UnbindTarget(rec.target, 1);
     SetActiveUnit(0);
+    UseUnitShader(false);
     SetSamplerUnit(0);
     SetBlend(rec.blend);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.verts.size() * sizeof(TTransformedLitVert)),
@@ -878,6 +997,7 @@ class TGlBackend final : public IGfxBackend {
   struct stRun {
     stBatchKey key;
     std::vector<stStretch> stretches;
+    float pixels = 0;  // covered by its sprites
     stUnit units[kUnits];
     std::shared_ptr<TTexture> textures[kUnits];  // kept alive until the run is drawn
     int unitCount = 0;
@@ -896,8 +1016,10 @@ class TGlBackend final : public IGfxBackend {
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_ctx = nullptr;
   SDL_Cursor* m_cursor = nullptr;
-  GLuint m_prog = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
-  GLint m_uXform = -1, m_uTex = -1;
+  GLuint m_prog = 0, m_unitProg = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
+  GLint m_uXform = -1, m_uTex = -1, m_uUnitXform = -1;
+  bool m_unitShader = false;  // the program in use is m_unitProg
+  GLfloat m_xform[4] = {1, 1, 0, 0};
   bool m_onScreen = true;
   int m_targetH = 0;
   bool m_full = false;

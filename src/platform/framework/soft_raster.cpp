@@ -125,12 +125,127 @@ void Triangle(const TDrawRecord& rec, stVert v0, stVert v1, stVert v2, const TRe
   }
 }
 
+// A rectangle of whole pixels from four fan corners (top left, top right, bottom right,
+// bottom left) that lie on the axes; false for any other shape.
+bool WholePixelRect(const TTransformedLitVert* v, TRect& out) {
+  const float x0 = v[0].position.x, y0 = v[0].position.y;
+  const float x1 = v[2].position.x, y1 = v[2].position.y;
+  if (v[1].position.x != x1 || v[1].position.y != y0 || v[3].position.x != x0 ||
+      v[3].position.y != y1 || !(x1 > x0) || !(y1 > y0))
+    return false;
+  if (x0 != std::floor(x0) || y0 != std::floor(y0) || x1 != std::floor(x1) ||
+      y1 != std::floor(y1))
+    return false;
+  out = TRect(int(x0), int(y0), int(x1), int(y1));
+  return true;
+}
+
+// The copy and alpha-mask modes draw whole-pixel rectangles of whole texels, unscaled (an
+// alpha mask's passes): every pixel centre falls on a texel centre, where nearest and bilinear
+// sampling both give the texel. Such a quad is done texel for texel, with the same arithmetic
+// as the general path but none of its interpolation. False when the quad is not of that kind.
+// With draw false it only says whether it would.
+bool DirectQuad(const TDrawRecord& rec, const TTransformedLitVert* v, const TRect& box,
+                uint32_t* px, int width, bool draw) {
+  if (rec.blend != TEffect::kBlendCopy && rec.blend != TEffect::kBlendMaskAlpha) return false;
+  TRect r;
+  if (!WholePixelRect(v, r)) return false;
+  for (int i = 1; i < 4; ++i)
+    if (v[i].color.argb != v[0].color.argb) return false;
+  const TTexture* tex = rec.texture && rec.texture->Pixels() ? rec.texture.get() : nullptr;
+  int u0 = 0, t0 = 0;
+  if (tex) {
+    // Texel (x - r.left + u0, y - r.top + t0) for pixel (x, y), all inside the texture.
+    // UVs made from whole texels may miss them by a rounding step.
+    const auto texel = [](float f, int& out) {
+      out = int(std::lround(f));
+      return std::fabs(f - float(out)) < 1e-3f;
+    };
+    int u1 = 0, t1 = 0;
+    if (!texel(v[0].uv.x * tex->GetWidth(), u0) ||
+        !texel(v[0].uv.y * tex->GetHeight(), t0) || !texel(v[2].uv.x * tex->GetWidth(), u1) ||
+        !texel(v[2].uv.y * tex->GetHeight(), t1) || u1 - u0 != r.Width() ||
+        t1 - t0 != r.Height() || u0 < 0 || t0 < 0 || u1 > tex->GetWidth() ||
+        t1 > tex->GetHeight())
+      return false;
+  }
+  if (!draw) return true;
+  const stRGBA c = Unpack(v[0].color.argb);
+  const TRect area = r.Intersect(box);
+  if (area.IsEmpty()) return true;
+  // Under white: a copy is the texels themselves, a mask changes alpha alone.
+  const bool white = v[0].color.argb == 0xFFFFFFFFu;
+  if (white && tex && rec.blend == TEffect::kBlendCopy) {
+    for (int y = area.top; y < area.bottom; ++y)
+      std::copy_n(tex->Pixels() + size_t(y - r.top + t0) * tex->GetWidth() +
+                      (area.left - r.left + u0),
+                  area.Width(), px + size_t(y) * width + area.left);
+    return true;
+  }
+  if ((white || !tex) && rec.blend == TEffect::kBlendMaskAlpha) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      uint32_t* row = px + size_t(y) * width;
+      const uint32_t* texels =
+          tex ? tex->Pixels() + size_t(y - r.top + t0) * tex->GetWidth() + (u0 - r.left)
+              : nullptr;
+      for (int x = area.left; x < area.right; ++x) {
+        const float sa = texels ? float(texels[x] >> 24) / 255.f : c.a;
+        const float a = float(row[x] >> 24) / 255.f * sa;
+        row[x] = (row[x] & 0x00FFFFFFu) |
+                 uint32_t(std::lround(std::clamp(a, 0.f, 1.f) * 255.f)) << 24;
+      }
+    }
+    return true;
+  }
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = px + size_t(y) * width;
+    const uint32_t* texels =
+        tex ? tex->Pixels() + size_t(y - r.top + t0) * tex->GetWidth() + (u0 - r.left) : nullptr;
+    for (int x = area.left; x < area.right; ++x) {
+      stRGBA s = c;
+      if (texels) {
+        const stRGBA t = Unpack(texels[x]);
+        s = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+      }
+      row[x] = Pack(Blend(rec.blend, s, Unpack(row[x])));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void RasterizeRecord(const TDrawRecord& rec, uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return;
   const TRect box = rec.clip.Intersect(rec.viewport).Intersect({0, 0, width, height});
   if (box.IsEmpty()) return;
+  // Quads of whole pixels in the copy and alpha-mask modes: a fan of four, or a list of
+  // triangles in pairs (0 1 2) (0 2 3).
+  if (rec.kind != TDrawRecord::kFill && rec.indices.empty()) {
+    const TTransformedLitVert* v = rec.verts.data();
+    bool direct = false;
+    if (rec.type == TRenderer::kTriangleFan && rec.verts.size() == 4) {
+      direct = DirectQuad(rec, v, box, pixels, width, true);
+    } else if (rec.type == TRenderer::kTriangleList && !rec.verts.empty() &&
+               rec.verts.size() % 6 == 0) {
+      direct = true;
+      for (size_t q = 0; direct && q < rec.verts.size(); q += 6) {
+        const TTransformedLitVert* t = v + q;
+        const auto same = [](const TTransformedLitVert& a, const TTransformedLitVert& b) {
+          return a.position.x == b.position.x && a.position.y == b.position.y &&
+                 a.uv.x == b.uv.x && a.uv.y == b.uv.y && a.color.argb == b.color.argb;
+        };
+        const TTransformedLitVert fan[4] = {t[0], t[1], t[2], t[5]};
+        direct = same(t[3], t[0]) && same(t[4], t[2]) &&
+                 DirectQuad(rec, fan, box, pixels, width, false);
+      }
+      for (size_t q = 0; direct && q < rec.verts.size(); q += 6) {
+        const TTransformedLitVert fan[4] = {v[q], v[q + 1], v[q + 2], v[q + 5]};
+        DirectQuad(rec, fan, box, pixels, width, true);
+      }
+    }
+    if (direct) return;
+  }
   if (rec.kind == TDrawRecord::kFill) {
     const TRect r = rec.fillRect.Intersect(box);
     const uint32_t v = TColor32(rec.fillColor).argb;

@@ -317,6 +317,58 @@ TEST_F(NullGfx, BlendModesIntoARenderTarget) {
   }
 }
 
+// Copy and alpha-mask quads of whole pixels take a texel-for-texel path; every pixel must be
+// what the triangle path makes of the same quad drawn as a strip.
+TEST_F(NullGfx, WholePixelCopyAndMaskQuadsMatchTheTrianglePath) {
+  auto picture = TTexture::Create(8, 6);
+  int pitch = 0;
+  uint32_t* px = picture->Lock(TTexture::kLockWrite, pitch);
+  for (int i = 0; i < 8 * 6; ++i) px[i] = TColor32(uint8_t(i * 5), 90, uint8_t(250 - i), uint8_t(i * 5)).argb;
+  picture->Unlock();
+  struct stCase {
+    int mode;
+    float x, y;        // where the quad's top left lies
+    TRect source;      // texels drawn
+    uint32_t colour;   // of the vertices
+  };
+  const stCase cases[] = {
+      {TEffect::kBlendCopy, 0, 0, {0, 0, 8, 6}, 0xFFFFFFFFu},
+      {TEffect::kBlendCopy, 3, 2, {1, 1, 7, 5}, 0xFFFFFFFFu},
+      {TEffect::kBlendMaskAlpha, 2, 5, {2, 0, 8, 6}, 0xFFFFFFFFu},
+      {TEffect::kBlendMaskAlpha, -2, 1, {0, 0, 0, 0}, 0x00000000u},  // plain colour, alpha 0
+      {TEffect::kBlendMaskAlpha, 4, 4, {0, 0, 0, 0}, 0x80FFFFFFu},
+  };
+  for (const stCase& c : cases) {
+    const bool textured = c.source.Width() > 0;
+    const float w = textured ? float(c.source.Width()) : 9, h = textured ? float(c.source.Height()) : 7;
+    TVec2 uv0(0, 0), uv1(1, 1);
+    if (textured) picture->GetUVCorners(c.source, uv0, uv1);
+    const TColor32 col(c.colour);
+    // Fan order, and the same corners as a strip.
+    TTransformedLitVert fan[4] = {{{c.x, c.y, 0}, col, {uv0.x, uv0.y}},
+                                  {{c.x + w, c.y, 0}, col, {uv1.x, uv0.y}},
+                                  {{c.x + w, c.y + h, 0}, col, {uv1.x, uv1.y}},
+                                  {{c.x, c.y + h, 0}, col, {uv0.x, uv1.y}}};
+    TTransformedLitVert strip[4] = {fan[0], fan[1], fan[3], fan[2]};
+    std::vector<uint32_t> results[2];
+    for (int path = 0; path < 2; ++path) {
+      auto target = TTexture::Create(16, 12, true, TTexture::kRenderTarget);
+      R().FillRect({0, 0, 16, 12}, blend_cases::kDestination, target);
+      ASSERT_TRUE(R().BeginRenderTarget(target));
+      R().GetDefault2dEffect()->SetTexture(textured ? picture : nullptr);
+      R().GetEffect()->SetBlendMode(c.mode);
+      R().DrawVertices(path == 0 ? TRenderer::kTriangleFan : TRenderer::kTriangleStrip,
+                       TVertexSet(path == 0 ? fan : strip, 4));
+      R().GetDefault2dEffect()->SetTexture(nullptr);
+      R().GetEffect()->SetBlendMode(0);
+      R().EndRenderTarget();
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) results[path].push_back(Pixel(*target, x, y));
+    }
+    EXPECT_EQ(results[0], results[1]) << "mode " << c.mode << " at " << c.x << ", " << c.y;
+  }
+}
+
 // Draws into a target are rasterised only when its pixels are needed; what is read must be
 // what an immediate rasteriser would have made.
 TEST_F(NullGfx, HeldDrawsGiveThePixelsOfTheirTime) {

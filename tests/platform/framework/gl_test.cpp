@@ -337,6 +337,29 @@ TEST_F(Gl, FramesCountUploadsReadBacksAndDraws) {
   c = CountFrame([] {});
   EXPECT_EQ(c.pixelsReadBack, 32u * 32) << "the locks read the target back once";
   EXPECT_EQ(c.drawCalls, 0);
+  // A target only cleared (whole) since is known without asking the device; a part cleared
+  // is read.
+  struct stClear {
+    TRect clip;
+    TColor colour;
+    uint32_t at00, at20;
+    uint64_t read;
+  };
+  const stClear clears[] = {
+      {{0, 0, 32, 32}, TColor(1, 0, 0, 1), 0xFFFF0000u, 0xFFFF0000u, 0},
+      {{0, 0, 16, 32}, TColor(0, 0, 1, 1), 0xFF0000FFu, 0xFFFF0000u, 32 * 32}};
+  for (const stClear& k : clears) {
+    CountFrame([&] {
+      ASSERT_TRUE(R().BeginRenderTarget(target));
+      R().PushClippingRectangle(k.clip);
+      R().FillRect({0, 0, 32, 32}, k.colour);
+      R().PopClippingRectangle();
+      R().EndRenderTarget();
+    });
+    EXPECT_EQ(Pixel(*target, 0, 0), k.at00);
+    EXPECT_EQ(Pixel(*target, 20, 0), k.at20);
+    EXPECT_EQ(CountFrame([] {}).pixelsReadBack, k.read) << k.clip.Width();
+  }
 }
 
 TEST_F(Gl, SpreadUploadKeepsToItsBudgetInWholeRows) {
@@ -407,6 +430,44 @@ TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
   EXPECT_EQ(CountFrame([&] { taken->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
   TTexture::ReleasePrefetched();
   TTexture::SetDecodeWorkers(-1);
+}
+
+// Sprites of two pictures taking turns: many small ones are drawn in one call by the shader
+// that takes the picture from the vertex, big ones a call per sprite by the one that samples
+// a single texture; both give every sprite its own picture.
+TEST_F(Gl, InterleavedPicturesOfSmallSpritesShareACall) {
+  auto solid = [](int side, uint32_t argb) {
+    auto t = TTexture::Create(side, side);
+    int pitch = 0;
+    uint32_t* px = t->Lock(TTexture::kLockWrite, pitch);
+    for (int i = 0; i < side * side; ++i) px[i] = argb;
+    t->Unlock();
+    return t;
+  };
+  struct stCase {
+    int side;       // of each sprite
+    int drawCalls;  // for the 12 sprites
+  };
+  const stCase cases[] = {{4, 1}, {64, 12}};
+  for (const stCase& c : cases) {
+    auto red = solid(c.side, 0xFFFF0000u), blue = solid(c.side, 0xFF0000FFu);
+    auto target = TTexture::Create(12 * c.side, c.side, true, TTexture::kRenderTarget);
+    CountFrame([] {});
+    const TFrameCounts counts = CountFrame([&] {
+      ASSERT_TRUE(R().BeginRenderTarget(target));
+      for (int i = 0; i < 12; ++i) {
+        TSpriteParams p;
+        p.matrix = TMat3::GetTranslation(float(i * c.side), 0);
+        (i % 2 ? blue : red)->Draw(p);
+      }
+      R().EndRenderTarget();
+    });
+    EXPECT_EQ(counts.drawCalls, c.drawCalls) << "side " << c.side;
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(Pixel(*target, i * c.side + c.side / 2, c.side / 2),
+                i % 2 ? 0xFF0000FFu : 0xFFFF0000u)
+          << "side " << c.side << ", sprite " << i;
+  }
 }
 
 TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
