@@ -83,6 +83,13 @@ void cInputManager::PressButtonNow(int button) {
     buttonStates[button] = kPressed;
 }
 
+void cInputManager::ReleaseButtonNow(int button) {
+  if (button < 0 || button >= kButtonCount) return;
+  // A press no frame has seen yet (pressed in this same batch) is left to the roll-over, so
+  // that a frame sees it pressed before it sees it released.
+  if (buttonStates[button] == kHeld) buttonStates[button] = kReleased;
+}
+
 bool cInputManager::AnyMouseButtonPressed() const {
   for (int32_t s : buttonStates)
     if (s == kPressed) return true;
@@ -142,11 +149,17 @@ void cInputManager::HandleEvent(const RO50::TEvent& event) {
       }
       return;
     case TEvent::kMouseUp:
-      if (gApplication->active) rawButtons[kLeft] = 0;
+      if (gApplication->active) {
+        rawButtons[kLeft] = 0;
+        ReleaseButtonNow(kLeft);
+      }
       break;
     case TEvent::kMouseButton:
       switch (event.mParam) {
-        case TEvent::kRightUp: rawButtons[kRight] = 0; break;
+        case TEvent::kRightUp:
+          rawButtons[kRight] = 0;
+          ReleaseButtonNow(kRight);
+          break;
         case TEvent::kRightDown:
           rawButtons[kRight] = kDown;
           PressButtonNow(kRight);

@@ -59,6 +59,10 @@ class cInputManager {
   void RollButtons();
   // Makes a press visible in the same frame, before the roll-over.
   void PressButtonNow(int button);
+  // Makes the release of a held button visible in the same frame, with the pointer where the
+  // button went up: the roll-over at the frame's end comes after the frame has used the
+  // input, by when the next frame's moves may have carried the pointer elsewhere.
+  void ReleaseButtonNow(int button);
   bool AnyMouseButtonPressed() const;
   void ShowCursor(bool show);
   // All raw flags up, all states 0, both wheel counters 0.

@@ -69,8 +69,9 @@ void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
   diaryFlights.push_back(std::move(animator));
 }
 
-void cGameController::AllowInput(bool allow, bool scripted, float disableTime) {
-  SetInputAllowed(allow);
+void cGameController::AllowInput(bool allow, bool scripted, float disableTime,
+                                 const char* where, int line, const char* by) {
+  SetInputAllowed(allow, where, line, by);
   inputStateScripted = scripted;
   autoUnlockTime = allow ? 0 : disableTime;
   autoUnlockElapsed = 0;

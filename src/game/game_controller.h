@@ -311,7 +311,9 @@ class cGameController {
   // itself, without its full-screen pictures.
   void DropObjectToDiary(cObject* object, bool atOnce = true);
   // Scripted input lock: taken away input comes back by itself after disableTime seconds.
-  void AllowInput(bool allow, bool scripted, float disableTime);
+  void AllowInput(bool allow, bool scripted, float disableTime,
+                  const char* where = __builtin_FILE(), int line = __builtin_LINE(),
+                  const char* by = __builtin_FUNCTION());
 
   // ---- locations (locations.cpp) ----
   void LoadLocationsFile(const std::string& file, bool bonusChapter);
@@ -335,6 +337,9 @@ class cGameController {
   // A switch is pending to a screen around the play (the main menu, the credits, the replay
   // screens), none of which shows the GUI.
   bool IsLeavingPlay() const;
+  // A location switch is under way: the old location going or the new one still coming in
+  // (its fade or slide not yet over). No click counts meanwhile.
+  bool IsSwitching() const;
   void LoadLocationTree(cLocationInfo& info, const std::string& id);
   // The location's tree leaves its record (the next visit builds it again) and is deleted at
   // a safe point: not while a script runs, not while it is the current root or the slide
@@ -381,7 +386,16 @@ class cGameController {
   // The id of the current location; empty when there is none.
   std::string GetCurrentLocationName() const;
   bool IsInputAllowed() const;
-  void SetInputAllowed(bool allowed) { sceneHost.inputAllowed = allowed; }
+  // A change is traced (the event trace) with the place in the code that made it: the
+  // caller's file, line and function, filled in by the compiler.
+  void SetInputAllowed(bool allowed, const char* where = __builtin_FILE(),
+                       int line = __builtin_LINE(), const char* by = __builtin_FUNCTION()) {
+    if (allowed != sceneHost.inputAllowed) TraceInputLock(allowed, where, line, by);
+    sceneHost.inputAllowed = allowed;
+  }
+  static void TraceInputLock(bool allowed, const char* where, int line, const char* by);
+  // The event trace's line of a press or a release at the pointer: `how` and the object.
+  void TraceClick(bool press, cObject* over, const char* how) const;
   // Whether the inventory holds the complete item.
   bool IsInventoryItemComplete(const std::string& item) const;
   // Makes id the current location (its record's root when it has one).

@@ -9,6 +9,7 @@
 #include "game/hint.h"
 #include "game/hint_analysis.h"
 #include "media/particle_effect.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/random.h"
 #include "platform/framework/texture.h"
 #include "platform/particles/emitter_instance.h"
@@ -234,6 +235,8 @@ void cHint::ShowAtTarget() {
       arrowController->SetTime(0);
     }
   }
+  pfWriteTrace("hint: the ring at '%s'",
+               (pointedObject ? pointedObject : linkObject)->GetName().c_str());
   // The effect's "target" ring marks the target.
   if (cObject* ring = effectObject->FindChild("target", true)) {
     ring->SetPosition(centre);

@@ -2,6 +2,7 @@
 // an item or the cursor object on an object, the click outside a modal window, and the stack
 // of modal objects that decides which tree has the input.
 #include <algorithm>
+#include <string>
 
 #include "app/application.h"
 #include "app/game_state.h"
@@ -9,6 +10,7 @@
 #include "game/game_controller.h"
 #include "game/hint_analysis.h"
 #include "game/neighbour_services.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -42,7 +44,53 @@ bool IsInterfaceButton(cObject* object, const cObject* gui, const cObject* menu)
   return root && (root == gui || root == menu);
 }
 
+std::string BareFileName(const char* path) {
+  std::string s = path ? path : "";
+  const size_t slash = s.rfind('/');
+  return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+// Where a traced click went: the object's name and its tree (the GUI, the in-game menu, the
+// location by its name, or another tree by its root's name).
+std::string TraceName(const cGameController& c, cObject* object) {
+  if (!object) return "nothing";
+  cObject* root = RootOf(object);
+  std::string tree;
+  if (root == c.GetMainGuiRoot())
+    tree = "gui";
+  else if (root == c.ingameMenu.get())
+    tree = "in-game menu";
+  else if (root == c.GetCurrentLocationRoot())
+    tree = "location " + root->GetName();
+  else
+    tree = "tree " + (root ? root->GetName() : std::string("?"));
+  return "'" + object->GetName() + "' (" + tree + ")";
+}
+
+const char* StateName() {
+  const cGameState* state = gApplication->currentState;
+  return state ? state->GetName() : "none";
+}
+
 }  // namespace
+
+void cGameController::TraceInputLock(bool allowed, const char* where, int line, const char* by) {
+  if (!pfTraceEnabled()) return;
+  pfWriteTrace("input %s by %s (%s:%d)", allowed ? "unlocked" : "locked", by ? by : "?",
+               BareFileName(where).c_str(), line);
+}
+
+void cGameController::TraceClick(bool press, cObject* over, const char* how) const {
+  if (!pfTraceEnabled()) return;
+  const cInputManager* input = gApplication->inputManager.get();
+  const int x = input ? input->pointer.x : 0;
+  const int y = input ? input->pointer.y : 0;
+  std::string held;
+  if (sceneHost.cursorObject) held = " holding '" + sceneHost.cursorObject->GetName() + "'";
+  else if (selectedItem) held = " holding item '" + selectedItem->GetName() + "'";
+  pfWriteTrace("%s (%d, %d) %s %s%s [state %s]", press ? "press" : "click", x, y, how,
+               TraceName(*this, over).c_str(), held.c_str(), StateName());
+}
 
 bool cGameController::IsHintShowing() const {
   return hint && hint->displayTime < hint->displayDuration;
@@ -83,6 +131,18 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
 
 void cGameController::DispatchInput() {
   cInputManager* input = gApplication->inputManager.get();
+  // While the locations change, and until the new one has come in whole, no press starts a
+  // click: a click sent while the old location still showed (a slow frame holds it back
+  // until after the switch) must not reach the new one.
+  if (IsSwitching()) {
+    if (Pressed(input, cInputManager::kLeft) && sceneHost.hovered)
+      TraceClick(true, sceneHost.hovered, "not taken (switch under way) over");
+    sceneHost.hovered = nullptr;
+    if (cObject* pressed = sceneHost.pressed) {
+      sceneHost.pressed = nullptr;
+      pressed->OnEvent(OnMouseUp, false);
+    }
+  }
   const bool inputWasAllowed = IsInputAllowed();
   cGraphics* const selectedAtEntry = selectedItem;
   cObject* h = sceneHost.hovered;
@@ -90,12 +150,14 @@ void cGameController::DispatchInput() {
   if (h) {
     // Left press.
     if (Pressed(input, cInputManager::kLeft)) {
+      TraceClick(true, h, "on");
       h->OnEvent(OnMouseDown, false);
       sceneHost.pressed = h;
     }
     // A release on the object the press began on.
     cObject* p = sceneHost.pressed;
     if (Released(input, cInputManager::kLeft) && h == p) {
+      TraceClick(false, h, "taken by");
       cObject* cursorObject = sceneHost.cursorObject;
       if (!selectedItem && !cursorObject) {
         if (IsHintShowing() && hint->itemName.empty() && !hint->itemSource &&
@@ -162,6 +224,18 @@ void cGameController::DispatchInput() {
     if (!last->IsTrackingMouse()) last->OnEvent(OnMouseLeave, false);
   }
   h = sceneHost.hovered;
+  // The trace tells of a release no object took, and why.
+  if (Released(input, cInputManager::kLeft) && pfTraceEnabled() &&
+      !(h && h == sceneHost.pressed)) {
+    if (!inputWasAllowed)
+      TraceClick(false, h, "not taken (input locked) over");
+    else if (IsSwitching())
+      TraceClick(false, h, "not taken (switch under way) over");
+    else if (sceneHost.pressed && h != sceneHost.pressed)
+      TraceClick(false, sceneHost.pressed, "not taken (released elsewhere), pressed on");
+    else
+      TraceClick(false, h, "taken by no object, over");
+  }
   // Left release.
   if (Released(input, cInputManager::kLeft) && inputWasAllowed) {
     // Left release: the state hears the click, with the object only when the press began on it.

@@ -1,6 +1,7 @@
 // The location switch: a request (GotoLocation), the two-phase transition timer, the switch
 // itself and the building of a location's tree.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
 #include "scene/object.h"
@@ -70,6 +72,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     // The cancelled request had locked input and paused the old root's sounds: give both back,
     // or the game stays locked for good.
     if (wasPending) {
+      pfWriteTrace("switch cancelled (asked for '%s')", id.c_str());
       RO50::TTexture::ReleasePrefetched();
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
@@ -79,6 +82,8 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     }
     return;
   }
+  pfWriteTrace("switch begun: '%s' to '%s' (%s)", GetCurrentLocationName().c_str(), id.c_str(),
+               direction == 0 ? "fade" : "slide");
   // A fade unless the new location slides in from a side.
   fadeOutTime = direction == 0 ? fadeTime : 0;
   scrollDirection = direction;
@@ -124,6 +129,10 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
 
 bool cGameController::IsLeavingPlay() const {
   return pendingLocation != locations.end() && IsScreenOutsidePlay(pendingLocation->second.gameState);
+}
+
+bool cGameController::IsSwitching() const {
+  return pendingLocation != locations.end() || transitionElapsed < appearTime;
 }
 
 void cGameController::ZoomToObject(cObject* object) {
@@ -214,7 +223,13 @@ void cGameController::UpdateLocationSwitch() {
       const auto hidden = pendingLocation;
       const bool hide = hidden != locations.end() && IsScreenOutsidePlay(hidden->second.gameState);
       if (hide) pendingLocation = locations.end();
+      const auto saveStart = std::chrono::steady_clock::now();
       SaveGame();
+      if (pfTraceEnabled())
+        pfWriteTrace("autosave on leaving '%s': %.1f ms", GetCurrentLocationName().c_str(),
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               saveStart)
+                         .count());
       if (hide) pendingLocation = hidden;
     }
   }
@@ -236,6 +251,7 @@ void cGameController::UpdateLocationSwitch() {
     if (oldRoot)
       if (cRandomSoundSet* set = sounds->FindRandomSoundSet(oldRoot->GetName())) set->StopAll();
   }
+  pfWriteTrace("switch: '%s' entered", nextId.c_str());
   // The new location's files are found in its own folder.
   sceneHost.locationFolder = next->folder;
   currentLocation = next;

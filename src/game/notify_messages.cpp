@@ -145,8 +145,14 @@ void cNotifyMessages::Update(float dt) {
       Hide(false);
     return;
   }
-  if (!HasCurrentMessage()) return;
   cGameController* c = Controller();
+  // A flight that landed while another pop-up showed could not close then: it closes once
+  // no message is left to show.
+  if (closePending && c && c->itemFlights.empty() && !HasCurrentMessage()) {
+    c->notifyPopupPending = false;
+    Close();
+  }
+  if (!HasCurrentMessage()) return;
   if (currentPopup == 0 && c) {
     const std::string name = currentItem ? currentItem->GetName() : std::string();
     // The item's picture was hidden while the pop-up showed it; it flies into its slot and
@@ -155,29 +161,38 @@ void cNotifyMessages::Update(float dt) {
       if (item->picture && !item->picture->IsVisible()) item->picture->SetVisible(true, 0);
     if (cGraphics* picture = c->inventory.FindDisplayGraphics(name))
       c->FlyItemToInventory(picture, &itemPosition, &itemScale, nullptr);
-    // Only the first flight still waiting for its Close tells what to give back: a later
-    // one would record that first flight's lock as the player's own state.
+    // Only the first flight still waiting for its Close names the opener.
     cObject* root = c->GetCurrentLocationRoot();
     if (!closePending) {
-      inputWasAllowed = c->IsInputAllowed();
       opener = root;
       closePending = true;
     }
-    if (root && root->GetEvent(OnNotifyMessageClose)) LockInput();
-  } else if (currentPopup == 1 && c) {
-    c->notifyPopupPending = false;
+    // The flight holds the input only when nothing else does: a lock that is already there
+    // (a switch, a script's timed lock) is its owner's to give back, and is left as it is.
+    if (root && root->GetEvent(OnNotifyMessageClose) && c->IsInputAllowed()) {
+      LockInput();
+      lockedInput = true;
+      pfWriteTrace("notify: input held while '%s' flies to the inventory", name.c_str());
+    }
   }
   Next();
+  // A goal's message that is over no longer holds the close back; a message waiting behind
+  // it, or a flight still on its way, keeps it pending.
+  if (c) c->notifyPopupPending = closePending || HasCurrentMessage();
 }
 
 void cNotifyMessages::Close() {
-  if (currentPopup == 0) {
-    cGameController* c = Controller();
+  cGameController* c = Controller();
+  if (currentPopup == 0 || closePending) {
     cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
     if (root && (!opener || opener == root)) root->OnEvent(OnNotifyMessageClose, false);
-    if (inputWasAllowed) ReleaseInputLock();
   }
-  inputWasAllowed = true;
+  // The lock the flight took goes with it, and only that one.
+  if (lockedInput) {
+    ReleaseInputLock();
+    pfWriteTrace("notify: the flight has landed, input given back");
+  }
+  lockedInput = false;
   opener = nullptr;
   closePending = false;
 }

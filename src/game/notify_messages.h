@@ -11,10 +11,10 @@
 // clears a dying one).
 //
 // Input: an item flight locks the controller's input when the location root handles
-// OnNotifyMessageClose, and Close gives it back once the flight has landed. Only the first of
-// several flights waiting for their Close records the input state and the opener, so that a
-// second flight started before the first landing does not take the first flight's lock for
-// the player's own state.
+// OnNotifyMessageClose and the input is free, and Close gives back that lock (and no other)
+// once the flight has landed. A lock already in place when the flight starts belongs to what
+// set it and is left alone. The first of several flights waiting for their Close names the
+// opener. A flight keeps the controller's close pending, whatever pop-up shows meanwhile.
 #include <string>
 #include <vector>
 
@@ -68,7 +68,8 @@ class cNotifyMessages {
   int currentPopup = 0;
   std::vector<stNotifyMessage> queue;  // the front is the current message
   bool hasOkButton = false;
-  bool inputWasAllowed = true;
+  // The flight took the input lock: Close gives it back.
+  bool lockedInput = false;
   cObject* opener = nullptr;
   // An item flight started and its Close has not come yet.
   bool closePending = false;

@@ -12,6 +12,7 @@
 #include "media/music_player.h"
 #include "minigames/base/minigame_state.h"
 #include "panels/goals_list.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/random.h"
 #include "platform/framework/text_graphic.h"
@@ -353,6 +354,7 @@ void cHogState::FillListQueue(cObject* slot) {
 
 void cHogState::RefreshList(bool withTexts) {
   for (size_t i = 0; i < listSlots.size(); ++i) RefreshSlot(i, withTexts);
+  if (pfTraceEnabled()) TraceList();
   cGameController* c = Controller();
   cObject* gui = c ? c->GetMainGuiRoot() : nullptr;
   cObject* counter = gui ? gui->FindChild("ho_objects_cnt", true) : nullptr;
@@ -363,6 +365,34 @@ void cHogState::RefreshList(bool withTexts) {
   if (show)
     if (auto* text = dynamic_cast<GUI::cStaticText*>(counter))
       text->SetText(std::to_string(remaining), false);
+}
+
+void cHogState::TraceList() {
+  // The slots' words as they show, each with its look, and the count of things left.
+  std::string words;
+  for (size_t i = 0; i < listSlots.size(); ++i) {
+    const stHogItem* item = ItemForSlot(i);
+    auto* text = dynamic_cast<GUI::cStaticText*>(listSlots[i]);
+    const RO50::TTextGraphic* graphic = text ? text->GetTextGraphic() : nullptr;
+    if (!words.empty()) words += " | ";
+    if (!item) {
+      words += "-";
+      continue;
+    }
+    words += graphic ? graphic->GetText() : item->name;
+    const bool findable = std::any_of(item->objects.begin(), item->objects.end(),
+                                      [](cObject* o) { return o->IsVisible() && o->IsEnabled(); });
+    if (item->IsComplete())
+      words += " (struck)";
+    else if (!findable && !item->objects.empty() && item->objects.front() == heldTool.object)
+      words += " (held)";
+    else if (!findable)
+      words += " (dim)";
+  }
+  words += "; " + std::to_string(total - found) + " left";
+  if (words == tracedList) return;
+  tracedList = words;
+  pfWriteTrace("hog list: %s", words.c_str());
 }
 
 stHogItem* cHogState::ItemForSlot(size_t index) {
@@ -468,6 +498,8 @@ void cHogState::Pick(stHogItem& item, cObject* o, cObject* slot) {
   o->SetPicked(true);
   ShowAtOnce(o, false);
   ++found;
+  pfWriteTrace("hog: '%s' found (entry '%s'), %d left", o->GetName().c_str(), item.name.c_str(),
+               total - found);
   if (found >= total) {
     if (c) c->AllowInput(false, true, 0);
     allFound = true;

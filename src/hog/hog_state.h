@@ -101,6 +101,8 @@ class cHogState : public cGameState {
   // Replace form: a slot whose entry is missing or complete takes the queue's last entry.
   void FillListQueue(cObject* slot);
   void RefreshList(bool withTexts);
+  // The event trace's line of the list as it shows, when it changed since the last one.
+  void TraceList();
   void RefreshSlot(size_t index, bool withTexts);
   // The listed objects a hint may point at: open, enabled, shown, hint priority not 0, no
   // tool, and clicked through a state command; every queue position, and the unique entry
@@ -170,6 +172,8 @@ class cHogState : public cGameState {
   uint32_t lastPickTime = 0;
   int fastPickStreak = 0;
   std::vector<cObject*> hintedScenes;
+  // The list as the event trace last told it.
+  std::string tracedList;
   // The scenes of a miss-click are the penalty list of cGameState.
 
   // Process-wide: `stop_playing_music`, and whether "$only_unique" has been sent this run.

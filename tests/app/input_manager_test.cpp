@@ -61,8 +61,24 @@ TEST_F(InputTest, HeldButtonRollsFromPressedToHeld) {
   EXPECT_EQ(input.buttonStates[1], cInputManager::kHeld);
   EXPECT_FALSE(input.AnyMouseButtonPressed());
   input.HandleEvent(Mouse(TEvent::kMouseButton, TEvent::kRightUp));
+  EXPECT_EQ(input.buttonStates[1], cInputManager::kReleased) << "seen at once, like a press";
   Roll();
-  EXPECT_EQ(input.buttonStates[1], cInputManager::kReleased);
+  EXPECT_EQ(input.buttonStates[1], cInputManager::kUp);
+}
+
+// The release of a held button is seen in the frame whose events hold it, with the pointer
+// there: the next frame's moves come only after that frame has taken the click.
+TEST_F(InputTest, AHeldButtonsReleaseIsSeenInItsOwnFrame) {
+  input.HandleEvent(Mouse(TEvent::kMouseMove, 0, 300, 500));
+  input.HandleEvent(Mouse(TEvent::kMouseDown));
+  Roll();
+  ASSERT_EQ(input.buttonStates[0], cInputManager::kHeld);
+  input.HandleEvent(Mouse(TEvent::kMouseUp));
+  EXPECT_EQ(input.buttonStates[0], cInputManager::kReleased);
+  EXPECT_EQ(input.pointer, (stIntPoint{300, 500}));
+  Roll();
+  input.HandleEvent(Mouse(TEvent::kMouseMove, 0, 60, 60));
+  EXPECT_EQ(input.buttonStates[0], cInputManager::kUp) << "released once only";
 }
 
 TEST_F(InputTest, LeftButtonIsIgnoredWhileInactive) {

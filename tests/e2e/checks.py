@@ -211,6 +211,14 @@ CHECKS = {
     "hall-door-closed": [(DOOR, ref("door_closed"))],
 }
 
+# What a step expects in words, for its failure's message: (the words, the topic of the game's
+# event trace that tells what it shows, or None). A step without an entry is told by its
+# pictures alone.
+SAYS = {
+    "garden": ("the garden with its gate, no pop-up open", "switch"),
+    "study": ("the study's bookshelf", "switch"),
+}
+
 # With --refresh a step waits this long (seconds since the step before) instead of comparing;
 # the splash items are timed from the start of the game.
 REFRESH_SETTLE = {"splash-logo": 1.2, "splash-title": 4.5, "loading-done": 2.2,

@@ -112,6 +112,9 @@ class Game:
         # a test settings file laid over the game's settings (KS_SETTINGS_OVERRIDE), or None
         self.settings_override = None
         self.screen_probe = None    # the screen_probe process of this X server
+        self._trace_lines = []      # the game's event trace read so far (see _read_trace)
+        self._trace_pos = 0
+        self._run_start = 0         # the first trace line of the game's current start
 
     # ---- X server ----
     def start_x(self):
@@ -137,6 +140,9 @@ class Game:
         # wallpaper is only logged, never changed
         e["XDG_DOCUMENTS_DIR"] = self.documents
         e["KS_NO_DESKTOP_WALLPAPER"] = "1"
+        # the game's event trace: a line in its log for each click, switch, save and lock of
+        # input, which the walk reads and a failure quotes
+        e["KS_EVENT_TRACE"] = "1"
         e.pop("SDL_VIDEODRIVER", None)
         e.pop("KS_SETTINGS_OVERRIDE", None)
         if self.settings_override:
@@ -167,6 +173,7 @@ class Game:
             self.start_x()
         with open(self.log_path, "a") as log:
             log.write(f"---- start on {self.display} ----\n")
+        self._run_start = self.trace_mark()
         log = open(self.log_path, "a")
         env = self.env()
         env["SDL_VIDEODRIVER"] = "x11"
@@ -183,6 +190,84 @@ class Game:
                 return
             time.sleep(0.1)
         raise GameError(f"no game window appeared within {timeout:.0f} s")
+
+    # ---- the game's event trace (its lines in game.log, "trace <ms>: ...") ----
+    def _read_trace(self):
+        """Takes in the trace lines the game has written since the last read."""
+        try:
+            with open(self.log_path, "rb") as f:
+                f.seek(self._trace_pos)
+                data = f.read()
+        except OSError:
+            return
+        end = data.rfind(b"\n") + 1        # a line still being written waits
+        self._trace_pos += end
+        for line in data[:end].decode(errors="replace").splitlines():
+            if line.startswith("trace "):
+                self._trace_lines.append(line.partition(": ")[2])
+
+    def trace_mark(self):
+        """Where the trace stands now: trace_since(mark) gives the lines written after it."""
+        self._read_trace()
+        return len(self._trace_lines)
+
+    def trace_since(self, mark):
+        """The event trace's lines written since the mark, without their "trace <ms>: "."""
+        self._read_trace()
+        return self._trace_lines[mark:]
+
+    def wait_trace(self, prefix, mark, timeout=20, ending=None):
+        """The first trace line since the mark that starts with prefix (and with `ending`,
+        ends with that), once the game has written it; fails after `timeout` seconds
+        (stretched by the pace)."""
+        deadline = time.time() + scaled(timeout)
+        while True:
+            self.check_running()
+            for line in self.trace_since(mark):
+                if line.startswith(prefix) and (ending is None or line.endswith(ending)):
+                    return line
+            if time.time() > deadline:
+                shot = self.screenshot("trace-failed")
+                raise GameError(f"the game did not tell '{prefix}...{ending or ''}' within "
+                                f"{scaled(timeout):.0f} s; see {shot}{self.events_told()}")
+            time.sleep(0.05)
+
+    def wait_state(self, topic, state, timeout=20):
+        """Waits until the last trace line of the topic (what the game last told of it) is
+        the state; fails after `timeout` seconds (stretched by the pace)."""
+        deadline = time.time() + scaled(timeout)
+        while self.last_trace(topic=topic) != [state]:
+            self.check_running()
+            if time.time() > deadline:
+                seen = self.last_trace(topic=topic)
+                shot = self.screenshot("state-failed")
+                raise GameError(f"expected the game to tell '{state}', it last told "
+                                f"'{seen[0] if seen else 'nothing'}' after {scaled(timeout):.0f} s;"
+                                f" see {shot}{self.events_told()}")
+            time.sleep(0.05)
+
+    def last_trace(self, count=8, topic=None):
+        """The last `count` trace lines of this run (with `topic`, the last line that starts
+        with it, in a list, or none)."""
+        self._read_trace()
+        if topic is None:
+            return self._trace_lines[-count:]
+        # what the current start of the game told: an earlier start's state is gone
+        for line in reversed(self._trace_lines[self._run_start:]):
+            if line.startswith(topic):
+                return [line]
+        return []
+
+    def keep_debug_log(self):
+        """Appends the game's own debug.log (in the player folder) to the artefacts' one: each
+        start of the game writes it afresh."""
+        for folder, _, files in os.walk(self.home):
+            if "debug.log" in files:
+                with open(os.path.join(folder, "debug.log"), errors="replace") as src, \
+                        open(os.path.join(self.artefacts, "debug.log"), "a") as dst:
+                    dst.write(f"---- debug.log of the game on {self.display} ----\n")
+                    dst.write(src.read())
+                return
 
     def check_running(self):
         if self.proc.poll() is not None:
@@ -300,13 +385,16 @@ class Game:
         """The region's pixels now, as bytes of r, g, b row by row."""
         return bytes.fromhex(self.ask_screen(f"pixels {self._area(region)}"))
 
-    def wait_for(self, step, checks, timeout=20):
+    def wait_for(self, step, checks, timeout=20, says=None):
         """Waits until every (region, reference picture) of checks matches; keeps a screenshot
         named after the step. On time-out the screenshot is kept with "-failed" and the error
-        names the region that did not match and by how much. The time limit is for a quiet
-        machine and stretched by the pace."""
+        names the region that did not match and by how much, and says in words what the step
+        expected and what the game last told (`says`: (words, trace topic or None), see
+        checks.SAYS), with its last events. The time limit is for a quiet machine and
+        stretched by the pace."""
         timeout = scaled(timeout)
         deadline = time.time() + timeout
+        words, topic, exact = (tuple(says) + (None, None))[:3] if says else (None, None, None)
         while True:
             self.check_running()
             worst = None
@@ -315,16 +403,44 @@ class Game:
                 if diff > region.limit:
                     worst = (reference, diff, region.limit)
                     break
+            # A picture that matches within its tolerance may still show an earlier state
+            # (a word of a list): where the game tells the state itself, it must agree.
+            if worst is None and exact is not None:
+                seen = self.last_trace(topic=topic)
+                if seen != [exact]:
+                    worst = ("the game's trace", f"'{seen[0] if seen else 'nothing'}'", exact)
             if worst is None:
                 self.settle()
                 self.screenshot(step)
                 return
             if time.time() > deadline:
                 shot = self.screenshot(step + "-failed")
-                raise GameError(f"step '{step}': {os.path.basename(worst[0])} still differs in "
-                                f"{worst[1]} pixels (at most {worst[2]}) after {timeout:.0f} s; "
-                                f"see {shot}")
+                if worst[0] == "the game's trace":
+                    what = f"the game's trace still tells {worst[1]}, not '{worst[2]}'"
+                else:
+                    what = (f"{os.path.basename(worst[0])} still differs in {worst[1]} pixels "
+                            f"(at most {worst[2]})")
+                raise GameError(f"step '{step}': {self.told(says)}{what} after {timeout:.0f} s; "
+                                f"see {shot}{self.events_told()}")
             time.sleep(0.05)
+
+    def told(self, says):
+        """A failed step's words: what it expected and what the game's trace last said of it."""
+        if not says:
+            return ""
+        words, topic = says[0], says[1]
+        out = f"expected {words}"
+        if topic:
+            seen = self.last_trace(topic=topic)
+            out += f"; the game last told: {seen[0] if seen else f'no {topic!r} line'}"
+        return out + "; "
+
+    def events_told(self, count=8):
+        """The game's last events (its trace) for a failure's message."""
+        lines = self.last_trace(count)
+        if not lines:
+            return ""
+        return "\n  the game's last events:\n    " + "\n    ".join(lines)
 
     def quit(self, timeout=30):
         """SIGTERM to the window's pid (SDL's quit event); returns the exit code."""
@@ -334,7 +450,9 @@ class Game:
         os.kill(self.proc.pid, signal.SIGTERM)
         timeout = scaled(timeout)
         try:
-            return self.proc.wait(timeout=timeout)
+            code = self.proc.wait(timeout=timeout)
+            self.keep_debug_log()
+            return code
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
@@ -344,6 +462,7 @@ class Game:
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+            self.keep_debug_log()
         if self.screen_probe:
             self.screen_probe.stdin.close()
             self.screen_probe.wait()

@@ -94,6 +94,8 @@ def main():
         SCENARIOS[args.scenario](s)
     except GameError as e:
         print(f"FAILED {args.scenario}: {e}")
+        if "the game's last events" not in str(e):
+            print(s.game.events_told().lstrip("\n"))
         return 1
     finally:
         s.game.close()

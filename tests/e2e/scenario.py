@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, WHOLE_SCREEN
+from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, SAYS, WHOLE_SCREEN
 from harness import Game, GameError, hold, scaled
 
 
@@ -20,24 +20,29 @@ class Scenario:
                 self.game.grab(reference, region)
             self.game.screenshot(name)
             return
-        self.game.wait_for(name, CHECKS[name], timeout)
+        self.game.wait_for(name, CHECKS[name], timeout, SAYS.get(name))
 
     def click_until(self, name, x, y, tries=4, each=3):
         """Clicks until the step shows: for a click that may come before the scene takes
         input again (a fade's last frames, the end of an item's flight, are not visible on the
-        screen). It clicks again only while the screen stays as it was before the click: once
-        a transition has begun, a second click would land on the next scene. A change that
-        goes away again (a banner that slid in as the click came, and took it) is no
-        transition: the screen is back as it was, and the click is made again."""
+        screen). The game's event trace says what became of each click: one that began a
+        location switch is never made again (a second click would land on the next location,
+        however long the switch takes to show), one the game has not handled yet is waited
+        for, and one it did not take (input locked, or taken by something passing, such as a
+        banner that slid in as it came) is made again. Without a trace line the screen
+        decides: the click is made again only while the screen stays as it was before it, or
+        has come back to that."""
         if self.args.refresh:
             self.click(x, y)
             self.step(name)
             return
         for attempt in range(tries):
             before = self.still_screen()
+            mark = self.game.trace_mark()
             self.click(x, y)
             last = attempt == tries - 1
-            outcome = self._after_click(name, before, scaled(each if not last else 20), last)
+            outcome = self._after_click(name, before, mark, scaled(each if not last else 20),
+                                        last)
             if outcome == "shown":
                 self.game.screenshot(name)
                 return
@@ -45,24 +50,43 @@ class Scenario:
                 break                 # changed for good, and still not the step: fail below
         self.step(name, timeout=0)    # the failure names the region that still differs
 
-    def _after_click(self, name, before, wait, last):
-        """What a click of click_until led to: "shown" (the step), "again" (nothing within
-        `wait` seconds, or a change that went away: click again) or "changed" (the screen
-        changed for good, yet no step within the step's time)."""
+    def _after_click(self, name, before, mark, wait, last):
+        """What a click of click_until led to: "shown" (the step), "again" (not taken, or a
+        change that went away: click again) or "changed" (a switch began or the screen changed
+        for good, yet no step within the step's time)."""
         deadline = time.time() + wait
         changed = False
-        while time.time() < deadline:
+        handled = False               # the trace told of the click's release
+        while True:
             self.game.check_running()
             if self.game.showing(CHECKS[name]):
                 return "shown"
-            if self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
+            events = self.game.trace_since(mark)
+            if not handled and any(e.startswith("click ") for e in events):
+                handled = True
+            if any(e.startswith("switch begun") for e in events):
+                if not changed:       # taken: the location goes; give it the step's time
+                    changed = True
+                    deadline = time.time() + scaled(20)
+            elif self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
                 if not changed:       # taken: the scene changes; give it the step's time
                     changed = True
                     deadline = time.time() + scaled(20)
             elif changed and not last:
                 return "again"        # back as it was before the click
+            if time.time() > deadline:
+                if changed:
+                    return "changed"
+                if handled or not events_traced(self.game):
+                    return "again"
+                # The game has not handled the click yet (a frame that stalls): a second click
+                # now could reach whatever the first one opens. Waited for, up to the step's
+                # time.
+                deadline = time.time() + scaled(20)
+                handled = True
+                print(f"click_until {name}: the game had not handled the click after "
+                      f"{wait:.1f} s; waiting for it", flush=True)
             time.sleep(0.05)
-        return "changed" if changed else "again"
 
     def still_screen(self):
         """A grab of the whole screen once it has stopped changing, as the picture to tell a
@@ -136,7 +160,8 @@ class Scenario:
         seconds (stretched by the pace) fails with `failure` and keeps a screenshot."""
         if not self.changes(before, region, timeout):
             shot = self.game.screenshot(f"{shot_name}-failed")
-            raise GameError(f"{failure} within {scaled(timeout):.0f} s; see {shot}")
+            raise GameError(f"{failure} within {scaled(timeout):.0f} s; see {shot}"
+                            f"{self.game.events_told()}")
 
     def click_done(self, x, y, region, timeout=10, then_rest=True):
         """Clicks and waits until what the click set going in the region has run its course:
@@ -365,6 +390,11 @@ class Scenario:
         self.game.type_text(name)
         self.game.key("Return")
         self.step("main-menu")
+
+
+def events_traced(game):
+    """Whether this game writes the event trace at all (a game built before it did not)."""
+    return bool(game.last_trace(1))
 
 
 def expect(what, got, want):

@@ -5,9 +5,22 @@
 #include "../states/plain_game_state.h"
 #include "app/game_state.h"
 #include "game_test_support.h"
+#include "platform/framework/debug.h"
 #include "scene/graphics.h"
 
 namespace {
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
 
 // A state that writes down the clicks it is told of.
 class cRecordingState : public cPlainGameState {
@@ -140,6 +153,55 @@ TEST_F(DispatchTest, PressOnOneReleaseOnAnotherClicksNobody) {
   ASSERT_EQ(state.clicks.size(), 3u);
   EXPECT_EQ(state.clicks[2].first, 1);
   EXPECT_EQ(state.clicks[2].second, Find("a"));
+}
+
+// With the event trace on, each press and release says what took it (or why nothing did),
+// in one line; with it off (a player's game) nothing is written.
+TEST_F(DispatchTest, TheTraceTellsWhatTookEachClick) {
+  struct stCase {
+    const char* name;
+    bool trace;
+    const char* pressOn;
+    const char* releaseOn;
+    bool locked;
+    std::string want;  // the lines written, one after another
+  } cases[] = {
+      {"taken", true, "a", "a", false,
+       "press (12, 34) on 'a' (location loc) [state play]\n"
+       "click (12, 34) taken by 'a' (location loc) [state play]\n"},
+      {"released elsewhere", true, "a", "b", false,
+       "press (12, 34) on 'a' (location loc) [state play]\n"
+       "click (12, 34) not taken (released elsewhere), pressed on 'a' (location loc) "
+       "[state play]\n"},
+      {"on nothing", true, nullptr, nullptr, false,
+       "click (12, 34) taken by no object, over nothing [state play]\n"},
+      {"input locked", true, nullptr, "a", true,
+       "input locked by TestBody (input_dispatch_test.cpp:0)\n"
+       "click (12, 34) not taken (input locked) over 'a' (location loc) [state play]\n"},
+      {"trace off", false, "a", "a", false, ""},
+  };
+  SetPointer(12, 34);
+  for (const stCase& c : cases) {
+    RO50::pfSetTraceEnabled(c.trace);
+    RO50::pfTakeDbgCapture();
+    if (c.locked) controller->SetInputAllowed(false);
+    if (c.pressOn) Frame(Find(c.pressOn), cInputManager::kPressed);
+    Frame(c.releaseOn ? Find(c.releaseOn) : nullptr, cInputManager::kReleased);
+    Frame(nullptr, cInputManager::kUp);
+    controller->SetInputAllowed(true);
+    std::string lines;
+    for (const std::string& line : Split(RO50::pfTakeDbgCapture())) {
+      if (line.rfind("trace ", 0) != 0) continue;
+      std::string text = line.substr(line.find(": ") + 2);
+      // The line of the lock names the test's own line: only its file is compared.
+      const size_t colon = text.find("input_dispatch_test.cpp:");
+      if (colon != std::string::npos) text = text.substr(0, colon) + "input_dispatch_test.cpp:0)";
+      if (text.rfind("input unlocked", 0) == 0) continue;
+      lines += text + "\n";
+    }
+    EXPECT_EQ(lines, c.want) << c.name;
+  }
+  RO50::pfSetTraceEnabled(false);
 }
 
 TEST_F(DispatchTest, TrackingMouseBySelfGetsClicksButNoEnterOrLeave) {

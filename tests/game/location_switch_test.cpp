@@ -97,6 +97,37 @@ TEST_F(SwitchTest, TimelineFadesOutSwitchesNextFrameThenFadesIn) {
   EXPECT_EQ(gApplication->requestedStateId, kStatePlay);
 }
 
+// A click made while the locations change never reaches the new location, however late a
+// slow frame hands it over: not in the switch's own frame, nor while the new location comes
+// in. Once it is in, clicks count again.
+TEST_F(SwitchTest, NoClickCountsUntilTheNewLocationIsIn) {
+  ASSERT_GE(Go("hall"), 0);
+  controller->GotoLocation("cellar", 0.25f, 0.5f, 0);
+  while (!controller->UpdateLocationTransition(0.125f)) {
+  }
+  controller->UpdateLocationSwitch();
+  controller->StartCurrentLocation();
+  cObject* sign = TreeOf("<object name='sign'><event type='OnMouseClick'>"
+                         "<action type='SetVar' expr='sign_clicks += 1'/></event></object>")
+                      .release();
+  controller->GetCurrentLocationRoot()->AddChild(sign, true);
+  auto click = [&] {
+    for (int state : {cInputManager::kPressed, cInputManager::kReleased}) {
+      controller->SetObjectUnderCursor(sign);
+      SetButton(cInputManager::kLeft, state);
+      controller->DispatchInput();
+    }
+    SetButton(cInputManager::kLeft, cInputManager::kUp);
+    return controller->GetIntVar("sign_clicks");
+  };
+  ASSERT_TRUE(controller->IsInputAllowed());
+  EXPECT_EQ(click(), 0) << "the switch's own frame";
+  controller->UpdateLocationTransition(0.125f);
+  EXPECT_EQ(click(), 0) << "still coming in";
+  while (controller->transitionElapsed < 0.5f) controller->UpdateLocationTransition(0.125f);
+  EXPECT_EQ(click(), 1) << "in whole";
+}
+
 // A location with pictures: one good (twice, once named through user_data), one that does
 // not decode.
 class PictureSwitchTest : public SwitchTest {

@@ -298,6 +298,65 @@ TEST_F(NotifyTest, TwoItemPopupsInARowEndWithInputAllowed) {
   }
 }
 
+// No lock outlives what set it: an item's pop-up that waited behind a goal's, one with a
+// goal's pop-up behind it (the item landing while the goal shows), or one closed while a
+// script's timed lock held the input: each ends with the input back once the item has landed
+// and the goal is closed (and the timed lock ends on its own time).
+TEST_F(NotifyTest, TheFlightsLockEndsWithItsLanding) {
+  enum enGoal { kNoGoal, kGoalBefore, kGoalAfter };
+  struct stCase {
+    const char* name;
+    enGoal goal;
+    float scriptLock;  // > 0: a script locks input for this long as the pop-up closes
+  } cases[] = {{"item after a goal", kGoalBefore, 0},
+               {"goal after the item", kGoalAfter, 0},
+               {"item closed under a timed lock", kNoGoal, 0.5f},
+               {"goal first, timed lock", kGoalBefore, 0.5f}};
+  for (const stCase& c : cases) {
+    controller->sceneHost.locationRoot = root.get();
+    controller->AllowInput(true, true, 0);
+    recorder.Clear();
+    if (c.goal == kGoalBefore) {
+      controller->ShowNotifyMessage("goal_a");
+      ASSERT_TRUE(Popup(1)->IsVisible()) << c.name;
+    }
+    Announce("lamp", "got_lamp");
+    if (c.goal == kGoalAfter) controller->ShowNotifyMessage("goal_a");
+    if (c.goal == kGoalBefore) {
+      EXPECT_FALSE(Popup(0)->IsVisible()) << c.name << ": waits for the goal";
+      Notify().Hide(false);  // the goal's OK
+      Frame(cInputManager::kUp);
+      ASSERT_TRUE(Popup(0)->IsVisible()) << c.name << ": the item's turn";
+    }
+    Frame(cInputManager::kReleased);
+    ASSERT_FALSE(Popup(0)->IsVisible()) << c.name;
+    if (c.scriptLock > 0) controller->AllowInput(false, true, c.scriptLock);
+    Frame(cInputManager::kUp);
+    ASSERT_EQ(controller->itemFlights.size(), 1u) << c.name;
+    // (A goal's pop-up that shows next gives the input back at once, for its OK button.)
+    if (c.goal != kGoalAfter)
+      EXPECT_FALSE(controller->IsInputAllowed()) << c.name << ": no clicks while it flies";
+    // Frames of the whole controller, the timed unlock included, until long after the landing.
+    auto frames = [&] {
+      for (int i = 0; i < 100; ++i) {
+        controller->Update(0.05f);
+        Frame(cInputManager::kUp);
+      }
+    };
+    frames();
+    EXPECT_TRUE(controller->itemFlights.empty()) << c.name;
+    if (c.goal == kGoalAfter) {
+      ASSERT_TRUE(Popup(1)->IsVisible()) << c.name << ": the goal shows as the item lands";
+      Notify().Hide(false);  // the goal's OK
+      frames();
+    }
+    EXPECT_TRUE(controller->IsInputAllowed()) << c.name << ": a lock outlived the flight";
+    EXPECT_EQ(recorder.Count("garden", OnNotifyMessageClose), 1u) << c.name;
+    EXPECT_FALSE(Notify().closePending) << c.name;
+    EXPECT_FALSE(controller->notifyPopupPending) << c.name;
+  }
+}
+
 // An area of all zeros centres the item on the pop-up's first graphics, 45 above its top; a
 // set area fits the item in it, scaled down only when it does not fit.
 TEST_F(NotifyTest, LayoutItemPlacesTheItemOnThePopup) {

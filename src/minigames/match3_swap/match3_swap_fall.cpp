@@ -2,6 +2,7 @@
 // down, diagonally and sideways around frozen cells and holes, new chips at the top row), the
 // search for a swap that makes a run, the clearing of a stuck board and the hint marker.
 #include "minigames/match3_swap/match3_swap_state.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 
 namespace {
@@ -182,6 +183,9 @@ void cMinigameMatch3Swap::ShowMoveHint() {
     // without frame pieces: a cell at the board's edge carries them above it.)
     const int w = level->width;
     horizontal = hintPair.neighbour / w == hintPair.source / w;
+    pfWriteTrace("match3: the hint shows the swap of (%d, %d) with (%d, %d)",
+                 hintPair.source % w, hintPair.source / w, hintPair.neighbour % w,
+                 hintPair.neighbour / w);
     if (gameHint) {
       gameHint->SetPosition(RO50::TVec2(float(px), float(py)));
       gameHint->SetRotation(horizontal ? 90.0f : 0.0f);

@@ -8,6 +8,7 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "minigames/match3_swap/match3_swap_state.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 
@@ -55,7 +56,10 @@ void cMinigameMatch3Swap::InspectField(bool& still, bool& gaps) {
 }
 
 void cMinigameMatch3Swap::SetFieldBlocked(bool blocked) {
-  if (fieldBlocker && fieldBlocker->IsEnabled() != blocked) fieldBlocker->SetEnabled(blocked, false);
+  if (fieldBlocker && fieldBlocker->IsEnabled() != blocked) {
+    fieldBlocker->SetEnabled(blocked, false);
+    pfWriteTrace("match3: the board %s", blocked ? "moves" : "takes clicks");
+  }
 }
 
 bool cMinigameMatch3Swap::IsBusy() {
@@ -83,7 +87,12 @@ void cMinigameMatch3Swap::ShowChipMarks(cObject* chip) {
 }
 
 bool cMinigameMatch3Swap::ClickOnChip(enEventType, cObject* sender) {
-  if (!sender || IsBusy()) return true;
+  if (!sender) return true;
+  if (IsBusy()) {
+    pfWriteTrace("match3: the press on '%s' (cell %d) refused: the board moves",
+                 sender->GetName().c_str(), FindCellOfChip(sender));
+    return true;
+  }
   SendToActiveRoot("$match3_mouse_click");
   HideChipMarks();
   const int i = FindCellOfChip(sender);
@@ -122,7 +131,12 @@ void cMinigameMatch3Swap::TrySwapWith(int index) {
     dy = r - selectedRow;
   else
     return;
-  if (!SwapChips(selectedColumn, selectedRow, dx, dy)) return;
+  if (!SwapChips(selectedColumn, selectedRow, dx, dy)) {
+    pfWriteTrace("match3: the swap of (%d, %d) with (%d, %d) refused", selectedColumn,
+                 selectedRow, c, r);
+    return;
+  }
+  pfWriteTrace("match3: swap of (%d, %d) with (%d, %d)", selectedColumn, selectedRow, c, r);
   swapDx = dx;
   swapDy = dy;
   SendToActiveRoot("$match3_swap_tiles");

@@ -12,6 +12,18 @@
 #include "states/play_state.h"
 #include "xml/xml_helpers.h"
 
+namespace {
+
+// Every picture of the tree takes no pointer: the objects under it get the presses.
+void LetPointerThrough(cObject* object) {
+  if (!object) return;
+  for (size_t i = 0; i < object->GetGraphicsCount(); ++i)
+    if (cGraphics* g = object->GetGraphics(i)) g->SetEnabled(false);
+  for (cObject* child : object->GetChildren()) LetPointerThrough(child);
+}
+
+}  // namespace
+
 const char* const cMinigameMatch3Swap::kPieceNames[kPieceKinds] = {
     "center", "left",   "top_left",    "top",          "top_right",      "right",
     "bottom_right", "bottom", "bottom_left", "top_left_inv", "bottom_left_inv"};
@@ -156,6 +168,9 @@ void cMinigameMatch3Swap::BindScene() {
   fieldBlocker = find("game_field_blocker");
   frozenTiles = find("frozen_tiles");
   gameHint = find("game_hint");
+  // The marker lies over the two chips of the move it shows: its pictures must take no
+  // pointer, or a press on a hinted chip would be the marker's and the move could not be made.
+  LetPointerThrough(gameHint);
   fxLayer = find("fx_layer");
   ForgetDeadBoard();
   for (int32_t& count : counters) count = 0;
@@ -198,6 +213,7 @@ void cMinigameMatch3Swap::BindScene() {
                                          level->height * level->cellSize / float(bounds.Height())));
     fieldBlocker->SetPosition(gameField->GetPosition());
     if (fieldBlocker->IsEnabled()) fieldBlocker->SetEnabled(false, false);
+    pfWriteTrace("match3: the board takes clicks");
   }
   if (fxLayer) {
     while (fxLayer->GetChildCount() > 0) {

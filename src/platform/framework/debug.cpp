@@ -1,8 +1,12 @@
 #include "platform/framework/debug.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace RO50 {
@@ -50,6 +54,38 @@ void pfWriteDbg(const char* fmt, ...) {
   }
   s.capture += line;
   if (s.capture.size() > (1u << 20)) s.capture.erase(0, s.capture.size() - (1u << 19));
+}
+
+namespace {
+// -1: not read from the environment yet.
+std::atomic<int> gTraceOn{-1};
+}  // namespace
+
+bool pfTraceEnabled() {
+  int on = gTraceOn.load(std::memory_order_relaxed);
+  if (on < 0) {
+    const char* v = std::getenv("KS_EVENT_TRACE");
+    on = v && *v && std::strcmp(v, "0") != 0 ? 1 : 0;
+    gTraceOn.store(on, std::memory_order_relaxed);
+  }
+  return on == 1;
+}
+
+void pfSetTraceEnabled(bool on) { gTraceOn.store(on ? 1 : 0, std::memory_order_relaxed); }
+
+void pfWriteTrace(const char* fmt, ...) {
+  if (!pfTraceEnabled()) return;
+  static const auto start = std::chrono::steady_clock::now();
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  pfWriteDbg("trace %lld: %s\n", ms, buf);
 }
 
 std::string pfTakeDbgCapture() {

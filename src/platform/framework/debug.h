@@ -14,6 +14,17 @@ void pfSetDbgLogFile(const std::string& path);
 // Starts the log file "debug.log" in the player folder (the application calls it once the
 // platform knows its publisher and game names; unit tests leave it off).
 void pfOpenDbgLog();
+
+// The event trace: one debug line for each click, location switch, save and change of the
+// input lock, so that the log of a test run says what the game did and in which order. Off
+// for players; on when the environment variable KS_EVENT_TRACE is set to anything but "" or
+// "0" (read once). Each line starts with "trace" and the milliseconds since the first trace.
+bool pfTraceEnabled();
+// Turns the trace on or off whatever the environment says (unit tests).
+void pfSetTraceEnabled(bool on);
+void pfWriteTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace RO50
 
+using RO50::pfTraceEnabled;
 using RO50::pfWriteDbg;
+using RO50::pfWriteTrace;

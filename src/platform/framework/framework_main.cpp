@@ -42,6 +42,14 @@ int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback ev
         event(e);
       else if (e.mType == TEvent::kQuit)
         platform->Exit();
+      // A frame takes one change of a button or a key at the most: the events after it wait
+      // for the next frame. A slow frame (a loaded machine, a long save) would otherwise see
+      // a whole click at once, pressed and released where the pointer went afterwards, and
+      // the game would take it on another object, or not at all.
+      if (e.mType == TEvent::kMouseDown || e.mType == TEvent::kMouseUp ||
+          e.mType == TEvent::kMouseButton || e.mType == TEvent::kKeyDown ||
+          e.mType == TEvent::kKeyUp)
+        break;
     }
     if (platform->IsExiting()) break;
     // Never two frames in the same millisecond, and without vsync no more frames than the

@@ -8,8 +8,11 @@ it back within a second. The last coin strikes the coins out and the ring, hidde
 drawer, takes their slot in the dim colour. The hook taken once more and used on the drawer
 is struck out (the clock takes its slot), the drawer opens and the ring turns bright; found,
 it is struck out for good (nothing waits any more). The hint points at the quill, the last
-thing left; the rest completes the scene: the skylight opens and the save holds
-complete_hog_attic and drawer_open, and no hook item.
+thing left, and a click on the quill while the hint's ring shows round it picks it (the ring
+takes no click); the rest completes the scene: the skylight opens and the save holds
+complete_hog_attic and drawer_open, and no hook item. Each step also waits until the game's
+own list (its event trace) reads as the step expects: a picture of the list matches within its
+tolerance even where one word differs.
 `route` plays the same from the hall, quit and resume included, and goes back down to it."""
 
 # Where the attic's things lie (the centres of their pictures).
@@ -75,11 +78,18 @@ def open_drawer_with_hook(s):
 
 
 def pick_the_rest(s, pd):
-    """The hat and the clock; the hint points at the quill, which is picked too: the scene
-    completes and the skylight opens."""
+    """The hat and the clock; the hint points at the quill, and the quill is picked while the
+    hint's ring shows round it (the ring lets the click through): the scene completes and the
+    skylight opens."""
+    mark = s.game.trace_mark()
     pick(s, HAT)
     pick(s, CLOCK)
+    if not s.args.refresh:
+        s.game.wait_trace("hog list: ", mark, ending="; 1 left")
+    mark = s.game.trace_mark()
     s.click(*HINT)                    # the hint flies to the quill, the one thing left
+    if not s.args.refresh:
+        s.game.wait_trace("hint: the ring at 'attic_feather'", mark)
     pick(s, QUILL)
     s.step("attic-complete", timeout=30)
 
@@ -129,6 +139,27 @@ def register(pd):
     pd.CHECKS["attic-ring-dim"] = [(words, pd.ref("hog_attic_ring_dim"))]
     pd.CHECKS["attic-ring-struck"] = [(words, pd.ref("hog_attic_ring_struck"))]
     pd.CHECKS["attic-complete"] = [(skylight, pd.ref("hog_attic_skylight"))]
+    # What the game's own list says at each step: a picture of the list matches within its
+    # tolerance even where one word differs ("Lantern" for "Quill").
+    pd.SAYS.update({
+        "attic": ("the list of the new scene", "hog list: ",
+                  "hog list: Lantern | 3 Coins | Teapot | Top Hat; 10 left"),
+        "attic-quill-waited": ("the lantern found and the quill in its slot", "hog list: ",
+                               "hog list: Quill | 3 Coins | Teapot | Top Hat; 9 left"),
+        "attic-half": ("two coins and the teapot found, the hook in the teapot's slot",
+                       "hog list: ", "hog list: Quill | 1 Coin | Hook | Top Hat; 6 left"),
+        "attic-hook-held": ("the hook on the pointer, its nail bare", "hog list: "),
+        "attic-hook-resumed": ("the list as it was, the hook on its nail", "hog list: ",
+                               "hog list: Quill | 1 Coin | Hook | Top Hat; 6 left"),
+        "attic-ring-dim": ("the last coin found, the ring dim in the coins' slot", "hog list: ",
+                           "hog list: Quill | Ring (dim) | Hook | Top Hat; 5 left"),
+        "attic-drawer-open": ("the drawer open, the hook found and the clock in its slot, the "
+                              "pointer bare", "hog list: ",
+                              "hog list: Quill | Ring | Clock | Top Hat; 4 left"),
+        "attic-ring-struck": ("the ring found and struck out", "hog list: ",
+                              "hog list: Quill | Ring (struck) | Clock | Top Hat; 3 left"),
+        "attic-complete": ("the skylight open, nothing left", "hog list: "),
+    })
     # A refresh grabs once flights, strokes, hand-overs and glows are over (and the completion
     # banner over the skylight is gone).
     pd.REFRESH_SETTLE.update({"attic-quill-waited": 4, "attic-half": 4, "attic-ring-dim": 4.5,

@@ -1,6 +1,6 @@
 """match3_swap  the swap match-three room off the gallery (alcove 8): its board framed by the
-form picture's shape with ice and dirt, the hint on request, then the game played to its end by
-hand: the board (dealt from a fixed seed by the test settings, so every run plays the same one)
+form picture's shape with ice and dirt, the hint on request and the hinted move made by clicking
+the two chips under its arrow, then the game played to its end by hand: the board (dealt from a fixed seed by the test settings, so every run plays the same one)
 is read from the screen and each swap chosen that lines up chips under the key (any line when
 none does), until the key has come down to the bottom row and is collected;
 the completion is kept in the save while the room itself never saves.
@@ -31,8 +31,32 @@ def open_match3swap(s):
 
 def ask_match3swap_hint(s):
     """In the swap room: the Hint button; the arrow shows over the board with its note."""
+    mark = s.game.trace_mark()
     s.click(*HINT_BUTTON)
     s.step("match3swap-hint")
+    return mark
+
+
+def hinted_swap(s, pd, mark):
+    """The swap the hint shows, as the game's trace tells it: ((c, r), (x, y))."""
+    for line in reversed(s.game.trace_since(mark)):
+        if line.startswith("match3: the hint shows the swap of "):
+            numbers = [int(n) for n in line.replace("(", " ").replace(")", " ")
+                       .replace(",", " ").split() if n.isdigit()]
+            return (numbers[0], numbers[1]), (numbers[2], numbers[3])
+    raise pd.GameError(f"the game did not tell which swap the hint shows{s.game.events_told()}")
+
+
+def play_hinted_swap(s, pd, mark):
+    """The two chips under the hint's arrow, clicked at once: the arrow lies over both, and
+    each press must still reach its chip; the swap is made and the board changes."""
+    (c, r), (x, y) = hinted_swap(s, pd, mark)
+    print(f"match3_swap: the hinted move ({c}, {r}) with ({x}, {y})", flush=True)
+    for cell in ((c, r), (x, y)):
+        if not click_taken(s, pd, cell):
+            raise pd.GameError(f"the hinted chip at {cell} under the hint's arrow took no click; "
+                               f"see {s.game.screenshot('match3swap-hinted-failed')}"
+                               f"{s.game.events_told()}")
 
 
 COLS, ROWS, CELL = 8, 7, 56
@@ -141,8 +165,11 @@ def settled_board(s, pd, back, unlike=None):
 
 
 def click_taken(s, pd, cell):
-    """Clicks the chip of a cell until its cell shows the click (the selection, or the chip
-    on its way); False when three clicks changed nothing."""
+    """Clicks the chip of a cell, once the game tells that the board takes clicks (it looks
+    still a while before its last chip has stopped), until its cell shows the click (the
+    selection, or the chip on its way); False when three clicks changed nothing."""
+    if not s.args.refresh:
+        s.game.wait_state("match3: the board ", "match3: the board takes clicks")
     region = pd.Region(288 + CELL * cell[0], 120 + CELL * cell[1], CELL, CELL, allowed=0.01)
     return s.click_changes(*cell_centre(*cell), region)
 
@@ -151,7 +178,6 @@ def play_match3swap(s, pd, back="gallery"):
     """In the swap room: swaps chosen from the board as it shows until the key is collected
     and the room gives way to the gallery (the step back names what is compared there). Each
     click is seen taken before the next: the chip's selection, then the swap."""
-    s.click(*pd.REST)                 # the hint's arrow and note go with the next click
     board = settled_board(s, pd, back)
     # Swaps that left the board as it was (a chip misread): tried again only once the board
     # has changed.
@@ -174,7 +200,8 @@ def play_match3swap(s, pd, back="gallery"):
         print(f"match3_swap: move {swaps}: ({c}, {r}) with ({x}, {y})", flush=True)
         if not (click_taken(s, pd, (c, r)) and click_taken(s, pd, (x, y))):
             raise pd.GameError(f"the swap of ({c}, {r}) with ({x}, {y}) was not taken; see "
-                               f"{s.game.screenshot('match3swap-click-failed')}")
+                               f"{s.game.screenshot('match3swap-click-failed')}"
+                               f"{s.game.events_told()}")
         before, board = board, settled_board(s, pd, back)
         unchanged = unchanged | {swap} if board == before else set()
     s.step(back)
@@ -187,7 +214,8 @@ def run_match3swap(s, pd):
     s.start_to_menu()
     pd.walk_to_gallery(s)
     open_match3swap(s)
-    ask_match3swap_hint(s)
+    mark = ask_match3swap_hint(s)
+    play_hinted_swap(s, pd, mark)
     play_match3swap(s, pd)
     s.quit()
     flags = s.saved()["flags"]

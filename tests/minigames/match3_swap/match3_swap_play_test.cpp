@@ -423,6 +423,31 @@ TEST_F(Match3SwapTest, TheHintShowsTheMoveOnRequest) {
   EXPECT_GT(game->gameHint->GetPosition().y, float(top.top));
 }
 
+// The marker lies over the two chips of the move: a press on either is the chip's, so the
+// hinted move can be made at once (not only after a click elsewhere has taken the marker
+// away).
+TEST_F(Match3SwapTest, APressOnAHintedChipReachesTheChip) {
+  Board({"111", "111", "111"});
+  game->level->helpTime = 5;
+  Lay({"214", "030", "102"});  // the only move: (1,1) down
+  Quiet();
+  game->checkMoves = true;
+  Command("StartMinigame");
+  Command("ShowHint");
+  Frames(2, 0.05f);
+  ASSERT_TRUE(game->gameHint->IsVisible());
+  for (int cell : {game->hintPair.source, game->hintPair.neighbour}) {
+    cObject* chip = game->FrontChild(game->cells[size_t(cell)]);
+    const RO50::TRect b = chip->GetBounds(true);
+    SetPointer((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    controller->sceneHost.hovered = nullptr;
+    controller->UpdateScene(0.01f);
+    cObject* hovered = controller->sceneHost.hovered;
+    EXPECT_EQ(hovered, chip) << "cell " << cell << ": the press goes to "
+                             << (hovered ? hovered->GetName() : std::string("nothing"));
+  }
+}
+
 // A sideways move at the board's edge, where one cell carries a frame piece above it: the
 // marker still turns sideways.
 TEST_F(Match3SwapTest, TheHintTurnsForASidewaysMoveAtTheEdge) {

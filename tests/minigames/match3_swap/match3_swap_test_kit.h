@@ -20,7 +20,10 @@ inline const char* const kRoom =
     "    <object name='game_field'><transform><position x='100' y='50'/></transform></object>"
     "    <object name='frozen_tiles'><transform><position x='100' y='50'/></transform></object>"
     "    <object name='fx_layer'/>"
-    "    <object name='game_hint' visible='false'><event type='OnShow'/></object>"
+    // The marker's arrow, as the demo's, lies over both chips of the move it shows.
+    "    <object name='game_hint' visible='false'><event type='OnShow'/>"
+    "      <graphics name='arrow' source='../tests/fixtures/widgets/mesh_200x100.png'>"
+    "        <transform><position x='-100' y='-50'/></transform></graphics></object>"
     "    <object name='game_field_blocker'><area x='0' y='0' w='10' h='20'/></object>"
     "  </object>"
     "</object>";

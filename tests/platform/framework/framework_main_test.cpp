@@ -70,6 +70,47 @@ TEST_F(FrameLoop, RunsCallbacksInOrderAndShutsDownOnce) {
   for (float dt : steps) EXPECT_GT(dt, 0.f);
 }
 
+// Events that came while a frame was slow are handed out one change of a button or a key
+// per frame, each with the pointer moves before it: a click is pressed and released where the
+// pointer was, not where it went afterwards.
+TEST_F(FrameLoop, OneButtonOrKeyChangePerFrame) {
+  uint32_t now = 1000;
+  int reads = 0;
+  TPlatform::GetInstance()->SetClock([&] { return now + 5 * (reads++ / 2); });
+  auto push = [](TEvent::EType type, float x = 0, float y = 0) {
+    TEvent e;
+    e.mType = type;
+    e.mPoint = {x, y};
+    NullRenderer::PushEvent(e);
+  };
+  // A click on (300, 500), the pointer back to rest, a click on (600, 200), a key's tap.
+  push(TEvent::kMouseMove, 300, 500);
+  push(TEvent::kMouseDown, 300, 500);
+  push(TEvent::kMouseUp, 300, 500);
+  push(TEvent::kMouseMove, 60, 60);
+  push(TEvent::kMouseMove, 600, 200);
+  push(TEvent::kMouseDown, 600, 200);
+  push(TEvent::kMouseUp, 600, 200);
+  push(TEvent::kKeyDown);
+  push(TEvent::kKeyUp);
+  std::vector<std::string> frames(1);
+  FrameworkExec(
+      "", [](const char*) { return true; },
+      [&](TEvent& e) {
+        frames.back() += std::to_string(e.mType) + "@" + std::to_string(int(e.mPoint.x)) + " ";
+        return true;
+      },
+      [] {},
+      [&](float) {
+        if (frames.size() == 8) TPlatform::GetInstance()->Exit();
+        frames.emplace_back();
+      },
+      [] {});
+  const std::vector<std::string> want = {"4@300 1@300 ", "3@300 ", "4@60 4@600 1@600 ",
+                                         "3@600 ", "7@0 ", "8@0 ", "", "", ""};
+  EXPECT_EQ(frames, want);
+}
+
 // An asset queued for a later load (as sounds are) is loaded by the frame loop before the
 // next update; nothing else ever drains the queue.
 class cQueuedAsset : public TAsset {
