@@ -1,5 +1,6 @@
 #include "app/property_bag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -131,6 +132,16 @@ bool cPropertyBag::GetRaw(const std::string& key, const uint8_t*& data, int32_t&
   data = e->data.get();
   size = e->size;
   return true;
+}
+
+std::string cPropertyBag::CountFault(const std::string& key, int32_t most) const {
+  if (!Find(key)) return std::string();
+  int32_t count = 0;
+  if (!GetInt(key, count)) return key + " holds no count";
+  most = std::max(most, 0);
+  if (count < 0 || count > most)
+    return key + " has count " + std::to_string(count) + ", outside 0.." + std::to_string(most);
+  return std::string();
 }
 
 std::string cPropertyBag::GetKey(unsigned index) const {

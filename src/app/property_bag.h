@@ -66,6 +66,10 @@ class cPropertyBag {
   // the key is absent. For readers that know no type, such as save inspectors.
   bool GetRaw(const std::string& key, const uint8_t*& data, int32_t& size) const;
 
+  // Why the count saved under key cannot be one the game gave (not a count, or outside
+  // 0..most, a negative most read as 0), in words for the log; "" when it is absent or fits.
+  std::string CountFault(const std::string& key, int32_t most) const;
+
   int GetCount() const { return int(m_entries.size()); }
   // The key of the index-th entry in key order; "" when index >= GetCount(). A walk over
   // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.

@@ -233,16 +233,7 @@ void cAchievementsState::LoadState(cPropertyBag& bag) {
   // awards never won.
   std::string fault;
   for (const stAward& award : m_awards) {
-    const uint8_t* raw = nullptr;
-    int32_t size = 0;
-    if (!bag.GetRaw(award.name, raw, size)) continue;
-    int32_t count = 0;
-    if (!bag.GetInt(award.name, count)) {
-      fault = award.name + " holds no count";
-    } else if (count < 0 || count > std::max(award.target, 0)) {
-      fault = award.name + " has count " + std::to_string(count) + ", outside 0.." +
-              std::to_string(std::max(award.target, 0));
-    }
+    fault = bag.CountFault(award.name, award.target);
     if (!fault.empty()) break;
   }
   if (!fault.empty()) {

@@ -253,16 +253,7 @@ void cCollectionsState::LoadState(cPropertyBag& bag) {
   // show pages never collected.
   std::string fault;
   for (const stCollectionItem& item : m_items) {
-    const uint8_t* raw = nullptr;
-    int32_t size = 0;
-    if (!bag.GetRaw(item.name, raw, size)) continue;
-    int32_t count = 0;
-    if (!bag.GetInt(item.name, count)) {
-      fault = item.name + " holds no count";
-    } else if (count < 0 || count > std::max(item.target, 0)) {
-      fault = item.name + " has count " + std::to_string(count) + ", outside 0.." +
-              std::to_string(std::max(item.target, 0));
-    }
+    fault = bag.CountFault(item.name, item.target);
     if (!fault.empty()) break;
   }
   if (!fault.empty()) {
