@@ -101,6 +101,7 @@ bool cMinigameMatch3Swap::ClickOnChip(enEventType, cObject* sender) {
     selection = cells[size_t(i)];
     selectedColumn = i % level->width;
     selectedRow = i / level->width;
+    pfWriteTrace("match3: (%d, %d) selected", selectedColumn, selectedRow);
     if (gApplication->inputManager) {
       pressX = gApplication->inputManager->pointer.x;
       pressY = gApplication->inputManager->pointer.y;

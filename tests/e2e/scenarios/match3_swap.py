@@ -52,9 +52,11 @@ def play_hinted_swap(s, pd, mark):
     each press must still reach its chip; the swap is made and the board changes."""
     (c, r), (x, y) = hinted_swap(s, pd, mark)
     print(f"match3_swap: the hinted move ({c}, {r}) with ({x}, {y})", flush=True)
-    for cell in ((c, r), (x, y)):
-        if not click_taken(s, pd, cell):
-            raise pd.GameError(f"the hinted chip at {cell} under the hint's arrow took no click; "
+    for cell, expected in (((c, r), "selected"), ((x, y), "swapped")):
+        seen = click_chip(s, pd, cell)
+        if seen != expected:
+            raise pd.GameError(f"the hinted chip at {cell} under the hint's arrow: expected it "
+                               f"{expected}, the game told {seen or 'no press on the board'}; "
                                f"see {s.game.screenshot('match3swap-hinted-failed')}"
                                f"{s.game.events_told()}")
 
@@ -164,14 +166,26 @@ def settled_board(s, pd, back, unlike=None):
                                     gone=lambda: back_in(s, pd, back))
 
 
-def click_taken(s, pd, cell):
-    """Clicks the chip of a cell, once the game tells that the board takes clicks (it looks
-    still a while before its last chip has stopped), until its cell shows the click (the
-    selection, or the chip on its way); False when three clicks changed nothing."""
-    if not s.args.refresh:
+def click_chip(s, pd, cell):
+    """Clicks the chip of a cell once the game tells that the board takes clicks (it looks
+    still a while before its last chip has stopped), and returns what the game made of the
+    press, as its trace tells it: "selected", "swapped" (with the chip selected before),
+    "refused" (a swap that lines nothing up) or "unselected". A press the board did not take
+    (it had begun to move again) is made again; None after three such presses."""
+    x, y = cell_centre(*cell)
+    outcomes = (("match3: swap of ", "swapped"), ("match3: the swap of ", "refused"),
+                (f"match3: ({cell[0]}, {cell[1]}) selected", "selected"),
+                ("match3: (", "unselected"))
+    for _ in range(3):
         s.game.wait_state("match3: the board ", "match3: the board takes clicks")
-    region = pd.Region(288 + CELL * cell[0], 120 + CELL * cell[1], CELL, CELL, allowed=0.01)
-    return s.click_changes(*cell_centre(*cell), region)
+        mark = s.game.trace_mark()
+        s.click(x, y)
+        s.game.wait_trace(f"click ({x}, {y}) ", mark)
+        told = s.game.trace_since(mark)
+        for prefix, outcome in outcomes:
+            if any(line.startswith(prefix) for line in told):
+                return outcome
+    return None
 
 
 def play_match3swap(s, pd, back="gallery"):
@@ -198,12 +212,19 @@ def play_match3swap(s, pd, back="gallery"):
         swaps += 1
         (c, r), (x, y) = swap
         print(f"match3_swap: move {swaps}: ({c}, {r}) with ({x}, {y})", flush=True)
-        if not (click_taken(s, pd, (c, r)) and click_taken(s, pd, (x, y))):
-            raise pd.GameError(f"the swap of ({c}, {r}) with ({x}, {y}) was not taken; see "
+        first = click_chip(s, pd, (c, r))
+        # A chip left selected by a refused swap swaps with the first chip when they are
+        # neighbours (the board has changed: it is read again); a refused one leaves the
+        # first chip selected, as a plain selection does.
+        second = click_chip(s, pd, (x, y)) if first in ("selected", "refused") else first
+        if second is None:
+            raise pd.GameError(f"the swap of ({c}, {r}) with ({x}, {y}) was not taken: "
+                               f"expected the game to tell the chips selected and swapped, it "
+                               f"took no press on the board; see "
                                f"{s.game.screenshot('match3swap-click-failed')}"
                                f"{s.game.events_told()}")
         before, board = board, settled_board(s, pd, back)
-        unchanged = unchanged | {swap} if board == before else set()
+        unchanged = unchanged | {swap} if second != "swapped" or board == before else set()
     s.step(back)
 
 
