@@ -87,10 +87,13 @@ void cGameController::Update(float dt) {
   if (escapePressed && ingameMenu && IsInputAllowed()) {
     if (ingameMenu->IsVisible()) {
       if (cObject* cancel = ingameMenu->FindByKindAndNamePart("cancel", 1, true);
-          cancel && cancel->IsVisible() && cancel->IsEnabled())
+          cancel && cancel->IsVisible() && cancel->IsEnabled()) {
+        pfWriteTrace("escape: the in-game menu's cancel");
         cancel->OnEvent(OnMouseClick, false);
+      }
     } else if (pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
                GetCurrentLocationRoot()) {
+      pfWriteTrace("escape: the in-game menu opened");
       ingameMenu->SetVisible(true, 0.0f, false);
     }
   }

@@ -184,8 +184,11 @@ void cHint::UpdateRecharge(float dt) {
     if (secondRestoreAnim) controller->SendMessage(secondRestoreAnim, "$hint_refill", false);
     return;
   }
+  // The ring belongs to the hint button: while a mini-game's skip stands in the button's place
+  // (the button hidden), a ring growing round the skip would read as the skip's own charge.
+  const bool buttonShown = !hintWidget || hintWidget->IsVisible();
   for (cObject* anim : {restoreAnim, secondRestoreAnim})
-    if (anim && !anim->IsVisible()) anim->SetVisible(true, 0, false);
+    if (anim && anim->IsVisible() != buttonShown) anim->SetVisible(buttonShown, 0, false);
   UpdateRestoreFrames();
 }
 

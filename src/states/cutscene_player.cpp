@@ -456,6 +456,7 @@ void cCutscenePlayer::UpdateSkipAllButton(float dt) {
   UpdateButton(button, skipAllHover, dt);
   if (!(appearTime < time)) return;
   if ((skipAllHover && LeftReleased()) || KeyWentDown(RO50::TEvent::kEscape)) {
+    pfWriteTrace("cutscene '%s': skipped to its end", file.c_str());
     button->OnEvent(OnMouseClick, false);
     skipAllPressed = true;
     Skip(true);

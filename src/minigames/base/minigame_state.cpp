@@ -188,6 +188,12 @@ void cMinigameState::Update(float dt) {
     }
     SetCooldownValue(skipButton, fraction);
     SetCooldownValue(additionalSkipButton, fraction);
+    // The trace tells once per start when the skip has become ready, and after how long.
+    if (fraction >= 1 && !skipReadyTold) {
+      skipReadyTold = true;
+      pfWriteTrace("minigame '%s': the skip is charged after %.1f s of play", GetName(),
+                   double(playTime));
+    }
   }
   services.UpdateGui(dt);
   if (c) c->pickObjectsByBbox = pickByBbox || !started;
@@ -214,10 +220,12 @@ void cMinigameState::RefreshSkipTime() {
 void cMinigameState::Start() {
   if (complete) return;
   skipCharge = 0;
+  skipReadyTold = false;
   started = true;
   playTime = 0;
   complete = false;
   RefreshSkipTime();
+  pfWriteTrace("minigame '%s' started: the skip charges in %.1f s", GetName(), double(skipTime));
   if (showGui) ShowMinigameGUI(true);
   cGameController* c = GetController();
   if (!c) return;

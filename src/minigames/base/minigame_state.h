@@ -104,6 +104,8 @@ class cMinigameState : public cGameState {
   float skipTime = 0;
   float skipCharge = 0;
   float playTime = 0;
+  // The event trace has told that the skip is ready since the last Start.
+  bool skipReadyTold = false;
   cObject* skipButton = nullptr;
   cObject* additionalSkipButton = nullptr;
   cObject* frameObject = nullptr;

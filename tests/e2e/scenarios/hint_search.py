@@ -1,7 +1,17 @@
 """hint_search  the hint's way to a step further away: with the amulet's half taken the hall and
 the study have nothing left, so the hint in the hall opens the teleport window for the garden;
 OK goes there, where the hint's sparks fly to the coin and its arrow lands on it; the map marks
-the garden with the hint's star and "You are here"."""
+the garden with the hint's star and "You are here".
+
+hint_skip  a hint used in the hall, the lockbox opened while it recharges: the skip takes the
+hint button's place, and the hint's restore ring, which grows round that place, stays hidden
+with its button, so that nothing round the skip fills but the skip's own lamps (the ring
+would read as the skip's charge, full when the hint is). Skipped, the box opens."""
+from harness import Region, hold
+
+# The skip button charged (its reference a cut of minigame_skip_charged): a segment of the
+# hint's ring round it differs by a hundred pixels or so.
+SKIP_BUTTON = Region(924, 652, 80, 80, allowed=0.005)
 
 
 def run_hint_search(s, pd):
@@ -23,6 +33,35 @@ def run_hint_search(s, pd):
     s.quit()
 
 
+def run_hint_skip(s, pd):
+    s.game.settings_override = pd.test_settings("lockbox_skip")  # the skip charged in 5 s
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()                    # Play: the hall
+    s.step("hall-again")
+    mark = s.game.trace_mark()
+    s.click(964, 692)                 # the hint: its ring flies to what the hall offers
+    if not s.args.refresh:
+        s.game.wait_trace("hint: the ring at ", mark)
+    mark = s.game.trace_mark()
+    s.click(475, 422)                 # the lockbox: its puzzle, the skip in the hint's place
+    s.step("lockbox-open")
+    if not s.args.refresh:
+        s.game.wait_trace("minigame 'lockbox_puzzle': the skip is charged", mark, timeout=30)
+    # Charged, the skip stands still: only the hint's ring, still growing (its minute is far
+    # from over), could change it now. Watched at once and not stretched by the pace: given
+    # time the hint would recharge and take its ring away.
+    if s.args.refresh:
+        s.step("hint-skip-no-ring")
+    else:
+        hold(0.3)
+        s.stays_as(SKIP_BUTTON, pd.ref("hint_skip_button_charged"), 2.0,
+                   "the hint's restore ring shows round the charged skip", "hint-skip-no-ring")
+    # the skip completes the puzzle: the box opens (the hint, back, still recharges)
+    s.click_until("hint-skip-lockbox-opened", 964, 692)
+    s.quit()
+
+
 def register(pd):
     slot = pd.Region(32, 702, 44, 44)            # the first slot: the amulet, one half lit
     door = pd.Region(590, 190, 200, 350)         # hall: the open door to the study
@@ -39,3 +78,6 @@ def register(pd):
     pd.CHECKS["hint-map"] = [(board, pd.ref("hint_search_map"))]
     pd.REFRESH_SETTLE["hint-at-coin"] = 1.0
     pd.SCENARIOS["hint_search"] = lambda s: run_hint_search(s, pd)
+    pd.CHECKS["hint-skip-no-ring"] = [(SKIP_BUTTON, pd.ref("hint_skip_button_charged"))]
+    pd.CHECKS["hint-skip-lockbox-opened"] = [(pd.LOCKBOX, pd.ref("lockbox_opened"))]
+    pd.SCENARIOS["hint_skip"] = lambda s: run_hint_skip(s, pd)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/property_bag.h"
+#include "game/hint.h"
 #include "game_state_test_kit.h"
 #include "minigames/base/custom_mg_state.h"
 #include "minigames/base/minigame_state.h"
@@ -274,6 +275,70 @@ TEST_F(MinigameBaseTest, CommandsOutOfTurnDoNothing) {
   EXPECT_FALSE(m->started) << "start when complete";
   Command("ResetMinigame");
   EXPECT_EQ(recorder.Count("lab", OnReset), 0u) << "reset when complete";
+}
+
+// Whatever the last visit left (a charge part way, a skip used at full charge, a solved
+// board), a replay (its reset, then the room's start) charges the skip from nothing: 8 s into
+// it the skip (60 s) and its frames show 8 s of charge, and the trace tells it ready only after
+// the replay's own 60 s.
+TEST_F(MinigameBaseTest, AReplayChargesItsSkipFromNothing) {
+  struct stCase {
+    const char* label;
+    float played;         // seconds of the visit before it ends
+    const char* sender;   // of the completion; null: the player leaves the room unsolved
+  };
+  const stCase cases[] = {
+      {"a visit left part charged", 20, nullptr},
+      {"skipped at full charge", 61, "minigame_skip"},
+      {"solved", 45, "lab_lever"},
+  };
+  controller->hint->onlyCurrentFrame = false;  // reached frames stay shown, as in the demo
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    cMinigameState* m = EnterStones();
+    ASSERT_NE(m, nullptr);
+    Command("StartMinigame");
+    Frames(int(c.played * 2), 0.5f);
+    if (c.sender) Command("CompleteMinigame", c.sender);
+    SwitchTo(kStatePlay);
+    // The replay: the preview's Play resets the game's state, then the room starts it.
+    GetGameState(kStateMinigameStones)->Reset();
+    m = EnterStones();
+    Command("StartMinigame");
+    Frames(16, 0.5f);
+    EXPECT_FLOAT_EQ(m->skipCharge, 8);
+    EXPECT_FLOAT_EQ(Skip()->GetTarget(), 8.0f / 60);
+    EXPECT_FALSE(Skip()->IsEnabled()) << "a skip that is not charged takes no click";
+    EXPECT_EQ(Shown("skip_frames"), "0");
+    EXPECT_FALSE(m->skipReadyTold);
+    Frames(103, 0.5f);
+    EXPECT_FALSE(m->skipReadyTold) << "ready before the replay's own 60 s";
+    Frames(1, 0.5f);
+    EXPECT_TRUE(m->skipReadyTold);
+    EXPECT_FLOAT_EQ(m->playTime, 60);
+  }
+}
+
+// The skip stands in the hint button's place. A hint used shortly before goes on recharging
+// meanwhile, but its restore ring, which grows round the button, stays hidden with the button:
+// round the skip it would read as the skip's charge (full when the hint is). Once the game is
+// over the button and its ring are back.
+TEST_F(MinigameBaseTest, TheHintsRestoreRingStaysOffTheSkip) {
+  cHint& hint = *controller->hint;
+  cObject* ring = Gui("hint_restore");
+  ASSERT_EQ(hint.restoreAnim, ring);
+  hint.rechargeElapsed = 52;  // 8 s to go
+  EnterStones();
+  Command("StartMinigame");
+  Frames(4, 0.5f);
+  EXPECT_FALSE(Gui("hint")->IsVisible());
+  EXPECT_FALSE(ring->IsVisible()) << "the ring round the skip";
+  EXPECT_FLOAT_EQ(hint.rechargeElapsed, 54) << "the hint recharges meanwhile";
+  Command("CompleteMinigame", "lab_lever");
+  Frames(1, 0.5f);
+  EXPECT_TRUE(Gui("hint")->IsVisible());
+  EXPECT_TRUE(ring->IsVisible()) << "the ring with its button again";
 }
 
 TEST_F(MinigameBaseTest, StartedAndCompleteSurviveTheSave) {
