@@ -224,6 +224,15 @@ void cMinigameState::Start() {
   started = true;
   playTime = 0;
   complete = false;
+  // Every frame out at once: a frame shown from the last game (or never hidden since it was
+  // loaded) would show full from the first moment instead of filling over its share of the
+  // skip time.
+  for (cObject* frames : {frameObject, secondFrameObject})
+    if (frames)
+      for (cGraphics* g : frames->GetGraphicsList()) {
+        g->SetVisible(false, 0);
+        g->SetOpacity(0);
+      }
   RefreshSkipTime();
   pfWriteTrace("minigame '%s' started: the skip charges in %.1f s", GetName(), double(skipTime));
   if (showGui) ShowMinigameGUI(true);

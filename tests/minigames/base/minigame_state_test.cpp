@@ -279,8 +279,8 @@ TEST_F(MinigameBaseTest, CommandsOutOfTurnDoNothing) {
 
 // Whatever the last visit left (a charge part way, a skip used at full charge, a solved
 // board), a replay (its reset, then the room's start) charges the skip from nothing: 8 s into
-// it the skip (60 s) and its frames show 8 s of charge, and the trace tells it ready only after
-// the replay's own 60 s.
+// it the skip (60 s) and its frames show 8 s of charge (the first one filling from nothing, not
+// lit from the last game), and the trace tells it ready only after the replay's own 60 s.
 TEST_F(MinigameBaseTest, AReplayChargesItsSkipFromNothing) {
   struct stCase {
     const char* label;
@@ -302,11 +302,19 @@ TEST_F(MinigameBaseTest, AReplayChargesItsSkipFromNothing) {
     Frames(int(c.played * 2), 0.5f);
     if (c.sender) Command("CompleteMinigame", c.sender);
     SwitchTo(kStatePlay);
+    // The frames lit as the last game left them, their fades over (the test runs none).
+    for (cGraphics* g : Gui("skip_frames")->GetGraphicsList())
+      if (g->IsVisible()) g->SetOpacity(1);
     // The replay: the preview's Play resets the game's state, then the room starts it.
     GetGameState(kStateMinigameStones)->Reset();
     m = EnterStones();
     Command("StartMinigame");
-    Frames(16, 0.5f);
+    Frames(1, 0.5f);
+    const cGraphics* first = Gui("skip_frames")->GetGraphics(0);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 0) << "the first frame fills from nothing...";
+    EXPECT_FLOAT_EQ(first->GetFadeMaxTime(), 15) << "...over its quarter of the skip time";
+    Frames(15, 0.5f);
     EXPECT_FLOAT_EQ(m->skipCharge, 8);
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 8.0f / 60);
     EXPECT_FALSE(Skip()->IsEnabled()) << "a skip that is not charged takes no click";
