@@ -48,6 +48,15 @@ class SwitchTest : public GameTest {
     controller->StartCurrentLocation();
     return frames;
   }
+  // A button of the GUI with a picture.
+  void AddGuiButton() {
+    cObject* button = TreeOf("<object name='menu_btn'>"
+                             "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>"
+                             "</object>")
+                          .release();
+    controller->GetMainGuiRoot()->AddChild(button);
+    button->LoadResources();
+  }
 };
 
 // A source that resolves to a folder (".\" is the assets folder itself) is a missing file:
@@ -571,13 +580,7 @@ TEST_F(SwitchTest, TheGuiGoesWithTheFadeOutOfThePlayOnly) {
   const stCase kCases[] = {{kStateCredits, false},   {kStateMainMenu, false},
                            {kStateMGCollector, false}, {kStateHOCollector, false},
                            {kStatePlay, true}};
-  // A button of the GUI with a picture.
-  cObject* button = TreeOf("<object name='menu_btn'>"
-                           "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>"
-                           "</object>")
-                        .release();
-  controller->GetMainGuiRoot()->AddChild(button);
-  button->LoadResources();
+  AddGuiButton();
   auto guiDraws = [this] {
     RO50::NullRenderer::ClearDraws();
     controller->Draw(false);
@@ -603,12 +606,7 @@ TEST_F(SwitchTest, TheGuiGoesWithTheFadeOutOfThePlayOnly) {
 // Into the play from a screen that shows no GUI, the GUI comes in with the room's fade instead
 // of standing on its black; between two rooms of the play it stays as it is.
 TEST_F(SwitchTest, IntoThePlayTheGuiFadesInWithTheRoom) {
-  cObject* button = TreeOf("<object name='menu_btn'>"
-                           "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>"
-                           "</object>")
-                        .release();
-  controller->GetMainGuiRoot()->AddChild(button);
-  button->LoadResources();
+  AddGuiButton();
   // The highest alpha the GUI is drawn with; -1 when nothing of it is drawn.
   auto guiAlpha = [this] {
     RO50::NullRenderer::ClearDraws();
