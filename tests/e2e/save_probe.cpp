@@ -14,9 +14,6 @@
 //                                  music_volume, sfx_volume, vo_volume, brightness_volume
 //                                  (0..100), fullscreen_mode, custom_cursors, widescreen_mode
 //                                  (0 or 1)
-//   save_probe set-setting KEY VALUE
-//                                stores one of those settings for the current player (the
-//                                game reads them at its start)
 //   save_probe players           prints every player in list order, "player NAME" a line, and
 //                                "current NAME" (empty when none is current)
 //   save_probe section NAME [KEY:TYPE ...]
@@ -41,9 +38,7 @@
 // Run it with the game's working directory (it reads assets/config.xml for the game's name and
 // version, as the game does) and the game's XDG_DATA_HOME. Exit code 0 on success; 1 with a
 // line on stderr when the folder holds no player or no saved play-through.
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <string>
 
 #include "app/profiles.h"
@@ -259,23 +254,6 @@ int SetSectionInt(const std::string& section, const std::string& key, const std:
   return 0;
 }
 
-// The game reads its display and sound settings from the current player's own keys.
-int SetSetting(const std::string& key, const std::string& value) {
-  static const char* const kKeys[] = {"music_volume", "sfx_volume", "vo_volume",
-                                      "brightness_volume", "fullscreen_mode", "custom_cursors",
-                                      "widescreen_mode"};
-  if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-    std::fprintf(stderr, "save_probe: %s is not a setting\n", key.c_str());
-    return 2;
-  }
-  cProfiles profiles;
-  if (!OpenCurrentPlayer(profiles)) return 1;
-  profiles.GetDB()->SetInt(key, int32_t(std::stoll(value)), RO50::TPrefsDB::kCurrent, false);
-  profiles.Save();
-  std::printf("%s %s\n", key.c_str(), value.c_str());
-  return 0;
-}
-
 int Players() {
   cProfiles profiles;
   profiles.Open();
@@ -319,17 +297,12 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return SetSectionInt(argv[2], argv[3], argv[4]);
   }
-  if (command == "set-setting" && argc == 4) {
-    ConfigureAsTheGame();
-    return SetSetting(argv[2], argv[3]);
-  }
   if (command == "flags" && argc >= 3) {
     ConfigureAsTheGame();
     return SeedFlags(argc - 2, argv + 2);
   }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
                "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...] | "
-               "save_probe set-int SECTION KEY VALUE | save_probe set-setting KEY VALUE | "
-               "save_probe flags FLAG...\n");
+               "save_probe set-int SECTION KEY VALUE | save_probe flags FLAG...\n");
   return 2;
 }
