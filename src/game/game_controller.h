@@ -287,6 +287,10 @@ class cGameController {
   // The location exits and the location tooltip.
   void UpdateLocationTooltip(float dt);
   void DrawLocationTransition();
+  // How far the running switch's fade has darkened the screen: 0 before the old location
+  // starts going and once the new one is in, 1 at black. Always 0 for a slide (the old
+  // location's picture moves away, nothing darkens) and while a zoom runs.
+  float GetSwitchCover() const;
   // The root's start offset for a slide direction (1..4); (0, 0) for others.
   RO50::TVec2 GetSlideStartOffset(int direction) const;
 
@@ -504,6 +508,9 @@ class cGameController {
   std::string previousLocationId;
   cTransformationController* autoZoomController = nullptr;
   int32_t scrollDirection = 0;
+  // The switch comes from a screen without the GUI (the main menu, the credits...) into the
+  // play: the GUI comes in with the new location's fade instead of standing on its black.
+  bool guiEntersWithSwitch = false;
   std::map<std::string, cLocationInfo> locations;
   std::map<std::string, cLocationInfo>::iterator pendingLocation;
   std::vector<cLocationInfo*> visitedHistory;
@@ -531,6 +538,8 @@ class cGameController {
     return secondMapsInUse ? m_secondIntVars : m_intVars;
   }
   void ClearContinuations();
+  // The fade's darkening of the running switch's phase (below 0 or above 1 at its ends).
+  float SwitchFadeFraction() const;
 
   tFlagMap m_flags;
   tIntVarMap m_intVars;

@@ -260,7 +260,14 @@ void cGameController::Draw(bool drawSelectedItem) {
   if (IsLeavingPlay()) return;
   // The click penalty's effect under the GUI.
   if (clickPenalty->effectObject) clickPenalty->effectObject->Draw();
-  if (guiRoot) guiRoot->Draw();
+  if (guiRoot) {
+    // Coming from a screen without it, the GUI fades in with the location, not over black.
+    const float show = guiEntersWithSwitch ? 1.0f - GetSwitchCover() : 1.0f;
+    const float opacity = guiRoot->GetOpacity();
+    if (show < 1) guiRoot->SetOpacity(opacity * show);
+    guiRoot->Draw();
+    if (show < 1) guiRoot->SetOpacity(opacity);
+  }
   // Covered by a diary, the video gallery or the abilities panel (with its tooltip).
   bool covered = AnyPartCoversScreen();
   if (!covered && abilitiesPanel && abilitiesPanel->IsVisible() && tooltip) {

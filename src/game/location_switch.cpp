@@ -84,6 +84,9 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   }
   pfWriteTrace("switch begun: '%s' to '%s' (%s)", GetCurrentLocationName().c_str(), id.c_str(),
                direction == 0 ? "fade" : "slide");
+  // Into the play from a screen that shows no GUI, the GUI comes in with the new location.
+  guiEntersWithSwitch = currentLocation && IsScreenOutsidePlay(currentLocation->gameState) &&
+                        !IsScreenOutsidePlay(pendingLocation->second.gameState);
   // A fade unless the new location slides in from a side.
   fadeOutTime = direction == 0 ? fadeTime : 0;
   scrollDirection = direction;

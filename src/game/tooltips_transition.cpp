@@ -182,17 +182,26 @@ void cGameController::UpdateLocationTooltip(float) {
     if (auto* t = dynamic_cast<GUI::cStaticText*>(c->GetChild(i))) t->SetText(text, false);
 }
 
+float cGameController::SwitchFadeFraction() const {
+  // Zero-length phases are over at once.
+  if (pendingLocation == locations.end())
+    return appearTime > 0 ? 1.0f - transitionElapsed / appearTime : 0.0f;
+  return fadeOutTime > 0 ? transitionElapsed / fadeOutTime : 1.0f;
+}
+
+float cGameController::GetSwitchCover() const {
+  if (!IsSwitching() || scrollDirection != 0 || oldRootSnapshot) return 0;
+  // A zoom still running shows the location itself.
+  if (cObject* root = GetCurrentLocationRoot(); root && root->GetController()) return 0;
+  return std::clamp(SwitchFadeFraction(), 0.0f, 1.0f);
+}
+
 void cGameController::DrawLocationTransition() {
   cObject* root = GetCurrentLocationRoot();
   // A zoom still running draws the location itself.
   if (root && root->GetController()) return;
   const bool pending = pendingLocation != locations.end();
-  // Zero-length phases are over at once.
-  float a;
-  if (!pending)
-    a = appearTime > 0 ? 1.0f - transitionElapsed / appearTime : 0.0f;
-  else
-    a = fadeOutTime > 0 ? transitionElapsed / fadeOutTime : 1.0f;
+  float a = SwitchFadeFraction();
   RO50::TVec2 offset{0, 0};
   bool draw = false;
   // Slides.

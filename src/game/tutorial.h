@@ -146,6 +146,8 @@ class cTutorial {
   void ReleaseHoleTexture();
   // The automatic or fixed layout of the message and its arrow around (L, T, R, B).
   void LayOut(const RO50::TRect& target);
+  // The darkening, the message and the extra arrows, at the message's opacity.
+  void DrawLayers();
   // Sets the arrow's rotation toward D (kept when D is zero) and returns D normalised, or
   // (0, 0) for a zero D.
   RO50::TVec2 AimArrow(const RO50::TVec2& d);

@@ -324,13 +324,21 @@ void cTutorial::PunchHighlightHole(const TRect& r) {
 
 void cTutorial::Draw() {
   if (!messageObject) return;
-  // While the location switch still covers the screen (the old room fading out, the new one
-  // coming in from black), the message waits: it must not stand on black before the room
-  // it points into.
-  if (const cGameController* c = gApplication->gameController) {
-    const bool pending = c->pendingLocation != c->locations.end();
-    if (pending || c->transitionElapsed < c->appearTime) return;
+  // The message belongs to the room it points into: it fades out and in with the room when
+  // the locations change (never standing on black), and waits while a room slides in.
+  float show = 1;
+  if (const cGameController* c = gApplication->gameController; c && c->IsSwitching()) {
+    if (c->scrollDirection != 0) return;
+    show = 1 - c->GetSwitchCover();
   }
+  if (show <= 0) return;
+  const float opacity = messageObject->GetOpacity();
+  messageObject->SetOpacity(opacity * show);
+  DrawLayers();
+  messageObject->SetOpacity(opacity);
+}
+
+void cTutorial::DrawLayers() {
   const stDisplayMode& design = gApplication->designSize;
   const float wd = float(design.width), hd = float(design.height);
   // The darkening.

@@ -55,6 +55,11 @@ void PrefetchChildren(const std::vector<cObject*>& children, size_t next, size_t
   if (cGraphics* g = children[next]->GetGraphics(0)) PrefetchHot(g);
 }
 
+// How many windows that are going away (hidden, still fading out) the update walk is inside.
+// Such a window's tree still moves and draws, but it takes no pointer: a hover or a click
+// meant for what shows under it, or for the same window opened again, must not land on it.
+int gHidingWindows = 0;
+
 }  // namespace
 
 void SetBoneAnimationFactory(tBoneAnimationFactory factory) { gBoneFactory = std::move(factory); }
@@ -227,15 +232,19 @@ void cObject::Update(float dt) {
     PlaySound(name, true, true, 0, false);
   }
   if (m_visible || (m_opacity > 0 && m_modal)) {
+    const bool hiding = !m_visible;
+    if (hiding) ++gHidingWindows;
     for (size_t i = m_children.size(); i-- > 0;) {
       if (i >= m_children.size()) continue;  // a handler removed children meanwhile
       if (i > 0) PrefetchChildren(m_children, i - 1, size_t(-1));
       m_children[i]->Update(dt);
     }
+    if (hiding) --gHidingWindows;
   }
   if (m_opacity > 0 && m_loaded) {
     iSceneHost& host = SceneHost();
-    const bool pointerAllowed = m_visible && m_enabled && host.IsInputAllowed();
+    const bool pointerAllowed =
+        m_visible && m_enabled && gHidingWindows == 0 && host.IsInputAllowed();
     if (m_visible) {
       for (size_t i = m_graphics.size(); i-- > 0;) {
         if (i >= m_graphics.size()) continue;

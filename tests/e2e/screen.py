@@ -80,3 +80,36 @@ def read_until_stable(game, read, what, reads=2, every=0.1, timeout=20, complete
             raise GameError(f"{what} did not come to rest within {scaled(timeout):.0f} s; "
                             f"see {shot}")
         time.sleep(scaled(every))
+
+
+def brightness(game, region):
+    """The region's mean brightness now (0..255, the mean of its r, g and b)."""
+    return sum(mean_colour(game, region)) / 3
+
+
+def came_in_together(game, over, under, until, what, timeout=20):
+    """Samples two regions as fast as the screen allows until until() holds, then fails when
+    `over` (something drawn over a scene: the GUI, a message) stood lit while `under` (the
+    scene itself) was still black: what comes in with a scene must not show before it. A
+    sample is lit at half or more of the region's brightness once until() holds, black at a
+    tenth or less of it. Returns how many samples were taken."""
+    deadline = time.time() + scaled(timeout)
+    samples = []
+    while True:
+        game.check_running()
+        samples.append((brightness(game, over), brightness(game, under)))
+        if len(samples) % 8 == 0 and until():
+            break
+        if time.time() > deadline:
+            shot = game.screenshot(f"{what.replace(' ', '-')}-never-in-failed")
+            raise GameError(f"{what}: the screen did not come to its end within "
+                            f"{scaled(timeout):.0f} s; see {shot}")
+    end_over, end_under = brightness(game, over), brightness(game, under)
+    for i, (lit, dark) in enumerate(samples):
+        if lit >= 0.5 * end_over and dark <= 0.1 * end_under:
+            raise GameError(
+                f"{what}: expected {over.geometry} to come in with {under.geometry}; sample "
+                f"{i + 1} of {len(samples)} saw it at brightness {lit:.0f} (at the end "
+                f"{end_over:.0f}) while the scene under it was at {dark:.0f} (at the end "
+                f"{end_under:.0f})")
+    return len(samples)

@@ -269,6 +269,65 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
   controller->clickPenalty->active = false;
 }
 
+// A window that is going away (hidden, still fading out) takes no pointer: the press over one
+// of its buttons, however deep, reaches what shows under the window; shown again in the middle
+// of its fade, it answers at once. Every frame is the location's update (the hit test) and
+// then the dispatch, as the game runs them.
+TEST_F(DispatchTest, AWindowFadingOutTakesNoPointer) {
+  const std::string area = "<area x='100' y='100' w='100' h='40'/>";
+  location = TreeOf("<object name='menu'>" +
+                    Counting("under", "", "<area x='0' y='0' w='1024' h='768'/>") +
+                    "<object name='dialog' modal='true' visible='false'>" +
+                    Counting("ok", "type='button'", area) +
+                    "<object name='row'>" + Counting("deep", "", area) + "</object>"
+                    "</object></object>");
+  controller->sceneHost.locationRoot = location.get();
+  location->LoadResources();
+  cObject* dialog = Find("dialog");
+  cObject* deep = Find("deep");
+  struct stCase {
+    const char* label;
+    bool deep;           // the button a level further down, alone in its row
+    float hideFade;      // the close's fade; negative: the dialog stays open
+    float reopenAfter;   // shown again this long into the fade; negative: not
+    const char* clicked;
+  };
+  const stCase kCases[] = {
+      {"open", false, -1, -1, "ok"},
+      {"fading out", false, 0.2f, -1, "under"},
+      {"fading out, a button deeper down", true, 0.2f, -1, "under"},
+      {"closed at once", false, 0, -1, "under"},
+      {"opened again while it fades", false, 0.2f, 0.05f, "ok"},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    Find("ok")->SetEnabled(!c.deep, false);
+    deep->SetEnabled(c.deep, false);
+    dialog->SetVisible(true, 0, false);
+    if (c.hideFade >= 0) dialog->SetVisible(false, c.hideFade, false);
+    SetPointer(150, 120);
+    if (c.reopenAfter >= 0) {
+      SetButton(cInputManager::kLeft, cInputManager::kUp);
+      location->Update(c.reopenAfter);
+      controller->DispatchInput();
+      dialog->SetVisible(true, 0.2f, false);
+    }
+    const int ok = Var("ok_click") + Var("deep_click"), under = Var("under_click");
+    for (int button : {cInputManager::kPressed, cInputManager::kReleased}) {
+      SetButton(cInputManager::kLeft, button);
+      location->Update(0.02f);
+      controller->DispatchInput();
+    }
+    const bool onDialog = std::string(c.clicked) == "ok";
+    EXPECT_EQ(Var("ok_click") + Var("deep_click") - ok, onDialog ? 1 : 0);
+    EXPECT_EQ(Var("under_click") - under, onDialog ? 0 : 1);
+    if (c.hideFade > 0 && c.reopenAfter < 0) {
+      EXPECT_GT(dialog->GetOpacity(), 0.0f) << "the press came while the dialog still showed";
+    }
+    dialog->SetVisible(false, 0, false);
+  }
+}
+
 // While the tutorial shows a message only its targets and the message itself take the
 // pointer; a click inside the message leaves it open, a click on a target closes it.
 TEST_F(DispatchTest, TutorialMessageFiltersThePointerAndStaysOpenForItsOwnClicks) {

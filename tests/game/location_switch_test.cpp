@@ -48,6 +48,15 @@ class SwitchTest : public GameTest {
     controller->StartCurrentLocation();
     return frames;
   }
+  // A button of the GUI with a picture.
+  void AddGuiButton() {
+    cObject* button = TreeOf("<object name='menu_btn'>"
+                             "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>"
+                             "</object>")
+                          .release();
+    controller->GetMainGuiRoot()->AddChild(button);
+    button->LoadResources();
+  }
 };
 
 // A source that resolves to a folder (".\" is the assets folder itself) is a missing file:
@@ -571,13 +580,7 @@ TEST_F(SwitchTest, TheGuiGoesWithTheFadeOutOfThePlayOnly) {
   const stCase kCases[] = {{kStateCredits, false},   {kStateMainMenu, false},
                            {kStateMGCollector, false}, {kStateHOCollector, false},
                            {kStatePlay, true}};
-  // A button of the GUI with a picture.
-  cObject* button = TreeOf("<object name='menu_btn'>"
-                           "<graphics source='../tests/fixtures/scene/opaque_8x4.png'/>"
-                           "</object>")
-                        .release();
-  controller->GetMainGuiRoot()->AddChild(button);
-  button->LoadResources();
+  AddGuiButton();
   auto guiDraws = [this] {
     RO50::NullRenderer::ClearDraws();
     controller->Draw(false);
@@ -585,6 +588,7 @@ TEST_F(SwitchTest, TheGuiGoesWithTheFadeOutOfThePlayOnly) {
   };
   for (const stCase& c : kCases) {
     Go("hall");
+    while (controller->IsSwitching()) controller->UpdateLocationTransition(0.25f);
     ASSERT_GT(guiDraws(), 0u) << "the GUI shows in the room; target state " << c.targetState;
     controller->FindLocation("tower")->gameState = c.targetState;
     controller->GotoLocation("tower", 0.5f, 0.5f, 0);
@@ -596,6 +600,41 @@ TEST_F(SwitchTest, TheGuiGoesWithTheFadeOutOfThePlayOnly) {
     controller->UpdateLocationSwitch();
     EXPECT_GT(guiDraws(), 0u) << "no switch pending: the controller draws what its state asks "
                               << "for; target state " << c.targetState;
+  }
+}
+
+// Into the play from a screen that shows no GUI, the GUI comes in with the room's fade instead
+// of standing on its black; between two rooms of the play it stays as it is.
+TEST_F(SwitchTest, IntoThePlayTheGuiFadesInWithTheRoom) {
+  AddGuiButton();
+  // The highest alpha the GUI is drawn with; -1 when nothing of it is drawn.
+  auto guiAlpha = [this] {
+    RO50::NullRenderer::ClearDraws();
+    controller->Draw(false);
+    float alpha = -1;
+    for (const RO50::TDrawRecord& d : RO50::NullRenderer::Draws()) alpha = std::max(alpha, d.alpha);
+    return alpha;
+  };
+  struct stCase {
+    int fromState;
+    float alpha[3];  // at the switch, half way in, once in
+  };
+  const stCase kCases[] = {{kStateMainMenu, {-1, 0.5f, 1}},
+                           {kStateCredits, {-1, 0.5f, 1}},
+                           {kStatePlay, {1, 1, 1}}};
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.fromState);
+    controller->FindLocation("tower")->gameState = c.fromState;
+    ASSERT_GE(Go("tower"), 0);
+    while (controller->IsSwitching()) controller->UpdateLocationTransition(0.25f);
+    controller->GotoLocation("hall", 0.5f, 0.5f, 0);
+    while (!controller->UpdateLocationTransition(0.25f)) {
+    }
+    controller->UpdateLocationSwitch();
+    for (float want : c.alpha) {
+      EXPECT_NEAR(guiAlpha(), want, 1e-4) << "at " << controller->transitionElapsed;
+      controller->UpdateLocationTransition(0.25f);
+    }
   }
 }
 

@@ -603,27 +603,48 @@ TEST_F(TutorialTest, TheLightAndBandsStayOnTheTargetWhileTheMessageSwings) {
   }
 }
 
-// The message waits while the location switch covers the screen: it must not stand on black
-// before the room it points into has come in.
-TEST_F(TutorialTest, NothingIsDrawnWhileTheLocationStillComesIn) {
+// The message belongs to the room it points into: it fades out with the old room and in with
+// the new one (never standing on black), and waits while a room slides in.
+TEST_F(TutorialTest, TheMessageFadesWithTheLocationSwitch) {
   gTutorial.ShowMessage(Message("m", "key"));
-  struct stCase {
-    float appear, elapsed;
-    bool drawn;
-  };
-  for (const stCase& c : {stCase{0.5f, 0.2f, false}, stCase{0.5f, 0.5f, true},
-                          stCase{0, 0, true}}) {
-    controller->appearTime = c.appear;
-    controller->transitionElapsed = c.elapsed;
+  // The highest alpha of the pictures drawn (the darkening's fills carry theirs in their
+  // colour); -1 when nothing is drawn.
+  auto drawnAlpha = [] {
     RO50::NullRenderer::ClearDraws();
     gTutorial.Draw();
-    EXPECT_EQ(!RO50::NullRenderer::Draws().empty(), c.drawn) << c.elapsed << " of " << c.appear;
+    const std::vector<RO50::TDrawRecord>& draws = RO50::NullRenderer::Draws();
+    float alpha = draws.empty() ? -1 : 0;
+    for (const RO50::TDrawRecord& d : draws)
+      if (d.texture) alpha = std::max(alpha, d.alpha);
+    return alpha;
+  };
+  struct stCase {
+    const char* label;
+    bool pending;
+    int direction;
+    float fadeOut, appear, elapsed;
+    float alpha;
+  };
+  const stCase kCases[] = {
+      {"the new room at black", false, 0, 0.5f, 0.5f, 0, -1},
+      {"the new room half in", false, 0, 0.5f, 0.5f, 0.2f, 0.4f},
+      {"the new room in", false, 0, 0.5f, 0.5f, 0.5f, 1},
+      {"no fade", false, 0, 0, 0, 0, 1},
+      {"the old room half out", true, 0, 0.5f, 0.5f, 0.25f, 0.5f},
+      {"a room sliding in", false, 2, 0, 0.5f, 0.25f, -1},
+  };
+  for (const stCase& c : kCases) {
+    controller->pendingLocation =
+        c.pending ? controller->locations.find("hall") : controller->locations.end();
+    controller->scrollDirection = c.direction;
+    controller->fadeOutTime = c.fadeOut;
+    controller->appearTime = c.appear;
+    controller->transitionElapsed = c.elapsed;
+    EXPECT_NEAR(drawnAlpha(), c.alpha, 1e-4) << c.label;
   }
-  controller->pendingLocation = controller->locations.find("hall");
-  RO50::NullRenderer::ClearDraws();
-  gTutorial.Draw();
-  EXPECT_TRUE(RO50::NullRenderer::Draws().empty()) << "the old room fading out";
   controller->pendingLocation = controller->locations.end();
+  controller->scrollDirection = 0;
+  EXPECT_FLOAT_EQ(gTutorial.messageObject->GetOpacity(), 1) << "the message's own opacity kept";
 }
 
 }  // namespace

@@ -22,17 +22,24 @@ cutscene a fresh player clicks the hall's portrait: the intro plays on the bars,
 windows  a fresh player: the hall's porthole shows its sea only inside its ellipse, fades
          shut and open; the study's keyhole shows the room view cut to its shape.
 tutorial a fresh player starts with the main menu's Tutorial button: the hall darkens around
-         the key with its message beside it; a click elsewhere keeps the message, a click on
+         the key with its message beside it, the GUI fading in with the hall (never lit
+         over its black); a click elsewhere keeps the message, a click on
          the key closes it and the door's message follows; quit and started again, the door's
          message comes back (game_tutorial read back between).
 """
 import os
 
-from checks import BOTTOM_BAR, KEYHOLE_VIEW, REST, ref, test_settings
+from checks import BOTTOM_BAR, CHECKS, KEYHOLE_VIEW, REST, ref, test_settings
 from harness import Region
 from scenario import expect
+from screen import came_in_together
 from walks import hall_to_study
 
+
+# The GUI's Menu button (its face and word) and a piece of the hall's wall beside the door,
+# both under the tutorial's darkening once the hall is in.
+MENU_FACE = Region(20, 36, 60, 16)
+HALL_WALL = Region(520, 240, 40, 40)
 
 # The lockbox's close-up, its lamps and buttons: a press changes a few of its pixels.
 LOCKBOX_LAMPS = Region(212, 184, 600, 400, allowed=0.0005)
@@ -241,7 +248,13 @@ def run_tutorial(s):
     the key, then at the door; the one on screen is saved and comes back after a restart."""
     s.probe("add-player", "tester")   # also when refreshing: the restart needs the save
     s.start_to_menu()
-    s.click(895, 527)                 # Tutorial: the hall, darkened around the key
+    s.click(895, 527, then_rest=False)  # Tutorial: the hall, darkened around the key
+    if not s.args.refresh:
+        # The GUI, absent from the main menu, fades in with the hall, never over its black.
+        came_in_together(s.game, MENU_FACE, HALL_WALL,
+                         lambda: s.game.showing(CHECKS["tutorial-key"]),
+                         "the GUI's Menu button entering with the hall")
+    s.game.move(*REST)
     s.step("tutorial-key")
     s.click(60, 300)                  # a miss: the message shakes and stays
     s.step("tutorial-key")
