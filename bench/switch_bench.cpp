@@ -1,6 +1,7 @@
 // The longest frame of a location switch in the demo game on the null back-end: a fresh
-// play-through walks hall, study, garden (a slide), lab and back, each first visit included;
-// every frame is one application update and draw. The counter max_frame_cpu_ms is the main
+// play-through walks hall, study, garden (a slide), lab and back, each first visit included,
+// and opens the chest's close-up in the garden (its pictures and its blurred back); every
+// frame is one application update and draw. The counter max_frame_cpu_ms is the main
 // thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
 // over the walks; the timed figure is the whole walk, frames paced to 60 Hz. Through OpenGL,
 // max_frame_upload_kb and max_frame_readback_px are the most one frame of the walk sent to the
@@ -24,6 +25,7 @@
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
+#include "scene/object.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ struct stStep {
 const stStep kWalk[] = {{"study", 0.4f, 0.4f, 0}, {"garden", 0, 0.8f, 1},
                         {"lab", 0.4f, 0.4f, 0},   {"hall", 0, 0.5f, 0},
                         {"study", 0.4f, 0.4f, 0}};
+// Shown (and hidden again) once its location is in.
+const char* const kCloseUp = "closeup_chest";
 constexpr float kFrame = 1.0f / 60;
 
 struct stPlayer {
@@ -94,6 +98,21 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
         const double f = Frame() + (i == 0 ? request : 0);
         if (getenv("KS_TRACE") && f > 2) fprintf(stderr, "%s frame %d: %.1f ms\n", s.location, i, f);
         w = std::max(w, f);
+      }
+      cObject* root = controller->GetCurrentLocationRoot();
+      cObject* closeup = root ? root->ResolveReference(kCloseUp) : nullptr;
+      if (!closeup) continue;
+      for (bool show : {true, false}) {
+        // The click that shows or hides it runs in a frame.
+        const double c0 = ThreadCpuMs();
+        closeup->SetVisible(show, 0, false);
+        const double click = ThreadCpuMs() - c0;
+        for (int i = 0; i < 30; ++i) {
+          const double f = Frame() + (i == 0 ? click : 0);
+          if (getenv("KS_TRACE") && f > 2)
+            fprintf(stderr, "%s %s frame %d: %.1f ms\n", kCloseUp, show ? "shown" : "hidden", i, f);
+          w = std::max(w, f);
+        }
       }
     }
     worst.push_back(w);

@@ -513,6 +513,11 @@ class cGameController {
   bool guiEntersWithSwitch = false;
   std::map<std::string, cLocationInfo> locations;
   std::map<std::string, cLocationInfo>::iterator pendingLocation;
+  // The pending switch was asked for in this frame: its location's tree is built in a later
+  // one, not on top of the request's work (the click, a slide's snapshot); once tried, it is
+  // not tried again (a missing file gives no tree).
+  bool switchRequestedThisFrame = false;
+  bool switchTreeTried = false;
   std::vector<cLocationInfo*> visitedHistory;
   bool resetHistoryOnNextSwitch = false;
 

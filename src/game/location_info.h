@@ -9,6 +9,8 @@
 #include "app/game_state_id.h"
 #include "scene/object.h"
 
+namespace RO50 { class TTexture; }
+
 class cLocationInfo {
  public:
   cLocationInfo() { names.reserve(8); }
@@ -34,6 +36,9 @@ class cLocationInfo {
   // The `game_state` id as read; never changed.
   int32_t configuredGameState = kStateNone;
   std::vector<std::string> names;
+  // The pictures decoded for the location's last switch, kept while its tree keeps its
+  // resources: those of its hidden parts (a close-up) are then ready when they first show.
+  std::vector<std::shared_ptr<RO50::TTexture>> heldPictures;
 };
 
 // Hidden-object locations (configured state 1, 2 or 3) are kept out of the history.

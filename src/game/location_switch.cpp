@@ -33,7 +33,9 @@ void LockInput(cGameController& c) {
 }
 
 void UnloadTree(cLocationInfo* info) {
-  if (info && info->root) info->root->UnloadResources();
+  if (!info) return;
+  if (info->root) info->root->UnloadResources();
+  info->heldPictures.clear();
 }
 
 // The screens around the play, which hold nothing a saved game could resume in.
@@ -46,13 +48,14 @@ bool IsScreenOutsidePlay(int gameState) {
 constexpr double kUploadBudgetMs = 4.0;
 
 // Decodes ahead the pictures the switch to the location will open: from its tree when it is
-// built, from its file (read off the main thread) otherwise.
+// built, and from its file (read off the main thread), which names those of its hidden parts
+// too. The location keeps them after the switch (heldPictures), so that a close-up's first
+// showing decodes nothing.
 void PrefetchLocationPictures(const cLocationInfo& info) {
   if (info.root) {
     std::vector<std::string> names;
     info.root->CollectPictureNames(names, true);
     RO50::TTexture::Prefetch(names);
-    return;
   }
   RO50::TTexture::PrefetchFrom(
       [source = info.source, folder = info.folder] { return ObjectFilePictures(source, folder); });
@@ -128,6 +131,8 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   // it does not; the switch waits for them (UpdateLocationTransition).
   RO50::TTexture::ReleasePrefetched();
   PrefetchLocationPictures(pendingLocation->second);
+  switchRequestedThisFrame = true;
+  switchTreeTried = false;
 }
 
 bool cGameController::IsLeavingPlay() const {
@@ -153,16 +158,31 @@ void cGameController::ZoomToObject(cObject* object) {
 }
 
 bool cGameController::UpdateLocationTransition(float dt) {
-  // A zoom still running holds the timer.
+  // A zoom still running holds the timer (the request's frame is over once it ends).
   if (cObject* root = GetCurrentLocationRoot())
-    if (root->GetController()) return false;
+    if (root->GetController()) {
+      switchRequestedThisFrame = false;
+      return false;
+    }
   const bool pending = pendingLocation != locations.end();
   // A paused frame moves nothing.
   if (dt == 0) return pending;
   // The switch also waits for the new location's pictures (at once where nothing decodes
-  // ahead).
+  // ahead). While a location shows, it also waits for the new tree, built in a frame of its
+  // own between the request's and the switch's (a frame that builds it hands the display no
+  // pictures); with none on screen the switch builds it.
   if (pending) {
-    const bool ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
+    cLocationInfo& next = pendingLocation->second;
+    const bool buildAhead = currentLocation && !next.root && !switchTreeTried;
+    bool ready = false;
+    if (buildAhead && switchRequestedThisFrame) {
+      switchRequestedThisFrame = false;
+    } else if (buildAhead) {
+      LoadLocationTree(next, pendingLocation->first);
+      switchTreeTried = true;
+    } else {
+      ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
+    }
     const bool due = transitionElapsed >= fadeOutTime && ready;
     if (transitionElapsed < fadeOutTime)
       transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);
@@ -177,14 +197,16 @@ bool cGameController::UpdateLocationTransition(float dt) {
 void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& id) {
   // Hidden-object scenes carry no default glints.
   gGlintRegistry.defaultGlint = !IsHiddenObjectLocation(info);
-  // The tree's files are found beside the location's file.
+  // The tree's files are found beside the location's file; the location on screen (the tree
+  // may be built while it fades out) keeps its own folder.
+  const std::string shownFolder = sceneHost.locationFolder;
   sceneHost.locationFolder = info.folder;
   info.root.reset(LoadObjectFile(info.source));
   if (info.root) {
     info.root->SetName(id);
     info.root->ReportDuplicateNames(nullptr);
   }
-  sceneHost.locationFolder.clear();
+  sceneHost.locationFolder = shownFolder;
   // Hidden until entered; faded as one picture.
   if (info.root) {
     if (info.root->IsVisible()) info.root->SetVisible(false, 0, false);
@@ -246,7 +268,7 @@ void cGameController::UpdateLocationSwitch() {
   // Trees that leave the history lose their resources.
   if (old && old->root &&
       (resetHistoryOnNextSwitch || old->gameState == kStateMainMenu || IsHiddenObjectLocation(*old)))
-    old->root->UnloadResources();
+    UnloadTree(old);
   if (oldRoot && oldRoot->IsVisible()) oldRoot->SetVisible(false, 0, false);
   // Ambient sets.
   if (cSoundManager* sounds = gApplication->soundManager) {
@@ -346,13 +368,14 @@ void cGameController::UpdateLocationSwitch() {
   if (guiRoot) guiRoot->OnEvent(OnEnterLocation, true);
   // The spare render textures go, one stays.
   gRenderTargets.TrimPool();
-  // What was decoded ahead and not taken by the new tree goes.
-  RO50::TTexture::ReleasePrefetched();
+  // What was decoded ahead stays with the location: its hidden parts take it when they show.
+  next->heldPictures = RO50::TTexture::TakePrefetched();
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {
   cLocationInfo* info = FindLocation(id);
   if (!info || !info->root) return;
+  info->heldPictures.clear();
   m_discardedTrees.push_back(std::move(info->root));
   if (!IsScriptRunning()) DeleteDiscardedTrees();
 }

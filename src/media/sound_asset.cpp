@@ -22,6 +22,34 @@ void CloseSoundOutput() {
   if (gFMODSystem) gFMODSystem->CloseOutput();
 }
 
+namespace {
+
+// A sound that lasts longer than this is streamed (a quarter of a second decoded at a time while
+// it plays) instead of decoded whole when it is made: decoding costs about two milliseconds per
+// second of sound, and a sound is made on the frame that first plays it (a location's ambience
+// on the frame that enters it).
+constexpr uint32_t kDecodeWholeMaxMs = 1000;
+
+// The sound under path, or null. Opened as a stream first, which reads no more than the header
+// and so tells the length; a short one is opened again to be decoded whole.
+snd::Sound* OpenSound(const std::string& path) {
+  snd::Sound* found = nullptr;
+  if (gFMODSystem->CreateSound(path, snd::LoadMode::kStream, &found) != snd::Result::kOk ||
+      !found) {
+    if (found) found->Release();
+    return nullptr;
+  }
+  if (found->GetLengthMs() > kDecodeWholeMaxMs) return found;
+  found->Release();
+  found = nullptr;
+  if (gFMODSystem->CreateSound(path, snd::LoadMode::kWhole, &found) == snd::Result::kOk && found)
+    return found;
+  if (found) found->Release();
+  return nullptr;
+}
+
+}  // namespace
+
 namespace RO50 {
 
 std::shared_ptr<TFMODSound> TFMODSound::Get(const str& key, bool loadNow) {
@@ -64,13 +92,8 @@ TFMODSound::TFMODSound(const str& name, int group, bool inMemory)
   backslashed.replace("/", "\\");
   for (const str& base : {str("./assets/") + slashed, str("./assets/") + backslashed}) {
     for (const str& path : {base, base + ".ogg"}) {
-      snd::Sound* found = nullptr;
-      if (gFMODSystem->CreateSound(path.std(), snd::LoadMode::kAuto, &found) == snd::Result::kOk &&
-          found) {
-        m_sound = found;
-        break;
-      }
-      if (found) found->Release();
+      m_sound = OpenSound(path.std());
+      if (m_sound) break;
     }
     if (m_sound) break;
   }

@@ -6,8 +6,9 @@
 // and stops it; the instance never does.
 //
 // An asset is keyed by its file name with an optional query: "sfx/door?group=2&inmemory". The
-// group and the in-memory mark are only recorded: the library decides by itself whether a file
-// is decoded whole or streamed. A key whose file exists under none of the four tried paths
+// group and the in-memory mark are only recorded. A file of up to a second is decoded whole
+// when the asset is made; a longer one is streamed, so that making it costs no frame more than
+// its header (sound_asset.cpp). A key whose file exists under none of the four tried paths
 // gives an asset without a sound; its instances have an empty channel, which never plays, so a
 // sound of that key behaves as one that ended at once.
 #include <memory>

@@ -27,6 +27,7 @@
 
 namespace RO50 {
 class TTexture;
+struct TSeparableFilter;
 class TTextGraphic;
 }  // namespace RO50
 class TiXmlNode;
@@ -161,7 +162,9 @@ class cGraphics : public cTransformation,
   void ApplyEffect(int divisor, const std::shared_ptr<RO50::TTexture>& source);
   void EffectCopy(RO50::TTexture& source);
   void EffectGrayscale(RO50::TTexture& source);
-  void EffectBlur(RO50::TTexture& source);
+  void EffectBlur(const std::shared_ptr<RO50::TTexture>& source);
+  // The blur effect's filter, which the renderer draws (on the GPU in the game).
+  static const std::shared_ptr<const RO50::TSeparableFilter>& BlurFilter();
   void EffectBloom(RO50::TTexture& source);
   void EffectGrayscaleBlur(RO50::TTexture& source);
   void CreateVideoTexture();

@@ -146,14 +146,16 @@ void cGraphics::ApplyEffect(int divisor, const std::shared_ptr<TTexture>& source
   if (!m_texture || m_texture->GetLoadState() == RO50::TAsset::kFailed) return;
   switch (m_effect) {
     case eEffectGrayscale: EffectGrayscale(*source); break;
-    case eEffectBlur: EffectBlur(*source); break;
+    case eEffectBlur: EffectBlur(source); break;
     case eEffectBloom: EffectBloom(*source); break;
     case eEffectGrayscaleBlur: EffectGrayscaleBlur(*source); break;
     default: EffectCopy(*source); break;
   }
-  // Its pixels exist only in memory: keep a copy for a device loss.
+  // Its pixels exist only in memory: keep a copy for a device loss. The blur's exist only on
+  // the device, where a copy would have to be read back: it keeps none, and the next showing
+  // of its object draws it again.
   UnregisterTexture();
-  cImageReloader::Instance().Register(0, &m_texture, true, false);
+  cImageReloader::Instance().Register(0, &m_texture, m_effect != eEffectBlur, false);
   m_reloaderRecord = true;
 }
 
@@ -178,35 +180,62 @@ void cGraphics::EffectGrayscale(TTexture& source) {
 }
 
 namespace {
-// One seven-tap blur of a pixel along a line: read(i) gives the pixel i of the line, n its
-// length; taps past either end are left out.
-template <class tRead>
-uint32_t BlurTaps(int at, int n, tRead&& read) {
-  float r = 0, g = 0, b = 0;
-  for (int d = -3; d <= 3; ++d) {
-    const int i = at + d;
-    if (i < 0 || i >= n) continue;
-    const uint32_t p = read(i);
-    const float wgt = kBlurWeights[d + 3];
-    r += wgt * float(R(p));
-    g += wgt * float(G(p));
-    b += wgt * float(B(p));
+// The blur as a separable filter the renderer draws on the device. The column pass runs as if
+// in place, top to bottom: each row weighs the three rows above it already filtered. Unrolled,
+// that recursion is one longer kernel over the unfiltered rows: the seven taps' rows below,
+// and rows above weighing less and less (a tenth, then about a half less per row) down to
+// 1/10000. The first three rows of a column have no filtered rows above them, so their
+// weights in the rows below are the recursion's own, run from the top.
+std::shared_ptr<const RO50::TSeparableFilter> MakeBlurFilter() {
+  auto f = std::make_shared<RO50::TSeparableFilter>();
+  f->rowTaps.assign(kBlurWeights, kBlurWeights + 7);
+  f->rowFirst = -3;
+  constexpr int kRows = RO50::TSeparableFilter::kMaxTaps + 3;
+  // The recursion over one column with a single 1 at row `one`: how much of that row every
+  // output row holds.
+  const auto response = [](int one) {
+    std::vector<float> out(kRows, 0.f);
+    for (int y = 0; y < kRows; ++y) {
+      float sum = 0;
+      for (int d = -3; d <= 3; ++d) {
+        const int i = y + d;
+        if (i < 0 || i >= kRows) continue;
+        sum += kBlurWeights[d + 3] * (d < 0 ? out[size_t(i)] : (i == one ? 1.f : 0.f));
+      }
+      out[size_t(y)] = sum;
+    }
+    return out;
+  };
+  constexpr float kLeast = 1e-4f;
+  // Far enough from the top, row y holds response[one - (offset)] of the row at y + offset.
+  const std::vector<float> inner = response(3);
+  int last = 0;  // the last output row that still holds enough
+  while (last + 1 < kRows && inner[size_t(last) + 1] >= kLeast) ++last;
+  last = std::min(last, RO50::TSeparableFilter::kMaxTaps - 1);
+  // Offsets run from 3 - last (rows above) to +3 (rows below).
+  f->columnFirst = 3 - last;
+  for (int offset = 3 - last; offset <= 3; ++offset)
+    f->columnTaps.push_back(inner[size_t(3 - offset)]);
+  for (int row = 0; row < 3; ++row) {
+    std::vector<float> weights = response(row);
+    size_t n = 0;
+    while (n < weights.size() && n < size_t(RO50::TSeparableFilter::kMaxTaps) &&
+           (weights[n] >= kLeast || int(n) <= row))
+      ++n;
+    weights.resize(n);
+    f->topRows.push_back(std::move(weights));
   }
-  return Pack(255, int(r), int(g), int(b));
+  return f;
 }
 }  // namespace
 
-void cGraphics::EffectBlur(TTexture& source) {
-  if (!m_texture) return;
-  stEffectLock l(source, *m_texture, TTexture::kLockReadWrite, GetWidth(), GetHeight());
-  if (!l.Ok()) return;
-  for (int y = 0; y < l.h; ++y)
-    for (int x = 0; x < l.w; ++x)
-      l.Out(x, y) = BlurTaps(x, l.w, [&](int i) { return l.Sample(i, y); });
-  // The vertical pass runs in place, top to bottom: rows above are read already filtered.
-  for (int y = 0; y < l.h; ++y)
-    for (int x = 0; x < l.w; ++x)
-      l.Out(x, y) = BlurTaps(y, l.h, [&](int i) { return l.Out(x, i); });
+const std::shared_ptr<const RO50::TSeparableFilter>& cGraphics::BlurFilter() {
+  static const std::shared_ptr<const RO50::TSeparableFilter> filter = MakeBlurFilter();
+  return filter;
+}
+
+void cGraphics::EffectBlur(const std::shared_ptr<TTexture>& source) {
+  if (m_texture) RO50::TRenderer::GetInstance()->DrawFiltered(m_texture, source, BlurFilter());
 }
 
 void cGraphics::EffectBloom(TTexture& source) {

@@ -10,7 +10,10 @@
 #include "demo_game.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/renderer.h"
+#include "platform/framework/soft_raster.h"
 #include "platform/framework/texture.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
 
 namespace {
 
@@ -58,6 +61,65 @@ TEST_F(DemoFramesGl, SteadyFramesOfEachRoomUploadAndReadBackNothing) {
     EXPECT_EQ(most.bytesUploaded, 0u) << room << ": bytes uploaded in a steady frame";
     EXPECT_EQ(most.pixelsReadBack, 0u) << room << ": pixels read back in a steady frame";
   }
+}
+
+TEST_F(DemoFramesGl, OpeningACloseUpReadsNothingBack) {
+  // The chest's close-up shows over a blurred picture of the garden, made when it opens.
+  controller->GotoLocation("garden", 0, 0, 0);
+  for (int i = 0; i < 90; ++i) DemoFrame(kFrame);
+  cObject* root = controller->GetCurrentLocationRoot();
+  ASSERT_NE(root, nullptr);
+  cObject* closeup = root->ResolveReference("closeup_chest");
+  ASSERT_NE(closeup, nullptr);
+  closeup->SetVisible(true, 0, false);
+  uint64_t readBack = 0;
+  for (int i = 0; i < 10; ++i) {
+    DemoFrame(kFrame);
+    readBack = std::max(readBack, RO50::TRenderer::GetInstance()->GetLastFrameCounts().pixelsReadBack);
+  }
+  EXPECT_EQ(readBack, 0u) << "pixels read back while the close-up opened";
+  cObject* back = closeup->FindChild("closeup_back", false);
+  ASSERT_NE(back, nullptr);
+  cGraphics* blurred = back->FindGraphics("back_render_target");
+  ASSERT_NE(blurred, nullptr);
+  ASSERT_NE(blurred->GetTexture(), nullptr) << "no blurred picture was made";
+  // The picture holds the garden (here a test may read it back).
+  int pitch = 0;
+  const uint32_t* px = blurred->GetTexture()->Lock(RO50::TTexture::kLockRead, pitch);
+  ASSERT_NE(px, nullptr);
+  uint64_t sum = 0;
+  for (int x = 0; x < blurred->GetTexture()->GetWidth(); ++x)
+    sum += px[size_t(blurred->GetTexture()->GetHeight() / 2) * pitch + x] & 0xFF;
+  blurred->GetTexture()->Unlock();
+  EXPECT_GT(sum, 0u) << "the blurred picture is black";
+  closeup->SetVisible(false, 0, false);
+}
+
+TEST_F(DemoFramesGl, TheDeviceFiltersAsTheCpuDoes) {
+  // A picture with sharp rows and columns everywhere, at twice the filtered size.
+  constexpr int kW = 48, kH = 40;
+  std::shared_ptr<RO50::TTexture> source = RO50::TTexture::Create(kW * 2, kH * 2);
+  int pitch = 0;
+  uint32_t* p = source->Lock(RO50::TTexture::kLockWrite, pitch);
+  for (int y = 0; y < kH * 2; ++y)
+    for (int x = 0; x < kW * 2; ++x)
+      p[y * pitch + x] = 0xFF000000u | (uint32_t(x * 2654435761u ^ y * 40503u) * 2246822519u >> 8);
+  source->Unlock();
+  std::shared_ptr<RO50::TTexture> target = RO50::TTexture::Create(kW, kH);
+  RO50::TRenderer::GetInstance()->DrawFiltered(target, source, cGraphics::BlurFilter());
+  std::vector<uint32_t> cpu(kW * kH);
+  RO50::ApplySeparableFilter(*cGraphics::BlurFilter(), *source, cpu.data(), kW, kH);
+  const uint32_t* gpu = target->Lock(RO50::TTexture::kLockRead, pitch);
+  ASSERT_NE(gpu, nullptr);
+  int worst = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int s = 0; s < 32; s += 8)
+        worst = std::max(worst, std::abs(int((gpu[y * pitch + x] >> s) & 0xFF) -
+                                         int((cpu[size_t(y) * kW + x] >> s) & 0xFF)));
+  target->Unlock();
+  // The sums are the same in both; only the order of float roundings may differ.
+  EXPECT_LE(worst, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "../states/plain_game_state.h"
@@ -135,6 +136,34 @@ TEST_F(SwitchTest, NoClickCountsUntilTheNewLocationIsIn) {
   EXPECT_EQ(click(), 0) << "still coming in";
   while (controller->transitionElapsed < 0.5f) controller->UpdateLocationTransition(0.125f);
   EXPECT_EQ(click(), 1) << "in whole";
+}
+
+// The new location's tree is built in a frame of its own, after the request's frame and
+// before the switch's; the pictures decoded ahead stay with the location, so that a close-up
+// showing later finds its pictures decoded.
+TEST_F(SwitchTest, TheTreeIsBuiltOnAFrameOfItsOwnAndTheCloseUpsPicturesAreKept) {
+  ASSERT_EQ(Go("hall"), 0);
+  cLocationInfo& info = controller->locations["closet"];
+  info.source = GameFixture("loc/gallery/closet.xml");
+  info.folder = GameFixture("loc/gallery/");
+  info.gameState = info.configuredGameState = kStatePlay;
+  controller->GotoLocation("closet", 0, 0.5f, 0);
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.125f)) << "the request's frame";
+  EXPECT_EQ(info.root, nullptr) << "not built on the request's frame";
+  EXPECT_FALSE(controller->UpdateLocationTransition(0.125f)) << "the tree's frame";
+  ASSERT_NE(info.root, nullptr);
+  EXPECT_TRUE(controller->UpdateLocationTransition(0.125f));
+  controller->UpdateLocationSwitch();
+  ASSERT_EQ(controller->GetCurrentLocationName(), "closet");
+  cObject* closeup = info.root->FindChild("closeup", true);
+  ASSERT_NE(closeup, nullptr);
+  closeup->SetVisible(true, 0, false);
+  const std::shared_ptr<RO50::TTexture>& shown = closeup->GetGraphics(0)->GetTexture();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(std::find(info.heldPictures.begin(), info.heldPictures.end(), shown),
+            info.heldPictures.end())
+      << "the close-up's picture was decoded again when it showed";
+  RO50::TTexture::ReleasePrefetched();
 }
 
 // A location with pictures: one good (twice, once named through user_data), one that does

@@ -66,15 +66,18 @@ TEST_F(SoundAssetTest, FourPathsAreTriedInOrderAndAMissingFileIsReportedOnce) {
 }
 
 TEST_F(SoundAssetTest, BackslashNameIsFoundInItsFolderForwardSlashFirst) {
+  // The file found is opened twice: its header tells that it is short enough to be decoded
+  // whole, which the second opening does.
   const struct {
     const char* file;
     std::vector<std::string> tried;
   } cases[] = {
-      {"./assets/sfx/door", {"./assets/sfx/door"}},
-      {"./assets/sfx/door.ogg", {"./assets/sfx/door", "./assets/sfx/door.ogg"}},
+      {"./assets/sfx/door", {"./assets/sfx/door", "./assets/sfx/door"}},
+      {"./assets/sfx/door.ogg",
+       {"./assets/sfx/door", "./assets/sfx/door.ogg", "./assets/sfx/door.ogg"}},
       {"./assets/sfx\\door.ogg",
        {"./assets/sfx/door", "./assets/sfx/door.ogg", "./assets/sfx\\door",
-        "./assets/sfx\\door.ogg"}},
+        "./assets/sfx\\door.ogg", "./assets/sfx\\door.ogg"}},
   };
   for (const auto& c : cases) {
     RO50::TAssetManager::GetInstance()->Clear();
@@ -84,6 +87,33 @@ TEST_F(SoundAssetTest, BackslashNameIsFoundInItsFolderForwardSlashFirst) {
     auto s = TFMODSound::Get("sfx\\door", true);
     EXPECT_NE(s->GetSound(), nullptr) << c.file;
     EXPECT_EQ(m_opened, c.tried) << c.file;
+  }
+}
+
+TEST_F(SoundAssetTest, ASoundOfMoreThanASecondIsStreamed) {
+  // Decoding a sound whole costs its frame about two milliseconds per second of sound.
+  const struct {
+    const char* file;
+    bool streamed;
+  } cases[] = {{"tone_250ms.ogg", false},
+               {"tone_1s.ogg", false},
+               {"stereo_2s.ogg", true},
+               {"long_10s.ogg", true}};
+  for (const auto& c : cases) {
+    RO50::TAssetManager::GetInstance()->Clear();
+    m_files.clear();
+    AddFile("./assets/sfx/s.ogg", c.file);
+    auto s = TFMODSound::Get("sfx/s", true);
+    ASSERT_NE(s->GetSound(), nullptr) << c.file;
+    EXPECT_EQ(s->GetSound()->IsStreamed(), c.streamed) << c.file;
+    // A streamed sound still plays for its whole length.
+    auto once = s->CreateInstance(false);
+    ASSERT_NE(once, nullptr) << c.file;
+    once->GetChannel().SetPaused(false);
+    AdvanceMs(s->GetSound()->GetLengthMs() - 1);
+    EXPECT_TRUE(ChannelPlaying(once->GetChannel())) << c.file;
+    AdvanceMs(2);
+    EXPECT_FALSE(ChannelPlaying(once->GetChannel())) << c.file;
   }
 }
 

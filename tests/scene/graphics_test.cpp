@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "app/property_bag.h"
 #include "media/video_stream.h"
@@ -308,6 +309,74 @@ TEST_F(Graphics, BlurIsOpaqueAtTheEdgesToo) {
   cGraphics* g = Load(owner, R"(<graphics effect="blur"/>)");
   g->ApplyEffect(1, Filled(8, 8, 0x00102030u));
   for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelAt(g->GetTexture(), i, 0) >> 24, 255u) << i;
+}
+
+// The blur as it is meant, worked on the CPU: the row pass into the picture, then the column
+// pass in place, top to bottom (each row reads the rows above it already filtered); taps past
+// an edge left out, sums truncated, alpha opaque. The renderer draws it as a separable filter
+// (on the GPU in the game); this is what that filter must match.
+std::vector<uint32_t> BlurInPlace(const std::vector<uint32_t>& in, int w, int h) {
+  static const float k[7] = {0.05f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f};
+  const auto taps = [&](int at, int n, auto read) {
+    float s[3] = {0, 0, 0};
+    for (int d = -3; d <= 3; ++d) {
+      if (at + d < 0 || at + d >= n) continue;
+      const uint32_t p = read(at + d);
+      for (int c = 0; c < 3; ++c) s[c] += k[d + 3] * float((p >> (16 - 8 * c)) & 0xFF);
+    }
+    return 0xFF000000u | uint32_t(int(s[0])) << 16 | uint32_t(int(s[1])) << 8 | uint32_t(int(s[2]));
+  };
+  std::vector<uint32_t> out(in.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[y * w + x] = taps(x, w, [&](int i) { return in[y * w + i]; });
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[y * w + x] = taps(y, h, [&](int i) { return out[i * w + x]; });
+  return out;
+}
+
+TEST_F(Graphics, TheBlurMatchesTheInPlaceBlurOnEveryRow) {
+  constexpr int kW = 24, kH = 40;
+  // Pictures whose rows differ sharply, where an error in the unrolled column pass shows: a
+  // bright row at the very top and one in the middle, a step from black to white, noise.
+  struct stCase {
+    const char* what;
+    uint32_t (*pixel)(int x, int y);
+  } cases[] = {
+      {"a bright first row", [](int, int y) { return y == 0 ? 0xFFFFFFFFu : 0xFF000000u; }},
+      {"a bright middle row", [](int, int y) { return y == 20 ? 0xFFFFC080u : 0xFF102030u; }},
+      {"a step", [](int x, int y) { return y < 9 || x < 5 ? 0xFF000000u : 0xFFFFFFFFu; }},
+      {"noise", [](int x, int y) { return 0xFF000000u | uint32_t(x * 2654435761u ^ y * 40503u) * 2246822519u >> 8; }},
+  };
+  for (const stCase& c : cases) {
+    std::vector<uint32_t> picture(kW * kH);
+    std::shared_ptr<TTexture> source = TTexture::Create(kW * 2, kH * 2);
+    int pitch = 0;
+    uint32_t* p = source->Lock(TTexture::kLockWrite, pitch);
+    for (int y = 0; y < kH * 2; ++y)
+      for (int x = 0; x < kW * 2; ++x) {
+        // Every other pixel and row is what the half-size blur samples.
+        p[y * pitch + x] = (x | y) & 1 ? 0xFF808080u : c.pixel(x / 2, y / 2);
+        if (!((x | y) & 1)) picture[(y / 2) * kW + x / 2] = p[y * pitch + x];
+      }
+    source->Unlock();
+    cObject owner;
+    cGraphics* g = Load(owner, R"(<graphics effect="blur"/>)");
+    g->ApplyEffect(2, source);
+    ASSERT_NE(g->GetTexture(), nullptr);
+    const std::vector<uint32_t> want = BlurInPlace(picture, kW, kH);
+    int worst = 0, worstX = 0, worstY = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t got = PixelAt(g->GetTexture(), x, y), w = want[y * kW + x];
+        ASSERT_EQ(got >> 24, 255u) << c.what << " at " << x << "," << y;
+        for (int s = 0; s < 24; s += 8) {
+          const int d = std::abs(int((got >> s) & 0xFF) - int((w >> s) & 0xFF));
+          if (d > worst) std::tie(worst, worstX, worstY) = std::make_tuple(d, x, y);
+        }
+      }
+    // Each pass truncates, and the in-place pass feeds its truncations on into the rows below.
+    EXPECT_LE(worst, 1) << c.what << ": worst at " << worstX << "," << worstY;
+  }
 }
 
 TEST_F(Graphics, ApplyEffectMakesAHalfSizeTextureOnce) {

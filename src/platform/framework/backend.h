@@ -27,7 +27,7 @@ struct TTextureGpu {
 
 // One draw as the back-end receives it.
 struct TDrawRecord {
-  enum EKind { kSprite = 0, kVertices = 1, kFill = 2 };
+  enum EKind { kSprite = 0, kVertices = 1, kFill = 2, kFilter = 3 };
   int kind = kVertices;
   int type = TRenderer::kTriangleList;  // sprites are fans
   std::shared_ptr<TTexture> texture;    // null: plain colour
@@ -51,6 +51,8 @@ struct TDrawRecord {
   // Fills: the rectangle (target pixels, already clipped) and its colour.
   TRect fillRect;
   TColor fillColor;
+  // Filters: `texture` filtered into the whole target.
+  std::shared_ptr<const TSeparableFilter> filter;
 };
 
 class IGfxBackend {

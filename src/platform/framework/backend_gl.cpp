@@ -116,6 +116,48 @@ void main() {
 }
 )";
 
+// A separable filter's pass (TSeparableFilter), one triangle over the whole target: along
+// the rows (uDir (1, 0)) from the point-sampled source, or along the columns (0, 1) from the
+// row pass's result. Sums are taken in bytes and truncated, as the CPU does.
+const char* kFilterVertexShader = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFilterFragmentShader = R"(
+uniform sampler2D uSrc;
+uniform ivec2 uDir;
+uniform int uScale;
+uniform ivec2 uSize;
+uniform int uFirst;
+uniform int uCount;
+uniform float uTaps[32];
+uniform int uTopRows;
+uniform int uTopLength[4];
+uniform float uTop[128];
+out vec4 oColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  int along = uDir.x != 0 ? p.x : p.y;
+  int n = uDir.x != 0 ? uSize.x : uSize.y;
+  ivec2 srcSize = textureSize(uSrc, 0);
+  vec3 sum = vec3(0.0);
+  for (int t = 0; t < uCount; ++t) {
+    int i = along + uFirst + t;
+    if (i < 0 || i >= n) continue;
+    float w = uTaps[t];
+    if (i < uTopRows) w = along < uTopLength[i] ? uTop[i * 32 + along] : 0.0;
+    ivec2 q = (p + uDir * (i - along)) * uScale;
+    vec3 c = vec3(0.0);
+    if (q.x < srcSize.x && q.y < srcSize.y) c = floor(texelFetch(uSrc, q, 0).rgb * 255.0 + 0.5);
+    sum += w * c;
+  }
+  oColor = vec4(clamp(floor(sum + 1.0 / 1024.0), 0.0, 255.0) / 255.0, 1.0);
+}
+)";
+
 // A run drawn by the unit shader: more stretches than this, of fewer pixels each on average
 // (on a software rasteriser a call costs about what eight samples of 1,500 pixels do).
 constexpr size_t kManyStretches = 8;
@@ -197,6 +239,11 @@ class TGlBackend final : public IGfxBackend {
       SDL_GL_MakeCurrent(m_window, m_ctx);
       if (m_prog) glDeleteProgram(m_prog);
       if (m_unitProg) glDeleteProgram(m_unitProg);
+      if (m_filterProg) glDeleteProgram(m_filterProg);
+      if (m_scratch.fbo) glDeleteFramebuffers(1, &m_scratch.fbo);
+      if (m_scratch.tex) glDeleteTextures(1, &m_scratch.tex);
+      m_scratch.fbo = m_scratch.tex = 0;
+      if (m_emptyVao) glDeleteVertexArrays(1, &m_emptyVao);
       if (m_white.tex) glDeleteTextures(1, &m_white.tex);
       m_white.tex = 0;
       if (m_vbo) glDeleteBuffers(1, &m_vbo);
@@ -236,6 +283,10 @@ class TGlBackend final : public IGfxBackend {
       return;
     }
     Flush();
+    if (rec.kind == TDrawRecord::kFilter) {
+      DrawFilter(rec);
+      return;
+    }
     if (!BindTarget(rec.target, rec.viewport, rec.clip)) return;
     bool wholeClear = false;
     if (rec.kind == TDrawRecord::kFill) {
@@ -562,7 +613,12 @@ class TGlBackend final : public IGfxBackend {
     m_prog = Link("#version 330 core\n", kVertexShader, kFragmentShader);
     m_unitProg = Link("#version 330 core\n#define UNIT_FROM_VERTEX\n", kVertexShader,
                       kUnitFragmentShader);
-    if (!m_prog || !m_unitProg) return false;
+    m_filterProg = Link("#version 330 core\n", kFilterVertexShader, kFilterFragmentShader);
+    if (!m_prog || !m_unitProg || !m_filterProg) return false;
+    for (const char* name : {"uSrc", "uDir", "uScale", "uSize", "uFirst", "uCount", "uTaps",
+                             "uTopRows", "uTopLength", "uTop"})
+      m_uFilter.push_back(glGetUniformLocation(m_filterProg, name));
+    glGenVertexArrays(1, &m_emptyVao);
     m_uXform = glGetUniformLocation(m_prog, "uXform");
     m_uTex = glGetUniformLocation(m_prog, "uTex");
     m_uUnitXform = glGetUniformLocation(m_unitProg, "uXform");
@@ -958,6 +1014,90 @@ class TGlBackend final : public IGfxBackend {
     }
   }
 
+  // A filter: the row pass from the source into a scratch texture of the target's size, the
+  // column pass from there into the target. Neither reads anything back.
+  void DrawFilter(const TDrawRecord& rec) {
+    if (!rec.filter || !rec.texture || !rec.texture->Pixels() || !rec.target ||
+        !rec.target->Pixels())
+      return;
+    TTexture& target = *rec.target;
+    const TSeparableFilter& f = *rec.filter;
+    const int w = target.GetWidth(), h = target.GetHeight();
+    TGlTexture* source = EnsureTexture(*rec.texture);
+    // Every pixel of the target is written: what its CPU copy holds is not sent.
+    auto* out = static_cast<TGlTexture*>(target.m_gpu.get());
+    if (!out) out = NewGlTexture(target, nullptr);
+    out->partial = false;
+    target.m_cpuDirty = false;
+    EnsureFbo(*out);
+    if (m_scratch.width != w || m_scratch.height != h) {
+      if (!m_scratch.tex) glGenTextures(1, &m_scratch.tex);
+      glBindTexture(GL_TEXTURE_2D, m_scratch.tex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      m_unitTex[m_activeUnit] = nullptr;  // the scratch texture is bound there now
+      if (!m_scratch.fbo) glGenFramebuffers(1, &m_scratch.fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, m_scratch.fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scratch.tex,
+                             0);
+      m_scratch.width = w;
+      m_scratch.height = h;
+    }
+    // The source on unit 0, sampled by texel (a texture without a plain filter is incomplete).
+    BindForSampling(0, source, false, 0, 0);
+    UnbindTarget(&target, 1);
+    SetActiveUnit(0);
+    SetBlend(-1);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(m_filterProg);
+    glBindVertexArray(m_emptyVao);
+    glViewport(0, 0, w, h);
+    glUniform1i(m_uFilter[0], 0);
+    glUniform2i(m_uFilter[3], w, h);
+    // Row pass.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_scratch.fbo);
+    glUniform2i(m_uFilter[1], 1, 0);
+    glUniform1i(m_uFilter[2], std::max(1, rec.texture->GetWidth() / w));
+    SetFilterTaps(f.rowTaps, f.rowFirst, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Column pass.
+    glBindFramebuffer(GL_FRAMEBUFFER, out->fbo);
+    glBindTexture(GL_TEXTURE_2D, m_scratch.tex);
+    m_unitTex[0] = nullptr;
+    glUniform2i(m_uFilter[1], 0, 1);
+    glUniform1i(m_uFilter[2], 1);
+    SetFilterTaps(f.columnTaps, f.columnFirst, &f.topRows);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    m_counts.drawCalls += 2;
+    // Back to the state the sprite drawing keeps track of.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glBindVertexArray(m_vao);
+    glUseProgram(m_unitShader ? m_unitProg : m_prog);
+    m_bound.valid = false;
+    target.m_gpuNewer = true;
+    out->onlyCleared = false;
+  }
+
+  void SetFilterTaps(const std::vector<float>& taps, int first,
+                     const std::vector<std::vector<float>>* top) {
+    glUniform1i(m_uFilter[4], first);
+    glUniform1i(m_uFilter[5], GLint(taps.size()));
+    if (!taps.empty()) glUniform1fv(m_uFilter[6], GLsizei(taps.size()), taps.data());
+    const int rows = top ? int(top->size()) : 0;
+    glUniform1i(m_uFilter[7], rows);
+    GLint lengths[TSeparableFilter::kMaxTopRows] = {};
+    std::vector<float> weights(size_t(TSeparableFilter::kMaxTopRows) * TSeparableFilter::kMaxTaps);
+    for (int r = 0; r < rows; ++r) {
+      const std::vector<float>& row = (*top)[size_t(r)];
+      lengths[r] = GLint(row.size());
+      std::copy(row.begin(), row.end(), weights.begin() + r * TSeparableFilter::kMaxTaps);
+    }
+    glUniform1iv(m_uFilter[8], TSeparableFilter::kMaxTopRows, lengths);
+    glUniform1fv(m_uFilter[9], GLsizei(weights.size()), weights.data());
+  }
+
   // What the last draw bound: its target, viewport and scissor.
   struct stBound {
     bool valid = false;
@@ -1017,6 +1157,14 @@ class TGlBackend final : public IGfxBackend {
   SDL_GLContext m_ctx = nullptr;
   SDL_Cursor* m_cursor = nullptr;
   GLuint m_prog = 0, m_unitProg = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
+  // Filters: their program, its uniforms (in the order InitGl asks for them), a vertex array
+  // with no attributes and the row pass's texture.
+  GLuint m_filterProg = 0, m_emptyVao = 0;
+  std::vector<GLint> m_uFilter;
+  struct stScratch {
+    GLuint tex = 0, fbo = 0;
+    int width = 0, height = 0;
+  } m_scratch;
   GLint m_uXform = -1, m_uTex = -1, m_uUnitXform = -1;
   bool m_unitShader = false;  // the program in use is m_unitProg
   GLfloat m_xform[4] = {1, 1, 0, 0};

@@ -93,8 +93,10 @@ void SettleAll() {
   while (!HeldTargets().empty()) Settle(*HeldTargets().back());
 }
 
-// A fill of the whole target: what it held before is covered.
+// A fill of the whole target, or a filter (which writes all of it): what it held before is
+// covered.
 bool CoversTarget(const TDrawRecord& r) {
+  if (r.kind == TDrawRecord::kFilter) return true;
   const TRect whole{0, 0, r.target->GetWidth(), r.target->GetHeight()};
   return r.kind == TDrawRecord::kFill && r.fillRect.Intersect(whole) == whole &&
          r.clip.Intersect(r.viewport).Intersect(whole) == whole;

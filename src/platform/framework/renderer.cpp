@@ -246,6 +246,33 @@ void TRenderer::DrawSprite(TTexture& texture, const TSpriteParams& params, bool 
   GfxBackend().Submit(rec);
 }
 
+void TRenderer::DrawFiltered(const std::shared_ptr<TTexture>& target,
+                             const std::shared_ptr<TTexture>& source,
+                             const std::shared_ptr<const TSeparableFilter>& filter) {
+  if (!target || !source || !filter || target == source || !target->Pixels() ||
+      !source->Pixels())
+    return;
+  bool fits = int(filter->rowTaps.size()) <= TSeparableFilter::kMaxTaps &&
+              int(filter->columnTaps.size()) <= TSeparableFilter::kMaxTaps &&
+              int(filter->topRows.size()) <= TSeparableFilter::kMaxTopRows;
+  for (const std::vector<float>& row : filter->topRows)
+    fits = fits && int(row.size()) <= TSeparableFilter::kMaxTaps;
+  if (!fits) {
+    pfWriteDbg("TRenderer: a filter of more than %d taps is not drawn\n",
+               TSeparableFilter::kMaxTaps);
+    return;
+  }
+  TDrawRecord rec;
+  rec.kind = TDrawRecord::kFilter;
+  rec.texture = source;
+  rec.target = target.get();
+  rec.filter = filter;
+  rec.viewport = {0, 0, target->GetWidth(), target->GetHeight()};
+  rec.clip = rec.viewport;
+  rec.blend = TEffect::kBlendCopy;
+  GfxBackend().Submit(rec);
+}
+
 void CreateVertsFromRect(const TVec2 corners[4], const TVec2 uv[2], float alpha,
                          const TColor& color, TTransformedLitVert out[4]) {
   TColor c = color;

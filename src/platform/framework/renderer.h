@@ -34,6 +34,27 @@ struct TFrameCounts {
   uint64_t pixelsReadBack = 0;  // pixels read back from the device
 };
 
+// A separable filter drawn from one texture into the whole of another
+// (TRenderer::DrawFiltered). The source is point-sampled: target pixel (x, y) stands for source
+// pixel (x * s, y * s), s = source width / target width (whole, at least 1), and black when
+// that lies outside the source. The row pass weighs the samples at x + rowFirst + i by
+// rowTaps[i]; the column pass weighs the row pass's results at y + columnFirst + i by
+// columnTaps[i]. Taps outside the target are left out (the others are not scaled up for it).
+// The first topRows.size() rows of a column may weigh differently: row r < topRows.size()
+// weighs topRows[r][y] into output row y (0 past the end of that list) instead of its tap.
+// Colour is summed as bytes and truncated to a byte after each pass (a sum within 1/1024 of
+// the next whole number counts as it); alpha is opaque. At most kMaxTaps taps per pass and
+// per top row.
+struct TSeparableFilter {
+  static constexpr int kMaxTaps = 32;
+  static constexpr int kMaxTopRows = 4;
+  std::vector<float> rowTaps;
+  int rowFirst = 0;
+  std::vector<float> columnTaps;
+  int columnFirst = 0;
+  std::vector<std::vector<float>> topRows;
+};
+
 // One vertex: position, colour (ARGB) and texture coordinates; 24 bytes.
 struct TTransformedLitVert {
   TVec3 position;
@@ -143,6 +164,12 @@ class TRenderer {
                            int count);
   // The sprite draw behind TTexture::Draw.
   void DrawSprite(TTexture& texture, const TSpriteParams& params, bool centred);
+  // Replaces the target's pixels with the source filtered (on the device where there is one:
+  // nothing is read back). Nothing for a missing or pixel-less texture, a source that is the
+  // target, or a filter with too many taps.
+  void DrawFiltered(const std::shared_ptr<TTexture>& target,
+                    const std::shared_ptr<TTexture>& source,
+                    const std::shared_ptr<const TSeparableFilter>& filter);
 
   // The counts of the last frame ended (EndDraw).
   TFrameCounts GetLastFrameCounts() const;

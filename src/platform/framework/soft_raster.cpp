@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/framework/texture.h"
 
@@ -213,10 +214,63 @@ bool DirectQuad(const TDrawRecord& rec, const TTransformedLitVert* v, const TRec
   return true;
 }
 
+// One pass of a separable filter along a line of n values per channel: read(i) gives the
+// line's pixel i; tap t of taps weighs the pixel at + first + t, or, for a pixel i below the
+// number of top rows given, top[i][at].
+template <class tRead>
+uint32_t FilterTaps(int at, int n, const std::vector<float>& taps, int first,
+                    const std::vector<std::vector<float>>* top, tRead&& read) {
+  float sum[3] = {0, 0, 0};
+  for (size_t t = 0; t < taps.size(); ++t) {
+    const int i = at + first + int(t);
+    if (i < 0 || i >= n) continue;
+    float w = taps[t];
+    if (top && size_t(i) < top->size()) {
+      const std::vector<float>& weights = (*top)[size_t(i)];
+      w = size_t(at) < weights.size() ? weights[size_t(at)] : 0.f;
+    }
+    const uint32_t p = read(i);
+    sum[0] += w * float((p >> 16) & 0xFF);
+    sum[1] += w * float((p >> 8) & 0xFF);
+    sum[2] += w * float(p & 0xFF);
+  }
+  uint32_t out = 0xFF000000u;
+  for (int c = 0; c < 3; ++c) {
+    const int v = std::clamp(int(sum[c] + 1.f / 1024.f), 0, 255);
+    out |= uint32_t(v) << (16 - 8 * c);
+  }
+  return out;
+}
+
 }  // namespace
+
+void ApplySeparableFilter(const TSeparableFilter& f, const TTexture& source, uint32_t* pixels,
+                          int width, int height) {
+  if (!source.Pixels() || !pixels || width <= 0 || height <= 0) return;
+  const int step = std::max(1, source.GetWidth() / width);
+  const auto sample = [&](int x, int y) -> uint32_t {
+    const int sx = x * step, sy = y * step;
+    if (sx >= source.GetWidth() || sy >= source.GetHeight()) return 0xFF000000u;
+    return source.Pixels()[size_t(sy) * size_t(source.GetWidth()) + size_t(sx)];
+  };
+  std::vector<uint32_t> rows(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rows[size_t(y) * width + x] = FilterTaps(x, width, f.rowTaps, f.rowFirst, nullptr,
+                                               [&](int i) { return sample(i, y); });
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels[size_t(y) * width + x] =
+          FilterTaps(y, height, f.columnTaps, f.columnFirst, &f.topRows,
+                     [&](int i) { return rows[size_t(i) * width + x]; });
+}
 
 void RasterizeRecord(const TDrawRecord& rec, uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return;
+  if (rec.kind == TDrawRecord::kFilter) {
+    if (rec.filter && rec.texture) ApplySeparableFilter(*rec.filter, *rec.texture, pixels, width, height);
+    return;
+  }
   const TRect box = rec.clip.Intersect(rec.viewport).Intersect({0, 0, width, height});
   if (box.IsEmpty()) return;
   // Quads of whole pixels in the copy and alpha-mask modes: a fan of four, or a list of

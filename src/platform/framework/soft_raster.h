@@ -10,5 +10,8 @@ namespace RO50 {
 
 // pixels: width x height, pitch = width.
 void RasterizeRecord(const TDrawRecord& record, uint32_t* pixels, int width, int height);
+// The filter of source into pixels (width x height), as TSeparableFilter describes it.
+void ApplySeparableFilter(const TSeparableFilter& filter, const TTexture& source,
+                          uint32_t* pixels, int width, int height);
 
 }  // namespace RO50

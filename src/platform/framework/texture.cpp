@@ -293,6 +293,12 @@ class cDecoder {
 
   bool Pending(const std::string& path) const { return m_jobs.count(path) != 0; }
 
+  std::vector<std::shared_ptr<TTexture>> TakeHeld() {
+    std::vector<std::shared_ptr<TTexture>> held = std::move(m_held);
+    Release();
+    return held;
+  }
+
   void Release() {
     m_held.clear();
     m_toUpload.clear();
@@ -402,6 +408,7 @@ void TTexture::PrefetchFrom(std::function<std::vector<std::string>()> scan) {
 }
 bool TTexture::PrefetchStep(double budgetMs) { return Decoder().Step(budgetMs); }
 void TTexture::ReleasePrefetched() { Decoder().Release(); }
+std::vector<std::shared_ptr<TTexture>> TTexture::TakePrefetched() { return Decoder().TakeHeld(); }
 void TTexture::SetDecodeWorkers(int count) { Decoder().SetWorkers(count); }
 
 TTexture::TTexture(int width, int height, int type)

@@ -66,6 +66,10 @@ class TTexture : public TAsset {
   static bool PrefetchStep(double budgetMs);
   // Lets go of the pictures held for Get (those nobody took die).
   static void ReleasePrefetched();
+  // The same, but the pictures held are handed to the caller, who keeps them alive for as long
+  // as it wants (a location keeps those of its hidden parts, such as a close-up, for their
+  // first showing).
+  static std::vector<std::shared_ptr<TTexture>> TakePrefetched();
   // Threads that decode ahead: -1 (the start value) two with a real display and none without
   // (the null back-end's runs stay deterministic); 0 decodes at once, in Prefetch.
   static void SetDecodeWorkers(int count);
