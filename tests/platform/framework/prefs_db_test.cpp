@@ -311,7 +311,8 @@ TEST_F(PrefsDB, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     db.SetBinary("blob", blobOf(0).data(), int(blobOf(0).size()), TPrefsDB::kGlobal, true);
   }
   int lastSeen = 0;
-  for (int round = 0; round < 24; ++round) {
+  constexpr int kRounds = 24;
+  for (int round = 0; round < kRounds; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -325,6 +326,17 @@ TEST_F(PrefsDB, AWriterKilledAtAnyMomentLeavesAWholeFile) {
       }
     }
     usleep(useconds_t(2000 + round * 1700));
+    if (round == kRounds - 1) {
+      // On a disk busy with other writers one fsync can outlast every short round above, so
+      // the last kill waits until a save has been renamed into place (a new inode), up to a
+      // minute: the file is then also seen after a finished write, not only after kills.
+      const auto inode = [&] {
+        struct stat st {};
+        return ::stat(m_path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+      };
+      const ino_t before = inode();
+      for (int wait = 0; wait < 6000 && inode() == before; ++wait) usleep(10000);
+    }
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
