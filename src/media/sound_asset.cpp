@@ -4,6 +4,16 @@
 
 snd::System* gFMODSystem = nullptr;
 
+namespace {
+
+// A sound that lasts longer than this is streamed (a quarter of a second decoded at a time while
+// it plays) instead of decoded whole when it is made: decoding costs about two milliseconds per
+// second of sound, and a sound is made on the frame that first plays it (a location's ambience
+// on the frame that enters it).
+constexpr uint32_t kDecodeWholeMaxMs = 1000;
+
+}  // namespace
+
 void InitSoundSystem() {
   // One system for the process: the sounds already made belong to it.
   if (gFMODSystem) return;
@@ -11,6 +21,7 @@ void InitSoundSystem() {
   pfWriteDbg("Sound Engine Version %#08x\n", gFMODSystem->GetVersion());
   if (gFMODSystem->GetDriverCount() == 0) gFMODSystem->SetOutput(snd::Output::kNoSound);
   gFMODSystem->Init(32);
+  gFMODSystem->SetStreamAboveMs(kDecodeWholeMaxMs);
 }
 
 void UpdateSoundSystem() {
@@ -21,34 +32,6 @@ void UpdateSoundSystem() {
 void CloseSoundOutput() {
   if (gFMODSystem) gFMODSystem->CloseOutput();
 }
-
-namespace {
-
-// A sound that lasts longer than this is streamed (a quarter of a second decoded at a time while
-// it plays) instead of decoded whole when it is made: decoding costs about two milliseconds per
-// second of sound, and a sound is made on the frame that first plays it (a location's ambience
-// on the frame that enters it).
-constexpr uint32_t kDecodeWholeMaxMs = 1000;
-
-// The sound under path, or null. Opened as a stream first, which reads no more than the header
-// and so tells the length; a short one is opened again to be decoded whole.
-snd::Sound* OpenSound(const std::string& path) {
-  snd::Sound* found = nullptr;
-  if (gFMODSystem->CreateSound(path, snd::LoadMode::kStream, &found) != snd::Result::kOk ||
-      !found) {
-    if (found) found->Release();
-    return nullptr;
-  }
-  if (found->GetLengthMs() > kDecodeWholeMaxMs) return found;
-  found->Release();
-  found = nullptr;
-  if (gFMODSystem->CreateSound(path, snd::LoadMode::kWhole, &found) == snd::Result::kOk && found)
-    return found;
-  if (found) found->Release();
-  return nullptr;
-}
-
-}  // namespace
 
 namespace RO50 {
 
@@ -92,8 +75,13 @@ TFMODSound::TFMODSound(const str& name, int group, bool inMemory)
   backslashed.replace("/", "\\");
   for (const str& base : {str("./assets/") + slashed, str("./assets/") + backslashed}) {
     for (const str& path : {base, base + ".ogg"}) {
-      m_sound = OpenSound(path.std());
-      if (m_sound) break;
+      snd::Sound* found = nullptr;
+      if (gFMODSystem->CreateSound(path.std(), snd::LoadMode::kAuto, &found) == snd::Result::kOk &&
+          found) {
+        m_sound = found;
+        break;
+      }
+      if (found) found->Release();
     }
     if (m_sound) break;
   }

@@ -66,18 +66,15 @@ TEST_F(SoundAssetTest, FourPathsAreTriedInOrderAndAMissingFileIsReportedOnce) {
 }
 
 TEST_F(SoundAssetTest, BackslashNameIsFoundInItsFolderForwardSlashFirst) {
-  // The file found is opened twice: its header tells that it is short enough to be decoded
-  // whole, which the second opening does.
   const struct {
     const char* file;
     std::vector<std::string> tried;
   } cases[] = {
-      {"./assets/sfx/door", {"./assets/sfx/door", "./assets/sfx/door"}},
-      {"./assets/sfx/door.ogg",
-       {"./assets/sfx/door", "./assets/sfx/door.ogg", "./assets/sfx/door.ogg"}},
+      {"./assets/sfx/door", {"./assets/sfx/door"}},
+      {"./assets/sfx/door.ogg", {"./assets/sfx/door", "./assets/sfx/door.ogg"}},
       {"./assets/sfx\\door.ogg",
        {"./assets/sfx/door", "./assets/sfx/door.ogg", "./assets/sfx\\door",
-        "./assets/sfx\\door.ogg", "./assets/sfx\\door.ogg"}},
+        "./assets/sfx\\door.ogg"}},
   };
   for (const auto& c : cases) {
     RO50::TAssetManager::GetInstance()->Clear();

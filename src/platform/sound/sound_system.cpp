@@ -163,7 +163,7 @@ Result System::CreateSound(const std::string& path, LoadMode mode, Sound** out) 
   sound->m_lengthMs =
       uint32_t((sound->m_frames * 1000 + uint64_t(sound->m_rate) - 1) / uint64_t(sound->m_rate));
   sound->m_streamed = mode == LoadMode::kStream ||
-                      (mode == LoadMode::kAuto && sound->m_lengthMs > kStreamAboveMs);
+                      (mode == LoadMode::kAuto && sound->m_lengthMs > m_streamAboveMs);
   if (!m_voicesOut->LoadSound(*sound, *decoder)) return Result::kBadFile;
   *out = sound.get();
   m_sounds.push_back(std::move(sound));

@@ -156,6 +156,8 @@ class System {
   // framework's clock (which tests may also replace).
   void SetClock(std::function<uint32_t()> clock);
   void SetFileOpener(FileOpener opener);
+  // Sounds longer than this are streamed under LoadMode::kAuto (kStreamAboveMs unless set).
+  void SetStreamAboveMs(uint32_t ms) { m_streamAboveMs = ms; }
   // Voices that have not ended.
   int GetPlayingCount();
 
@@ -199,6 +201,7 @@ class System {
   uint64_t m_serial = 0;
   std::function<uint32_t()> m_clock;
   FileOpener m_opener;
+  uint32_t m_streamAboveMs = kStreamAboveMs;
 };
 
 // The back-end for code that does not choose one itself (the game's one sound system): the
