@@ -15,13 +15,14 @@
 #include "script/event_script.h"
 
 // A fresh player "Bench" in a folder of its own under the temporary folder; the program's
-// services installed and its modules (states, widget kinds, actions) registered, as the game
-// does at start-up: without the widget kinds a surface or an alpha mask loads as a plain
-// object.
+// services installed, its modules (states, widget kinds, actions) registered and its texture
+// atlas made, as the game does at start-up: without the widget kinds a surface or an alpha
+// mask loads as a plain object, and without the atlas a packed picture is not found.
 inline void OpenBenchPlayer(const std::string& folderName) {
   if (!gApplication->HasServices()) gApplication->SetServices(&GetProgramServices());
   static const bool registered = gApplication->Services().RegisterModules();
   (void)registered;
+  if (!gApplication->textureAtlas) gApplication->Services().CreateTextureAtlas();
   const auto folder = std::filesystem::temp_directory_path() / folderName;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);

@@ -3,7 +3,10 @@
 // and opens the chest's close-up in the garden (its pictures and its blurred back); every
 // frame is one application update and draw. The counter max_frame_cpu_ms is the main
 // thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
-// over the walks; the timed figure is the whole walk, frames paced to 60 Hz. Through OpenGL,
+// over the walks. On the null back-end it leaves out the time that back-end spends setting
+// pixels, a GPU's work (the close-up's blurred back alone takes ~90 ms there); through OpenGL
+// it holds all the driver did on the thread, llvmpipe's vertex work and shader compiles
+// included. The timed figure is the whole walk, frames paced to 60 Hz. Through OpenGL,
 // max_frame_upload_kb and max_frame_readback_px are the most one frame of the walk sent to the
 // device and read back from it.
 #include <benchmark/benchmark.h>
@@ -45,6 +48,8 @@ constexpr float kFrame = 1.0f / 60;
 struct stPlayer {
   stPlayer() {
     RO50::NullRenderer::SetRecording(false);
+    // As in the game, the autosave hands its file to the writer's thread.
+    gApplication->profiles.SetWriteInBackground(true);
     OpenBenchPlayer("ks_switch_bench");
   }
 };
@@ -64,8 +69,8 @@ double Frame() {
   const auto t0 = std::chrono::steady_clock::now();
   const double c0 = ThreadCpuMs();
   DemoFrame(kFrame);
-  const double cpu = ThreadCpuMs() - c0;
   const RO50::TFrameCounts c = RO50::TRenderer::GetInstance()->GetLastFrameCounts();
+  const double cpu = ThreadCpuMs() - c0 - c.drawCpuMs;
   gWorstCounts.bytesUploaded = std::max(gWorstCounts.bytesUploaded, c.bytesUploaded);
   gWorstCounts.pixelsReadBack = std::max(gWorstCounts.pixelsReadBack, c.pixelsReadBack);
   std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));

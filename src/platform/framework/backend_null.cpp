@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <string>
 
@@ -39,12 +40,26 @@ struct stNullState {
   bool recording = true;
   std::vector<uint32_t> screen;
   int screenW = 0, screenH = 0;
+  TFrameCounts counts;      // the frame being made
+  TFrameCounts lastCounts;  // the last frame ended
 };
 
 stNullState& State() {
   static stNullState s;
   return s;
 }
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Counts the thread's CPU time of its scope as the frame's drawing time.
+struct stDrawTimer {
+  double start = ThreadCpuMs();
+  ~stDrawTimer() { State().counts.drawCpuMs += ThreadCpuMs() - start; }
+};
 
 // Draws into a render target are held until its pixels are needed: rasterising on the CPU is
 // the costly part of this back-end, and most targets (a slide's snapshot, a location faded as
@@ -80,6 +95,7 @@ stHeldDraws* Held(TTexture& t) { return static_cast<stHeldDraws*>(t.m_deferred.g
 void Settle(TTexture& t) {
   stHeldDraws* held = Held(t);
   if (!held || held->draws.empty()) return;
+  const stDrawTimer timer;
   std::vector<TDrawRecord> draws = std::move(held->draws);
   held->draws.clear();
   held->Drop();
@@ -131,9 +147,13 @@ class TNullBackend final : public IGfxBackend {
     return true;
   }
   void EndFrame(bool present) override {
-    State().inFrame = false;
-    if (present) ++State().presented;
+    stNullState& s = State();
+    s.inFrame = false;
+    if (present) ++s.presented;
+    s.lastCounts = s.counts;
+    s.counts = {};
   }
+  TFrameCounts GetLastFrameCounts() const override { return State().lastCounts; }
   void Submit(const TDrawRecord& record) override {
     stNullState& s = State();
     if (s.recording) s.draws.push_back(record);
@@ -143,8 +163,10 @@ class TNullBackend final : public IGfxBackend {
     if (record.texture && (record.target || onScreen)) Settle(*record.texture);
     if (record.target)
       Hold(record);
-    else if (onScreen)
+    else if (onScreen) {
+      const stDrawTimer timer;
       RasterizeRecord(record, s.screen.data(), s.screenW, s.screenH);
+    }
   }
   bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) override {
     return NullRenderer::ScreenPixels(out, width, height);

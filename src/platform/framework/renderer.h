@@ -25,13 +25,16 @@ class TTexture;
 struct TSpriteParams;
 
 // What one frame asked of the graphics device, from the end of the previous frame to the end
-// of this one: the work a GPU pays for beyond drawing. A back-end that draws on the CPU counts
-// nothing.
+// of this one: the work a GPU pays for beyond drawing. The back-end that draws on the CPU
+// counts none of that, only the time its drawing took.
 struct TFrameCounts {
   int drawCalls = 0;            // draw calls (clears not counted)
   int textureBinds = 0;         // textures bound to a unit
   uint64_t bytesUploaded = 0;   // texture pixels sent to the device
   uint64_t pixelsReadBack = 0;  // pixels read back from the device
+  // The calling thread's CPU time the CPU back-end spent setting pixels: a GPU's work, which
+  // a measure of the program's own time per frame leaves out.
+  double drawCpuMs = 0;
 };
 
 // A separable filter drawn from one texture into the whole of another

@@ -460,6 +460,25 @@ TEST_F(NullGfx, HeldDrawsGiveThePixelsOfTheirTime) {
   }
 }
 
+// The time spent setting pixels is counted in the frame whose read needed them: a measure of
+// the program's own time per frame takes it out.
+TEST_F(NullGfx, AFrameCountsTheTimeItsPixelsTook) {
+  auto target = TTexture::Create(1024, 768, true, TTexture::kRenderTarget);
+  auto EndFrame = [this] {
+    if (!R().BeginDraw()) return -1.0;
+    R().EndDraw();
+    return R().GetLastFrameCounts().drawCpuMs;
+  };
+  EndFrame();
+  ASSERT_TRUE(R().BeginRenderTarget(target));
+  for (int i = 0; i < 8; ++i) Quad(0, 0, 1024, 768, TColor32(0x80FF8040u));
+  R().EndRenderTarget();
+  EXPECT_EQ(EndFrame(), 0) << "draws held, nothing rasterised yet";
+  EXPECT_NE(Pixel(*target, 4, 4), 0u);
+  EXPECT_GT(EndFrame(), 0) << "the read rasterised eight full-target quads";
+  EXPECT_EQ(EndFrame(), 0) << "a frame that sets no pixel";
+}
+
 TEST_F(NullGfx, SharedEdgesAreDrawnOnce) {
   // Additive grey over black: a pixel on the quad's diagonal drawn twice would come out brighter.
   auto target = TTexture::Create(16, 16, true, TTexture::kRenderTarget);
