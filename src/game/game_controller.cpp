@@ -10,6 +10,7 @@
 #include "game/settings_override.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
+#include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/brightness.h"
@@ -129,6 +130,8 @@ cGameController::cGameController(const std::string& gameConfig,
 
 cGameController::~cGameController() {
   ClearContinuations();
+  // A video still opening ahead is waited for, not left running past the program's end.
+  cVideoStream::ReleaseOpenedAhead();
   // The trees go first, while the scene host still forwards their deaths here.
   currentLocation = nullptr;
   sceneHost.locationRoot = nullptr;

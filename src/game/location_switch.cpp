@@ -14,6 +14,7 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
@@ -47,16 +48,27 @@ bool IsScreenOutsidePlay(int gameState) {
 // The longest a frame of the fade-out spends handing decoded pictures to the display.
 constexpr double kUploadBudgetMs = 4.0;
 
+// Decodes ahead the pictures and opens ahead the videos that showing the tree will open. The
+// tree knows what its file does not say: a picture packed into an atlas, an animation's frames.
+void PrefetchTreeMedia(const cObject& root) {
+  std::vector<std::string> names, videos;
+  root.CollectPictureNames(names, true, &videos);
+  RO50::TTexture::Prefetch(names);
+  for (const std::string& video : videos) cVideoStream::OpenAhead(video);
+}
+
+// What was made ahead for a switch that will not use it goes.
+void ReleaseSwitchMedia() {
+  RO50::TTexture::ReleasePrefetched();
+  cVideoStream::ReleaseOpenedAhead();
+}
+
 // Decodes ahead the pictures the switch to the location will open: from its tree when it is
-// built, and from its file (read off the main thread), which names those of its hidden parts
-// too. The location keeps them after the switch (heldPictures), so that a close-up's first
-// showing decodes nothing.
+// built (and again once it is built ahead), and from its file (read off the main thread),
+// which names those of its hidden parts too. The location keeps them after the switch
+// (heldPictures), so that a close-up's first showing decodes nothing.
 void PrefetchLocationPictures(const cLocationInfo& info) {
-  if (info.root) {
-    std::vector<std::string> names;
-    info.root->CollectPictureNames(names, true);
-    RO50::TTexture::Prefetch(names);
-  }
+  if (info.root) PrefetchTreeMedia(*info.root);
   RO50::TTexture::PrefetchFrom(
       [source = info.source, folder = info.folder] { return ObjectFilePictures(source, folder); });
 }
@@ -76,7 +88,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     // or the game stays locked for good.
     if (wasPending) {
       pfWriteTrace("switch cancelled (asked for '%s')", id.c_str());
-      RO50::TTexture::ReleasePrefetched();
+      ReleaseSwitchMedia();
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
       SetInputAllowed(true);
@@ -129,7 +141,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   if (locationTooltip && locationTooltip->IsVisible()) locationTooltip->SetVisible(false, 0, false);
   // The new location's pictures decode while the old one goes, so that the frame that shows
   // it does not; the switch waits for them (UpdateLocationTransition).
-  RO50::TTexture::ReleasePrefetched();
+  ReleaseSwitchMedia();
   PrefetchLocationPictures(pendingLocation->second);
   switchRequestedThisFrame = true;
   switchTreeTried = false;
@@ -180,6 +192,7 @@ bool cGameController::UpdateLocationTransition(float dt) {
     } else if (buildAhead) {
       LoadLocationTree(next, pendingLocation->first);
       switchTreeTried = true;
+      if (next.root) PrefetchTreeMedia(*next.root);
     } else {
       ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
     }
@@ -370,6 +383,7 @@ void cGameController::UpdateLocationSwitch() {
   gRenderTargets.TrimPool();
   // What was decoded ahead stays with the location: its hidden parts take it when they show.
   next->heldPictures = RO50::TTexture::TakePrefetched();
+  cVideoStream::ReleaseOpenedAhead();
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

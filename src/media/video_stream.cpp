@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <future>
+#include <utility>
 
 #include <ogg/ogg.h>
 #include <theora/theora.h>
@@ -149,7 +151,61 @@ void cVideoStream::Close() {
   m_open = false;
 }
 
+namespace {
+
+// The streams opened ahead, by name, in the order asked.
+std::vector<std::pair<std::string, std::future<std::unique_ptr<cVideoStream>>>>& Ahead() {
+  static auto* ahead =
+      new std::vector<std::pair<std::string, std::future<std::unique_ptr<cVideoStream>>>>;
+  return *ahead;
+}
+
+}  // namespace
+
+void cVideoStream::OpenAhead(const std::string& name) {
+  if (name.empty()) return;
+  for (const auto& [n, f] : Ahead())
+    if (n == name) return;
+  Ahead().emplace_back(name, std::async(std::launch::async, [name] {
+                         auto stream = std::make_unique<cVideoStream>();
+                         if (!stream->OpenQuietly(name, false, -1)) stream.reset();
+                         return stream;
+                       }));
+}
+
+std::unique_ptr<cVideoStream> cVideoStream::TakeOpenedAhead(const std::string& name, bool loop,
+                                                            int loops) {
+  auto& ahead = Ahead();
+  for (auto it = ahead.begin(); it != ahead.end(); ++it) {
+    if (it->first != name) continue;
+    std::unique_ptr<cVideoStream> stream = it->second.get();
+    ahead.erase(it);
+    if (stream) {
+      stream->m_loop = loop;
+      stream->m_loopsLeft = loops;
+    }
+    return stream;
+  }
+  return nullptr;
+}
+
+void cVideoStream::ReleaseOpenedAhead() { Ahead().clear(); }
+
+std::vector<std::string> cVideoStream::OpenedAhead() {
+  std::vector<std::string> names;
+  for (const auto& [n, f] : Ahead()) names.push_back(n);
+  return names;
+}
+
 bool cVideoStream::Open(const std::string& name, bool loop, int loops) {
+  const bool ok = OpenQuietly(name, loop, loops);
+  if (!m_failure.empty()) pfWriteDbg("%s", m_failure.c_str());
+  m_failure.clear();
+  return ok;
+}
+
+bool cVideoStream::OpenQuietly(const std::string& name, bool loop, int loops) {
+  m_failure.clear();
   if (m_file.IsValid()) {
     FreeDecoder();
     m_file.Close();
@@ -172,7 +228,7 @@ bool cVideoStream::Open(const std::string& name, bool loop, int loops) {
       m_frameDuration = float(m_decoder->info.fps_denominator) /
                         float(m_decoder->info.fps_numerator);
     } else {
-      pfWriteDbg("%s: not a playable Ogg Theora video\n", m_file.GetPath().c_str());
+      if (m_failure.empty()) m_failure = m_file.GetPath() + ": not a playable Ogg Theora video\n";
       FreeDecoder();
       m_file.Close();
     }
@@ -194,8 +250,8 @@ bool cVideoStream::InitDecoder() {
   if (!ReadHeaders()) return false;
   // A zero rate would make the frame duration infinite (or a division by zero).
   if (d.info.fps_numerator == 0 || d.info.fps_denominator == 0) {
-    pfWriteDbg("%s: video frame rate %u/%u is not usable\n", m_file.GetPath().c_str(),
-               d.info.fps_numerator, d.info.fps_denominator);
+    m_failure = m_file.GetPath() + ": video frame rate " + std::to_string(d.info.fps_numerator) +
+                "/" + std::to_string(d.info.fps_denominator) + " is not usable\n";
     return false;
   }
   if (theora_decode_init(&d.state, &d.info) != 0) return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framework/file.h"
 
@@ -37,6 +38,18 @@ class cVideoStream {
   // missing, has no complete Theora header set, or has a zero frame rate.
   bool Open(const std::string& name, bool loop, int loops);
   void Close();
+
+  // Opening reads the headers and starts the decoder, milliseconds of work: a location opens
+  // the videos it will show ahead, each on a thread of its own, while the old location still
+  // shows. TakeOpenedAhead hands the stream opened ahead for the name (waiting for it if it
+  // is not done; null when none was asked for or it did not open), looping as given; what is
+  // not taken goes with ReleaseOpenedAhead. OpenedAhead names those not taken yet. All from
+  // the main thread.
+  static void OpenAhead(const std::string& name);
+  static std::unique_ptr<cVideoStream> TakeOpenedAhead(const std::string& name, bool loop,
+                                                       int loops);
+  static void ReleaseOpenedAhead();
+  static std::vector<std::string> OpenedAhead();
   bool IsPlaying() const { return m_open && m_file.IsValid(); }
   // Adds dt seconds; decodes one frame per frame duration that passed. True when at least
   // one frame time passed.
@@ -66,6 +79,9 @@ class cVideoStream {
   struct stDecoder;  // the libogg and libtheora records
 
  private:
+  // Open without writing why it failed (a thread other than the main one may run it): the
+  // reason is kept in m_failure.
+  bool OpenQuietly(const std::string& name, bool loop, int loops);
   bool InitDecoder();
   bool ReadHeaders();
   bool PageStep();
@@ -88,4 +104,5 @@ class cVideoStream {
   int m_width = 0;
   int m_height = 0;
   bool m_rewound = false;  // the last DecodeFrame went back to the start
+  std::string m_failure;   // why the last open failed, not written yet
 };

@@ -119,8 +119,10 @@ class cGraphics : public cTransformation,
   // Loads the content unless loaded or unloaded; the final state is known on return.
   void LoadResources();
   void UnloadResources();
-  // Adds the picture files LoadResources would open now (an image's, an animation's frames).
-  void CollectPictureNames(std::vector<std::string>& out) const;
+  // Adds the picture files LoadResources would open now (an image's, an animation's frames),
+  // and a video's streams to videos when given.
+  void CollectPictureNames(std::vector<std::string>& out,
+                           std::vector<std::string>* videos = nullptr) const;
 
   // ---- text ----
   void SetText(const std::string& text, bool lookUp, bool restart);

@@ -335,8 +335,16 @@ void cGraphics::PreRunParticles() {
 
 void cGraphics::LoadVideo() {
   m_videoFrameReady = false;
-  if (m_colorStream) m_colorStream->Open(m_source, m_loop, m_loopsCount);
-  if (m_alphaStream) m_alphaStream->Open(m_alphaVideoPath, m_loop, m_loopsCount);
+  // A stream the location opened ahead is taken as it is.
+  auto open = [this](std::unique_ptr<cVideoStream>& stream, const std::string& name) {
+    if (!stream) return;
+    if (auto ahead = cVideoStream::TakeOpenedAhead(name, m_loop, m_loopsCount))
+      stream = std::move(ahead);
+    else
+      stream->Open(name, m_loop, m_loopsCount);
+  };
+  open(m_colorStream, m_source);
+  open(m_alphaStream, m_alphaVideoPath);
   cVideoStream* streams[2] = {m_colorStream.get(), m_alphaStream.get()};
   const bool valid = (m_colorStream && m_colorStream->IsPlaying()) || m_maskByAlpha;
   if (valid) {
@@ -417,12 +425,17 @@ void cGraphics::LoadResources() {
   m_loaded = true;
 }
 
-void cGraphics::CollectPictureNames(std::vector<std::string>& out) const {
+void cGraphics::CollectPictureNames(std::vector<std::string>& out,
+                                    std::vector<std::string>* videos) const {
   if (m_loaded || m_unloaded) return;
   if (m_type == eGraphicsImage && !m_source.empty()) out.push_back(m_source);
   if (m_type == eGraphicsAnimation)
     for (const std::string& name : m_animation.textureNames)
       if (!name.empty()) out.push_back(name);
+  if (videos && m_type == eGraphicsVideo) {
+    if (m_colorStream && !m_source.empty()) videos->push_back(m_source);
+    if (m_alphaStream && !m_alphaVideoPath.empty()) videos->push_back(m_alphaVideoPath);
+  }
 }
 
 void cGraphics::UnloadResources() {

@@ -406,10 +406,12 @@ void cObject::LoadResources() {
   AfterLoad();
 }
 
-void cObject::CollectPictureNames(std::vector<std::string>& out, bool asShown) const {
+void cObject::CollectPictureNames(std::vector<std::string>& out, bool asShown,
+                                  std::vector<std::string>* videos) const {
   if (m_loaded || !(m_visible || asShown)) return;
-  for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->CollectPictureNames(out);
-  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->CollectPictureNames(out, false);
+  for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->CollectPictureNames(out, videos);
+  for (size_t i = 0; i < m_children.size(); ++i)
+    m_children[i]->CollectPictureNames(out, false, videos);
 }
 
 void cObject::UnloadResources() {

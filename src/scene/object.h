@@ -123,9 +123,11 @@ class cObject : public cTransformation,
   void HitTestArea();
   bool DrawFromRenderTarget();
   void LoadResources();
-  // Adds the picture files LoadResources would open now; asShown: as if the object were
-  // visible (a location's root is shown just before its resources load).
-  void CollectPictureNames(std::vector<std::string>& out, bool asShown = false) const;
+  // Adds the picture files LoadResources would open now, and the videos to videos when given;
+  // asShown: as if the object were visible (a location's root is shown just before its
+  // resources load).
+  void CollectPictureNames(std::vector<std::string>& out, bool asShown = false,
+                           std::vector<std::string>* videos = nullptr) const;
   void ComputeBounds(bool withChildren);
   RO50::TRect GetAreaRect(bool transformed);
   void RecomputeBounds();

@@ -13,6 +13,8 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "media/texture_atlas.h"
+#include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/texture.h"
@@ -139,29 +141,50 @@ TEST_F(SwitchTest, NoClickCountsUntilTheNewLocationIsIn) {
 }
 
 // The new location's tree is built in a frame of its own, after the request's frame and
-// before the switch's; the pictures decoded ahead stay with the location, so that a close-up
-// showing later finds its pictures decoded.
+// before the switch's; then what only the tree knows is made ahead too (a picture packed into
+// an atlas, a video's headers and decoder). The pictures decoded ahead stay with the
+// location, so that a close-up showing later finds its pictures decoded.
 TEST_F(SwitchTest, TheTreeIsBuiltOnAFrameOfItsOwnAndTheCloseUpsPicturesAreKept) {
+  cTextureAtlas atlas;
+  struct stAtlasInUse {
+    explicit stAtlasInUse(cTextureAtlas* a) { gApplication->textureAtlas = a; }
+    ~stAtlasInUse() { gApplication->textureAtlas = nullptr; }
+  } atlasInUse(&atlas);
   ASSERT_EQ(Go("hall"), 0);
   cLocationInfo& info = controller->locations["closet"];
   info.source = GameFixture("loc/gallery/closet.xml");
   info.folder = GameFixture("loc/gallery/");
   info.gameState = info.configuredGameState = kStatePlay;
+  const std::string film = "../tests/fixtures/video/four_fps.ogv";
   controller->GotoLocation("closet", 0, 0.5f, 0);
   EXPECT_FALSE(controller->UpdateLocationTransition(0.125f)) << "the request's frame";
   EXPECT_EQ(info.root, nullptr) << "not built on the request's frame";
   EXPECT_FALSE(controller->UpdateLocationTransition(0.125f)) << "the tree's frame";
   ASSERT_NE(info.root, nullptr);
+  EXPECT_EQ(cVideoStream::OpenedAhead(), std::vector<std::string>{film});
   EXPECT_TRUE(controller->UpdateLocationTransition(0.125f));
   controller->UpdateLocationSwitch();
   ASSERT_EQ(controller->GetCurrentLocationName(), "closet");
+  EXPECT_TRUE(cVideoStream::OpenedAhead().empty()) << "the video took its stream";
+  cObject* screen = info.root->FindChild("screen", true);
+  ASSERT_NE(screen, nullptr);
+  const cGraphics* video = screen->FindGraphics("film");
+  ASSERT_NE(video, nullptr);
+  ASSERT_NE(video->GetColorStream(), nullptr);
+  EXPECT_TRUE(video->GetColorStream()->IsPlaying());
+  auto held = [&](const cGraphics* g) {
+    if (!g || !g->GetTexture()) return false;
+    return std::find(info.heldPictures.begin(), info.heldPictures.end(), g->GetTexture()) !=
+           info.heldPictures.end();
+  };
+  cObject* lamp = info.root->FindChild("lamp", true);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_TRUE(held(lamp->GetGraphics(0)))
+      << "the atlas's picture was decoded on the switch's frame";
   cObject* closeup = info.root->FindChild("closeup", true);
   ASSERT_NE(closeup, nullptr);
   closeup->SetVisible(true, 0, false);
-  const std::shared_ptr<RO50::TTexture>& shown = closeup->GetGraphics(0)->GetTexture();
-  ASSERT_NE(shown, nullptr);
-  EXPECT_NE(std::find(info.heldPictures.begin(), info.heldPictures.end(), shown),
-            info.heldPictures.end())
+  EXPECT_TRUE(held(closeup->GetGraphics(0)))
       << "the close-up's picture was decoded again when it showed";
   RO50::TTexture::ReleasePrefetched();
 }

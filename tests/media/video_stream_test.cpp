@@ -118,6 +118,35 @@ std::vector<int> PlayOut(cVideoStream& v, int maxSteps) {
   return frames;
 }
 
+// A stream opened ahead plays as one opened when taken, with the looping given at the taking;
+// one that cannot open is not handed out, and says nothing from its thread: the opening that
+// follows on the main thread says why.
+TEST(VideoStream, AStreamOpenedAheadPlaysAsOneOpenedWhenTaken) {
+  RO50::pfTakeDbgCapture();
+  cVideoStream::OpenAhead(Clip("four_fps.ogv"));
+  cVideoStream::OpenAhead(Clip("four_fps.ogv"));  // asked twice, opened once
+  cVideoStream::OpenAhead(Clip("zero_fps.ogv"));
+  cVideoStream::OpenAhead(Clip("one_frame.ogv"));
+  EXPECT_EQ(cVideoStream::OpenedAhead(),
+            (std::vector<std::string>{Clip("four_fps.ogv"), Clip("zero_fps.ogv"),
+                                      Clip("one_frame.ogv")}));
+  EXPECT_EQ(cVideoStream::TakeOpenedAhead(Clip("missing.ogv"), false, -1), nullptr);
+  std::unique_ptr<cVideoStream> ahead =
+      cVideoStream::TakeOpenedAhead(Clip("four_fps.ogv"), true, 2);
+  ASSERT_NE(ahead, nullptr);
+  cVideoStream opened;
+  ASSERT_TRUE(opened.Open(Clip("four_fps.ogv"), true, 2));
+  EXPECT_EQ(ahead->GetWidth(), 32);
+  EXPECT_FLOAT_EQ(ahead->GetFrameDuration(), 0.25f);
+  EXPECT_EQ(PlayOut(*ahead, 100), PlayOut(opened, 100)) << "looped twice, as asked at the taking";
+  EXPECT_EQ(cVideoStream::TakeOpenedAhead(Clip("four_fps.ogv"), false, -1), nullptr)
+      << "taken once";
+  EXPECT_EQ(cVideoStream::TakeOpenedAhead(Clip("zero_fps.ogv"), false, -1), nullptr);
+  EXPECT_EQ(RO50::pfTakeDbgCapture(), "");
+  cVideoStream::ReleaseOpenedAhead();
+  EXPECT_TRUE(cVideoStream::OpenedAhead().empty());
+}
+
 TEST(VideoStream, LoopCounts) {
   {
     cVideoStream v;
