@@ -1,7 +1,7 @@
 // The per-frame pixel work of the alpha-editing mini-games, through the OpenGL back-end on
 // SDL's offscreen driver so that each frame's upload of the edited texture is counted:
-// - a wires frame: the spot light rewrites all of a 512 x 384 overlay's alpha, then the
-//   overlay is drawn (uploaded) and the frame presented;
+// - a wires frame: the spot light moves, so the 512 x 384 overlay is drawn again from its
+//   picture and the mask on the device, then shown and the frame presented;
 // - an erasing stroke of radius 40 on a 512 x 384 picture, the brush sweeping across it.
 #include <benchmark/benchmark.h>
 
@@ -71,8 +71,9 @@ void BM_WiresFrame(benchmark::State& state) {
   wires.backShadow = backObject.get();
   wires.spotLight = spotObject.get();
   wires.spotOffset = RO50::TVec2(80, 80);
-  wires.CaptureBackShadowAlpha();
-  wires.CaptureSpotLightAlpha();
+  wires.CaptureBackShadow();
+  wires.CaptureSpotLight();
+  const std::shared_ptr<RO50::TTexture> shown = backObject->GetGraphics(0)->GetTexture();
   RO50::TRenderer* r = RO50::TRenderer::GetInstance();
   int frame = 0;
   for (auto _ : state) {
@@ -82,7 +83,7 @@ void BM_WiresFrame(benchmark::State& state) {
     r->Begin2d();
     RO50::TSpriteParams p;
     p.matrix = RO50::TMat3::GetScale(2, 2);
-    back->Draw(p);
+    shown->Draw(p);
     r->End2d();
     r->EndDraw(true);
   }

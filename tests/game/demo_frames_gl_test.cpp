@@ -43,10 +43,13 @@ class DemoFramesGl : public ::testing::Test {
 cGameController* DemoFramesGl::controller = nullptr;
 
 TEST_F(DemoFramesGl, SteadyFramesOfEachRoomUploadAndReadBackNothing) {
-  // The hall shows a porthole (a surface drawn into its own texture every frame), the study a
-  // keyhole (a picture masked again for every place of its pan), the garden plain sprites.
-  for (const char* room : {"hall", "study", "garden"}) {
-    controller->GotoLocation(room, 0, 0, 0);
+  // Every location of the demo: the hall shows a porthole (a surface drawn into its own
+  // texture every frame), the study a keyhole (a picture masked again for every place of its
+  // pan), the dark cellar an overlay lit through a mask, the mini-games and hidden-object
+  // scenes their boards and panels.
+  for (const auto& [id, info] : controller->locations) {
+    const char* room = id.c_str();
+    controller->GotoLocation(id, 0, 0, 0);
     for (int i = 0; i < 90; ++i) DemoFrame(kFrame);
     RO50::TFrameCounts most;
     most.drawCalls = 1 << 30;  // here: the fewest

@@ -7,7 +7,7 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "media/draw_helpers.h"
-#include "minigames/brush/texture_rect_lock.h"
+#include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -29,20 +29,6 @@ int64_t TruncPixel(float v) {
 
 cGraphics* FirstGraphic(cObject* object) {
   return object && object->GetGraphicsCount() > 0 ? object->GetGraphics(0) : nullptr;
-}
-
-// The alpha of graphic's source rectangle, row by row; the size of the rectangle read (0 by 0
-// and an empty list when there is no texture or it cannot be locked).
-TRect CaptureAlpha(cGraphics* graphic, std::vector<uint8_t>& out) {
-  out.clear();
-  if (!graphic || !graphic->GetTexture()) return TRect();
-  const TRect rect = graphic->GetSourceRect();
-  cTextureRectLock lock(graphic->GetTexture().get(), rect);
-  if (!lock) return TRect();
-  out.reserve(size_t(rect.Width()) * size_t(rect.Height()));
-  for (int y = 0; y < rect.Height(); ++y)
-    for (int x = 0; x < rect.Width(); ++x) out.push_back(lock.Alpha(x, y));
-  return rect;
 }
 
 }  // namespace
@@ -81,34 +67,57 @@ void cMinigameWires::ReadSettings() {
   backShadow = find(backName);
   spotLight = find(spotName);
   snivelPart = snivel ? snivel->FindChild("snivel", true) : nullptr;
-  CaptureBackShadowAlpha();
-  CaptureSpotLightAlpha();
+  CaptureBackShadow();
+  CaptureSpotLight();
 }
 
-void cMinigameWires::CaptureBackShadowAlpha() {
-  // An overlay edited by an earlier capture gets its own alpha back before it is read again.
-  if (m_backTexture && !backAlphas.empty()) {
-    cTextureRectLock lock(m_backTexture.get(), m_backRect);
-    const int w = m_backRect.Width();
-    if (lock && backAlphas.size() == size_t(w) * size_t(m_backRect.Height()))
-      for (int y = 0; y < m_backRect.Height(); ++y)
-        for (int x = 0; x < w; ++x) lock.SetAlpha(x, y, backAlphas[size_t(y) * size_t(w) + size_t(x)]);
-  }
-  m_backTexture.reset();
+void cMinigameWires::CaptureBackShadow() {
+  m_spotDrawn = false;
   cGraphics* graphic = FirstGraphic(backShadow);
   // The overlay of a location that is still loading has no texture yet.
   if (graphic) graphic->LoadResources();
-  m_backRect = CaptureAlpha(graphic, backAlphas);
-  if (!backAlphas.empty()) m_backTexture = graphic->GetTexture();
+  if (!graphic || !graphic->GetTexture()) return;
+  // A tree kept from before shows the state's texture already: its picture is the one taken.
+  if (graphic->GetTexture() != m_backTarget) m_backSource = graphic->GetTexture();
+  const std::shared_ptr<RO50::TTexture>& source = m_backSource;
+  if (!m_backTarget || m_backTarget->GetWidth() != source->GetWidth() ||
+      m_backTarget->GetHeight() != source->GetHeight())
+    m_backTarget = RO50::TTexture::Create(source->GetWidth(), source->GetHeight(), true,
+                                          RO50::TTexture::kRenderTarget);
+  if (!m_backTarget) return;
+  DrawBackShadow(false, 0, 0);
+  const TRect rect = graphic->GetSourceRect();
+  graphic->SetTexture(m_backTarget);
+  graphic->SetTextureRect(rect);
 }
 
-void cMinigameWires::CaptureSpotLightAlpha() {
+void cMinigameWires::CaptureSpotLight() {
+  m_spotDrawn = false;
   cGraphics* graphic = FirstGraphic(spotLight);
   // A hidden spot light has not loaded its picture.
   if (graphic) graphic->LoadResources();
-  const TRect rect = CaptureAlpha(graphic, spotAlphas);
-  spotWidth = rect.Width();
-  spotHeight = rect.Height();
+  m_spotTexture = graphic ? graphic->GetTexture() : nullptr;
+  m_spotRect = m_spotTexture ? graphic->GetSourceRect() : TRect();
+}
+
+void cMinigameWires::DrawBackShadow(bool withSpot, int64_t x, int64_t y) {
+  if (!m_backSource || !m_backTarget) return;
+  RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+  if (!renderer->BeginRenderTarget(m_backTarget)) return;
+  RO50::TSpriteParams copy;
+  copy.blend = RO50::TEffect::kBlendCopy;
+  m_backSource->Draw(copy);
+  if (withSpot) {
+    renderer->PushClippingRectangle(m_spotDrawnIn);
+    RO50::TSpriteParams cut;
+    cut.matrix = RO50::TMat3::GetTranslation(float(x), float(y));
+    cut.srcRect = m_spotRect;
+    cut.flags = RO50::TSpriteParams::kUseSourceRect;
+    cut.blend = RO50::TEffect::kBlendMinAlpha;
+    m_spotTexture->Draw(cut);
+    renderer->PopClippingRectangle();
+  }
+  renderer->EndRenderTarget();
 }
 
 void cMinigameWires::Update(float dt) {
@@ -142,38 +151,29 @@ void cMinigameWires::UpdateSnivel(float dt) {
 
 void cMinigameWires::ApplySpotLight(const TVec2& p) {
   cGraphics* graphic = FirstGraphic(backShadow);
-  if (!spotLight || !graphic || !graphic->GetTexture()) return;
-  const TRect rect = graphic->GetSourceRect();
-  const int w = rect.Width(), h = rect.Height();
-  // The lists were taken from the captured rectangle; another one would read past them.
-  if (!(rect == m_backRect) || backAlphas.size() != size_t(w) * size_t(h)) return;
-  const bool hasSpot = spotWidth > 0 && spotHeight > 0 &&
-                       spotAlphas.size() == size_t(spotWidth) * size_t(spotHeight);
-  cTextureRectLock lock(graphic->GetTexture().get(), rect);
-  if (!lock) return;
-  const int64_t ox = TruncPixel(spotOffset.x) - TruncPixel(p.x);
-  const int64_t oy = TruncPixel(spotOffset.y) - TruncPixel(p.y);
-  for (int ry = 0; ry < h; ++ry) {
-    const int64_t sy = oy + ry;
-    for (int rx = 0; rx < w; ++rx) {
-      const int64_t sx = ox + rx;
-      uint8_t a = backAlphas[size_t(ry) * size_t(w) + size_t(rx)];
-      if (hasSpot && sx >= 0 && sx < spotWidth && sy >= 0 && sy < spotHeight)
-        a = std::min(a, spotAlphas[size_t(sy) * size_t(spotWidth) + size_t(sx)]);
-      lock.SetAlpha(rx, ry, a);
-    }
-  }
+  if (!spotLight || !graphic || !m_backTarget || graphic->GetTexture() != m_backTarget) return;
+  const TRect rect = graphic->GetSourceRect().Intersect(
+      TRect(0, 0, m_backTarget->GetWidth(), m_backTarget->GetHeight()));
+  const bool hasSpot = m_spotTexture && !m_spotRect.IsEmpty();
+  // The mask's texel (sx, sy) lies over the overlay's pixel (sx, sy) - spot offset + p.
+  const int64_t x = rect.left + TruncPixel(p.x) - TruncPixel(spotOffset.x);
+  const int64_t y = rect.top + TruncPixel(p.y) - TruncPixel(spotOffset.y);
+  if (m_spotDrawn && x == m_spotX && y == m_spotY && rect == m_spotDrawnIn) return;
+  m_spotDrawn = true;
+  m_spotX = x;
+  m_spotY = y;
+  m_spotDrawnIn = rect;
+  DrawBackShadow(hasSpot, x, y);
 }
 
 void cMinigameWires::Reset() {
   cMinigameState::Reset();
-  // The next capture must read the overlay as it was, not with the spot's hole.
+  // A tree kept over the new game shows the overlay whole.
   backShadow = nullptr;
   spotLight = nullptr;
-  CaptureBackShadowAlpha();
-  spotAlphas.clear();
-  spotWidth = 0;
-  spotHeight = 0;
+  DrawBackShadow(false, 0, 0);
+  m_spotDrawn = false;
+  m_spotTexture.reset();
   // The location trees may go with the new game.
   snivel = nullptr;
   snivelPart = nullptr;

@@ -212,6 +212,11 @@ void ApplyBlend(int mode) {
       glBlendEquation(GL_FUNC_ADD);
       glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ZERO, GL_SRC_ALPHA);
       break;
+    case TEffect::kBlendMinAlpha:
+      // The factors do not weigh a minimum: the colour keeps the destination's.
+      glBlendEquationSeparate(GL_FUNC_ADD, GL_MIN);
+      glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ONE);
+      break;
     case TEffect::kBlendIntoTransparent:
       glBlendEquation(GL_FUNC_ADD);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

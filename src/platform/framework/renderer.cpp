@@ -26,6 +26,7 @@ int ResolveBlend(int requested, int effectMode) {
     case TEffect::kBlendIntoTransparent:
     case TEffect::kBlendCopy:
     case TEffect::kBlendMaskAlpha:
+    case TEffect::kBlendMinAlpha:
       return mode;
     default:
       return TEffect::kBlendNormal;

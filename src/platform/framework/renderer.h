@@ -10,7 +10,8 @@
 // Blend modes (TEffect): 0 normal alpha, 2 additive, 3 subtractive (destination minus source),
 // 4 multiplicative, 6 drawing into a transparent texture (colour blended as 0, destination
 // alpha accumulated), 7 copy (the source replaces the destination, alpha included), 8 alpha
-// mask (the destination keeps its colour, its alpha multiplied by the source's); any other
+// mask (the destination keeps its colour, its alpha multiplied by the source's), 9 alpha
+// minimum (the destination keeps its colour, its alpha the lesser of the two); any other
 // number draws as 0.
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,7 @@ class TEffect {
     kBlendIntoTransparent = 6,
     kBlendCopy = 7,
     kBlendMaskAlpha = 8,
+    kBlendMinAlpha = 9,
   };
   virtual ~TEffect() = default;
   void SetBlendMode(int mode) { m_blend = mode; }

@@ -67,6 +67,8 @@ stRGBA Blend(int mode, const stRGBA& s, const stRGBA& d) {
       return s;
     case TEffect::kBlendMaskAlpha:
       return {d.r, d.g, d.b, d.a * a};
+    case TEffect::kBlendMinAlpha:
+      return {d.r, d.g, d.b, std::min(d.a, a)};
     case TEffect::kBlendIntoTransparent:
       return {s.r * a + d.r * (1 - a), s.g * a + d.g * (1 - a), s.b * a + d.b * (1 - a),
               a + d.a * (1 - a)};
@@ -141,14 +143,16 @@ bool WholePixelRect(const TTransformedLitVert* v, TRect& out) {
   return true;
 }
 
-// The copy and alpha-mask modes draw whole-pixel rectangles of whole texels, unscaled (an
-// alpha mask's passes): every pixel centre falls on a texel centre, where nearest and bilinear
-// sampling both give the texel. Such a quad is done texel for texel, with the same arithmetic
+// The copy, alpha-mask and alpha-minimum modes draw whole-pixel rectangles of whole texels,
+// unscaled (an alpha mask's passes): every pixel centre falls on a texel centre, where nearest
+// and bilinear sampling both give the texel. Such a quad is done texel for texel, with the same arithmetic
 // as the general path but none of its interpolation. False when the quad is not of that kind.
 // With draw false it only says whether it would.
 bool DirectQuad(const TDrawRecord& rec, const TTransformedLitVert* v, const TRect& box,
                 uint32_t* px, int width, bool draw) {
-  if (rec.blend != TEffect::kBlendCopy && rec.blend != TEffect::kBlendMaskAlpha) return false;
+  if (rec.blend != TEffect::kBlendCopy && rec.blend != TEffect::kBlendMaskAlpha &&
+      rec.blend != TEffect::kBlendMinAlpha)
+    return false;
   TRect r;
   if (!WholePixelRect(v, r)) return false;
   for (int i = 1; i < 4; ++i)
@@ -183,7 +187,9 @@ bool DirectQuad(const TDrawRecord& rec, const TTransformedLitVert* v, const TRec
                   area.Width(), px + size_t(y) * width + area.left);
     return true;
   }
-  if ((white || !tex) && rec.blend == TEffect::kBlendMaskAlpha) {
+  const bool alphaOnly =
+      rec.blend == TEffect::kBlendMaskAlpha || rec.blend == TEffect::kBlendMinAlpha;
+  if ((white || !tex) && alphaOnly) {
     for (int y = area.top; y < area.bottom; ++y) {
       uint32_t* row = px + size_t(y) * width;
       const uint32_t* texels =
@@ -191,7 +197,8 @@ bool DirectQuad(const TDrawRecord& rec, const TTransformedLitVert* v, const TRec
               : nullptr;
       for (int x = area.left; x < area.right; ++x) {
         const float sa = texels ? float(texels[x] >> 24) / 255.f : c.a;
-        const float a = float(row[x] >> 24) / 255.f * sa;
+        const float da = float(row[x] >> 24) / 255.f;
+        const float a = rec.blend == TEffect::kBlendMinAlpha ? std::min(da, sa) : da * sa;
         row[x] = (row[x] & 0x00FFFFFFu) |
                  uint32_t(std::lround(std::clamp(a, 0.f, 1.f) * 255.f)) << 24;
       }

@@ -1,6 +1,6 @@
 // The wires mini-game on the registered state: the snivel's pull and swing under the script
 // flag, the spot light's hole in the back shadow around the pointer, the settings' object
-// names, and a new game over the overlay that play edited in place.
+// names, and a new game over an overlay that play lit.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -67,11 +67,14 @@ class WiresTest : public GameStateTest {
     controller->SetFlag("snival_can_update", true);
     return m;
   }
+  // The overlay as it shows.
   int Alpha(int x, int y) {
+    const std::shared_ptr<RO50::TTexture> shown =
+        location->FindChild("shadow", true)->GetGraphics(0)->GetTexture();
     int pitch = 0;
-    const uint32_t* px = back->Lock(RO50::TTexture::kLockRead, pitch);
+    const uint32_t* px = shown->Lock(RO50::TTexture::kLockRead, pitch);
     const uint32_t p = px[y * pitch + x];
-    back->Unlock();
+    shown->Unlock();
     EXPECT_EQ(p & 0xFFFFFFu, 0x102030u) << "colour at " << x << "," << y;
     return int(p >> 24);
   }
@@ -182,21 +185,39 @@ TEST_F(WiresTest, AMissingNameFindsNoObject) {
   Setting("back_shadow", "shadow");
 }
 
-// A new game over the overlay that play edited: the overlay gets its own alpha back and the
-// next capture reads it as it was, not with the spot's hole. A changed rectangle is left alone.
-TEST_F(WiresTest, ANewGameCapturesTheOverlayAsItWas) {
+// The overlay's picture is never changed: a new game shows the overlay whole, and entering
+// again (a tree kept, or a new one) lights it from the picture as loaded. A source rectangle
+// of the overlay holds the light within it.
+TEST_F(WiresTest, ANewGameShowsTheOverlayWholeAndItsPictureIsNeverChanged) {
   cMinigameWires* m = EnterCellar();
   SetPointer(200, 100);
   Frames(1, 0.02f);
   ASSERT_EQ(Alpha(100, 50), 0);
+  int pitch = 0;
+  const uint32_t* px = back->Lock(RO50::TTexture::kLockRead, pitch);
+  EXPECT_EQ(px[50 * pitch + 100] >> 24, 200u) << "the picture changed";
+  back->Unlock();
   m->Reset();
-  EXPECT_EQ(Alpha(100, 50), 200);
+  EXPECT_EQ(Alpha(100, 50), 200) << "a tree kept over the new game";
+  m->Enter();
+  controller->SetFlag("snival_can_update", true);
+  Frames(1, 0.02f);
+  EXPECT_EQ(Alpha(100, 50), 0) << "entered again with the tree kept";
+  m->Reset();
   EnterCellar();
-  EXPECT_EQ(m->backAlphas[50 * kBackW + 100], 200);
-  location->FindChild("shadow", true)->GetGraphics(0)->SetTextureRect(RO50::TRect(0, 0, 64, 64));
   SetPointer(20, 20);
   Frames(1, 0.02f);
-  EXPECT_EQ(Alpha(10, 10), 200);
+  EXPECT_EQ(Alpha(10, 10), 0) << "a new tree";
+  EXPECT_EQ(Alpha(100, 50), 200);
+  location->FindChild("shadow", true)->GetGraphics(0)->SetTextureRect(RO50::TRect(16, 0, 80, 64));
+  SetPointer(40, 40);
+  Frames(1, 0.02f);
+  EXPECT_EQ(Alpha(36, 20), 0) << "the rectangle's pixel (20, 20)";
+  SetPointer(128, 40);  // the mask's middle on the rectangle's right edge, x 80
+  Frames(1, 0.02f);
+  EXPECT_EQ(Alpha(76, 20), 40) << "the mask's left column";
+  EXPECT_EQ(Alpha(79, 20), 10) << "the rectangle's last column";
+  EXPECT_EQ(Alpha(80, 20), 200) << "the mask's middle, beyond the rectangle";
 }
 
 TEST_F(WiresTest, ClickOnCircleChangesNothing) {

@@ -39,6 +39,7 @@ inline const stCase kCases[] = {
              a + da * (1 - a))},
     {7, Pack(sr, sg, sb, a)},
     {8, Pack(dr, dg, db, da * a)},
+    {9, Pack(dr, dg, db, std::min(da, a))},
 };
 
 // Within 1 per channel.

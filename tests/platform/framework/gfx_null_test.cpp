@@ -109,7 +109,7 @@ TEST_F(NullGfx, SpriteBlendFollowsTheEffectUnlessGiven) {
     int want;
   };
   const stCase cases[] = {{3, -1, 3}, {6, -1, 6}, {6, 0, 0}, {0, 4, 4}, {0, 5, 0},
-                          {7, -1, 7}, {0, 8, 8}, {9, -1, 0}};
+                          {7, -1, 7}, {0, 8, 8}, {0, 9, 9}, {10, -1, 0}};
   for (const auto& c : cases) {
     NullRenderer::ClearDraws();
     R().GetEffect()->SetBlendMode(c.effect);
@@ -337,6 +337,8 @@ TEST_F(NullGfx, WholePixelCopyAndMaskQuadsMatchTheTrianglePath) {
       {TEffect::kBlendMaskAlpha, 2, 5, {2, 0, 8, 6}, 0xFFFFFFFFu},
       {TEffect::kBlendMaskAlpha, -2, 1, {0, 0, 0, 0}, 0x00000000u},  // plain colour, alpha 0
       {TEffect::kBlendMaskAlpha, 4, 4, {0, 0, 0, 0}, 0x80FFFFFFu},
+      {TEffect::kBlendMinAlpha, 2, 5, {2, 0, 8, 6}, 0xFFFFFFFFu},
+      {TEffect::kBlendMinAlpha, 4, 4, {0, 0, 0, 0}, 0x80FFFFFFu},
   };
   for (const stCase& c : cases) {
     const bool textured = c.source.Width() > 0;
