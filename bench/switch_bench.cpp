@@ -1,6 +1,7 @@
 // The longest frame of a location switch in the demo game on the null back-end: a fresh
-// play-through walks hall, study, garden (a slide), lab and back, each first visit included,
-// and opens the chest's close-up in the garden (its pictures and its blurred back); every
+// play-through walks from the main menu into the hall, opens the lockbox's puzzle there and
+// closes it, walks study, garden (a slide), lab and back, each first visit included, and
+// opens the chest's close-up in the garden (its pictures and its blurred back); every
 // frame is one application update and draw. The counter max_frame_cpu_ms is the main
 // thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
 // over the walks. On the null back-end it leaves out the time that back-end spends setting
@@ -36,11 +37,18 @@ struct stStep {
   const char* location;
   float fade, appear;
   int direction;
+  // Objects clicked in turn once the location is in (their scripts run as a click's would).
+  std::vector<const char*> clicks;
 };
-// The exits of the demo: fades of 0.4 s, a slide to the garden, a fade of 0 back.
-const stStep kWalk[] = {{"study", 0.4f, 0.4f, 0}, {"garden", 0, 0.8f, 1},
-                        {"lab", 0.4f, 0.4f, 0},   {"hall", 0, 0.5f, 0},
-                        {"study", 0.4f, 0.4f, 0}};
+// From the main menu into the hall, where the lockbox's puzzle opens and closes again; then
+// the exits of the demo: fades of 0.4 s, a slide to the garden, a fade of 0 back.
+const stStep kWalk[] = {{"hall", 0.4f, 0.4f, 0, {"lockbox", "lockbox_close"}},
+                        {"study", 0.4f, 0.4f, 0, {}},
+                        {"garden", 0, 0.8f, 1, {}},
+                        {"lab", 0.4f, 0.4f, 0, {}},
+                        {"hall", 0, 0.5f, 0, {}},
+                        {"study", 0.4f, 0.4f, 0, {}}};
+const char* const kMenu = "main_menu";
 // Shown (and hidden again) once its location is in.
 const char* const kCloseUp = "closeup_chest";
 constexpr float kFrame = 1.0f / 60;
@@ -92,7 +100,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     gApplication->currentState = nullptr;
     state.ResumeTiming();
     double w = 0;
-    controller->GotoLocation(controller->startLocation, 0, 0, 0);
+    controller->GotoLocation(kMenu, 0, 0, 0);
     for (int i = 0; i < 30; ++i) w = std::max(w, Frame());
     for (const stStep& s : kWalk) {
       // The exit's click runs in a frame: the request is part of it.
@@ -105,6 +113,21 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
         w = std::max(w, f);
       }
       cObject* root = controller->GetCurrentLocationRoot();
+      for (const char* name : s.clicks) {
+        cObject* object = root ? root->FindChild(name, true) : nullptr;
+        if (!object) {
+          state.SkipWithError("an object the walk clicks is missing");
+          return;
+        }
+        const double c0 = ThreadCpuMs();
+        object->OnEvent(OnMouseClick, false);
+        const double click = ThreadCpuMs() - c0;
+        for (int i = 0; i < 40; ++i) {
+          const double f = Frame() + (i == 0 ? click : 0);
+          if (getenv("KS_TRACE") && f > 2) fprintf(stderr, "%s clicked, frame %d: %.1f ms\n", name, i, f);
+          w = std::max(w, f);
+        }
+      }
       cObject* closeup = root ? root->ResolveReference(kCloseUp) : nullptr;
       if (!closeup) continue;
       for (bool show : {true, false}) {
