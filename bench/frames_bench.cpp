@@ -6,10 +6,10 @@
 // of frames first.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 
 #include "demo_game.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 
@@ -17,12 +17,6 @@ namespace {
 
 const char* const kRooms[] = {"hall", "study", "garden"};
 constexpr float kFrame = 1.0f / 60;
-
-double CpuMs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 void BM_SteadyFrame(benchmark::State& state) {
   if (!StartOffscreenGl()) {
@@ -42,11 +36,11 @@ void BM_SteadyFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) DemoFrame(kFrame);
   RO50::TFrameCounts sum, most;
   double cpu = 0;
-  const double p0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  const double p0 = RO50::pfProcessCpuMs();
   for (auto _ : state) {
-    const double c0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double c0 = RO50::pfThreadCpuMs();
     DemoFrame(kFrame);
-    cpu += CpuMs(CLOCK_THREAD_CPUTIME_ID) - c0;
+    cpu += RO50::pfThreadCpuMs() - c0;
     const RO50::TFrameCounts c = RO50::TRenderer::GetInstance()->GetLastFrameCounts();
     sum.drawCalls += c.drawCalls;
     sum.textureBinds += c.textureBinds;
@@ -64,7 +58,7 @@ void BM_SteadyFrame(benchmark::State& state) {
   state.counters["readback_px"] = double(sum.pixelsReadBack) / n;
   state.counters["max_readback_px"] = double(most.pixelsReadBack);
   state.counters["cpu_ms"] = cpu / n;
-  state.counters["process_cpu_ms"] = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - p0) / n;
+  state.counters["process_cpu_ms"] = (RO50::pfProcessCpuMs() - p0) / n;
 }
 BENCHMARK(BM_SteadyFrame)->DenseRange(0, 2)->Iterations(120)->Unit(benchmark::kMillisecond);
 

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include <cstdlib>
 
 #include "demo_game.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
@@ -62,12 +62,6 @@ struct stPlayer {
   }
 };
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 // The most one frame of the walk uploaded and read back.
 RO50::TFrameCounts gWorstCounts;
 
@@ -75,14 +69,31 @@ RO50::TFrameCounts gWorstCounts;
 // time between frames); returns the main thread's CPU time of the frame in milliseconds.
 double Frame() {
   const auto t0 = std::chrono::steady_clock::now();
-  const double c0 = ThreadCpuMs();
+  const double c0 = RO50::pfThreadCpuMs();
   DemoFrame(kFrame);
   const RO50::TFrameCounts c = RO50::TRenderer::GetInstance()->GetLastFrameCounts();
-  const double cpu = ThreadCpuMs() - c0 - c.drawCpuMs;
+  const double cpu = RO50::pfThreadCpuMs() - c0 - c.drawCpuMs;
   gWorstCounts.bytesUploaded = std::max(gWorstCounts.bytesUploaded, c.bytesUploaded);
   gWorstCounts.pixelsReadBack = std::max(gWorstCounts.pixelsReadBack, c.pixelsReadBack);
   std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
   return cpu;
+}
+
+// The worst frame of what a click does (its own time counted in the first frame) and the
+// frames that follow it; KS_TRACE names those over 2 ms.
+template <class tClick>
+double Play(tClick&& click, int frames, const std::string& what) {
+  const double c0 = RO50::pfThreadCpuMs();
+  click();
+  const double clicked = RO50::pfThreadCpuMs() - c0;
+  double w = 0;
+  for (int i = 0; i < frames; ++i) {
+    const double f = Frame() + (i == 0 ? clicked : 0);
+    if (getenv("KS_TRACE") && f > 2)
+      fprintf(stderr, "%s, frame %d: %.1f ms\n", what.c_str(), i, f);
+    w = std::max(w, f);
+  }
+  return w;
 }
 
 void BM_LocationSwitchLongestFrame(benchmark::State& state) {
@@ -104,14 +115,10 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) w = std::max(w, Frame());
     for (const stStep& s : kWalk) {
       // The exit's click runs in a frame: the request is part of it.
-      const double c0 = ThreadCpuMs();
-      controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
-      const double request = ThreadCpuMs() - c0;
-      for (int i = 0; i < 60; ++i) {
-        const double f = Frame() + (i == 0 ? request : 0);
-        if (getenv("KS_TRACE") && f > 2) fprintf(stderr, "%s frame %d: %.1f ms\n", s.location, i, f);
-        w = std::max(w, f);
-      }
+      const auto exit = [&] {
+        controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
+      };
+      w = std::max(w, Play(exit, 60, s.location));
       cObject* root = controller->GetCurrentLocationRoot();
       for (const char* name : s.clicks) {
         cObject* object = root ? root->FindChild(name, true) : nullptr;
@@ -119,29 +126,14 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
           state.SkipWithError("an object the walk clicks is missing");
           return;
         }
-        const double c0 = ThreadCpuMs();
-        object->OnEvent(OnMouseClick, false);
-        const double click = ThreadCpuMs() - c0;
-        for (int i = 0; i < 40; ++i) {
-          const double f = Frame() + (i == 0 ? click : 0);
-          if (getenv("KS_TRACE") && f > 2) fprintf(stderr, "%s clicked, frame %d: %.1f ms\n", name, i, f);
-          w = std::max(w, f);
-        }
+        w = std::max(w, Play([&] { object->OnEvent(OnMouseClick, false); }, 40,
+                             std::string(name) + " clicked"));
       }
       cObject* closeup = root ? root->ResolveReference(kCloseUp) : nullptr;
       if (!closeup) continue;
-      for (bool show : {true, false}) {
-        // The click that shows or hides it runs in a frame.
-        const double c0 = ThreadCpuMs();
-        closeup->SetVisible(show, 0, false);
-        const double click = ThreadCpuMs() - c0;
-        for (int i = 0; i < 30; ++i) {
-          const double f = Frame() + (i == 0 ? click : 0);
-          if (getenv("KS_TRACE") && f > 2)
-            fprintf(stderr, "%s %s frame %d: %.1f ms\n", kCloseUp, show ? "shown" : "hidden", i, f);
-          w = std::max(w, f);
-        }
-      }
+      for (bool show : {true, false})
+        w = std::max(w, Play([&] { closeup->SetVisible(show, 0, false); }, 30,
+                             std::string(kCloseUp) + (show ? " shown" : " hidden")));
     }
     worst.push_back(w);
     state.PauseTiming();

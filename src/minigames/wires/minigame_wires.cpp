@@ -72,7 +72,7 @@ void cMinigameWires::ReadSettings() {
 }
 
 void cMinigameWires::CaptureBackShadow() {
-  m_spotDrawn = false;
+  m_spotPlaced = false;
   cGraphics* graphic = FirstGraphic(backShadow);
   // The overlay of a location that is still loading has no texture yet.
   if (graphic) graphic->LoadResources();
@@ -85,14 +85,14 @@ void cMinigameWires::CaptureBackShadow() {
     m_backTarget = RO50::TTexture::Create(source->GetWidth(), source->GetHeight(), true,
                                           RO50::TTexture::kRenderTarget);
   if (!m_backTarget) return;
-  DrawBackShadow(false, 0, 0);
+  DrawBackShadow();
   const TRect rect = graphic->GetSourceRect();
   graphic->SetTexture(m_backTarget);
   graphic->SetTextureRect(rect);
 }
 
 void cMinigameWires::CaptureSpotLight() {
-  m_spotDrawn = false;
+  m_spotPlaced = false;
   cGraphics* graphic = FirstGraphic(spotLight);
   // A hidden spot light has not loaded its picture.
   if (graphic) graphic->LoadResources();
@@ -100,17 +100,17 @@ void cMinigameWires::CaptureSpotLight() {
   m_spotRect = m_spotTexture ? graphic->GetSourceRect() : TRect();
 }
 
-void cMinigameWires::DrawBackShadow(bool withSpot, int64_t x, int64_t y) {
+void cMinigameWires::DrawBackShadow() {
   if (!m_backSource || !m_backTarget) return;
   RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
   if (!renderer->BeginRenderTarget(m_backTarget)) return;
   RO50::TSpriteParams copy;
   copy.blend = RO50::TEffect::kBlendCopy;
   m_backSource->Draw(copy);
-  if (withSpot) {
-    renderer->PushClippingRectangle(m_spotDrawnIn);
+  if (m_spotPlaced && m_spotTexture && !m_spotRect.IsEmpty()) {
+    renderer->PushClippingRectangle(m_spotClip);
     RO50::TSpriteParams cut;
-    cut.matrix = RO50::TMat3::GetTranslation(float(x), float(y));
+    cut.matrix = RO50::TMat3::GetTranslation(float(m_spotX), float(m_spotY));
     cut.srcRect = m_spotRect;
     cut.flags = RO50::TSpriteParams::kUseSourceRect;
     cut.blend = RO50::TEffect::kBlendMinAlpha;
@@ -154,16 +154,15 @@ void cMinigameWires::ApplySpotLight(const TVec2& p) {
   if (!spotLight || !graphic || !m_backTarget || graphic->GetTexture() != m_backTarget) return;
   const TRect rect = graphic->GetSourceRect().Intersect(
       TRect(0, 0, m_backTarget->GetWidth(), m_backTarget->GetHeight()));
-  const bool hasSpot = m_spotTexture && !m_spotRect.IsEmpty();
   // The mask's texel (sx, sy) lies over the overlay's pixel (sx, sy) - spot offset + p.
   const int64_t x = rect.left + TruncPixel(p.x) - TruncPixel(spotOffset.x);
   const int64_t y = rect.top + TruncPixel(p.y) - TruncPixel(spotOffset.y);
-  if (m_spotDrawn && x == m_spotX && y == m_spotY && rect == m_spotDrawnIn) return;
-  m_spotDrawn = true;
+  if (m_spotPlaced && x == m_spotX && y == m_spotY && rect == m_spotClip) return;
+  m_spotPlaced = true;
   m_spotX = x;
   m_spotY = y;
-  m_spotDrawnIn = rect;
-  DrawBackShadow(hasSpot, x, y);
+  m_spotClip = rect;
+  DrawBackShadow();
 }
 
 void cMinigameWires::Reset() {
@@ -171,8 +170,8 @@ void cMinigameWires::Reset() {
   // A tree kept over the new game shows the overlay whole.
   backShadow = nullptr;
   spotLight = nullptr;
-  DrawBackShadow(false, 0, 0);
-  m_spotDrawn = false;
+  m_spotPlaced = false;
+  DrawBackShadow();
   m_spotTexture.reset();
   // The location trees may go with the new game.
   snivel = nullptr;

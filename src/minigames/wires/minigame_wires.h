@@ -58,16 +58,17 @@ class cMinigameWires : public cMinigameState {
 
  private:
   void ReadSettings();
-  // The overlay's picture into the state's texture; with the spot, its offset pixel at
-  // (x, y) of the overlay's rectangle.
-  void DrawBackShadow(bool withSpot, int64_t x, int64_t y);
+  // The overlay's picture into the state's texture, and the spot where it was placed last
+  // (none since a capture or a reset).
+  void DrawBackShadow();
 
   std::shared_ptr<RO50::TTexture> m_backSource;  // the overlay's picture
   std::shared_ptr<RO50::TTexture> m_backTarget;  // what the overlay shows
   std::shared_ptr<RO50::TTexture> m_spotTexture;
   RO50::TRect m_spotRect;
-  // Where the spot was drawn last, so that a still pointer draws nothing.
-  bool m_spotDrawn = false;
+  // Where the spot was placed last, its offset pixel's place in the state's texture and the
+  // overlay's rectangle that holds it, so that a still pointer draws nothing.
+  bool m_spotPlaced = false;
   int64_t m_spotX = 0, m_spotY = 0;
-  RO50::TRect m_spotDrawnIn;
+  RO50::TRect m_spotClip;
 };

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <deque>
 #include <string>
 
 #include "platform/framework/backend.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/soft_raster.h"
 #include "platform/framework/texture.h"
@@ -49,16 +49,10 @@ stNullState& State() {
   return s;
 }
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 // Counts the thread's CPU time of its scope as the frame's drawing time.
 struct stDrawTimer {
-  double start = ThreadCpuMs();
-  ~stDrawTimer() { State().counts.drawCpuMs += ThreadCpuMs() - start; }
+  double start = pfThreadCpuMs();
+  ~stDrawTimer() { State().counts.drawCpuMs += pfThreadCpuMs() - start; }
 };
 
 // Draws into a render target are held until its pixels are needed: rasterising on the CPU is

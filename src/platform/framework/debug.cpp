@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace RO50 {
@@ -95,5 +96,16 @@ std::string pfTakeDbgCapture() {
   out.swap(s.capture);
   return out;
 }
+
+namespace {
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+double pfThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+double pfProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 }  // namespace RO50

@@ -23,6 +23,11 @@ bool pfTraceEnabled();
 // Turns the trace on or off whatever the environment says (unit tests).
 void pfSetTraceEnabled(bool on);
 void pfWriteTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The CPU time the calling thread, or the whole process, has used so far, in milliseconds:
+// what a frame costs the program, whatever else the machine runs.
+double pfThreadCpuMs();
+double pfProcessCpuMs();
 }  // namespace RO50
 
 using RO50::pfTraceEnabled;

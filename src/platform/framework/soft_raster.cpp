@@ -145,9 +145,9 @@ bool WholePixelRect(const TTransformedLitVert* v, TRect& out) {
 
 // The copy, alpha-mask and alpha-minimum modes draw whole-pixel rectangles of whole texels,
 // unscaled (an alpha mask's passes): every pixel centre falls on a texel centre, where nearest
-// and bilinear sampling both give the texel. Such a quad is done texel for texel, with the same arithmetic
-// as the general path but none of its interpolation. False when the quad is not of that kind.
-// With draw false it only says whether it would.
+// and bilinear sampling both give the texel. Such a quad is done texel for texel, with the same
+// arithmetic as the general path but none of its interpolation. False when the quad is not of
+// that kind. With draw false it only says whether it would.
 bool DirectQuad(const TDrawRecord& rec, const TTransformedLitVert* v, const TRect& box,
                 uint32_t* px, int width, bool draw) {
   if (rec.blend != TEffect::kBlendCopy && rec.blend != TEffect::kBlendMaskAlpha &&
