@@ -365,6 +365,8 @@ bool cGraphics::IsPointOver(const TVec2& point) {
   const TVec2 local = ProjectVec2(point, InvertMatrix(GetWorldMatrix()));
   const TRect src = GetSourceRect();
   if (!PointInRect(local, TRect(0, 0, src.Width(), src.Height()))) return false;
+  if (m_owner && !m_owner->ShowsTexel(*this, int(local.x) + src.left, int(local.y) + src.top))
+    return false;
   if (!m_pickMask) return true;
   int pitch = 0;
   const uint32_t* pixels = m_texture->Lock(TTexture::kLockRead, pitch);

@@ -431,6 +431,8 @@ void cObject::AfterLoad() {
   }
 }
 
+bool cObject::ShowsTexel(const cGraphics&, int, int) const { return true; }
+
 // ---- bounds ----
 
 TRect cObject::GetBounds(bool withChildren) {

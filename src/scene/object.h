@@ -104,6 +104,10 @@ class cObject : public cTransformation,
   virtual RO50::TRect GetBounds(bool withChildren);
   virtual void CopyFrom(const cObject& source);
   virtual void AfterLoad();
+  // Whether the graphics (one of this object's) shows its texel (x, y) of its texture, for
+  // the pointer test: an object that cuts its pictures (an alpha mask) answers no where the
+  // cut leaves nothing, so that what lies under takes the pointer there. Plain objects: yes.
+  virtual bool ShowsTexel(const cGraphics& graphics, int x, int y) const;
 
   // ---- helpers for the object kinds ----
   // The alpha cObject::Draw gives the object's graphics: 1 while the object renders into its

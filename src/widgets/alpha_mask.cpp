@@ -54,7 +54,7 @@ void cAlphaMask::MakeTexturePrivate(size_t index) {
   std::shared_ptr<TTexture> target = TTexture::Create(shown->GetWidth(), shown->GetHeight(),
                                                       true, TTexture::kRenderTarget);
   if (!target) return;
-  m_masked[int(index)] = {shown, target};
+  m_masked[int(index)] = {shown, target, false, 0, 0};
   // SetTexture resets the source rectangle to the whole texture: keep the picture's own.
   const RO50::TRect source = graphics.GetSprite().srcRect;
   graphics.SetTexture(target);
@@ -156,6 +156,40 @@ void cAlphaMask::ApplyMask(size_t index) {
   }
   renderer->PopClippingRectangle();
   renderer->EndRenderTarget();
+  masked->second.applied = true;
+  masked->second.dx = dx;
+  masked->second.dy = dy;
+}
+
+bool cAlphaMask::ShowsTexel(const cGraphics& graphics, int x, int y) const {
+  if (!m_mask || &graphics == m_mask) return true;
+  for (size_t i = 0; i < m_graphics.size(); ++i) {
+    if (m_graphics[i] != &graphics) continue;
+    const auto masked = m_masked.find(int(i));
+    const auto own = m_unmasked.find(int(i));
+    if (masked == m_masked.end() || !masked->second.applied || own == m_unmasked.end() ||
+        graphics.GetTexture() != masked->second.target)
+      return true;
+    // A controlled picture is masked again for its current place before it is drawn this
+    // frame; any other keeps the cut it was given.
+    int dx = masked->second.dx, dy = masked->second.dy;
+    if (graphics.GetController()) {
+      dx = int(m_mask->GetPosition().x - graphics.GetPosition().x);
+      dy = int(m_mask->GetPosition().y - graphics.GetPosition().y);
+    }
+    const TRect r = GetImageRect(graphics);
+    auto at = [](const tAlphaRows& rows, int row, int column) -> int {
+      if (row < 0 || size_t(row) >= rows.size() || column < 0 ||
+          size_t(column) >= rows[size_t(row)].size())
+        return 0;
+      return rows[size_t(row)][size_t(column)];
+    };
+    const int picture = at(own->second, y - r.top, x - r.left);
+    const int mask = at(m_maskAlpha, y - dy - r.top, x - dx - r.left);
+    // The masked alpha is their product over 255: nothing shows below one step.
+    return picture * mask >= 255;
+  }
+  return true;
 }
 
 void cAlphaMask::Update(float dt) {

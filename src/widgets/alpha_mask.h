@@ -6,7 +6,9 @@
 // followed). Pictures under a keyframe controller are masked again every frame they show.
 // Each masked picture gets a private texture, so the same picture shown elsewhere stays whole;
 // the masking is drawn into it (the picture copied, its alpha multiplied by the mask's), so a
-// picture masked every frame sends the device no pixels. Nothing is saved.
+// picture masked every frame sends the device no pixels. A masked picture takes the pointer
+// only where it shows after the cut, so a keyhole leaves what lies beside its shape to be
+// clicked. Nothing is saved.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +31,9 @@ class cAlphaMask : public cObject {
   void Update(float dt) override;
   // The base work, then the mask and the pictures' own alphas captured and the mask applied.
   void AfterLoad() override;
+  // For a masked picture: whether its texel keeps some alpha under the mask as it was last
+  // applied (the picture's own alpha times the mask's); other graphics show every texel.
+  bool ShowsTexel(const cGraphics& graphics, int x, int y) const override;
 
   // The graphics' alpha over its image rectangle, row by row; nothing without a texture.
   static void CaptureAlpha(cGraphics& graphics, tAlphaRows& out);
@@ -45,6 +50,9 @@ class cAlphaMask : public cObject {
   struct stMasked {
     std::shared_ptr<RO50::TTexture> source;
     std::shared_ptr<RO50::TTexture> target;
+    // The mask's offset from the picture when it was last drawn into the target.
+    bool applied = false;
+    int dx = 0, dy = 0;
   };
   // Gives graphics index a texture of its own to be drawn from its loaded one, keeping its
   // rectangles.

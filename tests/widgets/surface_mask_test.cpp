@@ -345,4 +345,41 @@ TEST_F(SurfaceMask, PictureSharedWithAnUnmaskedObjectStaysWholeThere) {
   EXPECT_EQ(Alphas(plain->GetGraphics(0)->GetTexture()), loaded);
 }
 
+
+// A masked picture takes the pointer only where it shows after the cut: beside the mask's
+// shape the pointer reaches the object drawn under it (a keyhole beside a letter), and a
+// picture moved by a controller takes it where its cut has moved to.
+TEST_F(SurfaceMask, MaskedPictureTakesThePointerOnlyWhereItShows) {
+  std::unique_ptr<cObject> room = Make(
+      R"(<object name="room"><object name="letter"><graphics source="marker_20x20.png"/></object>)"
+      R"(<object type="alphamask" name="keyhole"><graphics name="alpha_mask" source="marker_20x20.png"/>)"
+      R"(<graphics name="view" source="marker_20x20.png"/></object></object>)");
+  cObject* letter = room->GetChild(0);
+  cObject* keyhole = room->GetChild(1);
+  // The mask is opaque on columns 10..19; the view is opaque but for its column 12.
+  keyhole->GetGraphics(0)->SetTexture(AlphaRow(20, [](int x) { return x < 10 ? 0 : 255; }));
+  cGraphics* view = keyhole->GetGraphics(1);
+  view->SetTexture(AlphaRow(20, [](int x) { return x == 12 ? 0 : 255; }));
+  keyhole->AfterLoad();
+  auto hoveredAt = [&](int x) {
+    PlainSceneHost().hovered = nullptr;
+    SetPointer(x, 0);
+    room->Update(0);
+    return PlainSceneHost().hovered;
+  };
+  struct stCase {
+    int x;
+    cObject* want;
+  };
+  const stCase still[] = {{0, letter}, {9, letter}, {10, keyhole}, {12, letter}, {19, keyhole}};
+  for (const stCase& c : still) EXPECT_EQ(hoveredAt(c.x), c.want) << "x " << c.x;
+
+  // Moved 5 to the right, the view shows over its columns 5..14 (the mask's 10..19 lie over
+  // them), that is screen x 10..19 again, with the view's transparent column 12 at x 17.
+  view->AttachController(cTransformationController::Create(), false);
+  view->SetPosition(TVec2(5, 0));
+  const stCase moved[] = {{9, letter}, {10, keyhole}, {16, keyhole}, {17, letter}, {19, keyhole}};
+  for (const stCase& c : moved) EXPECT_EQ(hoveredAt(c.x), c.want) << "moved, x " << c.x;
+}
+
 }  // namespace

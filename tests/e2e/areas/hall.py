@@ -30,7 +30,7 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
 import os
 
 from checks import BOTTOM_BAR, CHECKS, KEYHOLE_VIEW, REST, ref, test_settings
-from harness import Region
+from harness import GameError, Region
 from scenario import expect
 from screen import came_in_together
 from walks import hall_to_study
@@ -236,6 +236,13 @@ def run_windows(s):
         first = s.game.grab(os.path.join(s.args.out, "keyhole_view_1.png"), KEYHOLE_VIEW)
         s.wait_changed(first, KEYHOLE_VIEW, 6, "the room did not pan behind the keyhole",
                        "keyhole-still")
+    # The middle of the letter beside the keyhole: the keyhole takes only what it shows.
+    mark = s.game.trace_mark()
+    s.click(640, 600)
+    line = s.game.wait_trace("click (640, 600)", mark)
+    if "taken by 'letter'" not in line:
+        raise GameError(f"expected the click at (640, 600) taken by the letter; the game told "
+                        f"'{line}'")
     s.click(512, 734)                 # the way back to the hall
     s.step("hall-again")
     s.quit()
