@@ -36,6 +36,8 @@
 #include "widgets/widgets.h"
 #include "xml/xml_helpers.h"
 
+#include "click_overlaps.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,6 +255,7 @@ class cChecker {
   void LoadLooseObjectFiles();
   void EnterLocations();
   void CheckSectionName(const std::string& key, const std::string& id, cObject& root);
+  void CheckClickOverlaps(const std::string& key, cObject& root, int state);
   void CheckCommands();
   void CheckDefaultSkipTime();
 
@@ -396,6 +399,32 @@ void cChecker::CheckSectionName(const std::string& key, const std::string& id, c
                  "', over that state's own section (saving_enabled=\"false\" on the root)");
 }
 
+// The GUI shows over the locations of the play, the scenes and the puzzles, not over the
+// menus and screens of their own.
+bool GuiShowsOver(int state) {
+  return state == kAnyState || (state >= kStatePlay && state <= kStateCustomMinigame) ||
+         state == kStateMatch3Collapse || state >= kStateMinigameStones;
+}
+
+// Every click area or picture of the location (or of the GUI over it) that takes the pointer
+// over a clickable object's picture, unless the content says it may (its `covers`).
+void cChecker::CheckClickOverlaps(const std::string& key, cObject& root, int state) {
+  cObject* gui = GuiShowsOver(state) ? gApplication->gameController->GetMainGuiRoot() : nullptr;
+  std::vector<std::pair<std::string, std::string>> allowed = ReadAllowedOverlaps(key);
+  if (gui) {
+    std::string guiFile;
+    XmlGetString(XmlFindPath(gApplication->gameController->gameSettings, "root/game_controller"),
+                 "gui", guiFile);
+    const std::vector<std::pair<std::string, std::string>> more = ReadAllowedOverlaps(guiFile);
+    allowed.insert(allowed.end(), more.begin(), more.end());
+  }
+  const bool minigame =
+      state == kStateMatch3Collapse || (state >= kStateMinigameStones && state < kStateNone);
+  for (const stClickOverlap& overlap : FindClickOverlaps(root, gui, allowed, minigame))
+    Add(key, DescribeOverlap(overlap));
+  RO50::pfTakeDbgCapture();
+}
+
 void cChecker::LoadPauseScreen() {
   cApplication& app = *gApplication;
   if (app.config.pauseScreen.empty()) return;
@@ -460,8 +489,9 @@ void cChecker::LoadLooseObjectFiles() {
 }
 
 // Each location entered as a door leads there: the switch, then its state's Enter, which
-// finds the objects it plays with by name (its OnStart scripts do not run). A player folder of
-// its own takes the saves a switch makes.
+// finds the objects it plays with by name (its OnStart scripts do not run); then its click
+// areas are checked against its pictures. A player folder of its own takes the saves a switch
+// makes.
 void cChecker::EnterLocations() {
   cApplication& app = *gApplication;
   cGameController& controller = *app.gameController;
@@ -476,6 +506,8 @@ void cChecker::EnterLocations() {
     controller.UpdateLocationSwitch();
     app.SwitchState();
     TakeDebugLines(ContentKey(info->source));
+    // As the player finds it: its state has laid out its board.
+    if (info->root) CheckClickOverlaps(ContentKey(info->source), *info->root, info->configuredGameState);
   }
   if (app.currentState) app.currentState->Leave();
   app.currentState = nullptr;

@@ -63,6 +63,9 @@ const stExpected kFaults[] = {
      "locations/mill/mill.xml", "Skip button is missing in minigame_mills minigame state"},
     {"the same board, its circles", "locations/mill/mill.xml",
      "minigame_mills: rows of 0 and 0 circles, the scramble needs 3 in each"},
+    {"click area over a clickable picture", "locations/room/room.xml",
+     "object 'shelf' (area) takes the pointer over 50 pixels of the clickable 'clock''s picture "
+     "(100..105 x 110..120)"},
     {"location named like a saving state", "locations/stones/stones.xml",
      "location 'minigame_stones' saves its objects under the name of the state 'minigame_stones'"},
 };

@@ -154,10 +154,15 @@ def cellar():
         d.rectangle([x, 440, x + 40, 480], fill=(180, 170, 150, 255), outline=(60, 50, 40, 255), width=3)
     save_jpg(bg, "locations/dark_cellar/bg.jpg")
     # The way out is drawn over the darkness (the room's "gallery" object comes after it), so
-    # that it shows before the lights are on.
+    # that it shows before the lights are on. It is narrower than the other rooms' mats
+    # (384..640): a picture that takes clicks must end before the GUI's Tasks button (648..712
+    # x 736..764), which would take the clicks on its right end.
     screen = new_rgba((W, H))
-    gallery_mat(ImageDraw.Draw(screen), "Gallery", fnt=font(20, bold=True))
-    save_png(screen.crop((312, 700, 712, 768)), "locations/dark_cellar/exit_mat.png")
+    d = ImageDraw.Draw(screen)
+    d.rectangle([384, 700, 640, 768], fill=(60, 52, 70, 255))
+    d.rectangle([394, 708, 630, 768], outline=(140, 130, 170, 255), width=2)
+    centred_text(d, (384, 712, 640, 760), "Gallery", font(20, bold=True), (200, 190, 220, 255))
+    save_png(screen.crop((384, 700, 640, 768)), "locations/dark_cellar/exit_mat.png")
 
     # the darkness, drawn at twice its size over the whole screen
     save_png(Image.new("RGBA", (512, 384), (6, 6, 12, 240)), "locations/dark_cellar/darkness.png")
