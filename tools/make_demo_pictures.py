@@ -421,6 +421,8 @@ def study():
     # the way back: a doormat at the bottom
     d.rectangle([312, 700, 712, 768], fill=(80, 50, 40, 255))
     d.rectangle([322, 708, 702, 768], outline=(130, 90, 60, 255), width=3)
+    centred_text(d, (312, 712, 712, 760), "back to the hall", font(20, bold=True),
+                 (235, 210, 170, 255), shadow=(40, 24, 16, 200))
     save_jpg(bg, "locations/study/bg.jpg")
 
     note = new_rgba((380, 280))
@@ -548,6 +550,8 @@ def lab():
     d.rectangle([940, 560, 960, 660], fill=(50, 44, 40, 255))
     d.rectangle([312, 700, 712, 768], fill=(60, 60, 80, 255))  # way back
     d.rectangle([322, 708, 702, 768], outline=(110, 110, 140, 255), width=3)
+    centred_text(d, (312, 712, 712, 760), "back to the garden", font(20, bold=True),
+                 (210, 215, 240, 255), shadow=(20, 20, 34, 200))
     bg.alpha_composite(radial_glow((W, H), (720, 240), 200, (120, 200, 255), 0.2))
     save_jpg(bg, "locations/lab/bg.jpg")
 
