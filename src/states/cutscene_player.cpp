@@ -334,6 +334,8 @@ void cCutscenePlayer::UpdateSubtitles(float dt) {
   if (m_currentSubtitle >= 0) {
     // A copy: the events fired on the way may run scripts that reload the player's owner.
     const stSubtitle subtitle = m_subtitles[size_t(m_currentSubtitle)];
+    pfWriteTrace("cutscene '%s': line %d, portraits '%s'", file.c_str(), m_currentSubtitle + 1,
+                 subtitle.icon.c_str());
     ShowSubtitle(subtitle, dt);
   } else if (cObject* icons = IconsObject(); icons && icons->IsVisible()) {
     icons->SetVisible(false, 0, false);

@@ -216,19 +216,21 @@ class Game:
         self._read_trace()
         return self._trace_lines[mark:]
 
-    def wait_trace(self, prefix, mark, timeout=20, ending=None):
+    def wait_trace(self, prefix, mark, timeout=20, ending=None, containing=None):
         """The first trace line since the mark that starts with prefix (and with `ending`,
-        ends with that), once the game has written it; fails after `timeout` seconds
-        (stretched by the pace)."""
+        ends with that; with `containing`, holds that), once the game has written it; fails
+        after `timeout` seconds (stretched by the pace)."""
         deadline = time.time() + scaled(timeout)
         while True:
             self.check_running()
             for line in self.trace_since(mark):
-                if line.startswith(prefix) and (ending is None or line.endswith(ending)):
+                if (line.startswith(prefix) and (ending is None or line.endswith(ending))
+                        and (containing is None or containing in line)):
                     return line
             if time.time() > deadline:
                 shot = self.screenshot("trace-failed")
-                raise GameError(f"the game did not tell '{prefix}...{ending or ''}' within "
+                raise GameError(f"the game did not tell '{prefix}...{containing or ''}..."
+                                f"{ending or ''}' within "
                                 f"{scaled(timeout):.0f} s; see {shot}{self.events_told()}")
             time.sleep(0.05)
 

@@ -245,6 +245,15 @@ def run_windows(s):
                         f"'{line}'")
     s.click(512, 734)                 # the way back to the hall
     s.step("hall-again")
+    # The key taken, the keeper's intro shows him alone beside the line about the key.
+    mark = s.game.trace_mark()
+    s.click(905, 240)                 # the portrait: the intro
+    line = s.game.wait_trace("cutscene 'locations/hall/cutscene_intro", mark, timeout=15,
+                             containing=": line 2,")
+    if not line.endswith("portraits 'keeper'"):
+        raise GameError(f"expected the intro's second line with the keeper alone once the key "
+                        f"is taken; the game told '{line}'")
+    s.game.key("Escape")              # skips the intro
     s.quit()
 
 
