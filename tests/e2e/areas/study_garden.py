@@ -52,7 +52,7 @@ def run_overlays(s):
     s.click(444, 632)                 # a purse: 10 coins fly to the money pop-up
     s.step("study-found")
     s.click_until("garden", 915, 380)  # the arch, once the study takes input: the garden
-    s.click_seen(154, 630, GARDEN_PAGE)  # the garden's page: the diary is complete
+    s.click_seen(274, 634, GARDEN_PAGE)  # the garden's page: the diary is complete
     s.click(394, 632)                 # the garden's purse: 20 coins in all
     s.step("garden-found")
     s.step("garden-quiet", timeout=30)  # every pop-up has had its turn
@@ -215,7 +215,7 @@ def run_puzzles(s):
     s.step("board-solved")
     s.click(774, 218)                 # the close-up's close button
     s.step("garden")
-    s.game.drag(170, 660, 775, 300)   # the amulet rides the cursor onto the statue
+    s.game.drag(216, 660, 775, 300)   # the amulet rides the cursor onto the statue
     hold(0.3)
     s.game.move(*REST)
     s.step("amulet-placed")
