@@ -195,7 +195,7 @@ class cOverlapFinder {
           const stTaker& over = takers[j];
           if (over.object == under || !over.bounds.Overlaps(shown.bounds)) continue;
           if (m_allowed.count({over.object->GetName(), under->GetName()})) continue;
-          Compare(*shown.picture, under, over, takers, lastIndex, j, out);
+          Compare(*shown.picture, under, over, takers, j, out);
         }
       }
     }
@@ -206,7 +206,7 @@ class cOverlapFinder {
   // object and `over` took already (each covered pixel counts once, for the first taker
   // above the picture).
   void Compare(const stPicture& shown, cObject* under, const stTaker& over,
-               const std::vector<stTaker>& takers, size_t lastIndex, size_t overIndex,
+               const std::vector<stTaker>& takers, size_t overIndex,
                std::vector<stClickOverlap>& out) {
     const TRect r = over.bounds.Intersect(shown.bounds);
     stClickOverlap found;
@@ -228,7 +228,6 @@ class cOverlapFinder {
                         std::max(where.right, x + 1), std::max(where.bottom, y + 1));
       }
     }
-    (void)lastIndex;
     if (found.pixels > 0) out.push_back(found);
   }
 
