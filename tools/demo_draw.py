@@ -130,13 +130,32 @@ def gallery_mat(draw, text="back to the gallery", box=(312, 712, 712, 760), fnt=
     centred_text(draw, box, text, fnt or font(18), fill)
 
 
+# The GUI's Menu and Map buttons stand in the top left corner, up to x 103: a title on top
+# keeps this far from either side, so that it never starts against them.
+TITLE_MARGIN = 140
+
+
+def fitted_font(draw, text, size, width, bold=True):
+    """The font of the given size, or the largest smaller one, in which text fits width."""
+    while size > 8:
+        fnt = font(size, bold=bold)
+        l, _, r, _ = draw.textbbox((0, 0), text, font=fnt)
+        if r - l <= width:
+            return fnt
+        size -= 1
+    return font(size, bold=bold)
+
+
 def gallery_room(title, top, bottom, title_box=(0, 20, 1024, 80), title_size=34,
                  back_text="back to the gallery"):
-    """A room off the gallery: its wall in a gradient, its name on top, the mat back below."""
+    """A room off the gallery: its wall in a gradient, its name on top, the mat back below.
+    A long title is set smaller so that it stays clear of the GUI's buttons."""
     bg = vertical_gradient((1024, 768), [(0, top), (1, bottom)]).convert("RGBA")
     d = ImageDraw.Draw(bg)
-    centred_text(d, title_box, title, font(title_size, bold=True), (240, 225, 190, 255),
-                 shadow=(0, 0, 0, 160))
+    x0, y0, x1, y1 = title_box
+    room = min(x1, 1024 - TITLE_MARGIN) - max(x0, TITLE_MARGIN)
+    centred_text(d, title_box, title, fitted_font(d, title, title_size, room),
+                 (240, 225, 190, 255), shadow=(0, 0, 0, 160))
     gallery_mat(d, back_text)
     return bg
 

@@ -113,6 +113,7 @@ class Game:
         self.settings_override = None
         self.screen_probe = None    # the screen_probe process of this X server
         self._trace_lines = []      # the game's event trace read so far (see _read_trace)
+        self._trace_ms = []         # each line's time stamp (ms since its game started)
         self._trace_pos = 0
         self._run_start = 0         # the first trace line of the game's current start
 
@@ -204,7 +205,9 @@ class Game:
         self._trace_pos += end
         for line in data[:end].decode(errors="replace").splitlines():
             if line.startswith("trace "):
-                self._trace_lines.append(line.partition(": ")[2])
+                stamp, _, text = line.partition(": ")
+                self._trace_lines.append(text)
+                self._trace_ms.append(int(stamp[len("trace "):]))
 
     def trace_mark(self):
         """Where the trace stands now: trace_since(mark) gives the lines written after it."""
@@ -233,6 +236,18 @@ class Game:
                                 f"{ending or ''}' within "
                                 f"{scaled(timeout):.0f} s; see {shot}{self.events_told()}")
             time.sleep(0.05)
+
+    def trace_gap(self, first, then, mark, timeout=20):
+        """Seconds, by the game's own time stamps, from the first trace line since the mark
+        that starts with `first` to the first line after it that starts with `then`, once the
+        game has written both; fails after `timeout` seconds (stretched by the pace)."""
+        self.wait_trace(first, mark, timeout)
+        i = next(k for k in range(mark, len(self._trace_lines))
+                 if self._trace_lines[k].startswith(first))
+        self.wait_trace(then, i + 1, timeout)
+        j = next(k for k in range(i + 1, len(self._trace_lines))
+                 if self._trace_lines[k].startswith(then))
+        return (self._trace_ms[j] - self._trace_ms[i]) / 1000
 
     def wait_state(self, topic, state, timeout=20):
         """Waits until the last trace line of the topic (what the game last told of it) is

@@ -233,6 +233,16 @@ class Scenario:
                 raise GameError(f"{failure}; see {shot}")
             time.sleep(0.05)
 
+    def solved_shown(self, state, mark, seconds=1.5):
+        """A solved room stays in view before it leaves: from the mini-game `state`'s completion
+        (a trace line since the mark) to the location switch that follows it, at least `seconds`
+        by the game's time stamps, and not much more than that at this run's pace (the game's
+        clock keeps to the wall clock's, or falls behind it on a loaded machine)."""
+        gap = self.game.trace_gap(f"minigame '{state}' complete", "switch begun:", mark)
+        if not seconds - 0.1 <= gap <= scaled(seconds + 1.0):
+            raise GameError(f"{state}: the room began to leave {gap:.2f} s after it was solved, "
+                            f"expected about {seconds} s{self.game.events_told()}")
+
     def never_before(self, region, reference, until, timeout, failure):
         """For what must not show on the way to a step: the region is grabbed again and again
         until the step `until` shows, and no grab may match the reference; the first that does

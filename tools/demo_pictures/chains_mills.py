@@ -114,15 +114,25 @@ def chains_room():
 
 
 def gate(folder):
-    """The way on: a barred gate, closed and open."""
+    """The way on: a barred gate, closed and open. Open, its barred leaf stands turned
+    against the left post and the lit way beyond shows an arrow onward; no word on it, which
+    would read like a switch's setting."""
     for name, open_ in (("gate_closed", False), ("gate_open", True)):
         img = new_rgba((80, 200))
         shaded_rect(img, (0, 0, 80, 200), (70, 60, 52), (40, 34, 30), radius=10,
                     outline=(180, 150, 100, 255), width=3)
         d = ImageDraw.Draw(img)
         if open_:
-            d.rectangle([8, 8, 72, 192], fill=(230, 210, 150, 255))
-            centred_text(d, (0, 80, 80, 120), "On", font(20, bold=True), (90, 60, 30, 255))
+            way = vertical_gradient((64, 184), [(0, (240, 222, 165)), (1, (196, 164, 104))])
+            img.paste(way, (8, 8))
+            d = ImageDraw.Draw(img)
+            # the arrow onward, in the middle of the lit way
+            d.polygon([(46, 70), (64, 96), (54, 96), (54, 128), (38, 128), (38, 96),
+                       (28, 96)], fill=(120, 86, 44, 255))
+            # the leaf, seen edge on: a narrow dark frame with its bars against the post
+            d.rectangle([8, 8, 20, 192], fill=(40, 34, 30, 255))
+            for y in range(22, 190, 28):
+                d.rectangle([8, y, 20, y + 3], fill=(90, 78, 64, 255))
         else:
             for x in range(14, 72, 14):
                 d.rectangle([x, 8, x + 4, 192], fill=(30, 26, 22, 255))

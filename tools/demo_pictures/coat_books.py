@@ -167,9 +167,14 @@ def make_springs():
     for k in range(12):
         cd.ellipse([2, k * 20, 18, k * 20 + 22], outline=(190, 190, 200, 255), width=3)
     save_png(chain, "locations/spring_room/chain.png")
+    # The place of a weight: the cup on top of its spring, which shows while the weight is
+    # carried. It lies inside the weight's picture, lifted or sunk onto the spring, so no
+    # outline is left around the weight.
     slot = new_rgba((WEIGHT, WEIGHT))
-    ImageDraw.Draw(slot).rectangle([2, 2, WEIGHT - 3, WEIGHT - 3], outline=(120, 130, 150, 255),
-                                   width=2)
+    sd = ImageDraw.Draw(slot)
+    sd.rounded_rectangle([18, 98, WEIGHT - 18, 105], radius=3, fill=(120, 130, 150, 255))
+    for x in (18, WEIGHT - 25):
+        sd.rounded_rectangle([x, 84, x + 7, 105], radius=3, fill=(120, 130, 150, 255))
     save_png(slot, "locations/spring_room/slot.png")
     lever = new_rgba((80, 160))
     shaded_rect(lever, (30, 20, 50, 150), (150, 150, 160), (90, 90, 100), radius=6)

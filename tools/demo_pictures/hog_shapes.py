@@ -137,9 +137,12 @@ def crowbar(rel="crowbar.png"):
 
 
 def frame():
-    img = new_rgba((72, 72))
+    """The frame behind each slot of the row (game.xml hog_by_form form): 58 square around a
+    50-pixel slot, so that it stays clear of the bar's outline (72 high) and of the next frame
+    (24 pixels apart at a pitch of 82)."""
+    img = new_rgba((58, 58))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([1, 1, 70, 70], radius=10, fill=(60, 48, 38, 150),
+    d.rounded_rectangle([1, 1, 56, 56], radius=9, fill=(60, 48, 38, 150),
                         outline=(200, 170, 110, 255), width=3)
     save_png(img, HERE + "frame.png")
 

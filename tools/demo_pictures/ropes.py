@@ -229,14 +229,19 @@ def pictures():
     shaded_rect(bg, (84, 12, 1022, 622), (92, 70, 48), (70, 52, 36), radius=14,
                 outline=(150, 120, 80, 255), width=3)
     d = ImageDraw.Draw(bg)
-    centred_text(d, (330, 632, 910, 660), "Tie each start to the end of its colour",
-                 font(18, bold=True), (240, 225, 190, 255), shadow=(0, 0, 0, 255))
-    centred_text(d, (330, 660, 910, 686), "click a start, glide over neighbouring beads, "
-                 "click the end", font(14), (210, 195, 160, 255))
     d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
     d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
     centred_text(d, (312, 712, 712, 746), "Gallery", font(18, bold=True), (220, 210, 240, 255))
     save_jpg(bg, f"{FOLDER}/bg.jpg")
+    # The instruction under the board, a picture of its own: the solved plaque takes its
+    # place once the ropes are tied.
+    instruction = new_rgba((580, 54))
+    d = ImageDraw.Draw(instruction)
+    centred_text(d, (0, 0, 580, 28), "Tie each start to the end of its colour",
+                 font(18, bold=True), (240, 225, 190, 255), shadow=(0, 0, 0, 255))
+    centred_text(d, (0, 28, 580, 54), "click a start, glide over neighbouring beads, "
+                 "click the end", font(14), (210, 195, 160, 255))
+    save_png(instruction, f"{FOLDER}/instruction.png")
 
     plaque = new_rgba((110, 110))
     shaded_rect(plaque, (0, 0, 110, 110), (96, 72, 48), (60, 44, 28), radius=12,
@@ -301,10 +306,16 @@ def write_room(placed):
     <graphics name="bg" source="bg.jpg"/>
     <event type="OnEnterLocation">
       <action type="CallFunction" function="StartMinigame"/>
+      <!-- solved before (the room is not saved): the plaque in the instruction's place -->
+      <if condition="minigame_ropes_complete and not $replay">
+        <action type="ShowObject" object="ropes_instruction" value="false" fade_time="0"/>
+        <action type="ShowObject" object="ropes_solved" value="true" fade_time="0"/>
+      </if>
     </event>
     <event type="OnComplete">
       <if condition="$minigame_ropes">
         <action type="PlaySound" sound_id="chime"/>
+        <action type="ShowObject" object="ropes_instruction" value="false" fade_time="0.4"/>
         <action type="ShowObject" object="ropes_solved" value="true" fade_time="0.4"/>
         <if condition="$minigame_skipped">
           <!-- skipped: the board shows its solved picture -->
@@ -341,8 +352,14 @@ def write_room(placed):
           <transform><position x="-5" y="-5"/></transform>
         </graphics>
       </object>
+      <!-- the instruction under the board while the ropes are not all tied; the plaque
+           "All four ropes are tied!" in its middle once they are -->
+      <object name="ropes_instruction" enabled="false">
+        <transform><position x="330" y="632"/></transform>
+        <graphics name="text" source="{FOLDER}/instruction.png"/>
+      </object>
       <object name="ropes_solved" visible="false" enabled="false">
-        <transform><position x="10" y="640"/></transform>
+        <transform><position x="470" y="637"/></transform>
         <graphics name="plaque" source="{FOLDER}/solved.png"/>
       </object>
       <!-- the way back: the mat at the bottom edge -->

@@ -273,6 +273,9 @@ void cMinigameState::Complete(cObject* sender) {
   cGameController* c = GetController();
   const std::string nameFlag = std::string("$") + GetName();
   const bool skipped = NameContainsSkip(sender);
+  // Told before the room's own handlers run, so that what they start (a pause over the solved
+  // picture, the way out) can be timed from it.
+  pfWriteTrace("minigame '%s' complete%s", GetName(), skipped ? " (skipped)" : "");
   if (c) {
     if (skipped) c->SetFlag("$minigame_skipped", true);
     c->SetFlag(nameFlag, true);

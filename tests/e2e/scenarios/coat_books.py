@@ -68,8 +68,12 @@ def springs_solve(s):
     s.click_done(*SPRING(1), WEIGHTS)     # B down on the middle spring, A up
     s.click(*SPRING(0))               # A down on the left spring
     s.step("springs-laid")
+    mark = s.game.trace_mark()
     s.click(*LEVER)
     s.step("gallery-twelfth")
+    # The lever solves the room as the weights begin their 0.5 s sink; then the sunk weights
+    # stay in view as long as other solved rooms do.
+    s.solved_shown("minigame_springs", mark, seconds=2.0)
 
 
 def books_solve(s, see_solved=False):

@@ -221,9 +221,10 @@ def register(pd):
                                      for i, b in enumerate((kept[0], kept[-1]))]
     # Left: the rope's joint no longer covers the blue head.
     pd.CHECKS["ropes-blue-left"] = [(centre(*POS[BLUE[-1]]), pd.ref("ropes_blue_left"))]
-    # Tied by hand: the message (each bead's colour was read as its rope reached it; the tied
-    # ropes scroll, so no picture of them holds still).
-    plaque = (pd.Region(10, 640, 300, 44), pd.ref("ropes_solved_plaque"))
+    # Tied by hand: the message in the instruction's place under the board, the instruction
+    # gone (each bead's colour was read as its rope reached it; the tied ropes scroll, so no
+    # picture of them holds still).
+    plaque = (pd.Region(330, 632, 580, 54), pd.ref("ropes_solved_plaque"))
     pd.CHECKS["ropes-tied"] = [plaque]
     # Skipped: the solved picture, a red, a green, a blue and a white bead of it; the message.
     solved = [centre(276, 50), centre(484, 258), centre(616, 258), centre(550, 363)]

@@ -2,7 +2,8 @@
 (its ring, the one socket it can reach and the bent path lit), then the four fixed moves, the
 first along the bent path, each awaited; solved, back in the gallery. Towertop: the three fixed
 swaps (across the bottom edge, to the left, to the right), each turn awaited and compared (both
-pieces exactly on their triangles); solved, back in the gallery. The save holds both
+pieces exactly on their triangles); solved, back in the gallery. Each solved room stays in view
+about 1.5 s before it leaves (the trace's completion to its switch). The save holds both
 completions. `route` plays both rooms from the gallery and ends back in it."""
 
 DOORS = {"stones": (409, 405), "towertop": (501, 405)}
@@ -32,10 +33,12 @@ def stones_solve(s, picked=True):
     for n, (start, end) in enumerate(STONE_MOVES, start=1):
         if n > 1 or not picked:
             s.click(*SOCKET[start])
+        mark = s.game.trace_mark()
         s.click(*SOCKET[end])
         if n < len(STONE_MOVES):
             s.step(f"stones-move{n}")
     s.step("gallery-tenth-stones")
+    s.solved_shown("minigame_stones", mark)
 
 
 def towertop_solve(s):
@@ -45,10 +48,12 @@ def towertop_solve(s):
     s.step("towertop-open")
     for n, (first, second) in enumerate(TOWER_SWAPS, start=1):
         s.click(*TRIANGLE[first])
+        mark = s.game.trace_mark()
         s.click(*TRIANGLE[second])
         if n < len(TOWER_SWAPS):
             s.step(f"towertop-swap{n}")
     s.step("gallery-tenth-both")
+    s.solved_shown("minigame_towertop", mark)
 
 
 def run(s, pd):
