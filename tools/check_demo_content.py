@@ -136,8 +136,24 @@ def controller_ids(rel):
     return {o.get("id") for o in objs.iter("object")} if objs is not None else set()
 
 
-def object_names(elem):
-    return {o.get("name") for o in elem.iter() if o.tag in ("object", "pause") and o.get("name")}
+def object_names(elem, folder="", seen=None):
+    """The names of the objects under elem, with those the objects' templates bring in (a
+    template's file names are its own folder's; a template met twice counts once)."""
+    seen = set() if seen is None else seen
+    names = set()
+    for o in elem.iter():
+        if o.tag not in ("object", "pause"):
+            continue
+        if o.get("name"):
+            names.add(o.get("name"))
+        tpl = resolve(o.get("template"), folder) if o.tag == "object" and o.get("template") \
+            else None
+        if tpl and tpl not in seen and os.path.isfile(asset(tpl)):
+            seen.add(tpl)
+            top = ET.parse(asset(tpl)).getroot().find("object")
+            if top is not None:
+                names |= object_names(top, tpl[: tpl.rfind("/") + 1], seen)
+    return names
 
 
 def check_object_file(rel, folder, ctx):
@@ -150,7 +166,7 @@ def check_object_file(rel, folder, ctx):
     if top is None:
         problem(rel, "no root/object")
         return
-    names = object_names(top) | ctx["gui_names"] | set(ctx["locations"])
+    names = object_names(top, folder) | ctx["gui_names"] | set(ctx["locations"])
     for elem in top.iter():
         tag = elem.tag
         if tag == "graphics":

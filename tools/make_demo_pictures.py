@@ -759,32 +759,49 @@ def widget_pictures():
         save_png(img, f"gui/hint/hint_{i}.png")
 
 
+def soft_glow(size, colour, strength):
+    """A round light that fades from its centre to nothing a few pixels inside the picture's
+    edge: drawn whole over the scene it leaves no edge of its own (a blurred disc that still
+    reaches the border shows as a pale square round whatever it lights)."""
+    w, h = size
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    reach = min(w, h) / 2 - 2
+    alpha = Image.new("L", size, 0)
+    px = alpha.load()
+    for y in range(h):
+        for x in range(w):
+            t = max(0.0, 1.0 - math.hypot(x - cx, y - cy) / reach)
+            px[x, y] = int(round(255 * strength * t * t * (3 - 2 * t)))
+    glow = Image.new("RGBA", size, colour + (0,))
+    glow.putalpha(alpha)
+    return glow
+
+
 def minigame_gui_pictures():
-    """The mini-game buttons of the GUI: the skip (a cooldown in the hint's place), its five
-    charge lamps and their glow, the reset and help buttons."""
-    # The skip: 0 ready, 1 hover, 2 pressed, 3 waiting (also its disabled look).
+    """The mini-game buttons of the GUI: the skip (a cooldown in the hint's place), the light
+    behind it once it is charged, its five charge lamps and their glow, the reset and help
+    buttons."""
+    # The skip: 0 ready, 1 hover, 2 pressed, 3 waiting (also its disabled look). The cooldown
+    # fills the ready look over the waiting one across the picture's width, so the disc fills
+    # the picture: a margin round it would look full while the charge still had the margin's
+    # share to go. Its light is a layer of its own (skip_light), shown once the skip is charged.
     for i in range(4):
-        img = new_rgba((80, 80))
-        off = 2 if i == 2 else 0
+        img = new_rgba((61, 61))
         disc = [(90, 170, 120), (120, 205, 150), (60, 130, 90), (115, 115, 115)][i]
-        if i != 3:
-            img.alpha_composite(radial_glow((80, 80), (40, 40), 34, (150, 255, 190),
-                                            0.8 if i == 1 else 0.45))
         d = ImageDraw.Draw(img)
-        d.ellipse([10 + off, 10 + off, 70 + off, 70 + off], fill=disc + (255,),
-                  outline=(30, 60, 40, 255), width=2)
+        d.ellipse([0, 0, 60, 60], fill=disc + (255,), outline=(30, 60, 40, 255), width=2)
         ink = (255, 255, 255, 255) if i != 3 else (70, 70, 70, 255)
         for dx in (0, 16):
-            x = 24 + dx + off
-            d.polygon([(x, 26 + off), (x + 16, 40 + off), (x, 54 + off)], fill=ink)
+            x = 14 + dx
+            d.polygon([(x, 16), (x + 16, 30), (x, 44)], fill=ink)
         save_png(img, f"gui/minigame/skip_{i}.png")
+    save_png(soft_glow((97, 97), (150, 255, 190), 0.55), "gui/minigame/skip_light.png")
     # One lamp of the charge indicator, and the glow behind a lit one.
     lamp = new_rgba((14, 14))
     d = ImageDraw.Draw(lamp)
     d.ellipse([1, 1, 12, 12], fill=(150, 255, 180, 255), outline=(30, 90, 50, 255), width=1)
     save_png(lamp, "gui/minigame/charge_lamp.png")
-    glow = radial_glow((30, 30), (15, 15), 8, (150, 255, 190), 0.8)
-    save_png(glow, "gui/minigame/charge_glow.png")
+    save_png(soft_glow((30, 30), (150, 255, 190), 0.8), "gui/minigame/charge_glow.png")
     button_set("gui/minigame/reset", (56, 32), "Reset", ((150, 110, 60), (100, 70, 30)))
     button_set("gui/minigame/help", (56, 32), "Help", ((70, 110, 160), (40, 70, 110)))
 
@@ -1415,7 +1432,7 @@ def menu_pictures():
     small = ((70, 110, 170), (30, 60, 110))
     for stem, label in (("select", "Select"), ("new", "New"), ("delete", "Delete"),
                         ("create", "Create"), ("back", "Back"), ("hidden", "Scenes"),
-                        ("replay", "Play"), ("lockbox", "Lockbox"), ("chest", "Chest"),
+                        ("replay", "Play"), ("chest", "Chest"),
                         ("keep", "Keep")):
         button_set(f"gui/buttons/menu_{stem}", (120, 40), label, small)
     dialog = new_rgba((460, 300))
@@ -1441,18 +1458,17 @@ def menu_pictures():
     shaded_rect(frame, (0, 0, 340, 260), (40, 36, 60), (24, 20, 40), radius=10,
                 outline=(200, 180, 120, 255), width=2)
     save_png(frame, "locations/replays/preview_frame.png")
-    for name, colours in (("lockbox", ((150, 100, 50), (90, 60, 30))),
-                          ("chest", ((120, 80, 40), (70, 44, 20)))):
-        pic = new_rgba((300, 170))
-        shaded_rect(pic, (0, 0, 300, 170), colours[0], colours[1], radius=8,
-                    outline=(240, 210, 120, 255), width=3)
-        d = ImageDraw.Draw(pic)
-        d.rectangle([40, 60, 260, 130], outline=(240, 210, 120, 255), width=3)
-        d.ellipse([138, 80, 162, 104], fill=(240, 210, 120, 255))
-        save_png(pic, f"locations/replays/{name}_preview.png")
-        d.rectangle([40, 60, 260, 130], fill=(250, 230, 150, 255))
-        centred_text(d, (40, 60, 260, 130), "Solved!", font(30, bold=True), (60, 40, 20, 255))
-        save_png(pic, f"locations/replays/{name}_solved.png")
+    # The scene replays' chest: its preview, and the same with "Solved!" over it.
+    pic = new_rgba((300, 170))
+    shaded_rect(pic, (0, 0, 300, 170), (120, 80, 40), (70, 44, 20), radius=8,
+                outline=(240, 210, 120, 255), width=3)
+    d = ImageDraw.Draw(pic)
+    d.rectangle([40, 60, 260, 130], outline=(240, 210, 120, 255), width=3)
+    d.ellipse([138, 80, 162, 104], fill=(240, 210, 120, 255))
+    save_png(pic, "locations/replays/chest_preview.png")
+    d.rectangle([40, 60, 260, 130], fill=(250, 230, 150, 255))
+    centred_text(d, (40, 60, 260, 130), "Solved!", font(30, bold=True), (60, 40, 20, 255))
+    save_png(pic, "locations/replays/chest_solved.png")
 
 
 def main():

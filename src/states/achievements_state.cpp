@@ -148,7 +148,7 @@ void cAchievementsState::ShowAwardMessage(const stAward& award) {
   if (!popup) return;
   const size_t index = size_t(&award - m_awards.data());
   if (index >= m_awards.size()) return;  // not one of ours
-  if (popup->IsVisible() || popup->GetController()) {
+  if (m_hold || popup->IsVisible() || popup->GetController()) {
     m_queue.push_back(index);
     return;
   }
@@ -163,6 +163,16 @@ void cAchievementsState::ShowNextAwardMessage() {
   const size_t index = m_queue.front();
   m_queue.pop_front();
   if (index < m_awards.size()) ShowAwardMessage(m_awards[index]);
+}
+
+void cAchievementsState::HoldAwardMessages(std::function<bool()> stillHeld) {
+  m_hold = std::move(stillHeld);
+}
+
+void cAchievementsState::ReleaseHeldAwardMessages() {
+  if (!m_hold || m_hold()) return;
+  m_hold = nullptr;
+  ShowNextAwardMessage();
 }
 
 void cAchievementsState::RefreshAwardMarks(cObject* panel) {
@@ -253,6 +263,7 @@ void cAchievementsState::Reset() {
   cGameState::Reset();
   previousState = kStateNone;
   m_queue.clear();
+  m_hold = nullptr;
   if (cObject* popup = FindInGui("award_message"))
     if (popup->IsVisible()) popup->SetVisible(false, 0, false);
   m_awards.clear();

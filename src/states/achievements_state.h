@@ -9,6 +9,7 @@
 // The panel is either loaded from its own file (owned, deleted by the state) or borrowed from
 // the main GUI (`gui_child`). The award tooltip is the panel's descendant `tooltip`.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ class cAchievementsState : public cOverlayState {
   void ShowAwardMessage(const stAward& award);
   // Shows the next queued award, if any.
   void ShowNextAwardMessage();
+  // Holds the pop-ups back: while held, an award reached is counted at once but its pop-up
+  // waits in the queue. The hold ends at the first GUI step (ReleaseHeldAwardMessages) at
+  // which stillHeld answers false; a new hold replaces the one before.
+  void HoldAwardMessages(std::function<bool()> stillHeld);
+  // Every GUI step: ends a hold whose time has come and shows the first award waiting.
+  void ReleaseHeldAwardMessages();
+  bool AreAwardMessagesHeld() const { return bool(m_hold); }
   // Every award's `unlocked` graphics and child object in panel follow its state.
   void RefreshAwardMarks(cObject* panel);
   // Opens the overlay (the global command ShowAchievements).
@@ -74,6 +82,8 @@ class cAchievementsState : public cOverlayState {
   std::vector<stAward> m_awards;
   // Indices into m_awards, oldest first.
   std::deque<size_t> m_queue;
+  // While set, pop-ups wait (HoldAwardMessages).
+  std::function<bool()> m_hold;
 };
 
 // The registered achievements state; null when the registry holds none of this class.

@@ -15,6 +15,7 @@
 #include "platform/framework/script.h"
 #include "platform/framework/window_manager.h"
 #include "scene/object.h"
+#include "states/achievements_state.h"
 #include "widgets/static_text.h"
 
 namespace {
@@ -74,8 +75,11 @@ class cProgramStateServices final : public iStateServices {
   cObject* GetCurrentLocationRoot() override {
     return Controller() ? Controller()->GetCurrentLocationRoot() : nullptr;
   }
+  // The GUI, then the award pop-ups held back (a mini-game's solved picture) that may show now.
   void UpdateGui(float dt) override {
     if (Controller()) Controller()->UpdateGui(dt);
+    if (cAchievementsState* achievements = GetAchievementsState())
+      achievements->ReleaseHeldAwardMessages();
   }
   void UpdateScene(float dt) override {
     if (Controller()) Controller()->UpdateScene(dt);

@@ -31,6 +31,8 @@ MINIGAMES = [
     ("crossed_chains", "Chains", "minigame_crossed_chains"),
     ("ropes", "Ropes", "minigame_ropes"),
     ("dots", "Dots", "dots_yard"),
+    # the hall's lockbox, replayed in a room of its own over the hall's picture
+    ("lockbox", "Lockbox", "hall"),
 ]
 SCENES = [
     ("hog_attic", "Attic", "hog_attic"),

@@ -10,6 +10,7 @@
 #include "game/hint.h"
 #include "panels/goals_list.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -33,6 +34,25 @@ bool NameContainsSkip(const cObject* sender) {
 
 void ShowObject(cObject* object, bool show, float fade) {
   if (object) object->SetVisible(show, fade, false);
+}
+
+// The skip's charge lamps for frame k reached and the share `lit` (0..1) of frame k's part of
+// the charge: frame k shows that far lit, frame k - 1 fully; below those, frames go out only
+// with onlyCurrent (or at k 0) and otherwise stay as the charge left them. The lit share is set
+// from the charge itself, not left to a timed fade: a fade would go on while the charge
+// stands still (a paused game), and the lamps would show a charge the skip has not reached.
+void ShowChargeLamps(cObject* frames, int count, int k, float lit, bool onlyCurrent) {
+  if (!frames) return;
+  for (int i = 0; i < count; ++i) {
+    cGraphics* g = frames->GetGraphics(size_t(i));
+    if (!g) continue;
+    if (i == k || i == k - 1) {
+      g->SetVisible(true, 0);
+      g->SetOpacity(i == k ? lit : 1.0f);
+    } else if (onlyCurrent || k == 0) {
+      g->SetVisible(false, 0);
+    }
+  }
 }
 
 }  // namespace
@@ -161,13 +181,28 @@ void cMinigameState::Draw() { DrawLocationScene(); }
 
 void cMinigameState::Update(float dt) {
   iStateServices& services = StateServices();
+  cGameController* c = GetController();
+  const bool charging = started && !complete;
   if (lockDepth > 0) {
+    // The charge, the lamps and the button stand still together while the state is paused.
+    if (charging && !chargePauseTold) {
+      chargePauseTold = true;
+      const bool menu = c && c->ingameMenu && c->ingameMenu->IsVisible();
+      pfWriteTrace("minigame '%s': the skip's charge pauses at %.1f of %.1f s: %s", GetName(),
+                   double(skipCharge), double(skipTime),
+                   menu ? "the in-game menu is open" : "a script paused the state");
+    }
     services.UpdateGui(dt);
     services.UpdateController(dt);
     return;
   }
-  cGameController* c = GetController();
-  if (started && !complete) {
+  if (chargePauseTold) {
+    chargePauseTold = false;
+    if (charging)
+      pfWriteTrace("minigame '%s': the skip's charge goes on from %.1f s", GetName(),
+                   double(skipCharge));
+  }
+  if (charging) {
     playTime += dt;
     skipCharge = skipRecharges ? skipCharge + dt : 0;
     skipCharge = std::clamp(skipCharge, 0.0f, std::max(skipTime, 0.0f));
@@ -180,19 +215,24 @@ void cMinigameState::Update(float dt) {
       fraction = skipRecharges ? 1.0f : 0.0f;
     if (frameObject && c && c->hint) {
       const int n = int(frameObject->GetGraphicsCount());
-      const float fade = c->hint->fadeFrames && n > 0 && skipTime > 0 ? skipTime / float(n) : 0;
-      const int k = skipRecharges && skipTime > 0 ? int(fraction * float(n)) : n;
+      const bool counted = skipRecharges && skipTime > 0;
+      const int k = counted ? int(fraction * float(n)) : n;
+      // With hint_fade the newest lamp lights over its share of the skip time.
+      const float lit = counted && c->hint->fadeFrames ? fraction * float(n) - float(k) : 1.0f;
       const bool onlyCurrent = c->hint->onlyCurrentFrame;
-      ShowChargeFrames(frameObject, n, k, fade, onlyCurrent);
-      ShowChargeFrames(secondFrameObject, n, k, fade, onlyCurrent);
+      ShowChargeLamps(frameObject, n, k, lit, onlyCurrent);
+      ShowChargeLamps(secondFrameObject, n, k, lit, onlyCurrent);
     }
     SetCooldownValue(skipButton, fraction);
     SetCooldownValue(additionalSkipButton, fraction);
     // The trace tells once per start when the skip has become ready, and after how long.
+    // Play time is game time: on a machine too slow for 25 frames a second it runs behind
+    // the clock (a frame counts at most 0.04 s), so the line gives both.
     if (fraction >= 1 && !skipReadyTold) {
       skipReadyTold = true;
-      pfWriteTrace("minigame '%s': the skip is charged after %.1f s of play", GetName(),
-                   double(playTime));
+      const uint32_t clockMs = RO50::TPlatform::GetInstance()->GetTime() - m_startClockMs;
+      pfWriteTrace("minigame '%s': the skip is charged after %.1f s of play (%.1f s by the "
+                   "clock)", GetName(), double(playTime), double(clockMs) / 1000.0);
     }
   }
   services.UpdateGui(dt);
@@ -221,6 +261,8 @@ void cMinigameState::Start() {
   if (complete) return;
   skipCharge = 0;
   skipReadyTold = false;
+  chargePauseTold = false;
+  m_startClockMs = RO50::TPlatform::GetInstance()->GetTime();
   started = true;
   playTime = 0;
   complete = false;
@@ -260,6 +302,18 @@ void AddAward(const char* award) {
   if (cAchievementsState* achievements = GetAchievementsState())
     achievements->AddAwardProgress(award, 1, true);
 }
+
+// Whether the solved puzzle is still on show, so that an award of its completion waits rather
+// than pop up over it: while the room is being left (the award then shows in the next one),
+// while input is held for the solved picture, while a window (the puzzle's own panel or
+// close-up) stays open and while a cut-scene plays. Its leaving waits for nothing.
+bool SolvedPuzzleOnShow() {
+  const cGameController* c = gApplication->gameController;
+  if (!c) return false;
+  return c->IsSwitching() || !c->IsInputAllowed() ||
+         c->GetActiveRoot() != c->GetCurrentLocationRoot() ||
+         GetCurrentStateId() == kStateCutscene;
+}
 }  // namespace
 
 void cMinigameState::Complete(cObject* sender) {
@@ -285,6 +339,8 @@ void cMinigameState::Complete(cObject* sender) {
   }
   ShowMinigameGUI(false);
   if (awardsEnabled) {
+    if (cAchievementsState* achievements = GetAchievementsState())
+      achievements->HoldAwardMessages(SolvedPuzzleOnShow);
     if (skipCharge < skipTime) {
       for (const char* award : {"award_mg_before_skip_1", "award_mg_before_skip_2",
                                 "award_mg_before_skip_3", "award_mg_before_skip_4",

@@ -13,6 +13,7 @@
 //
 // The four object pointers are borrowed from trees the state does not own (the location, the
 // main GUI root).
+#include <cstdint>
 #include <string>
 
 #include "app/game_state.h"
@@ -106,6 +107,9 @@ class cMinigameState : public cGameState {
   float playTime = 0;
   // The event trace has told that the skip is ready since the last Start.
   bool skipReadyTold = false;
+  // The event trace has told that the charge pauses (the state is paused) and not yet that it
+  // goes on.
+  bool chargePauseTold = false;
   cObject* skipButton = nullptr;
   cObject* additionalSkipButton = nullptr;
   cObject* frameObject = nullptr;
@@ -137,6 +141,8 @@ class cMinigameState : public cGameState {
 
   enGameStateId m_id = kStateNone;
   bool m_fixedName = false;
+  // The platform clock (ms) at the last Start, for the trace.
+  uint32_t m_startClockMs = 0;
 };
 
 // A mini-game that builds its board from its settings node: the node goes to ResetField,

@@ -1,8 +1,11 @@
 """collectors  the main menu's replay screens after the games are finished: a player whose
-saved flags count every puzzle but the dots and every scene as finished opens the puzzle
-replays (the dots' button greyed, the others lit), replays the stone paths and the clock works
-from their previews and leaves each by its way back, which says and leads back to the replays;
-then the scene replays, where the pairs room is played to its end and the finished scene
+saved flags count every puzzle but the dots (the hall's lockbox too) and every scene as
+finished opens the puzzle replays (the dots' button greyed, the others lit), replays the stone
+paths and the clock works from their previews and leaves each by its way back, which says and
+leads back to the replays; every other lit button's replay starts its puzzle afresh (the game
+tells the mini-game's start) and leads back by its mat (the chains', whose mat answers only
+once their puzzle is over, after their skip, charged in two seconds under the scenario's
+settings); then the scene replays, where the pairs room is played to its end and the finished scene
 brings the player back to the scene replays; the attic, whose way down says the replays too,
 leads there, the scene buttons still lit. Nothing of it is saved."""
 
@@ -14,6 +17,14 @@ PAIRS = (408, 167)            # the scene grid's third button
 PLAY = (820, 378)             # the preview's Play button
 SCENES = (308, 688)           # the puzzle replays' way to the scene replays
 MAT = (512, 734)              # the rooms' way back
+# The puzzle grid: four buttons a row from (40, 150), 150 apart across and 46 down, 136 x 34
+# each; in the order of walks.MINIGAME_STATES, then the hall's lockbox (its replay's
+# mini-game is "lockbox_replay").
+LOCKBOX = "lockbox_replay"
+
+
+def grid_button(index):
+    return (40 + 150 * (index % 4) + 68, 150 + 46 * (index // 4) + 17)
 
 
 def replay_and_leave(s, button, opened, back="collectors-grid"):
@@ -28,18 +39,43 @@ def replay_and_leave(s, button, opened, back="collectors-grid"):
     s.step(back)
 
 
+# Replays whose way back answers only once the puzzle is over (its panel takes every click
+# while it shows): left by their skip, charged at once under the scenario's settings.
+SKIPPED_TO_LEAVE = ("minigame_crossed_chains",)
+SKIP = (964, 692)
+
+
+def replay_to_its_start(s, button, minigame):
+    """A grid button, its preview's Play: the replay's room starts the mini-game afresh, as
+    the game's trace tells; its mat leads back to the grid."""
+    s.click(*button)
+    mark = s.game.trace_mark()
+    s.click(*PLAY)
+    s.game.wait_trace(f"minigame '{minigame}' started", mark, timeout=30)
+    if minigame in SKIPPED_TO_LEAVE:
+        s.game.wait_trace(f"minigame '{minigame}': the skip is charged", mark, timeout=30)
+        s.click(*SKIP)
+    s.click_until("collectors-grid", *MAT, tries=6)
+
+
 def run_collectors(s, pd):
+    s.game.settings_override = pd.test_settings("collectors")
     # A player whose seeded flags (a saved play-through in the hall, which the menu reads at
     # start) count every puzzle but the dots as finished (its button stays greyed), and every
     # scene.
     s.probe("add-player", "tester")
     s.probe("flags", *[state + "_complete" for state in pd.MINIGAME_STATES
-                       if state != "minigame_dots"], *pd.SCENE_FLAGS)
+                       if state != "minigame_dots"], "lockbox_puzzle", *pd.SCENE_FLAGS)
     s.start_to_menu()
     s.leave_menu(*REPLAYS)
     s.step("collectors-grid")
     replay_and_leave(s, STONES, "stones-open")
     replay_and_leave(s, CLOCKS, "clocks-start")
+    # (a refresh grabs no picture of theirs)
+    played = ("minigame_stones", "minigame_clocks", "minigame_dots")
+    for index, minigame in enumerate(pd.MINIGAME_STATES + [LOCKBOX]):
+        if minigame not in played and not s.args.refresh:
+            replay_to_its_start(s, grid_button(index), minigame)
     s.click(*SCENES)
     s.step("collectors-scenes")
     s.click(*PAIRS)

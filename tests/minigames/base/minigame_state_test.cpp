@@ -5,6 +5,7 @@
 
 #include "app/property_bag.h"
 #include "game/hint.h"
+#include "game/state_lock.h"
 #include "game_state_test_kit.h"
 #include "minigames/base/custom_mg_state.h"
 #include "minigames/base/minigame_state.h"
@@ -56,11 +57,13 @@ class MinigameBaseTest : public GameStateTest {
     popup->SetVisible(false, 0, false);
     for (cGraphics* g : popup->GetGraphicsList()) g->SetVisible(false, 0);
   }
-  // The awards popped up, in the order they were counted: the one shown, then the queue.
+  // The awards popped up, in the order they were counted: the one shown, then the queue. A
+  // completion's awards wait for a GUI step that finds the solved puzzle gone from view.
   std::vector<std::string> AwardOrder() {
     std::vector<std::string> order;
     cObject* popup = Gui("award_message");
     cAchievementsState* achievements = GetAchievementsState();
+    achievements->ReleaseHeldAwardMessages();
     while (popup->IsVisible()) {
       for (const stAward& a : achievements->GetAwards())
         if (cGraphics* g = popup->FindGraphics(a.name); g && g->IsVisible()) order.push_back(a.name);
@@ -114,20 +117,20 @@ TEST_F(MinigameBaseTest, SkipChargesByDifficulty) {
   }
 }
 
-// 4 frames, skip time 60, a charge of 31 s: frame 2 is the newest (fading in over 60 / 4 s
-// with hint_fade), frame 1 shows at once. Charged step by step the frames accumulate, unless
-// only the newest two may stay.
-TEST_F(MinigameBaseTest, TheNewestFrameFadesInOverAQuarterOfTheSkipTime) {
+// 4 frames, skip time 60, a charge of 31 s: frame 2 is the newest (with hint_fade lit by its
+// share of its 15 s: 1 s of them), frame 1 fully lit. Charged step by step the frames
+// accumulate, unless only the newest two may stay.
+TEST_F(MinigameBaseTest, TheNewestFrameLightsOverAQuarterOfTheSkipTime) {
   struct stCase {
     const char* label;
     bool fade, onlyCurrent;
-    float fadeOfNewest;
+    float newestLit;
     const char* stepByStep;
   };
   const stCase cases[] = {
-      {"hint_fade", true, false, 15, "012"},
-      {"no fade", false, false, 0, "012"},
-      {"only the current frame", true, true, 15, "12"},
+      {"hint_fade", true, false, 1.0f / 15, "012"},
+      {"no fade", false, false, 1, "012"},
+      {"only the current frame", true, true, 1.0f / 15, "12"},
   };
   for (const stCase& c : cases) {
     Restart();
@@ -138,13 +141,54 @@ TEST_F(MinigameBaseTest, TheNewestFrameFadesInOverAQuarterOfTheSkipTime) {
     Command("StartMinigame");
     Frames(1, 31.0f);
     EXPECT_EQ(Shown("skip_frames"), "12") << c.label;
-    EXPECT_FLOAT_EQ(Gui("skip_frames")->GetGraphics(2)->GetFadeMaxTime(), c.fadeOfNewest)
-        << c.label;
-    EXPECT_FLOAT_EQ(Gui("skip_frames")->GetGraphics(1)->GetFadeMaxTime(), 0) << c.label;
+    EXPECT_NEAR(Gui("skip_frames")->GetGraphics(2)->GetOpacity(), c.newestLit, 1e-4) << c.label;
+    EXPECT_FLOAT_EQ(Gui("skip_frames")->GetGraphics(1)->GetOpacity(), 1) << c.label;
 
     Command("StartMinigame");  // the charge from 0 again
     Frames(62, 0.5f);
     EXPECT_EQ(Shown("skip_frames"), c.stepByStep) << c.label;
+  }
+}
+
+// The skip's look and what a click on it does agree at every moment, through a pause of the
+// game by a script (the GUI goes on meanwhile): the charge, the button's fill and the newest
+// lamp stand still together, the lamps show full only when the skip takes a click, and never
+// while it does not.
+TEST_F(MinigameBaseTest, TheSkipLooksChargedExactlyWhenAClickSkips) {
+  controller->hint->fadeFrames = true;
+  controller->hint->onlyCurrentFrame = false;
+  for (cGraphics* g : Gui("skip_frames")->GetGraphicsList()) g->SetVisible(false, 0);
+  cMinigameState* m = EnterStones();
+  Command("StartMinigame");
+  cObject* lamps = Gui("skip_frames");
+  auto lit = [&] {  // the lamps' light summed: 4 when all are fully lit
+    float sum = 0;
+    for (cGraphics* g : lamps->GetGraphicsList()) sum += g->IsVisible() ? g->GetOpacity() : 0;
+    return sum;
+  };
+  struct stMoment {
+    const char* label;
+    int halfSeconds;  // frames of 0.5 s before the look is read
+    bool paused;      // the frames run while a script holds the state
+    float charge, lampsLit;
+    bool clickSkips;
+  };
+  const stMoment moments[] = {
+      {"20 s of play", 40, false, 20, 20.0f / 15, false},
+      {"a pause as long as a lamp's share", 40, true, 20, 20.0f / 15, false},
+      {"play goes on", 78, false, 59, 59.0f / 15, false},
+      {"paused half a second before the charge is full", 30, true, 59, 59.0f / 15, false},
+      {"the last half second", 2, false, 60, 4, true},
+  };
+  for (const stMoment& at : moments) {
+    if (at.paused) AdjustStateLock(m, true);
+    Frames(at.halfSeconds, 0.5f);
+    if (at.paused) AdjustStateLock(m, false);
+    EXPECT_FLOAT_EQ(m->skipCharge, at.charge) << at.label;
+    EXPECT_FLOAT_EQ(Skip()->GetValue(), at.charge / 60) << at.label;
+    EXPECT_NEAR(lit(), at.lampsLit, 1e-4) << at.label;
+    EXPECT_EQ(Skip()->IsEnabled(), at.clickSkips) << at.label;
+    EXPECT_EQ(lit() > 3.999f, at.clickSkips) << at.label << ": the lamps show full";
   }
 }
 
@@ -219,6 +263,43 @@ TEST_F(MinigameBaseTest, CompletionCountsTheAwardsOfHowItWasWon) {
     EXPECT_FALSE(m->started) << label;
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 0) << label;
     EXPECT_FALSE(Skip()->IsEnabled()) << label;
+  }
+}
+
+// The awards of a completion are counted at once, but their pop-up waits while the solved
+// puzzle is still on show: its panel open over the room, input held for its solved picture.
+// The first frame after that shows it. A puzzle that is the room itself holds nothing.
+TEST_F(MinigameBaseTest, AnAwardPopsUpOnlyOnceTheSolvedPuzzleHasShown) {
+  struct stCase {
+    const char* label;
+    bool panel;      // the puzzle is a panel over the room, closed 3 s after the completion
+    bool inputHeld;  // the room holds input 3 s for its solved picture
+  };
+  const stCase cases[] = {
+      {"the puzzle is the room", false, false},
+      {"the puzzle's panel stays open", true, false},
+      {"input held for the solved picture", false, true},
+  };
+  for (const stCase& c : cases) {
+    Restart();
+    EnterStones();
+    if (c.panel) OpenPanel("lab_panel");
+    Command("StartMinigame");
+    Frames(4, 0.5f);
+    Command("CompleteMinigame", "solve_btn");
+    if (c.inputHeld) controller->SetInputAllowed(false);
+    const stAward* first = GetAchievementsState()->FindAward("award_mg_before_skip_1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->count, 1) << c.label << ": counted at once";
+    cObject* popup = Gui("award_message");
+    const bool held = c.panel || c.inputHeld;
+    Frames(6, 0.5f);
+    EXPECT_EQ(popup->IsVisible(), !held) << c.label << ": 3 s after the completion";
+    if (c.panel) location->FindChild("lab_panel", true)->SetVisible(false, 0, false);
+    if (c.inputHeld) controller->SetInputAllowed(true);
+    Frames(1, 0.5f);
+    EXPECT_TRUE(popup->IsVisible()) << c.label << ": once the solved puzzle has shown";
+    EXPECT_TRUE(popup->FindGraphics("award_mg_before_skip_1")->IsVisible()) << c.label;
   }
 }
 
@@ -312,9 +393,10 @@ TEST_F(MinigameBaseTest, AReplayChargesItsSkipFromNothing) {
     Frames(1, 0.5f);
     const cGraphics* first = Gui("skip_frames")->GetGraphics(0);
     EXPECT_TRUE(first->IsVisible());
-    EXPECT_FLOAT_EQ(first->GetOpacity(), 0) << "the first frame fills from nothing...";
-    EXPECT_FLOAT_EQ(first->GetFadeMaxTime(), 15) << "...over its quarter of the skip time";
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f / 15)
+        << "the first frame fills from nothing over its quarter of the skip time";
     Frames(15, 0.5f);
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 8.0f / 15);
     EXPECT_FLOAT_EQ(m->skipCharge, 8);
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 8.0f / 60);
     EXPECT_FALSE(Skip()->IsEnabled()) << "a skip that is not charged takes no click";
