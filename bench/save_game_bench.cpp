@@ -1,6 +1,7 @@
 // Saving and loading the demo game's play-through with every location touched: each save
 // writes every location's section and the preferences file; each load restores every tree
-// from the file, the player's global sections and the controller's own section.
+// from the file, the player's global sections and the controller's own section. The autosave
+// is what a location switch's frame pays when the file goes to the writer's thread.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "demo_game.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 
 namespace {
@@ -44,6 +46,28 @@ void BM_SaveGame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+// The game's thread's CPU time of one save with background writes, as a switch makes it: the
+// current location only, or every location a script reached into as well. The writer's
+// thread (encoding, checksum, disk) is waited for outside the time.
+void BM_Autosave(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  gApplication->profiles.SetWriteInBackground(true);
+  for (auto _ : state) {
+    if (state.range(0) != 0) demo.TouchEveryLocation();
+    const double c0 = RO50::pfThreadCpuMs();
+    demo.controller->SaveGame();
+    state.SetIterationTime((RO50::pfThreadCpuMs() - c0) / 1000.0);
+    gApplication->profiles.GetDB()->WaitForWrites();
+  }
+  gApplication->profiles.SetWriteInBackground(false);
+}
+BENCHMARK(BM_Autosave)
+    ->ArgName("every_location")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State& state) {
   stDemoGame& demo = Demo();

@@ -31,36 +31,40 @@ constexpr int kEntryTail = 13;  // the key's zero byte and three int32
 
 }  // namespace
 
-void cPropertyBag::SetBlob(int32_t size, const std::string& key, const void* data) {
+void cPropertyBag::SetBlob(int32_t size, std::string key, const void* data) {
   if (size <= 0 || !data) return;
-  std::string k = KeyText(key);
-  if (m_entries.count(k)) return;
-  stPropertyBagEntry entry;
-  entry.data = std::make_unique<uint8_t[]>(size_t(size));
-  std::memcpy(entry.data.get(), data, size_t(size));
+  if (const size_t zero = key.find('\0'); zero != std::string::npos) key.resize(zero);
+  const auto at = m_entries.lower_bound(key);
+  if (at != m_entries.end() && at->first == key) return;
+  stPropertyBagEntry& entry = m_entries.emplace_hint(at, std::move(key), stPropertyBagEntry{})->second;
   entry.size = size;
-  m_entries.emplace(std::move(k), std::move(entry));
+  uint8_t* bytes = entry.inlineBytes;
+  if (size > stPropertyBagEntry::kInline) {
+    entry.block = std::make_unique_for_overwrite<uint8_t[]>(size_t(size));
+    bytes = entry.block.get();
+  }
+  std::memcpy(bytes, data, size_t(size));
   m_keyIndexValid = false;
 }
 
-void cPropertyBag::SetBool(const std::string& key, bool value) {
+void cPropertyBag::SetBool(std::string key, bool value) {
   const uint8_t byte = value ? 1 : 0;
-  SetBlob(1, key, &byte);
+  SetBlob(1, std::move(key), &byte);
 }
 
-void cPropertyBag::SetInt(const std::string& key, int32_t value) {
-  SetBlob(int32_t(sizeof value), key, &value);
+void cPropertyBag::SetInt(std::string key, int32_t value) {
+  SetBlob(int32_t(sizeof value), std::move(key), &value);
 }
 
-void cPropertyBag::SetFloat(const std::string& key, float value) {
-  SetBlob(int32_t(sizeof value), key, &value);
+void cPropertyBag::SetFloat(std::string key, float value) {
+  SetBlob(int32_t(sizeof value), std::move(key), &value);
 }
 
-void cPropertyBag::SetString(const std::string& key, const std::string& text) {
+void cPropertyBag::SetString(std::string key, const std::string& text) {
   if (text.size() >= size_t(kMaxString)) return;
   // Stored up to the text's first zero byte, with that zero and nothing after it.
   const size_t length = std::strlen(text.c_str());
-  SetBlob(int32_t(length + 1), key, text.c_str());
+  SetBlob(int32_t(length + 1), std::move(key), text.c_str());
 }
 
 const stPropertyBagEntry* cPropertyBag::Find(const std::string& key) const {
@@ -88,14 +92,14 @@ const stPropertyBagEntry* cPropertyBag::FindSized(const std::string& key, int32_
 bool cPropertyBag::GetInt(const std::string& key, int32_t& value) const {
   const stPropertyBagEntry* e = FindSized(key, 4, "an int");
   if (!e) return false;
-  value = int32_t(GetU32(e->data.get()));
+  value = int32_t(GetU32(e->Data()));
   return true;
 }
 
 bool cPropertyBag::GetFloat(const std::string& key, float& value) const {
   const stPropertyBagEntry* e = FindSized(key, 4, "a float");
   if (!e) return false;
-  const uint32_t bits = GetU32(e->data.get());
+  const uint32_t bits = GetU32(e->Data());
   float read;
   std::memcpy(&read, &bits, 4);
   if (std::isnan(read)) {
@@ -109,18 +113,18 @@ bool cPropertyBag::GetFloat(const std::string& key, float& value) const {
 bool cPropertyBag::GetBool(const std::string& key, bool& value) const {
   const stPropertyBagEntry* e = FindSized(key, 1, "a bool");
   if (!e) return false;
-  if (e->data[0] > 1) {
+  if (e->Data()[0] > 1) {
     ReportDamaged(key, "holds a bool byte other than 0 or 1");
     return false;
   }
-  value = e->data[0] != 0;
+  value = e->Data()[0] != 0;
   return true;
 }
 
 bool cPropertyBag::GetString(const std::string& key, std::string& value) const {
   const stPropertyBagEntry* e = Find(key);
   if (!e) return false;
-  const char* text = reinterpret_cast<const char*>(e->data.get());
+  const char* text = reinterpret_cast<const char*>(e->Data());
   const void* zero = std::memchr(text, 0, size_t(e->size));
   value.assign(text, zero ? static_cast<const char*>(zero) - text : e->size);
   return true;
@@ -129,7 +133,7 @@ bool cPropertyBag::GetString(const std::string& key, std::string& value) const {
 bool cPropertyBag::GetRaw(const std::string& key, const uint8_t*& data, int32_t& size) const {
   const stPropertyBagEntry* e = Find(key);
   if (!e) return false;
-  data = e->data.get();
+  data = e->Data();
   size = e->size;
   return true;
 }
@@ -170,18 +174,21 @@ bool cPropertyBag::Serialize(const uint8_t** image, int32_t* length) {
     return false;
   }
 
-  auto buffer = std::make_unique<uint8_t[]>(size_t(total));  // value-initialised: zeroed
+  // Every byte is written below, so the buffer is not zeroed first.
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(total));
   PutU32(buffer.get(), uint32_t(m_entries.size()));
   int64_t keyCursor = 4;
   int64_t dataCursor = table;
   for (auto& [key, entry] : m_entries) {
     entry.offset = int32_t(dataCursor);
-    std::memcpy(buffer.get() + dataCursor, entry.data.get(), size_t(entry.size));
+    std::memcpy(buffer.get() + dataCursor, entry.Data(), size_t(entry.size));
     dataCursor += entry.size;
     uint8_t* p = buffer.get() + keyCursor;
     std::memcpy(p, key.data(), key.size());
-    p += key.size() + 1;  // the zero byte is already there
-    // The reserved word stays 0 so that two saves of the same bag are byte-identical.
+    p[key.size()] = 0;
+    p += key.size() + 1;
+    // The reserved word is 0 so that two saves of the same bag are byte-identical.
+    PutU32(p, 0);
     PutU32(p + 4, uint32_t(entry.size));
     PutU32(p + 8, uint32_t(entry.offset));
     keyCursor += int64_t(key.size()) + kEntryTail;

@@ -22,10 +22,15 @@
 #include <string>
 #include <vector>
 
+// A copy of one value's bytes. A game save stores thousands of bools, ints and floats, so a
+// value of up to kInline bytes is kept in the entry itself; a longer one has a block of its own.
 struct stPropertyBagEntry {
-  std::unique_ptr<uint8_t[]> data;  // a copy of the value's bytes
-  int32_t size = 0;                 // always > 0 for a stored entry
-  int32_t offset = 0;               // position in the last image; 0 until serialised
+  static constexpr int32_t kInline = 8;
+  std::unique_ptr<uint8_t[]> block;  // the bytes of a value longer than kInline
+  uint8_t inlineBytes[kInline] = {};
+  int32_t size = 0;                  // always > 0 for a stored entry
+  int32_t offset = 0;                // position in the last image; 0 until serialised
+  const uint8_t* Data() const { return size <= kInline ? inlineBytes : block.get(); }
 };
 
 class cPropertyBag {
@@ -38,14 +43,15 @@ class cPropertyBag {
   cPropertyBag& operator=(const cPropertyBag&) = delete;
 
   // Stores a copy of size bytes under key unless the key is present already, size is not
-  // positive or data is null. A key ends at its first zero byte, as in the image.
-  void SetBlob(int32_t size, const std::string& key, const void* data);
-  void SetBool(const std::string& key, bool value);
+  // positive or data is null. A key ends at its first zero byte, as in the image. Keys are
+  // taken by value: a key built for the call moves into the bag.
+  void SetBlob(int32_t size, std::string key, const void* data);
+  void SetBool(std::string key, bool value);
   // Four bytes each, as GetInt and GetFloat read them.
-  void SetInt(const std::string& key, int32_t value);
-  void SetFloat(const std::string& key, float value);
+  void SetInt(std::string key, int32_t value);
+  void SetFloat(std::string key, float value);
   // A text of 512 bytes or more is not stored at all (the key stays absent).
-  void SetString(const std::string& key, const std::string& text);
+  void SetString(std::string key, const std::string& text);
 
   // The name of the saved section the bag was read from, used in the debug lines of the typed
   // getters so that an author can find a damaged value; "" for a bag of no section.

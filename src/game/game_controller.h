@@ -419,6 +419,9 @@ class cGameController {
   }
   // Raised while a game save or the load of a state's section runs.
   bool saveInProgress = false;
+  // The game's thread's CPU time of the last switch's autosave, in ms (the file itself is
+  // made and written on the writer's thread); benchmarks read it, the event trace prints it.
+  double lastAutosaveCpuMs = 0;
 
   // ---- inventory and items ----
   cInventory inventory{this};

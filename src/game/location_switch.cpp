@@ -262,12 +262,16 @@ void cGameController::UpdateLocationSwitch() {
       const bool hide = hidden != locations.end() && IsScreenOutsidePlay(hidden->second.gameState);
       if (hide) pendingLocation = locations.end();
       const auto saveStart = std::chrono::steady_clock::now();
+      const double cpuStart = RO50::pfThreadCpuMs();
       SaveGame();
+      lastAutosaveCpuMs = RO50::pfThreadCpuMs() - cpuStart;
       if (pfTraceEnabled())
-        pfWriteTrace("autosave on leaving '%s': %.1f ms", GetCurrentLocationName().c_str(),
+        pfWriteTrace("autosave on leaving '%s': %.1f ms (%.2f ms CPU)",
+                     GetCurrentLocationName().c_str(),
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                saveStart)
-                         .count());
+                         .count(),
+                     lastAutosaveCpuMs);
       if (hide) pendingLocation = hidden;
     }
   }

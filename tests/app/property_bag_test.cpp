@@ -91,6 +91,33 @@ TEST(PropertyBag, FirstWriteWinsAndEmptyWritesStoreNothing) {
   EXPECT_EQ(y, 9);
 }
 
+// Short values live in the entry and longer ones in a block of their own: each size on either
+// side of that line keeps its bytes through the bag, its image and a parse.
+TEST(PropertyBag, ValuesOnEitherSideOfTheInlineSizeKeepTheirBytes) {
+  const int32_t kSizes[] = {1, 4, 7, 8, 9, 16, 600};
+  cPropertyBag bag;
+  auto bytesOf = [](int32_t size) {
+    Bytes b(static_cast<size_t>(size));
+    for (int32_t i = 0; i < size; ++i) b[size_t(i)] = uint8_t(size * 31 + i);
+    return b;
+  };
+  for (const int32_t size : kSizes) {
+    const Bytes want = bytesOf(size);
+    bag.SetBlob(size, "v" + std::to_string(size), want.data());
+  }
+  const Bytes image = ImageOf(bag);
+  cPropertyBag back;
+  ASSERT_TRUE(back.Parse(image.data(), int32_t(image.size())));
+  for (const cPropertyBag* b : {&bag, &back}) {
+    for (const int32_t size : kSizes) {
+      const uint8_t* data = nullptr;
+      int32_t got = 0;
+      ASSERT_TRUE(b->GetRaw("v" + std::to_string(size), data, got)) << size;
+      EXPECT_EQ(Bytes(data, data + got), bytesOf(size)) << "size " << size;
+    }
+  }
+}
+
 TEST(PropertyBag, StringBoundaryAt512Bytes) {
   cPropertyBag bag;
   const std::string fits(511, 'x');

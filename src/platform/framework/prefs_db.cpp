@@ -80,7 +80,8 @@ struct stReader {
     pos += 4;
     return true;
   }
-  bool Bytes(size_t n, std::string& out) {
+  template <class tOut>
+  bool Bytes(size_t n, tOut& out) {
     if (end - pos < n) return false;
     out = std::string(s.data() + pos, n);
     pos += n;
@@ -134,6 +135,11 @@ TPrefsDB::enBackup BackupStateOf(TPrefsDB::enLoad state) {
 }
 
 }  // namespace
+
+const std::string& TPrefsDB::TValueBytes::Empty() {
+  static const std::string empty;
+  return empty;
+}
 
 TPrefsDB::TPrefsDB(bool load) : TPrefsDB(DefaultPath(), load) {}
 
@@ -229,9 +235,21 @@ int TPrefsDB::GetBinary(const std::string& key, void* buffer, int size, int user
   return 0;
 }
 
+bool TPrefsDB::Holds(const std::string& key, enType type, const void* data, size_t size,
+                     int user) const {
+  const stValue* v = Find(key, type, user);
+  return v && v->bytes.size() == size && (size == 0 || std::memcmp(v->bytes.data(), data, size) == 0);
+}
+
 bool TPrefsDB::SetBinary(const std::string& key, const void* data, int size, int user,
                          bool writeNow) {
   if (size < 0 || size > kMaxValueSize || (!data && size > 0)) return false;
+  // A save stores every section again; one whose bytes did not change is neither copied nor
+  // replaced.
+  if (Holds(key, enType::kBinary, data, size_t(size), user)) {
+    m_dirty = true;
+    return writeNow ? SavePrefs() : true;
+  }
   std::string bytes = size > 0 ? std::string(static_cast<const char*>(data), size_t(size))
                                : std::string();
   return Store(key, enType::kBinary, std::move(bytes), user, writeNow);
@@ -270,6 +288,18 @@ std::string TPrefsDB::Encode() {
   }
   PutU32(out, Crc32(out.data(), out.size()));
   return out;
+}
+
+size_t TPrefsDB::EncodedSize() const {
+  size_t size = sizeof kMagic + 3 * 4;
+  auto add = [&](const Record& record) {
+    size += 4;
+    for (const auto& [key, v] : record) size += 1 + 4 + key.size() + 4 + v.bytes.size();
+  };
+  add(m_global);
+  add(m_guest);
+  for (const Record& r : m_users) add(r);
+  return size + 4;  // the checksum
 }
 
 bool TPrefsDB::Decode(const std::string& file, uint32_t* formatFound) {
@@ -453,7 +483,22 @@ void TPrefsDB::Load() {
 bool TPrefsDB::SavePrefs() {
   m_dirty = false;
   if (m_background) {
-    m_lastSubmitted = m_writer->Submit(Encode());
+    // The records are copied (their values are shared, not copied) and encoded on the
+    // writer's thread; the size key is known without encoding, so memory holds the size the
+    // file will have from now on.
+    if (!m_sizeKey.empty()) {
+      stValue& size = m_global[m_sizeKey];
+      size.type = enType::kInt;
+      size.bytes = U32Bytes(0);  // four bytes, whatever the size turns out to be
+      size.bytes = U32Bytes(uint32_t(EncodedSize()));
+    }
+    auto snapshot = std::make_shared<TPrefsDB>(m_path, false);
+    snapshot->m_sizeKey = m_sizeKey;
+    snapshot->m_global = m_global;
+    snapshot->m_guest = m_guest;
+    snapshot->m_users = m_users;
+    snapshot->m_current = m_current;
+    m_lastSubmitted = m_writer->Submit([snapshot] { return snapshot->Encode(); });
     return true;
   }
   m_lastSubmitted = m_writer->WriteNow(Encode());

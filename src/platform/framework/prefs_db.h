@@ -12,7 +12,10 @@
 // folder is synced, so a crash leaves either the old or the new file. Every write first keeps
 // the last good file (one read whole and usable at load, or the last one written) as
 // "<path>.bak", written the same atomic way. With background writes on, the caller only
-// hands the bytes over and the outcome comes back through PollWrites.
+// hands a snapshot of the records over: the file is encoded and checksummed on the writer's
+// thread, and the outcome comes back through PollWrites. Values are immutable byte strings
+// shared by the records and the snapshots, so a snapshot copies no value and a value set to
+// the bytes it already holds is not copied either.
 //
 // At load, the file and its backup are each judged: usable, missing, empty, or unusable (it
 // cannot be read or does not parse, it is of another file format, its stored size is wrong,
@@ -144,7 +147,8 @@ class TPrefsDB {
   bool SetBinary(const std::string& key, const void* data, int size, int user, bool writeNow);
 
   // Writes the file. False (with a debug line) when it could not be written; the old file
-  // then stays as it was. With background writes: hands the file over and returns true.
+  // then stays as it was. With background writes: hands a snapshot over and returns true; the
+  // size key is set in memory at once.
   bool SavePrefs();
 
   // Replaces path with the given bytes: temporary file, fsync, rename, fsync of the folder.
@@ -156,9 +160,28 @@ class TPrefsDB {
 
  private:
   enum class enType : uint8_t { kInt = 1, kStr = 2, kBinary = 3 };
+  // A value's bytes: immutable and shared, so that copying a record for the writer copies
+  // pointers. Setting a value replaces the pointer, never the bytes a snapshot may be reading.
+  class TValueBytes {
+   public:
+    TValueBytes() = default;
+    explicit TValueBytes(std::string bytes)
+        : m_bytes(std::make_shared<const std::string>(std::move(bytes))) {}
+    TValueBytes& operator=(std::string bytes) {
+      m_bytes = std::make_shared<const std::string>(std::move(bytes));
+      return *this;
+    }
+    operator const std::string&() const { return m_bytes ? *m_bytes : Empty(); }
+    const char* data() const { return static_cast<const std::string&>(*this).data(); }
+    size_t size() const { return m_bytes ? m_bytes->size() : 0; }
+
+   private:
+    static const std::string& Empty();
+    std::shared_ptr<const std::string> m_bytes;
+  };
   struct stValue {
     enType type = enType::kBinary;
-    std::string bytes;
+    TValueBytes bytes;
   };
   using Record = std::map<std::string, stValue>;
   // One file read and judged at load.
@@ -175,10 +198,14 @@ class TPrefsDB {
   const Record* Resolve(int user) const;
   const stValue* Find(const std::string& key, enType type, int user) const;
   bool Store(const std::string& key, enType type, std::string bytes, int user, bool writeNow);
+  // Whether the record holds exactly these bytes under the key, with that type.
+  bool Holds(const std::string& key, enType type, const void* data, size_t size, int user) const;
   // Reads the file at path into this database when it is usable.
   stRead Read(const std::string& path);
   bool Decode(const std::string& file, uint32_t* format = nullptr);
   std::string Encode();
+  // The byte size Encode gives for the records as they are, without encoding them.
+  size_t EncodedSize() const;
   // Tells the observer the finished writes; false when the last one failed.
   bool Deliver();
 

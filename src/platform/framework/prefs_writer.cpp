@@ -44,13 +44,14 @@ void TPrefsWriter::Reset(std::string good, std::string backup, std::string inPla
   m_inPlaceTag = std::move(inPlaceTag);
 }
 
-uint64_t TPrefsWriter::Submit(std::string image) {
+uint64_t TPrefsWriter::Submit(tEncode encode) {
   LeaveForkedWorker();
   uint64_t serial = 0;
+  std::optional<stJob> dropped;  // its snapshot is freed outside the lock
   {
     std::lock_guard lock(m_sync->mutex);
     serial = ++m_serial;
-    m_pending = stJob{serial, std::move(image)};
+    dropped = std::exchange(m_pending, stJob{serial, std::move(encode), {}});
     if (!m_thread) {
       m_threadProcess = int(::getpid());
       m_thread = std::make_unique<std::thread>([this] { Run(); });
@@ -112,12 +113,17 @@ void TPrefsWriter::Run() {
   for (;;) {
     m_sync->changed.wait(lock, [&] { return m_quit || m_pending; });
     if (!m_pending) return;
-    const stJob job = std::move(*m_pending);
+    stJob job = std::move(*m_pending);
     m_pending.reset();
     m_writing = true;
     m_jobHook = m_hook;
     lock.unlock();
+    if (job.encode) {
+      job.image = job.encode();
+      job.encode = nullptr;  // the snapshot goes before the disk is waited for
+    }
     stResult result = Write(job);
+    job = stJob{};
     lock.lock();
     m_results.push_back(std::move(result));
     m_writing = false;

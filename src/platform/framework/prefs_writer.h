@@ -1,13 +1,14 @@
 #pragma once
 // TPrefsWriter: the one writer of a preferences file and of its backup "<path>.bak". Its owner
-// (TPrefsDB, on the game's thread) hands over the bytes of the whole file; a worker thread
-// keeps the last good file as the backup, writes the new one (temporary file, fsync, rename,
-// fsync of the folder) and reports how it went. The game's thread never waits on the disk
-// unless it asks to (Wait).
+// (TPrefsDB, on the game's thread) hands over a function that makes the bytes of the whole
+// file from a snapshot it owns; a worker thread runs it, keeps the last good file as the
+// backup, writes the new one (temporary file, fsync, rename, fsync of the folder) and reports
+// how it went. The game's thread never waits on the encoding nor on the disk unless it asks to
+// (Wait).
 //
 // One write runs at a time. A file handed over while another waits for the worker replaces
-// it: the older bytes are dropped, never written after newer ones. Results come back in the
-// order of the writes, to be taken on the owner's thread (TakeResults).
+// it: the older one is dropped unmade, never written after a newer one. Results come back in
+// the order of the writes, to be taken on the owner's thread (TakeResults).
 //
 // The writer alone decides what the backup becomes: only bytes it wrote as the file, or the
 // bytes the owner found in the file whole and usable at load, and never the bytes the backup
@@ -37,6 +38,9 @@ class TPrefsWriter {
   // file's path: a test blocks in it to make the disk slow, or returns an error number to
   // make that write fail without touching the disk. 0 lets the write go on.
   using tWriteHook = std::function<int(const std::string& path)>;
+  // Makes the whole file's bytes; run on the worker, so it may touch nothing the owner
+  // changes afterwards (it holds its own snapshot).
+  using tEncode = std::function<std::string()>;
 
   explicit TPrefsWriter(std::string path);
   ~TPrefsWriter();
@@ -50,9 +54,9 @@ class TPrefsWriter {
   // "<path>.<inPlaceTag>" and writes nothing while it cannot.
   void Reset(std::string good, std::string backup, std::string inPlaceTag);
 
-  // Hands over a whole file; returns its serial (1, 2, ...). A submission still waiting for
-  // the worker is dropped.
-  uint64_t Submit(std::string image);
+  // Hands over a whole file, made on the worker by encode; returns its serial (1, 2, ...). A
+  // submission still waiting for the worker is dropped.
+  uint64_t Submit(tEncode encode);
   // Writes a whole file on the calling thread, after the writes handed over before it; the
   // result is taken with the others. Returns its serial.
   uint64_t WriteNow(std::string image);
@@ -68,6 +72,7 @@ class TPrefsWriter {
  private:
   struct stJob {
     uint64_t serial = 0;
+    tEncode encode;     // a background write's file, made by the worker into image
     std::string image;
   };
   // The lock and the signal the worker shares. Kept apart so that a copy of the process made

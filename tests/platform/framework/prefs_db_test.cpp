@@ -21,6 +21,7 @@
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/prefs_writer.h"
 
 using RO50::TPrefsDB;
 namespace fs = std::filesystem;
@@ -512,6 +513,100 @@ TEST_F(PrefsDB, ABackgroundSaveDoesNotWaitForTheDiskAndTheNewestWins) {
   // The backup is the file the newest write replaced: n=1, never n=2 or 3.
   EXPECT_EQ(TPrefsDB(m_path + ".bak", true).GetInt("n", 0, TPrefsDB::kGlobal), 1);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(handedOver).count(), 1000);
+}
+
+// A background save hands over the records as they are: the file is made from them on the
+// writer's thread, later changes wait for the next save, and the size key is right in memory
+// from the moment the save is asked for.
+TEST_F(PrefsDB, ABackgroundSaveWritesTheRecordsAsTheyWereWhenItWasAsked) {
+  cHeldDisk disk;
+  const std::string first(300000, 'a'), second(200000, 'b'), third(100000, 'c');
+  auto setBlob = [](TPrefsDB& db, const std::string& blob, int user) {
+    db.SetBinary("blob", blob.data(), int(blob.size()), user, false);
+  };
+  TPrefsDB db(m_path, false);
+  db.SetSizeKey("prefsdb_size");
+  db.SetWriteInBackground(true);
+  db.SetWriteHook(disk.Hook(m_path));
+  db.SetCurrentUser(0);
+  disk.Hold();
+  db.SetInt("n", 1, TPrefsDB::kGlobal, false);
+  setBlob(db, first, TPrefsDB::kCurrent);
+  db.SavePrefs();
+  disk.AwaitArrivals(1);
+  // Save 2 waits for the held disk while its records change and a player goes.
+  db.SetInt("n", 2, TPrefsDB::kGlobal, false);
+  setBlob(db, second, TPrefsDB::kCurrent);
+  db.SetCurrentUser(1);
+  setBlob(db, first, TPrefsDB::kCurrent);
+  db.SavePrefs();
+  const int sizeOfSecond = db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal);
+  db.SetInt("n", 3, TPrefsDB::kGlobal, false);
+  setBlob(db, third, 0);
+  db.DeleteUser(1);
+  disk.Release();
+  db.WaitForWrites();
+  EXPECT_EQ(sizeOfSecond, int(fs::file_size(m_path)));
+  {
+    TPrefsDB back(m_path, true);
+    back.SetSizeKey("prefsdb_size");
+    EXPECT_EQ(back.GetInt("n", 0, TPrefsDB::kGlobal), 2);
+    EXPECT_EQ(back.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), sizeOfSecond);
+    ASSERT_EQ(back.GetNumUsers(), 2);
+    EXPECT_EQ(back.GetCurrentUser(), 1);
+    EXPECT_EQ(back.GetBinary("blob", nullptr, 0, 0), int(second.size()));
+    EXPECT_EQ(back.GetBinary("blob", nullptr, 0, 1), int(first.size()));
+  }
+  db.SavePrefs();
+  db.WaitForWrites();
+  TPrefsDB back(m_path, true);
+  EXPECT_EQ(back.GetInt("n", 0, TPrefsDB::kGlobal), 3);
+  EXPECT_EQ(back.GetNumUsers(), 1);
+  std::string blob(third.size(), '\0');
+  EXPECT_EQ(back.GetBinary("blob", blob.data(), int(blob.size()), 0), 0);
+  EXPECT_EQ(blob, third);
+  EXPECT_EQ(back.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)));
+  EXPECT_EQ(db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)));
+}
+
+// The writer makes a background file on its own thread, once the one before it is written;
+// a file replaced by a newer one while it waited is never made at all.
+TEST_F(PrefsDB, TheWriterMakesTheNewestWaitingFileOnItsOwnThread) {
+  cHeldDisk disk;
+  std::mutex mutex;
+  std::vector<std::pair<int, std::thread::id>> made;
+  auto encode = [&](int n) {
+    return [&, n] {
+      std::lock_guard lock(mutex);
+      made.emplace_back(n, std::this_thread::get_id());
+      return "file " + std::to_string(n);
+    };
+  };
+  RO50::TPrefsWriter writer(m_path);
+  writer.SetWriteHook(disk.Hook(m_path));
+  disk.Hold();
+  EXPECT_EQ(writer.Submit(encode(1)), 1u);
+  disk.AwaitArrivals(1);
+  writer.Submit(encode(2));
+  writer.Submit(encode(3));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(made.size(), 1u) << "the waiting files are not made while the disk is held";
+  }
+  disk.Release();
+  writer.Wait();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].first, 1);
+  EXPECT_EQ(made[1].first, 3);
+  for (const auto& [n, thread] : made) EXPECT_NE(thread, std::this_thread::get_id()) << n;
+  std::vector<uint64_t> serials;
+  for (const auto& r : writer.TakeResults()) {
+    serials.push_back(r.serial);
+    EXPECT_EQ(r.error, 0) << r.serial;
+  }
+  EXPECT_EQ(serials, (std::vector<uint64_t>{1, 3}));
+  EXPECT_EQ(ReadFile(m_path), "file 3");
+  EXPECT_EQ(ReadFile(m_path + ".bak"), "file 1");
 }
 
 // The end of the database (the game's quit) waits for the write under way and writes the
