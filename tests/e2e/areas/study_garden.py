@@ -94,6 +94,8 @@ def run_overlays(s):
     s.step("shop-bought")
     s.click(600, 310)                 # the map, for the other 10: the two purses buy both
     s.step("shop-all-bought")
+    s.click(790, 180)                 # close: the garden saves with the game's end
+    s.step("overlay-closed")
     s.quit()
     if not s.args.refresh:
         expect("shop spent", s.section("game_shop", "money:int", "shop_lamp:bool",
