@@ -404,6 +404,35 @@ def check_action(rel, folder, a, names, ctx):
         problem(rel, f"SetVar: expr {a.get('expr')!r} is not 'name op value'")
 
 
+def check_shop_money(game):
+    """The money the content gives (every IncMoneyValue gain, each object's event run once)
+    must pay for every item of the shop, and a saved game that holds all of it must not pass
+    `most_money`, or the shop would throw a fair save away."""
+    shop = game.find("shop")
+    if shop is None:
+        return
+    given = 0
+    for dirpath, _, files in os.walk(ASSETS):
+        for f in files:
+            if not f.endswith(".xml"):
+                continue
+            root = parse(os.path.relpath(os.path.join(dirpath, f), ASSETS))
+            for a in root.iter("action") if root is not None else []:
+                if a.get("type") == "IncMoneyValue":
+                    try:
+                        given += max(0, int(a.get("value", "0")))
+                    except ValueError:
+                        problem(os.path.relpath(os.path.join(dirpath, f), ASSETS), f"IncMoneyValue value {a.get('value')} is no number")
+    for item in shop.iter("item"):
+        price = int(item.get("price", "0"))
+        if price > given:
+            problem("game.xml", f"shop item {item.get('name')} costs {price}; "
+                                f"the content gives {given}")
+    most = shop.get("most_money")
+    if most is not None and int(most) < given:
+        problem("game.xml", f"shop most_money {most} is below the {given} the content gives")
+
+
 def check_cutscene_file(rel, ctx):
     """A cut-scene file or template: its texts, voice-over, font and button and back objects."""
     root = parse(rel)
@@ -537,6 +566,7 @@ def main():
     shop = game.find("shop")
     if shop is not None and shop.get("drop_effect") and parse(shop.get("drop_effect")) is None:
         problem("game.xml", f"shop drop_effect {shop.get('drop_effect')} does not load")
+    check_shop_money(game)
 
     config = parse("config.xml")
     loading = config.find("loading")

@@ -1066,12 +1066,7 @@ def overlay_pictures():
               outline=(120, 80, 20, 255))
     d.rectangle([30, 60, 50, 72], fill=(110, 80, 40, 255))
     save_png(lamp, "gui/overlays/shop_lamp.png")
-    scroll = new_rgba((80, 80))
-    d = ImageDraw.Draw(scroll)
-    d.rectangle([14, 16, 66, 64], fill=(232, 214, 170, 255), outline=(120, 90, 50, 255), width=2)
-    d.line([22, 30, 58, 50], fill=(170, 60, 40, 255), width=3)
-    d.line([24, 52, 54, 28], fill=(60, 100, 160, 255), width=2)
-    save_png(scroll, "gui/overlays/shop_map.png")
+    save_png(shop_map(), "gui/overlays/shop_map.png")
 
     sold = new_rgba((80, 32))
     d = ImageDraw.Draw(sold)
@@ -1317,6 +1312,45 @@ def round_glow(size, centre, radius, colour, strength):
     return glow
 
 
+def shop_map():
+    """The shop's map: a parchment folded in three, with a coast, a river, a dotted way to a
+    red cross and a compass star, so that it reads as a map at 80x80."""
+    pic = new_rgba((80, 80))
+    d = ImageDraw.Draw(pic)
+    ink = (110, 75, 40, 255)
+    # three panels, the middle one a shade darker where the folds catch the light
+    top = [(8, 14), (30, 12), (52, 14), (74, 12)]
+    bottom = [(8, 66), (30, 64), (52, 66), (74, 64)]
+    for i in range(3):
+        shade = (222, 202, 152, 255) if i == 1 else (236, 218, 172, 255)
+        d.polygon([top[i], top[i + 1], bottom[i + 1], bottom[i]], fill=shade)
+    d.line([(8, 14), (30, 12), (52, 14), (74, 12), (74, 64), (52, 66), (30, 64), (8, 66), (8, 14)],
+           fill=ink, width=2)
+    d.line([(30, 12), (30, 64)], fill=(160, 130, 90, 255), width=1)
+    d.line([(52, 14), (52, 66)], fill=(160, 130, 90, 255), width=1)
+    # the sea in the top left corner, its coast, and a river running down to it
+    d.polygon([(10, 16), (28, 15), (24, 22), (16, 26), (10, 34)], fill=(120, 170, 200, 255))
+    d.line([(28, 15), (24, 22), (16, 26), (10, 34)], fill=(60, 100, 140, 255), width=1)
+    d.line([(20, 24), (26, 34), (24, 44), (32, 52), (30, 62)], fill=(70, 120, 170, 255), width=2)
+    # two hills and a wood
+    for x, y in ((40, 24), (47, 28)):
+        d.polygon([(x - 5, y + 4), (x, y - 3), (x + 5, y + 4)], outline=ink, fill=(200, 180, 130, 255))
+    for x, y in ((14, 50), (19, 54), (13, 58)):
+        d.ellipse([x - 3, y - 3, x + 3, y + 3], fill=(90, 130, 70, 255), outline=(60, 80, 40, 255))
+    # the way: dashes from the river's bridge to the cross
+    way = [(28, 44), (36, 42), (42, 48), (50, 46), (56, 52), (62, 50)]
+    for (x0, y0), (x1, y1) in zip(way, way[1:]):
+        d.line([(x0, y0), ((x0 + x1) / 2, (y0 + y1) / 2)], fill=(150, 60, 40, 255), width=2)
+    d.line([(59, 47), (66, 54)], fill=(200, 40, 30, 255), width=3)
+    d.line([(66, 47), (59, 54)], fill=(200, 40, 30, 255), width=3)
+    # a compass star in the top right corner
+    cx, cy = 64, 26
+    d.polygon([(cx, cy - 8), (cx + 2, cy), (cx, cy + 8), (cx - 2, cy)], fill=ink)
+    d.polygon([(cx - 8, cy), (cx, cy - 2), (cx + 8, cy), (cx, cy + 2)], fill=ink)
+    d.polygon([(cx, cy - 8), (cx + 2, cy), (cx - 2, cy)], fill=(200, 40, 30, 255))
+    return pic
+
+
 def hint_pictures():
     """The hint's flight and arrival: a spark, the ring around the target, the beam the item
     pointer stretches, the "ready" label, ten restore segments that ring the button as it
@@ -1325,8 +1359,13 @@ def hint_pictures():
     spark.alpha_composite(radial_glow((24, 24), (12, 12), 11, (255, 230, 140), 1.0))
     ImageDraw.Draw(spark).ellipse([9, 9, 15, 15], fill=(255, 255, 230, 255))
     save_png(spark, "gui/hint/spark.png")
+    # The ring glows outward only: inside its inner line the target shows as it is.
     ring = new_rgba((120, 120))
-    ring.alpha_composite(round_glow(120, (60, 60), 58, (255, 220, 120), 0.35))
+    glow = round_glow(120, (60, 60), 58, (255, 220, 120), 0.35)
+    inside = Image.new("L", (120, 120), 255)
+    ImageDraw.Draw(inside).ellipse([16, 16, 104, 104], fill=0)
+    glow.putalpha(Image.composite(glow.getchannel("A"), Image.new("L", (120, 120), 0), inside))
+    ring.alpha_composite(glow)
     d = ImageDraw.Draw(ring)
     d.ellipse([8, 8, 112, 112], outline=(255, 225, 120, 255), width=5)
     d.ellipse([16, 16, 104, 104], outline=(255, 250, 210, 160), width=2)
@@ -1351,12 +1390,13 @@ def hint_pictures():
     colours = {"arrow": (240, 240, 240), "hand": (255, 210, 90), "take": (120, 220, 120),
                "look": (120, 190, 255), "go_front": (255, 160, 80), "go_back": (255, 160, 80),
                "go_left": (255, 160, 80), "go_right": (255, 160, 80), "gears": (200, 160, 255)}
+    # Each arrow points down, its tip at the middle of the bottom edge: the hint puts the tip
+    # just off the target. The colour tells the kind of cursor; the shaft carries no mark.
     for name, colour in colours.items():
         arrow = new_rgba((48, 64))
         d = ImageDraw.Draw(arrow)
-        d.polygon([(14, 0), (34, 0), (34, 34), (46, 34), (24, 62), (2, 34), (14, 34)],
+        d.polygon([(14, 0), (34, 0), (34, 34), (46, 34), (24, 63), (2, 34), (14, 34)],
                   fill=colour + (255,), outline=(60, 40, 20, 255))
-        centred_text(d, (14, 4, 34, 30), name[0].upper(), font(16, bold=True), (60, 40, 20, 255))
         save_png(arrow, f"images/{name}.png")
 
 

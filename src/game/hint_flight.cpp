@@ -215,6 +215,39 @@ RO50::TRect cHint::GetTargetRect(cObject* object, bool withMotion) {
 
 // ---- arrival ----
 
+namespace {
+
+// Between the arrow's tip and its target, in frame units.
+constexpr float kArrowGap = 4.f;
+
+// Puts the arrow picture's tip just off the target's rectangle, pointing at it: above it, or
+// below it, turned, where the top of the frame leaves no room. The picture points down with
+// its tip at the middle of its bottom edge; the tip is the pivot, so the arrow's swell (the
+// controller's scale keys, percentages) grows away from the target and never over it.
+void PlaceArrow(cHint::cArrow& arrow, const RO50::TTexture& picture,
+                const cTransformationController* controller, const RO50::TRect& target) {
+  const float width = float(picture.GetWidth());
+  const float height = float(picture.GetHeight());
+  const float x = float(target.left) + float(target.Width()) * 0.5f;
+  arrow.SetPivot({width * 0.5f, height});
+  float most = 1.f;
+  for (int i = 0; controller && i < controller->GetKeyCount(eChannelScale); ++i) {
+    float sx = 0, sy = 0, time = 0;
+    controller->GetKey(eChannelScale, i, sx, sy, time);
+    most = std::max(most, sy * 0.01f);
+  }
+  const float above = float(target.top) - kArrowGap;
+  if (above - height * most >= 0.f) {
+    arrow.SetPosition({x, above});
+    arrow.SetRotation(0.f);
+  } else {
+    arrow.SetPosition({x, float(target.bottom) + kArrowGap});
+    arrow.SetRotation(180.f);
+  }
+}
+
+}  // namespace
+
 void cHint::ShowAtTarget() {
   // The item pointer starts afresh; without an effect or a target there is nothing to show.
   itemSource = nullptr;
@@ -222,16 +255,14 @@ void cHint::ShowAtTarget() {
   if (!effectObject || !linkObject) return;
   if (!effectObject->IsEnabled()) effectObject->SetEnabled(true, false);
   if (!linkObject) return;  // the effect's own scripts may end the hint
-  // The effect sits on the target's centre.
+  // The ring sits on the target's centre, the arrow just off it.
   const RO50::TRect r = GetTargetRect(pointedObject ? pointedObject : linkObject, false);
   const RO50::TVec2 centre = GetRectCentre(r);
   // The arrow is the target's own cursor picture.
   if (arrowController && !linkObject->GetCursorName().empty()) {
     arrowPicture = RO50::TTexture::Get("images/" + linkObject->GetCursorName());
     if (arrowPicture) {
-      arrow.SetPosition(centre);
-      arrow.SetPivot({float(arrowPicture->GetWidth()) * 0.5f,
-                      float(arrowPicture->GetHeight()) * 0.5f});
+      PlaceArrow(arrow, *arrowPicture, arrowController, r);
       arrowController->SetTime(0);
     }
   }

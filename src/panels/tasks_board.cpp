@@ -14,6 +14,7 @@
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
+#include "platform/framework/text_graphic.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -39,6 +40,23 @@ std::string TaskTextId(const stTask& task) {
 
 void SetShown(cObject* object, bool shown) {
   if (object && object->IsVisible() != shown) object->SetVisible(shown, 0, false);
+}
+
+// Stretches the strike picture across the text as it is laid out (its widest line), from
+// where the text starts; the strike's height and vertical place stay as the content put them.
+// A text with nothing laid out, or a strike without a picture, keeps the strike as it is.
+void FitStrikeToText(cGraphics* strike, cGraphics* text) {
+  RO50::TTextGraphic* laidOut = text->GetTextGraphic();
+  const int pictureWidth = strike->GetWidth();
+  if (!laidOut || pictureWidth <= 0) return;
+  const RO50::TRect bounds = laidOut->GetTextBounds(1.0f);
+  if (bounds.IsEmpty()) return;
+  const float textScale = text->GetScale().x;
+  const float left = text->GetPosition().x - text->GetPivot().x * textScale +
+                     float(bounds.left) * textScale;
+  const float scale = float(bounds.Width()) * textScale / float(pictureWidth);
+  strike->SetScale({scale, strike->GetScale().y});
+  strike->SetPosition({left + strike->GetPivot().x * scale, strike->GetPosition().y});
 }
 
 std::string IndexKey(int i, const char* field) {
@@ -96,11 +114,11 @@ void cTasksBoard::ShowPage(int page) {
     const bool hasTask = index >= 0 && index < int(tasks.size());
     const bool completed = hasTask && tasks[size_t(index)].completed;
     SetShown(row, hasTask);
-    if (hasTask)
-      if (cGraphics* text = FindGraphicsInTree(row, "text"))
-        text->SetText(TaskTextId(tasks[size_t(index)]), true, true);
+    cGraphics* text = FindGraphicsInTree(row, "text");
+    if (hasTask && text) text->SetText(TaskTextId(tasks[size_t(index)]), true, true);
     cGraphics* strike = FindGraphicsInTree(row, "line");
     if (!strike) strike = FindGraphicsInTree(row, "done");
+    if (strike && completed && text) FitStrikeToText(strike, text);
     if (strike && strike->IsVisible() != completed) strike->SetVisible(completed, 0);
     // Rows without a task hear "$" too, so their scripts can reset themselves.
     if (c) c->SendMessage(row, completed ? "$completed" : "$", false);

@@ -6,7 +6,8 @@
 // One instance (Instance). The panel is borrowed from the controller's GUI tree, like the
 // goals list's (see goals_list.h). It holds, at any depth: "tasks", whose descendants "0",
 // "1", ... are the rows of a page (a row has the graphics "text" and a strike-through "line",
-// else "done"); the page buttons "task_prev" and "task_next"; the static text
+// else "done", which a completed task's row stretches across its text as laid out); the page
+// buttons "task_prev" and "task_next"; the static text
 // "page_counter", which reads "page / pages".
 //
 // A task's text T is a string-table id base: an open task shows the entry T + "_full" when

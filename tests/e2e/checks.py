@@ -160,6 +160,7 @@ CHECKS = {
     "coin-collected": [(COLLECTION_POP, ref("coin_collected"))],
     "shop-open": [(OVERLAY, ref("shop_open"))],
     "shop-bought": [(OVERLAY, ref("shop_bought"))],
+    "shop-all-bought": [(OVERLAY, ref("shop_all_bought"))],
     "awards-open": [(OVERLAY, ref("awards_open"))],
     "pages-open": [(OVERLAY, ref("pages_open"))],
     "overlay-closed": [(GATE, ref("garden_gate"))],

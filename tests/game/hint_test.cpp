@@ -474,8 +474,8 @@ TEST_F(HintTest, AimToolSurvivesZeroLengthAndZeroHeight) {
 
 namespace {
 
-// The arrow is the target's cursor picture, centred on it, until its animation ends; a
-// cursor without a picture leaves the arrow out.
+// The arrow is the target's cursor picture, its tip just above the target, until its
+// animation ends; a cursor without a picture leaves the arrow out.
 TEST_F(HintTest, ArrowShowsTheTargetsCursorUntilItsAnimationEnds) {
   Load(std::string("duration='20' hint_time='60' arrow_fx_src='../tests/fixtures/game/hint/"
                    "arrow.xml' arrow_fx_id='bounce' ") + kFx);
@@ -486,9 +486,9 @@ TEST_F(HintTest, ArrowShowsTheTargetsCursorUntilItsAnimationEnds) {
   H().Start(Find("vase"), true);
   ASSERT_NE(H().arrowPicture, nullptr);
   EXPECT_FLOAT_EQ(H().arrow.GetPosition().x, 120.0f);
-  EXPECT_FLOAT_EQ(H().arrow.GetPosition().y, 110.0f);
+  EXPECT_FLOAT_EQ(H().arrow.GetPosition().y, 96.0f);
   EXPECT_FLOAT_EQ(H().arrow.GetPivot().x, 4.0f);
-  EXPECT_FLOAT_EQ(H().arrow.GetPivot().y, 2.0f);
+  EXPECT_FLOAT_EQ(H().arrow.GetPivot().y, 4.0f);
   H().Update(0.5f);
   EXPECT_NE(H().arrowPicture, nullptr);
   EXPECT_NEAR(H().arrow.GetScale().x, 1.25f, 1e-3) << "the animation plays on the arrow";
@@ -498,6 +498,50 @@ TEST_F(HintTest, ArrowShowsTheTargetsCursorUntilItsAnimationEnds) {
   H().Start(Find("jar"), true);
   EXPECT_EQ(H().arrowPicture, nullptr);
   EXPECT_TRUE(H().effectObject->IsEnabled());
+}
+
+// The arrow points at its target from outside it, whatever its swell: above the target,
+// or below it, turned, where the top of the frame leaves no room for the swollen arrow
+// (8 x 4 picture, swelling to 1.5).
+TEST_F(HintTest, ArrowLeavesItsTargetInSight) {
+  Load(std::string("duration='20' hint_time='60' arrow_fx_src='../tests/fixtures/game/hint/"
+                   "arrow.xml' arrow_fx_id='bounce' ") + kFx);
+  struct stCase {
+    const char* name;
+    int top;       // of a 40 x 20 target at x 100
+    float tipY;    // where the tip lands
+    float rotation;
+  };
+  const stCase kCases[] = {
+      {"room above", 100, 96.f, 0.f},
+      {"just room for the swell", 10, 6.f, 0.f},  // 6 - 4 x 1.5 = 0
+      {"no room for the swell", 9, 33.f, 180.f},
+      {"at the top edge", 0, 24.f, 180.f},
+  };
+  int n = 0;
+  for (const stCase& c : kCases) {
+    H().Reset();
+    cObject* target = Add("<object name='t" + std::to_string(n++) + "' cursor='../../tests/fixtures/scene/opaque_8x4'>"
+                          "<area x='100' y='" + std::to_string(c.top) +
+                          "' w='40' h='20'/></object>");
+    H().Start(target, false);
+    ASSERT_NE(H().arrowPicture, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(H().arrow.GetPosition().x, 120.0f) << c.name;
+    EXPECT_FLOAT_EQ(H().arrow.GetPosition().y, c.tipY) << c.name;
+    EXPECT_FLOAT_EQ(H().arrow.GetRotation(), c.rotation) << c.name;
+    // At every swell the picture stays off the target and inside the frame.
+    for (float scale : {1.0f, 1.5f}) {
+      H().arrow.SetScale({scale, scale});
+      const RO50::TMat3& m = H().arrow.GetMatrix();
+      for (RO50::TVec2 corner : {RO50::TVec2{0, 0}, RO50::TVec2{8, 4}}) {
+        const RO50::TVec2 p = m.Transform(corner);
+        const bool above = p.y <= float(c.top) + 1e-3f;
+        const bool below = p.y >= float(c.top + 20) - 1e-3f;
+        EXPECT_TRUE(above || below) << c.name << " scale " << scale << ": y " << p.y;
+        EXPECT_GE(p.y, -1e-3f) << c.name << " scale " << scale;
+      }
+    }
+  }
 }
 
 // The animator flies from the hint button to the target and shows the effect when it reaches

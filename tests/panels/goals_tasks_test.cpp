@@ -288,6 +288,37 @@ TEST_F(GoalsTest, TaskTextsFollowTheStringTable) {
   EXPECT_FALSE(Struck("1"));
 }
 
+// A completed task's strike spans its text as laid out, whatever the text's length and
+// alignment, and keeps the height and the vertical place the content gave it.
+TEST_F(GoalsTest, StrikeSpansItsTextOnly) {
+  struct stCase {
+    const char* row;
+    const char* text;
+  } cases[] = {
+      {"0", "Open the door"},  // left-aligned, from the box's left
+      {"0", "plain"},          // shorter: a shorter strike
+      {"1", "Read the note"},  // centred in a box 10 right of the row
+  };
+  for (const stCase& c : cases) {
+    Board().tasks = {{c.text, true}, {c.text, true}};
+    Board().ShowPage(0);
+    cObject* row = Gui("tasks")->FindChild(c.row, true);
+    cGraphics* text = row->FindGraphics("text");
+    cGraphics* strike = row->FindGraphics("line");
+    ASSERT_TRUE(strike->IsVisible()) << c.row << " " << c.text;
+    const RO50::TRect laid = text->GetTextGraphic()->GetTextBounds(1.f);
+    ASSERT_FALSE(laid.IsEmpty()) << c.text;
+    ASSERT_LT(laid.Width(), 200) << c.text << ": the box would hide a fault";
+    const float from = text->GetPosition().x + float(laid.left);
+    EXPECT_FLOAT_EQ(strike->GetPosition().x, from) << c.row << " " << c.text;
+    EXPECT_FLOAT_EQ(strike->GetScale().x * 40.f, float(laid.Width())) << c.row << " " << c.text;
+    EXPECT_FLOAT_EQ(strike->GetPosition().y, 8.f) << c.text;
+    EXPECT_FLOAT_EQ(strike->GetScale().y, 1.f) << c.text;
+  }
+  // The centred text starts right of its box's left edge.
+  EXPECT_GT(Gui("tasks")->FindChild("1", true)->FindGraphics("line")->GetPosition().x, 10.f);
+}
+
 TEST_F(GoalsTest, TasksAreUniqueByText) {
   Board().AddTask("open_door", false);
   Board().AddTask("open_door", true);

@@ -4,7 +4,7 @@ the study's lock, the calendar, pager, tiles and amulet, and the journal and gui
 overlays a fresh player finds the pages and purses of the study and the garden and reads the
          study's note, takes the garden's coin (its own collection pop-up), buys the shop's lamp, opens and closes the awards, pages and shop
          screens, quits and checks the three saved sections; started again, the shop shows
-         the lamp sold.
+         the lamp sold, and the coins left buy the map.
 mesh     in a fresh folder H: sweeps the pointer through the hall's curtain (it swings away:
          its region changes, curtain_touched is saved), then in the garden pulls the sluice
          lever: the shimmering pond drains to the bare grass.
@@ -41,7 +41,8 @@ CHECKS["calendar-set"] = [(CALENDAR, ref("calendar_feb_3_tuesday"))]
 
 def run_overlays(s):
     """Awards, collections and money found in the rooms pop up; the three screens open over
-    the garden and close back to it; the shop sells the lamp; all of it survives a restart."""
+    the garden and close back to it; the shop sells the lamp; all of it survives a restart,
+    after which the money left buys the map."""
     s.probe("add-player", "tester")
     s.start_to_menu()
     walk_to_study(s)
@@ -91,7 +92,15 @@ def run_overlays(s):
     s.step("overlay-closed")
     s.click(884, 750)                  # Shop: the lamp is sold, 10 coins are left
     s.step("shop-bought")
+    s.click(600, 310)                 # the map, for the other 10: the two purses buy both
+    s.step("shop-all-bought")
+    s.click(790, 180)                 # close: the garden saves with the game's end
+    s.step("overlay-closed")
     s.quit()
+    if not s.args.refresh:
+        expect("shop spent", s.section("game_shop", "money:int", "shop_lamp:bool",
+                                       "shop_map:bool"),
+               {"money": "0", "shop_lamp": "1", "shop_map": "1"})
 
 
 def run_mesh(s):

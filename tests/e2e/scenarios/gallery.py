@@ -1,6 +1,7 @@
 """gallery  the way from a new game to the gallery off the lab, its locked chapters, and back to
 the lab, where the journal's videos play the monitor's clip (the in-game menu shows once the
-journal is closed) and the flint's slot opens the item maker. A new game finds the alcoves 5
+journal is closed) and the flint's slot opens the item maker; with the steel taken too, the
+maker offers, in full, to strike the two into a tinderbox. A new game finds the alcoves 5
 to 13 behind grilles; a click on one tells what opens it; the chapters' flags seeded into
 another player open them all."""
 
@@ -40,6 +41,12 @@ def run_gallery(s, pd):
     s.click_until("item-maker", 54, 724)  # its slot (the flight may still be in the air)
     s.click(686, 244)                 # the maker's close button
     s.step("lab-card-gone")
+    # The steel too: the maker shows both pieces and, under them, the whole of its two-line
+    # offer to strike them.
+    s.click(412, 632)                 # the steel flies into the inventory
+    s.click_until("item-maker-strike", 54, 724)  # the flint's slot again
+    s.click(512, 380)                 # strike: the maker closes on the tinderbox
+    s.step("lab-card-gone")
     s.quit()
 
 
@@ -72,5 +79,8 @@ def register(pd):
     pd.CHECKS["video-viewer"] = [(pd.Region(*VIEWER_TOP), pd.ref("video_viewer"))]
     # the maker's panel: its title, its words and the flint, left of the lab's playing monitor
     pd.CHECKS["item-maker"] = [(pd.Region(336, 232, 260, 240), pd.ref("item_maker"))]
+    # both pieces and the offer under them, down to the panel's bottom edge
+    pd.CHECKS["item-maker-strike"] = [(pd.Region(352, 330, 320, 142),
+                                       pd.ref("item_maker_strike"))]
     pd.SCENARIOS["gallery"] = lambda s: run_gallery(s, pd)
     pd.SCENARIOS["gallery_open"] = lambda s: run_gallery_open(s, pd)

@@ -1,6 +1,7 @@
 """hint_search  the hint's way to a step further away: with the amulet's half taken the hall and
 the study have nothing left, so the hint in the hall opens the teleport window for the garden;
-OK goes there, where the hint's sparks fly to the coin and its arrow lands on it; the map marks
+OK goes there, where the hint's sparks fly to the coin and its arrow lands just above it,
+leaving the coin in sight inside the ring; the map marks
 the garden with the hint's star and "You are here".
 
 hint_skip  a hint used in the hall, the lockbox opened while it recharges: the skip takes the
@@ -27,7 +28,13 @@ def run_hint_search(s, pd):
     s.step("garden")                  # (a step waits until the first-visit note has settled)
     # the hint again: sparks toward the coin, then the arrow over it (a click that comes before
     # the garden takes input again is given once more)
-    s.click_until("hint-at-coin", 964, 692, tries=3, each=8)
+    if s.args.refresh:                # the reference is taken once the hint has arrived
+        mark = s.game.trace_mark()
+        s.click(964, 692)
+        s.game.wait_trace("hint: the ring at 'coin'", mark)
+        s.step("hint-at-coin")
+    else:
+        s.click_until("hint-at-coin", 964, 692, tries=3, each=8)
     s.click(32, 90)                   # the map button under the menu button
     s.step("hint-map")
     s.quit()
@@ -66,15 +73,18 @@ def register(pd):
     slot = pd.Region(32, 702, 44, 44)            # the first slot: the amulet, one half lit
     door = pd.Region(590, 190, 200, 350)         # hall: the open door to the study
     window = pd.Region(192, 144, 640, 480)       # the teleport window: title, name, picture
-    # garden: the middle of the hint's arrow over the coin. The arrow swells and shrinks about
-    # its middle, so only its middle holds still; the colour is compared closely, since the
-    # coin under it is nearly as yellow.
-    arrow = pd.Region(692, 662, 16, 16, fuzz="3%")
+    # garden: the head of the hint's arrow just above the coin (680..720 x 650..690). The arrow
+    # swells and shrinks about its tip, so the head near the tip holds still; the colour is
+    # compared closely, since the coin below is nearly as yellow. The coin itself shows
+    # through the ring, the arrow off it.
+    arrow = pd.Region(694, 626, 12, 12, fuzz="3%")
+    coin = pd.Region(684, 654, 32, 32, allowed=0.15)  # its glint comes and goes
     board = pd.Region(192, 144, 640, 480)        # the map: plates, star, "You are here"
     pd.CHECKS["hint-amulet-taken"] = [(slot, pd.ref("hint_search_amulet_slot"))]
     pd.CHECKS["hint-hall-back"] = [(door, pd.ref("hint_search_hall_door"))]
     pd.CHECKS["hint-window"] = [(window, pd.ref("hint_search_window"))]
-    pd.CHECKS["hint-at-coin"] = [(arrow, pd.ref("hint_search_arrow_body"))]
+    pd.CHECKS["hint-at-coin"] = [(arrow, pd.ref("hint_search_arrow_body")),
+                                 (coin, pd.ref("hint_search_coin_in_sight"))]
     pd.CHECKS["hint-map"] = [(board, pd.ref("hint_search_map"))]
     pd.REFRESH_SETTLE["hint-at-coin"] = 1.0
     pd.SCENARIOS["hint_search"] = lambda s: run_hint_search(s, pd)

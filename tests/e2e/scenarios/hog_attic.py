@@ -8,8 +8,8 @@ it back within a second. The last coin strikes the coins out and the ring, hidde
 drawer, takes their slot in the dim colour. The hook taken once more and used on the drawer
 is struck out (the clock takes its slot), the drawer opens and the ring turns bright; found,
 it is struck out for good (nothing waits any more). The hint points at the quill, the last
-thing left, and a click on the quill while the hint's ring shows round it picks it (the ring
-takes no click); the rest completes the scene: the skylight opens and the save holds
+thing left: the quill shows inside the ring, the arrow above it; a click on the quill while
+the hint's ring shows round it picks it (the ring takes no click); the rest completes the scene: the skylight opens and the save holds
 complete_hog_attic and drawer_open, and no hook item. Each step also waits until the game's
 own list (its event trace) reads as the step expects: a picture of the list matches within its
 tolerance even where one word differs.
@@ -88,8 +88,8 @@ def pick_the_rest(s, pd):
         s.game.wait_trace("hog list: ", mark, ending="; 1 left")
     mark = s.game.trace_mark()
     s.click(*HINT)                    # the hint flies to the quill, the one thing left
-    if not s.args.refresh:
-        s.game.wait_trace("hint: the ring at 'attic_feather'", mark)
+    s.game.wait_trace("hint: the ring at 'attic_feather'", mark)
+    s.step("attic-quill-in-sight")    # inside the ring, the arrow above it
     pick(s, QUILL)
     s.step("attic-complete", timeout=30)
 
@@ -122,6 +122,7 @@ def register(pd):
     nail = pd.Region(290, 280, 60, 100)         # the hook's place on the wall
     pointer = pd.Region(30, 40, 60, 100)        # around the pointer's rest point
     drawers = pd.Region(580, 330, 140, 120)     # the chest of drawers
+    quill = pd.Region(236, 130, 28, 70)         # the quill's middle, inside the hint's ring
     pd.CHECKS["attic"] = [(words, pd.ref("hog_attic_list")), (counter, pd.ref("hog_attic_count"))]
     pd.CHECKS["hall-no-attic-count"] = [(counter, pd.ref("hog_attic_hall_no_count"))]
     pd.CHECKS["attic-quill-waited"] = [(words, pd.ref("hog_attic_quill"))]
@@ -139,6 +140,7 @@ def register(pd):
     pd.CHECKS["attic-ring-dim"] = [(words, pd.ref("hog_attic_ring_dim"))]
     pd.CHECKS["attic-ring-struck"] = [(words, pd.ref("hog_attic_ring_struck"))]
     pd.CHECKS["attic-complete"] = [(skylight, pd.ref("hog_attic_skylight"))]
+    pd.CHECKS["attic-quill-in-sight"] = [(quill, pd.ref("hog_attic_quill_in_ring"))]
     # What the game's own list says at each step: a picture of the list matches within its
     # tolerance even where one word differs ("Lantern" for "Quill").
     pd.SAYS.update({
@@ -161,10 +163,10 @@ def register(pd):
         "attic-complete": ("the skylight open, nothing left", "hog list: "),
     })
     # A refresh grabs once flights, strokes, hand-overs and glows are over (and the completion
-    # banner over the skylight is gone).
+    # banner over the skylight is gone); the quill once the hint has arrived and its ring shows.
     pd.REFRESH_SETTLE.update({"attic-quill-waited": 4, "attic-half": 4, "attic-ring-dim": 4.5,
                               "attic-drawer-open": 4, "attic-ring-struck": 4,
-                              "attic-complete": 8})
+                              "attic-complete": 8, "attic-quill-in-sight": 1.0})
     pd.SCENARIOS["hog_attic"] = lambda s: run_hog_attic(s, pd)
 
 

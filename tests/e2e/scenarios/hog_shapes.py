@@ -80,9 +80,15 @@ def find_the_rest(s, pd, watch_awards=False):
 
 def hint_keeps_to_open_alcoves(s, pd):
     """In the gallery with the shapes and pairs rooms done and the attic not: the hint's arrow
-    lands on the mat back to the lab, the way towards the attic; the doors behind the second
+    points at the mat back to the lab, the way towards the attic; the doors behind the second
     row's grilles are no target."""
-    s.click_until("shapes-hint-at-mat", *HINT, tries=3, each=8)
+    if s.args.refresh:                # the reference is taken once the hint has arrived
+        mark = s.game.trace_mark()
+        s.click(*HINT)
+        s.game.wait_trace("hint: the ring at ", mark)
+        s.step("shapes-hint-at-mat")
+    else:
+        s.click_until("shapes-hint-at-mat", *HINT, tries=3, each=8)
 
 
 def run_hog_shapes(s, pd):
@@ -151,11 +157,11 @@ def register(pd):
     # grown into its slot.
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
-    # the award pop-up of the study's note; the hint's arrow over the gallery's mat (its
-    # middle, which holds still while the arrow swells)
+    # the award pop-up of the study's note; the hint's arrow just above the gallery's mat
+    # (312..712 x 700..768; its head by the tip, which holds still while the arrow swells)
     pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
                                       (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
-    pd.CHECKS["shapes-hint-at-mat"] = [(pd.Region(504, 726, 16, 16, fuzz="3%"),
+    pd.CHECKS["shapes-hint-at-mat"] = [(pd.Region(506, 676, 12, 12, fuzz="3%"),
                                         pd.ref("hog_shapes_hint_at_mat"))]
     pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 1.0
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
