@@ -2,7 +2,8 @@
 and full screen, and the players' profiles.
 
 difficulty
-         a fresh player opens the main menu's Difficulty (its tick on Normal), chooses
+         a fresh player opens the main menu's Difficulty (its tick on Normal), Escape
+         closes it, opened again it chooses
          Advanced (the menu tells so), opens it again (the tick on Advanced) and at once
          chooses Normal, which is taken; then Custom, drags the hint slider, unticks glints
          and presses OK; after Play and quitting in the hall the saved controller section
@@ -18,7 +19,8 @@ profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialo
          Create with no name says so and Escape goes back to the profiles dialog with ann
          alone; New again makes "bob", the dialog lists both, and selects ann again; the replay screen shows the lockbox's
          button greyed; save_probe players reads both back, ann current. Deleting bob asks
-         first: Keep keeps both, Delete in the question leaves ann alone.
+         first: Keep keeps both, Delete in the question leaves ann alone; Escape closes
+         the dialog.
 """
 import subprocess
 
@@ -40,6 +42,10 @@ def run_difficulty(s):
     s.probe("add-player", "tester")
     s.start_to_menu()
     s.click(895, 597)                 # Difficulty: normal (ticked), advanced or custom
+    s.step("difficulty-open")
+    s.game.key("Escape")              # closes it as its close button does: nothing chosen
+    s.step("main-menu")
+    s.click(895, 597)                 # Difficulty again
     s.step("difficulty-open")
     s.click(508, 346)                 # Advanced: the menu says what it chose
     s.step("difficulty-advanced-told")
@@ -228,6 +234,8 @@ def run_profiles(s):
     s.step("profile-delete-asked")
     s.click(430, 428)                 # Delete in the question: bob is gone
     s.step("profiles-bob-deleted")
+    s.game.key("Escape")              # the dialog closes as its close button does
+    s.step("main-menu")
     s.quit()
     if s.args.refresh:
         return
