@@ -21,10 +21,16 @@ profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialo
          button greyed; save_probe players reads both back, ann current. Deleting bob asks
          first: Keep keeps both, Delete in the question leaves ann alone; Escape closes
          the dialog.
+wide_screen
+         a player made on a 5:4 screen (full screen, wide screen off) starts on a 1920x1080
+         X screen: the menu's moon is round and black bars stand beside the 4:3 picture;
+         Play, clicked where it shows, leads to the hall between the same bars.
 """
 import subprocess
+import time
 
-from checks import REST
+import screen
+from checks import PLAY_BUTTON, REST
 from harness import GameError, Region, scaled
 from scenario import expect
 from walks import take_key_to_door
@@ -242,4 +248,89 @@ def run_profiles(s):
     expect("players", s.probe("players").splitlines(), ["player ann", "current ann"])
 
 
-SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles}
+# A 16:9 screen of 1920x1080: the 4:3 picture at 1080/768 = 1.40625 times, centred, with black
+# bars of 240 pixels on either side.
+WIDE_X = (1920, 1080)
+LEFT_BAR = Region(0, 0, 240, 1080)
+RIGHT_BAR = Region(1680, 0, 240, 1080)
+PICTURE_EDGES = (Region(240, 0, 12, 1080), Region(1668, 0, 12, 1080))
+# The main menu's moon (a disc of about 60 design pixels round (820, 150)) on that screen.
+MOON = Region(1300, 120, 190, 190)
+
+
+def on_wide_screen(x, y):
+    """Where a point of the 1024x768 design frame lands on the 1920x1080 screen."""
+    return round(240 + x * 1.40625), round(y * 1.40625)
+
+
+def moon_box(game):
+    """The width and height of the moon's bright disc on the screen (the columns and rows
+    with five bright pixels or more: a star is smaller), or None before it shows."""
+    rows = screen.pixels(game, MOON)
+    bright = [[min(p) > 200 for p in row] for row in rows]
+    height = sum(1 for row in bright if sum(row) >= 5)
+    width = sum(1 for x in range(MOON.w) if sum(row[x] for row in bright) >= 5)
+    return (width, height) if width and height else None
+
+
+def expect_bars(s, where):
+    """Black bars beside the picture, and the picture up to them."""
+    for bar in (LEFT_BAR, RIGHT_BAR):
+        brightest = max(s.game.pixels(bar))
+        if brightest > 8:
+            shot = s.game.screenshot(f"{where}-bars-failed")
+            raise GameError(f"{where}: expected a black bar at x {bar.x}..{bar.x + bar.w - 1}, "
+                            f"saw a colour value of {brightest} there; see {shot}")
+    for edge in PICTURE_EDGES:
+        level = screen.brightness(s.game, edge)
+        if level < 4:
+            shot = s.game.screenshot(f"{where}-edge-failed")
+            raise GameError(f"{where}: expected the picture to reach x {edge.x}..{edge.x + edge.w - 1}"
+                            f", it is black there (brightness {level:.1f}); see {shot}")
+
+
+def run_wide_screen(s):
+    """A player made on a 5:4 screen (full screen, wide screen off) starts on a 1920x1080
+    screen: the menu's moon is round, black bars stand beside the picture, and Play at its
+    place in the picture leads to the hall, between the same bars."""
+    s.game.size = WIDE_X
+    s.probe("add-player", "tester")
+    s.probe("set-setting", "fullscreen_mode", "1")
+    s.probe("set-setting", "widescreen_mode", "0")
+    mark = s.game.trace_mark()
+    s.game.launch()
+    s.game.move(*on_wide_screen(*REST))
+    box = screen.read_until_stable(s.game, lambda: moon_box(s.game), "the main menu's moon",
+                                   reads=3, timeout=40,
+                                   complete=lambda b: b is not None and b[1] >= 40)
+    s.game.settle()
+    s.game.screenshot("wide-main-menu")
+    width, height = box
+    # 60 design pixels at 1.40625: about 84 across; stretched to the screen's width it was
+    # a third wider than high.
+    if abs(width - height) > 3 or not 70 <= height <= 100:
+        shot = s.game.screenshot("wide-moon-failed")
+        raise GameError(f"expected a round moon about 84 pixels across, saw {width} wide and "
+                        f"{height} high; see {shot}")
+    expect_bars(s, "main menu")
+    # Play where it shows in the picture; just after the start the menu may not take input
+    # yet, and the game's trace tells whether the click began the switch.
+    for _ in range(4):
+        clicked = s.game.trace_mark()
+        s.game.click(*on_wide_screen(*PLAY_BUTTON))
+        s.game.move(*on_wide_screen(*REST))
+        deadline = time.time() + scaled(3)
+        while time.time() < deadline and not any(
+                e.startswith("switch begun") for e in s.game.trace_since(clicked)):
+            time.sleep(0.05)
+        if any(e.startswith("switch begun") for e in s.game.trace_since(clicked)):
+            break
+    s.game.wait_trace("switch: 'hall' entered", mark, timeout=30)
+    s.game.settle()
+    s.game.screenshot("wide-hall")
+    expect_bars(s, "hall")
+    s.quit()
+
+
+SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles,
+             "wide_screen": run_wide_screen}
