@@ -254,8 +254,9 @@ WIDE_X = (1920, 1080)
 LEFT_BAR = Region(0, 0, 240, 1080)
 RIGHT_BAR = Region(1680, 0, 240, 1080)
 PICTURE_EDGES = (Region(240, 0, 12, 1080), Region(1668, 0, 12, 1080))
-# The main menu's moon (a disc of about 60 design pixels round (820, 150)) on that screen.
-MOON = Region(1300, 120, 190, 190)
+# The main menu's moon (a disc of about 60 design pixels round (820, 150)) on that screen,
+# and where a picture stretched to the screen's width would put it.
+MOON = Region(1280, 100, 400, 230)
 
 
 def on_wide_screen(x, y):
@@ -278,15 +279,16 @@ def expect_bars(s, where):
     for bar in (LEFT_BAR, RIGHT_BAR):
         brightest = max(s.game.pixels(bar))
         if brightest > 8:
-            shot = s.game.screenshot(f"{where}-bars-failed")
+            shot = s.game.screenshot(f"{where.replace(' ', '-')}-bars-failed")
             raise GameError(f"{where}: expected a black bar at x {bar.x}..{bar.x + bar.w - 1}, "
                             f"saw a colour value of {brightest} there; see {shot}")
     for edge in PICTURE_EDGES:
         level = screen.brightness(s.game, edge)
         if level < 4:
-            shot = s.game.screenshot(f"{where}-edge-failed")
-            raise GameError(f"{where}: expected the picture to reach x {edge.x}..{edge.x + edge.w - 1}"
-                            f", it is black there (brightness {level:.1f}); see {shot}")
+            shot = s.game.screenshot(f"{where.replace(' ', '-')}-edge-failed")
+            raise GameError(f"{where}: expected the picture to reach x {edge.x}.."
+                            f"{edge.x + edge.w - 1}, it is black there (brightness "
+                            f"{level:.1f}); see {shot}")
 
 
 def run_wide_screen(s):
@@ -300,11 +302,13 @@ def run_wide_screen(s):
     mark = s.game.trace_mark()
     s.game.launch()
     s.game.move(*on_wide_screen(*REST))
+    s.game.wait_trace("switch: 'main_menu' entered", mark, timeout=40)
     box = screen.read_until_stable(s.game, lambda: moon_box(s.game), "the main menu's moon",
                                    reads=3, timeout=40,
                                    complete=lambda b: b is not None and b[1] >= 40)
     s.game.settle()
     s.game.screenshot("wide-main-menu")
+    expect_bars(s, "main menu")
     width, height = box
     # 60 design pixels at 1.40625: about 84 across; stretched to the screen's width it was
     # a third wider than high.
@@ -312,7 +316,6 @@ def run_wide_screen(s):
         shot = s.game.screenshot("wide-moon-failed")
         raise GameError(f"expected a round moon about 84 pixels across, saw {width} wide and "
                         f"{height} high; see {shot}")
-    expect_bars(s, "main menu")
     # Play where it shows in the picture; just after the start the menu may not take input
     # yet, and the game's trace tells whether the click began the switch.
     for _ in range(4):
