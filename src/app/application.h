@@ -99,8 +99,17 @@ class cApplication {
   stDisplayPlan PlanDisplayMode(bool fullscreen, bool widescreen) const;
   void SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged);
   void ToggleFullScreen();
-  // The clip rectangle SetLetterboxClip sets, or none when it sets nothing (not full screen
-  // with the wide setting). viewport is the renderer's.
+  // Where the picture is on the screen (pixels, within screen): the wide frame where it is
+  // in use, else the normal 4:3 area; the rest of the screen is the black bars.
+  RO50::TRect PictureRect(const RO50::TRect& screen) const;
+  // The same within the renderer's viewport.
+  RO50::TRect PictureRect() const;
+  // The picture's left edge and width in design units (x = 0 is the normal area's left edge):
+  // what a layer that covers the whole picture (a fade, a cut-scene's bars) fills.
+  float PictureLeft() const;
+  float PictureWidth() const;
+  // The clip rectangle SetLetterboxClip sets, or none when it sets nothing (in a window).
+  // viewport is the renderer's.
   std::optional<RO50::TRect> LetterboxClipRect(bool whole, bool fullscreen,
                                                const RO50::TRect& viewport) const;
   void SetLetterboxClip(bool whole);

@@ -96,13 +96,16 @@ stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen) co
   // The wide frame fills the height; its sides are cut when it is wider than the screen.
   if (plan.wide && c.widescreenDefault && sx != sy && float(plan.designSize.width) * sy >= width)
     sx = sy;
-  const bool portrait = plan.width < plan.height && fullscreen;
-  if (portrait && sx != sy) sy = sx;
+  // The screen is the desktop's, whatever shape the frame has: the picture keeps its shape,
+  // at the largest size that fits, with black bars beside or above it. The desktop may not
+  // be the one the player's settings were made on (a 4:3 frame on a 16:9 screen, the wide
+  // frame on a 21:9 one, the 4:3 frame on a 5:4 or a portrait screen).
+  if (fullscreen && sx != sy) sx = sy = std::min(sx, sy);
   RO50::TMat4 m = RO50::TMat4::Scale(sx, sy, sy);
-  if (portrait)
-    m[13] = (float(c.desktopHeight) - std::trunc(float(c.videoNormal.height) * sy)) * 0.5f;
+  if (fullscreen)
+    m[13] = (height - std::trunc(float(plan.designSize.height) * sy)) * 0.5f;
   // x = 0 stays the left edge of the normal 4:3 area, centred on the screen.
-  if (plan.wide && (fullscreen || c.widescreenDefault))
+  if (fullscreen || (plan.wide && c.widescreenDefault))
     m[12] = (width - float(c.videoNormal.width) * sx) * 0.5f;
   plan.viewMatrix = m;
   return plan;
@@ -132,16 +135,54 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
   pfWriteDbg("Display mode %dx%d set!\n", plan.width, plan.height);
 }
 
+RO50::TRect cApplication::PictureRect(const RO50::TRect& screen) const {
+  const stAppConfig& c = config;
+  // The wide frame shows where it is in use and the content is made for it; otherwise the
+  // normal 4:3 area, whose left edge is x = 0.
+  const bool wideFrame = c.wideActive && c.widescreenDefault && IsWideScreen();
+  const stDisplayMode& frame = wideFrame ? c.videoWide : c.videoNormal;
+  const float sx = viewMatrix[0], sy = viewMatrix[5];
+  const float left = viewMatrix[12] - (float(frame.width) - float(c.videoNormal.width)) * 0.5f * sx;
+  const float top = viewMatrix[13];
+  RO50::TRect r(int(std::lround(left)), int(std::lround(top)),
+                int(std::lround(left + float(frame.width) * sx)),
+                int(std::lround(top + float(frame.height) * sy)));
+  r.left = std::max(r.left, screen.left);
+  r.top = std::max(r.top, screen.top);
+  r.right = std::min(r.right, screen.right);
+  r.bottom = std::min(r.bottom, screen.bottom);
+  return r;
+}
+
+RO50::TRect cApplication::PictureRect() const {
+  RO50::TRect screen(0, 0, 0, 0);
+  if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance())
+    screen = renderer->GetViewport();
+  if (screen.Width() <= 0 || screen.Height() <= 0) {
+    int w = 0, h = 0;
+    RO50::TPlatform::GetInstance()->GetDisplay(w, h);
+    screen = RO50::TRect(0, 0, w, h);
+  }
+  return PictureRect(screen);
+}
+
+float cApplication::PictureLeft() const {
+  const float sx = viewMatrix[0];
+  return sx != 0 ? (float(PictureRect().left) - viewMatrix[12]) / sx : 0.0f;
+}
+
+float cApplication::PictureWidth() const {
+  const float sx = viewMatrix[0];
+  return sx != 0 ? float(PictureRect().Width()) / sx : float(config.videoNormal.width);
+}
+
 std::optional<RO50::TRect> cApplication::LetterboxClipRect(bool whole, bool fullscreen,
                                                            const RO50::TRect& viewport) const {
-  if (!fullscreen || !config.wideActive) return std::nullopt;
-  if (whole || (config.widescreenDefault && config.desktopWidth > config.desktopHeight))
-    return viewport;
-  const int cw = int(float(config.videoNormal.width) * viewMatrix[0]);
-  const int ch = int(float(config.videoNormal.height) * viewMatrix[5]);
-  const int left = int(float(int64_t(config.desktopWidth) - cw) * 0.5f);
-  const int top = int(float(int64_t(config.desktopHeight) - ch) * 0.5f);
-  return RO50::TRect(left, top, left + cw, top + ch);
+  // A window has the frame's own shape; in full screen the bars beside or above the
+  // picture stay black, whatever is drawn past its edges.
+  if (!fullscreen) return std::nullopt;
+  if (whole) return viewport;
+  return PictureRect(viewport);
 }
 
 void cApplication::SetLetterboxClip(bool whole) {

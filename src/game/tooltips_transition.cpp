@@ -244,8 +244,7 @@ void cGameController::DrawLocationTransition() {
   } else {
     stRectFiller filler;
     filler.fillColour = RO50::TColor32(0, 0, 0, uint8_t(std::clamp(a, 0.0f, 1.0f) * 255));
-    const RO50::TVec2 viewScale = gApplication->GetViewScale();
-    const float x = viewScale.x != 0 ? -gApplication->viewMatrix.m[12] / viewScale.x : 0;
-    filler.FillRect(x, 0, kDesignWidth, kDesignHeight);
+    // The whole picture, the wide frame's margins included.
+    filler.FillRect(gApplication->PictureLeft(), 0, gApplication->PictureWidth(), kDesignHeight);
   }
 }

@@ -27,11 +27,9 @@ TVec2 Centre(const TRect& r) {
   return {float(r.left + r.right) * 0.5f, float(r.top + r.bottom) * 0.5f};
 }
 
-// The view matrix's x translation in reference units (the wide frame's left margin).
-float ViewOffsetX() {
-  const RO50::TMat4& v = gApplication->viewMatrix;
-  return v[0] != 0 ? v[12] / v[0] : 0.0f;
-}
+// How far left of the normal area the picture begins, in reference units (the wide frame's
+// left margin; none where the 4:3 picture stands between bars).
+float ViewOffsetX() { return -gApplication->PictureLeft(); }
 
 void SetLine(cObject* message, const char* name, const std::string& id) {
   cGraphics* g = message->FindGraphics(name);

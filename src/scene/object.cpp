@@ -268,6 +268,11 @@ void cObject::UpdateBehindModal(float dt) {
   iSceneHost& host = SceneHost();
   const std::vector<cObject*>& stack = host.GetModalStack();
   if (!stack.empty() && stack.back() == this) return;
+  // What must answer whatever window is up lives on as if none were.
+  if (m_aboveWindows && m_visible) {
+    Update(dt);
+    return;
+  }
   if (m_controller && !m_visible && m_controllerActive && !m_controller->GetLoop())
     UpdateController(dt);
   Fade(dt);
@@ -353,11 +358,12 @@ void cObject::Draw() {
     const RO50::TMat4& m = r->GetWorldMatrix();
     TRect c(int(b.left * m[0] + m[12]), int(b.top * m[5] + m[13]), int(b.right * m[0] + m[12]),
             int(b.bottom * m[5] + m[13]));
-    const TVec2 scale = gApplication->GetViewScale();
-    c.left = std::max(c.left, 0);
-    c.top = std::max(c.top, 0);
-    c.right = std::min(c.right, int(float(gApplication->designSize.width) * scale.x));
-    c.bottom = std::min(c.bottom, int(float(gApplication->designSize.height) * scale.y));
+    // Never past the picture into the bars beside or above it.
+    const TRect picture = gApplication->PictureRect();
+    c.left = std::max(c.left, picture.left);
+    c.top = std::max(c.top, picture.top);
+    c.right = std::min(c.right, picture.right);
+    c.bottom = std::min(c.bottom, picture.bottom);
     r->SetClippingRectangle(c);
   }
   cRenderTargetManager& rt = gRenderTargets;

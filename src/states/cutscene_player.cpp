@@ -554,14 +554,12 @@ float cCutscenePlayer::GetBarFraction() const {
 
 void cCutscenePlayer::Draw() {
   const float k = GetBarFraction();
-  const RO50::TVec2 scale = gApplication->GetViewScale();
-  const float sx = scale.x != 0 ? scale.x : 1;
   if (barHeight != 0) {
     m_barFiller.renderer = RO50::TRenderer::GetInstance();
     m_barFiller.fillColour = RO50::TColor32(barColor);
     const float h = float(barHeight);
-    const float x0 = -gApplication->viewMatrix[12] / sx;
-    const float w = float(gApplication->designSize.width);
+    const float x0 = gApplication->PictureLeft();
+    const float w = gApplication->PictureWidth();
     const float designHeight = float(gApplication->designSize.height);
     m_barFiller.FillRect(x0, -h * (1 - k), w, h);
     m_barFiller.FillRect(x0, designHeight - h * k, w, h);

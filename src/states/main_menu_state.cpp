@@ -189,6 +189,7 @@ void cMainMenuState::Update(float dt) {
   services.UpdateController(dt);
   // The idle award counts the time spent in the menu.
   m_awardTimer += dt;
+  CloseTopDialogOnEscape();
   // The new-player dialog while it shows.
   if (loaded && m_newPlayerDlg && m_newPlayerDlg->IsVisible() && m_nameBox) {
     cInputManager* input = gApplication->inputManager.get();
@@ -196,13 +197,6 @@ void cMainMenuState::Update(float dt) {
     if (ctrl && input &&
         input->keyStates[cInputManager::kKeyEnter] == cInputManager::kPressed)
       ctrl->SendMessage(m_newPlayerDlg, "$create_new_player", false);
-    // Escape is the dialog's close button, which shows only while there is a player to go
-    // back to: without one, a player must be made.
-    const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
-    if (input && escape >= 0 && input->keyStates[escape] == cInputManager::kPressed && m_newPlayerDlg)
-      if (cObject* close = m_newPlayerDlg->GetCloseButton();
-          close && close->IsVisible() && close->IsEnabled())
-        close->OnEvent(OnMouseClick, false);
     // The message's scripts may have started a new game, which binds the dialog again.
     if (m_nameBox) {
       const std::string text = m_nameBox->GetText();
@@ -217,6 +211,25 @@ void cMainMenuState::Update(float dt) {
       awards->AddAwardProgress(kIdleAward, 1, true);
     m_awardTimer = 0;
   }
+}
+
+void cMainMenuState::CloseTopDialogOnEscape() {
+  cInputManager* input = gApplication->inputManager.get();
+  cGameController* ctrl = Controller();
+  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  if (!input || !ctrl || escape < 0 || input->keyStates[escape] != cInputManager::kPressed ||
+      !ctrl->IsInputAllowed())
+    return;
+  const std::vector<cObject*>& stack = ctrl->sceneHost.modalStack;
+  if (stack.empty()) return;
+  // Escape is the close button of the dialog on top, and does nothing where that has none
+  // or hides it: the name dialog shows its own only while there is a player to go back to,
+  // since without one a player must be made.
+  cObject* top = stack.back();
+  cObject* close = top->GetCloseButton();
+  if (!close || !close->IsVisible() || !close->IsEnabled()) return;
+  pfWriteTrace("escape: the close button of '%s'", top->GetName().c_str());
+  close->OnEvent(OnMouseClick, false);
 }
 
 void cMainMenuState::Reset() {

@@ -60,8 +60,83 @@ TEST(DisplayModes, NarrowDesktopDropsTheWideFrame) {
   const stDisplayPlan normal = app.PlanDisplayMode(true, false);
   EXPECT_FALSE(wide.wide);
   EXPECT_EQ(wide.viewMatrix, normal.viewMatrix);
-  EXPECT_FLOAT_EQ(wide.viewMatrix[0], 1.25f);
-  EXPECT_FLOAT_EQ(wide.viewMatrix[5], 1024.0f / 768.0f);
+}
+
+// Full screen on every desktop: the picture keeps its shape (one scale for x and y), as large
+// as fits, centred between black bars, and the letterbox clip keeps the bars black. The
+// player's settings may come from another screen: a player made on a 5:4 screen has the wide
+// setting off, and started on a 16:9 one sees the 4:3 picture between bars, not stretched.
+TEST(DisplayModes, FullScreenKeepsThePicturesShapeOnEveryDesktop) {
+  struct stCase {
+    const char* what;
+    uint32_t width, height;
+    bool widescreen;          // the player's setting
+    float scale;              // x and y alike
+    float tx, ty;             // where x = 0, y = 0 of the normal area lands
+    RO50::TRect picture;      // the clip: the picture; the rest is bars
+  };
+  const stCase cases[] = {
+      {"16:9, made on 5:4", 1920, 1080, false, 1.40625f, 240, 0, {240, 0, 1680, 1080}},
+      {"16:9, wide frame", 1920, 1080, true, 1.40625f, 240, 0, {0, 0, 1920, 1080}},
+      {"5:4", 1280, 1024, false, 1.25f, 0, 32, {0, 32, 1280, 992}},
+      {"5:4, wide setting dropped", 1280, 1024, true, 1.25f, 0, 32, {0, 32, 1280, 992}},
+      {"4:3", 1024, 768, false, 1.0f, 0, 0, {0, 0, 1024, 768}},
+      {"1366x768", 1366, 768, false, 1.0f, 171, 0, {171, 0, 1195, 768}},
+      {"1366x768, wide frame", 1366, 768, true, 1.0f, 171, 0, {0, 0, 1366, 768}},
+      {"21:9, wide frame narrower than the screen", 2560, 1080, true, 1.40625f, 560, 0,
+       {320, 0, 2240, 1080}},
+      {"21:9, made on 5:4", 2560, 1080, false, 1.40625f, 560, 0, {560, 0, 2000, 1080}},
+      {"16:10, wide frame cut at its sides", 1280, 800, true, 800.0f / 768.0f, 106.67f, 0,
+       {0, 0, 1280, 800}},
+      {"16:10, 4:3", 1280, 800, false, 800.0f / 768.0f, 106.67f, 0, {107, 0, 1173, 800}},
+      {"portrait", 768, 1024, false, 0.75f, 0, 224, {0, 224, 768, 800}},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cApplication app;
+    MeasureDesktop(app, c.width, c.height);
+    SetFrames(app, {1024, 768, 32}, {1366, 768, 32}, true);
+    app.ChooseDisplayModes({});
+    const stDisplayPlan plan = app.PlanDisplayMode(true, c.widescreen);
+    EXPECT_EQ(plan.width, int(c.width));
+    EXPECT_EQ(plan.height, int(c.height));
+    EXPECT_FLOAT_EQ(plan.viewMatrix[0], c.scale);
+    EXPECT_FLOAT_EQ(plan.viewMatrix[5], c.scale) << "stretched";
+    EXPECT_NEAR(plan.viewMatrix[12], c.tx, 0.01f);
+    EXPECT_NEAR(plan.viewMatrix[13], c.ty, 0.01f);
+    app.viewMatrix = plan.viewMatrix;
+    app.config.wideActive = c.widescreen;
+    const RO50::TRect screen(0, 0, int(c.width), int(c.height));
+    EXPECT_EQ(app.LetterboxClipRect(false, true, screen), c.picture);
+    EXPECT_EQ(app.LetterboxClipRect(true, true, screen), screen) << "the cursor goes anywhere";
+  }
+}
+
+// In a window the window has the frame's shape: nothing to letterbox.
+TEST(DisplayModes, WindowsHaveTheFramesShape) {
+  struct stCase {
+    uint32_t width, height;
+    bool widescreen;
+    int windowWidth, windowHeight;
+    float tx;
+  };
+  const stCase cases[] = {{1920, 1080, false, 1024, 768, 0}, {1920, 1080, true, 1366, 768, 171},
+                          {1280, 1024, true, 1024, 768, 0}};
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    cApplication app;
+    MeasureDesktop(app, c.width, c.height);
+    SetFrames(app, {1024, 768, 32}, {1366, 768, 32}, true);
+    app.ChooseDisplayModes({});
+    const stDisplayPlan plan = app.PlanDisplayMode(false, c.widescreen);
+    EXPECT_EQ(plan.width, c.windowWidth);
+    EXPECT_EQ(plan.height, c.windowHeight);
+    EXPECT_FLOAT_EQ(plan.viewMatrix[0], 1.0f);
+    EXPECT_FLOAT_EQ(plan.viewMatrix[5], 1.0f);
+    EXPECT_FLOAT_EQ(plan.viewMatrix[12], c.tx);
+    EXPECT_FALSE(app.LetterboxClipRect(false, false, RO50::TRect(0, 0, plan.width, plan.height))
+                     .has_value());
+  }
 }
 
 TEST(DisplayModes, WideDesktopWithoutWideDefaultGetsTheDesktopAspect) {
@@ -121,25 +196,23 @@ TEST(DisplayModes, ModeSearchTakesTheNearestHeightAndTheLaterOfEquals) {
   }
 }
 
-TEST(DisplayModes, LetterboxClipsToTheNormalAreaOnlyInWideFullScreen) {
+// A game whose frame is 4:3 only (no wide default): the wide frame takes the desktop's shape,
+// and the 4:3 area is what shows between the bars, wide setting or not.
+TEST(DisplayModes, WithoutAWideDefaultTheNormalAreaShowsBetweenBars) {
   cApplication app;
   MeasureDesktop(app, 1920, 1080);
   SetFrames(app, {1024, 768, 32}, {1024, 768, 32}, false);
   app.ChooseDisplayModes({});
-  app.viewMatrix = app.PlanDisplayMode(true, true).viewMatrix;
   const RO50::TRect viewport(0, 0, 1920, 1080);
-  app.config.wideActive = true;
-  auto clip = app.LetterboxClipRect(false, true, viewport);
-  ASSERT_TRUE(clip.has_value());
-  // 1024 * 1920/1365 = 1440.35 -> 1440 wide, centred.
-  EXPECT_EQ(*clip, RO50::TRect(240, 0, 1680, 1080));
-  EXPECT_EQ(app.LetterboxClipRect(true, true, viewport), viewport) << "whole screen asked";
-  EXPECT_FALSE(app.LetterboxClipRect(false, false, viewport).has_value()) << "in a window";
-  app.config.wideActive = false;
-  EXPECT_FALSE(app.LetterboxClipRect(false, true, viewport).has_value()) << "not wide";
-  app.config.wideActive = true;
-  app.config.widescreenDefault = true;
-  EXPECT_EQ(app.LetterboxClipRect(false, true, viewport), viewport) << "the wide frame shows";
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "not wide");
+    app.viewMatrix = app.PlanDisplayMode(true, wide).viewMatrix;
+    app.config.wideActive = wide;
+    EXPECT_FLOAT_EQ(app.viewMatrix[0], app.viewMatrix[5]);
+    EXPECT_EQ(app.LetterboxClipRect(false, true, viewport), RO50::TRect(240, 0, 1680, 1080));
+    EXPECT_EQ(app.LetterboxClipRect(true, true, viewport), viewport) << "whole screen asked";
+    EXPECT_FALSE(app.LetterboxClipRect(false, false, viewport).has_value()) << "in a window";
+  }
 }
 
 class DisplayTest : public ShellTest {

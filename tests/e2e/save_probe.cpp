@@ -144,6 +144,28 @@ int Settings() {
   return 0;
 }
 
+// One of the current player's display settings, as a screen the player was made on left it.
+int SetSetting(const std::string& key, const std::string& value) {
+  cProfiles profiles;
+  if (!OpenCurrentPlayer(profiles)) return 1;
+  stUserSettings s;
+  profiles.GetSettings(s);
+  const bool on = value != "0";
+  if (key == "fullscreen_mode") {
+    s.fullscreen = on;
+  } else if (key == "widescreen_mode") {
+    s.widescreen = on;
+  } else {
+    std::fprintf(stderr, "save_probe: '%s' is not fullscreen_mode nor widescreen_mode\n",
+                 key.c_str());
+    return 2;
+  }
+  profiles.SetSettings(s);
+  profiles.Save();
+  std::printf("%s %d\n", key.c_str(), on ? 1 : 0);
+  return 0;
+}
+
 bool PrintValue(const cPropertyBag& bag, const std::string& key, const std::string& type) {
   bool found = false;
   if (type == "int") {
@@ -297,12 +319,17 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return SetSectionInt(argv[2], argv[3], argv[4]);
   }
+  if (command == "set-setting" && argc == 4) {
+    ConfigureAsTheGame();
+    return SetSetting(argv[2], argv[3]);
+  }
   if (command == "flags" && argc >= 3) {
     ConfigureAsTheGame();
     return SeedFlags(argc - 2, argv + 2);
   }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
                "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...] | "
-               "save_probe set-int SECTION KEY VALUE | save_probe flags FLAG...\n");
+               "save_probe set-int SECTION KEY VALUE | save_probe set-setting KEY 0|1 | "
+               "save_probe flags FLAG...\n");
   return 2;
 }

@@ -269,6 +269,52 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
   controller->clickPenalty->active = false;
 }
 
+// Behind a window of the GUI the rest of the GUI takes no pointer, and a click there closes
+// the window; an object marked above_windows (the GUI's Menu button) still takes its click,
+// and the window stays open under whatever that click opens. Every frame is the GUI's update
+// (the hit tests), the click outside the window, then the dispatch, as the game runs them.
+TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
+  controller->guiRoot = TreeOf(
+      "<object name='gui'>" +
+      Counting("menu", "above_windows='true'", "<area x='0' y='0' w='80' h='40'/>") +
+      Counting("hint", "", "<area x='900' y='650' w='80' h='80'/>") +
+      "<object name='gui_window' modal='true' visible='false'>"
+      "  <area x='200' y='150' w='600' h='400'/>" +
+      Counting("gui_close", "type='button'") + "</object></object>");
+  controller->sceneHost.guiRoot = controller->guiRoot.get();
+  controller->guiRoot->LoadResources();
+  cObject* window = controller->guiRoot->FindChild("gui_window", true);
+  ASSERT_EQ(window->GetCloseButton(), controller->guiRoot->FindChild("gui_close", true));
+  struct stCase {
+    const char* what;
+    int x, y;
+    bool menuClicked, hintClicked, windowClosed;
+  };
+  const stCase cases[] = {
+      {"Menu, above windows", 40, 20, true, false, false},
+      {"another GUI button: outside the window", 940, 690, false, false, true},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->SetVisible(true, 0, false);
+    ASSERT_EQ(controller->sceneHost.modalStack.back(), window);
+    const int menu = Var("menu_click"), hint = Var("hint_click"), close = Var("gui_close_click");
+    SetPointer(c.x, c.y);
+    for (int button : {cInputManager::kPressed, cInputManager::kReleased}) {
+      SetButton(cInputManager::kLeft, button);
+      controller->UpdateGui(0.02f);
+      controller->HandleOutsideModalClick();
+      controller->DispatchInput();
+    }
+    EXPECT_EQ(Var("menu_click") - menu, c.menuClicked ? 1 : 0);
+    EXPECT_EQ(Var("hint_click") - hint, c.hintClicked ? 1 : 0);
+    EXPECT_EQ(Var("gui_close_click") - close, c.windowClosed ? 1 : 0);
+    window->SetVisible(false, 0, false);
+  }
+  controller->sceneHost.guiRoot = nullptr;
+  controller->guiRoot.reset();
+}
+
 // A window that is going away (hidden, still fading out) takes no pointer: the press over one
 // of its buttons, however deep, reaches what shows under the window; shown again in the middle
 // of its fade, it answers at once. Every frame is the location's update (the hit test) and

@@ -356,9 +356,18 @@ TEST_F(CutscenePlayerTest, BarsSlideWithTheirPhases) {
 }
 
 TEST_F(CutscenePlayerTest, BarsSpanAWideWindow) {
-  // A wide frame of 1366 whose 4:3 area starts 171 pixels in.
+  // A wide window of 1366 on a 16:9 desktop, whose 4:3 area starts 171 pixels in.
+  stAppConfig& config = gApplication->config;
+  const stAppConfig saved = config;
+  config.desktopWidth = 1920;
+  config.desktopHeight = 1080;
+  config.videoWide = {1366, 768, 32};
+  config.wideActive = true;
+  config.widescreenDefault = true;
   gApplication->designSize.width = 1366;
   gApplication->viewMatrix[12] = 171;
+  const RO50::TRect viewport = RO50::TRenderer::GetInstance()->GetViewport();
+  RO50::TRenderer::GetInstance()->SetViewport(RO50::TRect(0, 0, 1366, 768));
   RO50::TRenderer::GetInstance()->SetWorldMatrix(gApplication->viewMatrix);
   auto p = Parse("<root duration='5' bar_height='50'/>");
   p->Draw();
@@ -368,6 +377,8 @@ TEST_F(CutscenePlayerTest, BarsSpanAWideWindow) {
     EXPECT_FLOAT_EQ(d.verts[0].position.x, 0.f) << "from the window's left edge";
     EXPECT_FLOAT_EQ(d.verts[1].position.x, 1366.f);
   }
+  config = saved;
+  RO50::TRenderer::GetInstance()->SetViewport(viewport);
 }
 
 TEST_F(CutscenePlayerTest, WithoutAppearTimeTheBarsAndButtonsAreLiveAtOnce) {

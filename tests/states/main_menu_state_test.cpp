@@ -187,36 +187,46 @@ TEST_F(MainMenuTest, EnterHeldThreeFramesSendsOneCreateMessage) {
   EXPECT_TRUE(script.log.empty());
 }
 
-// Escape is the name dialog's close button, and only while that shows (a player exists to go
-// back to) and only in the frame the key went down.
-TEST_F(MainMenuTest, EscapeClicksTheNameDialogsCloseButtonWhileItShows) {
+// Escape is the close button of the dialog on top, in the frame the key went down: one press
+// closes one dialog. The name dialog shows its close button only while a player exists to go
+// back to; without it Escape does nothing there.
+TEST_F(MainMenuTest, EscapeClicksTheCloseButtonOfTheDialogOnTop) {
   OpenMenu();
   const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
   ASSERT_GE(escape, 0);
-  cObject* close = Find("name_close");
-  ASSERT_EQ(Find("new_player_dlg")->GetCloseButton(), close);
+  ASSERT_EQ(Find("new_player_dlg")->GetCloseButton(), Find("name_close"));
+  ASSERT_EQ(Find("profiles_dlg")->GetCloseButton(), Find("profiles_close"));
+  ASSERT_EQ(Find("difficulty_dialog")->GetCloseButton(), Find("difficulty_close"));
+  const char* const dialogs[] = {"new_player_dlg", "profiles_dlg", "difficulty_dialog"};
   struct {
     const char* what;
+    std::vector<const char*> shown;  // bottom to top
     int key;
-    bool closeShown, dialogShown;
-    bool clicked;
+    bool nameCloseShown;
+    std::vector<std::string> clicked;
   } cases[] = {
-      {"pressed", cInputManager::kPressed, true, true, true},
-      {"held", cInputManager::kHeld, true, true, false},
-      {"no close button: a player must be made", cInputManager::kPressed, false, true, false},
-      {"dialog hidden", cInputManager::kPressed, true, false, false},
+      {"the profiles dialog", {"profiles_dlg"}, cInputManager::kPressed, true,
+       {"profiles_close"}},
+      {"the difficulty dialog", {"difficulty_dialog"}, cInputManager::kPressed, true,
+       {"difficulty_close"}},
+      {"the name dialog over the profiles", {"profiles_dlg", "new_player_dlg"},
+       cInputManager::kPressed, true, {"name_close"}},
+      {"held, not pressed", {"profiles_dlg"}, cInputManager::kHeld, true, {}},
+      {"no close button: a player must be made", {"new_player_dlg"}, cInputManager::kPressed,
+       false, {}},
+      {"no dialog", {}, cInputManager::kPressed, true, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Find("new_player_dlg")->SetVisible(c.dialogShown, 0, false);
-    close->SetVisible(c.closeShown, 0, false);
+    for (const char* name : dialogs) Find(name)->SetVisible(false, 0, false);
+    for (const char* name : c.shown) Find(name)->SetVisible(true, 0, false);
+    Find("name_close")->SetVisible(c.nameCloseShown, 0, false);
     Menu().Update(0.01f);
     script.log.clear();
     gApplication->inputManager->keyStates[escape] = c.key;
     Menu().Update(0.01f);
     gApplication->inputManager->keyStates[escape] = cInputManager::kUp;
-    EXPECT_EQ(script.log, c.clicked ? std::vector<std::string>{"name_close"}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(script.log, c.clicked);
   }
 }
 

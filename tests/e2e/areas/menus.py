@@ -2,7 +2,8 @@
 and full screen, and the players' profiles.
 
 difficulty
-         a fresh player opens the main menu's Difficulty (its tick on Normal), chooses
+         a fresh player opens the main menu's Difficulty (its tick on Normal), Escape
+         closes it, opened again it chooses
          Advanced (the menu tells so), opens it again (the tick on Advanced) and at once
          chooses Normal, which is taken; then Custom, drags the hint slider, unticks glints
          and presses OK; after Play and quitting in the hall the saved controller section
@@ -18,11 +19,18 @@ profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialo
          Create with no name says so and Escape goes back to the profiles dialog with ann
          alone; New again makes "bob", the dialog lists both, and selects ann again; the replay screen shows the lockbox's
          button greyed; save_probe players reads both back, ann current. Deleting bob asks
-         first: Keep keeps both, Delete in the question leaves ann alone.
+         first: Keep keeps both, Delete in the question leaves ann alone; Escape closes
+         the dialog.
+wide_screen
+         a player made on a 5:4 screen (full screen, wide screen off) starts on a 1920x1080
+         X screen: the menu's moon is round and black bars stand beside the 4:3 picture;
+         Play, clicked where it shows, leads to the hall between the same bars.
 """
 import subprocess
+import time
 
-from checks import REST
+import screen
+from checks import PLAY_BUTTON, REST
 from harness import GameError, Region, scaled
 from scenario import expect
 from walks import take_key_to_door
@@ -40,6 +48,10 @@ def run_difficulty(s):
     s.probe("add-player", "tester")
     s.start_to_menu()
     s.click(895, 597)                 # Difficulty: normal (ticked), advanced or custom
+    s.step("difficulty-open")
+    s.game.key("Escape")              # closes it as its close button does: nothing chosen
+    s.step("main-menu")
+    s.click(895, 597)                 # Difficulty again
     s.step("difficulty-open")
     s.click(508, 346)                 # Advanced: the menu says what it chose
     s.step("difficulty-advanced-told")
@@ -228,10 +240,100 @@ def run_profiles(s):
     s.step("profile-delete-asked")
     s.click(430, 428)                 # Delete in the question: bob is gone
     s.step("profiles-bob-deleted")
+    s.game.key("Escape")              # the dialog closes as its close button does
+    s.step("main-menu")
     s.quit()
     if s.args.refresh:
         return
     expect("players", s.probe("players").splitlines(), ["player ann", "current ann"])
 
 
-SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles}
+# A 16:9 screen of 1920x1080: the 4:3 picture at 1080/768 = 1.40625 times, centred, with black
+# bars of 240 pixels on either side.
+WIDE_X = (1920, 1080)
+LEFT_BAR = Region(0, 0, 240, 1080)
+RIGHT_BAR = Region(1680, 0, 240, 1080)
+PICTURE_EDGES = (Region(240, 0, 12, 1080), Region(1668, 0, 12, 1080))
+# The main menu's moon (a disc of about 60 design pixels round (820, 150)) on that screen,
+# and where a picture stretched to the screen's width would put it.
+MOON = Region(1280, 100, 400, 230)
+
+
+def on_wide_screen(x, y):
+    """Where a point of the 1024x768 design frame lands on the 1920x1080 screen."""
+    return round(240 + x * 1.40625), round(y * 1.40625)
+
+
+def moon_box(game):
+    """The width and height of the moon's bright disc on the screen (the columns and rows
+    with five bright pixels or more: a star is smaller), or None before it shows."""
+    rows = screen.pixels(game, MOON)
+    bright = [[min(p) > 200 for p in row] for row in rows]
+    height = sum(1 for row in bright if sum(row) >= 5)
+    width = sum(1 for x in range(MOON.w) if sum(row[x] for row in bright) >= 5)
+    return (width, height) if width and height else None
+
+
+def expect_bars(s, where):
+    """Black bars beside the picture, and the picture up to them."""
+    for bar in (LEFT_BAR, RIGHT_BAR):
+        brightest = max(s.game.pixels(bar))
+        if brightest > 8:
+            shot = s.game.screenshot(f"{where.replace(' ', '-')}-bars-failed")
+            raise GameError(f"{where}: expected a black bar at x {bar.x}..{bar.x + bar.w - 1}, "
+                            f"saw a colour value of {brightest} there; see {shot}")
+    for edge in PICTURE_EDGES:
+        level = screen.brightness(s.game, edge)
+        if level < 4:
+            shot = s.game.screenshot(f"{where.replace(' ', '-')}-edge-failed")
+            raise GameError(f"{where}: expected the picture to reach x {edge.x}.."
+                            f"{edge.x + edge.w - 1}, it is black there (brightness "
+                            f"{level:.1f}); see {shot}")
+
+
+def run_wide_screen(s):
+    """A player made on a 5:4 screen (full screen, wide screen off) starts on a 1920x1080
+    screen: the menu's moon is round, black bars stand beside the picture, and Play at its
+    place in the picture leads to the hall, between the same bars."""
+    s.game.size = WIDE_X
+    s.probe("add-player", "tester")
+    s.probe("set-setting", "fullscreen_mode", "1")
+    s.probe("set-setting", "widescreen_mode", "0")
+    mark = s.game.trace_mark()
+    s.game.launch()
+    s.game.move(*on_wide_screen(*REST))
+    s.game.wait_trace("switch: 'main_menu' entered", mark, timeout=40)
+    box = screen.read_until_stable(s.game, lambda: moon_box(s.game), "the main menu's moon",
+                                   reads=3, timeout=40,
+                                   complete=lambda b: b is not None and b[1] >= 40)
+    s.game.settle()
+    s.game.screenshot("wide-main-menu")
+    expect_bars(s, "main menu")
+    width, height = box
+    # 60 design pixels at 1.40625: about 84 across; stretched to the screen's width it was
+    # a third wider than high.
+    if abs(width - height) > 3 or not 70 <= height <= 100:
+        shot = s.game.screenshot("wide-moon-failed")
+        raise GameError(f"expected a round moon about 84 pixels across, saw {width} wide and "
+                        f"{height} high; see {shot}")
+    # Play where it shows in the picture; just after the start the menu may not take input
+    # yet, and the game's trace tells whether the click began the switch.
+    for _ in range(4):
+        clicked = s.game.trace_mark()
+        s.game.click(*on_wide_screen(*PLAY_BUTTON))
+        s.game.move(*on_wide_screen(*REST))
+        deadline = time.time() + scaled(3)
+        while time.time() < deadline and not any(
+                e.startswith("switch begun") for e in s.game.trace_since(clicked)):
+            time.sleep(0.05)
+        if any(e.startswith("switch begun") for e in s.game.trace_since(clicked)):
+            break
+    s.game.wait_trace("switch: 'hall' entered", mark, timeout=30)
+    s.game.settle()
+    s.game.screenshot("wide-hall")
+    expect_bars(s, "hall")
+    s.quit()
+
+
+SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles,
+             "wide_screen": run_wide_screen}

@@ -1,7 +1,8 @@
 """hint_search  the hint's way to a step further away: with the amulet's half taken the hall and
 the study have nothing left, so the hint in the hall opens the teleport window for the garden;
-OK goes there, where the hint's sparks fly to the coin and its arrow lands just above it,
-leaving the coin in sight inside the ring; the map marks
+Menu opens the in-game menu over it, whose OK leaves the window as it was; OK goes there,
+where the hint's sparks fly to the coin and its arrow lands just above it, leaving the coin in
+sight inside the ring; the map marks
 the garden with the hint's star and "You are here".
 
 hint_skip  a hint used in the hall, the lockbox opened while it recharges: the skip takes the
@@ -23,6 +24,12 @@ def run_hint_search(s, pd):
     s.step("hint-amulet-taken")
     s.click_until("hint-hall-back", 512, 740)  # the study's exit mat: back to the hall
     s.click(964, 692)                 # the hint: the next step is two places away
+    s.step("hint-window")
+    # Menu opens the in-game menu over the window; its OK closes the menu alone, and the
+    # window is there again as it was
+    s.click(54, 44)
+    s.step("options-window")
+    s.click(423, 525)
     s.step("hint-window")
     s.click(343, 553)                 # OK: to the garden
     s.step("garden")                  # (a step waits until the first-visit note has settled)
