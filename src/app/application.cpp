@@ -87,6 +87,8 @@ bool cApplication::Init(const char* commandLine) {
     RO50::pfWriteDbg("start-up: no shell services were installed, the game does not start\n");
     return false;
   }
+  m_waitingNotices.clear();
+  m_noticesToBox = false;
   // Without its data the game could only show a black window: say so and end.
   if (!CheckGameData()) return false;
   if (!config.loaded) LoadConfigFile();
@@ -127,7 +129,8 @@ bool cApplication::Init(const char* commandLine) {
     ShowError(text);
     gSoundEnabled = false;
   }
-  // A damaged player file, or a folder the game cannot save in, is told now.
+  // A damaged player file, or a folder the game cannot save in: written to the log now, told
+  // in the game's message once the main menu shows.
   ReportProfileNotices(true);
 
   // The command line is read before the input manager is made, so that streaming_config.xml
@@ -225,6 +228,8 @@ void cApplication::ApplyGroupVolumes() {
 void cApplication::OnShutdown() { gApplication->Shutdown(); }
 
 void cApplication::Shutdown() {
+  // From here on no message of the game would be seen.
+  TellNoticesInBox(true);
   RO50::TPlatform::GetInstance()->SetScreenSaverEnabled(gScreenSaverWasActive);
   if (pauseOverlay) Services().UnloadObjectResources(*pauseOverlay);
   pauseOverlay.reset();
@@ -267,4 +272,5 @@ void cApplication::Shutdown() {
   // What is still pending is written now, not by the static objects' destruction at exit.
   profiles.Close();
   ReportProfileNotices(false);
+  TellNoticesInBox(false);
 }

@@ -125,9 +125,17 @@ class cApplication {
   // box says where it was looked for, and false tells start-up to end.
   bool CheckGameData();
   // Tells the player what the profiles noticed about the player file since the last call:
-  // at start-up (starting) everything in the error box, later a failed save through
-  // ShowSaveFailure. Each notice is told once.
+  // a failed save during play through ShowSaveFailure, everything else (at start-up:
+  // starting) in the game's message once the main menu or a location shows
+  // (ShowWaitingNotices). Each notice is told once, and written to the debug log at once.
   void ReportProfileNotices(bool starting);
+  // The notices waiting for the game's message, told together when the main menu or a
+  // location shows; called every frame, it does nothing while none waits.
+  void ShowWaitingNotices();
+  // On at quit, where no message of the game would be seen any more: what never reached the
+  // game's message goes to the error box now, and every notice after it until it is off.
+  void TellNoticesInBox(bool on);
+  const std::vector<std::string>& GetWaitingNotices() const { return m_waitingNotices; }
   // How the player learns during play that a save failed: the game's message widget, else
   // (no game controller or widget yet, or at quit) the error box.
   void ShowSaveFailure(const std::string& text);
@@ -182,6 +190,9 @@ class cApplication {
   stAppConfig config;
 
  private:
+  void TellPlayer(const std::string& text);
+  std::vector<std::string> m_waitingNotices;
+  bool m_noticesToBox = false;
   iShellServices* m_services = nullptr;
   // The update callback's previous time (ms); unset before the first call.
   std::optional<uint32_t> m_previousTime;

@@ -64,6 +64,7 @@ void cApplication::Update(float dt) {
   // A save that failed since the last frame is told now, outside the code that saved.
   profiles.PollWrites();
   if (profiles.HasNotices()) ReportProfileNotices(false);
+  ShowWaitingNotices();
   const bool stepped = (active && dt > 0) || (currentState && currentState->UpdateWhenPaused());
   if (stepped) {
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;

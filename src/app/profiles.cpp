@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kSizeKey = "prefsdb_size";
 constexpr const char* kVersionKey = "game_version";
+constexpr const char* kSaveCountKey = "prefsdb_saves";
 
 // The settings when there is no database, and the default of every setting read.
 stUserSettings& StaticSettings() {
@@ -114,6 +115,7 @@ void cProfiles::CreateDB() {
   // the game version; a file or backup that disagrees is not taken.
   m_db->SetSizeKey(kSizeKey);
   m_db->SetVersionKey(kVersionKey, RunningVersion());
+  m_db->SetSaveCountKey(kSaveCountKey);
   m_db->Load();
   m_db->SetWriteInBackground(m_background);
   if (m_writeHook) m_db->SetWriteHook(m_writeHook);
@@ -240,9 +242,30 @@ void cProfiles::Open() {
       fresh = true;
       break;
     case enLoad::kEmpty:
+      // The game never writes an empty file: this one is what a cut write left.
       m_valid = false;
       fresh = true;
+      m_notices.push_back({enKind::kEmptyFile, path, ""});
       break;
+    case enLoad::kNoVersion: {
+      if (aside.empty()) {
+        // Left in the way (the rename failed): as any file that cannot be used.
+        m_valid = false;
+        m_notices.push_back({enKind::kNotKept, path,
+                             SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))});
+        m_cannotSaveNoticed = true;
+        fresh = true;
+        break;
+      }
+      m_valid = true;
+      stProfilesNotice notice;
+      notice.kind = enKind::kNoVersion;
+      notice.path = aside;
+      m_notices.push_back(std::move(notice));
+      // Its players are written back as the file at once, now with the running version.
+      m_db->SavePrefs();
+      break;
+    }
     case enLoad::kRestored: {
       m_valid = true;
       stProfilesNotice notice;
@@ -278,9 +301,8 @@ void cProfiles::Open() {
       notice.version = m_db->GetOtherVersion();
       m_notices.push_back(std::move(notice));
       if (load == enLoad::kRejected) {
-        // The players start afresh from an empty file in the rejected one's place.
-        ResetFile(false);
-        CreateDB();
+        // The players start afresh from a file of no players in the rejected one's place.
+        m_db->SavePrefs();
       }
       fresh = true;
       break;
@@ -320,12 +342,9 @@ void cProfiles::Save() {
 }
 
 void cProfiles::ResetFile(bool onlyWithoutPlayers) {
-  if (onlyWithoutPlayers && m_db && m_db->GetNumUsers() > 0) return;
-  m_db.reset();
-  const bool written = TPrefsDB::WriteFileAtomically(GetPath(), nullptr, 0);
-  TPrefsDB::stWriteResult result;
-  result.error = written ? 0 : (errno ? errno : EIO);
-  OnWrite(result);
+  if (!m_db || (onlyWithoutPlayers && m_db->GetNumUsers() > 0)) return;
+  while (m_db->GetNumUsers() > 0) m_db->DeleteUser(0);
+  Save();
 }
 
 bool cProfiles::AddUser(const std::string& name) {
@@ -467,27 +486,40 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
   return ok;
 }
 
-bool cProfiles::LoadPropertyBag(const std::string& section, cPropertyBag* bag) {
+bool cProfiles::LoadPropertyBag(const std::string& section, cPropertyBag* bag,
+                                 const char* part) {
   if (!m_db) return false;
   if (!bag) return true;
   const int chunks = m_db->GetInt(section + "_size", 0, TPrefsDB::kCurrent);
+  if (chunks == 0) return false;  // never stored, or stored empty
+  // A section that was stored but cannot be read starts afresh; the player is told once.
+  auto damaged = [&](const char* why) {
+    RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; it starts afresh\n",
+                     section.c_str(), GetCurrentUserName().c_str(), why);
+    if (part) NoteDamagedProgress(part);
+    return false;
+  };
+  if (chunks < 0) return damaged("records a negative chunk count");
   int64_t total = 0;
   for (int i = 0; i < chunks; ++i) {
     const int n = m_db->GetBinary(ChunkKey(section, i), nullptr, 0, TPrefsDB::kCurrent);
-    if (n < 0) return false;
+    if (n < 0) return damaged("misses a chunk");
     total += n;
   }
-  if (total > INT32_MAX) return false;
+  if (total > INT32_MAX) return damaged("is too large");
   std::vector<uint8_t> buffer(size_t(total) + 1);  // never empty, so data() is a real block
   int64_t read = 0;
   for (int i = 0; i < chunks; ++i) {
     const int64_t at = std::min<int64_t>(int64_t(i) * kChunkSize, total);
     const int64_t n = std::min<int64_t>(total - at, kChunkSize);
     if (m_db->GetBinary(ChunkKey(section, i), buffer.data() + at, int(n), TPrefsDB::kCurrent) != 0)
-      return false;
+      return damaged("holds chunks of the wrong sizes");
     read += n;
   }
-  if (read != total) return false;
+  if (read != total) return damaged("holds chunks of the wrong sizes");
+  // A bag that already holds entries is the caller's mistake, not damage on disk.
+  if (bag->GetCount() > 0) return false;
   bag->SetSection(section);
-  return bag->Parse(buffer.data(), int32_t(total));
+  if (!bag->Parse(buffer.data(), int32_t(total))) return damaged("does not parse");
+  return true;
 }

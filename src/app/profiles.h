@@ -57,6 +57,9 @@ struct stProfilesNotice {
                     // aside; path: where it is now, reason: why
     kProgressDamaged,  // saved progress could not be read and starts afresh; reason: the
                        // parts, in the player's words ("awards, goals")
+    kEmptyFile,     // the file was empty and no backup could take its place; path: the file
+    kNoVersion,     // the file holds no game version and no backup could take its place: its
+                    // own players were read; path: the copy kept
   };
   enKind kind = enKind::kCannotSave;
   std::string path;
@@ -118,12 +121,16 @@ class cProfiles {
     m_writeHook = std::move(hook);
   }
   // Whether the stored "game_version" equals the running one; false when the file was invalid.
+  // A file read whole always holds the running version by now (one without a version has
+  // been set aside and its players given the running one), so no player is lost to it.
   bool CheckGameVersion();
   void DeleteAllUsers();
   // Writes the file with the global keys "prefsdb_size" and "game_version".
   void Save();
-  // Destroys the database and leaves the file empty; with onlyWithoutPlayers, only when there
-  // is no player.
+  // Writes the file as a file of no players: with onlyWithoutPlayers only when there is no
+  // player, else after every player is deleted (the settings chosen with no player stay).
+  // The file is never left empty: an empty file is what a cut write leaves, and tells of
+  // damage.
   void ResetFile(bool onlyWithoutPlayers);
 
   // Appends a player with the default settings and the current display state, makes it the
@@ -160,8 +167,11 @@ class cProfiles {
   // writes the file. Otherwise the file is written by the caller's Save.
   bool SavePropertyBag(const std::string& section, cPropertyBag* bag);
   // Reads a section of the current player into an empty bag; false when it was never stored,
-  // is damaged or does not parse. No bag gives true.
-  bool LoadPropertyBag(const std::string& section, cPropertyBag* bag);
+  // is damaged or does not parse. No bag gives true. With part (the section's name in the
+  // player's words), a section that was stored but cannot be read is noted as damaged
+  // progress (NoteDamagedProgress), as a section of wrong values is by its reader.
+  bool LoadPropertyBag(const std::string& section, cPropertyBag* bag,
+                       const char* part = nullptr);
 
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
   bool IsValid() const { return m_valid; }

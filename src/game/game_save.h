@@ -24,6 +24,8 @@ extern const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount];
 struct stStateSection {
   const char* section;
   int state;
+  // The section in the player's words, told when its bytes cannot be read (null: not told).
+  const char* part;
 };
 constexpr int kStateSectionCount = 3;
 extern const stStateSection kStateSections[kStateSectionCount];

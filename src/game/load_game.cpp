@@ -89,7 +89,7 @@ bool cGameController::LoadGlobalSave() {
   for (const stStateSection& own : kStateSections) {
     cPropertyBag bag;
     cGameState* state = GetGameState(own.state);
-    if (state && ReadSection(own.section, bag)) state->LoadState(bag);
+    if (state && Profiles().LoadPropertyBag(own.section, &bag, own.part)) state->LoadState(bag);
   }
   // The parts' sections: the goals, the tasks board, the diaries, the video gallery.
   for (iControllerPart* part : ControllerParts()) part->Load(Profiles());

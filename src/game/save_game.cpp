@@ -29,9 +29,9 @@ const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount] = {
 };
 
 const stStateSection kStateSections[kStateSectionCount] = {
-    {"game_awards", kStateAchievements},
-    {"game_collections", kStateCollections},
-    {"game_shop", kStateShop},
+    {"game_awards", kStateAchievements, "awards"},
+    {"game_collections", kStateCollections, "collections"},
+    {"game_shop", kStateShop, nullptr},
 };
 
 std::string SaveSectionName(const char* base, bool bonus) {

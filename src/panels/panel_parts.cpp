@@ -23,7 +23,8 @@ cObject* FindNamed(cObject* root, const std::string& name) {
 }
 
 // A panel's state in a section of its own in the player's save; a section that is not there
-// leaves the panel as it is.
+// leaves the panel as it is. part: the section in the player's words, told when its bytes
+// cannot be read (null: not told).
 template <class Panel>
 void SaveSection(cProfiles& profiles, const char* section, Panel& panel) {
   cPropertyBag bag;
@@ -31,9 +32,10 @@ void SaveSection(cProfiles& profiles, const char* section, Panel& panel) {
   profiles.SavePropertyBag(section, &bag);
 }
 template <class Panel>
-void LoadSection(cProfiles& profiles, const char* section, Panel& panel) {
+void LoadSection(cProfiles& profiles, const char* section, Panel& panel,
+                 const char* part = nullptr) {
   cPropertyBag bag;
-  if (profiles.LoadPropertyBag(section, &bag)) panel.LoadState(bag);
+  if (profiles.LoadPropertyBag(section, &bag, part)) panel.LoadState(bag);
 }
 
 // The panel "goals"; a click anywhere while it is shown is its click.
@@ -49,7 +51,7 @@ class cGoalsPart : public iControllerPart {
     SaveSection(profiles, "game_goals", cGoalsList::Instance());
   }
   void Load(cProfiles& profiles) override {
-    LoadSection(profiles, "game_goals", cGoalsList::Instance());
+    LoadSection(profiles, "game_goals", cGoalsList::Instance(), "goals");
   }
   void NewGame() override { cGoalsList::Instance().Clear(); }
   void OnClickReleased() override {
@@ -72,7 +74,7 @@ class cTasksBoardPart : public iControllerPart {
     SaveSection(profiles, "game_goals_list", cTasksBoard::Instance());
   }
   void Load(cProfiles& profiles) override {
-    LoadSection(profiles, "game_goals_list", cTasksBoard::Instance());
+    LoadSection(profiles, "game_goals_list", cTasksBoard::Instance(), "tasks");
   }
   void NewGame() override {
     cTasksBoard::Instance().tasks.clear();

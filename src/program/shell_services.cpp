@@ -3,7 +3,10 @@
 // controller's pointer is null.
 #include "program/shell_services.h"
 
+#include <algorithm>
+
 #include "app/application.h"
+#include "app/game_state.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "media/image_reloader.h"
@@ -126,9 +129,15 @@ class cShellServices final : public iShellServices {
   }
   bool HasMainInterfaceRoot() override { return MainRoot() != nullptr; }
   bool ShowPlayerMessage(const std::string& text) override {
-    // Long enough to be read; the message widget lets the player click it away after 2 s.
-    return App().gameController &&
-           App().gameController->ShowMessage(text, 6.f, "message", false) != nullptr;
+    if (!App().gameController) return false;
+    // Long enough to be read at a slow pace; the message widget lets the player click it away
+    // after 2 s.
+    const float seconds = std::max(6.f, float(text.size()) / 12.f);
+    // The main menu's screen is its location alone: its own message band tells it there
+    // (none until the menu's location is in place).
+    if (App().currentState && App().currentState->GetStateId() == kStateMainMenu)
+      return App().gameController->ShowMessage(text, seconds, "menu_message", true) != nullptr;
+    return App().gameController->ShowMessage(text, seconds, "message", false) != nullptr;
   }
   void SetFlag(const std::string& name, bool value) override {
     if (App().gameController) App().gameController->SetFlag(name, value);

@@ -1,5 +1,7 @@
 #include "widgets/message.h"
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "platform/framework/platform.h"
@@ -157,6 +159,7 @@ void cMessage::Finish() { m_timer = m_duration; }
 
 void cMessage::Update(float dt) {
   m_timer += dt;
+  m_updatedSinceDraw = true;
   cObject::Update(dt);
   // The banner spans the whole display in the wide mode.
   const stAppConfig& config = gApplication->config;
@@ -204,6 +207,11 @@ float cMessage::GetBannerAppearance() const {
 }
 
 void cMessage::Draw() {
+  const uint32_t now = RO50::TPlatform::GetInstance()->GetTime();
+  if (!m_updatedSinceDraw && m_lastDrawMs != 0 && m_timer < m_duration)
+    m_timer += std::min(float(now - m_lastDrawMs) * 0.001f, 0.1f);
+  m_updatedSinceDraw = false;
+  m_lastDrawMs = now;
   if (m_textGraphic && !m_textChild && m_timer < m_duration) {
     const RO50::TMat4& view = gApplication->viewMatrix;
     const float sx = view[0], sy = view[5], tx = view[12];

@@ -12,6 +12,7 @@
 //
 // Ownership: a banner owns its text graphic. The text child is a child like any other. The
 // message state is not saved.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,10 @@ class cMessage : public cObject {
   RO50::TColor m_backColor{0, 0, 0, 0};
   float m_appearTime = 0;
   float m_disappearTime = 0;
+  // Behind a modal dialog a message is drawn but not updated: a banner then keeps its time
+  // by the clock as it draws, so that it comes, stays and goes over the dialog too.
+  bool m_updatedSinceDraw = false;
+  uint32_t m_lastDrawMs = 0;
   std::unique_ptr<RO50::TTextGraphic> m_textGraphic;
   stRectFiller m_filler;
 };

@@ -77,16 +77,58 @@ TEST_F(PlayerNoticesTest, WithoutTheDataFolderStartUpSaysWhereItLookedAndEnds) {
   EXPECT_FALSE(gApplication->active);
 }
 
-TEST_F(PlayerNoticesTest, ADamagedPlayerFileIsToldAtStartUpWithTheCopysPath) {
+// A damaged player file is written to the log at start-up and told in the game's own
+// message once the main menu shows, by the copy's file name; no error box stops the start.
+TEST_F(PlayerNoticesTest, ADamagedPlayerFileIsToldOnTheMainMenuByTheCopysName) {
   std::ofstream(m_path, std::ios::binary) << std::string(200, '\x7f');
+  const std::string text =
+      "Your player file could not be read, so the game starts without players. The file was "
+      "kept as prefsdb.dat.damaged.";
   ASSERT_TRUE(cApplication::OnInit(""));
+  std::string out = RO50::pfTakeDbgCapture();
+  EXPECT_EQ(Count(out, "Player notice: " + text), 1u) << out;
+  EXPECT_EQ(Count(out, " Error: "), 0u) << "no error box: " << out;
+  EXPECT_TRUE(fs::exists(m_path + ".damaged"));
+  const auto shown = [&] {
+    return std::count(services.log.begin(), services.log.end(), "ShowPlayerMessage " + text);
+  };
+  services.messageWidget = true;
+  const struct {
+    const char* what;
+    enGameStateId state;
+    long shownTimes;  // in all, after a frame of it
+  } steps[] = {
+      {"the splash screen", kStateSplashScreen, 0},
+      {"the main menu", kStateMainMenu, 1},
+      {"the main menu's next frame", kStateMainMenu, 1},
+  };
+  for (const auto& step : steps) {
+    if (!gApplication->currentState || gApplication->currentState->GetStateId() != step.state) {
+      PutRecordingState(step.state);
+      gApplication->requestedStateId = step.state;
+      gApplication->SwitchState();
+    }
+    gApplication->Update(0.02f);
+    EXPECT_EQ(shown(), step.shownTimes) << step.what;
+  }
+  EXPECT_TRUE(gApplication->GetWaitingNotices().empty());
+  out = RO50::pfTakeDbgCapture();
+  EXPECT_EQ(Count(out, "Told in the game's message: " + text), 1u) << out;
+  EXPECT_EQ(Count(out, " Error: "), 0u) << out;
+}
+
+// A notice the game's message could not take before the quit (a main menu that never
+// showed) goes to the error box then, once.
+TEST_F(PlayerNoticesTest, ANoticeNeverShownGoesToTheBoxAtQuit) {
+  std::ofstream(m_path, std::ios::binary).flush();
+  ASSERT_TRUE(cApplication::OnInit(""));
+  RO50::pfTakeDbgCapture();
+  gApplication->Shutdown();
   const std::string out = RO50::pfTakeDbgCapture();
-  EXPECT_EQ(Count(out, " Error: Your player file could not be read, so the game starts without "
-                       "players. The file was kept as " + m_path + ".damaged."),
+  EXPECT_EQ(Count(out, " Error: Your player file was empty and there was no backup to restore, "
+                       "so the game starts without players."),
             1u)
       << out;
-  EXPECT_EQ(Count(out, " Error: "), 1u) << "nothing else to tell: " << out;
-  EXPECT_TRUE(fs::exists(m_path + ".damaged"));
 }
 
 // Saves during play go to the writer's thread as in the game; each failure comes back at the

@@ -98,7 +98,8 @@ TEST_F(Profiles, OpenValidatesTheFileBySize) {
       {"missing", enFile::kMissing, true, 0, ""},
       {"empty", enFile::kEmpty, false, 0, ""},
       {"saved by the game", enFile::kSaved, true, 1, ""},
-      {"small file, size matches", enFile::kSmallMatching, true, 0, ""},
+      {"small file without a version, size matches", enFile::kSmallMatching, true, 0,
+       ".noversion"},
       {"small file, size off by one", enFile::kSmallOffByOne, false, 0, ".rejected"},
       {"size off by one", enFile::kOffByOne, false, 0, ".rejected"},
       {"damaged", enFile::kDamaged, false, 0, ".damaged"},
@@ -136,7 +137,13 @@ TEST_F(Profiles, OpenValidatesTheFileBySize) {
     EXPECT_EQ(p->GetDB()->GetNumUsers(), c.players) << c.name;
     if (*c.keptAs) {
       EXPECT_EQ(ReadFile(m_path + c.keptAs), before) << c.name;
-      EXPECT_EQ(ReadFile(m_path), "") << c.name << ": the rejected file is replaced by an empty one";
+      // Nothing, or a whole file of no players, in its place: never an empty file, which
+      // would read as damage at the next start.
+      if (fs::exists(m_path)) {
+        TPrefsDB replaced(m_path, true);
+        EXPECT_EQ(replaced.GetLoadResult(), TPrefsDB::enLoad::kLoaded) << c.name;
+        EXPECT_EQ(replaced.GetNumUsers(), 0) << c.name;
+      }
     } else if (c.file != enFile::kMissing) {
       EXPECT_EQ(ReadFile(m_path), before) << c.name;
     }
@@ -387,11 +394,20 @@ TEST_F(Profiles, ResetFileOnlyWithoutPlayersKeepsAFileWithPlayers) {
   ASSERT_NE(p->GetDB(), nullptr);
   EXPECT_EQ(ReadFile(m_path), saved);
 
+  // Without players the file is written whole, never emptied: the next start reads it as
+  // it is and has nothing to tell.
   p->DeleteAllUsers();
+  p->SetMusicVolume(31);
   p->ResetFile(true);
-  EXPECT_EQ(p->GetDB(), nullptr);
-  EXPECT_TRUE(fs::exists(m_path));
-  EXPECT_EQ(fs::file_size(m_path), 0u);
+  p->Close();
+  EXPECT_GT(fs::file_size(m_path), 0u);
+  auto next = OpenProfiles();
+  EXPECT_TRUE(next->IsValid());
+  EXPECT_TRUE(next->TakeNotices().empty());
+  EXPECT_EQ(next->GetDB()->GetNumUsers(), 0);
+  stUserSettings s;
+  next->GetSettings(s);
+  EXPECT_EQ(s.music_volume, 31) << "the settings chosen with no player stay";
 }
 
 // ---- what the player is told about the file ----
@@ -410,6 +426,8 @@ const char* KindName(enKind kind) {
     case enKind::kOtherVersion: return "other version";
     case enKind::kBackupKept: return "backup kept";
     case enKind::kProgressDamaged: return "progress damaged";
+    case enKind::kEmptyFile: return "empty file";
+    case enKind::kNoVersion: return "no version";
   }
   return "?";
 }
@@ -877,13 +895,15 @@ TEST_F(ProfilesOnOwnDisk, ABadFileThatCannotBeMovedAsideIsNeverOverwritten) {
 
 namespace {
 
-// A player file as the game writes it: one player "Ann" with a music volume, its true size
-// and a game version. Returns its bytes.
-std::string MakePlayerFile(const std::string& path, const std::string& version, int volume) {
+// A player file as the game writes it: one player "Ann" with a music volume, its true size,
+// a game version ("" for none) and the count of saves it records. Returns its bytes.
+std::string MakePlayerFile(const std::string& path, const std::string& version, int volume,
+                           int saves = 1) {
   {
     TPrefsDB db(path, false);
     db.SetSizeKey("prefsdb_size");
-    db.SetStr("game_version", version, TPrefsDB::kGlobal, false);
+    if (!version.empty()) db.SetStr("game_version", version, TPrefsDB::kGlobal, false);
+    db.SetInt("prefsdb_saves", saves, TPrefsDB::kGlobal, false);
     db.SetCurrentUser(0);
     db.SetStr("name", "Ann", TPrefsDB::kCurrent, false);
     db.SetInt("music_volume", volume, TPrefsDB::kCurrent, false);
@@ -896,8 +916,10 @@ std::string Tell(const stProfilesNotice& n, const std::string& dir) {
   std::string path = n.path;
   if (path.rfind(dir + "/", 0) == 0) path = path.substr(dir.size() + 1);
   std::string line = KindName(n.kind);
-  if (n.kind == enKind::kRestored)
-    line += n.fileState == TPrefsDB::enLoad::kMissing ? " (file missing)" : " " + path;
+  if (n.kind == enKind::kRestored && n.fileState == TPrefsDB::enLoad::kMissing)
+    line += " (file missing)";
+  else if (n.kind == enKind::kRestored && n.fileState == TPrefsDB::enLoad::kEmpty)
+    line += " (file empty)";
   else
     line += " " + path;
   if (!n.reason.empty()) line += ": " + n.reason;
@@ -909,7 +931,8 @@ std::string Tell(const stProfilesNotice& n, const std::string& dir) {
 
 // Each case lays a player file and a backup, opens them as the game starts, lets the player
 // add "Zed" and save twice, and starts again: it says what is loaded, what is kept aside
-// (byte for byte what it was), what the player is told, and what the next start holds.
+// (byte for byte what it was), what the player is told, and what the next start holds. The
+// file is never left empty, and no temporary file outlives the start.
 TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
   struct stCase {
     const char* name;
@@ -954,16 +977,59 @@ TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
        },
        false, 6, {{".v2.0.2", ""}, {".v2.0", ".v2.0"}},
        {"restored prefsdb.dat.v2.0.2 [2.0]"}, {"Ann", "Zed"}},
-      {"backup newer than the file",
+      {"backup saved after the file, the file touched later",
        [&](const std::string& p) {
-         MakePlayerFile(p, "1.0", 7);
-         MakePlayerFile(p + ".bak", "1.0", 8);
-         stamp(p, 120);
-         stamp(p + ".bak", 60);
+         MakePlayerFile(p, "1.0", 7, 4);
+         MakePlayerFile(p + ".bak", "1.0", 8, 5);
+         stamp(p, 60);
+         stamp(p + ".bak", 120);
        },
        false, 7, {{".bak.newer", ".bak"}},
        {"backup kept prefsdb.dat.bak.newer: it is newer than the player file"},
        {"Ann", "Zed"}},
+      {"a folder copied file first: the older backup touched later",
+       [&](const std::string& p) {
+         MakePlayerFile(p, "1.0", 7, 5);
+         MakePlayerFile(p + ".bak", "1.0", 8, 4);
+         stamp(p, 120);
+         stamp(p + ".bak", 60);
+       },
+       false, 7, {}, {}, {"Ann", "Zed"}},
+      {"file without a version, no backup",
+       [&](const std::string& p) { MakePlayerFile(p, "", 7); }, false, 7,
+       {{".noversion", ""}}, {"no version prefsdb.dat.noversion"}, {"Ann", "Zed"}},
+      {"file without a version, good backup",
+       [&](const std::string& p) {
+         MakePlayerFile(p + ".bak", "1.0", 6);
+         MakePlayerFile(p, "", 7);
+       },
+       false, 6, {{".noversion", ""}}, {"restored prefsdb.dat.noversion"}, {"Ann", "Zed"}},
+      {"file and backup without a version: the file's players",
+       [&](const std::string& p) {
+         MakePlayerFile(p + ".bak", "", 6);
+         MakePlayerFile(p, "", 7);
+       },
+       false, 7, {{".noversion", ""}}, {"no version prefsdb.dat.noversion"}, {"Ann", "Zed"}},
+      {"missing file, backup without a version",
+       [&](const std::string& p) { MakePlayerFile(p + ".bak", "", 6); }, false, 6, {},
+       {"restored (file missing)"}, {"Ann", "Zed"}},
+      {"empty file, good backup",
+       [&](const std::string& p) {
+         MakePlayerFile(p + ".bak", "1.0", 6);
+         std::ofstream(p, std::ios::binary).flush();
+       },
+       false, 6, {}, {"restored (file empty)"}, {"Ann", "Zed"}},
+      {"empty file, no backup",
+       [&](const std::string& p) { std::ofstream(p, std::ios::binary).flush(); }, false, -1,
+       {}, {"empty file prefsdb.dat"}, {"Zed"}},
+      {"temporary files left by a killed write",
+       [&](const std::string& p) {
+         MakePlayerFile(p + ".bak", "1.0", 6, 1);
+         MakePlayerFile(p, "1.0", 7, 2);
+         std::ofstream(p + ".tmp", std::ios::binary) << garbage;
+         std::ofstream(p + ".bak.tmp", std::ios::binary) << garbage;
+       },
+       false, 7, {}, {}, {"Ann", "Zed"}},
       {"a folder in the way of the backup's temporary file",
        [&](const std::string& p) {
          MakePlayerFile(p + ".bak", "1.0", 6);
@@ -996,6 +1062,8 @@ TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
     if (c.fullDisk)
       p.SetWriteHook([&](const std::string& path) { return path == m_path ? ENOSPC : 0; });
     p.Open();
+    EXPECT_FALSE(fs::is_regular_file(m_path + ".tmp")) << c.name;
+    EXPECT_FALSE(fs::is_regular_file(m_path + ".bak.tmp")) << c.name;
     if (!p.CheckGameVersion()) p.DeleteAllUsers();  // as the game's start does
     std::vector<std::string> told;
     for (const auto& n : p.TakeNotices()) told.push_back(Tell(n, m_dir));
@@ -1013,6 +1081,7 @@ TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
     p.Save();
     EXPECT_TRUE(p.TakeNotices().empty()) << c.name << ": told once";
     p.Close();
+    EXPECT_FALSE(fs::exists(m_path) && fs::file_size(m_path) == 0) << c.name << ": left empty";
     for (const auto& [suffix, from] : c.keptAside)
       EXPECT_EQ(ReadFile(m_path + suffix), made[from]) << c.name << ": " << suffix;
 

@@ -81,7 +81,7 @@ int AddPlayer(const std::string& name) {
                  profiles.GetPath().c_str());
     return 1;
   }
-  // Stamps the version: a file without it makes the game drop every player at start-up.
+  // A second write, as a save of the game makes: the backup then holds the player too.
   profiles.Save();
   std::printf("player %s\n", profiles.GetCurrentUserName().c_str());
   return 0;

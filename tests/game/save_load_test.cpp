@@ -551,6 +551,61 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
   }
 }
 
+// A section whose bytes do not parse at all is told once in the player's words, as one of
+// wrong values is, and written to the debug log by name; only its own part starts afresh.
+TEST_F(SaveLoadTest, ASectionOfGarbageIsToldOnceAndOnlyItsPartStartsAfresh) {
+  const struct {
+    const char* section;
+    const char* part;
+    size_t tasks;  // on the board after the load
+  } cases[] = {
+      {"game_goals", "goals", 2},
+      {"game_goals_list", "tasks", 0},
+      {"game_awards", "awards", 2},
+      {"game_collections", "collections", 2},
+  };
+  // No zero byte anywhere, so no key of the bag's table can end.
+  const std::string garbage(96, '\xff');
+  for (const auto& c : cases) {
+    MakeGame();
+    cTasksBoard::Reset();
+    Go("study");
+    controller->SetFlag("door_open", true);
+    cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+    cTasksBoard::Instance().AddTask("goal_open_door", true);
+    controller->SaveGame();
+    TPrefsDB* db = Profiles().GetDB();
+    db->SetInt(std::string(c.section) + "_size", 1, TPrefsDB::kCurrent, false);
+    db->SetBinary(std::string(c.section) + "_0", garbage.data(), int(garbage.size()),
+                  TPrefsDB::kCurrent, false);
+    Profiles().Save();
+
+    // The program restarts, the player file with it.
+    Profiles().TakeNotices();
+    Profiles().Close();
+    Profiles().Open();
+    cTasksBoard::Reset();
+    MakeGame();
+    while (controller->PreloadLocations(true, false) < 1.0f) {
+    }
+    RO50::pfTakeDbgCapture();
+    ASSERT_TRUE(controller->LoadGlobalSave()) << c.section;
+    const auto notices = Profiles().TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << c.section;
+    EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressDamaged) << c.section;
+    EXPECT_EQ(notices[0].reason, c.part) << c.section;
+    const std::string dbg = RO50::pfTakeDbgCapture();
+    EXPECT_NE(dbg.find("section '" + std::string(c.section) + "'"), std::string::npos)
+        << c.section << ": " << dbg;
+    EXPECT_EQ(cTasksBoard::Instance().tasks.size(), c.tasks) << c.section;
+    EXPECT_TRUE(controller->GetFlag("door_open")) << c.section;
+    // Told once a start: reading it again says nothing more.
+    cPropertyBag again;
+    EXPECT_FALSE(Profiles().LoadPropertyBag(c.section, &again, c.part)) << c.section;
+    EXPECT_TRUE(Profiles().TakeNotices().empty()) << c.section;
+  }
+}
+
 // A part that writes down every call of the controller, and keeps a section and a key of its
 // own.
 class cRecordingPart : public iControllerPart {

@@ -174,6 +174,33 @@ TEST_F(Message, BannerSlidesDownOverTheWholeWidth) {
   platform->SetDisplay(1024, 768, false);
 }
 
+// Behind a modal dialog (the main menu's name dialog) a banner is drawn but not updated: it
+// keeps its time by the clock as it draws, so it comes down and goes again over the dialog.
+TEST_F(Message, ABannerBehindAModalDialogKeepsTimeByTheClock) {
+  uint32_t ms = 1000;
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  platform->SetClock([&] { return ms; });
+  auto banner = MakeBanner("appear_time='1' disappear_time='1'");
+  M(banner).Show("hello", 4);
+  Bands(*banner);  // the first frame behind the dialog: nothing to catch up yet
+  const struct {
+    uint32_t stepMs;
+    float appearance;  // after a frame drawn that much later
+  } frames[] = {{50, .05f}, {50, .1f}, {400, .2f}, {100, .3f}, {100, .4f}};
+  for (const auto& f : frames) {
+    ms += f.stepMs;
+    Bands(*banner);
+    EXPECT_NEAR(M(banner).GetBannerAppearance(), f.appearance, 1e-4) << "+" << f.stepMs << " ms";
+  }
+  // Updated again (the dialog closed): the frame's own time counts, not the clock's as well.
+  const float before = M(banner).GetTimer();
+  banner->Update(0.1f);
+  ms += 100;
+  Bands(*banner);
+  EXPECT_NEAR(M(banner).GetTimer(), before + 0.1f, 1e-4);
+  platform->SetClock(nullptr);
+}
+
 TEST_F(Message, PanelShowsItsFirstChildBesideThePointer) {
   auto panel = Make(
       "<object type='message' name='m' in_cursor_position='true' appear_time='0.2' "

@@ -117,14 +117,6 @@ int64_t ModifiedSeconds(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? int64_t(info.st_mtime) : 0;
 }
 
-// Whether the file at a was modified after the one at b.
-bool NewerThan(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
-  const auto ta = std::filesystem::last_write_time(a, ea);
-  const auto tb = std::filesystem::last_write_time(b, eb);
-  return !ea && !eb && ta > tb;
-}
-
 TPrefsDB::enBackup BackupStateOf(TPrefsDB::enLoad state) {
   switch (state) {
     case TPrefsDB::enLoad::kOtherFormat: return TPrefsDB::enBackup::kOtherFormat;
@@ -399,6 +391,8 @@ TPrefsDB::stRead TPrefsDB::Read(const std::string& path) {
                           std::to_string(stored));
   }
   r.runningVersion = true;
+  r.saves = SaveCount();
+  r.state = enLoad::kLoaded;
   if (!m_versionKey.empty()) {
     const std::string version = GetStr(m_versionKey, "", kGlobal);
     if (!version.empty() && version != m_version) {
@@ -406,10 +400,31 @@ TPrefsDB::stRead TPrefsDB::Read(const std::string& path) {
       return unusable(enLoad::kOtherVersion, VersionTag(version),
                       "is of game version " + version + ", not " + m_version);
     }
-    r.runningVersion = version == m_version;
+    if (version.empty()) {
+      // Its players are read (they may be all there is), but the file is set aside like one
+      // of another version before anything is written.
+      r.state = enLoad::kNoVersion;
+      r.tag = "noversion";
+      r.why = "holds no game version";
+      r.runningVersion = false;
+    }
   }
-  r.state = enLoad::kLoaded;
   return r;
+}
+
+int TPrefsDB::SaveCount() const {
+  return m_saveCountKey.empty() ? 0 : GetInt(m_saveCountKey, 0, kGlobal);
+}
+
+void TPrefsDB::RemoveStaleTemporaryFiles() const {
+  for (const std::string& temp : {m_path + ".tmp", GetBackupPath() + ".tmp"}) {
+    // A folder in the way is left: the first save tells the player about it.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(temp, ec).type() != std::filesystem::file_type::regular)
+      continue;
+    if (::unlink(temp.c_str()) == 0)
+      pfWriteDbg("PrefsDB: removed %s, left by a write that never finished\n", temp.c_str());
+  }
 }
 
 void TPrefsDB::Load() {
@@ -417,26 +432,39 @@ void TPrefsDB::Load() {
   m_load = m_fileState = file.state;
   std::string good;
   std::string inPlaceTag;
+  const bool noVersion = file.state == enLoad::kNoVersion;
   const bool unusable = file.state != enLoad::kMissing && file.state != enLoad::kEmpty &&
-                        file.state != enLoad::kLoaded;
-  if (file.state == enLoad::kLoaded && file.runningVersion) good = std::move(file.bytes);
-  if (unusable) {
+                        file.state != enLoad::kLoaded && !noVersion;
+  if (file.state == enLoad::kLoaded) good = std::move(file.bytes);
+  if (unusable || noVersion) {
     m_otherVersion = file.version;
     m_setAside = SetAside(m_path, file.tag.c_str());
     m_setAsideError = m_setAside.empty() ? (errno ? errno : EIO) : 0;
     if (m_setAside.empty()) inPlaceTag = file.tag;
-    pfWriteDbg("PrefsDB: %s %s; %s, starting empty\n", m_path.c_str(), file.why.c_str(),
+    const char* then = noVersion && !m_setAside.empty() ? "" : ", starting empty";
+    pfWriteDbg("PrefsDB: %s %s; %s%s\n", m_path.c_str(), file.why.c_str(),
                m_setAside.empty() ? "not set aside (rename failed)"
-                                  : ("kept as " + m_setAside).c_str());
+                                  : ("kept as " + m_setAside).c_str(),
+               then);
+    if (noVersion && m_setAside.empty()) {
+      // Left in the way, it is treated as any file that cannot be used.
+      m_global.clear();
+      m_guest.clear();
+      m_users.clear();
+      m_current = -1;
+    }
   }
+  if (file.state == enLoad::kEmpty)
+    pfWriteDbg("PrefsDB: %s is empty (a write cut short)\n", m_path.c_str());
 
-  // The backup: used in the file's place when the file is missing or was moved aside, kept
-  // when usable, set aside when not.
+  // The backup: used in the file's place when the file is missing, empty or was moved aside,
+  // kept when usable, set aside when not.
   const std::string bakPath = GetBackupPath();
   TPrefsDB backup(m_path, false);
   backup.m_sizeKey = m_sizeKey;
   backup.m_versionKey = m_versionKey;
   backup.m_version = m_version;
+  backup.m_saveCountKey = m_saveCountKey;
   stRead bak = backup.Read(bakPath);
   if (bak.state == enLoad::kEmpty) {
     bak.state = enLoad::kDamaged;  // we never write an empty backup
@@ -451,15 +479,20 @@ void TPrefsDB::Load() {
                m_backupSetAside.empty() ? "it could not be set aside"
                                         : ("kept as " + m_backupSetAside).c_str());
   };
-  const bool fileGone = file.state == enLoad::kMissing || (unusable && !m_setAside.empty());
+  const bool fileGone = file.state == enLoad::kMissing || file.state == enLoad::kEmpty ||
+                        ((unusable || noVersion) && !m_setAside.empty());
+  const bool fileHasPlayers = noVersion && !m_setAside.empty();
+  const bool backupUsable = bak.state == enLoad::kLoaded || bak.state == enLoad::kNoVersion;
   if (bak.state == enLoad::kMissing) {
     m_backupState = enBackup::kNone;
-    if (unusable) pfWriteDbg("PrefsDB: no backup %s to restore\n", bakPath.c_str());
-  } else if (bak.state != enLoad::kLoaded) {
+    if (unusable || file.state == enLoad::kEmpty)
+      pfWriteDbg("PrefsDB: no backup %s to restore\n", bakPath.c_str());
+  } else if (!backupUsable) {
     setBackupAside(BackupStateOf(bak.state), bak.tag.c_str(), bak.why);
-  } else if (fileGone && bak.runningVersion) {
+  } else if (fileGone && (bak.runningVersion || !fileHasPlayers)) {
     // Only once the unusable file is out of the way: the restored state is written in its
-    // place at the next write.
+    // place at the next write. A backup without a version is still the players' last state
+    // when the file has none to give.
     m_global = std::move(backup.m_global);
     m_guest = std::move(backup.m_guest);
     m_users = std::move(backup.m_users);
@@ -470,17 +503,29 @@ void TPrefsDB::Load() {
     backupImage = std::move(bak.bytes);
     m_dirty = true;
     pfWriteDbg("PrefsDB: restored the players from the backup %s\n", bakPath.c_str());
-  } else if (file.state == enLoad::kLoaded && bak.bytes != good && !good.empty() &&
-             NewerThan(bakPath, m_path)) {
+  } else if (file.state == enLoad::kLoaded && bak.bytes != good && bak.saves > file.saves) {
+    // Saved after the file: kept rather than replaced by the file's copy at the next write.
     setBackupAside(enBackup::kNewer, "newer", "is newer than the file");
   } else {
     m_backupState = enBackup::kKept;
     backupImage = std::move(bak.bytes);
   }
+  if (fileHasPlayers && m_load == enLoad::kNoVersion) {
+    // No backup could take its place: its own players stay, written at the next write.
+    m_dirty = true;
+    pfWriteDbg("PrefsDB: read the players of %s, kept as %s\n", m_path.c_str(),
+               m_setAside.c_str());
+  }
+  // From here on every file written holds the running version.
+  if (!m_versionKey.empty() && GetStr(m_versionKey, "", kGlobal).empty())
+    m_global[m_versionKey] = stValue{enType::kStr, m_version};
+  RemoveStaleTemporaryFiles();
   m_writer->Reset(std::move(good), std::move(backupImage), std::move(inPlaceTag));
 }
 
 bool TPrefsDB::SavePrefs() {
+  if (!m_saveCountKey.empty())
+    m_global[m_saveCountKey] = stValue{enType::kInt, U32Bytes(uint32_t(SaveCount() + 1))};
   m_dirty = false;
   if (m_background) {
     // The records are copied (their values are shared, not copied) and encoded on the

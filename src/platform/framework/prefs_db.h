@@ -22,9 +22,13 @@
 // it is of another game version). An unusable one is renamed aside under its own name
 // ("<path>.damaged", ".format2", ".rejected", ".v1.0"; ".2", ".3" ... when taken), never
 // deleted nor written over; when that rename fails, every write first tries it again and
-// writes nothing while it cannot. When the file is missing or unusable and the backup is
-// usable, the backup is read in its place (kRestored). A backup newer than a usable file is
-// kept aside as ".newer" rather than replaced by the older file's copy.
+// writes nothing while it cannot. When the file is missing, empty or unusable and the backup
+// is usable, the backup is read in its place (kRestored). A file that holds no game version
+// is set aside too (".noversion"), and its own players are read when no backup of the running
+// version can take its place. Every write stores the game version, so no file the database
+// writes lacks it, and no file it writes is empty. A backup newer than a usable file (by the
+// save counts the two hold) is kept aside as ".newer" rather than replaced by the older
+// file's copy. Temporary files a killed write left behind are removed once both are judged.
 // Changes made without the write-now flag are kept in memory until the next write, SavePrefs
 // or the destruction of the database.
 #include <cstdint>
@@ -46,11 +50,13 @@ class TPrefsDB {
 
   // What the load found at the file's place. kDamaged: it cannot be read or does not parse;
   // kOtherFormat: a file of ours in another format; kRejected: its stored size is not its
-  // size; kOtherVersion: written by another game version; kRestored: the file was missing or
-  // unusable and the backup was read in its place (GetFileState says what the file was).
+  // size; kOtherVersion: written by another game version; kNoVersion: a file without a game
+  // version, set aside, whose own players were read (no backup could take its place);
+  // kRestored: the file was missing, empty or unusable and the backup was read in its place
+  // (GetFileState says what the file was).
   enum class enLoad {
     kNotRead, kMissing, kEmpty, kLoaded, kDamaged, kOtherFormat, kRejected, kOtherVersion,
-    kRestored
+    kRestored, kNoVersion
   };
   // What the load did with the backup: kUsed (read in the file's place), kKept (left as it
   // is), an unusable one set aside (as enLoad), or kNewer: a usable backup newer than the
@@ -81,12 +87,16 @@ class TPrefsDB {
   // set before Load, a file whose key disagrees with its size is rejected.
   void SetSizeKey(const std::string& key) { m_sizeKey = key; }
   // Names a global text key holding the game version that wrote the file; set before Load,
-  // a file holding another version is of another version, and a file without the key is
-  // read but never kept as the backup.
+  // a file holding another version is of another version, and a file without the key is set
+  // aside (see the top). From Load on, every file written holds the running version.
   void SetVersionKey(const std::string& key, const std::string& version) {
     m_versionKey = key;
     m_version = version;
   }
+  // Names a global int key that counts the saves: every write stores one more than the file
+  // it replaces. Set before Load, it tells which of the file and the backup was saved later,
+  // whatever the file system's times say (a copied folder changes those).
+  void SetSaveCountKey(const std::string& key) { m_saveCountKey = key; }
   // Reads the file, and the backup, as described above. Once, before any write.
   void Load();
 
@@ -192,6 +202,7 @@ class TPrefsDB {
     std::string tag;      // the name it is set aside under
     std::string version;  // kOtherVersion: the version it holds
     bool runningVersion = false;  // usable, and it holds the running version
+    int saves = 0;                // usable: the save count it holds
   };
 
   Record* Resolve(int user);
@@ -200,8 +211,12 @@ class TPrefsDB {
   bool Store(const std::string& key, enType type, std::string bytes, int user, bool writeNow);
   // Whether the record holds exactly these bytes under the key, with that type.
   bool Holds(const std::string& key, enType type, const void* data, size_t size, int user) const;
-  // Reads the file at path into this database when it is usable.
+  // Reads the file at path into this database when it is usable (kLoaded, kNoVersion).
   stRead Read(const std::string& path);
+  // The save count a record holds (0 when it holds none).
+  int SaveCount() const;
+  // Removes "<path>.tmp" and "<path>.bak.tmp" when they are plain files.
+  void RemoveStaleTemporaryFiles() const;
   bool Decode(const std::string& file, uint32_t* format = nullptr);
   std::string Encode();
   // The byte size Encode gives for the records as they are, without encoding them.
@@ -221,6 +236,7 @@ class TPrefsDB {
   std::string m_sizeKey;
   std::string m_versionKey;
   std::string m_version;
+  std::string m_saveCountKey;
   int64_t m_restoredTime = 0;
   bool m_background = false;
   // The serial of the last file handed to the writer; its failure leaves the changes pending.

@@ -7,11 +7,12 @@ no_data  started from a folder without the game's data, the game says where it l
          it and ends by itself with a non-zero exit code.
 player_files
          a damaged player file, a folder in its place, a player folder that cannot be made,
-         and a save that fails at quit: each is told once in the error box (logged under
-         test), nothing that existed is lost, and SIGTERM still ends the game with code 0.
-         A player file damaged on disk is replaced by its backup, told once with the damaged
-         copy's name; saved awards that no play can reach start afresh, told once as the
-         menu comes up.
+         and a save that fails at quit: each is told once, in the game's own message on the
+         main menu (what was kept by its file name, a folder to fix by its whole path), never
+         in an error box; nothing that existed is lost, and SIGTERM still ends the game with
+         code 0. A player file damaged on disk, or left empty, is replaced by its backup,
+         told once on the main menu; saved awards that no play can reach start afresh, told
+         once as the menu comes up.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 """
@@ -19,7 +20,7 @@ import os
 import subprocess
 import time
 
-from harness import Game, GameError, game_log, run_until_exit, scaled
+from harness import Game, GameError, Region, game_log, run_until_exit, scaled
 
 
 def run_damaged(s):
@@ -70,6 +71,38 @@ def told(game, text, times=1):
                         f"see {game.log_path}")
 
 
+def told_in_message(game, text, times=1):
+    """The game's own message told text exactly `times` times (each notice it shows is
+    written to the log as "Told in the game's message: <text>")."""
+    got = game_log(game).count("Told in the game's message: " + text)
+    if got != times:
+        raise GameError(f"the game's message told {text!r} {got} times, expected {times}; "
+                        f"see {game.log_path}")
+
+
+# The main menu's message band: its text slides in over the top of the screen.
+NOTICE_BAND = Region(0, 0, 1024, 56)
+
+
+def await_notice_on_screen(game, what, timeout=10):
+    """Waits until the menu's message band is down and still: its cream text (the sky
+    behind holds a few white stars at most) reads the same twice in a row."""
+    deadline = time.time() + scaled(timeout)
+    previous = None
+    while True:
+        band = game.pixels(NOTICE_BAND)
+        lit = sum(1 for i in range(0, len(band), 3)
+                  if band[i] > 230 and band[i + 1] > 220 and band[i + 2] > 180)
+        if lit > 400 and band == previous:
+            return
+        previous = band
+        if time.time() > deadline:
+            shot = game.screenshot("notice-failed")
+            raise GameError(f"{what}: the menu's message band never showed its text "
+                            f"({lit} lit pixels in the band); see {shot}")
+        time.sleep(0.05)
+
+
 def run_player_files(s):
     def fresh_game(name, home=None):
         home = home or os.path.join(s.args.out, name, "home")
@@ -78,9 +111,22 @@ def run_player_files(s):
         os.makedirs(folder, exist_ok=True)
         return os.path.join(folder, "prefsdb.dat")
 
-    def play_and_quit(clean_log=True):
+    def await_log(text, what):
+        deadline = time.time() + scaled(20)
+        while text not in game_log(s.game):
+            if time.time() > deadline:
+                raise GameError(f"{what}: the log never said {text!r}; see {s.game.log_path}")
+            time.sleep(0.1)
+
+    def play_and_quit(clean_log=True, notice=None):
+        """Up to the main menu (or its name dialog) and out again; with notice, the step
+        waits on the menu until the game's message has told it, and keeps its picture."""
         try:
             s.start_to_menu_or_name_dialog()
+            if notice:
+                await_log("Told in the game's message: " + notice, "the notice on the menu")
+                await_notice_on_screen(s.game, "the notice on the menu")
+                s.game.screenshot("notice")
             s.quit()
         finally:
             s.game.close()
@@ -92,9 +138,11 @@ def run_player_files(s):
     damaged = bytes((i * 37 + 11) % 256 for i in range(300))
     with open(path, "wb") as f:
         f.write(damaged)
-    play_and_quit()
-    told(s.game, "Your player file could not be read, so the game starts without players. "
-                 f"The file was kept as {path}.damaged.")
+    text = ("Your player file could not be read, so the game starts without players. "
+            "The file was kept as prefsdb.dat.damaged.")
+    play_and_quit(notice=text)
+    told_in_message(s.game, text)
+    told(s.game, text, times=0)
     if read_bytes(path + ".damaged") != damaged:
         raise GameError("the damaged player file was not kept as it was")
 
@@ -103,9 +151,8 @@ def run_player_files(s):
     os.makedirs(path)
     with open(os.path.join(path, "inside.txt"), "w") as f:
         f.write("kept")
-    play_and_quit()
-    told(s.game, "Your player file could not be read, so the game starts without players. "
-                 f"The file was kept as {path}.damaged.")
+    play_and_quit(notice=text)
+    told_in_message(s.game, text)
     if not os.path.isfile(os.path.join(path + ".damaged", "inside.txt")):
         raise GameError("the folder in the player file's place was not kept")
 
@@ -116,9 +163,11 @@ def run_player_files(s):
     with open(blocker, "w") as f:
         f.write("not a folder")
     s.game.home = os.path.join(blocker, "data")
-    play_and_quit()
     folder = os.path.join(s.game.home, *PLAYER_FOLDER)
-    told(s.game, f"The game cannot save in {folder} (a file is in the way of the folder).")
+    text = f"The game cannot save in {folder} (a file is in the way of the folder)."
+    play_and_quit(notice=text)
+    told_in_message(s.game, text)
+    told(s.game, text, times=0)
     told(s.game, "could not be saved", times=0)
 
     def probe(*command):
@@ -129,13 +178,6 @@ def run_player_files(s):
             raise GameError(f"save_probe {' '.join(command)} failed: {done.stderr.strip()}")
         return done.stdout
 
-    def await_log(text, what):
-        deadline = time.time() + scaled(20)
-        while text not in game_log(s.game):
-            if time.time() > deadline:
-                raise GameError(f"{what}: the log never said {text!r}; see {s.game.log_path}")
-            time.sleep(0.1)
-
     # A player file damaged on disk (a block of it overwritten) with its backup beside it: the
     # players come back from the backup, the damaged file is kept, and it is told once.
     path = fresh_game("restored")
@@ -145,19 +187,44 @@ def run_player_files(s):
     damaged[40:72] = bytes(32)
     with open(path, "wb") as f:
         f.write(bytes(damaged))
-    play_and_quit()
-    told(s.game, "Your player file could not be read, so the players were restored as they "
-                 "were last saved on ", times=1)
-    if f"The damaged file was kept as {path}.damaged." not in game_log(s.game):
+    play_and_quit(notice="Your player file could not be read, so the players were restored "
+                         "as they were last saved on ")
+    told_in_message(s.game, "Your player file could not be read, so the players were "
+                            "restored as they were last saved on ")
+    if "The damaged file was kept as prefsdb.dat.damaged." not in game_log(s.game):
         raise GameError(f"the restore did not name the damaged copy; see {s.game.log_path}")
     if read_bytes(path + ".damaged") != bytes(damaged):
         raise GameError("the damaged player file was not kept as it was")
     if "player tester" not in probe("players"):
         raise GameError("the player did not come back from the backup")
 
+    # An empty player file (what a power cut may leave; the game never writes one) beside a
+    # good backup: the players come back from the backup, and the main menu tells it.
+    path = fresh_game("empty_restored")
+    probe("add-player", "tester")
+    probe("flags", "e2e_saved_twice")  # a second save: the backup holds the player
+    os.truncate(path, 0)
+    text = ("Your player file was empty, so the players were restored from its backup as "
+            "they were last saved on ")
+    try:
+        if s.start_to_menu_or_name_dialog() != "main-menu":
+            raise GameError("an empty file beside a good backup: the game asked for a name "
+                            "instead of restoring the player")
+        await_log("Told in the game's message: " + text, "empty file restored")
+        await_notice_on_screen(s.game, "empty file restored")
+        s.game.screenshot("empty-restored-notice")
+        s.quit()
+    finally:
+        s.game.close()
+    told_in_message(s.game, text)
+    told(s.game, text, times=0)
+    if "player tester" not in probe("players"):
+        raise GameError("the player did not come back from the backup of an empty file")
+    if os.path.getsize(path) == 0:
+        raise GameError("the player file is still empty after the restore")
+
     # Saved awards that no play can reach, in a file that still reads: the awards start
-    # afresh, and the box says so once as the menu comes up (read before the menu, where the
-    # game's message widget is not on screen).
+    # afresh, and the main menu's message says so once as the menu comes up.
     fresh_game("damaged_awards")
     probe("add-player", "tester")
     probe("flags", "e2e_saved_game")
@@ -166,11 +233,12 @@ def run_player_files(s):
             "afresh. Everything else was loaded.")
     try:
         s.start_to_menu()
-        await_log(" Error: " + text, "damaged awards")
+        await_log("Told in the game's message: " + text, "damaged awards")
         s.quit()
     finally:
         s.game.close()
-    told(s.game, text)
+    told_in_message(s.game, text)
+    told(s.game, text, times=0)
 
     # A folder appears where the save's temporary file goes while the game runs: the save at
     # quit fails, is told, and the last good file stays.
