@@ -518,14 +518,15 @@ void TPrefsDB::Load() {
   }
   // From here on every file written holds the running version.
   if (!m_versionKey.empty() && GetStr(m_versionKey, "", kGlobal).empty())
-    m_global[m_versionKey] = stValue{enType::kStr, m_version};
+    m_global[m_versionKey] = stValue{enType::kStr, TValueBytes(m_version)};
   RemoveStaleTemporaryFiles();
   m_writer->Reset(std::move(good), std::move(backupImage), std::move(inPlaceTag));
 }
 
 bool TPrefsDB::SavePrefs() {
   if (!m_saveCountKey.empty())
-    m_global[m_saveCountKey] = stValue{enType::kInt, U32Bytes(uint32_t(SaveCount() + 1))};
+    m_global[m_saveCountKey] =
+        stValue{enType::kInt, TValueBytes(U32Bytes(uint32_t(SaveCount() + 1)))};
   m_dirty = false;
   if (m_background) {
     // The records are copied (their values are shared, not copied) and encoded on the
