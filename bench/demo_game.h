@@ -52,6 +52,15 @@ inline bool StartOffscreenGl() {
   return ok;
 }
 
+// Whether what the screen shows of a location switch has moved yet, asked after each frame
+// from its request on: the fade-out has begun to darken, or the new location has begun to
+// come in (its slide, its fade-in, a fade of 0's cross-fade from the old picture). Until
+// then the old location stands as it was; the frame that switches still shows it.
+inline bool SwitchHasMoved(const cGameController& c) {
+  if (c.pendingLocation != c.locations.end()) return c.GetSwitchCover() > 0;
+  return c.transitionElapsed > 0 || c.appearTime <= 0;
+}
+
 // One application frame as the frame loop makes it: the update, then the draw.
 inline void DemoFrame(float dt) {
   gApplication->Update(dt);

@@ -2,18 +2,24 @@
 // play-through walks from the main menu into the hall, opens the lockbox's puzzle there and
 // closes it, walks study, garden (a slide), lab and back, each first visit included, and
 // opens the chest's close-up in the garden (its pictures and its blurred back); every
-// frame is one application update and draw. The counter max_frame_cpu_ms is the main
+// frame is one application update and draw, and each room stands for 2 s before its exit is
+// clicked, as a player looks around first. The counter max_frame_cpu_ms is the main
 // thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
 // over the walks. On the null back-end it leaves out the time that back-end spends setting
 // pixels, a GPU's work (the close-up's blurred back alone takes ~90 ms there); through OpenGL
 // it holds all the driver did on the thread, llvmpipe's vertex work and shader compiles
 // included. The timed figure is the whole walk, frames paced to 60 Hz. Through OpenGL,
 // max_frame_upload_kb and max_frame_readback_px are the most one frame of the walk sent to the
-// device and read back from it.
+// device and read back from it. max_click_to_move_frames is the most frames from an exit's
+// click (frame 0) to the first frame that shows its transition move, and exit_pictures_mb the
+// most the pictures made ready for the exits held at once (their pixels; the device holds a
+// copy of each too). Each exit's figures are printed: the frames to its first move and to its
+// switch (the worst of the walks), and the autosave's CPU time on the switch's frame (the median).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +29,7 @@
 #include <cstdlib>
 
 #include "demo_game.h"
+#include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
@@ -52,6 +59,8 @@ const char* const kMenu = "main_menu";
 // Shown (and hidden again) once its location is in.
 const char* const kCloseUp = "closeup_chest";
 constexpr float kFrame = 1.0f / 60;
+// The frames played after an exit's click.
+constexpr int kExitFrames = 60;
 
 struct stPlayer {
   stPlayer() {
@@ -80,20 +89,44 @@ double Frame() {
 }
 
 // The worst frame of what a click does (its own time counted in the first frame) and the
-// frames that follow it; KS_TRACE names those over 2 ms.
-template <class tClick>
-double Play(tClick&& click, int frames, const std::string& what) {
+// frames that follow it, each shown to after(frame) once played; KS_TRACE names those over
+// 2 ms.
+template <class tClick, class tAfter = void (*)(int)>
+double Play(tClick&& click, int frames, const std::string& what,
+            tAfter&& after = [](int) {}) {
   const double c0 = RO50::pfThreadCpuMs();
   click();
   const double clicked = RO50::pfThreadCpuMs() - c0;
   double w = 0;
   for (int i = 0; i < frames; ++i) {
     const double f = Frame() + (i == 0 ? clicked : 0);
+    after(i);
     if (getenv("KS_TRACE") && f > 2)
       fprintf(stderr, "%s, frame %d: %.1f ms\n", what.c_str(), i, f);
     w = std::max(w, f);
   }
   return w;
+}
+
+// What one exit of the walk measured, over the walks.
+struct stExitFigures {
+  std::string from;
+  int moved = -1, in = -1;  // the worst of the walks
+  std::vector<double> autosaveMs;
+};
+
+void PrintExitFigures(const char* name, const std::vector<stExitFigures>& exits) {
+  printf("%s: frames from the click (frame 0), after 2 s in the room\n", name);
+  for (size_t i = 0; i < exits.size(); ++i) {
+    std::vector<double> ms = exits[i].autosaveMs;
+    std::sort(ms.begin(), ms.end());
+    const stStep& s = kWalk[i];
+    printf("  %-6s -> %-6s %-11s first move at frame %2d, in at frame %2d, autosave %.2f ms CPU\n",
+           exits[i].from.c_str(), s.location,
+           s.direction ? "(slide)" : s.fade > 0 ? "(fade)" : "(fade of 0)", exits[i].moved,
+           exits[i].in, ms.empty() ? 0.0 : ms[ms.size() / 2]);
+  }
+  fflush(stdout);
 }
 
 void BM_LocationSwitchLongestFrame(benchmark::State& state) {
@@ -104,6 +137,8 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   // machine out of the figure.
   std::vector<double> worst;
   gWorstCounts = {};
+  std::vector<stExitFigures> exits(std::size(kWalk));
+  uint64_t mostHeld = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto controller = LoadDemoController();
@@ -113,12 +148,30 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     double w = 0;
     controller->GotoLocation(kMenu, 0, 0, 0);
     for (int i = 0; i < 30; ++i) w = std::max(w, Frame());
-    for (const stStep& s : kWalk) {
+    for (size_t step = 0; step < std::size(kWalk); ++step) {
+      const stStep& s = kWalk[step];
+      // The room stands for 2 s before its exit is clicked.
+      for (int i = 0; i < 120; ++i) {
+        w = std::max(w, Frame());
+        mostHeld = std::max(mostHeld, controller->exitPictures.HeldBytes());
+      }
+      stExitFigures& figures = exits[step];
+      figures.from = controller->GetCurrentLocationName();
+      const std::string from = figures.from;
+      int moved = -1, in = -1;
       // The exit's click runs in a frame: the request is part of it.
       const auto exit = [&] {
         controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
       };
-      w = std::max(w, Play(exit, 60, s.location));
+      const auto watch = [&](int frame) {
+        if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
+        if (in < 0 && controller->GetCurrentLocationName() != from) in = frame;
+      };
+      w = std::max(w, Play(exit, kExitFrames, s.location, watch));
+      // Not within the frames played: counted as all of them.
+      figures.moved = std::max(figures.moved, moved < 0 ? kExitFrames : moved);
+      figures.in = std::max(figures.in, in < 0 ? kExitFrames : in);
+      figures.autosaveMs.push_back(controller->lastAutosaveCpuMs);
       cObject* root = controller->GetCurrentLocationRoot();
       for (const char* name : s.clicks) {
         cObject* object = root ? root->FindChild(name, true) : nullptr;
@@ -143,9 +196,16 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   std::sort(worst.begin(), worst.end());
+  int mostFrames = 0;
+  for (const stExitFigures& e : exits) mostFrames = std::max(mostFrames, e.moved);
   state.counters["max_frame_cpu_ms"] = worst.empty() ? 0 : worst[worst.size() / 2];
   state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
   state.counters["max_frame_readback_px"] = double(gWorstCounts.pixelsReadBack);
+  state.counters["max_click_to_move_frames"] = mostFrames;
+  state.counters["exit_pictures_mb"] = double(mostHeld) / (1024 * 1024);
+  const std::string name = std::string(RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end") +
+                           ", decode workers " + std::to_string(state.range(0));
+  PrintExitFigures(name.c_str(), exits);
 }
 BENCHMARK(BM_LocationSwitchLongestFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -24,6 +24,7 @@
 
 #include "game/ability_list.h"
 #include "game/controller_scene_host.h"
+#include "game/exit_pictures.h"
 #include "game/hint.h"
 #include "game/hint_teleport_window.h"
 #include "game/inventory.h"
@@ -336,6 +337,11 @@ class cGameController {
   void ZoomToObject(cObject* object);
   // The transition timer; true when the switch is due (dt 0 asks whether one is pending).
   bool UpdateLocationTransition(float dt);
+  // No switch is under way and the pictures of every exit of the current location are
+  // ready: from then on its frames upload nothing of them.
+  bool AreExitPicturesReady() const {
+    return !IsSwitching() && !exitsToFind && exitPictures.Ready();
+  }
   // Performs the pending switch.
   void UpdateLocationSwitch();
   // A switch is pending to a screen around the play (the main menu, the credits, the replay
@@ -521,6 +527,11 @@ class cGameController {
   // not tried again (a missing file gives no tree).
   bool switchRequestedThisFrame = false;
   bool switchTreeTried = false;
+  // The pictures of the current location's exits, made ready in its idle frames; the exits
+  // are read from its tree in the first idle frame after the entry (exitsToFind), not on the
+  // switch's.
+  cExitPictures exitPictures;
+  bool exitsToFind = false;
   std::vector<cLocationInfo*> visitedHistory;
   bool resetHistoryOnNextSwitch = false;
 

@@ -9,6 +9,7 @@
 #include "app/game_state.h"
 #include "app/input_manager.h"
 #include "app/state_registry.h"
+#include "game/exit_pictures.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
 #include "media/random_sound_set.h"
@@ -19,7 +20,6 @@
 #include "platform/framework/texture.h"
 #include "scene/glint_registry.h"
 #include "scene/object.h"
-#include "scene/object_file_pictures.h"
 #include "scene/transformation_controller.h"
 #include "script/action_executor.h"
 
@@ -48,29 +48,10 @@ bool IsScreenOutsidePlay(int gameState) {
 // The longest a frame of the fade-out spends handing decoded pictures to the display.
 constexpr double kUploadBudgetMs = 4.0;
 
-// Decodes ahead the pictures and opens ahead the videos that showing the tree will open. The
-// tree knows what its file does not say: a picture packed into an atlas, an animation's frames.
-void PrefetchTreeMedia(const cObject& root) {
-  std::vector<std::string> names, videos;
-  root.CollectPictureNames(names, true, &videos);
-  RO50::TTexture::Prefetch(names);
-  for (const std::string& video : videos) cVideoStream::OpenAhead(video);
-}
-
 // What was made ahead for a switch that will not use it goes.
 void ReleaseSwitchMedia() {
   RO50::TTexture::ReleasePrefetched();
   cVideoStream::ReleaseOpenedAhead();
-}
-
-// Decodes ahead the pictures the switch to the location will open: from its tree when it is
-// built (and again once it is built ahead), and from its file (read off the main thread),
-// which names those of its hidden parts too. The location keeps them after the switch
-// (heldPictures), so that a close-up's first showing decodes nothing.
-void PrefetchLocationPictures(const cLocationInfo& info) {
-  if (info.root) PrefetchTreeMedia(*info.root);
-  RO50::TTexture::PrefetchFrom(
-      [source = info.source, folder = info.folder] { return ObjectFilePictures(source, folder); });
 }
 
 }  // namespace
@@ -88,6 +69,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     // or the game stays locked for good.
     if (wasPending) {
       pfWriteTrace("switch cancelled (asked for '%s')", id.c_str());
+      exitPictures.CancelSwitch();
       ReleaseSwitchMedia();
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
@@ -140,9 +122,17 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   LockInput(*this);
   if (locationTooltip && locationTooltip->IsVisible()) locationTooltip->SetVisible(false, 0, false);
   // The new location's pictures decode while the old one goes, so that the frame that shows
-  // it does not; the switch waits for them (UpdateLocationTransition).
-  ReleaseSwitchMedia();
-  PrefetchLocationPictures(pendingLocation->second);
+  // it does not; the switch waits for them (UpdateLocationTransition). An exit's pictures
+  // made ready (or on their way) while the old location stood are taken over; its tree, when
+  // built, still names its videos and what its file does not say.
+  const cLocationInfo& next = pendingLocation->second;
+  if (exitPictures.BeginSwitch(id)) {
+    cVideoStream::ReleaseOpenedAhead();
+    if (next.root) PrefetchTreeMedia(*next.root, true);
+  } else {
+    ReleaseSwitchMedia();
+    PrefetchLocationPictures(next, true);
+  }
   switchRequestedThisFrame = true;
   switchTreeTried = false;
 }
@@ -192,7 +182,10 @@ bool cGameController::UpdateLocationTransition(float dt) {
     } else if (buildAhead) {
       LoadLocationTree(next, pendingLocation->first);
       switchTreeTried = true;
-      if (next.root) PrefetchTreeMedia(*next.root);
+      if (next.root) PrefetchTreeMedia(*next.root, true);
+      // Pictures made ready ahead leave the switch nothing to wait a frame for, unless the
+      // tree names one they miss: a step of no time only tells, it sends nothing.
+      ready = exitPictures.HasSwitchPictures() && RO50::TTexture::PrefetchStep(0);
     } else {
       ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
     }
@@ -202,8 +195,22 @@ bool cGameController::UpdateLocationTransition(float dt) {
     return due;
   }
   // Then the new location fades in.
-  if (transitionElapsed < appearTime)
+  if (transitionElapsed < appearTime) {
     transitionElapsed = std::min(transitionElapsed + dt, appearTime);
+    return false;
+  }
+  // The frames the location stands idle make its exits' pictures ready, within the budget
+  // of a fade-out's frame.
+  if (!currentLocation) return false;
+  if (exitsToFind) {
+    exitsToFind = false;
+    std::vector<std::string> exits;
+    if (cObject* root = GetCurrentLocationRoot())
+      for (std::string& exit : cExitPictures::ExitsOf(*root, previousLocationId))
+        if (exit != m_currentLocationName && locations.count(exit)) exits.push_back(std::move(exit));
+    exitPictures.Enter(std::move(exits));
+  }
+  exitPictures.Step(locations, kUploadBudgetMs);
   return false;
 }
 
@@ -387,7 +394,10 @@ void cGameController::UpdateLocationSwitch() {
   gRenderTargets.TrimPool();
   // What was decoded ahead stays with the location: its hidden parts take it when they show.
   next->heldPictures = RO50::TTexture::TakePrefetched();
+  for (std::shared_ptr<RO50::TTexture>& picture : exitPictures.TakeSwitchPictures())
+    next->heldPictures.push_back(std::move(picture));
   cVideoStream::ReleaseOpenedAhead();
+  exitsToFind = true;
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "demo_game.h"
@@ -24,7 +25,8 @@ class DemoFramesGl : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!StartOffscreenGl()) return;
     OpenBenchPlayer("ks_demo_frames_gl");
-    RO50::TTexture::SetDecodeWorkers(0);
+    // As the game with a display: the exits' pictures decode ahead on two workers.
+    RO50::TTexture::SetDecodeWorkers(2);
     controller = LoadDemoController().release();
     gApplication->active = true;
     gApplication->currentState = nullptr;
@@ -34,9 +36,23 @@ class DemoFramesGl : public ::testing::Test {
     gApplication->gameController = nullptr;
     delete controller;
     controller = nullptr;
+    RO50::TTexture::SetDecodeWorkers(-1);
   }
   void SetUp() override {
     if (!controller || !RO50::GfxBackend().IsReal()) GTEST_SKIP() << "no OpenGL back-end";
+  }
+  // At least the frames given, then until the exits' pictures are ready; the most a frame
+  // uploaded goes to *mostUploaded. False when they are not ready within a minute.
+  static bool Stand(int frames, uint64_t* mostUploaded = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int i = 0; i < frames || !controller->AreExitPicturesReady(); ++i) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      DemoFrame(kFrame);
+      if (mostUploaded)
+        *mostUploaded = std::max(
+            *mostUploaded, RO50::TRenderer::GetInstance()->GetLastFrameCounts().bytesUploaded);
+    }
+    return true;
   }
   static cGameController* controller;
 };
@@ -50,7 +66,9 @@ TEST_F(DemoFramesGl, SteadyFramesOfEachRoomUploadAndReadBackNothing) {
   for (const auto& [id, info] : controller->locations) {
     const char* room = id.c_str();
     controller->GotoLocation(id, 0, 0, 0);
-    for (int i = 0; i < 90; ++i) DemoFrame(kFrame);
+    // In, and its exits' pictures made ready (decoded on the workers, sent to the device in
+    // its idle frames): the frames from then on are its steady ones.
+    ASSERT_TRUE(Stand(90)) << room << ": its exits' pictures were never ready";
     RO50::TFrameCounts most;
     most.drawCalls = 1 << 30;  // here: the fewest
     for (int i = 0; i < 30; ++i) {
@@ -63,6 +81,42 @@ TEST_F(DemoFramesGl, SteadyFramesOfEachRoomUploadAndReadBackNothing) {
     EXPECT_GT(most.drawCalls, 0) << room << ": a frame drew nothing";
     EXPECT_EQ(most.bytesUploaded, 0u) << room << ": bytes uploaded in a steady frame";
     EXPECT_EQ(most.pixelsReadBack, 0u) << room << ": pixels read back in a steady frame";
+  }
+}
+
+TEST_F(DemoFramesGl, AfterAStayEachExitOfTheWalkMovesWithinTwoFrames) {
+  // The exits clicked as a player clicks them, each after its room has stood for 2 s: fades
+  // into the study and the lab, slides into the garden and back. The click is in frame 0.
+  struct stExit {
+    const char* room;
+    const char* exit;
+  };
+  const stExit kWalk[] = {{"hall", "study"},
+                          {"study", "garden"},
+                          {"garden", "lab"},
+                          {"lab", "garden"},
+                          {"garden", "study"}};
+  controller->GotoLocation("hall", 0, 0, 0);
+  controller->SetFlag("door_open", true);  // the study's door, opened by its key in play
+  for (const stExit& e : kWalk) {
+    SCOPED_TRACE(std::string(e.room) + " to " + e.exit);
+    uint64_t mostUploaded = 0;
+    ASSERT_TRUE(Stand(120, &mostUploaded)) << "its exits' pictures were never ready";
+    ASSERT_EQ(controller->GetCurrentLocationName(), e.room);
+    cObject* exit = controller->GetCurrentLocationRoot()->FindChild(e.exit, true);
+    ASSERT_NE(exit, nullptr);
+    exit->OnEvent(OnMouseClick, false);
+    ASSERT_TRUE(controller->IsSwitching()) << "the click began no switch";
+    int moved = -1;
+    for (int frame = 0; frame < 60; ++frame) {
+      DemoFrame(kFrame);
+      mostUploaded = std::max(mostUploaded,
+                              RO50::TRenderer::GetInstance()->GetLastFrameCounts().bytesUploaded);
+      if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
+    }
+    EXPECT_GE(moved, 0) << "it never moved";
+    EXPECT_LE(moved, 2) << "the frame it first moved";
+    EXPECT_LE(mostUploaded, 1024u * 1024u) << "bytes one frame uploaded";
   }
 }
 

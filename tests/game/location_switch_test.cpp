@@ -9,6 +9,7 @@
 #include "../states/plain_game_state.h"
 #include "app/game_state.h"
 #include "app/state_registry.h"
+#include "game/exit_pictures.h"
 #include "game_test_support.h"
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
@@ -312,6 +313,118 @@ TEST_F(PictureSwitchTest, APictureThatFailsLeavesTheOthersShown) {
     controller->DiscardLocationTree("gallery");
     RO50::TTexture::PurgeCache();
   }
+}
+
+// The porch leads to the gallery (and elsewhere): its exits' pictures are made ready in its
+// idle frames.
+class ExitPicturesTest : public PictureSwitchTest {
+ protected:
+  void SetUp() override {
+    PictureSwitchTest::SetUp();
+    cLocationInfo& info = controller->locations["porch"];
+    info.source = GameFixture("loc/porch.xml");
+    info.folder = GameFixture("loc/");
+    info.gameState = info.configuredGameState = kStatePlay;
+  }
+  // Go with the wall clock's patience (a switch waits for the decode workers); false when the
+  // location is not in within 10 s.
+  bool Reach(const std::string& id) {
+    if (controller->GetCurrentLocationName() == id) return true;
+    controller->GotoLocation(id, 0.5f, 0.5f, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!controller->UpdateLocationTransition(0.125f))
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    controller->UpdateLocationSwitch();
+    controller->StartCurrentLocation();
+    return controller->GetCurrentLocationName() == id;
+  }
+  // Idle frames until the exits' pictures are ready; false when they are not in 10 s.
+  bool StandUntilReady() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!controller->AreExitPicturesReady()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      controller->UpdateLocationTransition(0.125f);
+    }
+    return true;
+  }
+};
+
+TEST_F(ExitPicturesTest, TheExitsAreReadFromEveryHandlerAndBranch) {
+  Go("hall");
+  Go("porch");
+  cObject* root = controller->GetCurrentLocationRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(cExitPictures::ExitsOf(*root, "hall"),
+            (std::vector<std::string>{"gallery", "tower", "hall", "nowhere"}));
+}
+
+// A click on an exit whose pictures are ready switches on the frame after the click's (the
+// gallery's tree is built there too); a cancelled request gives the pictures back. Clicked
+// before they are ready, or with nothing decoded ahead, the switch waits as it always did.
+TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
+  struct stCase {
+    int workers;
+    bool stand;  // idle frames until the exits are ready
+    int frames;  // frames from the click's to the switch's; -1: more than one
+  };
+  const stCase kCases[] = {{2, true, 1}, {0, true, 2}, {2, false, -1}};
+  const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture that decodes
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE("workers " + std::to_string(c.workers) + (c.stand ? ", stood" : ", at once"));
+    RO50::TTexture::SetDecodeWorkers(c.workers);
+    ASSERT_TRUE(Reach("hall"));
+    ASSERT_TRUE(Reach("porch"));
+    if (c.stand) {
+      ASSERT_TRUE(StandUntilReady());
+    }
+    const uint64_t held = controller->exitPictures.HeldBytes();
+    EXPECT_EQ(held, c.stand && c.workers > 0 ? kPainting : 0u);
+    controller->GotoLocation("gallery", 0, 0.5f, 1);
+    controller->GotoLocation("porch", 0, 0.5f, 0);
+    EXPECT_FALSE(controller->UpdateLocationTransition(0)) << "cancelled";
+    EXPECT_EQ(controller->exitPictures.HeldBytes(), held) << "given back by the cancel";
+    controller->GotoLocation("gallery", 0, 0.5f, 1);
+    int frames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!controller->UpdateLocationTransition(0.125f) &&
+           std::chrono::steady_clock::now() < deadline)
+      ++frames;
+    if (c.frames >= 0)
+      EXPECT_EQ(frames, c.frames);
+    else
+      EXPECT_GT(frames, 1);
+    controller->UpdateLocationSwitch();
+    controller->StartCurrentLocation();
+    ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
+    const cLocationInfo& gallery = controller->locations["gallery"];
+    ASSERT_NE(gallery.root, nullptr);
+    const cGraphics* painting = gallery.root->FindGraphics("painting");
+    ASSERT_TRUE(painting && painting->GetTexture());
+    EXPECT_NE(std::find(gallery.heldPictures.begin(), gallery.heldPictures.end(),
+                        painting->GetTexture()),
+              gallery.heldPictures.end());
+    ASSERT_TRUE(Reach("hall"));
+    controller->DiscardLocationTree("gallery");
+    controller->DiscardLocationTree("porch");
+    RO50::TTexture::PurgeCache();
+  }
+}
+
+// Only the current location's exits are held: the tower leads nowhere, so the gallery's
+// picture, made ready as the porch's exit and shown by no one, goes.
+TEST_F(ExitPicturesTest, PicturesOfPlacesTheNewLocationDoesNotLeadToGo) {
+  RO50::TTexture::SetDecodeWorkers(2);
+  ASSERT_TRUE(Reach("hall"));
+  ASSERT_TRUE(Reach("porch"));
+  ASSERT_TRUE(StandUntilReady());
+  std::weak_ptr<RO50::TTexture> painting = RO50::TTexture::Get(GameFixture("loc/gallery/painting.png"));
+  ASSERT_FALSE(painting.expired()) << "made ready as the porch's exit";
+  // A tree an earlier test left may show the same picture: only the porch's hold must go.
+  const long owners = painting.use_count();
+  ASSERT_TRUE(Reach("tower"));
+  ASSERT_TRUE(StandUntilReady());
+  EXPECT_EQ(painting.use_count(), owners - 1);
+  EXPECT_EQ(controller->exitPictures.HeldBytes(), 0u);
 }
 
 TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {

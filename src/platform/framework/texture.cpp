@@ -263,16 +263,17 @@ class cDecoder {
     if (!GfxBackend().IsReal()) m_toUpload.clear();
     uint64_t bytesLeft = kUploadBytesPerStep;
     while (!m_toUpload.empty() && bytesLeft > 0) {
-      const double spent = std::chrono::duration<double, std::milli>(
-                               std::chrono::steady_clock::now() - start)
-                               .count();
-      if (spent >= budgetMs) break;
       const std::shared_ptr<TTexture>& tex = m_toUpload.back();
-      // Nothing to send: no pixels, or up already (a cached picture).
+      // Nothing to send: no pixels, or up already (a cached picture). Checked before the
+      // budget, so that a step of no time still tells whether everything is ready.
       if (!tex->Pixels() || (tex->m_gpu && !tex->m_cpuDirty)) {
         m_toUpload.pop_back();
         continue;
       }
+      const double spent = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+      if (spent >= budgetMs) break;
       // A big picture goes up a part in each step, the rest in the steps after.
       const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
       const uint64_t part = std::min(size, bytesLeft);
@@ -313,6 +314,10 @@ class cDecoder {
     m_jobs.clear();
   }
 
+  int WantedWorkers() const {
+    return m_wanted >= 0 ? m_wanted : GfxBackend().IsReal() ? 2 : 0;
+  }
+
  private:
   static void Decode(stDecodeJob& job) {
     job.texture = TTextureLoader::Load(job.name, job.path, &job.error);
@@ -320,8 +325,7 @@ class cDecoder {
   }
 
   int Workers() {
-    int n = m_wanted;
-    if (n < 0) n = GfxBackend().IsReal() ? 2 : 0;
+    const int n = WantedWorkers();
     if (n > 0 && m_threads.empty()) {
       m_stop = false;
       for (int i = 0; i < n; ++i) m_threads.emplace_back([this] { Run(); });
@@ -410,6 +414,7 @@ bool TTexture::PrefetchStep(double budgetMs) { return Decoder().Step(budgetMs); 
 void TTexture::ReleasePrefetched() { Decoder().Release(); }
 std::vector<std::shared_ptr<TTexture>> TTexture::TakePrefetched() { return Decoder().TakeHeld(); }
 void TTexture::SetDecodeWorkers(int count) { Decoder().SetWorkers(count); }
+int TTexture::DecodeWorkers() { return Decoder().WantedWorkers(); }
 
 TTexture::TTexture(int width, int height, int type)
     : m_width(width), m_height(height), m_type(type) {

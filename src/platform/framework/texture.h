@@ -62,7 +62,8 @@ class TTexture : public TAsset {
   // workers), so it must read only what nothing else changes meanwhile (files, copies).
   static void PrefetchFrom(std::function<std::vector<std::string>()> scan);
   // Takes the pictures decoded so far and uploads them to the back-end for up to budgetMs;
-  // true when every picture asked for is decoded and uploaded.
+  // true when every picture asked for is decoded and uploaded (a budget of 0 uploads nothing
+  // and only tells).
   static bool PrefetchStep(double budgetMs);
   // Lets go of the pictures held for Get (those nobody took die).
   static void ReleasePrefetched();
@@ -73,6 +74,8 @@ class TTexture : public TAsset {
   // Threads that decode ahead: -1 (the start value) two with a real display and none without
   // (the null back-end's runs stay deterministic); 0 decodes at once, in Prefetch.
   static void SetDecodeWorkers(int count);
+  // The threads decoding ahead uses (0: it decodes at once, on the caller's thread).
+  static int DecodeWorkers();
 
   ~TTexture();
   TTexture(const TTexture&) = delete;
