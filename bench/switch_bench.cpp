@@ -14,7 +14,8 @@
 // click (frame 0) to the first frame that shows its transition move, and exit_pictures_mb the
 // most the pictures made ready for the exits held at once (their pixels; the device holds a
 // copy of each too). Each exit's figures are printed: the frames to its first move and to its
-// switch (the worst of the walks), and the autosave's CPU time on the switch's frame (the median).
+// switch (the worst of the walks), and the autosave's CPU time on the switch's frame (the
+// median).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
