@@ -39,8 +39,6 @@ class cCollectionsState : public cOverlayState {
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
   void Reset() override;
-  bool NeedsExitStep() const override { return true; }
-  void ExitStep() override { ReturnToPrevious(); }
 
   // Adds amount to an item below its target. Reaching the target clamps the count and tells
   // the GUI root ($page_collected, or OnSuccess on the page object and $all_pages_collected

@@ -4,7 +4,9 @@
 // and, where the state underneath allows saving, saves the game first; while it is current it
 // draws that state first and its own screen on top; once its screen has been hidden it asks
 // for that state back. Leaving it removes its id from the state history, so popping the
-// history never returns to it. The overlays are never saved under their own names.
+// history never returns to it. The overlays are never saved under their own names: a shutdown
+// while one is current first returns to the state underneath (NeedsExitStep), which then saves,
+// so what changed in the overlay since it opened (a purchase, an item found) is kept.
 #include "app/game_state.h"
 
 class cObject;
@@ -13,6 +15,8 @@ class TiXmlNode;
 class cOverlayState : public cGameState {
  public:
   bool IsSavingEnabled() const override { return false; }
+  bool NeedsExitStep() const override { return true; }
+  void ExitStep() override { ReturnToPrevious(); }
   // The previous state under the overlay's own screen. An overlay that is already being drawn
   // (two overlays opened from each other) is not drawn again, so the chain always ends.
   void Draw() final;

@@ -242,6 +242,31 @@ TEST_F(ShopTest, TheSectionHoldsMoneyAndBoughtMarksAndALoadRestoresSoldItems) {
   EXPECT_EQ(log.log, std::vector<std::string>{"rope:Sold"});
 }
 
+// Quitting with the shop open keeps what was bought in it: the shop gives way to the state
+// underneath, which saves (the save made when the shop opened came before the purchase).
+TEST_F(ShopTest, AShutdownInTheShopKeepsAPurchaseMadeThere) {
+  SwitchTo(kStatePlay);
+  SetMoney(12);
+  Shop().ShowShop();
+  Switch();
+  ASSERT_EQ(gApplication->currentState, &Shop());
+  ASSERT_TRUE(Shop().BuyItem(enEventType(0), Item("rope")));
+  // The application's shutdown deletes the controller itself.
+  controller.release();
+  gApplication->Shutdown();
+  cProfiles disk;  // the file as the next start reads it
+  disk.SetPath(m_dir + "/prefsdb.dat");
+  disk.Open();
+  cPropertyBag bag;
+  ASSERT_TRUE(disk.LoadPropertyBag("game_shop", &bag)) << "quitting in the shop saved nothing";
+  int32_t money = 0;
+  bool bought = false;
+  EXPECT_TRUE(bag.GetInt("money", money));
+  EXPECT_EQ(money, 9);
+  EXPECT_TRUE(bag.GetBool("rope", bought));
+  EXPECT_TRUE(bought);
+}
+
 // Money and bought marks that the game cannot have given are damage: the shop starts afresh
 // (no money, nothing bought) rather than grant anything, with one debug line; a sound section
 // loads as saved.
