@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "../states/plain_game_state.h"
 #include "app/game_state.h"
@@ -326,24 +327,32 @@ class ExitPicturesTest : public PictureSwitchTest {
     info.folder = GameFixture("loc/");
     info.gameState = info.configuredGameState = kStatePlay;
   }
+  // How long a wait on the decode workers may take: generous, for a loaded machine of two
+  // cores or a tool that runs one thread at a time.
+  static constexpr std::chrono::seconds kPatience{30};
+  // Frames here run back to back: the workers get the core between them.
+  static void LetTheWorkersRun() { std::this_thread::yield(); }
   // Go with the wall clock's patience (a switch waits for the decode workers); false when the
-  // location is not in within 10 s.
+  // location is not in within kPatience.
   bool Reach(const std::string& id) {
     if (controller->GetCurrentLocationName() == id) return true;
     controller->GotoLocation(id, 0.5f, 0.5f, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!controller->UpdateLocationTransition(0.125f))
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!controller->UpdateLocationTransition(0.125f)) {
       if (std::chrono::steady_clock::now() > deadline) return false;
+      LetTheWorkersRun();
+    }
     controller->UpdateLocationSwitch();
     controller->StartCurrentLocation();
     return controller->GetCurrentLocationName() == id;
   }
-  // Idle frames until the exits' pictures are ready; false when they are not in 10 s.
+  // Idle frames until the exits' pictures are ready; false when they are not within kPatience.
   bool StandUntilReady() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!controller->AreExitPicturesReady()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       controller->UpdateLocationTransition(0.125f);
+      LetTheWorkersRun();
     }
     return true;
   }
@@ -385,10 +394,12 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
     EXPECT_EQ(controller->exitPictures.HeldBytes(), held) << "given back by the cancel";
     controller->GotoLocation("gallery", 0, 0.5f, 1);
     int frames = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!controller->UpdateLocationTransition(0.125f) &&
-           std::chrono::steady_clock::now() < deadline)
+           std::chrono::steady_clock::now() < deadline) {
       ++frames;
+      LetTheWorkersRun();
+    }
     if (c.frames >= 0)
       EXPECT_EQ(frames, c.frames);
     else
