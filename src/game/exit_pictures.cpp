@@ -16,7 +16,7 @@
 namespace {
 
 void AddGotoTargets(const std::vector<cScriptAction*>& actions, const std::string& previous,
-               std::vector<std::string>& ids) {
+                    std::vector<std::string>& ids) {
   for (const cScriptAction* a : actions) {
     if (!a || a->type != kActionGotoLocation) continue;
     const std::string id = a->location == "$prev_location" ? previous : a->location;
@@ -25,15 +25,17 @@ void AddGotoTargets(const std::vector<cScriptAction*>& actions, const std::strin
 }
 
 void AddBlockGotoTargets(const cScriptBlock* block, const std::string& previous,
-                     std::vector<std::string>& ids) {
+                         std::vector<std::string>& ids) {
   if (!block) return;
   AddGotoTargets(block->actions, previous, ids);
   AddGotoTargets(block->elseActions, previous, ids);
-  for (const cScriptBlock* nested : block->nestedBlocks) AddBlockGotoTargets(nested, previous, ids);
+  for (const cScriptBlock* nested : block->nestedBlocks)
+    AddBlockGotoTargets(nested, previous, ids);
   for (const cScriptBlock* elif : block->elifBlocks) AddBlockGotoTargets(elif, previous, ids);
 }
 
-void AddObjectGotoTargets(const cObject& o, const std::string& previous, std::vector<std::string>& ids) {
+void AddObjectGotoTargets(const cObject& o, const std::string& previous,
+                          std::vector<std::string>& ids) {
   // The cheat keys' handlers do nothing in play.
   for (int type = 0; type < OnCheat; ++type) {
     const std::shared_ptr<cEvent> ev = o.GetEvent(type);

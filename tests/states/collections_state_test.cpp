@@ -227,14 +227,8 @@ TEST_F(CollectionsTest, AShutdownInTheOverlaySavesWithTheStateUnderneathCurrent)
   Switch();
   // Found after the save of the opening: only a save at shutdown keeps it.
   Collections().AddCollectionItem("page_b1", 1, false);
-  // The application's shutdown deletes the controller itself.
-  controller.release();
-  gApplication->Shutdown();
-  cProfiles disk;  // the file as the next start reads it
-  disk.SetPath(m_dir + "/prefsdb.dat");
-  disk.Open();
   cPropertyBag bag;
-  ASSERT_TRUE(disk.LoadPropertyBag("game_collections", &bag))
+  ASSERT_TRUE(ShutdownAndReadSection("game_collections", &bag))
       << "the state underneath allows saving: the game is saved";
   int32_t count = 0;
   EXPECT_TRUE(bag.GetInt("page_b1", count));

@@ -131,6 +131,17 @@ class OverlayTest : public cStatesTest {
     cPropertyBag bag;
     return Profiles().LoadPropertyBag(name, &bag);
   }
+  // Quits the game as the application's shutdown does (which deletes the controller itself),
+  // then reads the section from the player file as the next start would; false when the file
+  // does not hold it.
+  bool ShutdownAndReadSection(const std::string& name, cPropertyBag* bag) {
+    controller.release();
+    gApplication->Shutdown();
+    cProfiles disk;
+    disk.SetPath(m_dir + "/prefsdb.dat");
+    disk.Open();
+    return disk.LoadPropertyBag(name, bag);
+  }
   // Runs updates of dt on the current state until the application has a switch requested
   // (at most frames of them); true when it had.
   static bool RunUntilSwitch(float dt, int frames) {

@@ -251,14 +251,8 @@ TEST_F(ShopTest, AShutdownInTheShopKeepsAPurchaseMadeThere) {
   Switch();
   ASSERT_EQ(gApplication->currentState, &Shop());
   ASSERT_TRUE(Shop().BuyItem(enEventType(0), Item("rope")));
-  // The application's shutdown deletes the controller itself.
-  controller.release();
-  gApplication->Shutdown();
-  cProfiles disk;  // the file as the next start reads it
-  disk.SetPath(m_dir + "/prefsdb.dat");
-  disk.Open();
   cPropertyBag bag;
-  ASSERT_TRUE(disk.LoadPropertyBag("game_shop", &bag)) << "quitting in the shop saved nothing";
+  ASSERT_TRUE(ShutdownAndReadSection("game_shop", &bag)) << "quitting in the shop saved nothing";
   int32_t money = 0;
   bool bought = false;
   EXPECT_TRUE(bag.GetInt("money", money));
