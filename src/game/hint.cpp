@@ -192,27 +192,29 @@ void cHint::UpdateRecharge(float dt) {
   UpdateRestoreFrames();
 }
 
-void ShowChargeFrames(cObject* frames, int count, int current, float fade, bool onlyCurrent) {
+void ShowChargeFrames(cObject* frames, int count, int current, float lit, bool onlyCurrent) {
   if (!frames) return;
   for (int i = 0; i < count; ++i) {
     cGraphics* g = frames->GetGraphics(size_t(i));
     if (!g) continue;
-    if (i == current)
-      g->SetVisible(true, fade);
-    else if (i == current - 1)
+    if (i == current || i == current - 1) {
       g->SetVisible(true, 0);
-    else if (onlyCurrent || current == 0)
+      g->SetOpacity(i == current ? lit : 1.0f);
+    } else if (onlyCurrent || current == 0) {
       g->SetVisible(false, 0);
+    }
   }
 }
 
 void cHint::UpdateRestoreFrames() {
   const int n = int(restoreAnim->GetGraphicsCount());
   if (n <= 0) return;
-  const float fade = fadeFrames ? rechargeTime / float(n) : 0;
-  const int k = int(float(n) * rechargeElapsed / rechargeTime);
-  ShowChargeFrames(restoreAnim, n, k, fade, onlyCurrentFrame);
-  ShowChargeFrames(secondRestoreAnim, n, k, fade, onlyCurrentFrame);
+  const float reached = float(n) * rechargeElapsed / rechargeTime;
+  const int k = int(reached);
+  // With hint_fade the newest frame lights over its share of the recharge.
+  const float lit = fadeFrames ? reached - float(k) : 1.0f;
+  ShowChargeFrames(restoreAnim, n, k, lit, onlyCurrentFrame);
+  ShowChargeFrames(secondRestoreAnim, n, k, lit, onlyCurrentFrame);
 }
 
 void cHint::UpdateFlight(float dt) {

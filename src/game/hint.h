@@ -33,10 +33,12 @@ struct Particle;
 float AngleDegrees(const RO50::TVec2& v);
 
 // The frames (graphics) of a charge indicator, count of them, with current the frame reached:
-// it fades in over fade, the one before it shows at once, and the others hide when
-// onlyCurrent is set or nothing is charged (current 0). The hint's restore ring and the
-// mini-games' skip lamps follow this one rule.
-void ShowChargeFrames(cObject* frames, int count, int current, float fade, bool onlyCurrent);
+// it shows as far lit as `lit` (0..1, its share of its part of the charge), the one before it
+// fully, and the others hide when onlyCurrent is set or nothing is charged (current 0). The
+// lit share comes from the charge itself, not from a timed fade: a fade would go on while the
+// charge stands still (a paused game) and show a charge not reached. The hint's restore ring
+// and the mini-games' skip lamps follow this one rule.
+void ShowChargeFrames(cObject* frames, int count, int current, float lit, bool onlyCurrent);
 
 // One spark of the hint's flight: it waits (time < 0), flies along a fixed route from the
 // hint button's corner to its place on a circle around the target (phase 0), fades there

@@ -36,25 +36,6 @@ void ShowObject(cObject* object, bool show, float fade) {
   if (object) object->SetVisible(show, fade, false);
 }
 
-// The skip's charge lamps for frame k reached and the share `lit` (0..1) of frame k's part of
-// the charge: frame k shows that far lit, frame k - 1 fully; below those, frames go out only
-// with onlyCurrent (or at k 0) and otherwise stay as the charge left them. The lit share is set
-// from the charge itself, not left to a timed fade: a fade would go on while the charge
-// stands still (a paused game), and the lamps would show a charge the skip has not reached.
-void ShowChargeLamps(cObject* frames, int count, int k, float lit, bool onlyCurrent) {
-  if (!frames) return;
-  for (int i = 0; i < count; ++i) {
-    cGraphics* g = frames->GetGraphics(size_t(i));
-    if (!g) continue;
-    if (i == k || i == k - 1) {
-      g->SetVisible(true, 0);
-      g->SetOpacity(i == k ? lit : 1.0f);
-    } else if (onlyCurrent || k == 0) {
-      g->SetVisible(false, 0);
-    }
-  }
-}
-
 }  // namespace
 
 bool HasFixedMinigameName(int id) {
@@ -220,8 +201,8 @@ void cMinigameState::Update(float dt) {
       // With hint_fade the newest lamp lights over its share of the skip time.
       const float lit = counted && c->hint->fadeFrames ? fraction * float(n) - float(k) : 1.0f;
       const bool onlyCurrent = c->hint->onlyCurrentFrame;
-      ShowChargeLamps(frameObject, n, k, lit, onlyCurrent);
-      ShowChargeLamps(secondFrameObject, n, k, lit, onlyCurrent);
+      ShowChargeFrames(frameObject, n, k, lit, onlyCurrent);
+      ShowChargeFrames(secondFrameObject, n, k, lit, onlyCurrent);
     }
     SetCooldownValue(skipButton, fraction);
     SetCooldownValue(additionalSkipButton, fraction);
