@@ -50,6 +50,16 @@ std::string ChunkKey(const std::string& section, int index) {
   return section + "_" + std::to_string(index);
 }
 
+// A notice that names a kind, a path and the reason alone.
+stProfilesNotice Notice(stProfilesNotice::enKind kind, const std::string& path,
+                        const std::string& reason = "") {
+  stProfilesNotice notice;
+  notice.kind = kind;
+  notice.path = path;
+  notice.reason = reason;
+  return notice;
+}
+
 }  // namespace
 
 std::string SaveErrorReason(int error, const std::string& folder) {
@@ -245,14 +255,14 @@ void cProfiles::Open() {
       // The game never writes an empty file: this one is what a cut write left.
       m_valid = false;
       fresh = true;
-      m_notices.push_back({enKind::kEmptyFile, path, ""});
+      m_notices.push_back(Notice(enKind::kEmptyFile, path));
       break;
     case enLoad::kNoVersion: {
       if (aside.empty()) {
         // Left in the way (the rename failed): as any file that cannot be used.
         m_valid = false;
-        m_notices.push_back({enKind::kNotKept, path,
-                             SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))});
+        m_notices.push_back(Notice(enKind::kNotKept, path,
+                                   SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))));
         m_cannotSaveNoticed = true;
         fresh = true;
         break;
@@ -288,8 +298,8 @@ void cProfiles::Open() {
       if (aside.empty()) {
         // The file stays where it is: the database moves it before its first write and
         // writes nothing while it cannot.
-        m_notices.push_back({enKind::kNotKept, path,
-                             SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))});
+        m_notices.push_back(Notice(enKind::kNotKept, path,
+                                   SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))));
         m_cannotSaveNoticed = true;
         break;
       }

@@ -334,8 +334,9 @@ TEST_F(NotifyTest, TheFlightsLockEndsWithItsLanding) {
     Frame(cInputManager::kUp);
     ASSERT_EQ(controller->itemFlights.size(), 1u) << c.name;
     // (A goal's pop-up that shows next gives the input back at once, for its OK button.)
-    if (c.goal != kGoalAfter)
+    if (c.goal != kGoalAfter) {
       EXPECT_FALSE(controller->IsInputAllowed()) << c.name << ": no clicks while it flies";
+    }
     // Frames of the whole controller, the timed unlock included, until long after the landing.
     auto frames = [&] {
       for (int i = 0; i < 100; ++i) {

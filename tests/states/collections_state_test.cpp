@@ -147,7 +147,9 @@ TEST_F(CollectionsTest, ADamagedCollectionsSectionStartsAfreshAndIsTold) {
     EXPECT_EQ(Count("page_a3"), c.a3) << c.name;
     const auto notices = gApplication->profiles.TakeNotices();
     ASSERT_EQ(notices.size(), c.told ? 1u : 0u) << c.name;
-    if (c.told) EXPECT_EQ(notices[0].reason, "collections") << c.name;
+    if (c.told) {
+      EXPECT_EQ(notices[0].reason, "collections") << c.name;
+    }
   }
   gApplication->profiles.Close();
 }

@@ -394,7 +394,9 @@ TEST_F(CutsceneStateTest, TheEndIsSavedWithTheStateItReturnsTo) {
     }
     const int frames = RunUntilRequest(0.04f);
     ASSERT_GT(frames, 0);
-    if (c.skip) EXPECT_LT(frames, 60) << "the skip went to the end";
+    if (c.skip) {
+      EXPECT_LT(frames, 60) << "the skip went to the end";
+    }
     EXPECT_EQ(gApplication->requestedStateId, c.from);
     EXPECT_EQ(SavedCurrentState(), c.saved);
     gApplication->SwitchState();

@@ -152,7 +152,9 @@ TEST_F(ShopTest, ARefusalTellsThePriceAndTheMoneyOrThatTheItemIsSold) {
     Shop().LoadState(bag);
     Shop().BuyItem(enEventType(0), Item(c.item));
     EXPECT_EQ(note->IsVisible(), *c.told != 0);
-    if (*c.told) EXPECT_EQ(TextOf(note), c.told);
+    if (*c.told) {
+      EXPECT_EQ(TextOf(note), c.told);
+    }
   }
   note->SetVisible(true, 0, false);
   Shop().Enter();
