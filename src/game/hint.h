@@ -118,6 +118,8 @@ class cHint {
   // ---- pointing ----
   // The arrival: effect on the target, arrow, item pointer.
   void ShowAtTarget();
+  // One trace line: the target, the ring's centre and the arrow's tip (or no arrow).
+  void TraceArrival(const std::string& target, const RO50::TVec2& centre) const;
   // The rectangle the hint aims at (empty for null); withMotion adds where a keyframed or
   // scrolling object is still going.
   RO50::TRect GetTargetRect(cObject* object, bool withMotion);

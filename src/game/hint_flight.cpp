@@ -2,6 +2,8 @@
 // the arrival (effect object, arrow, item pointer) and the pointer's aiming every frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/application.h"
 #include "app/input_manager.h"
@@ -248,6 +250,21 @@ void PlaceArrow(cHint::cArrow& arrow, const RO50::TTexture& picture,
 
 }  // namespace
 
+// Where the ring and the arrow were put, for the e2e: they swell and fade, so a test reads
+// their places from here and compares only what holds still on the screen.
+void cHint::TraceArrival(const std::string& target, const RO50::TVec2& centre) const {
+  if (!pfTraceEnabled()) return;
+  char arrowTold[96] = "no arrow";
+  if (arrowPicture && arrowController) {
+    const RO50::TVec2& tip = arrow.GetPosition();
+    std::snprintf(arrowTold, sizeof arrowTold, "the arrow's tip at (%d, %d) pointing %s",
+                  int(std::lround(tip.x)), int(std::lround(tip.y)),
+                  arrow.GetRotation() == 0.f ? "down" : "up");
+  }
+  pfWriteTrace("hint: the ring at '%s' (%d, %d), %s", target.c_str(), int(std::lround(centre.x)),
+               int(std::lround(centre.y)), arrowTold);
+}
+
 void cHint::ShowAtTarget() {
   // The item pointer starts afresh; without an effect or a target there is nothing to show.
   itemSource = nullptr;
@@ -266,8 +283,7 @@ void cHint::ShowAtTarget() {
       arrowController->SetTime(0);
     }
   }
-  pfWriteTrace("hint: the ring at '%s'",
-               (pointedObject ? pointedObject : linkObject)->GetName().c_str());
+  TraceArrival((pointedObject ? pointedObject : linkObject)->GetName(), centre);
   // The effect's "target" ring marks the target.
   if (cObject* ring = effectObject->FindChild("target", true)) {
     ring->SetPosition(centre);

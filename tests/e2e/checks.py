@@ -90,6 +90,7 @@ REST = (60, 60)
 # The whole window: a click that starts a transition changes more than a tenth of it.
 WHOLE_SCREEN = Region(0, 0, 1024, 768, allowed=0.1)
 PLAY_BUTTON = (508, 427)              # the main menu's Play
+HINT_BUTTON = (964, 692)              # the GUI's hint button, bottom right
 
 
 def ref(name):

@@ -4,7 +4,8 @@ import os
 import subprocess
 import time
 
-from checks import CHECKS, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, SAYS, WHOLE_SCREEN
+from checks import (CHECKS, HINT_BUTTON, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, SAYS,
+                    WHOLE_SCREEN)
 from harness import Game, GameError, hold, scaled
 
 
@@ -22,16 +23,18 @@ class Scenario:
             return
         self.game.wait_for(name, CHECKS[name], timeout, SAYS.get(name))
 
-    def click_until(self, name, x, y, tries=4, each=3):
+    def click_until(self, name, x, y, tries=4, each=3, target=None):
         """Clicks until the step shows: for a click that may come before the scene takes
         input again (a fade's last frames, the end of an item's flight, are not visible on the
         screen). The game's event trace says what became of each click: one that began a
         location switch is never made again (a second click would land on the next location,
         however long the switch takes to show), one the game has not handled yet is waited
-        for, and one it did not take (input locked, or taken by something passing, such as a
-        banner that slid in as it came) is made again. Without a trace line the screen
-        decides: the click is made again only while the screen stays as it was before it, or
-        has come back to that."""
+        for, one its `target` took (the name of the object the click is for; the trace says
+        "taken by 'target'") is never made again either: the step is waited for, and one it
+        did not take (input locked, or taken by something passing, such as a banner that slid
+        in as it came) is made again. Without a trace line the screen decides: the click is
+        made again only while the screen stays as it was before it, or has come back to
+        that."""
         if self.args.refresh:
             self.click(x, y)
             self.step(name)
@@ -42,7 +45,7 @@ class Scenario:
             self.click(x, y)
             last = attempt == tries - 1
             outcome = self._after_click(name, before, mark, scaled(each if not last else 20),
-                                        last)
+                                        last, target)
             if outcome == "shown":
                 self.game.screenshot(name)
                 return
@@ -50,10 +53,10 @@ class Scenario:
                 break                 # changed for good, and still not the step: fail below
         self.step(name, timeout=0)    # the failure names the region that still differs
 
-    def _after_click(self, name, before, mark, wait, last):
+    def _after_click(self, name, before, mark, wait, last, target=None):
         """What a click of click_until led to: "shown" (the step), "again" (not taken, or a
-        change that went away: click again) or "changed" (a switch began or the screen changed
-        for good, yet no step within the step's time)."""
+        change that went away: click again) or "changed" (a switch began, the target took
+        the click or the screen changed for good, yet no step within the step's time)."""
         deadline = time.time() + wait
         changed = False
         handled = False               # the trace told of the click's release
@@ -64,7 +67,11 @@ class Scenario:
             events = self.game.trace_since(mark)
             if not handled and any(e.startswith("click ") for e in events):
                 handled = True
-            if any(e.startswith("switch begun") for e in events):
+            if target is not None and taken_by(events, target):
+                if not changed:       # taken: whatever it does, give it the step's time
+                    changed = True
+                    deadline = time.time() + scaled(20)
+            elif any(e.startswith("switch begun") for e in events):
                 if not changed:       # taken: the location goes; give it the step's time
                     changed = True
                     deadline = time.time() + scaled(20)
@@ -87,6 +94,57 @@ class Scenario:
                 print(f"click_until {name}: the game had not handled the click after "
                       f"{wait:.1f} s; waiting for it", flush=True)
             time.sleep(0.05)
+
+    def click_taken(self, x, y, target, tries=4, each=3):
+        """Clicks until the game's trace says `target` (an object's name) took the click; a
+        click it took is never made again, one the game has not handled yet is waited for (up
+        to the step's time: a second click could reach what the first one opens), one it did
+        not take is made again after `each` seconds (all stretched by the pace). Returns the
+        trace's mark from before the click taken."""
+        for _ in range(tries):
+            mark = self.game.trace_mark()
+            self.click(x, y)
+            if self.args.refresh:
+                return mark
+            deadline = time.time() + scaled(each)
+            while True:
+                self.game.check_running()
+                events = self.game.trace_since(mark)
+                if taken_by(events, target):
+                    return mark
+                handled = any(e.startswith("click ") for e in events)
+                if handled and time.time() > deadline:
+                    break             # not taken by the target: again
+                if time.time() > deadline + scaled(20):
+                    shot = self.game.screenshot(f"click-{x}-{y}-unhandled-failed")
+                    raise GameError(f"the game did not handle a click at ({x}, {y}) within "
+                                    f"{scaled(each + 20):.0f} s; see {shot}"
+                                    f"{self.game.events_told()}")
+                time.sleep(0.05)
+        shot = self.game.screenshot(f"click-{x}-{y}-not-taken-failed")
+        raise GameError(f"'{target}' took none of {tries} clicks at ({x}, {y}); see {shot}"
+                        f"{self.game.events_told()}")
+
+    def hint_shown(self, name, target, ring, tip, pointing="down", button=HINT_BUTTON,
+                   timeout=3):
+        """Clicks the hint (until the game says the hint took the click, never again after
+        that) and checks its arrival by what holds still while it shows. First the game's
+        word: the trace's line of the arrival must name `target` and put the ring's centre at
+        `ring` and the arrow's tip at `tip`, pointing `pointing` (tip None: no arrow), exact
+        screen pixels. Then the step's pictures, taken once the game has told that: regions
+        of what holds still under the ring and the arrow (their swell and growth within the
+        regions' tolerance), within `timeout` seconds of the game's word (stretched by the
+        pace; the arrow shows some three seconds before it fades)."""
+        mark = self.click_taken(*button, "hint")
+        line = self.game.wait_trace("hint: the ring at ", mark)
+        arrow = (f"the arrow's tip at ({tip[0]}, {tip[1]}) pointing {pointing}" if tip
+                 else "no arrow")
+        told = f"hint: the ring at '{target}' ({ring[0]}, {ring[1]}), {arrow}"
+        if line != told and not self.args.refresh:
+            shot = self.game.screenshot(f"{name}-failed")
+            raise GameError(f"step '{name}': expected the game to tell '{told}', it told "
+                            f"'{line}'; see {shot}{self.game.events_told()}")
+        self.step(name, timeout)
 
     def still_screen(self):
         """A grab of the whole screen once it has stopped changing, as the picture to tell a
@@ -400,6 +458,11 @@ class Scenario:
         self.game.type_text(name)
         self.game.key("Return")
         self.step("main-menu")
+
+
+def taken_by(events, target):
+    """Whether one of the trace's events tells of a click the object named `target` took."""
+    return any(e.startswith("click ") and f" taken by '{target}' " in e for e in events)
 
 
 def events_traced(game):

@@ -33,15 +33,10 @@ def run_hint_search(s, pd):
     s.step("hint-window")
     s.click(343, 553)                 # OK: to the garden
     s.step("garden")                  # (a step waits until the first-visit note has settled)
-    # the hint again: sparks toward the coin, then the arrow over it (a click that comes before
+    # the hint again: sparks toward the coin, then the ring round it and the arrow's tip just
+    # above its top edge (654 - 4), where the game says it put them (a click that comes before
     # the garden takes input again is given once more)
-    if s.args.refresh:                # the reference is taken once the hint has arrived
-        mark = s.game.trace_mark()
-        s.click(964, 692)
-        s.game.wait_trace("hint: the ring at 'coin'", mark)
-        s.step("hint-at-coin")
-    else:
-        s.click_until("hint-at-coin", 964, 692, tries=3, each=8)
+    s.hint_shown("hint-at-coin", "coin", ring=(700, 670), tip=(700, 646))
     s.click(32, 90)                   # the map button under the menu button
     s.step("hint-map")
     s.quit()
@@ -80,20 +75,22 @@ def register(pd):
     slot = pd.Region(32, 702, 44, 44)            # the first slot: the amulet, one half lit
     door = pd.Region(590, 190, 200, 350)         # hall: the open door to the study
     window = pd.Region(192, 144, 640, 480)       # the teleport window: title, name, picture
-    # garden: the head of the hint's arrow just above the coin (680..720 x 650..690). The arrow
-    # swells and shrinks about its tip, so the head near the tip holds still; the colour is
-    # compared closely, since the coin below is nearly as yellow. The coin itself shows
-    # through the ring, the arrow off it.
-    arrow = pd.Region(694, 626, 12, 12, fuzz="3%")
+    # garden: the head of the hint's arrow, its tip (700, 646) just above the coin. The arrow
+    # swells to 125 % about its tip four times: the head's outline shifts by up to 44 of the
+    # region's 432 pixels from its rest size, the arrow moved by 2 pixels shifts 100 or more,
+    # one missing or fading more than 200. The coin itself shows through the ring, the arrow
+    # off it.
+    arrow = pd.Region(688, 626, 24, 18, allowed=0.16)
     coin = pd.Region(684, 654, 32, 32, allowed=0.15)  # its glint comes and goes
     board = pd.Region(192, 144, 640, 480)        # the map: plates, star, "You are here"
     pd.CHECKS["hint-amulet-taken"] = [(slot, pd.ref("hint_search_amulet_slot"))]
     pd.CHECKS["hint-hall-back"] = [(door, pd.ref("hint_search_hall_door"))]
     pd.CHECKS["hint-window"] = [(window, pd.ref("hint_search_window"))]
-    pd.CHECKS["hint-at-coin"] = [(arrow, pd.ref("hint_search_arrow_body")),
+    pd.CHECKS["hint-at-coin"] = [(arrow, pd.ref("hint_search_arrow_tip")),
                                  (coin, pd.ref("hint_search_coin_in_sight"))]
     pd.CHECKS["hint-map"] = [(board, pd.ref("hint_search_map"))]
-    pd.REFRESH_SETTLE["hint-at-coin"] = 1.0
+    # a refresh grabs at the swell's rest size: its period is 0.7 s from the arrival
+    pd.REFRESH_SETTLE["hint-at-coin"] = 0.7
     pd.SCENARIOS["hint_search"] = lambda s: run_hint_search(s, pd)
     pd.CHECKS["hint-skip-no-ring"] = [(SKIP_BUTTON, pd.ref("hint_skip_button_charged"))]
     pd.CHECKS["hint-skip-lockbox-opened"] = [(pd.LOCKBOX, pd.ref("lockbox_opened"))]
