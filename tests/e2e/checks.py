@@ -93,6 +93,15 @@ PLAY_BUTTON = (508, 427)              # the main menu's Play
 HINT_BUTTON = (964, 692)              # the GUI's hint button, bottom right
 
 
+def arrow_head(tip):
+    """The head of the hint's arrow pointing down at `tip` (where the game says it put the
+    tip): 24 x 18 pixels from 30 to 12 above the tip, off the ring round the target and off
+    the sparks. The arrow swells to 125 % about its tip four times, which shifts the head's
+    outline by at most 24 pixels here (measured over every frame of its swell on three
+    targets); an arrow missing or fading differs in 380 or more."""
+    return Region(tip[0] - 12, tip[1] - 30, 24, 18, allowed=0.15)
+
+
 def ref(name):
     return os.path.join(REFERENCES, name + ".png")
 

@@ -75,12 +75,9 @@ def register(pd):
     slot = pd.Region(32, 702, 44, 44)            # the first slot: the amulet, one half lit
     door = pd.Region(590, 190, 200, 350)         # hall: the open door to the study
     window = pd.Region(192, 144, 640, 480)       # the teleport window: title, name, picture
-    # garden: the head of the hint's arrow, its tip (700, 646) just above the coin. The arrow
-    # swells to 125 % about its tip four times: the head's outline shifts by up to 44 of the
-    # region's 432 pixels from its rest size, the arrow moved by 2 pixels shifts 100 or more,
-    # one missing or fading more than 200. The coin itself shows through the ring, the arrow
-    # off it.
-    arrow = pd.Region(688, 626, 24, 18, allowed=0.16)
+    # garden: the head of the hint's arrow, its tip just above the coin; the coin itself shows
+    # through the ring, the arrow off it
+    arrow = pd.arrow_head((700, 646))
     coin = pd.Region(684, 654, 32, 32, allowed=0.15)  # its glint comes and goes
     board = pd.Region(192, 144, 640, 480)        # the map: plates, star, "You are here"
     pd.CHECKS["hint-amulet-taken"] = [(slot, pd.ref("hint_search_amulet_slot"))]

@@ -86,10 +86,10 @@ def pick_the_rest(s, pd):
     pick(s, CLOCK)
     if not s.args.refresh:
         s.game.wait_trace("hog list: ", mark, ending="; 1 left")
-    mark = s.game.trace_mark()
-    s.click(*HINT)                    # the hint flies to the quill, the one thing left
-    s.game.wait_trace("hint: the ring at 'attic_feather'", mark)
-    s.step("attic-quill-in-sight")    # inside the ring, the arrow above it
+    # the hint flies to the quill, the one thing left: the quill inside the ring, the arrow's
+    # tip just above the quill's top edge (120 - 4)
+    s.hint_shown("attic-quill-in-sight", "attic_feather", ring=(250, 165), tip=(250, 116),
+                 button=HINT)
     pick(s, QUILL)
     s.step("attic-complete", timeout=30)
 
@@ -140,7 +140,9 @@ def register(pd):
     pd.CHECKS["attic-ring-dim"] = [(words, pd.ref("hog_attic_ring_dim"))]
     pd.CHECKS["attic-ring-struck"] = [(words, pd.ref("hog_attic_ring_struck"))]
     pd.CHECKS["attic-complete"] = [(skylight, pd.ref("hog_attic_skylight"))]
-    pd.CHECKS["attic-quill-in-sight"] = [(quill, pd.ref("hog_attic_quill_in_ring"))]
+    pd.CHECKS["attic-quill-in-sight"] = [(quill, pd.ref("hog_attic_quill_in_ring")),
+                                         (pd.arrow_head((250, 116)),
+                                          pd.ref("hog_attic_arrow_tip"))]
     # What the game's own list says at each step: a picture of the list matches within its
     # tolerance even where one word differs ("Lantern" for "Quill").
     pd.SAYS.update({
@@ -163,10 +165,11 @@ def register(pd):
         "attic-complete": ("the skylight open, nothing left", "hog list: "),
     })
     # A refresh grabs once flights, strokes, hand-overs and glows are over (and the completion
-    # banner over the skylight is gone); the quill once the hint has arrived and its ring shows.
+    # banner over the skylight is gone); the quill once the hint has arrived and its ring shows,
+    # at the arrow's swell's rest size (its period is 0.7 s from the arrival).
     pd.REFRESH_SETTLE.update({"attic-quill-waited": 4, "attic-half": 4, "attic-ring-dim": 4.5,
                               "attic-drawer-open": 4, "attic-ring-struck": 4,
-                              "attic-complete": 8, "attic-quill-in-sight": 1.0})
+                              "attic-complete": 8, "attic-quill-in-sight": 0.7})
     pd.SCENARIOS["hog_attic"] = lambda s: run_hog_attic(s, pd)
 
 

@@ -82,13 +82,7 @@ def hint_keeps_to_open_alcoves(s, pd):
     """In the gallery with the shapes and pairs rooms done and the attic not: the hint's arrow
     points at the mat back to the lab, the way towards the attic; the doors behind the second
     row's grilles are no target."""
-    if s.args.refresh:                # the reference is taken once the hint has arrived
-        mark = s.game.trace_mark()
-        s.click(*HINT)
-        s.game.wait_trace("hint: the ring at ", mark)
-        s.step("shapes-hint-at-mat")
-    else:
-        s.click_until("shapes-hint-at-mat", *HINT, tries=3, each=8)
+    s.hint_shown("shapes-hint-at-mat", "lab", ring=(512, 734), tip=(512, 696), button=HINT)
 
 
 def run_hog_shapes(s, pd):
@@ -158,12 +152,13 @@ def register(pd):
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
     # the award pop-up of the study's note; the hint's arrow just above the gallery's mat
-    # (312..712 x 700..768; its head by the tip, which holds still while the arrow swells)
+    # (312..712 x 700..768), its head (the ring round the mat reaches up to the tip)
     pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
                                       (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
-    pd.CHECKS["shapes-hint-at-mat"] = [(pd.Region(506, 676, 12, 12, fuzz="3%"),
+    pd.CHECKS["shapes-hint-at-mat"] = [(pd.arrow_head((512, 696)),
                                         pd.ref("hog_shapes_hint_at_mat"))]
-    pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 1.0
+    # a refresh grabs at the swell's rest size: its period is 0.7 s from the arrival
+    pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 0.7
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
 
 
