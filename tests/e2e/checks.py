@@ -226,6 +226,10 @@ CHECKS = {
 # event trace that tells what it shows, or None). A step without an entry is told by its
 # pictures alone.
 SAYS = {
+    # the key's glint sparkles on the rug: the game's word that the hall came in, then the
+    # pictures within the rug's tolerance
+    "hall": ("the hall come in, its door closed and the key on the rug", "switch",
+             "switch: 'hall' entered"),
     "garden": ("the garden with its gate, no pop-up open", "switch"),
     "study": ("the study's bookshelf", "switch"),
 }

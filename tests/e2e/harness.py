@@ -214,6 +214,16 @@ class Game:
         self._read_trace()
         return len(self._trace_lines)
 
+    def mark_of_last(self, prefix):
+        """The mark just before the last trace line of the game's current start that starts
+        with prefix (the current start's first line when none does): trace_since(it) holds
+        what the game told from then on."""
+        self._read_trace()
+        for i in range(len(self._trace_lines) - 1, self._run_start - 1, -1):
+            if self._trace_lines[i].startswith(prefix):
+                return i
+        return self._run_start
+
     def trace_since(self, mark):
         """The event trace's lines written since the mark, without their "trace <ms>: "."""
         self._read_trace()

@@ -146,6 +146,16 @@ class Scenario:
                             f"'{line}'; see {shot}{self.game.events_told()}")
         self.step(name, timeout)
 
+    def skip_charged(self, name, minigame, timeout=30):
+        """The step of a mini-game's skip once charged: its lamps light as the charge grows,
+        so first the game's word that the skip of `minigame` (the state's name) is charged,
+        told since its latest start, then the step's pictures of the lamps all lit."""
+        if not self.args.refresh:
+            started = self.game.mark_of_last(f"minigame '{minigame}' started")
+            self.game.wait_trace(f"minigame '{minigame}': the skip is charged", started,
+                                 timeout)
+        self.step(name)
+
     def still_screen(self):
         """A grab of the whole screen once it has stopped changing, as the picture to tell a
         click's effect from."""

@@ -128,7 +128,7 @@ def open_lockbox(s):
 def skip_lockbox(s):
     """In the open lockbox: waits for the skip's fifth lamp, then skips: the box opens and
     the close-up goes, back in the hall with the hint in its place again."""
-    s.step("skip-charged")
+    s.skip_charged("skip-charged", "lockbox_puzzle")
     s.click_until("lockbox-skipped", 964, 692)  # the lamps may light before the button takes it
 
 

@@ -33,6 +33,8 @@ def ask_match3swap_hint(s):
     """In the swap room: the Hint button; the arrow shows over the board with its note."""
     mark = s.game.trace_mark()
     s.click(*HINT_BUTTON)
+    if not s.args.refresh:            # the game's word first: the arrow moves over the board
+        s.game.wait_trace("match3: the hint shows the swap of ", mark)
     s.step("match3swap-hint")
     return mark
 
@@ -269,7 +271,7 @@ def register(pd):
 def skip_match3swap(s, back):
     """In the swap room: waits for the skip's charge (eight seconds under the route's test
     settings), skips, and is back in the gallery."""
-    s.step("match3swap-skip-charged")
+    s.skip_charged("match3swap-skip-charged", "minigame_match3swap")
     s.click(964, 692)
     s.step(back)
 

@@ -285,7 +285,7 @@ def ropes_cut_and_skip(s, pd):
     (charged in four seconds under the route's test settings): the solved picture, whose ropes
     reach every start and end point."""
     cut_white_with_blue(s, pd)
-    s.step("ropes-skip-charged")
+    s.skip_charged("ropes-skip-charged", "minigame_ropes")
     s.click(964, 692)
     s.step("ropes-solved")
     picture_joins_end_points(s, pd)
