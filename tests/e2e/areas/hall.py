@@ -129,7 +129,8 @@ def skip_lockbox(s):
     """In the open lockbox: waits for the skip's fifth lamp, then skips: the box opens and
     the close-up goes, back in the hall with the hint in its place again."""
     s.skip_charged("skip-charged", "lockbox_puzzle")
-    s.click_until("lockbox-skipped", 964, 692)  # the lamps may light before the button takes it
+    # the skip, charged: taken once, it is never clicked again (the hint comes back in its place)
+    s.click_until("lockbox-skipped", 964, 692, target="minigame_skip")
 
 
 def run_minigame(s):

@@ -66,8 +66,9 @@ def run_hint_skip(s, pd):
         hold(0.3)
         s.stays_as(SKIP_BUTTON, pd.ref("hint_skip_button_charged"), 2.0,
                    "the hint's restore ring shows round the charged skip", "hint-skip-no-ring")
-    # the skip completes the puzzle: the box opens (the hint, back, still recharges)
-    s.click_until("hint-skip-lockbox-opened", 964, 692)
+    # the skip completes the puzzle: the box opens (the hint, back in its place, still
+    # recharges, and is never clicked: the skip that took the click is not clicked again)
+    s.click_until("hint-skip-lockbox-opened", 964, 692, target="minigame_skip")
     s.quit()
 
 
