@@ -1,11 +1,13 @@
 // The hint: its charge and messages, starting and the show chain, the percent display and the
 // restore frames, the particle routes and flight, and the pointer's aiming.
 #include <cmath>
+#include <string>
 
 #include "game/controller_scene_host.h"
 #include "game/hint.h"
 #include "media/particle_effect.h"
 #include "panels_test_support.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/random.h"
 #include "platform/particles/emitter_instance.h"
 #include "scene/animator.h"
@@ -500,9 +502,21 @@ TEST_F(HintTest, ArrowShowsTheTargetsCursorUntilItsAnimationEnds) {
   EXPECT_TRUE(H().effectObject->IsEnabled());
 }
 
+// The text of the capture's last trace line that starts with `prefix` ("" when none does).
+std::string LastTraceLine(const std::string& capture, const std::string& prefix) {
+  std::string found;
+  size_t at = 0;
+  while ((at = capture.find(": " + prefix, at)) != std::string::npos) {
+    const size_t end = capture.find('\n', at);
+    found = capture.substr(at + 2, end == std::string::npos ? end : end - at - 2);
+    at += 2;
+  }
+  return found;
+}
+
 // The arrow points at its target from outside it, whatever its swell: above the target,
 // or below it, turned, where the top of the frame leaves no room for the swollen arrow
-// (8 x 4 picture, swelling to 1.5).
+// (8 x 4 picture, swelling to 1.5). The event trace tells where the ring and the tip went.
 TEST_F(HintTest, ArrowLeavesItsTargetInSight) {
   Load(std::string("duration='20' hint_time='60' arrow_fx_src='../tests/fixtures/game/hint/"
                    "arrow.xml' arrow_fx_id='bounce' ") + kFx);
@@ -511,20 +525,28 @@ TEST_F(HintTest, ArrowLeavesItsTargetInSight) {
     int top;       // of a 40 x 20 target at x 100
     float tipY;    // where the tip lands
     float rotation;
+    const char* told;  // the trace's line of the arrival
   };
   const stCase kCases[] = {
-      {"room above", 100, 96.f, 0.f},
-      {"just room for the swell", 10, 6.f, 0.f},  // 6 - 4 x 1.5 = 0
-      {"no room for the swell", 9, 33.f, 180.f},
-      {"at the top edge", 0, 24.f, 180.f},
+      {"room above", 100, 96.f, 0.f,
+       "hint: the ring at 't0' (120, 110), the arrow's tip at (120, 96) pointing down"},
+      {"just room for the swell", 10, 6.f, 0.f,  // 6 - 4 x 1.5 = 0
+       "hint: the ring at 't1' (120, 20), the arrow's tip at (120, 6) pointing down"},
+      {"no room for the swell", 9, 33.f, 180.f,
+       "hint: the ring at 't2' (120, 19), the arrow's tip at (120, 33) pointing up"},
+      {"at the top edge", 0, 24.f, 180.f,
+       "hint: the ring at 't3' (120, 10), the arrow's tip at (120, 24) pointing up"},
   };
   int n = 0;
+  RO50::pfSetTraceEnabled(true);
   for (const stCase& c : kCases) {
     H().Reset();
     cObject* target = Add("<object name='t" + std::to_string(n++) + "' cursor='../../tests/fixtures/scene/opaque_8x4'>"
                           "<area x='100' y='" + std::to_string(c.top) +
                           "' w='40' h='20'/></object>");
+    RO50::pfTakeDbgCapture();
     H().Start(target, false);
+    EXPECT_EQ(LastTraceLine(RO50::pfTakeDbgCapture(), "hint: "), c.told) << c.name;
     ASSERT_NE(H().arrowPicture, nullptr) << c.name;
     EXPECT_FLOAT_EQ(H().arrow.GetPosition().x, 120.0f) << c.name;
     EXPECT_FLOAT_EQ(H().arrow.GetPosition().y, c.tipY) << c.name;
@@ -542,6 +564,7 @@ TEST_F(HintTest, ArrowLeavesItsTargetInSight) {
       }
     }
   }
+  RO50::pfSetTraceEnabled(false);
 }
 
 // The animator flies from the hint button to the target and shows the effect when it reaches
