@@ -191,7 +191,9 @@ def click_chip(s, pd, cell):
 def play_match3swap(s, pd, back="gallery"):
     """In the swap room: swaps chosen from the board as it shows until the key is collected
     and the room gives way to the gallery (the step back names what is compared there). Each
-    click is seen taken before the next: the chip's selection, then the swap."""
+    click is seen taken before the next: the chip's selection, then the swap. The won board
+    stays in view about 1.5 s before the room leaves (the trace)."""
+    mark = s.game.trace_mark()
     board = settled_board(s, pd, back)
     # Swaps that left the board as it was (a chip misread): tried again only once the board
     # has changed.
@@ -226,6 +228,7 @@ def play_match3swap(s, pd, back="gallery"):
         before, board = board, settled_board(s, pd, back)
         unchanged = unchanged | {swap} if second != "swapped" or board == before else set()
     s.step(back)
+    s.solved_shown("minigame_match3swap", mark)
 
 
 def run_match3swap(s, pd):
@@ -268,10 +271,12 @@ def register(pd):
 
 def skip_match3swap(s, back):
     """In the swap room: waits for the skip's charge (eight seconds under the route's test
-    settings), skips, and is back in the gallery."""
+    settings), skips, and is back in the gallery once the skipped board has shown."""
     s.step("match3swap-skip-charged")
+    mark = s.game.trace_mark()
     s.click(964, 692)
     s.step(back)
+    s.solved_shown("minigame_match3swap", mark)
 
 
 def route(s, pd):

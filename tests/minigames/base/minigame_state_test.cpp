@@ -16,6 +16,7 @@ namespace {
 const char* const kLab =
     "<object name='lab'>"
     "  <event type='OnComplete'/><event type='OnReset'/><event type='OnHelpRequest'/>"
+    "  <event type='OnSuccess'/>"
     "  <object name='lab_opener'>"
     "    <event type='OnMouseClick'>"
     "      <action type='ShowObject' object='lab_panel' value='true'/>"
@@ -264,6 +265,103 @@ TEST_F(MinigameBaseTest, CompletionCountsTheAwardsOfHowItWasWon) {
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 0) << label;
     EXPECT_FALSE(Skip()->IsEnabled()) << label;
   }
+}
+
+// Every solved puzzle of every kind, solved or skipped, follows one rule of the base: OnComplete
+// at once, then input locked and nothing more for the hold (the solved picture in view), then
+// the way out, OnSuccess on the room with the name flag (and the skip's flag) raised, and input
+// back. A hold of a kind's own node outlasts the default one; a hold of 0 leaves at once.
+TEST_F(MinigameBaseTest, EverySolvedPuzzleHoldsItsPictureThenTakesItsWayOut) {
+  XmlFindPath(controller->gameSettings, "root/default_minigame")
+      ->ToElement()
+      ->SetAttribute("solved_hold", "1.5");
+  struct stKind {
+    int id;                // a registered state, or the custom host with an instance
+    const char* instance;  // the instance's name in the custom host
+    const char* templ;     // its template
+  };
+  std::vector<stKind> kinds;
+  for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id)
+    kinds.push_back({id, nullptr, nullptr});
+  kinds.push_back({kStateCustomMinigame, "lab", "lockbox"});                           // plain
+  kinds.push_back({kStateCustomMinigame, "lab_springs", "minigame_coat_of_arms"});  // named
+  struct stCase {
+    const char* label;
+    const char* sender;
+    const char* hold;  // the kind's own solved_hold; null for the default's 1.5 s
+    int heldFrames;    // frames of 0.1 s with input locked and no way out yet
+  };
+  const stCase cases[] = {
+      {"solved", "solve_btn", nullptr, 14},
+      {"skipped", "minigame_skip", nullptr, 14},
+      {"a longer hold of its own", "solve_btn", "2.5", 24},
+      {"no hold", "solve_btn", "0", 0},
+  };
+  for (const stKind& k : kinds)
+    for (const stCase& c : cases) {
+      // The clocks' and the ship's skip plays the solution out and completes at its end.
+      const bool skipped = std::string(c.sender) == "minigame_skip";
+      if (skipped && (k.id == kStateMinigameClocks || k.id == kStateMinigameShip)) continue;
+      Restart();
+      recorder.Clear();
+      cMinigameState* m = nullptr;
+      const std::string name = k.instance ? k.instance : GetGameStateName(k.id);
+      if (TiXmlNode* own = XmlFindPath(controller->gameSettings, ("root/" + name).c_str()))
+        own->ToElement()->RemoveAttribute("solved_hold");
+      if (c.hold) {
+        TiXmlNode* own = XmlFindPath(controller->gameSettings, ("root/" + name).c_str());
+        if (!own) own = XmlFindPath(controller->gameSettings, "root")
+                            ->InsertEndChild(TiXmlElement(name.c_str()));
+        own->ToElement()->SetAttribute("solved_hold", c.hold);
+      }
+      if (k.instance) {
+        auto* host = dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+        host->SelectCustomMinigame(k.instance, k.templ, true);
+        SwitchTo(kStateCustomMinigame);
+        m = host->GetSelected();
+      } else {
+        SwitchTo(k.id);
+        m = dynamic_cast<cMinigameState*>(gApplication->currentState);
+      }
+      const std::string label = name + ", " + c.label;
+      ASSERT_NE(m, nullptr) << label;
+      Command("StartMinigame");
+      Command("CompleteMinigame", c.sender);
+      EXPECT_EQ(recorder.Count("lab", OnComplete, "$" + name), 1u) << label;
+      for (int i = 0; i < c.heldFrames; ++i) {
+        EXPECT_FALSE(controller->IsInputAllowed()) << label << " after " << i << " frames";
+        EXPECT_EQ(recorder.Count("lab", OnSuccess), 0u) << label << " after " << i << " frames";
+        Frames(1, 0.1f);
+      }
+      if (c.heldFrames > 0) Frames(2, 0.1f);
+      EXPECT_EQ(recorder.Count("lab", OnSuccess, "$" + name), 1u) << label << ": the way out";
+      EXPECT_EQ(recorder.Count("lab", OnSuccess, "$minigame_skipped"), skipped ? 1u : 0u)
+          << label;
+      EXPECT_TRUE(controller->IsInputAllowed()) << label << ": input back";
+      Frames(20, 0.1f);
+      EXPECT_EQ(recorder.Count("lab", OnSuccess), 1u) << label << ": once";
+      if (c.hold) {
+        TiXmlNode* own = XmlFindPath(controller->gameSettings, ("root/" + name).c_str());
+        own->ToElement()->RemoveAttribute("solved_hold");
+      }
+    }
+}
+
+// A room that ends its mini-game itself while the solved picture holds (a close-up closed, a
+// cut-scene begun) takes its own way: no way out follows, and input comes back at once.
+TEST_F(MinigameBaseTest, AMinigameLeftDuringItsHoldTakesNoWayOut) {
+  XmlFindPath(controller->gameSettings, "root/default_minigame")
+      ->ToElement()
+      ->SetAttribute("solved_hold", "1.5");
+  EnterStones();
+  Command("StartMinigame");
+  Command("CompleteMinigame", "solve_btn");
+  EXPECT_FALSE(controller->IsInputAllowed());
+  gApplication->requestedStateId = kStatePlay;
+  gApplication->SwitchState();
+  EXPECT_TRUE(controller->IsInputAllowed());
+  Frames(30, 0.1f);
+  EXPECT_EQ(recorder.Count("lab", OnSuccess), 0u);
 }
 
 // The awards of a completion are counted at once, but their pop-up waits while the solved
