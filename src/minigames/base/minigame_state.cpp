@@ -24,8 +24,15 @@ namespace {
 
 constexpr const char* kDefaultSkipName = "minigame_skip";
 
+// The skip's fill, and its ready picture (the filled part) dimmed as the charge lamps' newest
+// is while the charge is short of full: at 0.97 the disc's unfilled sliver was too thin to
+// see, and it looked ready a second and more before a click skipped.
 void SetCooldownValue(cObject* object, float value) {
-  if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(object)) cooldown->SetValue(value);
+  auto* cooldown = dynamic_cast<GUI::cCooldown*>(object);
+  if (!cooldown) return;
+  cooldown->SetValue(value);
+  if (cGraphics* ready = cooldown->GetGraphics(0))
+    ready->SetOpacity(cooldown->GetValue() >= 1 ? 1.0f : kChargingLitAtMost);
 }
 
 bool NameContainsSkip(const cObject* sender) {

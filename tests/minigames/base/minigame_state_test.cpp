@@ -119,7 +119,7 @@ TEST_F(MinigameBaseTest, SkipChargesByDifficulty) {
 }
 
 // 4 frames, skip time 60, a charge of 31 s: frame 2 is the newest (with hint_fade lit by its
-// share of its 15 s: 1 s of them), frame 1 fully lit. Charged step by step the frames
+// share of its 15 s: 1 s of them, at most half lit while it charges), frame 1 fully lit. Charged step by step the frames
 // accumulate, unless only the newest two may stay.
 TEST_F(MinigameBaseTest, TheNewestFrameLightsOverAQuarterOfTheSkipTime) {
   struct stCase {
@@ -129,9 +129,9 @@ TEST_F(MinigameBaseTest, TheNewestFrameLightsOverAQuarterOfTheSkipTime) {
     const char* stepByStep;
   };
   const stCase cases[] = {
-      {"hint_fade", true, false, 1.0f / 15, "012"},
-      {"no fade", false, false, 1, "012"},
-      {"only the current frame", true, true, 1.0f / 15, "12"},
+      {"hint_fade", true, false, 0.5f / 15, "012"},
+      {"no fade", false, false, 0.5f, "012"},
+      {"only the current frame", true, true, 0.5f / 15, "12"},
   };
   for (const stCase& c : cases) {
     Restart();
@@ -175,10 +175,11 @@ TEST_F(MinigameBaseTest, TheSkipLooksChargedExactlyWhenAClickSkips) {
     bool clickSkips;
   };
   const stMoment moments[] = {
-      {"20 s of play", 40, false, 20, 20.0f / 15, false},
-      {"a pause as long as a lamp's share", 40, true, 20, 20.0f / 15, false},
-      {"play goes on", 78, false, 59, 59.0f / 15, false},
-      {"paused half a second before the charge is full", 30, true, 59, 59.0f / 15, false},
+      {"20 s of play", 40, false, 20, 1 + 0.5f * 5 / 15, false},
+      {"a pause as long as a lamp's share", 40, true, 20, 1 + 0.5f * 5 / 15, false},
+      {"play goes on", 78, false, 59, 3 + 0.5f * 14 / 15, false},
+      {"paused half a second before the charge is full", 30, true, 59, 3 + 0.5f * 14 / 15,
+       false},
       {"the last half second", 2, false, 60, 4, true},
   };
   for (const stMoment& at : moments) {
@@ -190,6 +191,35 @@ TEST_F(MinigameBaseTest, TheSkipLooksChargedExactlyWhenAClickSkips) {
     EXPECT_NEAR(lit(), at.lampsLit, 1e-4) << at.label;
     EXPECT_EQ(Skip()->IsEnabled(), at.clickSkips) << at.label;
     EXPECT_EQ(lit() > 3.999f, at.clickSkips) << at.label << ": the lamps show full";
+  }
+}
+
+// Through the last lamp's share, as a player reads it: a lamp at more than two thirds of its
+// light reads as lit, the disc's filled part at full light as ready. Neither the lamps nor the
+// disc read as full before the skip takes a click, and both do once it does.
+TEST_F(MinigameBaseTest, NeitherTheLampsNorTheDiscLookFullBeforeAClickSkips) {
+  controller->hint->fadeFrames = true;
+  controller->hint->onlyCurrentFrame = false;
+  for (cGraphics* g : Gui("skip_frames")->GetGraphicsList()) g->SetVisible(false, 0);
+  EnterStones();
+  Command("StartMinigame");
+  auto looksLit = [](const cGraphics* g) { return g->IsVisible() && g->GetOpacity() > 2.0f / 3; };
+  struct stMoment {
+    float played;  // seconds of play (skip time 60, four lamps of 15 s)
+    bool ready;
+  };
+  const stMoment moments[] = {{45.5f, false}, {52, false}, {56, false}, {58, false},
+                              {59.5f, false}, {60.5f, true}};
+  float played = 0;
+  for (const stMoment& at : moments) {
+    Frames(int((at.played - played) * 10 + 0.5f), 0.1f);
+    played = at.played;
+    int lit = 0;
+    for (const cGraphics* g : Gui("skip_frames")->GetGraphicsList()) lit += looksLit(g);
+    const float disc = Skip()->GetGraphics(0)->GetOpacity();
+    EXPECT_EQ(Skip()->IsEnabled(), at.ready) << at.played << " s";
+    EXPECT_EQ(lit, at.ready ? 4 : 3) << at.played << " s: lamps that look lit";
+    EXPECT_EQ(disc >= 1, at.ready) << at.played << " s: the disc's fill at " << disc;
   }
 }
 
@@ -491,10 +521,10 @@ TEST_F(MinigameBaseTest, AReplayChargesItsSkipFromNothing) {
     Frames(1, 0.5f);
     const cGraphics* first = Gui("skip_frames")->GetGraphics(0);
     EXPECT_TRUE(first->IsVisible());
-    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f / 15)
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f * 0.5f / 15)
         << "the first frame fills from nothing over its quarter of the skip time";
     Frames(15, 0.5f);
-    EXPECT_FLOAT_EQ(first->GetOpacity(), 8.0f / 15);
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f * 8 / 15);
     EXPECT_FLOAT_EQ(m->skipCharge, 8);
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 8.0f / 60);
     EXPECT_FALSE(Skip()->IsEnabled()) << "a skip that is not charged takes no click";
