@@ -201,6 +201,10 @@ def play_match3swap(s, pd, back="gallery"):
     swaps = 0
     # A guard only: the test's dealt board is won in a few dozen swaps.
     while board is not None and swaps < 150:
+        # the won board stays in view, input locked, before the room gives way: no more moves
+        if any(line.startswith("minigame 'minigame_match3swap' complete")
+               for line in s.game.trace_since(mark)):
+            break
         swap = best_swap(board, unchanged)
         if swap is None and unchanged:
             unchanged = set()         # every move tried: try them again
