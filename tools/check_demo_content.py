@@ -9,8 +9,11 @@ and object name that a script uses is defined.
 Prints one line per problem and exits with 1 when there is any.
 """
 import os
+import re
+import struct
 import sys
 import xml.etree.ElementTree as ET
+import zlib
 
 ASSETS = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                          os.path.join(os.path.dirname(__file__), "..", "assets"))
@@ -232,6 +235,131 @@ def check_replay_way_back(rel, obj):
     if not shown:
         problem(rel, f"way back {name}: its replay_label is not shown on entry when $replay is "
                      f"set")
+
+
+# Actions that leave a puzzle room or end its mini-game.
+LEAVING = {"GotoLocation", "PopGameState", "StartCutscene"}
+ENDING_COMMANDS = {"EndMinigame"}
+
+
+def runs_minigame(root, state):
+    """Whether the location runs a mini-game: its state is one, or its scripts start one."""
+    if state.startswith("minigame_"):
+        return True
+    return any(a.get("type") == "CreateMinigame" or
+               (a.get("type") == "CallFunction" and
+                a.get("function") in ("StartMinigame", "StartMatch3"))
+               for a in root.iter("action"))
+
+
+def check_solved_room(lid, rel, state):
+    """A solved puzzle stays in view before it leaves: the mini-game base holds it, input
+    locked, and then sends the room's way out (OnSuccess). So no OnComplete of a room that runs
+    a mini-game leaves the room or ends the game (it would vanish the moment it is solved), and
+    none starts a pause of its own (the hold is the base's, one rule for every puzzle)."""
+    root = parse(rel)
+    if root is None or not runs_minigame(root, state):
+        return
+    for obj in root.iter("object"):
+        for e in obj.findall("event"):
+            if e.get("type") != "OnComplete":
+                continue
+            for a in e.iter("action"):
+                kind = a.get("type")
+                if kind in LEAVING or (kind == "CallFunction" and
+                                       a.get("function") in ENDING_COMMANDS):
+                    problem(rel, f"{lid}: OnComplete of {obj.get('name')} leaves with {kind} "
+                                 f"{a.get('location') or a.get('function') or ''}: the way out "
+                                 f"belongs in OnSuccess, after the solved picture has held")
+                elif kind in ("StartTimer", "AllowInput"):
+                    problem(rel, f"{lid}: OnComplete of {obj.get('name')} holds the solved "
+                                 f"picture itself ({kind}); the mini-game base holds it "
+                                 f"(solved_hold)")
+
+
+def check_panel_way_back(lid, rel, state):
+    """Every puzzle room can be left by its way back at any moment: a modal panel takes every
+    click while it shows, so a room with a way back (cursor go_back) holds one inside each of
+    its modal panels too."""
+    root = parse(rel)
+    if root is None or not runs_minigame(root, state):
+        return
+    if not any(o.get("cursor") == "go_back" for o in root.iter("object")):
+        return
+    for panel in root.iter("object"):
+        if panel.get("modal") != "true":
+            continue
+        if not any(o.get("cursor") == "go_back" for o in panel.iter("object")):
+            problem(rel, f"{lid}: modal panel {panel.get('name')} holds no way back (cursor "
+                         f"go_back): while it shows the room's way back takes no click")
+
+
+def png_border_alpha(path):
+    """The largest alpha on the picture's outermost rows and columns (an 8-bit RGBA or grey
+    with alpha PNG, not interlaced); 255 for a picture without alpha; None when the file is
+    of another kind."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    w, h, depth, colour, _, _, interlace = header
+    if colour in (0, 2, 3):
+        return 255
+    if depth != 8 or interlace or colour not in (4, 6):
+        return None
+    bpp = 4 if colour == 6 else 2
+    raw, stride = zlib.decompress(idat), w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    alpha = lambda x, y: rows[y][x * bpp + bpp - 1]
+    border = [alpha(x, y) for y in (0, h - 1) for x in range(w)]
+    border += [alpha(x, y) for x in (0, w - 1) for y in range(h)]
+    return max(border)
+
+
+# A glow picture: its file is named *_glow or *_light (charge_glow, skip_light, shelf_glow).
+GLOW_NAME = re.compile(r"(^|_)(glow|light)(_\d+)?\.png$")
+
+
+def check_glow_pictures():
+    """Every glow picture fades to nothing inside its edges: drawn whole over the scene, a
+    glow whose light still reaches its border stands round what it lights as a pale box."""
+    for dirpath, _, files in os.walk(ASSETS):
+        for f in sorted(files):
+            if not GLOW_NAME.search(f):
+                continue
+            path = os.path.join(dirpath, f)
+            edge = png_border_alpha(path)
+            if edge is None:
+                problem(path, "glow picture of a kind the check cannot read (not 8-bit RGBA)")
+            elif edge > 0:
+                problem(path, f"glow picture reaches its edge (alpha {edge} on its border): "
+                              f"it must fade to nothing inside it")
 
 
 def has_click(obj):
@@ -537,6 +665,9 @@ def main():
     for lid, src in sorted(ctx["locations"].items()):
         check_single_reset(lid, src, game, ctx)
         check_menu_messages(lid, src, ctx)
+        check_solved_room(lid, src, ctx["states"].get(lid, ""))
+        check_panel_way_back(lid, src, ctx["states"].get(lid, ""))
+    check_glow_pictures()
     if "gallery" in ctx["locations"]:
         check_gallery_lamps(ctx["locations"]["gallery"])
     if "beam_room" in ctx["locations"]:

@@ -3,6 +3,7 @@
 Everything is drawn from code so the demo's pictures can be rebuilt: gradients, rounded
 shapes, soft shadows and text in the DejaVu fonts that ship with the demo.
 """
+import math
 import os
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
@@ -57,8 +58,29 @@ def vertical_gradient(size, stops):
     return img
 
 
+def soft_glow(size, colour, strength):
+    """A light that fades from its centre to nothing a few pixels inside the picture's edge (a
+    round one in a square picture, an oval one in another): drawn whole over the scene it
+    leaves no edge of its own (a blurred disc that still reaches the border shows as a pale
+    box round whatever it lights). Every picture named *_glow or *_light is one of these (the
+    content check tests that its border is clear)."""
+    w, h = size
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    rx, ry = w / 2 - 2, h / 2 - 2
+    alpha = Image.new("L", size, 0)
+    px = alpha.load()
+    for y in range(h):
+        for x in range(w):
+            t = max(0.0, 1.0 - math.hypot((x - cx) / rx, (y - cy) / ry))
+            px[x, y] = int(round(255 * strength * t * t * (3 - 2 * t)))
+    glow = Image.new("RGBA", size, colour + (0,))
+    glow.putalpha(alpha)
+    return glow
+
+
 def radial_glow(size, centre, radius, colour, strength=1.0):
-    """A soft round light as an RGBA layer."""
+    """A soft round light as an RGBA layer, for a light drawn into a picture (a whole picture of
+    light is a soft_glow)."""
     layer = Image.new("RGBA", size, colour + (0,))
     d = ImageDraw.Draw(layer)
     cx, cy = centre

@@ -15,7 +15,7 @@ from PIL import Image, ImageDraw, ImageFilter
 
 import demo_draw as dd
 from demo_draw import (centred_text, font, new_rgba, radial_glow, save_jpg, save_png,
-                       shaded_rect, soft_shadow, vertical_gradient)
+                       shaded_rect, soft_glow, soft_shadow, vertical_gradient)
 
 W, H = 1024, 768
 
@@ -757,24 +757,6 @@ def widget_pictures():
         centred_text(d, (18 + off, 8 + off, 62 + off, 52 + off), "?", font(28, bold=True),
                      (110, 70, 10, 255) if i != 3 else (70, 70, 70, 255))
         save_png(img, f"gui/hint/hint_{i}.png")
-
-
-def soft_glow(size, colour, strength):
-    """A round light that fades from its centre to nothing a few pixels inside the picture's
-    edge: drawn whole over the scene it leaves no edge of its own (a blurred disc that still
-    reaches the border shows as a pale square round whatever it lights)."""
-    w, h = size
-    cx, cy = (w - 1) / 2, (h - 1) / 2
-    reach = min(w, h) / 2 - 2
-    alpha = Image.new("L", size, 0)
-    px = alpha.load()
-    for y in range(h):
-        for x in range(w):
-            t = max(0.0, 1.0 - math.hypot(x - cx, y - cy) / reach)
-            px[x, y] = int(round(255 * strength * t * t * (3 - 2 * t)))
-    glow = Image.new("RGBA", size, colour + (0,))
-    glow.putalpha(alpha)
-    return glow
 
 
 def minigame_gui_pictures():

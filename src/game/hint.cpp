@@ -199,7 +199,7 @@ void ShowChargeFrames(cObject* frames, int count, int current, float lit, bool o
     if (!g) continue;
     if (i == current || i == current - 1) {
       g->SetVisible(true, 0);
-      g->SetOpacity(i == current ? lit : 1.0f);
+      g->SetOpacity(i == current ? kChargingLitAtMost * lit : 1.0f);
     } else if (onlyCurrent || current == 0) {
       g->SetVisible(false, 0);
     }

@@ -37,7 +37,11 @@ float AngleDegrees(const RO50::TVec2& v);
 // fully, and the others hide when onlyCurrent is set or nothing is charged (current 0). The
 // lit share comes from the charge itself, not from a timed fade: a fade would go on while the
 // charge stands still (a paused game) and show a charge not reached. The hint's restore ring
-// and the mini-games' skip lamps follow this one rule.
+// and the mini-games' skip lamps follow this one rule, and the skip's disc keeps it too: the
+// part of an indicator still charging shows at most kChargingLitAtMost lit, so that nothing of
+// it looks charged before the charge is (a lamp at nine tenths of its share read as lit, and
+// a disc filled to its last sliver as full). Only a frame whose share is charged shows fully.
+constexpr float kChargingLitAtMost = 0.5f;
 void ShowChargeFrames(cObject* frames, int count, int current, float lit, bool onlyCurrent);
 
 // One spark of the hint's flight: it waits (time < 0), flies along a fixed route from the

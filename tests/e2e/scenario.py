@@ -67,6 +67,7 @@ class Scenario:
             events = self.game.trace_since(mark)
             if not handled and any(e.startswith("click ") for e in events):
                 handled = True
+            refused = any(e.startswith("click ") and " not taken (" in e for e in events)
             if target is not None and taken_by(events, target):
                 if not changed:       # taken: whatever it does, give it the step's time
                     changed = True
@@ -79,6 +80,10 @@ class Scenario:
                 if not changed:       # taken: the scene changes; give it the step's time
                     changed = True
                     deadline = time.time() + scaled(20)
+            elif refused and not last:
+                # the game's word: the click was not taken (a switch still coming in, input
+                # locked), whatever the screen did meanwhile (a fade, a skip charging)
+                return "again"
             elif changed and not last:
                 return "again"        # back as it was before the click
             if time.time() > deadline:

@@ -33,9 +33,12 @@ def room_back(wall_top, wall_bottom):
     return bg, d
 
 
-def instructions(d, text):
-    """What to do, on the wall under the picture (clear of the sign that shows when done)."""
-    centred_text(d, (0, 560, W, 596), text, font(18, bold=True), (60, 44, 30, 255))
+def instructions(text, rel):
+    """What to do, on the wall under the picture (clear of the sign that shows when done): a
+    picture of its own, laid at (0, 560), so that it fades once the room is solved."""
+    img = new_rgba((W, 36))
+    centred_text(ImageDraw.Draw(img), (0, 0, W, 36), text, font(18, bold=True), (60, 44, 30, 255))
+    save_png(img, rel)
 
 
 def window_room():
@@ -57,8 +60,9 @@ def window_room():
     # the shelf the sponge lies on, and the progress bar's frame
     d.rectangle([120, 470, 260, 482], fill=(100, 70, 44, 255))
     d.rectangle([360, 408, 664, 432], outline=(70, 52, 36, 255), width=2)
-    instructions(d, "Take the sponge from the shelf and wipe the grime off the window")
     save_jpg(bg, "locations/dusty_window/bg.jpg")
+    instructions("Take the sponge from the shelf and wipe the grime off the window",
+                 "locations/dusty_window/instruction.png")
 
     # the grime over the pane: opaque brown dust with darker smudges
     rnd = random.Random(7)
@@ -102,8 +106,9 @@ def mural_room():
                 outline=(150, 120, 90, 255), width=4)
     d.ellipse([x + 200, y + 20, x + 270, y + 90], outline=(196, 182, 164, 255), width=2)
     d.rectangle([120, 470, 260, 482], fill=(100, 70, 44, 255))
-    instructions(d, "Take the brush from the shelf and paint the mural onto the wall")
     save_jpg(bg, "locations/mural_wall/bg.jpg")
+    instructions("Take the brush from the shelf and paint the mural onto the wall",
+                 "locations/mural_wall/instruction.png")
 
     mural = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     md = ImageDraw.Draw(mural)

@@ -6,7 +6,8 @@ import math
 
 from PIL import ImageDraw
 
-from demo_draw import centred_text, font, new_rgba, radial_glow, save_jpg, save_png, shaded_rect
+from demo_draw import (centred_text, font, new_rgba, save_jpg, save_png, shaded_rect,
+                       soft_glow)
 from demo_draw import gallery_door, gallery_room
 
 W, H = 1024, 768
@@ -125,8 +126,9 @@ def dumbbells():
         save_png(img, f"{base}/{name}.png")
     cogwheel(40, (170, 140, 70), f"{base}/cog_big.png")
     cogwheel(28, (150, 150, 160), f"{base}/cog_small.png")
-    glow = radial_glow((140, 80), (70, 40), 40, (255, 220, 120))
-    save_png(glow, f"{base}/shelf_glow.png")
+    # the solved shelf's light: it fades out inside its picture, which is drawn whole over
+    # the shelf
+    save_png(soft_glow((140, 80), (255, 220, 120), 0.9), f"{base}/shelf_glow.png")
     button((130, 50), "Crank", (150, 100, 50), f"{base}/crank.png")
 
 

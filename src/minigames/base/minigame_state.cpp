@@ -24,8 +24,15 @@ namespace {
 
 constexpr const char* kDefaultSkipName = "minigame_skip";
 
+// The skip's fill, and its ready picture (the filled part) dimmed as the charge lamps' newest
+// is while the charge is short of full: at 0.97 the disc's unfilled sliver was too thin to
+// see, and it looked ready a second and more before a click skipped.
 void SetCooldownValue(cObject* object, float value) {
-  if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(object)) cooldown->SetValue(value);
+  auto* cooldown = dynamic_cast<GUI::cCooldown*>(object);
+  if (!cooldown) return;
+  cooldown->SetValue(value);
+  if (cGraphics* ready = cooldown->GetGraphics(0))
+    ready->SetOpacity(cooldown->GetValue() >= 1 ? 1.0f : kChargingLitAtMost);
 }
 
 bool NameContainsSkip(const cObject* sender) {
@@ -98,7 +105,8 @@ void cMinigameState::Enter() {
   std::string skipName = kDefaultSkipName;
   std::string additionalName;
   if (!loaded && c && c->gameSettings.loaded) {
-    if (TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str())) {
+    TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+    if (node) {
       XmlGetString(node, "skip_button_name", skipName);
       XmlGetString(node, "additional_skip_name", additionalName);
       XmlGetBool(node, "awards_enabled", awardsEnabled);
@@ -109,6 +117,10 @@ void cMinigameState::Enter() {
       XmlGetBool(node, "pick_objects_by_bbox", pickByBbox);
       XmlGetBool(node, "saving_enabled", savingEnabled);
     }
+    solvedHold = 0;
+    XmlGetFloat(XmlFindPath(c->gameSettings, "root/default_minigame"), "solved_hold",
+                solvedHold);
+    if (node) XmlGetFloat(node, "solved_hold", solvedHold);
     skipTime = c->GetSkipTime(GetSettingsPath());
     match3Alternative = CollapseGameHasGame(GetName());
   }
@@ -154,6 +166,13 @@ void cMinigameState::Leave() {
   if (!active) return;
   ShowMinigameGUI(false);
   cGameController* c = GetController();
+  if (solvedHoldLeft >= 0) {
+    // The room ended the mini-game during the hold (a close-up closed, a cut-scene began):
+    // the way out is its own, and input comes back now.
+    solvedHoldLeft = -1;
+    pfWriteTrace("minigame '%s': left during the solved hold; no way out", GetName());
+    if (c) c->AllowInput(true, true, 0);
+  }
   if (c && c->GetMainGuiRoot()) c->SendMessage(c->GetMainGuiRoot(), "$match3_btn_hide", false);
   active = false;
 }
@@ -182,6 +201,10 @@ void cMinigameState::Update(float dt) {
     if (charging)
       pfWriteTrace("minigame '%s': the skip's charge goes on from %.1f s", GetName(),
                    double(skipCharge));
+  }
+  if (solvedHoldLeft >= 0) {
+    solvedHoldLeft -= dt;
+    if (solvedHoldLeft <= 0) EndSolvedHold();
   }
   if (charging) {
     playTime += dt;
@@ -308,6 +331,7 @@ void cMinigameState::Complete(cObject* sender) {
   cGameController* c = GetController();
   const std::string nameFlag = std::string("$") + GetName();
   const bool skipped = NameContainsSkip(sender);
+  m_solvedBySkip = skipped;
   // Told before the room's own handlers run, so that what they start (a pause over the solved
   // picture, the way out) can be timed from it.
   pfWriteTrace("minigame '%s' complete%s", GetName(), skipped ? " (skipped)" : "");
@@ -344,6 +368,42 @@ void cMinigameState::Complete(cObject* sender) {
     c->RefreshItemMakerIndicators();
   }
   c->SetFlag(std::string(GetName()) + "_complete", true);
+  BeginSolvedHold();
+}
+
+void cMinigameState::BeginSolvedHold() {
+  cGameController* c = GetController();
+  // A room that ended the mini-game from its OnComplete has taken its own way.
+  if (!c || !active) return;
+  if (solvedHold <= 0) {
+    TakeWayOut();
+    return;
+  }
+  solvedHoldLeft = solvedHold;
+  // The lock outlasts the hold by a second, so that no click lands while the way out begins
+  // to leave the room; a way out that stays gives input back at once.
+  c->AllowInput(false, true, solvedHold + 1.0f);
+  pfWriteTrace("minigame '%s': the solved picture holds for %.1f s", GetName(),
+               double(solvedHold));
+}
+
+void cMinigameState::EndSolvedHold() {
+  solvedHoldLeft = -1;
+  pfWriteTrace("minigame '%s': the way out after %.1f s", GetName(), double(solvedHold));
+  TakeWayOut();
+  cGameController* c = GetController();
+  if (c && !c->IsSwitching()) c->AllowInput(true, true, 0);
+}
+
+void cMinigameState::TakeWayOut() {
+  cGameController* c = GetController();
+  if (!c) return;
+  const std::string nameFlag = std::string("$") + GetName();
+  if (m_solvedBySkip) c->SetFlag("$minigame_skipped", true);
+  c->SetFlag(nameFlag, true);
+  if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnSuccess, false);
+  c->SetFlag(nameFlag, false);
+  c->SetFlag("$minigame_skipped", false);
 }
 
 void cMinigameState::ResetPuzzle() {
@@ -384,6 +444,7 @@ void cMinigameState::ShowMinigameGUI(bool show) {
 }
 
 void cMinigameState::Reset() {
+  solvedHoldLeft = -1;
   skipCharge = 0;
   skipTime = 0;
   playTime = 0;

@@ -88,6 +88,12 @@ class cMinigameState : public cGameState {
   void Start();
   void Complete(cObject* sender);
   void ResetPuzzle();
+  // Every solved puzzle, one rule (Complete runs it; a game that wins without completing,
+  // the collapse board, runs it itself): input locked and the solved picture in view for the
+  // hold, then the way out (OnSuccess where OnComplete went, the name flag raised). A hold of
+  // 0 takes the way out at once; a state left before (its room ended the mini-game itself)
+  // takes none.
+  void BeginSolvedHold();
 
   // The name GetName answers (the custom host sets the instance name here).
   std::string name = "minigame";
@@ -105,6 +111,12 @@ class cMinigameState : public cGameState {
   float skipTime = 0;
   float skipCharge = 0;
   float playTime = 0;
+  // Seconds a solved puzzle stays in view with input locked before its way out: the setting
+  // `solved_hold` of the settings node, else of root/default_minigame, else 0 (the way out at
+  // once).
+  float solvedHold = 0;
+  // Seconds left of the hold that runs since the completion; negative while none runs.
+  float solvedHoldLeft = -1;
   // The event trace has told that the skip is ready since the last Start.
   bool skipReadyTold = false;
   // The event trace has told that the charge pauses (the state is paused) and not yet that it
@@ -138,9 +150,14 @@ class cMinigameState : public cGameState {
   // The skip fills while it recharges under the current difficulty.
   bool ReadSkipRecharges() const;
   void FindSkipButton(const std::string& skipName);
+  void EndSolvedHold();
+  // Fires the way out: OnSuccess on the completion's target with the name flag raised.
+  void TakeWayOut();
 
   enGameStateId m_id = kStateNone;
   bool m_fixedName = false;
+  // The last completion came through the skip: its way out hears "$minigame_skipped" too.
+  bool m_solvedBySkip = false;
   // The platform clock (ms) at the last Start, for the trace.
   uint32_t m_startClockMs = 0;
 };

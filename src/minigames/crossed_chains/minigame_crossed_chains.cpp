@@ -98,7 +98,7 @@ bool cMinigameCrossedChains::OnFirstEntry() {
 }
 
 void cMinigameCrossedChains::Update(float dt) {
-  if (active && !complete && started && CheckChains()) CompleteChains(enEventType(42), nullptr);
+  if (active && !complete && started && CheckChains()) CompleteByHand();
   cMinigameState::Update(dt);
 }
 
@@ -146,7 +146,7 @@ bool cMinigameCrossedChains::MouseDown(enEventType, cObject* button) {
 
 bool cMinigameCrossedChains::MouseUp(enEventType, cObject*) {
   StopChains();
-  if (CheckChains()) CompleteChains(enEventType(42), nullptr);
+  if (CheckChains()) CompleteByHand();
   return true;
 }
 
@@ -167,6 +167,13 @@ bool cMinigameCrossedChains::CheckChains() {
     FireOnChain(pair[1], event);
   }
   return all;
+}
+
+void cMinigameCrossedChains::CompleteByHand() {
+  // Inside the window is not yet between the brackets (a window's half-width is some thirty
+  // pixels of a chain): the solved picture shows every red link home.
+  for (size_t i = 0; i < chains.size() && i < targets.size(); ++i) SetOffset(i, targets[i]);
+  CompleteChains(enEventType(42), nullptr);
 }
 
 void cMinigameCrossedChains::CompleteChains(enEventType, cObject* sender) {

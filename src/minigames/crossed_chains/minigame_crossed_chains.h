@@ -39,6 +39,9 @@ class cMinigameCrossedChains : public cMinigameState {
   // Stops the four button-driven chains; given an object, snaps every chain to its target
   // first; then the base's completion.
   void CompleteChains(enEventType event, cObject* sender);
+  // Every chain found in its window by the player's release or a frame: each red link put
+  // home between its brackets, then the completion.
+  void CompleteByHand();
 
   std::vector<cObject*> chains;
   std::vector<RO50::TVec2> targets;

@@ -6,6 +6,7 @@
 #include "game/game_controller.h"
 #include "game/hint.h"
 #include "minigames/match3_collapse/match3_collapse.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
@@ -187,7 +188,13 @@ bool cMinigameMatch3Collapse::DecrementMoves(enEventType, cObject* sender) {
 bool cMinigameMatch3Collapse::IncrementAchievements(enEventType, cObject* sender) {
   board.goalProgress = std::min(board.goal, board.goalProgress + 1);
   board.UpdateWidgets();
-  if (board.goalProgress == board.goal && sender) sender->OnEvent(OnComplete, false);
+  if (board.goalProgress == board.goal && sender) {
+    RO50::pfWriteTrace("minigame '%s' complete: the goal of '%s' reached", GetName(),
+                 board.settings ? board.settings->name.c_str() : "");
+    sender->OnEvent(OnComplete, false);
+    // The won board stays in view as every solved puzzle does, then its way out.
+    BeginSolvedHold();
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@ steps, each red link read from the screen between them, until it stands between 
 brackets: both lamps light and the gate on opens. Mills: the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
 each turn awaited; the gate on opens. Both doors show their lamp; the save holds both
 completions, and started again the rooms stay solved.
+While the chains run, their mat leads back to the gallery and their door in again.
 `route` plays both rooms from the gallery (no restart) and ends back in it."""
 import os
 import sys
@@ -47,6 +48,15 @@ def hold_button_two(s):
     s.step("chains-held")
     s.click(*RESET)                   # every chain back to its start
     s.step("chains-open")
+
+
+def leave_by_mat(s):
+    """While the puzzle runs (its panel takes the room's clicks): the mat below the panel leads
+    back to the gallery at once, as the trace tells; the Chains door opens the puzzle again."""
+    mark = s.game.trace_mark()
+    s.click(420, 734)
+    s.game.wait_trace("switch begun: 'minigame_crossed_chains' to 'gallery'", mark)
+    s.click_until("chains-open", 193, 257)
 
 
 def is_red(r, g, b):
@@ -204,6 +214,7 @@ def chains_and_mills(s, pd):
     gallery, alcove 5 showing both lamps."""
     open_chains(s)
     hold_button_two(s)
+    leave_by_mat(s)
     solve_chains(s, pd)
     through_gate(s, "alcove5-chains")
     open_mills(s)

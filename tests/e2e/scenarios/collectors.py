@@ -3,9 +3,8 @@ saved flags count every puzzle but the dots (the hall's lockbox too) and every s
 finished opens the puzzle replays (the dots' button greyed, the others lit), replays the stone
 paths and the clock works from their previews and leaves each by its way back, which says and
 leads back to the replays; every other lit button's replay starts its puzzle afresh (the game
-tells the mini-game's start) and leads back by its mat (the chains', whose mat answers only
-once their puzzle is over, after their skip, charged in two seconds under the scenario's
-settings); then the scene replays, where the pairs room is played to its end and the finished scene
+tells the mini-game's start) and leads back by its mat at once (the chains' too, whose puzzle
+lies in a panel over the room); then the scene replays, where the pairs room is played to its end and the finished scene
 brings the player back to the scene replays; the attic, whose way down says the replays too,
 leads there, the scene buttons still lit. Nothing of it is saved."""
 
@@ -39,12 +38,6 @@ def replay_and_leave(s, button, opened, back="collectors-grid"):
     s.step(back)
 
 
-# Replays whose way back answers only once the puzzle is over (its panel takes every click
-# while it shows): left by their skip, charged at once under the scenario's settings.
-SKIPPED_TO_LEAVE = ("minigame_crossed_chains",)
-SKIP = (964, 692)
-
-
 def replay_to_its_start(s, button, minigame):
     """A grid button, its preview's Play: the replay's room starts the mini-game afresh, as
     the game's trace tells; its mat leads back to the grid."""
@@ -52,14 +45,10 @@ def replay_to_its_start(s, button, minigame):
     mark = s.game.trace_mark()
     s.click(*PLAY)
     s.game.wait_trace(f"minigame '{minigame}' started", mark, timeout=30)
-    if minigame in SKIPPED_TO_LEAVE:
-        s.game.wait_trace(f"minigame '{minigame}': the skip is charged", mark, timeout=30)
-        s.click(*SKIP)
     s.click_until("collectors-grid", *MAT, tries=6)
 
 
 def run_collectors(s, pd):
-    s.game.settings_override = pd.test_settings("collectors")
     # A player whose seeded flags (a saved play-through in the hall, which the menu reads at
     # start) count every puzzle but the dots as finished (its button stays greyed), and every
     # scene.

@@ -1,6 +1,7 @@
 """dots_clocks  the clock room off the gallery's eleventh alcove: the clock works' cases turned
 and the ball sent off, a quit while it rolls and a restart that rolls it on to the last case;
-then the dots yard's prisoner walled in with fixed clicks; the save holds both completions.
+then the dots yard's prisoner walled in with fixed clicks; each solved room stays in view about
+1.5 s before it leaves (the trace); the save holds both completions.
 `route` plays the same from the gallery, its restart included, and walks back to it."""
 import os
 import time
@@ -48,8 +49,10 @@ def dots_trap(s):
     s.click_until("dots-start", *DOTS_DOOR)
     for index in TRAP[:-1]:
         s.click_done(*cell(index), FIELD_MOVES)   # the hop ends before the next click
+    mark = s.game.trace_mark()
     s.click(*cell(TRAP[-1]))                      # walled in: the yard gives way
     s.step("clock-room-both")
+    s.solved_shown("minigame_dots", mark)
 
 
 def run(s, pd):
@@ -107,11 +110,13 @@ def clocks_resume(s):
     """Started again: the cases as they were turned, the ball rolls on from where it was
     saved to the last case; the game completes and goes back to the clock room."""
     s.start_to_menu()
+    mark = s.game.trace_mark()
     s.press_play()                    # Play
     s.step("clocks-resumed")
     if s.args.refresh:
         time.sleep(8)                 # the rest of the way, the completion, back in the hub
     s.step("clock-room-clocks", timeout=30)
+    s.solved_shown("minigame_clocks", mark)   # the ball seen in the last case
 
 
 def route(s, pd):

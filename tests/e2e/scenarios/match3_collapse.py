@@ -168,8 +168,11 @@ def play_to_win(s, pd, moves):
         if star_groups:
             if stars == 2:
                 s.step("m3-two-stars")
+                mark = s.game.trace_mark()
                 s.click(*TILE(*star_groups[0][1][0]))
                 s.step("attic")
+                # the won board stays in view before it leaves
+                s.solved_shown("minigame_match3_collapse", mark)
                 return
             board = collapse(s, pd, board, star_groups[0][1])
             stars += 1

@@ -193,7 +193,9 @@ def click_chip(s, pd, cell):
 def play_match3swap(s, pd, back="gallery"):
     """In the swap room: swaps chosen from the board as it shows until the key is collected
     and the room gives way to the gallery (the step back names what is compared there). Each
-    click is seen taken before the next: the chip's selection, then the swap."""
+    click is seen taken before the next: the chip's selection, then the swap. The won board
+    stays in view about 1.5 s before the room leaves (the trace)."""
+    mark = s.game.trace_mark()
     board = settled_board(s, pd, back)
     # Swaps that left the board as it was (a chip misread): tried again only once the board
     # has changed.
@@ -201,6 +203,10 @@ def play_match3swap(s, pd, back="gallery"):
     swaps = 0
     # A guard only: the test's dealt board is won in a few dozen swaps.
     while board is not None and swaps < 150:
+        # the won board stays in view, input locked, before the room gives way: no more moves
+        if any(line.startswith("minigame 'minigame_match3swap' complete")
+               for line in s.game.trace_since(mark)):
+            break
         swap = best_swap(board, unchanged)
         if swap is None and unchanged:
             unchanged = set()         # every move tried: try them again
@@ -228,6 +234,7 @@ def play_match3swap(s, pd, back="gallery"):
         before, board = board, settled_board(s, pd, back)
         unchanged = unchanged | {swap} if second != "swapped" or board == before else set()
     s.step(back)
+    s.solved_shown("minigame_match3swap", mark)
 
 
 def run_match3swap(s, pd):
@@ -270,10 +277,12 @@ def register(pd):
 
 def skip_match3swap(s, back):
     """In the swap room: waits for the skip's charge (eight seconds under the route's test
-    settings), skips, and is back in the gallery."""
+    settings), skips, and is back in the gallery once the skipped board has shown."""
     s.skip_charged("match3swap-skip-charged", "minigame_match3swap")
+    mark = s.game.trace_mark()
     s.click(964, 692)
     s.step(back)
+    s.solved_shown("minigame_match3swap", mark)
 
 
 def route(s, pd):

@@ -1,6 +1,7 @@
 """mechanisms  the three mechanism rooms of the gallery's thirteenth alcove: the weights 5, 8 and
 4 laid on the shelves and the crank turned; a route into a rock, then the right route sailed to
-the harbour; the beam's relay played to its third success. The save holds each state's
+the harbour; the beam's relay played to its third success. Each solved room stays in view
+about 1.5 s before it leaves (the trace's completion to its switch). The save holds each state's
 completion, and the beam's section its three keys.
 `route` plays the three rooms from the gallery and ends back in it."""
 import time
@@ -39,8 +40,10 @@ def dumbbells_solve(s, ways_back=False):
         s.click_done(*SINKER(n), RACK)
         s.click_done(*SHELF[shelf], SHELVES)
     s.step("dumbbells-loaded")
+    mark = s.game.trace_mark()
     s.click(*CRANK)
     s.step("gallery-thirteenth")
+    s.solved_shown("minigame_dumbbells", mark)
 
 
 def dumbbells_ways_back(s):
@@ -75,10 +78,12 @@ def ship_crash_then_sail(s):
     s.click(*SHIP_RESET)
     ship_route(s, RIGHT_ROUTE)
     s.step("ship-route")
+    mark = s.game.trace_mark()
     s.click(*SAIL)
     if s.args.refresh:
         time.sleep(4)                 # the voyage (3.6 s) before the gallery's settle time
     s.step("gallery-thirteenth")
+    s.solved_shown("minigame_ship", mark)      # the ship seen in the harbour
 
 
 def beam_relay(s):
@@ -94,8 +99,10 @@ def beam_relay(s):
         if n < len(presses):
             s.click_done(*GO, BEAM_MOVES)         # the balls sent on or back (0.5 s)
         else:
+            mark = s.game.trace_mark()
             s.click(*GO)                          # the last: the room gives way
     s.step("gallery-thirteenth")
+    s.solved_shown("minigame_beam", mark)         # the ball seen arriving
 
 
 def run(s, pd):

@@ -16,6 +16,7 @@ namespace {
 const char* const kLab =
     "<object name='lab'>"
     "  <event type='OnComplete'/><event type='OnReset'/><event type='OnHelpRequest'/>"
+    "  <event type='OnSuccess'/>"
     "  <object name='lab_opener'>"
     "    <event type='OnMouseClick'>"
     "      <action type='ShowObject' object='lab_panel' value='true'/>"
@@ -118,7 +119,7 @@ TEST_F(MinigameBaseTest, SkipChargesByDifficulty) {
 }
 
 // 4 frames, skip time 60, a charge of 31 s: frame 2 is the newest (with hint_fade lit by its
-// share of its 15 s: 1 s of them), frame 1 fully lit. Charged step by step the frames
+// share of its 15 s: 1 s of them, at most half lit while it charges), frame 1 fully lit. Charged step by step the frames
 // accumulate, unless only the newest two may stay.
 TEST_F(MinigameBaseTest, TheNewestFrameLightsOverAQuarterOfTheSkipTime) {
   struct stCase {
@@ -128,9 +129,9 @@ TEST_F(MinigameBaseTest, TheNewestFrameLightsOverAQuarterOfTheSkipTime) {
     const char* stepByStep;
   };
   const stCase cases[] = {
-      {"hint_fade", true, false, 1.0f / 15, "012"},
-      {"no fade", false, false, 1, "012"},
-      {"only the current frame", true, true, 1.0f / 15, "12"},
+      {"hint_fade", true, false, 0.5f / 15, "012"},
+      {"no fade", false, false, 0.5f, "012"},
+      {"only the current frame", true, true, 0.5f / 15, "12"},
   };
   for (const stCase& c : cases) {
     Restart();
@@ -174,10 +175,11 @@ TEST_F(MinigameBaseTest, TheSkipLooksChargedExactlyWhenAClickSkips) {
     bool clickSkips;
   };
   const stMoment moments[] = {
-      {"20 s of play", 40, false, 20, 20.0f / 15, false},
-      {"a pause as long as a lamp's share", 40, true, 20, 20.0f / 15, false},
-      {"play goes on", 78, false, 59, 59.0f / 15, false},
-      {"paused half a second before the charge is full", 30, true, 59, 59.0f / 15, false},
+      {"20 s of play", 40, false, 20, 1 + 0.5f * 5 / 15, false},
+      {"a pause as long as a lamp's share", 40, true, 20, 1 + 0.5f * 5 / 15, false},
+      {"play goes on", 78, false, 59, 3 + 0.5f * 14 / 15, false},
+      {"paused half a second before the charge is full", 30, true, 59, 3 + 0.5f * 14 / 15,
+       false},
       {"the last half second", 2, false, 60, 4, true},
   };
   for (const stMoment& at : moments) {
@@ -189,6 +191,35 @@ TEST_F(MinigameBaseTest, TheSkipLooksChargedExactlyWhenAClickSkips) {
     EXPECT_NEAR(lit(), at.lampsLit, 1e-4) << at.label;
     EXPECT_EQ(Skip()->IsEnabled(), at.clickSkips) << at.label;
     EXPECT_EQ(lit() > 3.999f, at.clickSkips) << at.label << ": the lamps show full";
+  }
+}
+
+// Through the last lamp's share, as a player reads it: a lamp at more than two thirds of its
+// light reads as lit, the disc's filled part at full light as ready. Neither the lamps nor the
+// disc read as full before the skip takes a click, and both do once it does.
+TEST_F(MinigameBaseTest, NeitherTheLampsNorTheDiscLookFullBeforeAClickSkips) {
+  controller->hint->fadeFrames = true;
+  controller->hint->onlyCurrentFrame = false;
+  for (cGraphics* g : Gui("skip_frames")->GetGraphicsList()) g->SetVisible(false, 0);
+  EnterStones();
+  Command("StartMinigame");
+  auto looksLit = [](const cGraphics* g) { return g->IsVisible() && g->GetOpacity() > 2.0f / 3; };
+  struct stMoment {
+    float played;  // seconds of play (skip time 60, four lamps of 15 s)
+    bool ready;
+  };
+  const stMoment moments[] = {{45.5f, false}, {52, false}, {56, false}, {58, false},
+                              {59.5f, false}, {60.5f, true}};
+  float played = 0;
+  for (const stMoment& at : moments) {
+    Frames(int((at.played - played) * 10 + 0.5f), 0.1f);
+    played = at.played;
+    int lit = 0;
+    for (const cGraphics* g : Gui("skip_frames")->GetGraphicsList()) lit += looksLit(g);
+    const float disc = Skip()->GetGraphics(0)->GetOpacity();
+    EXPECT_EQ(Skip()->IsEnabled(), at.ready) << at.played << " s";
+    EXPECT_EQ(lit, at.ready ? 4 : 3) << at.played << " s: lamps that look lit";
+    EXPECT_EQ(disc >= 1, at.ready) << at.played << " s: the disc's fill at " << disc;
   }
 }
 
@@ -264,6 +295,103 @@ TEST_F(MinigameBaseTest, CompletionCountsTheAwardsOfHowItWasWon) {
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 0) << label;
     EXPECT_FALSE(Skip()->IsEnabled()) << label;
   }
+}
+
+// Every solved puzzle of every kind, solved or skipped, follows one rule of the base: OnComplete
+// at once, then input locked and nothing more for the hold (the solved picture in view), then
+// the way out, OnSuccess on the room with the name flag (and the skip's flag) raised, and input
+// back. A hold of a kind's own node outlasts the default one; a hold of 0 leaves at once.
+TEST_F(MinigameBaseTest, EverySolvedPuzzleHoldsItsPictureThenTakesItsWayOut) {
+  XmlFindPath(controller->gameSettings, "root/default_minigame")
+      ->ToElement()
+      ->SetAttribute("solved_hold", "1.5");
+  struct stKind {
+    int id;                // a registered state, or the custom host with an instance
+    const char* instance;  // the instance's name in the custom host
+    const char* templ;     // its template
+  };
+  std::vector<stKind> kinds;
+  for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id)
+    kinds.push_back({id, nullptr, nullptr});
+  kinds.push_back({kStateCustomMinigame, "lab", "lockbox"});                           // plain
+  kinds.push_back({kStateCustomMinigame, "lab_springs", "minigame_coat_of_arms"});  // named
+  struct stCase {
+    const char* label;
+    const char* sender;
+    const char* hold;  // the kind's own solved_hold; null for the default's 1.5 s
+    int heldFrames;    // frames of 0.1 s with input locked and no way out yet
+  };
+  const stCase cases[] = {
+      {"solved", "solve_btn", nullptr, 14},
+      {"skipped", "minigame_skip", nullptr, 14},
+      {"a longer hold of its own", "solve_btn", "2.5", 24},
+      {"no hold", "solve_btn", "0", 0},
+  };
+  for (const stKind& k : kinds)
+    for (const stCase& c : cases) {
+      // The clocks' and the ship's skip plays the solution out and completes at its end.
+      const bool skipped = std::string(c.sender) == "minigame_skip";
+      if (skipped && (k.id == kStateMinigameClocks || k.id == kStateMinigameShip)) continue;
+      Restart();
+      recorder.Clear();
+      cMinigameState* m = nullptr;
+      const std::string name = k.instance ? k.instance : GetGameStateName(k.id);
+      if (TiXmlNode* own = XmlFindPath(controller->gameSettings, ("root/" + name).c_str()))
+        own->ToElement()->RemoveAttribute("solved_hold");
+      if (c.hold) {
+        TiXmlNode* own = XmlFindPath(controller->gameSettings, ("root/" + name).c_str());
+        if (!own) own = XmlFindPath(controller->gameSettings, "root")
+                            ->InsertEndChild(TiXmlElement(name.c_str()));
+        own->ToElement()->SetAttribute("solved_hold", c.hold);
+      }
+      if (k.instance) {
+        auto* host = dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+        host->SelectCustomMinigame(k.instance, k.templ, true);
+        SwitchTo(kStateCustomMinigame);
+        m = host->GetSelected();
+      } else {
+        SwitchTo(k.id);
+        m = dynamic_cast<cMinigameState*>(gApplication->currentState);
+      }
+      const std::string label = name + ", " + c.label;
+      ASSERT_NE(m, nullptr) << label;
+      Command("StartMinigame");
+      Command("CompleteMinigame", c.sender);
+      EXPECT_EQ(recorder.Count("lab", OnComplete, "$" + name), 1u) << label;
+      for (int i = 0; i < c.heldFrames; ++i) {
+        EXPECT_FALSE(controller->IsInputAllowed()) << label << " after " << i << " frames";
+        EXPECT_EQ(recorder.Count("lab", OnSuccess), 0u) << label << " after " << i << " frames";
+        Frames(1, 0.1f);
+      }
+      if (c.heldFrames > 0) Frames(2, 0.1f);
+      EXPECT_EQ(recorder.Count("lab", OnSuccess, "$" + name), 1u) << label << ": the way out";
+      EXPECT_EQ(recorder.Count("lab", OnSuccess, "$minigame_skipped"), skipped ? 1u : 0u)
+          << label;
+      EXPECT_TRUE(controller->IsInputAllowed()) << label << ": input back";
+      Frames(20, 0.1f);
+      EXPECT_EQ(recorder.Count("lab", OnSuccess), 1u) << label << ": once";
+      if (c.hold) {
+        TiXmlNode* own = XmlFindPath(controller->gameSettings, ("root/" + name).c_str());
+        own->ToElement()->RemoveAttribute("solved_hold");
+      }
+    }
+}
+
+// A room that ends its mini-game itself while the solved picture holds (a close-up closed, a
+// cut-scene begun) takes its own way: no way out follows, and input comes back at once.
+TEST_F(MinigameBaseTest, AMinigameLeftDuringItsHoldTakesNoWayOut) {
+  XmlFindPath(controller->gameSettings, "root/default_minigame")
+      ->ToElement()
+      ->SetAttribute("solved_hold", "1.5");
+  EnterStones();
+  Command("StartMinigame");
+  Command("CompleteMinigame", "solve_btn");
+  EXPECT_FALSE(controller->IsInputAllowed());
+  gApplication->requestedStateId = kStatePlay;
+  gApplication->SwitchState();
+  EXPECT_TRUE(controller->IsInputAllowed());
+  Frames(30, 0.1f);
+  EXPECT_EQ(recorder.Count("lab", OnSuccess), 0u);
 }
 
 // The awards of a completion are counted at once, but their pop-up waits while the solved
@@ -393,10 +521,10 @@ TEST_F(MinigameBaseTest, AReplayChargesItsSkipFromNothing) {
     Frames(1, 0.5f);
     const cGraphics* first = Gui("skip_frames")->GetGraphics(0);
     EXPECT_TRUE(first->IsVisible());
-    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f / 15)
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f * 0.5f / 15)
         << "the first frame fills from nothing over its quarter of the skip time";
     Frames(15, 0.5f);
-    EXPECT_FLOAT_EQ(first->GetOpacity(), 8.0f / 15);
+    EXPECT_FLOAT_EQ(first->GetOpacity(), 0.5f * 8 / 15);
     EXPECT_FLOAT_EQ(m->skipCharge, 8);
     EXPECT_FLOAT_EQ(Skip()->GetTarget(), 8.0f / 60);
     EXPECT_FALSE(Skip()->IsEnabled()) << "a skip that is not charged takes no click";

@@ -428,3 +428,16 @@ TEST_F(MinigameClocksTest, LoadedIndicesOutsideTheBoardAreNotApplied) {
 }
 
 }  // namespace
+
+// Left and entered again, the board is as the player left it: the turned block stays.
+TEST_F(MinigameClocksTest, LeftAndEnteredAgainTheBoardStaysAsItWas) {
+  cMinigameClocks* game = Enter();
+  ASSERT_NE(game, nullptr);
+  Command("StartMinigame");
+  Run("ClickOnAreaUp", "up1");
+  ASSERT_EQ(game->containers[1].currentBlock, 1);
+  SwitchTo(kStatePlay);
+  ASSERT_EQ(Enter(), game);
+  Command("StartMinigame");
+  EXPECT_EQ(game->containers[1].currentBlock, 1);
+}

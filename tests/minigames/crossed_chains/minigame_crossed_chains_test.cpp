@@ -264,6 +264,34 @@ TEST_F(CrossedChainsGame, TheSkipSnapsEveryChainBeforeTheCompletion) {
   }
 }
 
+// Solved by hand, a chain inside its window but off its target (by most of its half-width of
+// 0.05)
+// completes with its red link home between its brackets, whether a release or a frame finds
+// the puzzle solved.
+TEST_F(CrossedChainsGame, SolvedByHandEveryRedLinkStandsHome) {
+  for (const char* how : {"release", "frame"}) {
+    // a new game each time
+    gApplication->currentState = nullptr;
+    chains->Leave();
+    chains->Reset();
+    SwitchTo(kStateMinigameCrossedChains);
+    Command("StartMinigame");
+    for (int i = 0; i < 4; ++i) {
+      const TVec2 off(kTargets[i].x + (kTargets[i].x > 0 ? 0.04f : 0),
+                      kTargets[i].y + (kTargets[i].y > 0 ? -0.04f : 0));
+      for (size_t g = 0; g < 2; ++g) Links(i, g)->SetUVOffset(off);
+    }
+    if (std::string(how) == "release")
+      Bound("MouseUp", "button_3");
+    else
+      Frames(1, 0.02f);
+    EXPECT_TRUE(chains->complete) << how;
+    for (int i = 0; i < 4; ++i)
+      for (size_t g = 0; g < 2; ++g)
+        EXPECT_EQ(Links(i, g)->GetUVOffset(), kTargets[i]) << how << " " << kChains[i];
+  }
+}
+
 // A script's CompleteMinigame without an object only stops the chains and completes.
 TEST_F(CrossedChainsGame, CompletingWithoutAnObjectLeavesTheChainsWhereTheyAre) {
   Command("StartMinigame");
