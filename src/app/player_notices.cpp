@@ -169,6 +169,19 @@ void cApplication::ReportProfileNotices(bool starting) {
                                 "else was loaded; the player file as it was is kept as %s.",
                                 n.reason, kept));
         break;
+      case enKind::kRejected:
+        TellPlayer(PlayerText("player_file_rejected",
+                              "Your player file did not pass its check, so the game starts "
+                              "without players. The file was kept as %s.",
+                              kept));
+        break;
+      case enKind::kNotKept:
+        TellPlayer(PlayerText("player_file_not_kept",
+                              "Your player file %s could not be used and could not be moved "
+                              "aside (%s). Move it to a safe place and start the game again; "
+                              "until then nothing is saved.",
+                              n.path, n.reason));
+        break;
       case enKind::kCannotBackup:
         if (starting)
           TellPlayer(PlayerText("backup_not_writable",

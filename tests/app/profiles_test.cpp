@@ -1216,6 +1216,7 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
     const char* told;  // the one notice
     int onDiskAfter;   // the goal file and backup hold after the next save (-1: none, the
                        // part started afresh and left the file)
+    bool saveFirst = false;  // a save (the options, say) before the section is read
   } cases[] = {
       {"garbage bytes", [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); },
        enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
@@ -1227,6 +1228,9 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
        enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
       {"a value out of range", [&](cProfiles& p) { withGoal(p, 99); }, enBackup::kWhole, 3,
        "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes, a save before the read (the backup on disk then lacks it)",
+       [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); }, enBackup::kWhole, 3,
+       "progress restored prefsdb.dat.damaged: goals", 3, true},
       {"a value of the wrong size", goalOfOneByte, enBackup::kWhole, 3,
        "progress restored prefsdb.dat.damaged: goals", 3},
       {"garbage bytes in both", [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); },
@@ -1259,6 +1263,10 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
 
     auto p = OpenProfiles();
     ASSERT_TRUE(p->TakeNotices().empty()) << c.name;
+    if (c.saveFirst) {
+      p->Save();
+      ASSERT_EQ(GoalOnDisk(m_path + ".bak"), -1) << c.name;
+    }
     int loaded = -1;
     const bool read = p->LoadSection("game_goals", "goals", [&](cPropertyBag& bag) {
       loaded = -1;
