@@ -510,6 +510,7 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
       {"a flag of 4 bytes", "game_flags", "door_open", bytes(1, 4), 6, 2, false},
       {"nothing damaged", "game_flags", "other", std::string(1, '\1'), 6, 2, true},
   };
+  std::set<std::string> toldBefore;
   for (const auto& c : cases) {
     MakeGame();
     GetShopState()->Reset();
@@ -551,11 +552,21 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     EXPECT_TRUE(controller->GetFlag("lamp_lit")) << c.name;
     EXPECT_EQ(controller->GetIntVar("coins"), 7) << c.name;
     const std::string dbg = RO50::pfTakeDbgCapture();
+    // The part lost is told once in the player's words, whichever reader found the damage.
+    std::vector<std::string> told;
+    for (const auto& n : Profiles().TakeNotices())
+      if (n.kind == stProfilesNotice::enKind::kProgressDamaged) told.push_back(n.reason);
     if (c.money == 6 && c.tasks == 2 && c.doorOpen) {
       EXPECT_EQ(dbg.find(c.section), std::string::npos) << c.name << ": " << dbg;
+      EXPECT_TRUE(told.empty()) << c.name;
     } else {
       EXPECT_NE(dbg.find("'" + std::string(c.section) + "'"), std::string::npos)
           << c.name << ": " << dbg;
+      // The profiles stay open through the cases: a part is told once a start.
+      const std::string part = c.money == 0 ? "shop" : c.tasks == 0 ? "tasks" : "game";
+      EXPECT_EQ(told, toldBefore.insert(part).second ? std::vector<std::string>{part}
+                                                     : std::vector<std::string>{})
+          << c.name;
     }
   }
 }
