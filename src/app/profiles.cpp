@@ -148,11 +148,14 @@ void cProfiles::WaitForWrites() {
 
 void cProfiles::OnWrite(const TPrefsDB::stWriteResult& result) {
   if (result.error == 0 && result.backupError == 0) {
-    m_cannotSaveNoticed = false;
+    m_cannotSaveNoticed = m_cannotBackupNoticed = false;
     return;
   }
-  if (m_cannotSaveNoticed) return;
-  m_cannotSaveNoticed = true;
+  // A backup that stays stale is told apart from a file that cannot be written: the second
+  // is still told after the first.
+  bool& noticed = result.error ? m_cannotSaveNoticed : m_cannotBackupNoticed;
+  if (noticed) return;
+  noticed = true;
   const int error = result.error ? result.error : result.backupError;
   // A folder where the temporary file goes is what the player has to remove.
   const std::string temp = (result.error ? GetPath() : GetPath() + ".bak") + ".tmp";

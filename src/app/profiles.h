@@ -231,6 +231,8 @@ class cProfiles {
   std::vector<stProfilesNotice> m_notices;
   // A write failure was noticed and no write has succeeded since.
   bool m_cannotSaveNoticed = false;
+  // The same of a backup that cannot be written while the file can.
+  bool m_cannotBackupNoticed = false;
   bool m_background = false;
   std::function<int(const std::string& path)> m_writeHook;
   // The parts of the progress noted this start as damaged, and as taken from the backup.

@@ -103,7 +103,8 @@ bool cGameController::LoadGlobalSave() {
                });
   // The locations locked on the map.
   cPropertyBag mapBag;
-  if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag, "map")) LoadMapLocks(mapBag);
+  if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag, "map"))
+    LoadMapLocks(mapBag);
   LoadFlags();
   // The held items come back with the rest: the menu's Play goes straight to a location,
   // and a later LoadGame clears and reads them again. The item maker waits for LoadGame: a

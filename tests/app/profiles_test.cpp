@@ -1345,3 +1345,30 @@ TEST_F(ProfilesOnOwnDisk, AGoodBackupIsReadWhenTheFolderIsReadOnly) {
     EXPECT_EQ(s.music_volume, 4) << c.name;
   }
 }
+
+// A backup that cannot be written is told as such (the progress is saved), and a file that
+// then cannot be written is still told: the one does not silence the other.
+TEST_F(Profiles, AStaleBackupDoesNotSilenceAFileThatCannotBeSaved) {
+  MakePlayerFile(m_path, "1.0", 7);
+  fs::create_directories(m_path + ".bak.tmp");
+  bool diskFull = false;
+  cProfiles p;
+  p.SetPath(m_path);
+  p.SetWriteHook(
+      [&](const std::string& path) { return diskFull && path == m_path ? ENOSPC : 0; });
+  p.Open();
+  std::vector<std::string> told;
+  for (const auto& n : p.TakeNotices()) told.push_back(Tell(n, m_dir));
+  EXPECT_EQ(told,
+            std::vector<std::string>{"cannot back up prefsdb.dat.bak.tmp: a folder is in the way"});
+  p.Save();
+  EXPECT_TRUE(p.TakeNotices().empty()) << "the stale backup is told once";
+  diskFull = true;
+  p.Save();
+  told.clear();
+  for (const auto& n : p.TakeNotices()) told.push_back(Tell(n, m_dir));
+  EXPECT_EQ(told, std::vector<std::string>{"cannot save " + m_dir + ": the disk is full"});
+  diskFull = false;
+  p.Close();
+  fs::remove_all(m_path + ".bak.tmp");
+}

@@ -608,7 +608,8 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
     int saved;                                   // seen with the section as saved
     int afresh;                                  // seen when it starts afresh
   } cases[] = {
-      {"game_goals", "goals", [](cGameController&) { return int(cGoalsList::Instance().goals.size()); }, 1, 0},
+      {"game_goals", "goals",
+       [](cGameController&) { return int(cGoalsList::Instance().goals.size()); }, 1, 0},
       {"game_goals_list", "tasks",
        [](cGameController&) { return int(cTasksBoard::Instance().tasks.size()); }, 2, 0},
       {"game_awards", "awards", nullptr, 0, 0},

@@ -486,9 +486,9 @@ void TPrefsDB::Load() {
   // An unusable file that could not be moved aside (a read-only folder) still gives way to
   // a backup of the running version: the players play, and nothing is written until it can
   // be moved.
+  const bool backupOfThisVersion = bak.runningVersion && bak.state == enLoad::kLoaded;
   const bool fileGone = file.state == enLoad::kMissing || file.state == enLoad::kEmpty ||
-                        ((unusable || noVersion) &&
-                         (!m_setAside.empty() || (bak.runningVersion && bak.state == enLoad::kLoaded)));
+                        ((unusable || noVersion) && (!m_setAside.empty() || backupOfThisVersion));
   const bool fileHasPlayers = noVersion && !m_setAside.empty();
   const bool backupUsable = bak.state == enLoad::kLoaded || bak.state == enLoad::kNoVersion;
   if (bak.state == enLoad::kMissing) {
