@@ -70,7 +70,14 @@ void cApplication::ReportProfileNotices(bool starting) {
                               kept));
         break;
       case enKind::kRestored:
-        if (n.fileState == enLoad::kMissing)
+        if (!n.reason.empty())
+          TellPlayer(PlayerText("player_file_restored_not_kept",
+                                "Your player file could not be used, so the players were "
+                                "restored from its backup as they were last saved on %s. The "
+                                "file could not be moved aside (%s): you can play, but nothing "
+                                "is saved until the folder can be written.",
+                                SavedAt(n.time), n.reason));
+        else if (n.fileState == enLoad::kMissing)
           TellPlayer(PlayerText("player_file_missing_restored",
                                 "Your player file was missing, so the players were restored "
                                 "from its backup as they were last saved on %s.",
@@ -106,6 +113,13 @@ void cApplication::ReportProfileNotices(bool starting) {
                               n.version, kept));
         break;
       case enKind::kNoVersion:
+        if (n.backupUnusable)
+          TellPlayer(PlayerText("player_file_noversion_backup_unusable",
+                                "Your player file does not say which version of the game wrote "
+                                "it, and its backup could not be used either. Its players were "
+                                "loaded; the file was kept as %s.",
+                                kept));
+        else
         TellPlayer(PlayerText("player_file_noversion",
                               "Your player file does not say which version of the game wrote "
                               "it, and there was no backup to restore. Its players were "
@@ -113,6 +127,11 @@ void cApplication::ReportProfileNotices(bool starting) {
                               kept));
         break;
       case enKind::kEmptyFile:
+        if (n.backupUnusable)
+          TellPlayer(PlayerText("player_file_empty_backup_unusable",
+                                "Your player file was empty and its backup could not be used "
+                                "either, so the game starts without players."));
+        else
         TellPlayer(PlayerText("player_file_empty",
                               "Your player file was empty and there was no backup to restore, "
                               "so the game starts without players."));
@@ -124,10 +143,31 @@ void cApplication::ReportProfileNotices(bool starting) {
                               n.reason, kept));
         break;
       case enKind::kProgressDamaged:
-        TellPlayer(PlayerText("progress_damaged",
-                              "Some of your saved progress could not be read (%s), so that "
-                              "part starts afresh. Everything else was loaded.",
-                              n.reason));
+        if (n.path.empty())
+          TellPlayer(PlayerText("progress_damaged",
+                                "Some of your saved progress could not be read (%s), so that "
+                                "part starts afresh. Everything else was loaded.",
+                                n.reason));
+        else
+          TellPlayer(PlayerText("progress_damaged_kept",
+                                "Some of your saved progress could not be read (%s) and no "
+                                "backup held it whole, so that part starts afresh. Everything "
+                                "else was loaded; the player file as it was is kept as %s.",
+                                n.reason, kept));
+        break;
+      case enKind::kProgressRestored:
+        if (n.path.empty())
+          TellPlayer(PlayerText("progress_restored",
+                                "Some of your saved progress could not be read in the player "
+                                "file (%s), so that part was taken from its backup. Everything "
+                                "else was loaded.",
+                                n.reason));
+        else
+          TellPlayer(PlayerText("progress_restored_kept",
+                                "Some of your saved progress could not be read in the player "
+                                "file (%s), so that part was taken from its backup. Everything "
+                                "else was loaded; the player file as it was is kept as %s.",
+                                n.reason, kept));
         break;
       case enKind::kRejected:
         TellPlayer(PlayerText("player_file_rejected",
@@ -141,6 +181,19 @@ void cApplication::ReportProfileNotices(bool starting) {
                               "aside (%s). Move it to a safe place and start the game again; "
                               "until then nothing is saved.",
                               n.path, n.reason));
+        break;
+      case enKind::kCannotBackup:
+        if (starting)
+          TellPlayer(PlayerText("backup_not_writable",
+                                "Your progress is saved, but its backup cannot be written in "
+                                "%s (%s). The last backup stays as it was until this is fixed.",
+                                n.path, n.reason));
+        else
+          ShowSaveFailure(PlayerText("backup_failed",
+                                     "Your progress was saved, but its backup could not be "
+                                     "written in %s (%s). The last backup stays as it was; the "
+                                     "game tries again at the next save.",
+                                     n.path, n.reason));
         break;
       case enKind::kCannotSave:
         if (starting)

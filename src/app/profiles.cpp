@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "app/property_bag.h"
@@ -147,16 +148,21 @@ void cProfiles::WaitForWrites() {
 
 void cProfiles::OnWrite(const TPrefsDB::stWriteResult& result) {
   if (result.error == 0 && result.backupError == 0) {
-    m_cannotSaveNoticed = false;
+    m_cannotSaveNoticed = m_cannotBackupNoticed = false;
     return;
   }
-  if (m_cannotSaveNoticed) return;
-  m_cannotSaveNoticed = true;
+  // A backup that stays stale is told apart from a file that cannot be written: the second
+  // is still told after the first.
+  bool& noticed = result.error ? m_cannotSaveNoticed : m_cannotBackupNoticed;
+  if (noticed) return;
+  noticed = true;
   const int error = result.error ? result.error : result.backupError;
   // A folder where the temporary file goes is what the player has to remove.
   const std::string temp = (result.error ? GetPath() : GetPath() + ".bak") + ".tmp";
   stProfilesNotice notice;
-  notice.kind = stProfilesNotice::enKind::kCannotSave;
+  // The file itself written (or writable) and only its backup not: the progress is kept.
+  notice.kind = result.error ? stProfilesNotice::enKind::kCannotSave
+                             : stProfilesNotice::enKind::kCannotBackup;
   notice.path = error == EISDIR ? temp : FolderOf(GetPath());
   notice.reason = SaveErrorReason(error, FolderOf(GetPath()));
   m_notices.push_back(std::move(notice));
@@ -182,9 +188,6 @@ void cProfiles::CheckFolderTakesWrites() {
 std::vector<stProfilesNotice> cProfiles::TakeNotices() {
   std::vector<stProfilesNotice> out;
   out.swap(m_notices);
-  // Damaged progress is told once per start.
-  for (const stProfilesNotice& n : out)
-    if (n.kind == stProfilesNotice::enKind::kProgressDamaged) m_progressDamageTold = true;
   return out;
 }
 
@@ -195,28 +198,35 @@ void cProfiles::Close() {
 }
 
 void cProfiles::NoteDamagedProgress(const std::string& part) {
-  if (m_progressDamageTold) return;
-  if (std::find(m_damagedParts.begin(), m_damagedParts.end(), part) != m_damagedParts.end())
+  if (!m_checkingPart.empty() && part == m_checkingPart) {
+    m_checkFault = true;  // LoadSection decides what comes of it
     return;
-  m_damagedParts.push_back(part);
+  }
+  NoteProgress(stProfilesNotice::enKind::kProgressDamaged, m_damagedParts, part, "");
+}
+
+void cProfiles::NoteProgress(stProfilesNotice::enKind kind, std::vector<std::string>& told,
+                             const std::string& part, const std::string& keptAs) {
+  if (std::find(told.begin(), told.end(), part) != told.end()) return;
+  told.push_back(part);
   // The parts found before the notice is taken are told together, in one notice.
-  std::string parts;
-  for (const std::string& p : m_damagedParts) parts += (parts.empty() ? "" : ", ") + p;
   for (stProfilesNotice& n : m_notices) {
-    if (n.kind == stProfilesNotice::enKind::kProgressDamaged) {
-      n.reason = parts;
-      return;
-    }
+    if (n.kind != kind) continue;
+    n.reason += ", " + part;
+    if (n.path.empty()) n.path = keptAs;
+    return;
   }
   stProfilesNotice notice;
-  notice.kind = stProfilesNotice::enKind::kProgressDamaged;
-  notice.reason = parts;
+  notice.kind = kind;
+  notice.reason = part;
+  notice.path = keptAs;
+  if (m_db) notice.time = m_db->GetRestoredTime();
   m_notices.push_back(std::move(notice));
 }
 
 void cProfiles::Open() {
-  m_progressDamageTold = false;
   m_damagedParts.clear();
+  m_restoredParts.clear();
   using enKind = stProfilesNotice::enKind;
   using enLoad = TPrefsDB::enLoad;
   using enBackup = TPrefsDB::enBackup;
@@ -256,10 +266,12 @@ void cProfiles::Open() {
       m_valid = false;
       fresh = true;
       m_notices.push_back(Notice(enKind::kEmptyFile, path));
+      m_notices.back().backupUnusable = !backupNotice.reason.empty();
       break;
     case enLoad::kNoVersion: {
       if (aside.empty()) {
-        // Left in the way (the rename failed): as any file that cannot be used.
+        // Left in the way (the rename failed) and no backup to read instead: as any file
+        // that cannot be used.
         m_valid = false;
         m_notices.push_back(Notice(enKind::kNotKept, path,
                                    SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path))));
@@ -271,6 +283,7 @@ void cProfiles::Open() {
       stProfilesNotice notice;
       notice.kind = enKind::kNoVersion;
       notice.path = aside;
+      notice.backupUnusable = !backupNotice.reason.empty();
       m_notices.push_back(std::move(notice));
       // Its players are written back as the file at once, now with the running version.
       m_db->SavePrefs();
@@ -284,6 +297,15 @@ void cProfiles::Open() {
       notice.time = m_db->GetRestoredTime();
       notice.fileState = m_db->GetFileState();
       notice.version = m_db->GetOtherVersion();
+      const bool inTheWay = aside.empty() && notice.fileState != enLoad::kMissing &&
+                            notice.fileState != enLoad::kEmpty;
+      if (inTheWay) {
+        // The unusable file could not be moved aside (a read-only folder): the players play
+        // from the backup, and nothing is written until the file can be moved; this notice
+        // says so, and no other says more about writing.
+        notice.reason = SaveErrorReason(m_db->GetSetAsideError(), FolderOf(path));
+        m_cannotSaveNoticed = true;
+      }
       m_notices.push_back(std::move(notice));
       // The restored players are written as the file at once, so that the next start finds
       // them.
@@ -496,40 +518,144 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
   return ok;
 }
 
+namespace {
+
+// How a section of one player's record reads: never stored (or stored empty), or its bytes.
+enum class enSectionRead { kAbsent, kRead, kDamaged };
+
+// The bytes of a section's chunks; why says what is wrong with a damaged one.
+enSectionRead ReadChunks(const TPrefsDB& db, int user, const std::string& section,
+                         std::string& image, const char*& why) {
+  const int chunks = db.GetInt(section + "_size", 0, user);
+  if (chunks == 0) return enSectionRead::kAbsent;
+  why = "records a negative chunk count";
+  if (chunks < 0) return enSectionRead::kDamaged;
+  int64_t total = 0;
+  why = "misses a chunk";
+  for (int i = 0; i < chunks; ++i) {
+    const int n = db.GetBinary(ChunkKey(section, i), nullptr, 0, user);
+    if (n < 0) return enSectionRead::kDamaged;
+    total += n;
+  }
+  why = "is too large";
+  if (total > INT32_MAX) return enSectionRead::kDamaged;
+  image.assign(size_t(total), '\0');
+  why = "holds chunks of the wrong sizes";
+  for (int i = 0; i < chunks; ++i) {
+    const int64_t at = std::min<int64_t>(int64_t(i) * cProfiles::kChunkSize, total);
+    const int64_t n = std::min<int64_t>(total - at, cProfiles::kChunkSize);
+    if (db.GetBinary(ChunkKey(section, i), image.data() + at, int(n), user) != 0)
+      return enSectionRead::kDamaged;
+  }
+  return enSectionRead::kRead;
+}
+
+// The player of the backup with the current player's name; -1 when there is none.
+int BackupPlayer(const TPrefsDB& backup, const std::string& name) {
+  if (name.empty()) return -1;
+  for (int i = 0; i < backup.GetNumUsers(); ++i)
+    if (backup.GetStr("name", "", i) == name) return i;
+  return -1;
+}
+
+// Copies a section's keys from one record to another, byte for byte.
+void CopySection(const TPrefsDB& from, int fromUser, TPrefsDB& to, const std::string& section) {
+  const int chunks = from.GetInt(section + "_size", 0, fromUser);
+  to.SetInt(section + "_size", chunks, TPrefsDB::kCurrent, false);
+  for (int i = 0; i < chunks; ++i) {
+    const std::string key = ChunkKey(section, i);
+    std::string bytes(size_t(std::max(from.GetBinary(key, nullptr, 0, fromUser), 0)), '\0');
+    from.GetBinary(key, bytes.data(), int(bytes.size()), fromUser);
+    to.SetBinary(key, bytes.data(), int(bytes.size()), TPrefsDB::kCurrent, false);
+  }
+}
+
+}  // namespace
+
+bool cProfiles::ReadSection(const std::string& section, const char* part,
+                            const std::function<void(cPropertyBag&)>* apply,
+                            std::string& image) {
+  const std::string told = part ? part : section;
+  // Whether the bytes parse, and pass apply's checks when there is one.
+  const char* why = nullptr;
+  auto usable = [&](const std::string& bytes) {
+    cPropertyBag bag;
+    bag.SetSection(section);
+    if (!bag.Parse(bytes.data(), int32_t(bytes.size()))) {
+      why = "does not parse";
+      return false;
+    }
+    if (!apply) return true;
+    // A reader may read sections of its own inside apply: theirs are checked apart.
+    const std::string outerPart = std::exchange(m_checkingPart, told);
+    const bool outerFault = std::exchange(m_checkFault, false);
+    (*apply)(bag);
+    // A value its reader found of the wrong form is as wrong as one out of range.
+    const bool fault = m_checkFault || bag.HasDamagedValue();
+    m_checkingPart = outerPart;
+    m_checkFault = outerFault;
+    why = "fails its checks";
+    return !fault;
+  };
+  const enSectionRead inFile = ReadChunks(*m_db, TPrefsDB::kCurrent, section, image, why);
+  if (inFile == enSectionRead::kAbsent) return false;
+  if (inFile == enSectionRead::kRead && usable(image)) return true;
+  const std::string player = GetCurrentUserName();
+  const char* fileWhy = why;
+  // The backup the start read may hold it whole, for the same player.
+  const TPrefsDB* backup = m_db->GetLoadedBackup();
+  const int backupPlayer = backup ? BackupPlayer(*backup, player) : -1;
+  std::string backupImage;
+  if (backupPlayer >= 0 &&
+      ReadChunks(*backup, backupPlayer, section, backupImage, why) == enSectionRead::kRead &&
+      usable(backupImage)) {
+    CopySection(*backup, backupPlayer, *m_db, section);
+    image = std::move(backupImage);
+    const std::string keptAs = m_db->KeepLoadedFileAside();
+    RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; taken from the backup\n",
+                     section.c_str(), player.c_str(), fileWhy);
+    NoteProgress(stProfilesNotice::enKind::kProgressRestored, m_restoredParts, told, keptAs);
+    return true;
+  }
+  // The file's copy, when its bag could be read, stays what the reader keeps of it.
+  if (apply && inFile == enSectionRead::kRead && backupPlayer >= 0) {
+    cPropertyBag again;
+    again.SetSection(section);
+    if (again.Parse(image.data(), int32_t(image.size()))) {
+      const std::string outerPart = std::exchange(m_checkingPart, told);
+      const bool outerFault = m_checkFault;
+      (*apply)(again);
+      m_checkingPart = outerPart;
+      m_checkFault = outerFault;
+    }
+  }
+  RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s%s; it starts afresh\n",
+                   section.c_str(), player.c_str(), fileWhy,
+                   backupPlayer < 0 ? "" : ", nor does the backup hold it whole");
+  // The part starts afresh: the damaged bytes leave the player's record (the next save writes
+  // the part as it is then, or nothing), and the file as it was read is kept aside, where they
+  // may still be mended by hand.
+  m_db->SetInt(section + "_size", 0, TPrefsDB::kCurrent, false);
+  NoteProgress(stProfilesNotice::enKind::kProgressDamaged, m_damagedParts, told,
+               m_db->KeepLoadedFileAside());
+  return false;
+}
+
 bool cProfiles::LoadPropertyBag(const std::string& section, cPropertyBag* bag,
                                  const char* part) {
   if (!m_db) return false;
   if (!bag) return true;
-  const int chunks = m_db->GetInt(section + "_size", 0, TPrefsDB::kCurrent);
-  if (chunks == 0) return false;  // never stored, or stored empty
-  // A section that was stored but cannot be read starts afresh; the player is told once.
-  auto damaged = [&](const char* why) {
-    RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; it starts afresh\n",
-                     section.c_str(), GetCurrentUserName().c_str(), why);
-    if (part) NoteDamagedProgress(part);
-    return false;
-  };
-  if (chunks < 0) return damaged("records a negative chunk count");
-  int64_t total = 0;
-  for (int i = 0; i < chunks; ++i) {
-    const int n = m_db->GetBinary(ChunkKey(section, i), nullptr, 0, TPrefsDB::kCurrent);
-    if (n < 0) return damaged("misses a chunk");
-    total += n;
-  }
-  if (total > INT32_MAX) return damaged("is too large");
-  std::vector<uint8_t> buffer(size_t(total) + 1);  // never empty, so data() is a real block
-  int64_t read = 0;
-  for (int i = 0; i < chunks; ++i) {
-    const int64_t at = std::min<int64_t>(int64_t(i) * kChunkSize, total);
-    const int64_t n = std::min<int64_t>(total - at, kChunkSize);
-    if (m_db->GetBinary(ChunkKey(section, i), buffer.data() + at, int(n), TPrefsDB::kCurrent) != 0)
-      return damaged("holds chunks of the wrong sizes");
-    read += n;
-  }
-  if (read != total) return damaged("holds chunks of the wrong sizes");
   // A bag that already holds entries is the caller's mistake, not damage on disk.
   if (bag->GetCount() > 0) return false;
+  std::string image;
+  if (!ReadSection(section, part, nullptr, image)) return false;
   bag->SetSection(section);
-  if (!bag->Parse(buffer.data(), int32_t(total))) return damaged("does not parse");
-  return true;
+  return bag->Parse(image.data(), int32_t(image.size()));
+}
+
+bool cProfiles::LoadSection(const std::string& section, const char* part,
+                            const std::function<void(cPropertyBag&)>& apply) {
+  if (!m_db) return false;
+  std::string image;
+  return ReadSection(section, part, &apply, image);
 }

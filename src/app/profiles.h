@@ -56,14 +56,22 @@ struct stProfilesNotice {
     kBackupKept,    // the backup could not be used, or was newer than the file, and was set
                     // aside; path: where it is now, reason: why
     kProgressDamaged,  // saved progress could not be read and starts afresh; reason: the
-                       // parts, in the player's words ("awards, goals")
+                       // parts, in the player's words ("awards, goals"); path: the copy of
+                       // the player file as it was read, when one was kept ("" otherwise)
+    kProgressRestored,  // saved progress could not be read in the file and was taken from
+                        // its backup; reason: the parts; path: the copy of the player file
+                        // as it was read ("" when none could be kept); time: when the backup
+                        // was written
     kEmptyFile,     // the file was empty and no backup could take its place; path: the file
     kNoVersion,     // the file holds no game version and no backup could take its place: its
                     // own players were read; path: the copy kept
+    kCannotBackup,  // the file was written (or can be) but its backup cannot be; path: the
+                    // folder, or the folder in the way of the backup's temporary file
   };
   enKind kind = enKind::kCannotSave;
   std::string path;
-  // The system's reason (kNotKept, kCannotSave), in the player's words (SaveErrorReason).
+  // The system's reason (kNotKept, kCannotSave, kCannotBackup; kRestored: why the unusable
+  // file could not be moved aside, "" when it was), in the player's words (SaveErrorReason).
   std::string reason;
   // kRestored: the backup's modification time, in seconds since 1970.
   int64_t time = 0;
@@ -71,6 +79,9 @@ struct stProfilesNotice {
   RO50::TPrefsDB::enLoad fileState = RO50::TPrefsDB::enLoad::kDamaged;
   // kOtherVersion, or kRestored in place of one: the version the file holds.
   std::string version;
+  // kEmptyFile, kNoVersion: a backup was there but could not be used (a kBackupKept notice
+  // tells where it went).
+  bool backupUnusable = false;
 };
 
 // Why the file or its folder cannot be written, in the player's words, from the system's error
@@ -167,18 +178,28 @@ class cProfiles {
   // writes the file. Otherwise the file is written by the caller's Save.
   bool SavePropertyBag(const std::string& section, cPropertyBag* bag);
   // Reads a section of the current player into an empty bag; false when it was never stored,
-  // is damaged or does not parse. No bag gives true. With part (the section's name in the
-  // player's words), a section that was stored but cannot be read is noted as damaged
-  // progress (NoteDamagedProgress), as a section of wrong values is by its reader.
+  // or neither the file nor the backup holds it whole. No bag gives true. A section stored in
+  // the file that cannot be read is taken from the backup the start read, when that holds it
+  // whole for the same player (by name): its bytes replace the file's in memory, the file as
+  // it was read is kept aside (TPrefsDB::KeepLoadedFileAside) and the part is noted as
+  // restored; else it is noted as damaged progress and starts afresh. part: the section in
+  // the player's words for the notice (null: the section's name).
   bool LoadPropertyBag(const std::string& section, cPropertyBag* bag,
                        const char* part = nullptr);
+  // The same for a reader that checks the values too: apply gets the bag and reports what it
+  // finds wrong through NoteDamagedProgress(part) while it runs; a section it finds wrong is
+  // then taken from the backup as one that cannot be read (apply runs again on the backup's
+  // bag). False when the section was never stored or neither copy could be used.
+  bool LoadSection(const std::string& section, const char* part,
+                   const std::function<void(cPropertyBag&)>& apply);
 
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
   bool IsValid() const { return m_valid; }
 
   // A part of the saved progress (in the player's words: "awards") could not be read and
-  // starts afresh: one kProgressDamaged notice a start names every part noted before it is
-  // taken.
+  // starts afresh: one kProgressDamaged notice names every part noted before it is taken, and
+  // each part is told once a start. Called by a reader inside LoadSection for its own part,
+  // it only marks the section as wrong.
   void NoteDamagedProgress(const std::string& part);
 
   // Notices not yet taken, oldest first; taking them empties the list.
@@ -190,6 +211,14 @@ class cProfiles {
   // Every write of the file ends here.
   void OnWrite(const RO50::TPrefsDB::stWriteResult& result);
   void CheckFolderTakesWrites();
+  // Reads a section as LoadPropertyBag and LoadSection describe; image receives the bytes
+  // used (the file's or the backup's), apply (when given) has run on them.
+  bool ReadSection(const std::string& section, const char* part,
+                   const std::function<void(cPropertyBag&)>* apply, std::string& image);
+  // Adds a part to a progress notice of that kind (kProgressDamaged, kProgressRestored),
+  // once a start.
+  void NoteProgress(stProfilesNotice::enKind kind, std::vector<std::string>& told,
+                    const std::string& part, const std::string& keptAs);
 
   std::unique_ptr<RO50::TPrefsDB> m_db;
   bool m_valid = true;
@@ -202,9 +231,14 @@ class cProfiles {
   std::vector<stProfilesNotice> m_notices;
   // A write failure was noticed and no write has succeeded since.
   bool m_cannotSaveNoticed = false;
+  // The same of a backup that cannot be written while the file can.
+  bool m_cannotBackupNoticed = false;
   bool m_background = false;
   std::function<int(const std::string& path)> m_writeHook;
-  // The parts of the progress noted as damaged, and whether that was told this start.
+  // The parts of the progress noted this start as damaged, and as taken from the backup.
   std::vector<std::string> m_damagedParts;
-  bool m_progressDamageTold = false;
+  std::vector<std::string> m_restoredParts;
+  // Inside LoadSection: the part its reader checks, and whether it found the section wrong.
+  std::string m_checkingPart;
+  bool m_checkFault = false;
 };

@@ -74,6 +74,7 @@ const stPropertyBagEntry* cPropertyBag::Find(const std::string& key) const {
 }
 
 void cPropertyBag::ReportDamaged(const std::string& key, const char* what) const {
+  m_damagedValue = true;
   pfWriteDbg("PropertyBag: section '%s': key '%s' %s; using the reader's default\n",
              m_section.c_str(), KeyText(key).c_str(), what);
 }

@@ -76,6 +76,9 @@ class cPropertyBag {
   // 0..most, a negative most read as 0), in words for the log; "" when it is absent or fits.
   std::string CountFault(const std::string& key, int32_t most) const;
 
+  // Whether a typed getter met a damaged value since the bag was filled.
+  bool HasDamagedValue() const { return m_damagedValue; }
+
   int GetCount() const { return int(m_entries.size()); }
   // The key of the index-th entry in key order; "" when index >= GetCount(). A walk over
   // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.
@@ -104,4 +107,5 @@ class cPropertyBag {
   // Keys in order, rebuilt lazily by GetKey after the entries changed.
   mutable std::vector<const std::string*> m_keyIndex;
   mutable bool m_keyIndexValid = false;
+  mutable bool m_damagedValue = false;
 };

@@ -24,7 +24,7 @@ extern const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount];
 struct stStateSection {
   const char* section;
   int state;
-  // The section in the player's words, told when its bytes cannot be read (null: not told).
+  // The section in the player's words, told when it cannot be read.
   const char* part;
 };
 constexpr int kStateSectionCount = 3;

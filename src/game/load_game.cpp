@@ -1,5 +1,7 @@
 // Loading a play-through back from the current player's sections, preloading the location
 // trees, starting a new game and reloading one location.
+#include <functional>
+
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/profiles.h"
@@ -21,9 +23,45 @@ namespace {
 
 cProfiles& Profiles() { return gApplication->profiles; }
 
-// Reads the section into the bag; false when it was never stored or does not parse.
-bool ReadSection(const std::string& section, cPropertyBag& bag) {
-  return Profiles().LoadPropertyBag(section, &bag);
+// Reads the section into the bag; false when it was never stored or neither the file nor its
+// backup holds it whole. part: the section in the player's words, told when the file's copy
+// cannot be read.
+bool ReadSection(const std::string& section, cPropertyBag& bag, const char* part) {
+  return Profiles().LoadPropertyBag(section, &bag, part);
+}
+
+// Reads the section and hands its bag to apply, which may run twice: once on the file's copy
+// and, when that cannot be read or holds a value of the wrong form, again on the backup's (see
+// cProfiles::LoadSection). False when it was never stored or neither copy could be used.
+bool ApplySection(const std::string& section, const char* part,
+                  const std::function<void(cPropertyBag&)>& apply) {
+  return Profiles().LoadSection(section, part, apply);
+}
+
+// The tutorial's entries from a bag, replacing those it held.
+void LoadTutorial(cPropertyBag& bag) {
+  gTutorial.Clear();
+  gTutorial.LoadState(&bag);
+}
+
+// A state's own section in the player's words.
+const char* SavedPartOf(int state) {
+  switch (state) {
+    case kStateHog:
+    case kStateHogByForm:
+    case kStateHogPairs:
+    case kStateHOCollector: return "hidden-object scenes";
+    case kStateAchievements: return "awards";
+    case kStateCollections: return "collections";
+    case kStateShop: return "shop";
+    case kStatePlay:
+    case kStateCutscene:
+    case kStateMainMenu:
+    case kStateSplashScreen:
+    case kStateCredits:
+    case kStateLoading: return "game";
+    default: return "mini-games";
+  }
 }
 
 int GetSaveMark(const char* key) {
@@ -51,33 +89,36 @@ bool cGameController::LoadGlobalSave() {
   // A profile that never saved either chapter has nothing to read.
   if (GetSaveMark("save") == 0 && GetSaveMark("save_ce") == 0) return true;
   // The custom-mode switches of the chapter being played.
-  cPropertyBag controllerBag;
-  if (ReadSection(SaveSectionName("game_controller", bonusChapterActive), controllerBag)) {
-    for (const stCustomModeKey& k : kCustomModeKeys) {
-      if (k.flag)
-        controllerBag.GetBool(k.key, customMode.*k.flag);
-      else
-        controllerBag.GetFloat(k.key, customMode.*k.time);
-    }
-    bool guiVisible = true;
-    controllerBag.GetBool("gui_visibility", guiVisible);
-    if (guiRoot) guiRoot->SetVisible(guiVisible, 0, false);
-  }
+  ApplySection(SaveSectionName("game_controller", bonusChapterActive), "game",
+               [this](cPropertyBag& controllerBag) {
+                 for (const stCustomModeKey& k : kCustomModeKeys) {
+                   if (k.flag)
+                     controllerBag.GetBool(k.key, customMode.*k.flag);
+                   else
+                     controllerBag.GetFloat(k.key, customMode.*k.time);
+                 }
+                 bool guiVisible = true;
+                 controllerBag.GetBool("gui_visibility", guiVisible);
+                 if (guiRoot) guiRoot->SetVisible(guiVisible, 0, false);
+               });
   // The locations locked on the map.
   cPropertyBag mapBag;
-  if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag)) LoadMapLocks(mapBag);
+  if (ReadSection(SaveSectionName("map_data", bonusChapterActive), mapBag, "map"))
+    LoadMapLocks(mapBag);
   LoadFlags();
   // The held items come back with the rest: the menu's Play goes straight to a location,
   // and a later LoadGame clears and reads them again. The item maker waits for LoadGame: a
   // maker saved open would otherwise open over the menu.
-  cPropertyBag inventoryBag;
   inventory.Clear();
-  if (ReadSection(SaveSectionName("game_inventory", bonusChapterActive), inventoryBag))
-    inventory.LoadState(inventoryBag);
+  ApplySection(SaveSectionName("game_inventory", bonusChapterActive), "inventory",
+               [this](cPropertyBag& bag) {
+                 inventory.Clear();
+                 inventory.LoadState(bag);
+               });
   RefreshItemMakerIndicators();
   // The special hidden-object panel lives outside every location and is saved apart.
   cPropertyBag panelBag;
-  if (specialHoPanel && ReadSection("special_ho_panel", panelBag)) {
+  if (specialHoPanel && ReadSection("special_ho_panel", panelBag, "hidden-object scenes")) {
     bool loaded = specialHoPanel->IsLoaded();
     panelBag.GetBool("loaded", loaded);
     SetObjectLoaded(*specialHoPanel, loaded);
@@ -86,38 +127,37 @@ bool cGameController::LoadGlobalSave() {
     for (size_t i = 0; i < children.size(); ++i) children[i]->LoadResources();
   }
   // The states whose sections are read with the global save, not with a game.
+  // Their readers check the values too: a section they find wrong is taken from the backup
+  // as one that cannot be read.
   for (const stStateSection& own : kStateSections) {
-    cPropertyBag bag;
-    cGameState* state = GetGameState(own.state);
-    if (state && Profiles().LoadPropertyBag(own.section, &bag, own.part)) state->LoadState(bag);
+    if (cGameState* state = GetGameState(own.state))
+      Profiles().LoadSection(own.section, own.part,
+                             [state](cPropertyBag& bag) { state->LoadState(bag); });
   }
   // The parts' sections: the goals, the tasks board, the diaries, the video gallery.
   for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
   // The tutorial's messages come back with the rest too (the locations are built by now),
   // so that the first location entered shows the message that was on screen.
-  cPropertyBag tutorialBag;
   gTutorial.Clear();
-  if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
+  ApplySection("game_tutorial", "tutorial", LoadTutorial);
   return true;
 }
 
 void cGameController::LoadFlags() {
-  cPropertyBag flagsBag;
-  if (ReadSection("game_flags", flagsBag)) {
+  ApplySection("game_flags", "game", [this](cPropertyBag& flagsBag) {
     for (int i = 0; i < flagsBag.GetCount(); ++i) {
       const std::string key = flagsBag.GetKey(unsigned(i));
       bool value = false;
       if (flagsBag.GetBool(key, value)) SetFlag(key, value);
     }
-  }
-  cPropertyBag varsBag;
-  if (ReadSection("game_int_vars", varsBag)) {
+  });
+  ApplySection("game_int_vars", "game", [this](cPropertyBag& varsBag) {
     for (int i = 0; i < varsBag.GetCount(); ++i) {
       const std::string key = varsBag.GetKey(unsigned(i));
       int32_t value = 0;
       if (varsBag.GetInt(key, value)) ModifyIntVar(key, value, kVarSet);
     }
-  }
+  });
 }
 
 void cGameController::LoadGame(bool bonus) {
@@ -142,16 +182,17 @@ void cGameController::LoadGame(bool bonus) {
   bool guiVisibility = true;
   if (saved) {
     // The inventory and the item maker's groups.
-    cPropertyBag inventoryBag, makerBag;
-    if (ReadSection(SaveSectionName("game_inventory", bonus), inventoryBag))
-      inventory.LoadState(inventoryBag);
-    if (ReadSection(SaveSectionName("inventory_objects", bonus), makerBag))
-      inventory.LoadMakerState(makerBag);
+    ApplySection(SaveSectionName("game_inventory", bonus), "inventory", [this](cPropertyBag& bag) {
+      inventory.Clear();
+      inventory.LoadState(bag);
+    });
+    ApplySection(SaveSectionName("inventory_objects", bonus), "inventory",
+                 [this](cPropertyBag& bag) { inventory.LoadMakerState(bag); });
     RefreshItemMakerIndicators();
     // The controller's own keys.
     cPropertyBag bag;
     const std::string section = SaveSectionName("game_controller", bonus);
-    if (ReadSection(section, bag)) {
+    if (ReadSection(section, bag, "game")) {
       std::string location = start;
       bag.GetString("current_location", location);
       if (!FindLocation(location)) {
@@ -212,11 +253,11 @@ void cGameController::LoadGame(bool bonus) {
                0);
   // The tutorial and the music come back last, over the entered location.
   if (saved) {
-    cPropertyBag tutorialBag, musicBag;
+    cPropertyBag musicBag;
     // The global load read the section already: its entries are replaced, not repeated.
     gTutorial.Clear();
-    if (ReadSection("game_tutorial", tutorialBag)) gTutorial.LoadState(&tutorialBag);
-    if (ReadSection(SaveSectionName("music_manager", bonus), musicBag) &&
+    ApplySection("game_tutorial", "tutorial", LoadTutorial);
+    if (ReadSection(SaveSectionName("music_manager", bonus), musicBag, "music") &&
         gApplication->musicPlayer)
       gApplication->musicPlayer->Load(musicBag);
   }
@@ -229,9 +270,8 @@ void cGameController::LoadStates() {
     if (!state || id == kStateMainMenu) continue;
     // The cut-scene's section only matters when the player stood in the cut-scene.
     if (id == kStateCutscene && stateToResume != kStateCutscene) continue;
-    cPropertyBag bag;
-    if (ReadSection(SaveSectionName(state->GetName(), bonusChapterActive), bag))
-      state->LoadState(bag);
+    ApplySection(SaveSectionName(state->GetName(), bonusChapterActive), SavedPartOf(id),
+                 [state](cPropertyBag& bag) { state->LoadState(bag); });
   }
   saveInProgress = false;
 }
@@ -248,7 +288,8 @@ float cGameController::PreloadLocations(bool restore, bool all) {
     // A location saved as stored gets its objects back.
     cPropertyBag bag;
     bool stored = false;
-    if (restore && ReadSection(id, bag) && bag.GetBool("stored", stored) && stored) {
+    if (restore && ReadSection(id, bag, "locations") && bag.GetBool("stored", stored) &&
+        stored) {
       bool started = false, loaded = false;
       int32_t state = info.gameState;
       bag.GetBool("started", started);

@@ -31,7 +31,7 @@ const stCustomModeKey kCustomModeKeys[kCustomModeKeyCount] = {
 const stStateSection kStateSections[kStateSectionCount] = {
     {"game_awards", kStateAchievements, "awards"},
     {"game_collections", kStateCollections, "collections"},
-    {"game_shop", kStateShop, nullptr},
+    {"game_shop", kStateShop, "shop"},
 };
 
 std::string SaveSectionName(const char* base, bool bonus) {

@@ -97,7 +97,7 @@ void SaveDiaries(cProfiles& profiles) {
 void LoadDiaries(cProfiles& profiles) {
   for (const auto& diary : Diaries()) {
     cPropertyBag bag;
-    if (profiles.LoadPropertyBag(diary->GetName(), &bag)) diary->LoadState(bag);
+    if (profiles.LoadPropertyBag(diary->GetName(), &bag, "journal")) diary->LoadState(bag);
   }
 }
 

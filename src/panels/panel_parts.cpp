@@ -23,8 +23,8 @@ cObject* FindNamed(cObject* root, const std::string& name) {
 }
 
 // A panel's state in a section of its own in the player's save; a section that is not there
-// leaves the panel as it is. part: the section in the player's words, told when its bytes
-// cannot be read (null: not told).
+// leaves the panel as it is. part: the section in the player's words, told when it cannot be
+// read or its reader finds it wrong.
 template <class Panel>
 void SaveSection(cProfiles& profiles, const char* section, Panel& panel) {
   cPropertyBag bag;
@@ -32,10 +32,8 @@ void SaveSection(cProfiles& profiles, const char* section, Panel& panel) {
   profiles.SavePropertyBag(section, &bag);
 }
 template <class Panel>
-void LoadSection(cProfiles& profiles, const char* section, Panel& panel,
-                 const char* part = nullptr) {
-  cPropertyBag bag;
-  if (profiles.LoadPropertyBag(section, &bag, part)) panel.LoadState(bag);
+void LoadSection(cProfiles& profiles, const char* section, Panel& panel, const char* part) {
+  profiles.LoadSection(section, part, [&panel](cPropertyBag& bag) { panel.LoadState(bag); });
 }
 
 // The panel "goals"; a click anywhere while it is shown is its click.
@@ -113,7 +111,7 @@ class cVideoCollectorPart : public iControllerPart {
     SaveSection(profiles, "game_video_collector", cVideoCollector::Instance());
   }
   void Load(cProfiles& profiles) override {
-    LoadSection(profiles, "game_video_collector", cVideoCollector::Instance());
+    LoadSection(profiles, "game_video_collector", cVideoCollector::Instance(), "videos");
   }
   void NewGame() override { cVideoCollector::Instance().Reset(); }
   // Only while it shows: the journal's close hides the book around it and leaves the

@@ -310,6 +310,7 @@ void cShopState::LoadState(cPropertyBag& bag) {
                "afresh\n", bag.GetSection().c_str(), int(money), (long long)spent, m_mostMoney);
     money = 0;
     bought.assign(bought.size(), false);
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("shop");
   }
   m_money = money;
   m_displayedMoney = m_money;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
@@ -115,6 +117,88 @@ TEST_F(PlayerNoticesTest, ADamagedPlayerFileIsToldOnTheMainMenuByTheCopysName) {
   out = RO50::pfTakeDbgCapture();
   EXPECT_EQ(Count(out, "Told in the game's message: " + text), 1u) << out;
   EXPECT_EQ(Count(out, " Error: "), 0u) << out;
+}
+
+// Each start of the player file and its backup, in the words the player reads: what happened
+// to the progress and to the backup, told once each, and no two lines that disagree (no "there
+// was no backup" beside a backup kept aside, no "not kept" when only the backup is stale).
+TEST_F(PlayerNoticesTest, EachStartOfTheFileAndBackupIsToldInWordsThatAgree) {
+  // A file the game writes, with one player; stored size off by `sizeDelta`.
+  const auto writeFile = [](const std::string& path, const std::string& version,
+                            int sizeDelta) {
+    RO50::TPrefsDB db(path, false);
+    db.SetSizeKey("prefsdb_size");
+    if (!version.empty()) db.SetStr("game_version", version, RO50::TPrefsDB::kGlobal, false);
+    db.SetCurrentUser(0);
+    db.SetStr("name", "Ann", RO50::TPrefsDB::kCurrent, false);
+    db.SavePrefs();
+    if (sizeDelta != 0) {
+      db.SetSizeKey("");
+      db.SetInt("prefsdb_size", int(fs::file_size(path)) + sizeDelta, RO50::TPrefsDB::kGlobal,
+                true);
+    }
+  };
+  // The running version, as the profiles read it.
+  std::string version = RO50::TPlatform::GetInstance()->GetConfig(RO50::TPlatform::kGameVersion);
+  if (version.empty()) version = "0.1";
+  const std::string garbage(200, '\x7f');
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"a file that fails its size check",
+       [&](const std::string& p) {
+         writeFile(p, version, 1);
+         fs::remove(p + ".bak");  // the first write, which was right
+       },
+       {"Your player file did not pass its check, so the game starts without players. The file "
+        "was kept as prefsdb.dat.rejected."}},
+      {"an empty file and an empty backup",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary).flush();
+         std::ofstream(p + ".bak", std::ios::binary).flush();
+       },
+       {"Your player file was empty and its backup could not be used either, so the game "
+        "starts without players.",
+        "The backup of your player file was not used (it could not be read). It was kept as "
+        "prefsdb.dat.bak.damaged."}},
+      {"a file without a version beside a damaged backup",
+       [&](const std::string& p) {
+         writeFile(p, "", 0);
+         std::ofstream(p + ".bak", std::ios::binary) << garbage;
+       },
+       {"Your player file does not say which version of the game wrote it, and its backup "
+        "could not be used either. Its players were loaded; the file was kept as "
+        "prefsdb.dat.noversion.",
+        "The backup of your player file was not used (it could not be read). It was kept as "
+        "prefsdb.dat.bak.damaged."}},
+      {"a folder where the backup's temporary file goes",
+       [&](const std::string& p) {
+         writeFile(p, version, 0);
+         fs::create_directories(p + ".bak.tmp");
+       },
+       {"Your progress is saved, but its backup cannot be written in " + m_path +
+        ".bak.tmp (a folder is in the way). The last backup stays as it was until this is "
+        "fixed."}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    c.make(m_path);
+    gApplication->profiles.Open();
+    RO50::pfTakeDbgCapture();
+    gApplication->ReportProfileNotices(true);
+    const std::string out = RO50::pfTakeDbgCapture();
+    std::vector<std::string> told;
+    const std::string mark = "Player notice: ";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+      const size_t from = at + mark.size();
+      told.push_back(out.substr(from, out.find('\n', from) - from));
+    }
+    EXPECT_EQ(told, c.told) << c.name;
+    gApplication->profiles.Close();
+  }
 }
 
 // A notice the game's message could not take before the quit (a main menu that never

@@ -428,6 +428,8 @@ const char* KindName(enKind kind) {
     case enKind::kProgressDamaged: return "progress damaged";
     case enKind::kEmptyFile: return "empty file";
     case enKind::kNoVersion: return "no version";
+    case enKind::kProgressRestored: return "progress restored";
+    case enKind::kCannotBackup: return "cannot back up";
   }
   return "?";
 }
@@ -924,6 +926,7 @@ std::string Tell(const stProfilesNotice& n, const std::string& dir) {
     line += " " + path;
   if (!n.reason.empty()) line += ": " + n.reason;
   if (!n.version.empty()) line += " [" + n.version + "]";
+  if (n.backupUnusable) line += ", the backup unusable too";
   return line;
 }
 
@@ -1037,7 +1040,25 @@ TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
          fs::create_directories(p + ".bak.tmp");
        },
        false, 7, {{".bak", ".bak"}},
-       {"cannot save prefsdb.dat.bak.tmp: a folder is in the way"}, {"Ann", "Zed"}},
+       {"cannot back up prefsdb.dat.bak.tmp: a folder is in the way"}, {"Ann", "Zed"}},
+      {"empty file, empty backup",
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary).flush();
+         std::ofstream(p + ".bak", std::ios::binary).flush();
+       },
+       false, -1, {{".bak.damaged", ".bak"}},
+       {"empty file prefsdb.dat, the backup unusable too",
+        "backup kept prefsdb.dat.bak.damaged: it could not be read"},
+       {"Zed"}},
+      {"file without a version, damaged backup",
+       [&](const std::string& p) {
+         MakePlayerFile(p, "", 7);
+         std::ofstream(p + ".bak", std::ios::binary) << garbage;
+       },
+       false, 7, {{".noversion", ""}, {".bak.damaged", ".bak"}},
+       {"no version prefsdb.dat.noversion, the backup unusable too",
+        "backup kept prefsdb.dat.bak.damaged: it could not be read"},
+       {"Ann", "Zed"}},
       {"damaged file, good backup, full disk during the restore",
        [&](const std::string& p) {
          std::ofstream(p, std::ios::binary) << garbage;
@@ -1141,4 +1162,213 @@ TEST_F(Profiles, AFileOfAnotherVersionIsKeptAsideWithItsPlayers) {
   std::ofstream(m_path, std::ios::binary | std::ios::trunc).flush();
   auto invalid = OpenProfiles();
   EXPECT_FALSE(invalid->CheckGameVersion());
+}
+
+// ---- a part of the file that cannot be read comes from the backup ----
+
+namespace {
+
+// The int "goal" of the section "game_goals" of the current player in a file on disk, read by
+// a database of its own; -1 when the section is missing or does not parse.
+int GoalOnDisk(const std::string& path) {
+  TPrefsDB db(path, false);
+  db.Load();
+  const int chunks = db.GetInt("game_goals_size", 0, TPrefsDB::kCurrent);
+  const int n = db.GetBinary("game_goals_0", nullptr, 0, TPrefsDB::kCurrent);
+  if (chunks != 1 || n <= 0) return -1;
+  std::string bytes(size_t(n), '\0');
+  db.GetBinary("game_goals_0", bytes.data(), n, TPrefsDB::kCurrent);
+  cPropertyBag bag;
+  int32_t goal = -1;
+  if (!bag.Parse(bytes.data(), n) || !bag.GetInt("goal", goal)) return -1;
+  return goal;
+}
+
+}  // namespace
+
+// Ann saves goal 3 twice, so that the file and its backup both hold it; then the file's copy
+// of the section is damaged (and saved, so the backup keeps the good one), or the damage is
+// saved twice (both damaged), or the player is renamed with it (the backup holds another
+// player). The next start reads the section as a reader that checks its value (0..10): a copy
+// that cannot be read or fails the check is taken from the backup, told once, and the next
+// save writes it into the file and the backup alike; the file as it was is kept byte for byte.
+TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
+  const auto chunk = [](cProfiles& p, const std::string& bytes) {
+    p.GetDB()->SetBinary("game_goals_0", bytes.data(), int(bytes.size()), TPrefsDB::kCurrent,
+                         false);
+  };
+  const auto withGoal = [](cProfiles& p, int goal) {
+    cPropertyBag bag;
+    bag.SetInt("goal", goal);
+    p.SavePropertyBag("game_goals", &bag);
+  };
+  const auto goalOfOneByte = [](cProfiles& p) {
+    cPropertyBag bag;
+    bag.SetBlob(1, "goal", "\x03");
+    p.SavePropertyBag("game_goals", &bag);
+  };
+  enum class enBackup { kWhole, kDamagedToo, kOtherPlayer };
+  const struct {
+    const char* name;
+    std::function<void(cProfiles&)> damage;
+    enBackup backup;
+    int loaded;        // the goal the reader keeps (-1: none, the part starts afresh)
+    const char* told;  // the one notice
+    int onDiskAfter;   // the goal file and backup hold after the next save (-1: none, the
+                       // part started afresh and left the file)
+    bool saveFirst = false;  // a save (the options, say) before the section is read
+  } cases[] = {
+      {"garbage bytes", [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"a missing chunk",
+       [](cProfiles& p) { p.GetDB()->SetInt("game_goals_size", 2, TPrefsDB::kCurrent, false); },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"a negative chunk count",
+       [](cProfiles& p) { p.GetDB()->SetInt("game_goals_size", -4, TPrefsDB::kCurrent, false); },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"a value out of range", [&](cProfiles& p) { withGoal(p, 99); }, enBackup::kWhole, 3,
+       "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes, a save before the read (the backup on disk then lacks it)",
+       [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); }, enBackup::kWhole, 3,
+       "progress restored prefsdb.dat.damaged: goals", 3, true},
+      {"a value of the wrong size", goalOfOneByte, enBackup::kWhole, 3,
+       "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes in both", [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); },
+       enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
+      {"a value out of range in both", [&](cProfiles& p) { withGoal(p, 99); },
+       enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
+      {"garbage bytes, the backup another player's",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("name", "Bob", TPrefsDB::kCurrent, false);
+       },
+       enBackup::kOtherPlayer, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    {
+      auto p = OpenProfiles();
+      p->AddUser("Ann");
+      withGoal(*p, 3);
+      p->Save();
+      p->Save();
+      c.damage(*p);
+      p->Save();
+      if (c.backup == enBackup::kDamagedToo) p->Save();
+      ASSERT_TRUE(p->TakeNotices().empty()) << c.name;
+    }
+    ASSERT_EQ(GoalOnDisk(m_path + ".bak") == 3, c.backup != enBackup::kDamagedToo) << c.name;
+    const std::string damaged = ReadFile(m_path);
+
+    auto p = OpenProfiles();
+    ASSERT_TRUE(p->TakeNotices().empty()) << c.name;
+    if (c.saveFirst) {
+      p->Save();
+      ASSERT_EQ(GoalOnDisk(m_path + ".bak"), -1) << c.name;
+    }
+    int loaded = -1;
+    const bool read = p->LoadSection("game_goals", "goals", [&](cPropertyBag& bag) {
+      loaded = -1;
+      int32_t goal = 0;
+      if (bag.GetInt("goal", goal) && (goal < 0 || goal > 10)) p->NoteDamagedProgress("goals");
+      else if (bag.GetInt("goal", goal)) loaded = goal;
+    });
+    EXPECT_EQ(read, c.loaded >= 0) << c.name;
+    EXPECT_EQ(loaded, c.loaded) << c.name;
+    // Read again (the game reads some sections twice): nothing more is told.
+    p->LoadSection("game_goals", "goals", [](cPropertyBag&) {});
+    std::vector<std::string> told;
+    for (const auto& n : p->TakeNotices()) told.push_back(Tell(n, m_dir));
+    EXPECT_EQ(told, std::vector<std::string>{c.told}) << c.name;
+    EXPECT_EQ(ReadFile(m_path + ".damaged"), damaged) << c.name << ": kept byte for byte";
+
+    p->Save();
+    p->Close();
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+    EXPECT_EQ(GoalOnDisk(m_path), c.onDiskAfter) << c.name << ": the file";
+    EXPECT_EQ(GoalOnDisk(m_path + ".bak"), c.onDiskAfter) << c.name << ": the backup";
+    // The next start finds the section whole wherever it was mended.
+    auto next = OpenProfiles();
+    cPropertyBag bag;
+    EXPECT_EQ(next->LoadPropertyBag("game_goals", &bag, "goals"), c.onDiskAfter >= 0) << c.name;
+    next->TakeNotices();
+  }
+}
+
+// With the folder read-only, a file that cannot be used (and cannot be moved aside) still gives
+// way to a good backup: the player plays with the backup's players and is told, in the one
+// notice, that nothing is saved until the folder can be written. Once it can, the file is
+// moved aside before the first write.
+TEST_F(ProfilesOnOwnDisk, AGoodBackupIsReadWhenTheFolderIsReadOnly) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;  // the file
+    const char* keptAs;
+  } cases[] = {
+      {"damaged file",
+       [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(150, 'z'); },
+       ".damaged"},
+      {"file without a version", [](const std::string& p) { MakePlayerFile(p, "", 7); },
+       ".noversion"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(m_mount->SetReadOnly(false)) << c.name;
+    for (const auto& name : Files()) fs::remove_all(m_disk + "/" + name);
+    MakePlayerFile(m_path + ".bak", "1.0", 9);
+    c.make(m_path);
+    const std::string before = ReadFile(m_path);
+    ASSERT_TRUE(m_mount->SetReadOnly(true)) << c.name;
+
+    auto p = OpenProfiles();
+    std::vector<std::string> told;
+    for (const auto& n : p->TakeNotices()) told.push_back(Tell(n, m_disk));
+    EXPECT_EQ(told, std::vector<std::string>{"restored : the folder is read-only"}) << c.name;
+    ASSERT_TRUE(p->CheckGameVersion()) << c.name;
+    ASSERT_EQ(p->GetDB()->GetNumUsers(), 1) << c.name;
+    stUserSettings s;
+    p->GetSettings(s);
+    EXPECT_EQ(s.music_volume, 9) << c.name << ": the backup's player";
+    p->SetMusicVolume(4);
+    p->Save();
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name << ": already told that nothing is saved";
+    EXPECT_EQ(ReadFile(m_path), before) << c.name;
+
+    ASSERT_TRUE(m_mount->SetReadOnly(false)) << c.name;
+    p->Save();
+    p->Close();
+    EXPECT_TRUE(p->TakeNotices().empty()) << c.name;
+    EXPECT_EQ(ReadFile(m_path + c.keptAs), before) << c.name;
+    auto next = OpenProfiles();
+    EXPECT_TRUE(next->TakeNotices().empty()) << c.name;
+    next->GetSettings(s);
+    EXPECT_EQ(s.music_volume, 4) << c.name;
+  }
+}
+
+// A backup that cannot be written is told as such (the progress is saved), and a file that
+// then cannot be written is still told: the one does not silence the other.
+TEST_F(Profiles, AStaleBackupDoesNotSilenceAFileThatCannotBeSaved) {
+  MakePlayerFile(m_path, "1.0", 7);
+  fs::create_directories(m_path + ".bak.tmp");
+  bool diskFull = false;
+  cProfiles p;
+  p.SetPath(m_path);
+  p.SetWriteHook(
+      [&](const std::string& path) { return diskFull && path == m_path ? ENOSPC : 0; });
+  p.Open();
+  std::vector<std::string> told;
+  for (const auto& n : p.TakeNotices()) told.push_back(Tell(n, m_dir));
+  EXPECT_EQ(told,
+            std::vector<std::string>{"cannot back up prefsdb.dat.bak.tmp: a folder is in the way"});
+  p.Save();
+  EXPECT_TRUE(p.TakeNotices().empty()) << "the stale backup is told once";
+  diskFull = true;
+  p.Save();
+  told.clear();
+  for (const auto& n : p.TakeNotices()) told.push_back(Tell(n, m_dir));
+  EXPECT_EQ(told, std::vector<std::string>{"cannot save " + m_dir + ": the disk is full"});
+  diskFull = false;
+  p.Close();
+  fs::remove_all(m_path + ".bak.tmp");
 }

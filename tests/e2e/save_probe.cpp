@@ -23,11 +23,17 @@
 //                                key is not there); without keys, every key as
 //                                "KEY [SIZE] HEX" with its first 16 bytes, and, when the value
 //                                is four bytes, "= INT" after them
+//   save_probe backup-section NAME [KEY:TYPE ...]
+//                                the same of the backup, prefsdb.dat.bak
 //   save_probe set-int SECTION KEY VALUE
-//                                stores VALUE as KEY's int in the current player's saved
-//                                section, keeping its other keys, in a file that stays whole:
-//                                a count no play can reach stands for a section damaged inside
-//                                a file that still reads
+//   save_probe set-string SECTION KEY TEXT
+//                                stores VALUE as KEY's int (TEXT as its text) in the current
+//                                player's saved section, keeping its other keys, in a file
+//                                that stays whole: a count no play can reach stands for a
+//                                section damaged inside a file that still reads
+//   save_probe garble SECTION    overwrites the current player's saved section with bytes
+//                                that do not parse, in a file whose checksum stays right; the
+//                                save keeps the file it replaces as the backup
 //   save_probe flags FLAG...     sets each FLAG in the current player's saved flags, keeping
 //                                those already there, as a later chapter's scenario needs the
 //                                chapters before it opened. The game reads saved flags only
@@ -189,8 +195,10 @@ bool PrintValue(const cPropertyBag& bag, const std::string& key, const std::stri
   return true;
 }
 
-int Section(const std::string& name, int count, char** keys) {
+// path: the player file or its backup ("" for the player file).
+int Section(const std::string& path, const std::string& name, int count, char** keys) {
   cProfiles profiles;
+  if (!path.empty()) profiles.SetPath(path);
   if (!OpenCurrentPlayer(profiles)) return 1;
   cPropertyBag bag;
   if (!profiles.LoadPropertyBag(name, &bag)) {
@@ -261,18 +269,36 @@ int SeedFlags(int count, char** names) {
   return 0;
 }
 
-int SetSectionInt(const std::string& section, const std::string& key, const std::string& value) {
+int SetSectionValue(const std::string& section, const std::string& key, bool text,
+                    const std::string& value) {
   cProfiles profiles;
   if (!OpenCurrentPlayer(profiles)) return 1;
   cPropertyBag bag;
   profiles.LoadPropertyBag(section, &bag);
-  bag.SetInt(key, int32_t(std::stoll(value)));
+  if (text)
+    bag.SetString(key, value);
+  else
+    bag.SetInt(key, int32_t(std::stoll(value)));
   if (!profiles.SavePropertyBag(section, &bag)) {
     std::fprintf(stderr, "save_probe: %s could not be written\n", profiles.GetPath().c_str());
     return 1;
   }
   profiles.Save();
   std::printf("%s %s %s\n", section.c_str(), key.c_str(), value.c_str());
+  return 0;
+}
+
+int Garble(const std::string& section) {
+  cProfiles profiles;
+  if (!OpenCurrentPlayer(profiles)) return 1;
+  RO50::TPrefsDB* db = profiles.GetDB();
+  // No zero byte anywhere, so no key of the bag's table can end.
+  const std::string garbage(96, '\xff');
+  db->SetInt(section + "_size", 1, RO50::TPrefsDB::kCurrent, false);
+  db->SetBinary(section + "_0", garbage.data(), int(garbage.size()), RO50::TPrefsDB::kCurrent,
+                false);
+  profiles.Save();
+  std::printf("garbled %s\n", section.c_str());
   return 0;
 }
 
@@ -311,13 +337,19 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return Players();
   }
-  if (command == "section" && argc >= 3) {
+  if ((command == "section" || command == "backup-section") && argc >= 3) {
     ConfigureAsTheGame();
-    return Section(argv[2], argc - 3, argv + 3);
+    const std::string path =
+        command == "section" ? std::string() : RO50::TPrefsDB::DefaultPath() + ".bak";
+    return Section(path, argv[2], argc - 3, argv + 3);
   }
-  if (command == "set-int" && argc == 5) {
+  if ((command == "set-int" || command == "set-string") && argc == 5) {
     ConfigureAsTheGame();
-    return SetSectionInt(argv[2], argv[3], argv[4]);
+    return SetSectionValue(argv[2], argv[3], command == "set-string", argv[4]);
+  }
+  if (command == "garble" && argc == 3) {
+    ConfigureAsTheGame();
+    return Garble(argv[2]);
   }
   if (command == "set-setting" && argc == 4) {
     ConfigureAsTheGame();
@@ -329,7 +361,9 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "usage: save_probe add-player NAME | save_probe show | "
                "save_probe settings | save_probe players | save_probe section NAME [KEY:TYPE ...] | "
-               "save_probe set-int SECTION KEY VALUE | save_probe set-setting KEY 0|1 | "
+               "save_probe backup-section NAME [KEY:TYPE ...] | "
+               "save_probe set-int SECTION KEY VALUE | save_probe set-string SECTION KEY TEXT | "
+               "save_probe garble SECTION | save_probe set-setting KEY 0|1 | "
                "save_probe flags FLAG...\n");
   return 2;
 }

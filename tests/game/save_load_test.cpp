@@ -8,6 +8,9 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 #include "../states/plain_game_state.h"
@@ -17,6 +20,7 @@
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "game_test_support.h"
+#include "panels/goals_list.h"
 #include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
@@ -28,6 +32,11 @@ using RO50::TPrefsDB;
 using RO50::TVec2;
 
 namespace {
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
 
 // A state whose loads are counted.
 class cCountingState : public cPlainGameState {
@@ -501,6 +510,7 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
       {"a flag of 4 bytes", "game_flags", "door_open", bytes(1, 4), 6, 2, false},
       {"nothing damaged", "game_flags", "other", std::string(1, '\1'), 6, 2, true},
   };
+  std::set<std::string> toldBefore;
   for (const auto& c : cases) {
     MakeGame();
     GetShopState()->Reset();
@@ -542,67 +552,160 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     EXPECT_TRUE(controller->GetFlag("lamp_lit")) << c.name;
     EXPECT_EQ(controller->GetIntVar("coins"), 7) << c.name;
     const std::string dbg = RO50::pfTakeDbgCapture();
+    // The part lost is told once in the player's words, whichever reader found the damage.
+    std::vector<std::string> told;
+    for (const auto& n : Profiles().TakeNotices())
+      if (n.kind == stProfilesNotice::enKind::kProgressDamaged) told.push_back(n.reason);
     if (c.money == 6 && c.tasks == 2 && c.doorOpen) {
       EXPECT_EQ(dbg.find(c.section), std::string::npos) << c.name << ": " << dbg;
+      EXPECT_TRUE(told.empty()) << c.name;
     } else {
       EXPECT_NE(dbg.find("'" + std::string(c.section) + "'"), std::string::npos)
           << c.name << ": " << dbg;
+      // The profiles stay open through the cases: a part is told once a start.
+      const std::string part = c.money == 0 ? "shop" : c.tasks == 0 ? "tasks" : "game";
+      EXPECT_EQ(told, toldBefore.insert(part).second ? std::vector<std::string>{part}
+                                                     : std::vector<std::string>{})
+          << c.name;
     }
   }
 }
 
-// A section whose bytes do not parse at all is told once in the player's words, as one of
-// wrong values is, and written to the debug log by name; only its own part starts afresh.
-TEST_F(SaveLoadTest, ASectionOfGarbageIsToldOnceAndOnlyItsPartStartsAfresh) {
+// The bytes of a section's first chunk as a database holds them for its current player (""
+// when the section is missing).
+std::string SectionOf(const TPrefsDB& db, const std::string& section) {
+  const std::string key = section + "_0";
+  const int n = db.GetBinary(key, nullptr, 0, TPrefsDB::kCurrent);
+  if (db.GetInt(section + "_size", 0, TPrefsDB::kCurrent) == 0 || n <= 0) return std::string();
+  std::string bytes(size_t(n), '\0');
+  db.GetBinary(key, bytes.data(), n, TPrefsDB::kCurrent);
+  return bytes;
+}
+
+// The same of a file on disk, read by a database of its own.
+std::string SectionOnDisk(const std::string& path, const std::string& section) {
+  TPrefsDB db(path, false);
+  db.Load();
+  return SectionOf(db, section);
+}
+
+bool Parses(const std::string& bytes) {
+  cPropertyBag bag;
+  return !bytes.empty() && bag.Parse(bytes.data(), int32_t(bytes.size()));
+}
+
+// Each section of the play-through, its bytes garbage in the file (the file's checksum right)
+// while the backup holds it whole, or garbage in both. Whole in the backup, it comes back as
+// it was, told once as taken from the backup, and the next save writes it into the file and
+// the backup alike, the damaged file kept aside byte for byte. Damaged in both, only its own
+// part starts afresh, told once in the player's words and named in the debug log; the next
+// save writes the fresh part into both files.
+TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) {
   const struct {
     const char* section;
     const char* part;
-    size_t tasks;  // on the board after the load
+    std::function<int(cGameController&)> seen;  // what the player sees of the part
+    int saved;                                   // seen with the section as saved
+    int afresh;                                  // seen when it starts afresh
   } cases[] = {
-      {"game_goals", "goals", 2},
-      {"game_goals_list", "tasks", 0},
-      {"game_awards", "awards", 2},
-      {"game_collections", "collections", 2},
+      {"game_goals", "goals",
+       [](cGameController&) { return int(cGoalsList::Instance().goals.size()); }, 1, 0},
+      {"game_goals_list", "tasks",
+       [](cGameController&) { return int(cTasksBoard::Instance().tasks.size()); }, 2, 0},
+      {"game_awards", "awards", nullptr, 0, 0},
+      {"game_collections", "collections", nullptr, 0, 0},
+      {"game_shop", "shop", [](cGameController&) { return GetShopState()->GetMoney(); }, 6, 0},
+      {"game_inventory", "inventory",
+       [](cGameController& c) { return int(c.inventory.items.size()); }, 1, 0},
+      {"game_flags", "game", [](cGameController& c) { return int(c.GetFlag("door_open")); }, 1,
+       0},
+      {"game_int_vars", "game", [](cGameController& c) { return c.GetIntVar("coins"); }, 7, 0},
+      {"game_controller", "game", nullptr, 0, 0},
+      {"game_tutorial", "tutorial", nullptr, 0, 0},
   };
   // No zero byte anywhere, so no key of the bag's table can end.
   const std::string garbage(96, '\xff');
   for (const auto& c : cases) {
-    MakeGame();
-    cTasksBoard::Reset();
-    Go("study");
-    controller->SetFlag("door_open", true);
-    cTasksBoard::Instance().AddTask("goal_find_amulet", false);
-    cTasksBoard::Instance().AddTask("goal_open_door", true);
-    controller->SaveGame();
-    TPrefsDB* db = Profiles().GetDB();
-    db->SetInt(std::string(c.section) + "_size", 1, TPrefsDB::kCurrent, false);
-    db->SetBinary(std::string(c.section) + "_0", garbage.data(), int(garbage.size()),
-                  TPrefsDB::kCurrent, false);
-    Profiles().Save();
+    for (const bool inBoth : {false, true}) {
+      const std::string name = std::string(c.section) + (inBoth ? " in both" : " in the file");
+      // A player file of its own per case.
+      Profiles().Close();
+      m_path = m_dir + "/" + std::to_string(&c - cases) + (inBoth ? "b" : "f") + "/prefsdb.dat";
+      fs::create_directories(fs::path(m_path).parent_path());
+      Profiles().SetPath(m_path);
+      Profiles().Open();
+      ASSERT_TRUE(Profiles().AddUser("Ann"));
+      MakeGame();
+      GetShopState()->Reset();
+      cTasksBoard::Reset();
+      cGoalsList::Reset();
+      Go("study");
+      controller->SetFlag("door_open", true);
+      controller->ModifyIntVar("coins", 7, kVarSet);
+      GetShopState()->AddMoney(6, nullptr);
+      controller->inventory.AddItem("coin", 3, false);
+      cGoalsList::Instance().AddGoal("goal_find_amulet", false);
+      cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+      cTasksBoard::Instance().AddTask("goal_open_door", true);
+      controller->SaveGame();
+      const std::string saved = SectionOnDisk(m_path, c.section);
+      ASSERT_TRUE(Parses(saved)) << name;
+      TPrefsDB* db = Profiles().GetDB();
+      db->SetInt(std::string(c.section) + "_size", 1, TPrefsDB::kCurrent, false);
+      db->SetBinary(std::string(c.section) + "_0", garbage.data(), int(garbage.size()),
+                    TPrefsDB::kCurrent, false);
+      Profiles().Save();
+      if (inBoth) Profiles().Save();
+      ASSERT_EQ(SectionOnDisk(m_path + ".bak", c.section), inBoth ? garbage : saved) << name;
+      const std::string damagedFile = ReadFileBytes(m_path);
 
-    // The program restarts, the player file with it.
-    Profiles().TakeNotices();
-    Profiles().Close();
-    Profiles().Open();
-    cTasksBoard::Reset();
-    MakeGame();
-    while (controller->PreloadLocations(true, false) < 1.0f) {
+      // The program restarts, the player file with it.
+      Profiles().TakeNotices();
+      Profiles().Close();
+      Profiles().Open();
+      GetShopState()->Reset();
+      cTasksBoard::Reset();
+      cGoalsList::Reset();
+      MakeGame();
+      while (controller->PreloadLocations(true, false) < 1.0f) {
+      }
+      RO50::pfTakeDbgCapture();
+      ASSERT_TRUE(controller->LoadGlobalSave()) << name;
+      const auto notices = Profiles().TakeNotices();
+      ASSERT_EQ(notices.size(), 1u) << name;
+      EXPECT_EQ(notices[0].kind, inBoth ? stProfilesNotice::enKind::kProgressDamaged
+                                        : stProfilesNotice::enKind::kProgressRestored)
+          << name;
+      EXPECT_EQ(notices[0].reason, c.part) << name;
+      EXPECT_EQ(notices[0].path, m_path + ".damaged") << name;
+      EXPECT_EQ(ReadFileBytes(m_path + ".damaged"), damagedFile) << name;
+      const std::string dbg = RO50::pfTakeDbgCapture();
+      EXPECT_NE(dbg.find("section '" + std::string(c.section) + "'"), std::string::npos)
+          << name << ": " << dbg;
+      if (c.seen) {
+        EXPECT_EQ(c.seen(*controller), inBoth ? c.afresh : c.saved) << name;
+      }
+      // Only its own part: the rest of the save is there.
+      if (std::string(c.section) != "game_flags") {
+        EXPECT_TRUE(controller->GetFlag("door_open")) << name;
+      }
+      // What the player file holds now: the backup's copy, or nothing (the part afresh).
+      EXPECT_EQ(SectionOf(*Profiles().GetDB(), c.section), inBoth ? "" : saved) << name;
+      // Told once a start: reading it again says nothing more.
+      cPropertyBag again;
+      EXPECT_EQ(Profiles().LoadPropertyBag(c.section, &again, c.part), !inBoth) << name;
+      EXPECT_TRUE(Profiles().TakeNotices().empty()) << name;
+
+      // The next save: the file and the backup both hold the part whole.
+      controller->SaveGame();
+      Profiles().WaitForWrites();
+      const std::string inFile = SectionOnDisk(m_path, c.section);
+      EXPECT_TRUE(inFile.empty() || Parses(inFile)) << name;
+      if (!inBoth) {
+        EXPECT_TRUE(Parses(inFile)) << name;
+      }
+      EXPECT_EQ(SectionOnDisk(m_path + ".bak", c.section), inFile) << name;
     }
-    RO50::pfTakeDbgCapture();
-    ASSERT_TRUE(controller->LoadGlobalSave()) << c.section;
-    const auto notices = Profiles().TakeNotices();
-    ASSERT_EQ(notices.size(), 1u) << c.section;
-    EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressDamaged) << c.section;
-    EXPECT_EQ(notices[0].reason, c.part) << c.section;
-    const std::string dbg = RO50::pfTakeDbgCapture();
-    EXPECT_NE(dbg.find("section '" + std::string(c.section) + "'"), std::string::npos)
-        << c.section << ": " << dbg;
-    EXPECT_EQ(cTasksBoard::Instance().tasks.size(), c.tasks) << c.section;
-    EXPECT_TRUE(controller->GetFlag("door_open")) << c.section;
-    // Told once a start: reading it again says nothing more.
-    cPropertyBag again;
-    EXPECT_FALSE(Profiles().LoadPropertyBag(c.section, &again, c.part)) << c.section;
-    EXPECT_TRUE(Profiles().TakeNotices().empty()) << c.section;
   }
 }
 

@@ -142,7 +142,8 @@ void cCustomMGState::LoadState(cPropertyBag& bag) {
       instance = std::make_unique<cMinigameState>();
     }
     cPropertyBag own;
-    gApplication->profiles.LoadPropertyBag(key, &own);  // a missing section: the empty bag
+    // A missing section: the empty bag.
+    gApplication->profiles.LoadPropertyBag(key, &own, "mini-games");
     instance->LoadState(own);
     instance->name = key;
     // Read now, not at its first entry: an instance never entered again is saved or not

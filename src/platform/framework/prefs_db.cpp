@@ -435,7 +435,10 @@ void TPrefsDB::Load() {
   const bool noVersion = file.state == enLoad::kNoVersion;
   const bool unusable = file.state != enLoad::kMissing && file.state != enLoad::kEmpty &&
                         file.state != enLoad::kLoaded && !noVersion;
-  if (file.state == enLoad::kLoaded) good = std::move(file.bytes);
+  if (file.state == enLoad::kLoaded) {
+    good = std::move(file.bytes);
+    m_loadedImage = good;
+  }
   if (unusable || noVersion) {
     m_otherVersion = file.version;
     m_setAside = SetAside(m_path, file.tag.c_str());
@@ -460,7 +463,8 @@ void TPrefsDB::Load() {
   // The backup: used in the file's place when the file is missing, empty or was moved aside,
   // kept when usable, set aside when not.
   const std::string bakPath = GetBackupPath();
-  TPrefsDB backup(m_path, false);
+  auto backupDb = std::make_unique<TPrefsDB>(m_path, false);
+  TPrefsDB& backup = *backupDb;
   backup.m_sizeKey = m_sizeKey;
   backup.m_versionKey = m_versionKey;
   backup.m_version = m_version;
@@ -479,8 +483,12 @@ void TPrefsDB::Load() {
                m_backupSetAside.empty() ? "it could not be set aside"
                                         : ("kept as " + m_backupSetAside).c_str());
   };
+  // An unusable file that could not be moved aside (a read-only folder) still gives way to
+  // a backup of the running version: the players play, and nothing is written until it can
+  // be moved.
+  const bool backupOfThisVersion = bak.runningVersion && bak.state == enLoad::kLoaded;
   const bool fileGone = file.state == enLoad::kMissing || file.state == enLoad::kEmpty ||
-                        ((unusable || noVersion) && !m_setAside.empty());
+                        ((unusable || noVersion) && (!m_setAside.empty() || backupOfThisVersion));
   const bool fileHasPlayers = noVersion && !m_setAside.empty();
   const bool backupUsable = bak.state == enLoad::kLoaded || bak.state == enLoad::kNoVersion;
   if (bak.state == enLoad::kMissing) {
@@ -509,6 +517,11 @@ void TPrefsDB::Load() {
   } else {
     m_backupState = enBackup::kKept;
     backupImage = std::move(bak.bytes);
+    if (file.state == enLoad::kLoaded) {
+      // Kept in memory: a part of the file that cannot be read is taken from it.
+      m_restoredTime = ModifiedSeconds(bakPath);
+      m_loadedBackup = std::move(backupDb);
+    }
   }
   if (fileHasPlayers && m_load == enLoad::kNoVersion) {
     // No backup could take its place: its own players stay, written at the next write.
@@ -612,23 +625,42 @@ bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, si
   return true;
 }
 
-std::string TPrefsDB::SetAside(const std::string& path, const char* tag) {
+std::string TPrefsDB::FreeAsideName(const std::string& path, const char* tag) {
   std::error_code ec;
   for (int i = 1; i < 1000; ++i) {
     std::string aside = path;
     aside += '.';
     aside += tag;
     if (i > 1) aside += '.' + std::to_string(i);
-    if (std::filesystem::exists(aside, ec)) continue;
-    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-    const int failure = errno;
-    pfWriteDbg("PrefsDB: cannot rename %s to %s: %s\n", path.c_str(), aside.c_str(),
-               std::strerror(failure));
-    errno = failure;
-    return std::string();
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
   }
   errno = EEXIST;
   return std::string();
+}
+
+std::string TPrefsDB::SetAside(const std::string& path, const char* tag) {
+  const std::string aside = FreeAsideName(path, tag);
+  if (aside.empty()) return aside;
+  if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+  const int failure = errno;
+  pfWriteDbg("PrefsDB: cannot rename %s to %s: %s\n", path.c_str(), aside.c_str(),
+             std::strerror(failure));
+  errno = failure;
+  return std::string();
+}
+
+std::string TPrefsDB::KeepLoadedFileAside() {
+  if (m_loadedImage.empty() || !m_loadedImageAside.empty()) return m_loadedImageAside;
+  m_loadedImageAside = m_writer->KeepAside(m_loadedImage, "damaged");
+  if (m_loadedImageAside.empty()) {
+    pfWriteDbg("PrefsDB: could not keep a copy of %s as it was read: %s\n", m_path.c_str(),
+               std::strerror(errno ? errno : EIO));
+    return m_loadedImageAside;
+  }
+  pfWriteDbg("PrefsDB: %s lost a part taken from the backup; as it was read it is kept as %s\n",
+             m_path.c_str(), m_loadedImageAside.c_str());
+  m_loadedImage.clear();
+  return m_loadedImageAside;
 }
 
 }  // namespace RO50

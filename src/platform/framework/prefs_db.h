@@ -114,7 +114,8 @@ class TPrefsDB {
   enBackup GetBackupState() const { return m_backupState; }
   // Where the backup was moved to when it was set aside ("" otherwise).
   const std::string& GetBackupSetAsidePath() const { return m_backupSetAside; }
-  // kRestored: the backup's modification time, in seconds since 1970.
+  // kRestored: the backup's modification time, in seconds since 1970; with a loaded backup
+  // (kKept), that backup's.
   int64_t GetRestoredTime() const { return m_restoredTime; }
 
   // Called after every write of the file (SavePrefs, a write-now change, the write at
@@ -167,6 +168,19 @@ class TPrefsDB {
   // Renames a file to "<path>.<tag>" (or "<path>.<tag>.2", ... when taken); returns the new
   // name, "" (errno says why) when the rename failed.
   static std::string SetAside(const std::string& path, const char* tag);
+  // The first of "<path>.<tag>", "<path>.<tag>.2", ... that does not exist; "" (errno EEXIST)
+  // when all are taken.
+  static std::string FreeAsideName(const std::string& path, const char* tag);
+
+  // The backup as the load found it, read whole and usable beside a usable file (kKept): a
+  // database of its records alone, which never writes. Null when there is none. A part of the
+  // file that cannot be read is taken from here (see KeepLoadedFileAside).
+  const TPrefsDB* GetLoadedBackup() const { return m_loadedBackup.get(); }
+  // The file as the load read it lost a part that was taken from the backup: its bytes are
+  // kept aside as "<path>.damaged" (once a start), it never becomes the backup, and the next
+  // write writes the backup too. Returns where the copy went ("" when it could not be written;
+  // nothing is done when the file was not read whole).
+  std::string KeepLoadedFileAside();
 
  private:
   enum class enType : uint8_t { kInt = 1, kStr = 2, kBinary = 3 };
@@ -247,6 +261,10 @@ class TPrefsDB {
   std::vector<Record> m_users;
   int m_current = -1;
   bool m_dirty = false;
+  // See GetLoadedBackup and KeepLoadedFileAside.
+  std::unique_ptr<TPrefsDB> m_loadedBackup;
+  std::string m_loadedImage;
+  std::string m_loadedImageAside;
 };
 
 }  // namespace RO50

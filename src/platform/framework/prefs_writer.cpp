@@ -42,6 +42,21 @@ void TPrefsWriter::Reset(std::string good, std::string backup, std::string inPla
   m_good = std::move(good);
   m_backup = std::move(backup);
   m_inPlaceTag = std::move(inPlaceTag);
+  m_mirrorNext = false;
+}
+
+std::string TPrefsWriter::KeepAside(const std::string& image, const char* tag) {
+  LeaveForkedWorker();
+  std::unique_lock lock(m_sync->mutex);
+  m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
+  // Whatever stands at the path may still hold the lost part's damaged bytes: it never
+  // becomes the backup, and the next file is mirrored into the backup instead.
+  m_good.clear();
+  m_mirrorNext = true;
+  const std::string aside = TPrefsDB::FreeAsideName(m_path, tag);
+  if (aside.empty()) return aside;
+  return TPrefsDB::WriteFileAtomically(aside, image.data(), image.size()) ? aside
+                                                                          : std::string();
 }
 
 uint64_t TPrefsWriter::Submit(tEncode encode) {
@@ -161,16 +176,29 @@ TPrefsWriter::stResult TPrefsWriter::Write(const stJob& job) {
   }
   // The file about to be replaced becomes the backup, unless the backup holds it already.
   // A backup that cannot be written leaves the older one; the save itself goes on.
-  if (!m_good.empty() && m_good != job.image && m_good != m_backup) {
+  if (!m_mirrorNext && !m_good.empty() && m_good != job.image && m_good != m_backup) {
     if (WriteFile(m_path + ".bak", m_good))
       m_backup = m_good;
     else
       result.backupError = errno ? errno : EIO;
   }
-  if (WriteFile(m_path, job.image))
-    m_good = job.image;
-  else
+  if (!WriteFile(m_path, job.image)) {
     result.error = errno ? errno : EIO;
+    return result;
+  }
+  m_good = job.image;
+  // After a part was mended from the backup, the file written now (which holds it) becomes
+  // the backup too: written after the file, so the backup is never ahead of it.
+  if (m_mirrorNext && m_backup != job.image) {
+    if (WriteFile(m_path + ".bak", job.image)) {
+      m_backup = job.image;
+      m_mirrorNext = false;
+    } else {
+      result.backupError = errno ? errno : EIO;
+    }
+  } else {
+    m_mirrorNext = false;
+  }
   return result;
 }
 

@@ -54,6 +54,13 @@ class TPrefsWriter {
   // "<path>.<inPlaceTag>" and writes nothing while it cannot.
   void Reset(std::string good, std::string backup, std::string inPlaceTag);
 
+  // The file read at load (image) lost a part that its owner took from the backup: a copy of
+  // it is written aside byte for byte under "<path>.<tag>" (".2", ... when taken), it never
+  // becomes the backup, and the next file written is written as the backup too, so that both
+  // hold the mended part. Waits for a write under way first. Returns the copy's path, "" when
+  // it could not be written (errno says why).
+  std::string KeepAside(const std::string& image, const char* tag);
+
   // Hands over a whole file, made on the worker by encode; returns its serial (1, 2, ...). A
   // submission still waiting for the worker is dropped.
   uint64_t Submit(tEncode encode);
@@ -103,6 +110,8 @@ class TPrefsWriter {
   std::string m_good;
   std::string m_backup;
   std::string m_inPlaceTag;
+  // The next file written is written as the backup as well (after a KeepAside).
+  bool m_mirrorNext = false;
   tWriteHook m_jobHook;
 };
 

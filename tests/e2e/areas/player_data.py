@@ -12,7 +12,8 @@ player_files
          in an error box; nothing that existed is lost, and SIGTERM still ends the game with
          code 0. A player file damaged on disk, or left empty, is replaced by its backup,
          told once on the main menu; saved awards that no play can reach start afresh, told
-         once as the menu comes up.
+         once as the menu comes up. Saved goals whose bytes cannot be read in the file come
+         back from the backup, told once, and the next save writes them into both.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 """
@@ -229,8 +230,9 @@ def run_player_files(s):
     probe("add-player", "tester")
     probe("flags", "e2e_saved_game")
     probe("set-int", "game_awards", "award_note", "2147483647")
-    text = ("Some of your saved progress could not be read (awards), so that part starts "
-            "afresh. Everything else was loaded.")
+    text = ("Some of your saved progress could not be read (awards) and no backup held it "
+            "whole, so that part starts afresh. Everything else was loaded; the player file "
+            "as it was is kept as prefsdb.dat.damaged.")
     try:
         s.start_to_menu()
         await_log("Told in the game's message: " + text, "damaged awards")
@@ -239,6 +241,46 @@ def run_player_files(s):
         s.game.close()
     told_in_message(s.game, text)
     told(s.game, text, times=0)
+
+    # Three goals in the saved game; then the file's goals turn to bytes that do not parse (its
+    # checksum right again) while the backup keeps them whole. The menu tells once that they
+    # came from the backup; after Play and quit the file and the backup both hold them.
+    path = fresh_game("damaged_goals")
+    probe("add-player", "tester")
+    probe("flags", "e2e_saved_game")
+    goals = ("goal_open_door", "goal_find_amulet", "goal_explore_garden")
+    for i, goal in enumerate(goals):
+        probe("set-string", "game_goals", str(i), goal)
+    probe("garble", "game_goals")
+    keys = [f"{i}:string" for i in range(len(goals))]
+    whole = "".join(f"{i} {goal}\n" for i, goal in enumerate(goals))
+    got = probe("backup-section", "game_goals", *keys)
+    if got != whole:
+        raise GameError(f"before the start the backup's goals read {got!r}, expected {whole!r}")
+    damaged = read_bytes(path)
+    text = ("Some of your saved progress could not be read in the player file (goals), so "
+            "that part was taken from its backup. Everything else was loaded; the player file "
+            "as it was is kept as prefsdb.dat.damaged.")
+    try:
+        s.start_to_menu()
+        await_log("Told in the game's message: " + text, "goals from the backup")
+        await_notice_on_screen(s.game, "goals from the backup")
+        s.game.screenshot("goals-restored-notice")
+        s.press_play()
+        s.step("hall")
+        s.quit()
+    finally:
+        s.game.close()
+    told_in_message(s.game, text)
+    told(s.game, text, times=0)
+    told(s.game, "could not be read", times=0)
+    if read_bytes(path + ".damaged") != damaged:
+        raise GameError("the player file with the damaged goals was not kept as it was")
+    for which in ("section", "backup-section"):
+        got = probe(which, "game_goals", *keys)
+        if got != whole:
+            raise GameError(f"after Play and quit, {which} game_goals reads {got!r}, "
+                            f"expected {whole!r}")
 
     # A folder appears where the save's temporary file goes while the game runs: the save at
     # quit fails, is told, and the last good file stays.
