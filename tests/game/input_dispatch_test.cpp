@@ -747,7 +747,7 @@ TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
         ASSERT_TRUE(message->IsVisible());
       } else {
         window->SetVisible(true, 0, false);
-        ASSERT_EQ(controller->GetTopWindow(), window);
+        ASSERT_EQ(controller->sceneHost.modalStack.back(), window);
       }
       // Escape, or the Menu button (a window in the GUI lies behind it).
       if (way == kEscapeKey || way == kEscapeMenuOk) {
@@ -755,7 +755,7 @@ TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
         if (window) {
           EXPECT_FALSE(window->IsVisible()) << "Escape closes the window on top";
         }
-        EXPECT_EQ(controller->IsIngameMenuShown(), tutorial)
+        EXPECT_EQ(controller->ingameMenu->IsVisible(), tutorial)
             << "the in-game menu opens only where no window is there to close";
         if (way == kEscapeMenuOk && !tutorial) Escape();
       } else {
@@ -764,7 +764,7 @@ TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
         EXPECT_EQ(Var("menu_btn_click") - menu, 1) << "the Menu button takes its click";
       }
       if (way != kEscapeKey || tutorial) {
-        ASSERT_TRUE(controller->IsIngameMenuShown());
+        ASSERT_TRUE(controller->ingameMenu->IsVisible());
         const char* button = way == kMenuCancel ? "options_cancel"
                              : way == kMenuMainMenu ? "main_menu_btn" : "options_ok";
         const int before = Var(std::string(button) + "_click");
@@ -777,7 +777,7 @@ TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
         }
         EXPECT_EQ(Var(std::string(button) + "_click") - before, 1)
             << button << " takes its click over the " << layer;
-        EXPECT_FALSE(controller->IsIngameMenuShown());
+        EXPECT_FALSE(controller->ingameMenu->IsVisible());
         if (way == kMenuMainMenu) ToMainMenu();
       }
       // The next click.
