@@ -285,6 +285,9 @@ class cGameController {
   cObject* GetTopWindow() const;
   // True while the in-game menu shows.
   bool IsIngameMenuShown() const;
+  // The GUI's windows still open (the tasks board, the map, the hint's window...) close at
+  // once: play has given way to a screen without the GUI, and coming back shows the room.
+  void CloseGuiWindows();
   // Escape in a frame step: the in-game menu's Cancel while it shows, else the close button
   // of the window on top, else (in a location a player plays in) the in-game menu opens.
   void HandleEscape();

@@ -118,6 +118,18 @@ cObject* cGameController::GetTopWindow() const {
   return nullptr;
 }
 
+void cGameController::CloseGuiWindows() {
+  const cObject* gui = guiRoot.get();
+  if (!gui) return;
+  // A copy: each window leaves the stack as it hides.
+  const std::vector<cObject*> stack = sceneHost.modalStack;
+  for (size_t i = stack.size(); i-- > 0;)
+    if (RootOf(stack[i]) == gui && stack[i]->IsVisible()) {
+      pfWriteTrace("window '%s' closed: play has gone", stack[i]->GetName().c_str());
+      stack[i]->SetVisible(false, 0.0f, false);
+    }
+}
+
 void cGameController::SetObjectUnderCursor(cObject* object) {
   cObject*& hovered = sceneHost.hovered;
   // The in-game menu, while it shows, is over everything: only its own tree.

@@ -160,8 +160,12 @@ void cMainMenuState::Enter() {
   if (active) return;
   active = true;
   controller = gApplication->gameController;
-  // A hidden-object replay left for the menu must not leave the game on its scratch flags.
-  if (controller) controller->secondMapsInUse = false;
+  // A hidden-object replay left for the menu must not leave the game on its scratch flags,
+  // nor a window of the GUI left open there wait for the player's return.
+  if (controller) {
+    controller->secondMapsInUse = false;
+    controller->CloseGuiWindows();
+  }
   BindProfilesDialog();
 }
 
