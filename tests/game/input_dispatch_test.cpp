@@ -794,13 +794,34 @@ TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
         Click(530, 330);
         EXPECT_EQ(Var("lamp_click") - lamp, 1) << "the lamp takes the next click";
       }
-      // Nothing left open for the next case.
+      // Nothing left open for the next case, whatever this one left.
       if (window) window->SetVisible(false, 0, false);
+      controller->ingameMenu->SetVisible(false, 0, false);
+      state.lockDepth = 0;
       if (gTutorial.IsActive()) gTutorial.CloseMessage();
       Step();
       Step();
-      ASSERT_EQ(controller->sceneHost.modalStack.size(), 0u);
-      ASSERT_FALSE(gTutorial.IsActive());
+      EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
+      EXPECT_FALSE(gTutorial.IsActive());
+      controller->sceneHost.modalStack.clear();
     }
   }
+}
+
+// Play giving way to the main menu closes the GUI's windows still open, each at once and off
+// the stack; a window of the location stays to the location.
+TEST_F(LayersTest, LeavingPlayClosesTheGuiWindows) {
+  auto closeup = TreeOf("<object name='closeup' modal='true' visible='false'/>");
+  room->AddChild(closeup.release());
+  cObject* roomWindow = room->FindChild("closeup", false);
+  roomWindow->SetVisible(true, 0, false);
+  Gui("map")->SetVisible(true, 0, false);
+  Gui("tasks_board")->SetVisible(true, 0, false);
+  ASSERT_EQ(controller->sceneHost.modalStack.size(), 3u);
+  controller->CloseGuiWindows();
+  EXPECT_FALSE(Gui("map")->IsVisible());
+  EXPECT_FALSE(Gui("tasks_board")->IsVisible());
+  EXPECT_TRUE(roomWindow->IsVisible());
+  EXPECT_EQ(controller->sceneHost.modalStack, std::vector<cObject*>{roomWindow});
+  roomWindow->SetVisible(false, 0, false);
 }
