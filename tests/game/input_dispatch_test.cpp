@@ -764,7 +764,7 @@ TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
         EXPECT_EQ(Var("menu_btn_click") - menu, 1) << "the Menu button takes its click";
       }
       if (way != kEscapeKey || tutorial) {
-        ASSERT_TRUE(controller->ingameMenu->IsVisible());
+        EXPECT_TRUE(controller->ingameMenu->IsVisible()) << "the in-game menu shows";
         const char* button = way == kMenuCancel ? "options_cancel"
                              : way == kMenuMainMenu ? "main_menu_btn" : "options_ok";
         const int before = Var(std::string(button) + "_click");
