@@ -628,12 +628,12 @@ std::string Hide(const std::string& name) {
 // open in a location (each with its close button and a button inside, where the window lies
 // over the lamp); the in-game menu with OK, Cancel and Main menu; the main menu with Play; a
 // tutorial message. The frames run as the play state runs them (the GUI, the scene unless the
-// menu pauses the state, the controller's step); on the main menu or an overlay the scene and
-// the controller's step only.
+// menu pauses the state, the controller's step); on the main menu the scene and the
+// controller's step; on an overlay its screen and the controller's step.
 class LayersTest : public GameTest {
  protected:
   static constexpr const char* kWindows[] = {"tasks_board", "hint_teleport_window", "map",
-                                             "guide", "journal", "diaries", "pages"};
+                                             "guide", "journal", "diaries"};
   void SetUp() override {
     GameTest::SetUp();
     Make("");
@@ -685,6 +685,8 @@ class LayersTest : public GameTest {
     if (state.id == kStatePlay) {
       controller->UpdateGui(0.02f);
       if (state.lockDepth <= 0) controller->UpdateScene(0.02f);
+    } else if (overlay) {
+      overlay->Update(0.02f);
     } else {
       controller->UpdateScene(0.02f);
     }
@@ -718,6 +720,7 @@ class LayersTest : public GameTest {
   const int kEscape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
   cSwitchableState state;
   std::unique_ptr<cObject> room, mainMenu, message;
+  cObject* overlay = nullptr;  // the overlay screen while its state is current
 };
 
 // Every window and panel a player can have open in a location, left each way there is: the
@@ -824,4 +827,44 @@ TEST_F(LayersTest, LeavingPlayClosesTheGuiWindows) {
   EXPECT_TRUE(roomWindow->IsVisible());
   EXPECT_EQ(controller->sceneHost.modalStack, std::vector<cObject*>{roomWindow});
   roomWindow->SetVisible(false, 0, false);
+}
+
+// The screens shown over the room (the shop, the awards, the pages) are windows on top too:
+// Escape is their close button, and back in the room the next click reaches the lamp. A
+// window of the GUI left open under the screen takes none of the screen's clicks meanwhile.
+TEST_F(LayersTest, EscapeClosesAnOverlayScreenAndTheRoomTakesTheNextClick) {
+  const struct {
+    const char* screen;
+    enGameStateId id;
+  } cases[] = {{"shop_screen", kStateShop},
+               {"achievements_screen", kStateAchievements},
+               {"collections_screen", kStateCollections}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const std::string name = c.screen;
+    auto screen = TreeOf("<object name='" + name + "' modal='true' visible='false'>" +
+                         Button(name + "_item", "x='300' y='200' w='100' h='40'") +
+                         Button(name + "_close", "x='900' y='40' w='60' h='40'", "",
+                                Hide(name)) + "</object>");
+    screen->LoadResources();
+    Gui("map")->SetVisible(true, 0, false);  // the map, from which the shop is reached
+    state.id = c.id;
+    overlay = screen.get();
+    screen->SetVisible(true, 0, false);
+    const int item = Var(name + "_item_click");
+    Click(350, 220);
+    EXPECT_EQ(Var(name + "_item_click") - item, 1) << "the screen's own button answers";
+    Escape();
+    EXPECT_FALSE(screen->IsVisible()) << "Escape closes the screen";
+    // The screen gone, its state gives the room back.
+    overlay = nullptr;
+    state.id = kStatePlay;
+    Gui("map")->SetVisible(false, 0, false);
+    const int lamp = Var("lamp_click");
+    Click(530, 330);
+    EXPECT_EQ(Var("lamp_click") - lamp, 1) << "the lamp takes the next click";
+    screen->SetVisible(false, 0, false);
+    EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
+    controller->sceneHost.modalStack.clear();
+  }
 }
