@@ -137,9 +137,10 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     hovered = object && RootOf(object) == ingameMenu.get() ? object : nullptr;
     return;
   }
-  // The way to the menu answers over the tutorial and every window.
+  // The way to the menu answers over the tutorial and every window (not while the click
+  // penalty runs).
   if (object && object->IsAboveWindows()) {
-    hovered = object;
+    hovered = clickPenalty->active ? nullptr : object;
     return;
   }
   // The tutorial's message shows with the GUI, and is not met on the main menu.
@@ -392,8 +393,9 @@ void cGameController::HandleOutsideModalClick() {
   // Only a click on nothing, over an open window, while input is allowed.
   cObject* top = GetTopWindow();
   if (sceneHost.hovered || sceneHost.pressed || !top || !IsInputAllowed()) return;
-  // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial.
-  if (gTutorial.IsActive()) return;
+  // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial
+  // in the way (it shows with the GUI only).
+  if (gTutorial.IsActive() && GuiShownInState()) return;
   cObject* root = RootOf(top);
   if (root != GetCurrentLocationRoot() && root != guiRoot.get() && root != ingameMenu.get())
     return;
