@@ -273,8 +273,8 @@ class cGameController {
 
   // ---- input and the modal stack (input_dispatch.cpp) ----
   // Where the pointer goes when layers meet, decided here for every frame step: the in-game
-  // menu while it shows, over everything; the way to it (an object above windows) over the
-  // tutorial and every window; the tutorial's message and targets; the window on top; the
+  // menu while it shows, over everything; the way to it (OpensIngameMenu) over the tutorial
+  // and every window; the tutorial's message and targets; the window on top; the
   // rest. The hover filter: offered by everything under the pointer; the last accepted call
   // wins.
   void SetObjectUnderCursor(cObject* object);
@@ -285,6 +285,9 @@ class cGameController {
   cObject* GetTopWindow() const;
   // True while the in-game menu shows.
   bool IsIngameMenuShown() const;
+  // The way to the in-game menu (the GUI's Menu button): an object whose click runs the
+  // command that shows it. It stands with the menu above the tutorial and every window.
+  static bool OpensIngameMenu(const cObject& object);
   // The GUI's windows still open (the tasks board, the map, the hint's window...) close at
   // once: play has given way to a screen without the GUI, and coming back shows the room.
   void CloseGuiWindows();

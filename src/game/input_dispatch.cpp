@@ -15,6 +15,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_action.h"
 #include "widgets/button.h"
 #include "widgets/cooldown.h"
 
@@ -106,6 +107,14 @@ bool cGameController::IsHintShowing() const {
 
 bool cGameController::IsIngameMenuShown() const { return ingameMenu && ingameMenu->IsVisible(); }
 
+bool cGameController::OpensIngameMenu(const cObject& object) {
+  const std::shared_ptr<cEvent>& click = object.GetEvent(OnMouseClick);
+  if (!click) return false;
+  for (const cScriptAction* a : click->actions)
+    if (a && a->type == kActionCallFunction && a->function == "ShowIngameMenu") return true;
+  return false;
+}
+
 cObject* cGameController::GetTopWindow() const {
   const std::vector<cObject*>& stack = sceneHost.modalStack;
   const cObject* gui = guiRoot.get();
@@ -139,7 +148,7 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
   }
   // The way to the menu answers over the tutorial and every window (not while the click
   // penalty runs).
-  if (object && object->IsAboveWindows()) {
+  if (object && OpensIngameMenu(*object)) {
     hovered = clickPenalty->active ? nullptr : object;
     return;
   }
@@ -337,7 +346,7 @@ void cGameController::DispatchInput() {
     // The pressed object hears the release; a tutorial message closed by it goes first. The
     // in-game menu and the way to it leave the message for when the menu has gone.
     if (cObject* pressed = sceneHost.pressed) {
-      if (RootOf(pressed) != ingameMenu.get() && !pressed->IsAboveWindows())
+      if (RootOf(pressed) != ingameMenu.get() && !OpensIngameMenu(*pressed))
         gTutorial.CloseOnRelease();
       pressed->OnEvent(OnMouseUp, false);
       h = sceneHost.hovered;

@@ -271,13 +271,16 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
 }
 
 // Behind a window of the GUI the rest of the GUI takes no pointer, and a click there closes
-// the window; an object marked above_windows (the GUI's Menu button) still takes its click,
-// and the window stays open under whatever that click opens. Every frame is the GUI's update
+// the window; the way to the in-game menu (the GUI's Menu button, whose click runs the command
+// that shows the menu) still takes its click, and the window stays open under whatever that
+// click opens. Every frame is the GUI's update
 // (the hit tests), the click outside the window, then the dispatch, as the game runs them.
 TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
   controller->guiRoot = TreeOf(
-      "<object name='gui'>" +
-      Counting("menu", "above_windows='true'", "<area x='0' y='0' w='80' h='40'/>") +
+      std::string("<object name='gui'>") +
+      "<object name='menu'><area x='0' y='0' w='80' h='40'/><event type='OnMouseClick'>"
+      "<action type='SetVar' expr='menu_click += 1'/>"
+      "<action type='CallFunction' function='ShowIngameMenu'/></event></object>" +
       Counting("hint", "", "<area x='900' y='650' w='80' h='80'/>") +
       "<object name='gui_window' modal='true' visible='false'>"
       "  <area x='200' y='150' w='600' h='400'/>" +
@@ -292,7 +295,7 @@ TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
     bool menuClicked, hintClicked, windowClosed;
   };
   const stCase cases[] = {
-      {"Menu, above windows", 40, 20, true, false, false},
+      {"Menu, the way to the in-game menu", 40, 20, true, false, false},
       {"another GUI button: outside the window", 940, 690, false, false, true},
   };
   for (const stCase& c : cases) {
@@ -641,7 +644,10 @@ class LayersTest : public GameTest {
     room = TreeOf("<object name='room'>" + Button("lamp", "x='500' y='300' w='60' h='60'") +
                   "</object>");
     std::string gui = "<object name='gui'>" +
-                      Button("menu_btn", "x='0' y='0' w='80' h='40'", "above_windows='true'",
+                      // The command shows the menu; the panels' commands are not in this
+                      // suite, so the button shows it itself too.
+                      Button("menu_btn", "x='0' y='0' w='80' h='40'", "",
+                             "<action type='CallFunction' function='ShowIngameMenu'/>"
                              "<action type='ShowObject' object='ingame_menu' value='true' "
                              "fade_time='0'/>") +
                       Button("tasks_btn", "x='900' y='700' w='80' h='40'");
