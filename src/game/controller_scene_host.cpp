@@ -17,6 +17,10 @@ std::string cControllerSceneHost::ResolveLocationPath(const std::string& path) {
   return lower;
 }
 
+bool cControllerSceneHost::AnswersBehindWindows(const cObject& object) {
+  return cGameController::OpensIngameMenu(object);
+}
+
 cObject* cControllerSceneHost::FindGuiObject(const std::string& name) {
   return m_controller.FindGuiObject(name);
 }

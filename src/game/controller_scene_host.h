@@ -12,6 +12,7 @@ class cControllerSceneHost : public cPlainSceneHost {
  public:
   explicit cControllerSceneHost(cGameController& controller) : m_controller(controller) {}
   void ForgetObject(cObject* object) override;
+  bool AnswersBehindWindows(const cObject& object) override;
   // With a location folder set: lower-cased byte by byte (A to Z), and prefixed with the
   // folder when it has neither '/' nor '\'. Without a folder: unchanged.
   std::string ResolveLocationPath(const std::string& path) override;

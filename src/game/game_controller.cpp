@@ -71,6 +71,11 @@ int GetCurrentStateId() {
 
 bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
 
+bool IsPlayStateId(int id) {
+  return (id >= kStatePlay && id < kStateAchievements) ||
+         (id > kStateLoading && id < kGameStateCount);
+}
+
 cGameState* GetPreviousGameState() {
   return gApplication->stateHistory.empty() ? nullptr : gApplication->stateHistory.back();
 }

@@ -99,6 +99,9 @@ RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
 int GetCurrentStateId();
 // True for 4 (the custom mini-game host) and 16..34.
 bool IsMinigameStateId(int id);
+// The states a player plays in, with the GUI: exploration, the hidden-object scenes, the
+// custom host and the mini-games; not the menus, overlays, cut-scenes or credits (5 to 15).
+bool IsPlayStateId(int id);
 // The state left most recently (the top of the application's state history); null when the
 // history is empty.
 cGameState* GetPreviousGameState();
@@ -269,8 +272,28 @@ class cGameController {
   void Draw(bool drawSelectedItem);
 
   // ---- input and the modal stack (input_dispatch.cpp) ----
-  // The hover filter: offered by everything under the pointer; the last accepted call wins.
+  // Where the pointer goes when layers meet, decided here for every frame step: the in-game
+  // menu while it shows, over everything; the way to it (OpensIngameMenu) over the tutorial
+  // and every window; the tutorial's message and targets; the window on top; the
+  // rest. The hover filter: offered by everything under the pointer; the last accepted call
+  // wins.
   void SetObjectUnderCursor(cObject* object);
+  // The window that holds the pointer: the top of the modal stack among the windows shown in
+  // the current state (the GUI's only in the states a player plays in; one left open when
+  // play gave way to the main menu or an overlay waits unseen and holds nothing). Null when
+  // none.
+  cObject* GetTopWindow() const;
+  // True while the in-game menu shows.
+  bool IsIngameMenuShown() const;
+  // The way to the in-game menu (the GUI's Menu button): an object whose click runs the
+  // command that shows it. It stands with the menu above the tutorial and every window.
+  static bool OpensIngameMenu(const cObject& object);
+  // The GUI's windows still open (the tasks board, the map, the hint's window...) close at
+  // once: play has given way to a screen without the GUI, and coming back shows the room.
+  void CloseGuiWindows();
+  // Escape in a frame step: the in-game menu's Cancel while it shows, else the close button
+  // of the window on top, else (in a location a player plays in) the in-game menu opens.
+  void HandleEscape();
   // Turns the frame's mouse-button changes into object events and state clicks.
   void DispatchInput();
   // OnUseItem on the target with the selected item or the cursor object, with feedback.

@@ -20,13 +20,6 @@
 
 namespace {
 
-// The states a player plays in: exploration, the hidden-object scenes, the custom host and
-// the mini-games; not the menus, overlays, cut-scenes or credits (5 to 15).
-bool IsPlayStateId(int id) {
-  return (id >= kStatePlay && id < kStateAchievements) ||
-         (id > kStateLoading && id < kGameStateCount);
-}
-
 bool IsParticlePicture(const cGraphics* picture) {
   return picture && picture->GetType() == eGraphicsParticles;
 }
@@ -75,28 +68,11 @@ void cGameController::Update(float dt) {
   HandleOutsideModalClick();
   // Enter clicks the top modal window's "ok_btn" button.
   if (input && input->keyStates[cInputManager::kKeyEnter] == cInputManager::kReleased &&
-      !sceneHost.modalStack.empty() && IsInputAllowed())
-    if (cObject* ok = sceneHost.modalStack.back()->FindByKindAndNamePart("ok_btn", 1, true))
+      GetTopWindow() && IsInputAllowed())
+    if (cObject* ok = GetTopWindow()->FindByKindAndNamePart("ok_btn", 1, true))
       ok->OnEvent(OnMouseClick, false);
-  // Escape in a location (exploration, a hidden-object scene, a mini-game) opens the in-game
-  // menu, the way back to the main menu or out of the game; while the menu shows, Escape is
-  // its Cancel. One press does one of the two: the Cancel hides the menu at once.
-  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
-  const bool escapePressed =
-      input && escape >= 0 && input->keyStates[escape] == cInputManager::kPressed;
-  if (escapePressed && ingameMenu && IsInputAllowed()) {
-    if (ingameMenu->IsVisible()) {
-      if (cObject* cancel = ingameMenu->FindByKindAndNamePart("cancel", 1, true);
-          cancel && cancel->IsVisible() && cancel->IsEnabled()) {
-        pfWriteTrace("escape: the in-game menu's cancel");
-        cancel->OnEvent(OnMouseClick, false);
-      }
-    } else if (pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
-               GetCurrentLocationRoot()) {
-      pfWriteTrace("escape: the in-game menu opened");
-      ingameMenu->SetVisible(true, 0.0f, false);
-    }
-  }
+  // Escape: the in-game menu's Cancel, the window on top, or the in-game menu.
+  HandleEscape();
   // Automatic input unlock, not during a cut-scene.
   if (!IsInputAllowed() && autoUnlockTime > 0 && GetCurrentStateId() != kStateCutscene) {
     autoUnlockElapsed += dt;
@@ -132,10 +108,8 @@ void cGameController::Update(float dt) {
 
 void cGameController::UpdateScene(float dt) {
   // The scene is frozen under a GUI window.
-  if (!sceneHost.modalStack.empty()) {
-    cObject* top = sceneHost.modalStack.back();
-    if (BelongsToTree(top, guiRoot.get()) && top != inventory.itemMakerRoot) return;
-  }
+  cObject* const window = GetTopWindow();
+  if (window && BelongsToTree(window, guiRoot.get()) && window != inventory.itemMakerRoot) return;
   cObject* root = GetCurrentLocationRoot();
   if (!root) return;
   // Idle detection, only while input is allowed.
@@ -161,10 +135,9 @@ void cGameController::UpdateScene(float dt) {
   // The cursor object.
   if (sceneHost.cursorObject) UpdateCursorObject(dt);
   // The location tree, or the top modal object and the tree behind it.
-  if (sceneHost.modalStack.empty()) {
+  if (cObject* top = GetTopWindow(); !top) {
     root->Update(dt);
   } else {
-    cObject* top = sceneHost.modalStack.back();
     if (top != inventory.itemMakerRoot) top->Update(dt);
     // The top may have closed itself and the root died with a switch; look again.
     if (cObject* current = GetCurrentLocationRoot()) current->UpdateBehindModal(dt);
@@ -215,7 +188,7 @@ void cGameController::UpdateGui(float dt) {
   }
   // The GUI root, or its top modal window and the GUI behind it.
   if (guiRoot) {
-    cObject* top = sceneHost.modalStack.empty() ? nullptr : sceneHost.modalStack.back();
+    cObject* top = GetTopWindow();
     if (top && BelongsToTree(top, guiRoot.get()) && top != inventory.itemMakerRoot) {
       top->Update(dt);
       if (guiRoot) guiRoot->UpdateBehindModal(dt);

@@ -11,9 +11,11 @@
 #include "game/hint_analysis.h"
 #include "game/neighbour_services.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/event.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_action.h"
 #include "widgets/button.h"
 #include "widgets/cooldown.h"
 
@@ -67,6 +69,13 @@ std::string TraceName(const cGameController& c, cObject* object) {
   return "'" + object->GetName() + "' (" + tree + ")";
 }
 
+// The GUI, its windows and the tutorial show in the states a player plays in; no state at all
+// (a controller driven alone) counts as play.
+bool GuiShownInState() {
+  const int id = GetCurrentStateId();
+  return id == kStateNone || IsPlayStateId(id);
+}
+
 const char* StateName() {
   const cGameState* state = gApplication->currentState;
   return state ? state->GetName() : "none";
@@ -96,9 +105,55 @@ bool cGameController::IsHintShowing() const {
   return hint && hint->displayTime < hint->displayDuration;
 }
 
+bool cGameController::IsIngameMenuShown() const { return ingameMenu && ingameMenu->IsVisible(); }
+
+bool cGameController::OpensIngameMenu(const cObject& object) {
+  const std::shared_ptr<cEvent>& click = object.GetEvent(OnMouseClick);
+  if (!click) return false;
+  for (const cScriptAction* a : click->actions)
+    if (a && a->type == kActionCallFunction && a->function == "ShowIngameMenu") return true;
+  return false;
+}
+
+cObject* cGameController::GetTopWindow() const {
+  const std::vector<cObject*>& stack = sceneHost.modalStack;
+  const cObject* gui = guiRoot.get();
+  const bool guiShown = GuiShownInState();
+  for (size_t i = stack.size(); i-- > 0;) {
+    cObject* window = stack[i];
+    if (!guiShown && gui && RootOf(window) == gui) continue;
+    return window;
+  }
+  return nullptr;
+}
+
+void cGameController::CloseGuiWindows() {
+  const cObject* gui = guiRoot.get();
+  if (!gui) return;
+  // A copy: each window leaves the stack as it hides.
+  const std::vector<cObject*> stack = sceneHost.modalStack;
+  for (size_t i = stack.size(); i-- > 0;)
+    if (RootOf(stack[i]) == gui && stack[i]->IsVisible()) {
+      pfWriteTrace("window '%s' closed: play has gone", stack[i]->GetName().c_str());
+      stack[i]->SetVisible(false, 0.0f, false);
+    }
+}
+
 void cGameController::SetObjectUnderCursor(cObject* object) {
   cObject*& hovered = sceneHost.hovered;
-  if (!gTutorial.IsActive()) {
+  // The in-game menu, while it shows, is over everything: only its own tree.
+  if (IsIngameMenuShown()) {
+    hovered = object && RootOf(object) == ingameMenu.get() ? object : nullptr;
+    return;
+  }
+  // The way to the menu answers over the tutorial and every window (not while the click
+  // penalty runs).
+  if (object && OpensIngameMenu(*object)) {
+    hovered = clickPenalty->active ? nullptr : object;
+    return;
+  }
+  // The tutorial's message shows with the GUI, and is not met on the main menu.
+  if (!gTutorial.IsActive() || !GuiShownInState()) {
     // The click penalty takes the pointer from every object while it runs.
     hovered = clickPenalty->active ? nullptr : object;
   } else {
@@ -116,8 +171,8 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     if (inMessage) return;
   }
   // Under a modal window only its own tree (or another tree) takes the pointer.
-  if (!hovered || sceneHost.modalStack.empty()) return;
-  cObject* top = sceneHost.modalStack.back();
+  cObject* top = GetTopWindow();
+  if (!hovered || !top) return;
   if (hovered == top || hovered->IsDescendantOf(top)) return;
   cObject* r1 = RootOf(top);
   cObject* r2 = RootOf(hovered);
@@ -126,6 +181,39 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     if (r2 != gui) hovered = nullptr;
   } else if (r1 == r2) {
     hovered = nullptr;
+  }
+}
+
+void cGameController::HandleEscape() {
+  cInputManager* input = gApplication->inputManager.get();
+  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  if (!input || escape < 0 || input->keyStates[escape] != cInputManager::kPressed ||
+      !IsInputAllowed())
+    return;
+  // One press does one thing: the menu's Cancel hides it at once.
+  if (IsIngameMenuShown()) {
+    if (cObject* cancel = ingameMenu->FindByKindAndNamePart("cancel", 1, true);
+        cancel && cancel->IsVisible() && cancel->IsEnabled()) {
+      pfWriteTrace("escape: the in-game menu's cancel");
+      cancel->OnEvent(OnMouseClick, false);
+    }
+    return;
+  }
+  // The window on top closes first, as its close button does; a window that has none, or
+  // hides it (the name dialog without a player to go back to), stays.
+  if (cObject* top = GetTopWindow()) {
+    cObject* close = top->GetCloseButton();
+    if (close && close->IsVisible() && close->IsEnabled()) {
+      pfWriteTrace("escape: the close button of '%s'", top->GetName().c_str());
+      close->OnEvent(OnMouseClick, false);
+      return;
+    }
+  }
+  // In a location a player plays in, the in-game menu: the way back to the main menu or out.
+  if (ingameMenu && pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
+      GetCurrentLocationRoot()) {
+    pfWriteTrace("escape: the in-game menu opened");
+    ingameMenu->SetVisible(true, 0.0f, false);
   }
 }
 
@@ -255,9 +343,11 @@ void cGameController::DispatchInput() {
       else
         SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
     }
-    // The pressed object hears the release; a tutorial message closed by it goes first.
+    // The pressed object hears the release; a tutorial message closed by it goes first. The
+    // in-game menu and the way to it leave the message for when the menu has gone.
     if (cObject* pressed = sceneHost.pressed) {
-      gTutorial.CloseOnRelease();
+      if (RootOf(pressed) != ingameMenu.get() && !OpensIngameMenu(*pressed))
+        gTutorial.CloseOnRelease();
       pressed->OnEvent(OnMouseUp, false);
       h = sceneHost.hovered;
       if (h && h != sceneHost.pressed && !h->IsTrackingMouse()) h->OnEvent(OnMouseEnter, false);
@@ -310,11 +400,11 @@ void cGameController::UseItemOn(cObject* target) {
 void cGameController::HandleOutsideModalClick() {
   cInputManager* input = gApplication->inputManager.get();
   // Only a click on nothing, over an open window, while input is allowed.
-  if (sceneHost.hovered || sceneHost.pressed || sceneHost.modalStack.empty() || !IsInputAllowed())
-    return;
-  // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial.
-  cObject* top = sceneHost.modalStack.back();
-  if (gTutorial.IsActive()) return;
+  cObject* top = GetTopWindow();
+  if (sceneHost.hovered || sceneHost.pressed || !top || !IsInputAllowed()) return;
+  // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial
+  // in the way (it shows with the GUI only).
+  if (gTutorial.IsActive() && GuiShownInState()) return;
   cObject* root = RootOf(top);
   if (root != GetCurrentLocationRoot() && root != guiRoot.get() && root != ingameMenu.get())
     return;

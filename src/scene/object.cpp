@@ -268,8 +268,9 @@ void cObject::UpdateBehindModal(float dt) {
   iSceneHost& host = SceneHost();
   const std::vector<cObject*>& stack = host.GetModalStack();
   if (!stack.empty() && stack.back() == this) return;
-  // What must answer whatever window is up lives on as if none were.
-  if (m_aboveWindows && m_visible) {
+  // What must answer whatever window is up (the way to the game's menu) lives on as if none
+  // were; only an object with a click handler can be that.
+  if (m_visible && GetEvent(OnMouseClick) && host.AnswersBehindWindows(*this)) {
     Update(dt);
     return;
   }

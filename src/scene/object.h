@@ -280,9 +280,6 @@ class cObject : public cTransformation,
   // A running fade ends at once (its end values apply at the next update).
   void FinishFade() { m_fadeCurrentTime = m_fadeMaxTime; }
   bool IsTrackingMouse() const { return m_trackingMouseBySelf; }
-  // Updated in full, pointer test included, while a modal window is open over its tree: the
-  // one button that must answer whatever window is up (the GUI's "Menu").
-  bool IsAboveWindows() const { return m_aboveWindows; }
   bool IsMouseInside() const { return m_mouseInside; }
   // The entered mark, for code that sends OnMouseEnter itself (it is cleared by the leave
   // the pointer tracking sends).
@@ -323,7 +320,6 @@ class cObject : public cTransformation,
   bool m_areaRelative = false;
   bool m_boundsValid = false;
   bool m_cutsceneRunning = false;  // set while the track's subtitle step runs
-  bool m_aboveWindows = false;     // takes the pointer behind an open window (the GUI's Menu)
   float m_timerDuration = 0;
   float m_timerPeriod = 0;
   float m_timerPeriodTime = 0;

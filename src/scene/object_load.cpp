@@ -174,7 +174,6 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   XmlGetBool(e, "clip_by_bbox", m_clipByBBox);
   XmlGetBool(e, "use_render_target", m_useRenderTarget);
   XmlGetBool(e, "tracking_mouse_by_self", m_trackingMouseBySelf);
-  XmlGetBool(e, "above_windows", m_aboveWindows);
   XmlGetBool(e, "saving_enabled", m_savingEnabled);
   XmlGetBool(e, "gears_sound", m_gearsSound);
   if (TiXmlNode* h = children.hintOffset) {

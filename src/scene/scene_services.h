@@ -81,6 +81,9 @@ class iSceneHost {
   virtual RO50::TVec2 GetRectCentre(const RO50::TRect& rect) = 0;
   // An object's hint priority changed: the item maker's "plus" indicators are told again.
   virtual void RefreshItemMakerIndicators() = 0;
+  // Whether the object answers behind an open window, updated in full with its pointer test:
+  // the way to the game's menu, which stands above every window.
+  virtual bool AnswersBehindWindows(const cObject& object) = 0;
 };
 
 // The scene's plain host: it keeps the pointers into the object tree (location root, modal
@@ -116,6 +119,8 @@ class cPlainSceneHost : public iSceneHost {
   void SendMessage(cObject* target, const std::string& message) override;
   // Records the object and its bounding object; the one taken off goes back home.
   void SetCursorObject(cObject* object, float followTime, cObject* bounding) override;
+  // Nothing does, without a game.
+  bool AnswersBehindWindows(const cObject&) override { return false; }
   void ForgetObject(cObject* object) override;
   RO50::TVec2 GetRectCentre(const RO50::TRect& rect) override;
   // Counts the calls.

@@ -160,8 +160,12 @@ void cMainMenuState::Enter() {
   if (active) return;
   active = true;
   controller = gApplication->gameController;
-  // A hidden-object replay left for the menu must not leave the game on its scratch flags.
-  if (controller) controller->secondMapsInUse = false;
+  // A hidden-object replay left for the menu must not leave the game on its scratch flags,
+  // nor a window of the GUI left open there wait for the player's return.
+  if (controller) {
+    controller->secondMapsInUse = false;
+    controller->CloseGuiWindows();
+  }
   BindProfilesDialog();
 }
 
@@ -189,7 +193,6 @@ void cMainMenuState::Update(float dt) {
   services.UpdateController(dt);
   // The idle award counts the time spent in the menu.
   m_awardTimer += dt;
-  CloseTopDialogOnEscape();
   // The new-player dialog while it shows.
   if (loaded && m_newPlayerDlg && m_newPlayerDlg->IsVisible() && m_nameBox) {
     cInputManager* input = gApplication->inputManager.get();
@@ -211,25 +214,6 @@ void cMainMenuState::Update(float dt) {
       awards->AddAwardProgress(kIdleAward, 1, true);
     m_awardTimer = 0;
   }
-}
-
-void cMainMenuState::CloseTopDialogOnEscape() {
-  cInputManager* input = gApplication->inputManager.get();
-  cGameController* ctrl = Controller();
-  const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
-  if (!input || !ctrl || escape < 0 || input->keyStates[escape] != cInputManager::kPressed ||
-      !ctrl->IsInputAllowed())
-    return;
-  const std::vector<cObject*>& stack = ctrl->sceneHost.modalStack;
-  if (stack.empty()) return;
-  // Escape is the close button of the dialog on top, and does nothing where that has none
-  // or hides it: the name dialog shows its own only while there is a player to go back to,
-  // since without one a player must be made.
-  cObject* top = stack.back();
-  cObject* close = top->GetCloseButton();
-  if (!close || !close->IsVisible() || !close->IsEnabled()) return;
-  pfWriteTrace("escape: the close button of '%s'", top->GetName().c_str());
-  close->OnEvent(OnMouseClick, false);
 }
 
 void cMainMenuState::Reset() {

@@ -66,8 +66,6 @@ class cMainMenuState : public cGameState {
   static std::string SlotText(cObject* slot);
   // The profiles_open texts show the current player's name.
   void ShowCurrentName();
-  // Escape pressed in this frame: the dialog on top closes as its close button would.
-  void CloseTopDialogOnEscape();
 
   float m_awardTimer = 0;
   cObject* m_selectedSlot = nullptr;

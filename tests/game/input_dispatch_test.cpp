@@ -6,6 +6,7 @@
 #include "app/game_state.h"
 #include "game_test_support.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/event.h"
 #include "scene/graphics.h"
 
 namespace {
@@ -270,13 +271,16 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
 }
 
 // Behind a window of the GUI the rest of the GUI takes no pointer, and a click there closes
-// the window; an object marked above_windows (the GUI's Menu button) still takes its click,
-// and the window stays open under whatever that click opens. Every frame is the GUI's update
+// the window; the way to the in-game menu (the GUI's Menu button, whose click runs the command
+// that shows the menu) still takes its click, and the window stays open under whatever that
+// click opens. Every frame is the GUI's update
 // (the hit tests), the click outside the window, then the dispatch, as the game runs them.
 TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
   controller->guiRoot = TreeOf(
-      "<object name='gui'>" +
-      Counting("menu", "above_windows='true'", "<area x='0' y='0' w='80' h='40'/>") +
+      std::string("<object name='gui'>") +
+      "<object name='menu'><area x='0' y='0' w='80' h='40'/><event type='OnMouseClick'>"
+      "<action type='SetVar' expr='menu_click += 1'/>"
+      "<action type='CallFunction' function='ShowIngameMenu'/></event></object>" +
       Counting("hint", "", "<area x='900' y='650' w='80' h='80'/>") +
       "<object name='gui_window' modal='true' visible='false'>"
       "  <area x='200' y='150' w='600' h='400'/>" +
@@ -291,7 +295,7 @@ TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
     bool menuClicked, hintClicked, windowClosed;
   };
   const stCase cases[] = {
-      {"Menu, above windows", 40, 20, true, false, false},
+      {"Menu, the way to the in-game menu", 40, 20, true, false, false},
       {"another GUI button: outside the window", 940, 690, false, false, true},
   };
   for (const stCase& c : cases) {
@@ -553,8 +557,9 @@ TEST_F(DispatchTest, CursorObjectUsedOnAnObjectWithItsFlagUp) {
 TEST_F(DispatchTest, InterfaceButtonsTakeTheirClickWhateverThePointerHolds) {
   controller->guiRoot = TreeOf("<object name='gui'>" + Counting("menu_btn", "type='button'") +
                                Counting("strip") + "</object>");
-  controller->ingameMenu =
-      TreeOf("<object name='menu'>" + Counting("menu_ok", "type='button'") + "</object>");
+  // The in-game menu as loaded: hidden until shown (a shown one would hold every click).
+  controller->ingameMenu = TreeOf("<object name='menu' visible='false'>" +
+                                  Counting("menu_ok", "type='button'") + "</object>");
   controller->inventory.LoadItemsFile(KS_FIXTURES "/game/hint/items.xml");
   cGraphics* lamp = controller->inventory.AddItem("inv_lamp", 1, false);
   ASSERT_NE(lamp, nullptr);
@@ -599,3 +604,273 @@ TEST_F(DispatchTest, InterfaceButtonsTakeTheirClickWhateverThePointerHolds) {
 }
 
 }  // namespace
+
+// ---- where the pointer goes when layers meet ----
+
+// A state whose id the test changes: play, then the main menu or an overlay.
+class cSwitchableState : public cGameState {
+ public:
+  enGameStateId GetStateId() const override { return id; }
+  const char* GetName() const override { return GetGameStateName(id); }
+  enGameStateId id = kStatePlay;
+};
+
+// A button that counts its clicks in "<name>_click" and runs more actions on the click.
+std::string Button(const std::string& name, const std::string& area,
+                   const std::string& attributes = "", const std::string& actions = "") {
+  return "<object name='" + name + "' type='button' " + attributes + "><area " + area + "/>" +
+         "<event type='OnMouseClick'><action type='SetVar' expr='" + name + "_click += 1'/>" +
+         actions + "</event></object>";
+}
+
+std::string Hide(const std::string& name) {
+  return "<action type='ShowObject' object='" + name + "' value='false' fade_time='0'/>";
+}
+
+// A room with a lamp; the GUI with its Menu button and a window of each kind the player can
+// open in a location (each with its close button and a button inside, where the window lies
+// over the lamp); the in-game menu with OK, Cancel and Main menu; the main menu with Play; a
+// tutorial message. The frames run as the play state runs them (the GUI, the scene unless the
+// menu pauses the state, the controller's step); on the main menu the scene and the
+// controller's step; on an overlay its screen and the controller's step.
+class LayersTest : public GameTest {
+ protected:
+  static constexpr const char* kWindows[] = {"tasks_board", "hint_teleport_window", "map",
+                                             "guide", "journal", "diaries"};
+  void SetUp() override {
+    GameTest::SetUp();
+    Make("");
+    gApplication->currentState = &state;
+    room = TreeOf("<object name='room'>" + Button("lamp", "x='500' y='300' w='60' h='60'") +
+                  "</object>");
+    std::string gui = "<object name='gui'>" +
+                      // The command shows the menu; the panels' commands are not in this
+                      // suite, so the button shows it itself too.
+                      Button("menu_btn", "x='0' y='0' w='80' h='40'", "",
+                             "<action type='CallFunction' function='ShowIngameMenu'/>"
+                             "<action type='ShowObject' object='ingame_menu' value='true' "
+                             "fade_time='0'/>") +
+                      Button("tasks_btn", "x='900' y='700' w='80' h='40'");
+    for (const char* w : kWindows)
+      gui += std::string("<object name='") + w + "' modal='true' visible='false'>" +
+             "<area x='200' y='150' w='600' h='400'/>" +
+             Button(std::string(w) + "_close", "x='760' y='150' w='40' h='40'", "", Hide(w)) +
+             Button(std::string(w) + "_inside", "x='300' y='200' w='100' h='40'") + "</object>";
+    controller->guiRoot = TreeOf(gui + "</object>");
+    controller->sceneHost.guiRoot = controller->guiRoot.get();
+    controller->ingameMenu = TreeOf(
+        "<object name='ingame_menu' visible='false'>" +
+        Button("options_ok", "x='350' y='500' w='140' h='50'", "", Hide("ingame_menu")) +
+        Button("options_cancel", "x='530' y='500' w='130' h='40'", "", Hide("ingame_menu")) +
+        Button("main_menu_btn", "x='360' y='570' w='130' h='40'", "", Hide("ingame_menu")) +
+        "</object>");
+    controller->ingameMenu->SetModal(true);
+    mainMenu = TreeOf("<object name='main_menu'>" + Button("play", "x='400' y='400' w='200' h='60'") +
+                      "</object>");
+    message = TreeOf("<object name='tutorial_message'>"
+                     "<area x='0' y='0' w='200' h='100' relative='true'/></object>");
+    gTutorial.Init(message.get());
+    for (cObject* root : {room.get(), controller->guiRoot.get(), controller->ingameMenu.get(),
+                          mainMenu.get()})
+      root->LoadResources();
+    controller->sceneHost.locationRoot = room.get();
+  }
+  void TearDown() override {
+    gTutorial.Reset();
+    gApplication->currentState = nullptr;
+    controller->sceneHost.modalStack.clear();
+    controller->sceneHost.locationRoot = nullptr;
+    controller->sceneHost.guiRoot = nullptr;
+    controller->guiRoot.reset();
+    controller->ingameMenu.reset();
+    GameTest::TearDown();
+  }
+  cObject* Gui(const std::string& name) { return controller->guiRoot->FindChild(name, true); }
+  int Var(const std::string& name) { return controller->GetIntVar(name); }
+  void Step() {
+    if (state.id == kStatePlay) {
+      controller->UpdateGui(0.02f);
+      if (state.lockDepth <= 0) controller->UpdateScene(0.02f);
+    } else if (overlay) {
+      overlay->Update(0.02f);
+    } else {
+      controller->UpdateScene(0.02f);
+    }
+    controller->Update(0.02f);
+    SetButton(cInputManager::kLeft, cInputManager::kUp);
+    gApplication->inputManager->keyStates[kEscape] = cInputManager::kUp;
+  }
+  void Click(int x, int y) {
+    SetPointer(x, y);
+    for (int button : {cInputManager::kPressed, cInputManager::kReleased}) {
+      SetButton(cInputManager::kLeft, button);
+      Step();
+    }
+    Step();
+  }
+  void Escape() {
+    gApplication->inputManager->keyStates[kEscape] = cInputManager::kPressed;
+    Step();
+    Step();
+  }
+  // What the in-game menu's Main menu leads to: the main menu's location comes in and the
+  // modal stack is made again from what shows there and in the GUI, as a location switch
+  // does.
+  void ToMainMenu() {
+    state.id = kStateMainMenu;
+    controller->sceneHost.locationRoot = mainMenu.get();
+    controller->sceneHost.modalStack.clear();
+    mainMenu->PushVisibleModalChildren();
+    controller->guiRoot->PushVisibleModalChildren();
+  }
+  const int kEscape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
+  cSwitchableState state;
+  std::unique_ptr<cObject> room, mainMenu, message;
+  cObject* overlay = nullptr;  // the overlay screen while its state is current
+};
+
+// Every window and panel a player can have open in a location, left each way there is: the
+// window on top goes first with Escape; the Menu button opens the in-game menu over it, whose
+// OK and Cancel give it back; its Main menu leads to the main menu. Afterwards the next click
+// reaches what it is on: the lamp once the window has gone, the window's own button where it
+// is back, Play on the main menu. On the way the in-game menu's buttons take their clicks.
+TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
+  enum eWayOut { kEscapeKey, kMenuOk, kMenuCancel, kEscapeMenuOk, kMenuMainMenu };
+  const char* const wayNames[] = {"Escape", "Menu, OK", "Menu, Cancel", "Escape, Escape, OK",
+                                  "Menu, Main menu"};
+  std::vector<std::string> layers(std::begin(kWindows), std::end(kWindows));
+  layers.push_back("tutorial message");
+  for (const std::string& layer : layers) {
+    for (eWayOut way : {kEscapeKey, kMenuOk, kMenuCancel, kEscapeMenuOk, kMenuMainMenu}) {
+      SCOPED_TRACE(layer + " / " + wayNames[way]);
+      const bool tutorial = layer == "tutorial message";
+      cObject* window = tutorial ? nullptr : Gui(layer);
+      state.id = kStatePlay;
+      controller->sceneHost.locationRoot = room.get();
+      if (tutorial) {
+        cTutorialMessageInfo m;
+        m.text = "the lamp";
+        m.target = "lamp";
+        gTutorial.ShowMessage(m);
+        Step();
+        ASSERT_TRUE(message->IsVisible());
+      } else {
+        window->SetVisible(true, 0, false);
+        ASSERT_EQ(controller->sceneHost.modalStack.back(), window);
+      }
+      // Escape, or the Menu button (a window in the GUI lies behind it).
+      if (way == kEscapeKey || way == kEscapeMenuOk) {
+        Escape();
+        if (window) {
+          EXPECT_FALSE(window->IsVisible()) << "Escape closes the window on top";
+        }
+        EXPECT_EQ(controller->ingameMenu->IsVisible(), tutorial)
+            << "the in-game menu opens only where no window is there to close";
+        if (way == kEscapeMenuOk && !tutorial) Escape();
+      } else {
+        const int menu = Var("menu_btn_click");
+        Click(40, 20);
+        EXPECT_EQ(Var("menu_btn_click") - menu, 1) << "the Menu button takes its click";
+      }
+      if (way != kEscapeKey || tutorial) {
+        EXPECT_TRUE(controller->ingameMenu->IsVisible()) << "the in-game menu shows";
+        const char* button = way == kMenuCancel ? "options_cancel"
+                             : way == kMenuMainMenu ? "main_menu_btn" : "options_ok";
+        const int before = Var(std::string(button) + "_click");
+        if (way == kMenuCancel) {
+          Click(590, 520);
+        } else if (way == kMenuMainMenu) {
+          Click(420, 590);
+        } else {
+          Click(420, 525);
+        }
+        EXPECT_EQ(Var(std::string(button) + "_click") - before, 1)
+            << button << " takes its click over the " << layer;
+        EXPECT_FALSE(controller->ingameMenu->IsVisible());
+        if (way == kMenuMainMenu) ToMainMenu();
+      }
+      // The next click.
+      if (way == kMenuMainMenu) {
+        const int play = Var("play_click");
+        Click(500, 430);
+        EXPECT_EQ(Var("play_click") - play, 1) << "Play on the main menu takes the first click";
+      } else if (window && window->IsVisible()) {
+        const int inside = Var(layer + "_inside_click");
+        Click(350, 220);
+        EXPECT_EQ(Var(layer + "_inside_click") - inside, 1) << "the window is back, and live";
+      } else {
+        const int lamp = Var("lamp_click");
+        Click(530, 330);
+        EXPECT_EQ(Var("lamp_click") - lamp, 1) << "the lamp takes the next click";
+      }
+      // Nothing left open for the next case, whatever this one left.
+      if (window) window->SetVisible(false, 0, false);
+      controller->ingameMenu->SetVisible(false, 0, false);
+      state.lockDepth = 0;
+      if (gTutorial.IsActive()) gTutorial.CloseMessage();
+      Step();
+      Step();
+      EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
+      EXPECT_FALSE(gTutorial.IsActive());
+      controller->sceneHost.modalStack.clear();
+    }
+  }
+}
+
+// Play giving way to the main menu closes the GUI's windows still open, each at once and off
+// the stack; a window of the location stays to the location.
+TEST_F(LayersTest, LeavingPlayClosesTheGuiWindows) {
+  auto closeup = TreeOf("<object name='closeup' modal='true' visible='false'/>");
+  room->AddChild(closeup.release());
+  cObject* roomWindow = room->FindChild("closeup", false);
+  roomWindow->SetVisible(true, 0, false);
+  Gui("map")->SetVisible(true, 0, false);
+  Gui("tasks_board")->SetVisible(true, 0, false);
+  ASSERT_EQ(controller->sceneHost.modalStack.size(), 3u);
+  controller->CloseGuiWindows();
+  EXPECT_FALSE(Gui("map")->IsVisible());
+  EXPECT_FALSE(Gui("tasks_board")->IsVisible());
+  EXPECT_TRUE(roomWindow->IsVisible());
+  EXPECT_EQ(controller->sceneHost.modalStack, std::vector<cObject*>{roomWindow});
+  roomWindow->SetVisible(false, 0, false);
+}
+
+// The screens shown over the room (the shop, the awards, the pages) are windows on top too:
+// Escape is their close button, and back in the room the next click reaches the lamp. A
+// window of the GUI left open under the screen takes none of the screen's clicks meanwhile.
+TEST_F(LayersTest, EscapeClosesAnOverlayScreenAndTheRoomTakesTheNextClick) {
+  const struct {
+    const char* screen;
+    enGameStateId id;
+  } cases[] = {{"shop_screen", kStateShop},
+               {"achievements_screen", kStateAchievements},
+               {"collections_screen", kStateCollections}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const std::string name = c.screen;
+    auto screen = TreeOf("<object name='" + name + "' modal='true' visible='false'>" +
+                         Button(name + "_item", "x='300' y='200' w='100' h='40'") +
+                         Button(name + "_close", "x='900' y='40' w='60' h='40'", "",
+                                Hide(name)) + "</object>");
+    screen->LoadResources();
+    Gui("map")->SetVisible(true, 0, false);  // the map, from which the shop is reached
+    state.id = c.id;
+    overlay = screen.get();
+    screen->SetVisible(true, 0, false);
+    const int item = Var(name + "_item_click");
+    Click(350, 220);
+    EXPECT_EQ(Var(name + "_item_click") - item, 1) << "the screen's own button answers";
+    Escape();
+    EXPECT_FALSE(screen->IsVisible()) << "Escape closes the screen";
+    // The screen gone, its state gives the room back.
+    overlay = nullptr;
+    state.id = kStatePlay;
+    Gui("map")->SetVisible(false, 0, false);
+    const int lamp = Var("lamp_click");
+    Click(530, 330);
+    EXPECT_EQ(Var("lamp_click") - lamp, 1) << "the lamp takes the next click";
+    screen->SetVisible(false, 0, false);
+    EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
+    controller->sceneHost.modalStack.clear();
+  }
+}

@@ -221,10 +221,14 @@ TEST_F(MainMenuTest, EscapeClicksTheCloseButtonOfTheDialogOnTop) {
     for (const char* name : dialogs) Find(name)->SetVisible(false, 0, false);
     for (const char* name : c.shown) Find(name)->SetVisible(true, 0, false);
     Find("name_close")->SetVisible(c.nameCloseShown, 0, false);
+    // The menu's frame with the controller's step, as the real state services run it: the
+    // controller decides what Escape does wherever the player is.
     Menu().Update(0.01f);
+    controller->Update(0.01f);
     script.log.clear();
     gApplication->inputManager->keyStates[escape] = c.key;
     Menu().Update(0.01f);
+    controller->Update(0.01f);
     gApplication->inputManager->keyStates[escape] = cInputManager::kUp;
     EXPECT_EQ(script.log, c.clicked);
   }

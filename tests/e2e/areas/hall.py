@@ -25,10 +25,13 @@ tutorial a fresh player starts with the main menu's Tutorial button: the hall da
          the key with its message beside it, the GUI fading in with the hall (never lit
          over its black); a click elsewhere keeps the message, a click on
          the key closes it and the door's message follows; quit and started again, the door's
-         message comes back (game_tutorial read back between).
+         message comes back (game_tutorial read back between); Escape opens the in-game menu
+         over it, whose OK takes its click and leaves the message; its "Main menu" leads to
+         the main menu, whose first click on Play is Play's, back to the message.
 """
 import os
 
+from areas.menus import OPTIONS_MAIN_MENU, OPTIONS_OK, first_click_is_plays
 from checks import BOTTOM_BAR, CHECKS, KEYHOLE_VIEW, REST, ref, test_settings
 from harness import GameError, Region
 from scenario import expect
@@ -286,7 +289,31 @@ def run_tutorial(s):
     s.start_to_menu()
     s.press_play()                    # Play: the hall with the door's message again
     s.step("tutorial-door")
+    tutorial_under_the_menu(s)
     s.quit()
+
+
+def tutorial_under_the_menu(s):
+    """The in-game menu over the tutorial's message takes its clicks: Escape opens it, OK
+    closes it and the message is there as before; opened again, its "Main menu" leads to the
+    main menu, whose first click on Play is Play's, back to the message."""
+    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
+    s.game.key("Escape")
+    s.step("options-window")
+    mark = s.game.trace_mark()
+    s.click(*OPTIONS_OK)
+    if not s.args.refresh:
+        line = s.game.wait_trace("click (", mark)
+        if "'options_ok'" not in line:
+            raise GameError(f"OK of the in-game menu over the tutorial took no click: the "
+                            f"game told '{line}'{s.game.events_told()}")
+    s.step("tutorial-door")
+    s.game.key("Escape")
+    s.step("options-window")
+    mark = s.game.trace_mark()
+    s.click(*OPTIONS_MAIN_MENU)
+    first_click_is_plays(s, mark, "the tutorial")
+    s.step("tutorial-door")
 
 
 SCENARIOS = {"lockbox": run_lockbox,

@@ -13,7 +13,9 @@ options  in a fresh folder H: the GUI's Menu button opens the options; the music
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
          started again the other button goes back to a window (0); Escape opens the menu
          and Escape again closes it as Cancel does (a volume moved meanwhile is not kept),
-         its "Main menu" leads to the main menu and its "Quit" ends the game, saved.
+         its "Main menu" leads to the main menu and its "Quit" ends the game, saved. Over
+         the tasks board, Escape closes the board and nothing else; the Menu button opens
+         the menu over it, and after its "Main menu" the first click on Play is Play's.
 profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialog's New
          shows the name dialog with its close button (there is a player to go back to),
          Create with no name says so and Escape goes back to the profiles dialog with ann
@@ -30,7 +32,7 @@ import subprocess
 import time
 
 import screen
-from checks import PLAY_BUTTON, REST
+from checks import DOOR, PLAY_BUTTON, REST
 from harness import GameError, Region, scaled
 from scenario import expect
 from walks import take_key_to_door
@@ -186,6 +188,7 @@ def ingame_menu_ways_out(s):
     s.step("main-menu")
     s.press_play()
     s.step("door-open")
+    tasks_board_ways_out(s)
     s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
     s.game.key("Escape")
     s.step("options-window")
@@ -197,6 +200,58 @@ def ingame_menu_ways_out(s):
     expect("exit code after the in-game menu's Quit", code, 0)
     if not s.args.refresh:
         expect("location saved by Quit", s.saved().get("current_location"), "hall")
+
+
+TASKS_BUTTON = (676, 750)
+PLAY_BUTTON_NAME = "'play_btn'"
+
+
+def tasks_board_ways_out(s):
+    """From the hall with its door open: the tasks board opened, Escape closes the board and
+    nothing else (the in-game menu stays shut); opened again, the Menu button opens the
+    in-game menu over it, its "Main menu" leads to the main menu, where the first click on
+    Play is Play's (the board left open in the hall takes nothing there), back to the hall
+    without the board."""
+    s.click_seen(*TASKS_BUTTON, DOOR)  # the board over the door
+    mark = s.game.trace_mark()
+    s.game.key("Escape")
+    if not s.args.refresh:
+        s.game.wait_trace("escape: ", mark)
+        told = [e for e in s.game.trace_since(mark) if e.startswith("escape: ")]
+        expect("what Escape over the tasks board did", told,
+               ["escape: the close button of 'tasks_board'"])
+    s.step("door-open")               # the board gone, the hall plays on
+    s.click_seen(*TASKS_BUTTON, DOOR)
+    s.click(*MENU_BUTTON)             # the in-game menu over the board
+    s.step("options-window")
+    mark = s.game.trace_mark()
+    s.click(*OPTIONS_MAIN_MENU)
+    first_click_is_plays(s, mark, "the tasks board")
+    s.step("door-open")
+
+
+def first_click_is_plays(s, mark, after):
+    """On the way to the main menu from a room (the trace's mark taken before the way was
+    clicked): once it shows, the first click on Play the menu can take at all is taken by Play,
+    and the game leaves the menu. A click made while the switch still fades in, or input is
+    locked, is made again: the game says so of it."""
+    s.step("main-menu")
+    if s.args.refresh:
+        s.press_play()
+        return
+    s.game.wait_trace("switch: 'main_menu' entered", mark)
+    for _ in range(4):
+        click_mark = s.game.trace_mark()
+        s.click(*PLAY_BUTTON)
+        line = s.game.wait_trace("click (", click_mark)
+        if "not taken (switch under way)" in line or "not taken (input locked)" in line:
+            continue
+        if PLAY_BUTTON_NAME not in line:
+            raise GameError(f"the first click on Play after {after} was not Play's: the game "
+                            f"told '{line}'{s.game.events_told()}")
+        s.game.wait_trace("switch begun: 'main_menu'", click_mark)
+        return
+    raise GameError(f"the main menu took no click on Play after {after}{s.game.events_told()}")
 
 
 def run_profiles(s):
