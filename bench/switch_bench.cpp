@@ -1,8 +1,9 @@
 // The longest frame of a location switch in the demo game: a fresh play-through walks from
 // the main menu into the hall, opens the lockbox's puzzle there and closes it, walks study,
 // garden (a slide), lab, the gallery (in and out of an alcove's room and the cellar), and back
-// to the hall and the study, each first visit included, and opens the chest's close-up in the
-// garden (its pictures and its blurred back); every frame is one application update and draw.
+// through lab, garden and study to the hall, each first visit included, and opens the chest's
+// close-up in the garden (its pictures and its blurred back); every frame is one application
+// update and draw.
 // The counter max_frame_cpu_ms is the main thread's CPU time in the worst frame of the walk
 // (the 60 Hz budget is 16.7 ms), the median over the walks. On the null back-end it leaves out
 // the time that back-end spends setting pixels, a GPU's work (the close-up's blurred back
@@ -65,8 +66,8 @@ struct stStep {
   std::vector<const char*> clicks;
 };
 // From the main menu into the hall, where the lockbox's puzzle opens and closes again; then
-// the exits of the demo: fades of 0.4 s, a slide to the garden, the gallery's slides and the
-// fades into its rooms, a fade of 0 back to the hall.
+// through the demo's doors: fades of 0.4 s, a slide to the garden, the gallery's slides and
+// the fades into its rooms, slides back to the study and a fade of 0 back to the hall.
 const stStep kWalk[] = {{"hall", 0.4f, 0.4f, 0, {"lockbox", "lockbox_close"}},
                         {"study", 0.4f, 0.4f, 0, {}},
                         {"garden", 0, 0.8f, 1, {}},
@@ -77,8 +78,9 @@ const stStep kWalk[] = {{"hall", 0.4f, 0.4f, 0, {"lockbox", "lockbox_close"}},
                         {"dark_cellar", 0.4f, 0.6f, 0, {}},
                         {"gallery", 0, 0.6f, 1, {}},
                         {"lab", 0, 0.8f, 1, {}},
-                        {"hall", 0, 0.5f, 0, {}},
-                        {"study", 0.4f, 0.4f, 0, {}}};
+                        {"garden", 0, 0.8f, 1, {}},
+                        {"study", 0, 0.8f, 1, {}},
+                        {"hall", 0, 0.5f, 0, {}}};
 enum enWalk { kStay = 0, kQuickClick = 1, kNoReadAhead = 2 };
 const char* const kMenu = "main_menu";
 // Shown (and hidden again) once its location is in.
