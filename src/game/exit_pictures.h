@@ -56,9 +56,11 @@ class cExitPictures {
   std::vector<stDoor> doors;
   const cObject* doorsRoot = nullptr;
 
-  // The bytes held ahead at most: four backgrounds of 1024 x 768 with their pieces, a room's
-  // likely exits (the way back, the goal's doors), within a tenth of what the game holds
-  // without reading ahead (the display keeps a copy of each picture as well).
+  // The bytes held ahead at most: a place's pictures take about 4 MiB (a 1024 x 768
+  // background and its pieces), so the way back and three more exits fit. With the display's
+  // copy of each that is at most 32 MiB more of the process, under a tenth of what the game
+  // holds through GL without reading ahead (about 340 MiB); the way back's pictures are
+  // mostly shared with its tree, still in the history.
   static constexpr uint64_t kBudgetBytes = 16ull << 20;
 
   // A location here was entered, leading to exits (known ids, not itself), the likeliest
