@@ -1,21 +1,32 @@
-// The longest frame of a location switch in the demo game on the null back-end: a fresh
-// play-through walks from the main menu into the hall, opens the lockbox's puzzle there and
-// closes it, walks study, garden (a slide), lab and back, each first visit included, and
-// opens the chest's close-up in the garden (its pictures and its blurred back); every
-// frame is one application update and draw, and each room stands for 2 s before its exit is
-// clicked, as a player looks around first. The counter max_frame_cpu_ms is the main
-// thread's CPU time in the worst frame of the walk (the 60 Hz budget is 16.7 ms), the median
-// over the walks. On the null back-end it leaves out the time that back-end spends setting
-// pixels, a GPU's work (the close-up's blurred back alone takes ~90 ms there); through OpenGL
-// it holds all the driver did on the thread, llvmpipe's vertex work and shader compiles
-// included. The timed figure is the whole walk, frames paced to 60 Hz. Through OpenGL,
-// max_frame_upload_kb and max_frame_readback_px are the most one frame of the walk sent to the
-// device and read back from it. max_click_to_move_frames is the most frames from an exit's
-// click (frame 0) to the first frame that shows its transition move, and exit_pictures_mb the
-// most the pictures made ready for the exits held at once (their pixels; the device holds a
-// copy of each too). Each exit's figures are printed: the frames to its first move and to its
-// switch (the worst of the walks), and the autosave's CPU time on the switch's frame (the
-// median).
+// The longest frame of a location switch in the demo game: a fresh play-through walks from
+// the main menu into the hall, opens the lockbox's puzzle there and closes it, walks study,
+// garden (a slide), lab, the gallery (in and out of an alcove's room and the cellar), and back
+// through lab, garden and study to the hall, each first visit included, and opens the chest's
+// close-up in the garden (its pictures and its blurred back); every frame is one application
+// update and draw.
+// The counter max_frame_cpu_ms is the main thread's CPU time in the worst frame of the walk
+// (the 60 Hz budget is 16.7 ms), the median over the walks. On the null back-end it leaves out
+// the time that back-end spends setting pixels, a GPU's work (the close-up's blurred back
+// alone takes ~90 ms there); through OpenGL it holds all the driver did on the thread,
+// llvmpipe's vertex work and shader compiles included. The timed figure is the whole walk,
+// frames paced to 60 Hz. Through OpenGL, max_frame_upload_kb and max_frame_readback_px are the
+// most one frame of the walk sent to the device and read back from it.
+//
+// The second argument is how the player walks:
+// - 0: each room stands for 2 s before its exit is clicked, as a player looks around first;
+// - 1: the exit is clicked 0.5 s after arriving (or once the room has come in whole, when it
+//   takes longer), the pointer resting on its door from the arrival on (a door that leads
+//   there, where the room has one);
+// - 2: as 0 without reading the exits ahead (a budget of 0), the resident set to compare with.
+// max_click_to_move_frames is the most frames from an exit's click (frame 0) to the first
+// frame that shows its transition move, exit_pictures_mb the most the pictures made ready for
+// the exits held at once (their pixels; the device holds a copy of each too), max_rss_mb the
+// process's largest resident set over the walk, and max_read_ahead_ms the longest a frame
+// spent reading ahead (its share is 4 ms; on a shared machine the thread may wait for a core
+// within it), max_read_ahead_cpu_ms the most main-thread CPU time it took. Each exit's figures are printed: the frames to its
+// first move and to its switch (the worst of the walks), the autosave's CPU time on the
+// switch's frame (the median), and for the place it leaves the most held ahead and the
+// resident set there.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,8 +39,14 @@
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 
+#include "app/cursors.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "demo_game.h"
+#include "game/exit_pictures.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/framework_main.h"
@@ -49,13 +66,22 @@ struct stStep {
   std::vector<const char*> clicks;
 };
 // From the main menu into the hall, where the lockbox's puzzle opens and closes again; then
-// the exits of the demo: fades of 0.4 s, a slide to the garden, a fade of 0 back.
+// through the demo's doors: fades of 0.4 s, a slide to the garden, the gallery's slides and
+// the fades into its rooms, slides back to the study and a fade of 0 back to the hall.
 const stStep kWalk[] = {{"hall", 0.4f, 0.4f, 0, {"lockbox", "lockbox_close"}},
                         {"study", 0.4f, 0.4f, 0, {}},
                         {"garden", 0, 0.8f, 1, {}},
                         {"lab", 0.4f, 0.4f, 0, {}},
-                        {"hall", 0, 0.5f, 0, {}},
-                        {"study", 0.4f, 0.4f, 0, {}}};
+                        {"gallery", 0, 0.8f, 1, {}},
+                        {"mural_wall", 0.4f, 0.6f, 0, {}},
+                        {"gallery", 0, 0.6f, 1, {}},
+                        {"dark_cellar", 0.4f, 0.6f, 0, {}},
+                        {"gallery", 0, 0.6f, 1, {}},
+                        {"lab", 0, 0.8f, 1, {}},
+                        {"garden", 0, 0.8f, 1, {}},
+                        {"study", 0, 0.8f, 1, {}},
+                        {"hall", 0, 0.5f, 0, {}}};
+enum enWalk { kStay = 0, kQuickClick = 1, kNoReadAhead = 2 };
 const char* const kMenu = "main_menu";
 // Shown (and hidden again) once its location is in.
 const char* const kCloseUp = "closeup_chest";
@@ -74,6 +100,16 @@ struct stPlayer {
 
 // The most one frame of the walk uploaded and read back.
 RO50::TFrameCounts gWorstCounts;
+// The largest resident set of the walk, and the longest a frame read ahead.
+uint64_t gMostResident = 0;
+double gMostReadAheadMs = 0, gMostReadAheadCpuMs = 0;
+
+uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
 
 // One application frame, paced to 60 Hz as the display would (pictures decoded ahead need the
 // time between frames); returns the main thread's CPU time of the frame in milliseconds.
@@ -85,6 +121,11 @@ double Frame() {
   const double cpu = RO50::pfThreadCpuMs() - c0 - c.drawCpuMs;
   gWorstCounts.bytesUploaded = std::max(gWorstCounts.bytesUploaded, c.bytesUploaded);
   gWorstCounts.pixelsReadBack = std::max(gWorstCounts.pixelsReadBack, c.pixelsReadBack);
+  gMostResident = std::max(gMostResident, ResidentBytes());
+  if (const cGameController* controller = gApplication->gameController) {
+    gMostReadAheadMs = std::max(gMostReadAheadMs, controller->exitPictures.LastStepMs());
+    gMostReadAheadCpuMs = std::max(gMostReadAheadCpuMs, controller->exitPictures.LastStepCpuMs());
+  }
   std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
   return cpu;
 }
@@ -114,49 +155,92 @@ struct stExitFigures {
   std::string from;
   int moved = -1, in = -1;  // the worst of the walks
   std::vector<double> autosaveMs;
+  bool pointed = false;  // the pointer rested on a door that leads there
+  uint64_t heldAhead = 0, resident = 0;  // in the room left, the most of the walks
 };
 
-void PrintExitFigures(const char* name, const std::vector<stExitFigures>& exits) {
-  printf("%s: frames from the click (frame 0), after 2 s in the room\n", name);
+constexpr double kMiB = 1024.0 * 1024.0;
+
+void PrintExitFigures(const char* name, int walk, const std::vector<stExitFigures>& exits) {
+  printf("%s: frames from the click (frame 0), %s\n", name,
+         walk == kQuickClick   ? "0.5 s after arriving, the pointer on the door"
+         : walk == kStay       ? "after 2 s in the room"
+                               : "after 2 s in the room, nothing read ahead");
   for (size_t i = 0; i < exits.size(); ++i) {
     std::vector<double> ms = exits[i].autosaveMs;
     std::sort(ms.begin(), ms.end());
     const stStep& s = kWalk[i];
-    printf("  %-6s -> %-6s %-11s first move at frame %2d, in at frame %2d, autosave %.2f ms CPU\n",
+    printf("  %-11s -> %-11s %-11s first move at frame %2d, in at frame %2d, autosave %.2f ms CPU,"
+           " held ahead %5.1f MiB, resident %5.1f MiB%s\n",
            exits[i].from.c_str(), s.location,
            s.direction ? "(slide)" : s.fade > 0 ? "(fade)" : "(fade of 0)", exits[i].moved,
-           exits[i].in, ms.empty() ? 0.0 : ms[ms.size() / 2]);
+           exits[i].in, ms.empty() ? 0.0 : ms[ms.size() / 2], double(exits[i].heldAhead) / kMiB,
+           double(exits[i].resident) / kMiB,
+           walk == kQuickClick && !exits[i].pointed ? " (no door leads there)" : "");
   }
   fflush(stdout);
 }
 
+// Rests the pointer on the centre of the current room's door to id; false when none leads
+// there (the pointer goes to a corner).
+bool RestPointerOn(cGameController& controller, const std::string& id) {
+  stIntPoint& pointer = gApplication->inputManager->pointer;
+  pointer = {0, 0};
+  cObject* root = controller.GetCurrentLocationRoot();
+  if (!root) return false;
+  for (const cExitPictures::stDoor& door : cExitPictures::DoorsOf(*root, controller.previousLocationId)) {
+    if (door.id != id) continue;
+    const auto b = door.door->GetBounds(false);
+    const RO50::TVec2 at = root->GetPosition();
+    pointer = {int32_t((b.left + b.right) / 2 - at.x), int32_t((b.top + b.bottom) / 2 - at.y)};
+    return true;
+  }
+  return false;
+}
+
 void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   static stPlayer player;
-  // The argument: threads that decode pictures ahead (the game has two with a display).
+  // The arguments: threads that decode pictures ahead (the game has two with a display), and
+  // how the player walks.
   RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
+  const int walk = int(state.range(1));
+  if (!gApplication->inputManager) gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
   // The worst frame of each walk; the median over the walks keeps a stall of the shared
   // machine out of the figure.
   std::vector<double> worst;
   gWorstCounts = {};
+  gMostResident = 0;
+  gMostReadAheadMs = 0;
+  gMostReadAheadCpuMs = 0;
   std::vector<stExitFigures> exits(std::size(kWalk));
   uint64_t mostHeld = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto controller = LoadDemoController();
+    if (walk == kNoReadAhead) controller->exitPictures.SetBudget(0);
     gApplication->active = true;
     gApplication->currentState = nullptr;
+    gApplication->inputManager->pointer = {0, 0};
     state.ResumeTiming();
     double w = 0;
     controller->GotoLocation(kMenu, 0, 0, 0);
     for (int i = 0; i < 30; ++i) w = std::max(w, Frame());
+    // Frames played since the arrival (the exit's frames of the step before included).
+    int sinceArrival = 30;
     for (size_t step = 0; step < std::size(kWalk); ++step) {
       const stStep& s = kWalk[step];
-      // The room stands for 2 s before its exit is clicked.
-      for (int i = 0; i < 120; ++i) {
-        w = std::max(w, Frame());
-        mostHeld = std::max(mostHeld, controller->exitPictures.HeldBytes());
-      }
       stExitFigures& figures = exits[step];
+      // The room stands for 2 s before its exit is clicked, or 0.5 s from its arrival.
+      // A quick click comes once the room takes clicks (it has come in whole).
+      const int stay = walk == kQuickClick ? std::max(0, 30 - sinceArrival) : 120;
+      uint64_t held = 0;
+      for (int i = 0; i < stay || (walk == kQuickClick && controller->IsSwitching()); ++i) {
+        w = std::max(w, Frame());
+        held = std::max(held, controller->exitPictures.HeldBytes());
+      }
+      mostHeld = std::max(mostHeld, held);
+      figures.heldAhead = std::max(figures.heldAhead, held);
+      figures.resident = std::max(figures.resident, ResidentBytes());
       figures.from = controller->GetCurrentLocationName();
       const std::string from = figures.from;
       int moved = -1, in = -1;
@@ -166,12 +250,20 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       };
       const auto watch = [&](int frame) {
         if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
-        if (in < 0 && controller->GetCurrentLocationName() != from) in = frame;
+        if (in < 0 && controller->GetCurrentLocationName() != from) {
+          in = frame;
+          // The pointer rests on the next exit's door from the arrival on.
+          if (walk == kQuickClick && step + 1 < std::size(kWalk))
+            exits[step + 1].pointed = RestPointerOn(*controller, kWalk[step + 1].location);
+        }
       };
-      w = std::max(w, Play(exit, kExitFrames, s.location, watch));
+      // A quick click's room is clicked 0.5 s after its arrival: the exit's frames end there.
+      const int frames = walk == kQuickClick ? 33 : kExitFrames;
+      w = std::max(w, Play(exit, frames, s.location, watch));
+      sinceArrival = in < 0 ? 0 : frames - 1 - in;
       // Not within the frames played: counted as all of them.
-      figures.moved = std::max(figures.moved, moved < 0 ? kExitFrames : moved);
-      figures.in = std::max(figures.in, in < 0 ? kExitFrames : in);
+      figures.moved = std::max(figures.moved, moved < 0 ? frames : moved);
+      figures.in = std::max(figures.in, in < 0 ? frames : in);
       figures.autosaveMs.push_back(controller->lastAutosaveCpuMs);
       cObject* root = controller->GetCurrentLocationRoot();
       for (const char* name : s.clicks) {
@@ -192,6 +284,10 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     worst.push_back(w);
     state.PauseTiming();
     gApplication->currentState = nullptr;
+    // The states outlive the controller: the mini-games' hold on its GUI (their skip
+    // buttons) goes with it.
+    for (cGameState* played : gGameStates)
+      if (played) played->Reset();
     gApplication->gameController = nullptr;
     controller.reset();
     state.ResumeTiming();
@@ -203,12 +299,19 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
   state.counters["max_frame_readback_px"] = double(gWorstCounts.pixelsReadBack);
   state.counters["max_click_to_move_frames"] = mostFrames;
-  state.counters["exit_pictures_mb"] = double(mostHeld) / (1024 * 1024);
+  state.counters["exit_pictures_mb"] = double(mostHeld) / kMiB;
+  state.counters["max_rss_mb"] = double(gMostResident) / kMiB;
+  state.counters["max_read_ahead_ms"] = gMostReadAheadMs;
+  state.counters["max_read_ahead_cpu_ms"] = gMostReadAheadCpuMs;
   const std::string name = std::string(RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end") +
                            ", decode workers " + std::to_string(state.range(0));
-  PrintExitFigures(name.c_str(), exits);
+  PrintExitFigures(name.c_str(), walk, exits);
 }
-BENCHMARK(BM_LocationSwitchLongestFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LocationSwitchLongestFrame)
+    ->Args({0, kStay})
+    ->Args({2, kStay})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same walk drawn through the OpenGL back-end on SDL's offscreen driver, as the game runs
 // (registered last: the back-end stays for the rest of the program).
@@ -219,6 +322,12 @@ void BM_LocationSwitchLongestFrameGl(benchmark::State& state) {
   }
   BM_LocationSwitchLongestFrame(state);
 }
-BENCHMARK(BM_LocationSwitchLongestFrameGl)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LocationSwitchLongestFrameGl)
+    ->Args({0, kStay})
+    ->Args({2, kStay})
+    ->Args({2, kQuickClick})
+    ->Args({2, kNoReadAhead})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include "game/exit_pictures.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "game/location_info.h"
 #include "media/video_stream.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -34,8 +37,8 @@ void AddBlockGotoTargets(const cScriptBlock* block, const std::string& previous,
   for (const cScriptBlock* elif : block->elifBlocks) AddBlockGotoTargets(elif, previous, ids);
 }
 
-void AddObjectGotoTargets(const cObject& o, const std::string& previous,
-                          std::vector<std::string>& ids) {
+void AddOwnGotoTargets(const cObject& o, const std::string& previous,
+                       std::vector<std::string>& ids) {
   // The cheat keys' handlers do nothing in play.
   for (int type = 0; type < OnCheat; ++type) {
     const std::shared_ptr<cEvent> ev = o.GetEvent(type);
@@ -43,8 +46,16 @@ void AddObjectGotoTargets(const cObject& o, const std::string& previous,
     AddGotoTargets(ev->actions, previous, ids);
     for (const cScriptBlock* b : ev->blocks) AddBlockGotoTargets(b, previous, ids);
   }
+}
+
+// Each id new to ids is led to by o's own handlers: o is its door.
+void AddDoors(cObject& o, const std::string& previous, std::vector<std::string>& ids,
+              std::vector<cExitPictures::stDoor>& doors) {
+  const size_t known = ids.size();
+  AddOwnGotoTargets(o, previous, ids);
+  for (size_t i = known; i < ids.size(); ++i) doors.push_back({ids[i], &o});
   for (size_t i = 0; i < o.GetChildCount(); ++i)
-    if (const cObject* child = o.GetChild(i)) AddObjectGotoTargets(*child, previous, ids);
+    if (cObject* child = o.GetChild(i)) AddDoors(*child, previous, ids, doors);
 }
 
 uint64_t PictureBytes(const cExitPictures::tPictures& pictures) {
@@ -64,34 +75,130 @@ void PrefetchTreeMedia(const cObject& root, bool videos) {
 }
 
 void PrefetchLocationPictures(const cLocationInfo& info, bool videos) {
-  if (info.root) PrefetchTreeMedia(*info.root, videos);
+  // The names are only gathered here: finding their files is the decode worker's work.
+  std::vector<std::string> names, videoNames;
+  if (info.root) info.root->CollectPictureNames(names, true, videos ? &videoNames : nullptr);
+  for (const std::string& video : videoNames) cVideoStream::OpenAhead(video);
   RO50::TTexture::PrefetchFrom(
-      [source = info.source, folder = info.folder] { return ObjectFilePictures(source, folder); });
+      [names = std::move(names), source = info.source, folder = info.folder]() mutable {
+        for (std::string& name : ObjectFilePictures(source, folder)) names.push_back(std::move(name));
+        return std::move(names);
+      });
 }
 
 std::vector<std::string> cExitPictures::ExitsOf(const cObject& root, const std::string& previous) {
   std::vector<std::string> ids;
-  AddObjectGotoTargets(root, previous, ids);
+  std::vector<stDoor> doors;
+  // The walk only reads the tree.
+  AddDoors(const_cast<cObject&>(root), previous, ids, doors);
   return ids;
 }
 
-void cExitPictures::Enter(std::vector<std::string> exits) {
+std::vector<cExitPictures::stDoor> cExitPictures::DoorsOf(cObject& root,
+                                                          const std::string& previous) {
+  std::vector<std::string> ids;
+  std::vector<stDoor> doors;
+  AddDoors(root, previous, ids, doors);
+  return doors;
+}
+
+std::vector<std::string> cExitPictures::OwnExitsOf(const cObject& object,
+                                                   const std::string& previous) {
+  std::vector<std::string> ids;
+  AddOwnGotoTargets(object, previous, ids);
+  return ids;
+}
+
+void cExitPictures::Enter(const std::string& here, std::vector<std::string> exits) {
+  // The exits held of the place left are kept while it is one step away.
+  std::vector<std::string> kept;
+  for (const std::string& place : exits) {
+    auto known = m_exitsOf.find(place);
+    if (known == m_exitsOf.end()) continue;
+    for (const std::string& id : known->second)
+      if (id != here && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+  }
   m_exits = std::move(exits);
+  m_exitsOf[here] = m_exits;
+  m_first.clear();
+  m_skipped.clear();
   for (auto it = m_ready.begin(); it != m_ready.end();) {
-    if (std::find(m_exits.begin(), m_exits.end(), it->first) == m_exits.end())
+    const bool exit = std::find(m_exits.begin(), m_exits.end(), it->first) != m_exits.end();
+    if (!exit && std::find(kept.begin(), kept.end(), it->first) == kept.end())
       it = m_ready.erase(it);
     else
       ++it;
   }
+  // Only the places one step away are remembered.
+  for (auto it = m_exitsOf.begin(); it != m_exitsOf.end();) {
+    const bool near = it->first == here ||
+                      std::find(m_exits.begin(), m_exits.end(), it->first) != m_exits.end();
+    it = near ? std::next(it) : m_exitsOf.erase(it);
+  }
   // The switch gave up or took over what the decoder gathered.
   m_gathering.clear();
+  MakeRoom(0, "");
+}
+
+void cExitPictures::PutFirst(const std::string& id) {
+  if (id == m_first) return;
+  m_first = id;
+  // What the budget left out may fit now, in the new order.
+  m_skipped.clear();
+}
+
+void cExitPictures::SetBudget(uint64_t bytes) {
+  m_budget = bytes;
+  m_skipped.clear();
+  MakeRoom(0, "");
+}
+
+size_t cExitPictures::Rank(const std::string& id) const {
+  if (!m_first.empty() && id == m_first) return 0;
+  auto exit = std::find(m_exits.begin(), m_exits.end(), id);
+  if (exit != m_exits.end()) return 1 + size_t(exit - m_exits.begin());
+  return 1 + m_exits.size();  // kept beyond the exits
+}
+
+std::string cExitPictures::LeastLikelyHeld() const {
+  std::string least;
+  for (const auto& [id, pictures] : m_ready)
+    if (least.empty() || Rank(id) >= Rank(least)) least = id;
+  return least;
+}
+
+bool cExitPictures::MakeRoom(uint64_t wanted, const std::string& keep) {
+  while (HeldBytes() + wanted > m_budget) {
+    const std::string least = LeastLikelyHeld();
+    if (least.empty() || (!keep.empty() && Rank(least) <= Rank(keep))) return false;
+    m_ready.erase(least);
+    if (std::find(m_exits.begin(), m_exits.end(), least) != m_exits.end())
+      m_skipped.insert(least);
+  }
+  return true;
+}
+
+std::string cExitPictures::Next() {
+  std::vector<std::string> order;
+  if (!m_first.empty()) order.push_back(m_first);
+  order.insert(order.end(), m_exits.begin(), m_exits.end());
+  for (const std::string& id : order) {
+    if (m_ready.count(id) || m_skipped.count(id)) continue;
+    // A size known from an earlier visit makes its room first; an unknown one is gathered
+    // while the budget is not spent, and let go after when it did not fit.
+    auto size = m_sizes.find(id);
+    if (MakeRoom(size != m_sizes.end() ? size->second : 1, id)) return id;
+    m_skipped.insert(id);
+  }
+  return {};
 }
 
 void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, double budgetMs) {
   if (RO50::TTexture::DecodeWorkers() == 0 || !m_switchId.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = RO50::pfThreadCpuMs();
   if (m_gathering.empty()) {
-    for (const std::string& id : m_exits) {
-      if (m_ready.count(id)) continue;
+    for (std::string id = Next(); !id.empty(); id = Next()) {
       auto info = locations.find(id);
       if (info == locations.end()) {
         m_ready[id];  // nothing to make
@@ -102,18 +209,25 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
       m_gathering = id;
       break;
     }
-    if (m_gathering.empty()) return;
   }
-  if (!RO50::TTexture::PrefetchStep(budgetMs)) return;
-  m_ready[m_gathering] = RO50::TTexture::TakePrefetched();
-  m_gathering.clear();
+  if (!m_gathering.empty() && RO50::TTexture::PrefetchStep(budgetMs)) {
+    tPictures& pictures = m_ready[m_gathering];
+    pictures = RO50::TTexture::TakePrefetched();
+    m_sizes[m_gathering] = PictureBytes(pictures);
+    m_gathering.clear();
+    MakeRoom(0, "");
+  }
+  m_lastStepMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  m_lastStepCpuMs = RO50::pfThreadCpuMs() - cpuStart;
 }
 
 bool cExitPictures::Ready() const {
   if (RO50::TTexture::DecodeWorkers() == 0) return true;
   if (!m_gathering.empty()) return false;
-  return std::all_of(m_exits.begin(), m_exits.end(),
-                     [&](const std::string& id) { return m_ready.count(id) != 0; });
+  return std::all_of(m_exits.begin(), m_exits.end(), [&](const std::string& id) {
+    return m_ready.count(id) != 0 || m_skipped.count(id) != 0;
+  });
 }
 
 bool cExitPictures::BeginSwitch(const std::string& id) {
@@ -166,7 +280,12 @@ uint64_t cExitPictures::HeldBytes() const {
 void cExitPictures::Clear() {
   if (!m_gathering.empty()) RO50::TTexture::ReleasePrefetched();
   m_gathering.clear();
+  doors.clear();
+  doorsRoot = nullptr;
   m_exits.clear();
+  m_first.clear();
+  m_exitsOf.clear();
+  m_skipped.clear();
   m_ready.clear();
   m_switchPictures.clear();
   m_switchId.clear();

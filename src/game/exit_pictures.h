@@ -1,19 +1,25 @@
 #pragma once
 // cExitPictures: the pictures of the places the current location leads to (the targets of the
 // GotoLocation actions in its tree: its exits and its close-up locations), decoded on the
-// decode workers and sent to the display in the idle frames after the location is entered, so
+// decode workers and sent to the display in the frames after the location is entered, so
 // that a click on an exit finds its pictures ready and its transition starts at once.
 //
-// Only the current location's exits are held: entering a location drops the pictures of every
-// place it does not lead to (a picture another owner shows stays with that owner). Without
-// decode workers nothing is made ahead, since the decoding would land on the frames, and each
-// switch decodes its own pictures as before.
+// What is held ahead stays within a byte budget, filled in order of likelihood: the exit under
+// the pointer first, then the exits in the order the location gives (the way back and the
+// doors of the current goal ahead of the rest), then the rest while the budget lasts. An exit
+// whose pictures would overflow the budget is left to its switch. Entering a location lets go
+// of the pictures of every place it does not lead to, except the exits of a place it leads
+// back to (a dead end's way back finds its exits still held), and those only while the budget
+// lasts. A picture another owner shows stays with that owner. Without decode workers nothing
+// is made ahead, since the decoding would land on the frames, and each switch decodes its own
+// pictures as before.
 //
 // The controller owns it. The texture decoder gathers one set of pictures at a time; the
 // switch and this share it, the switch first: this gathers only while no switch is under way.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,15 +42,46 @@ class cExitPictures {
   // actions of every object's handlers (shown or not), in every branch of their blocks.
   // "$prev_location" stands for previous.
   static std::vector<std::string> ExitsOf(const cObject& root, const std::string& previous);
+  // The same with the object whose own handlers lead there (the first such object for each
+  // id, in tree order): the exits' doors.
+  struct stDoor {
+    std::string id;
+    cObject* door = nullptr;
+  };
+  static std::vector<stDoor> DoorsOf(cObject& root, const std::string& previous);
+  // The ids the object's own handlers go to (its children's not included).
+  static std::vector<std::string> OwnExitsOf(const cObject& object, const std::string& previous);
 
-  // A location was entered, leading to exits (known ids, not itself): the pictures of places
-  // not among them go.
-  void Enter(std::vector<std::string> exits);
-  // One idle frame: starts the next exit not made yet, and takes and sends to the display
-  // what is decoded for up to budgetMs (and the decoder's byte cap).
+  // The doors of the location entered (for the one under the pointer), read from doorsRoot.
+  std::vector<stDoor> doors;
+  const cObject* doorsRoot = nullptr;
+
+  // The bytes held ahead at most: a place's pictures take about 4 MiB (a 1024 x 768
+  // background and its pieces), so the way back and three more exits fit. With the display's
+  // copy of each that is at most 32 MiB more of the process, under a tenth of what the game
+  // holds through GL without reading ahead (about 340 MiB); the way back's pictures are
+  // mostly shared with its tree, still in the history.
+  static constexpr uint64_t kBudgetBytes = 16ull << 20;
+
+  // A location here was entered, leading to exits (known ids, not itself), the likeliest
+  // first: the pictures of places not among them go, except the exits of a place among them
+  // that were held when it was left.
+  void Enter(const std::string& here, std::vector<std::string> exits);
+  // The exit under the pointer ("" none): its pictures are made next, ahead of the others.
+  void PutFirst(const std::string& id);
+  // One frame: starts the likeliest exit not made yet that fits the budget, and takes and
+  // sends to the display what is decoded for up to budgetMs (and the decoder's byte cap).
   void Step(const std::map<std::string, cLocationInfo>& locations, double budgetMs);
-  // Every exit's pictures are decoded and on the display (at once without decode workers).
+  // Every exit's pictures are decoded and on the display, or left out by the budget (at once
+  // without decode workers).
   bool Ready() const;
+  // The byte budget (kBudgetBytes unless changed; 0 reads nothing ahead); a smaller one lets
+  // the least likely go at once.
+  void SetBudget(uint64_t bytes);
+  uint64_t Budget() const { return m_budget; }
+  // The wall time the last Step took, and the main thread's CPU time in it, in milliseconds.
+  double LastStepMs() const { return m_lastStepMs; }
+  double LastStepCpuMs() const { return m_lastStepCpuMs; }
 
   // A switch to id begins. True when this has its pictures (all of them: HasSwitchPictures;
   // or some, with the decoder still gathering them for id): the switch takes them over and
@@ -63,7 +100,27 @@ class cExitPictures {
   void Clear();
 
  private:
+  // The held exit that is least likely to be taken: the last by Rank; "" none.
+  std::string LeastLikelyHeld() const;
+  // 0 the exit under the pointer, then the exits in order, then those kept beyond them.
+  size_t Rank(const std::string& id) const;
+  // Lets the least likely go until the bytes held and wanted fit the budget, never one as
+  // likely as keep; false when they do not fit.
+  bool MakeRoom(uint64_t wanted, const std::string& keep);
+  // The next exit to gather ("" none).
+  std::string Next();
+
+  uint64_t m_budget = kBudgetBytes;
   std::vector<std::string> m_exits;
+  std::string m_first;
+  // The exits each location entered led to, for the places one step away.
+  std::map<std::string, std::vector<std::string>> m_exitsOf;
+  // Exits left out by the budget since the location was entered (or the pointer moved).
+  std::set<std::string> m_skipped;
+  // The bytes each exit's pictures took when they were last gathered.
+  std::map<std::string, uint64_t> m_sizes;
+  double m_lastStepMs = 0;
+  double m_lastStepCpuMs = 0;
   std::map<std::string, tPictures> m_ready;
   std::string m_gathering;  // the exit whose pictures the decoder gathers now
   std::string m_switchId;

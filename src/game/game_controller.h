@@ -367,6 +367,8 @@ class cGameController {
   }
   // Performs the pending switch.
   void UpdateLocationSwitch();
+  // A frame of reading the current location's exits' pictures ahead (game/location_switch.cpp).
+  void ReadExitsAhead();
   // A switch is pending to a screen around the play (the main menu, the credits, the replay
   // screens), none of which shows the GUI.
   bool IsLeavingPlay() const;

@@ -194,24 +194,61 @@ bool cGameController::UpdateLocationTransition(float dt) {
       transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);
     return due;
   }
-  // Then the new location fades in.
-  if (transitionElapsed < appearTime) {
+  // Then the new location fades in; its exits' pictures are read ahead from its first frame.
+  if (transitionElapsed < appearTime)
     transitionElapsed = std::min(transitionElapsed + dt, appearTime);
-    return false;
-  }
-  // The frames the location stands idle make its exits' pictures ready, within the budget
-  // of a fade-out's frame.
-  if (!currentLocation) return false;
-  if (exitsToFind) {
-    exitsToFind = false;
-    std::vector<std::string> exits;
-    if (cObject* root = GetCurrentLocationRoot())
-      for (std::string& exit : cExitPictures::ExitsOf(*root, previousLocationId))
-        if (exit != m_currentLocationName && locations.count(exit)) exits.push_back(std::move(exit));
-    exitPictures.Enter(std::move(exits));
-  }
-  exitPictures.Step(locations, kUploadBudgetMs);
+  ReadExitsAhead();
   return false;
+}
+
+void cGameController::ReadExitsAhead() {
+  if (!currentLocation) return;
+  cObject* root = GetCurrentLocationRoot();
+  // The exits are read from the tree once it stands (again when a reload replaced it), the
+  // likeliest first: the way back, the doors of the current goal (a hidden-object scene, a
+  // mini-game under way), the doors shown now in tree order, then the others.
+  if (exitsToFind || exitPictures.doorsRoot != root) {
+    exitsToFind = false;
+    exitPictures.doorsRoot = root;
+    exitPictures.doors.clear();
+    std::vector<std::pair<int, std::string>> ranked;
+    if (root)
+      for (cExitPictures::stDoor& door : cExitPictures::DoorsOf(*root, previousLocationId)) {
+        auto record = locations.find(door.id);
+        if (door.id == m_currentLocationName || record == locations.end()) continue;
+        cGameState* state = GetGameState(record->second.gameState);
+        if (state) state = state->ActiveInstance();
+        const bool goal = IsHiddenObjectLocation(record->second) ||
+                          (state && state->MinigameUnderway().value_or(false));
+        const bool shown = door.door->IsVisible() && door.door->IsEnabled();
+        const int rank = door.id == previousLocationId ? 0 : goal && shown ? 1 : shown ? 2 : 3;
+        ranked.emplace_back(rank, door.id);
+        exitPictures.doors.push_back(std::move(door));
+      }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> exits;
+    for (auto& [rank, id] : ranked) exits.push_back(std::move(id));
+    exitPictures.Enter(m_currentLocationName, std::move(exits));
+  }
+  // The door under the pointer comes first; while the location slides in, its doors are
+  // found where they will stand.
+  std::string first;
+  if (cInputManager* input = gApplication->inputManager.get(); input && root) {
+    const RO50::TVec2 at = root->GetPosition();
+    const float x = float(input->pointer.x) + at.x, y = float(input->pointer.y) + at.y;
+    for (const cExitPictures::stDoor& door : exitPictures.doors) {
+      if (!door.door->IsVisible() || !door.door->IsEnabled()) continue;
+      const auto b = door.door->GetBounds(false);
+      if (x >= float(b.left) && x < float(b.right) && y >= float(b.top) && y < float(b.bottom)) {
+        first = door.id;
+        break;
+      }
+    }
+  }
+  exitPictures.PutFirst(first);
+  // Within the budget of a fade-out's frame.
+  exitPictures.Step(locations, kUploadBudgetMs);
 }
 
 void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& id) {

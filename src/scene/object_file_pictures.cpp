@@ -15,13 +15,34 @@ std::string ResolveIn(const std::string& folder, const std::string& name) {
 }
 
 void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::string& at,
+             int depth, std::vector<std::string>& out);
+
+// The pictures of the template an object names, in the template's own folder as the loader
+// reads them (a template shared by two rooms lies in one of their folders).
+void CollectTemplate(const std::string& name, const std::string& folder, const std::string& at,
+                     int depth, std::vector<std::string>& out) {
+  const std::string path = ResolveIn(folder, name);
+  const size_t slash = path.find_last_of("/\\");
+  stXmlDocument doc;
+  if (XmlLoadDocument(doc, path))
+    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
+      if (const RO50::TiXmlElement* e = root->ToElement())
+        Collect(e, slash == std::string::npos ? "" : path.substr(0, slash + 1), at, depth + 1,
+                out);
+  XmlReleaseDocument(doc);
+}
+
+void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::string& at,
              int depth, std::vector<std::string>& out) {
-  if (depth > 64) return;  // a guess need not follow a file that deep
+  if (depth > 64) return;  // a guess need not follow a file that deep (nor a template loop)
   for (const RO50::TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
     const std::string tag = c->ValueStr();
     if (tag == "object") {
       const char* data = c->Attribute("user_data");
-      Collect(c, folder, data && *data ? std::string(data) : at, depth + 1, out);
+      const std::string here = data && *data ? std::string(data) : at;
+      if (const char* tpl = c->Attribute("template"); tpl && *tpl)
+        CollectTemplate(tpl, folder, here, depth, out);
+      Collect(c, folder, here, depth + 1, out);
     } else if (tag == "graphics") {
       const char* type = c->Attribute("type");
       const std::string t = type ? type : "";

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures an object file names in its image graphics, read from the file without
 // building its tree: a guess that lets the pictures of a screen or location decode ahead of
-// the frame that shows it. Templates, animation files and atlas pieces are not followed; what
+// the frame that shows it. The templates its objects name are followed (their pictures in the
+// template's folder, as the loader reads them); animation files and atlas pieces are not: what
 // the guess misses is opened when the tree loads, as always.
 //
 // Reads only the file and its arguments, so it may run on a decode worker.

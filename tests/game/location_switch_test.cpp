@@ -438,6 +438,99 @@ TEST_F(ExitPicturesTest, PicturesOfPlacesTheNewLocationDoesNotLeadToGo) {
   EXPECT_EQ(controller->exitPictures.HeldBytes(), 0u);
 }
 
+// Places of one picture each (hub 256 bytes, a 1 KiB, b 2 KiB, c 1 KiB), read ahead by a
+// cExitPictures of its own: what its budget holds, in what order, and what it keeps.
+class ExitBudgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RO50::TTexture::SetDecodeWorkers(2);
+    for (const char* id : {"hub", "a", "b", "c"}) {
+      cLocationInfo& info = locations[id];
+      info.source = GameFixture(std::string("ahead/") + id + ".xml");
+      info.folder = GameFixture("ahead/");
+    }
+  }
+  void TearDown() override {
+    ahead.Clear();
+    RO50::TTexture::ReleasePrefetched();
+    RO50::TTexture::SetDecodeWorkers(-1);
+    RO50::TTexture::PurgeCache();
+  }
+  // Frames until every exit is held or left out; false when not within 30 s.
+  bool Stand() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ahead.Ready()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ahead.Step(locations, 4.0);
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  // The picture of a place, held by whoever holds it.
+  static std::weak_ptr<RO50::TTexture> Picture(const std::string& id) {
+    return RO50::TTexture::Get(GameFixture("ahead/" + id + ".png"));
+  }
+  std::map<std::string, cLocationInfo> locations;
+  cExitPictures ahead;
+};
+
+// The budget is filled in the order given, the exit under the pointer first; what does not
+// fit is left to its switch, and the pictures that fit stay whole.
+TEST_F(ExitBudgetTest, TheBudgetHoldsTheLikeliestExits) {
+  struct stCase {
+    const char* first;  // the exit under the pointer
+    uint64_t budget;
+    uint64_t held;
+    std::vector<std::string> kept;  // the places whose pictures are held
+  };
+  const stCase kCases[] = {
+      {"", 1 << 20, 4096, {"a", "b", "c"}},
+      {"", 3072, 3072, {"a", "b"}},
+      {"c", 3072, 2048, {"c", "a"}},  // b came third and did not fit
+      {"b", 3072, 3072, {"b", "a"}},
+      {"", 1024, 1024, {"a"}},
+      {"", 0, 0, {}},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(std::string("first '") + c.first + "', budget " + std::to_string(c.budget));
+    ahead.SetBudget(c.budget);
+    ahead.Enter("hub", {"a", "b", "c"});
+    ahead.PutFirst(c.first);
+    ASSERT_TRUE(Stand());
+    EXPECT_EQ(ahead.HeldBytes(), c.held);
+    for (const char* id : {"a", "b", "c"}) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), id) != c.kept.end();
+      EXPECT_EQ(ahead.BeginSwitch(id), kept) << id;
+      ahead.CancelSwitch();
+    }
+    ahead.Clear();
+    RO50::TTexture::PurgeCache();
+  }
+}
+
+// A dead end's way back keeps the exits held there: going back sends nothing again. Moving on
+// to a place that does not lead back lets them go, and a smaller budget lets the least
+// likely go at once.
+TEST_F(ExitBudgetTest, ADeadEndKeepsItsWayBacksExitsUntilThePlayerMovesOn) {
+  ahead.Enter("hub", {"a", "b"});
+  ASSERT_TRUE(Stand());
+  ASSERT_EQ(ahead.HeldBytes(), 3072u);
+  std::weak_ptr<RO50::TTexture> a = Picture("a"), b = Picture("b");
+  ahead.Enter("c", {"hub"});  // the dead end
+  ASSERT_TRUE(Stand());
+  EXPECT_EQ(ahead.HeldBytes(), 3072u + 256u) << "the way back, and its exits kept";
+  ahead.Enter("hub", {"a", "b"});
+  EXPECT_TRUE(ahead.Ready()) << "back at the hub, its exits are held still";
+  EXPECT_EQ(ahead.HeldBytes(), 3072u);
+  ahead.SetBudget(2048);
+  EXPECT_EQ(ahead.HeldBytes(), 1024u) << "b, the less likely, went";
+  EXPECT_TRUE(b.expired());
+  ahead.Enter("a", {"c"});
+  ASSERT_TRUE(Stand());
+  EXPECT_EQ(ahead.HeldBytes(), 1024u) << "only c, a's exit";
+  EXPECT_TRUE(a.expired()) << "a is not an exit of a, nor of c";
+}
+
 TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   Go("hall");
   controller->GotoLocation("cellar", 0.3f, 0.5f, 1);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "app/application.h"
 #include "platform/framework/debug.h"
@@ -365,6 +367,25 @@ TEST(ObjectFilePictures, FindsTheImagesAsTheLoaderNamesThem) {
   for (const stCase& c : cases)
     EXPECT_EQ(ObjectFilePictures(file, c.folder), c.want) << "folder '" << c.folder << "'";
   EXPECT_TRUE(ObjectFilePictures(file + ".missing", "loc/").empty());
+}
+
+// A template's pictures come with the file that names it (a close-up shared by two rooms is
+// made ready with the room that opens it), named from the template's own folder, "@" from the
+// object that names it; a template loop ends.
+TEST(ObjectFilePictures, FollowsTheTemplatesItsObjectsName) {
+  const std::string room = (std::filesystem::temp_directory_path() / "ks_templated").string() + "/";
+  const std::string panel = std::string(KS_FIXTURES) + "/scene/sub/tpl_panel.xml";
+  std::filesystem::create_directories(room);
+  std::ofstream(room + "room.xml") << "<root><object name=\"room\"><graphics source=\"room.png\"/>"
+                                      "<object template=\"" << panel << "\" user_data=\"lid\">"
+                                      "<graphics source=\"own.png\"/></object>"
+                                      "<object template=\"" << std::string(KS_FIXTURES)
+                                   << "/scene/tpl_loop_a.xml\"/></object></root>";
+  const std::string sub = std::string(KS_FIXTURES) + "/scene/sub/";
+  EXPECT_EQ(ObjectFilePictures(room + "room.xml", room),
+            (std::vector<std::string>{room + "room.png", sub + "panel.png", sub + "lid_lamp.png",
+                                      room + "own.png"}));
+  std::filesystem::remove_all(room);
 }
 
 TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {

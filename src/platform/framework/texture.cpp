@@ -29,6 +29,9 @@ constexpr const char* kDynamicSuffix = "?dynamic";
 // The most a step of decoding ahead sends to the device: a frame of a fade that uploads a
 // whole background (3 MB) would stall on a real GPU's bus.
 constexpr uint64_t kUploadBytesPerStep = 512 * 1024;
+// A big picture goes up in parts of this size, the time checked before each: on a slow driver
+// a step's budget ends within a part instead of after half a megabyte.
+constexpr uint64_t kUploadBytesPerPart = 64 * 1024;
 constexpr int kMaxSide = 16384;
 
 std::map<std::string, std::weak_ptr<TTexture>>& Cache() {
@@ -274,9 +277,9 @@ class cDecoder {
                                std::chrono::steady_clock::now() - start)
                                .count();
       if (spent >= budgetMs) break;
-      // A big picture goes up a part in each step, the rest in the steps after.
+      // A big picture goes up in parts, the rest in the steps after.
       const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
-      const uint64_t part = std::min(size, bytesLeft);
+      const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
       const bool ready = GfxBackend().Prepare(*tex, part);
       bytesLeft -= part;
       if (ready) m_toUpload.pop_back();
