@@ -149,7 +149,7 @@ def register(pd):
                                    (chest, pd.ref("hog_shapes_chest_open"))]
     # Back in the gallery (its mat; the awards' pop-ups cover the alcoves for a while) with the
     # inventory bar in the row's place.
-    mat = pd.Region(312, 700, 400, 68)
+    mat = pd.Region(316, 700, 320, 68)
     bar = pd.Region(4, 692, 306, 72)
     pd.CHECKS["shapes-back"] = [(mat, pd.ref("hog_shapes_back_mat")),
                                 (bar, pd.ref("hog_shapes_back_bar"))]
@@ -158,10 +158,10 @@ def register(pd):
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
     # the award pop-up of the study's note; the hint's arrow just above the gallery's mat
-    # (312..712 x 700..768; its head by the tip, which holds still while the arrow swells)
+    # (316..636 x 700..768; its head by the tip, which holds still while the arrow swells)
     pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
                                       (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
-    pd.CHECKS["shapes-hint-at-mat"] = [(pd.Region(506, 676, 12, 12, fuzz="3%"),
+    pd.CHECKS["shapes-hint-at-mat"] = [(pd.Region(470, 676, 12, 12, fuzz="3%"),
                                         pd.ref("hog_shapes_hint_at_mat"))]
     pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 1.0
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
