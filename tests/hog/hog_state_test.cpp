@@ -11,6 +11,7 @@
 #include "game/hint.h"
 #include "game/inventory.h"
 #include "game/multiclick_penalty.h"
+#include "media/draw_helpers.h"
 #include "media/particle_effect.h"
 #include "media/particles_manager.h"
 #include "platform/framework/null_renderer.h"
@@ -478,6 +479,30 @@ TEST_F(HogTest, TheListPanelDrawsItsStrokesWhileTheSceneIsCurrent) {
   panel->SetVisible(true, 0, false);
   GetHogState()->AddStroke(Slot(0), true, 0);
   EXPECT_TRUE(strokeDraws().empty());
+}
+
+// A stroke spans its word and 4 pixels past either end, however wide its picture is: the
+// 8-pixel picture over a short word and over a long one.
+TEST_F(HogTest, AStrokeSpansItsWordAndALittleMore) {
+  for (const char* word : {"a", "a much longer entry"}) {
+    SCOPED_TRACE(word);
+    Enter(SixSingles());
+    auto* slot = dynamic_cast<GUI::cStaticText*>(Slot(0));
+    ASSERT_NE(slot, nullptr);
+    slot->SetText(word, false);
+    GetHogState()->AddStroke(slot, true, 0);
+    const stStroke& stroke = GetHogState()->strokes.back();
+    ASSERT_EQ(stroke.width, 8);
+    float left = 0, top = 0, width = 0, height = 0;
+    GetSlotTextBox(slot, left, top, width, height);
+    ASSERT_GT(width, 0);
+    const RO50::TMat3& world = slot->GetWorldMatrix();
+    const float from = ProjectVec2({0, 0}, stroke.matrix).x;
+    const float to = ProjectVec2({float(stroke.width), 0}, stroke.matrix).x;
+    EXPECT_NEAR(from, ProjectVec2({left - 4, 0}, world).x, 1.0f);
+    EXPECT_NEAR(to, ProjectVec2({left + width + 4, 0}, world).x, 1.0f);
+    SwitchTo(kStatePlay);
+  }
 }
 
 TEST_F(HogTest, LeavingGivesTheInventoryBack) {
