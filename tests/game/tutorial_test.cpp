@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/application.h"
 #include "app/property_bag.h"
 #include "game_test_support.h"
 #include "game/tutorial.h"
@@ -416,25 +415,12 @@ TEST_F(TutorialTest, AutomaticLayoutPlacesTheMessageBesideTheTarget) {
 // the picture, the 4:3 picture between bars (x 0..1024) or the wide frame (x -171..1195); it
 // went by the frame's width from x = 0, past the wide frame's edge off the screen.
 TEST_F(TutorialTest, TheMessageStaysOnThePictureOfAWideScreen) {
-  cApplication& app = *gApplication;
-  const stAppConfig saved = app.config;
-  const stDisplayMode savedDesign = app.designSize;
-  const auto savedMatrix = app.viewMatrix;
-  RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
-  ASSERT_NE(renderer, nullptr);
-  const TRect savedViewport = renderer->GetViewport();
-  app.config.desktopWidth = 1920;
-  app.config.desktopHeight = 1080;
-  app.config.videoNormal = {1024, 768, 32};
-  app.config.videoWide = {1366, 768, 32};
-  app.config.widescreenDefault = true;
-  renderer->SetViewport(TRect(0, 0, 1920, 1080));
   struct stCase {
     const char* what;
     bool wide;
     TRect target;
-    float left, right;     // the picture's edges
-    bool secondTarget;      // the lamp as well: the message goes to the free area between
+    float left, right;  // the picture's edges
+    bool secondTarget;  // the lamp as well: the message goes to the free area between
   };
   const stCase cases[] = {
       {"4:3 between bars, above", false, {960, 700, 1010, 760}, 0, 1024, false},
@@ -447,9 +433,7 @@ TEST_F(TutorialTest, TheMessageStaysOnThePictureOfAWideScreen) {
   gTutorial.updatePosOnTargetAdd = true;
   for (const stCase& c : cases) {
     SCOPED_TRACE(c.what);
-    app.config.wideActive = c.wide;
-    app.designSize = c.wide ? app.config.videoWide : app.config.videoNormal;
-    app.viewMatrix = app.PlanDisplayMode(true, c.wide).viewMatrix;
+    cWideDesktop desktop(c.wide);
     Obj("spot")->SetArea(c.target, false);
     message->SetVisible(false, 0, false);
     Frame();
@@ -459,10 +443,6 @@ TEST_F(TutorialTest, TheMessageStaysOnThePictureOfAWideScreen) {
     EXPECT_GE(left, c.left);
     EXPECT_LE(left + 200, c.right);
   }
-  app.config = saved;
-  app.designSize = savedDesign;
-  app.viewMatrix = savedMatrix;
-  renderer->SetViewport(savedViewport);
 }
 
 TEST_F(TutorialTest, FixedPositionAimsTheArrowAndACentredTargetLeavesItsRotation) {
