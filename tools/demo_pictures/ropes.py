@@ -9,8 +9,8 @@ import struct
 
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, out_path, save_jpg, save_png, shaded_rect,
-                       vertical_gradient)
+from demo_draw import (centred_text, font, gallery_mat, new_rgba, out_path, save_jpg, save_png,
+                       shaded_rect, vertical_gradient)
 
 W, H = 1024, 768
 FOLDER = "locations/minigame_ropes"
@@ -229,9 +229,7 @@ def pictures():
     shaded_rect(bg, (84, 12, 1022, 622), (92, 70, 48), (70, 52, 36), radius=14,
                 outline=(150, 120, 80, 255), width=3)
     d = ImageDraw.Draw(bg)
-    d.rectangle([316, 700, 636, 768], fill=(60, 52, 70, 255))
-    d.rectangle([326, 708, 626, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (316, 712, 636, 746), "Gallery", font(18, bold=True), (220, 210, 240, 255))
+    gallery_mat(d, box=(316, 712, 636, 746), fnt=font(18, bold=True), fill=(220, 210, 240, 255))
     save_jpg(bg, f"{FOLDER}/bg.jpg")
     # The instruction under the board, a picture of its own: the solved plaque takes its
     # place once the ropes are tied.
