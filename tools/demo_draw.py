@@ -144,11 +144,11 @@ def stars(img, count, seed, area=None, colour=(255, 255, 240)):
 
 # ---- the puzzle rooms off the gallery ----
 
-def gallery_mat(draw, text="back to the gallery", box=(312, 712, 712, 760), fnt=None,
+def gallery_mat(draw, text="back to the gallery", box=(316, 712, 636, 760), fnt=None,
                 fill=(200, 190, 220, 255)):
     """The mat at the bottom edge of a room off the gallery: its way back."""
-    draw.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    draw.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
+    draw.rectangle([316, 700, 636, 768], fill=(60, 52, 70, 255))
+    draw.rectangle([326, 708, 626, 768], outline=(140, 130, 170, 255), width=2)
     centred_text(draw, box, text, fnt or font(18), fill)
 
 

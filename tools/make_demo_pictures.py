@@ -419,9 +419,9 @@ def study():
     bg.paste(arch, (830, 180), mask)
     d.rounded_rectangle([826, 176, 1003, 660], radius=88, outline=(40, 28, 20, 255), width=8)
     # the way back: a doormat at the bottom
-    d.rectangle([312, 700, 712, 768], fill=(80, 50, 40, 255))
-    d.rectangle([322, 708, 702, 768], outline=(130, 90, 60, 255), width=3)
-    centred_text(d, (312, 712, 712, 760), "back to the hall", font(20, bold=True),
+    d.rectangle([316, 700, 636, 768], fill=(80, 50, 40, 255))
+    d.rectangle([326, 708, 626, 768], outline=(130, 90, 60, 255), width=3)
+    centred_text(d, (316, 712, 636, 760), "back to the hall", font(20, bold=True),
                  (235, 210, 170, 255), shadow=(40, 24, 16, 200))
     save_jpg(bg, "locations/study/bg.jpg")
 
@@ -548,9 +548,9 @@ def lab():
     d.rectangle([420, 520, 980, 560], fill=(70, 60, 56, 255))  # bench
     d.rectangle([440, 560, 460, 660], fill=(50, 44, 40, 255))
     d.rectangle([940, 560, 960, 660], fill=(50, 44, 40, 255))
-    d.rectangle([312, 700, 712, 768], fill=(60, 60, 80, 255))  # way back
-    d.rectangle([322, 708, 702, 768], outline=(110, 110, 140, 255), width=3)
-    centred_text(d, (312, 712, 712, 760), "back to the garden", font(20, bold=True),
+    d.rectangle([316, 700, 636, 768], fill=(60, 60, 80, 255))  # way back
+    d.rectangle([326, 708, 626, 768], outline=(110, 110, 140, 255), width=3)
+    centred_text(d, (316, 712, 636, 760), "back to the garden", font(20, bold=True),
                  (210, 215, 240, 255), shadow=(20, 20, 34, 200))
     bg.alpha_composite(radial_glow((W, H), (720, 240), 200, (120, 200, 255), 0.2))
     save_jpg(bg, "locations/lab/bg.jpg")

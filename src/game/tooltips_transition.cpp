@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kKindStaticText = 2;
-constexpr float kDesignWidth = 1024.0f;
 constexpr float kDesignHeight = 768.0f;
 
 std::string LookUp(const std::string& id) {
@@ -31,13 +30,6 @@ std::string LookUp(const std::string& id) {
 // Hidden as SetVisible(false) with the default fade time does it.
 void HideTooltip(cObject* tooltip, float fadeTime) {
   if (tooltip->IsVisible()) tooltip->SetVisible(false, fadeTime, false);
-}
-
-// The wide-screen margin of the design frame: half the extra width of the wide mode.
-float WideMargin() {
-  const stAppConfig& config = gApplication->config;
-  if (!config.wideActive || !config.widescreenDefault) return 0;
-  return (float(config.videoWide.width) - float(config.videoNormal.width)) * 0.5f;
 }
 
 }  // namespace
@@ -151,13 +143,15 @@ void cGameController::UpdateLocationTooltip(float) {
   const int cw = cb.right - cb.left;
   const int ch = cb.bottom - cb.top;
   const int half = cw / 2;
-  const float m = WideMargin();
+  // The picture's edges: the wide frame's where it shows, else the 4:3 picture's.
+  const float pictureLeft = gApplication->PictureLeft();
+  const float pictureRight = pictureLeft + gApplication->PictureWidth();
   const cInputManager* input = gApplication->inputManager.get();
   const float px = input ? float(input->pointer.x) : 0;
   const float py = input ? float(input->pointer.y) : 0;
   // A text wider than the screen has low > high: the clamp then keeps the low edge.
-  const float low = float(half) - m;
-  const float high = (kDesignWidth - float(half)) - m;
+  const float low = pictureLeft + float(half);
+  const float high = pictureRight - float(half);
   const float X = std::max(low, std::min(px, high));
   const std::string& cursor = hovered->GetCursorName();
   RO50::TVec2 at;

@@ -118,6 +118,10 @@ class cTutorial {
   // The layout screen: the wide frame while it runs wide with widescreen_default, else the
   // normal one.
   static RO50::TVec2 GetLayoutScreenSize();
+  // The picture's left and right edges in design units (x = 0 is the normal area's left
+  // edge): a message is placed between them, never in the bars beside the picture nor past
+  // the screen.
+  static RO50::TVec2 GetPictureEdges();
 
   // ---- fields ----
   bool active = false;

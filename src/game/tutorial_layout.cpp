@@ -45,6 +45,11 @@ TVec2 cTutorial::GetLayoutScreenSize() {
   return {float(frame.width), float(frame.height)};
 }
 
+TVec2 cTutorial::GetPictureEdges() {
+  const float left = std::ceil(gApplication->PictureLeft());
+  return {left, std::floor(gApplication->PictureLeft() + gApplication->PictureWidth())};
+}
+
 TRect cTutorial::GetTargetScreenRect(cObject* object) {
   const TRect area = object->GetArea();
   if (area.Width() != 0 && area.Height() != 0) {
@@ -107,7 +112,8 @@ void cTutorial::ShowCurrentMessage() {
 
 void cTutorial::LayOut(const TRect& r) {
   const TVec2 screen = GetLayoutScreenSize();
-  const int W = int(screen.x), H = int(screen.y);
+  const TVec2 edges = GetPictureEdges();
+  const int X0 = int(edges.x), X1 = int(edges.y), H = int(screen.y);
   const int L = r.left, T = r.top, R = r.right, B = r.bottom;
   const int aw = arrowWidth, mw = messageWidth, mh = messageHeight;
   if (current.IsAutomatic()) {
@@ -118,11 +124,11 @@ void cTutorial::LayOut(const TRect& r) {
     int px = 0, py = 0;
     TVec2 arrowAt;
     float rotation = 0;
-    if (L - aw - mw > 0 && y0 + mh < H && y0 > 0) {
+    if (L - aw - mw > X0 && y0 + mh < H && y0 > 0) {
       px = L - mw - aw, py = y0;
       arrowAt = {float(L - aw) + pivotX, float(yc)};
       rotation = 0;
-    } else if (R + aw + mw < W && y0 + mh < H && y0 > 0) {
+    } else if (R + aw + mw < X1 && y0 + mh < H && y0 > 0) {
       px = R + aw, py = y0;
       arrowAt = {float(R + aw) - pivotX, float(yc)};
       rotation = 180;
@@ -135,9 +141,9 @@ void cTutorial::LayOut(const TRect& r) {
       arrowAt = {float(xc), float(B + aw) - pivotX};
       rotation = 270;
     }
-    // Only x is kept on the screen.
-    if (px < 0) px = 0;
-    if (px + mw > W) px = W - mw;
+    // Only x is kept on the picture.
+    if (px < X0) px = X0;
+    if (px + mw > X1) px = X1 - mw;
     m_topLeft = {float(px), float(py)};
     // Animations of the message turn and scale about the target's centre.
     messageObject->SetPosition({float(xc), float(yc)});
@@ -173,11 +179,18 @@ void cTutorial::RelocateMessage() {
   if (f.Width() == 0 || f.Height() == 0) return;
   const TVec2 tc = Centre(GetTargetScreenRect(target));
   const TVec2 g = Centre(f);
-  // An automatic message centres on the free area.
+  // An automatic message centres on the free area, its box kept on the picture (its bounds
+  // may reach past the box with the arrow, which shifts the centre).
   if (current.IsAutomatic()) {
-    messageObject->SetPivot({std::floor(float(mb.right - mb.left) * 0.5f),
-                             std::floor(float(mb.bottom - mb.top) * 0.5f)});
-    messageObject->SetPosition({std::floor(g.x), std::floor(g.y)});
+    const TVec2 pivot(std::floor(float(mb.right - mb.left) * 0.5f),
+                      std::floor(float(mb.bottom - mb.top) * 0.5f));
+    float x = std::floor(g.x);
+    const TVec2 edges = GetPictureEdges();
+    const float left = x - pivot.x;
+    if (left + float(messageWidth) > edges.y) x -= left + float(messageWidth) - edges.y;
+    if (x - pivot.x < edges.x) x += edges.x - (x - pivot.x);
+    messageObject->SetPivot(pivot);
+    messageObject->SetPosition({x, std::floor(g.y)});
   }
   // The arrow points from the message at the target.
   const TVec2 d = AimArrow(tc - g);
@@ -189,6 +202,7 @@ void cTutorial::RelocateMessage() {
 
 TRect cTutorial::FindFreeArea() const {
   const TVec2 screen = GetLayoutScreenSize();
+  const TVec2 edges = GetPictureEdges();
   const int W = int(screen.x), H = int(screen.y);
   const int mw = messageWidth, mh = messageHeight;
   // The targets, each grown by the arrow's size.
@@ -214,7 +228,7 @@ TRect cTutorial::FindFreeArea() const {
     xs.push_back(r.left - 1), xs.push_back(r.right + 1);
     ys.push_back(r.top - 1), ys.push_back(r.bottom + 1);
   }
-  xs.push_back(0), xs.push_back(W);
+  xs.push_back(int(edges.x)), xs.push_back(int(edges.y));
   ys.push_back(0), ys.push_back(H);
   std::stable_sort(xs.begin(), xs.end());
   std::stable_sort(ys.begin(), ys.end());

@@ -7,6 +7,7 @@
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/inventory.h"
+#include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -110,4 +111,9 @@ void UpdateReturningTools(std::vector<stHeldTool>& tools, float dt, float fade) 
       tool.pointerObject->SetVisible(false, fade, false);
     tools.erase(tools.begin() + std::ptrdiff_t(i));
   }
+}
+
+bool MeantToTake(const cObject* o) {
+  return o && o->IsPickable() && !o->IsPicked() && !o->IsTool() && o->IsVisible() &&
+         o->IsEnabled() && o->GetEvent(OnMouseClick) && !o->GetEvent(OnUseItem);
 }

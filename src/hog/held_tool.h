@@ -58,3 +58,6 @@ void UpdateReturningTools(std::vector<stHeldTool>& tools, float dt, float fade);
 // pointer); when some of it is left and it was selected, it is reselected on the player's
 // return. Nothing when no tool is held.
 void GiveHeldItemBack(const stHeldTool& tool, cGameController* controller);
+// A click with a tool on the pointer on a thing still to find that takes no item (no use of
+// its own): the player meant the thing, not the tool. True when o is one, shown and enabled.
+bool MeantToTake(const cObject* o);

@@ -34,15 +34,19 @@ void cHogByFormState::OnEvent(enEventType event, cObject* object) {
   }
   if (type != 0 || !heldTool.IsHeld() || object == heldTool.object || c->keepItemOnCursor) return;
   if (c->inventory.FindItemGraphics(heldTool.item)) {
-    heldTool.object->OnEvent(OnFail, false);
+    // A form under the tool: the tool goes back and the form is taken by its own click.
+    const bool take = MeantToTake(object);
+    if (!take) heldTool.object->OnEvent(OnFail, false);
     c->DeselectInventoryItem(heldTool.item, true);
     toolFlights.push_back(heldTool);
-  } else {
-    // The item has been used: the tool has done its work and stays out of the scene.
-    if (heldTool.object->IsVisible()) heldTool.object->SetVisible(false, 0, false);
-    if (heldTool.pointerObject && heldTool.pointerObject->IsVisible())
-      heldTool.pointerObject->SetVisible(false, c->defaultFadeTime, false);
+    heldTool.Clear();
+    if (take) object->OnEvent(OnMouseClick, false);
+    return;
   }
+  // The item has been used: the tool has done its work and stays out of the scene.
+  if (heldTool.object->IsVisible()) heldTool.object->SetVisible(false, 0, false);
+  if (heldTool.pointerObject && heldTool.pointerObject->IsVisible())
+    heldTool.pointerObject->SetVisible(false, c->defaultFadeTime, false);
   heldTool.Clear();
 }
 

@@ -656,13 +656,18 @@ void cHogState::OnEvent(enEventType event, cObject* object) {
   }
   if (event != 0 || object == heldTool.object || c->keepItemOnCursor) return;
   if (itemHeld) {
-    heldTool.object->OnEvent(OnFail, false);
+    // A thing to find under the tool: the tool goes back and the thing is taken, as its own
+    // click takes it; any other click is the tool's failed use.
+    const bool take = MeantToTake(object);
+    if (!take) heldTool.object->OnEvent(OnFail, false);
     c->DeselectInventoryItem(heldTool.item, true);
     StartReturn();
-  } else {
-    PickItem(heldTool.object);
-    ShowFaded(heldTool.pointerObject, false, c->defaultFadeTime);
+    heldTool.Clear();
+    if (take) object->OnEvent(OnMouseClick, false);
+    return;
   }
+  PickItem(heldTool.object);
+  ShowFaded(heldTool.pointerObject, false, c->defaultFadeTime);
   heldTool.Clear();
 }
 

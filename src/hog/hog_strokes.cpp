@@ -32,15 +32,22 @@ namespace {
 
 // How long a whole stroke stays before its slot goes to a waiting entry, in seconds.
 constexpr float kHandOverDelay = 0.4f;
+// How far a stroke reaches past either end of its word, in pixels.
+constexpr float kStrokeOverhang = 4.0f;
 
-// The slot's world matrix, moved so that the texture is centred on the slot's text.
+// The slot's world matrix, moved so that the texture is centred on the slot's text and
+// stretched or shrunk in x to span the word and a little more: a stroke picture is drawn for
+// no word in particular, and a short word struck with it whole was lost under a long line.
 void PlaceStroke(stStroke& stroke) {
   if (!stroke.slot) return;
   float left = 0, top = 0, textWidth = 0, textHeight = 0;
   GetSlotTextBox(stroke.slot, left, top, textWidth, textHeight);
-  const float dx = left + float(int((textWidth - float(stroke.width)) / 2));
+  const float span = textWidth + 2 * kStrokeOverhang;
+  const float sx = textWidth > 0 && stroke.width > 0 ? span / float(stroke.width) : 1.0f;
+  const float dx = left + float(int((textWidth - float(stroke.width) * sx) / 2));
   const float dy = top + float(int((textHeight - float(stroke.height)) / 2));
-  stroke.matrix = RO50::TMat3::GetTranslation(dx, dy) * stroke.slot->GetWorldMatrix();
+  stroke.matrix = RO50::TMat3::GetScale(sx, 1.0f) * RO50::TMat3::GetTranslation(dx, dy) *
+                  stroke.slot->GetWorldMatrix();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/framework/event.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/prefs_db.h"
+#include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -103,6 +104,11 @@ bool ProfileDeleteCommand(enEventType, cObject*) {
   if (cMainMenuState* menu = Menu()) menu->ProfileDelete();
   return true;
 }
+bool AskProfileDeleteCommand(enEventType, cObject*) {
+  if (cMainMenuState* menu = Menu()) menu->AskProfileDelete();
+  return true;
+}
+
 bool ValidatePlayerNameCommand(enEventType, cObject*) {
   if (cMainMenuState* menu = Menu()) menu->ValidatePlayerName();
   return true;
@@ -148,6 +154,7 @@ cMainMenuState::cMainMenuState() {
   RegisterHandler("ProfileSelect", ProfileSelectCommand);
   RegisterHandler("ProfileDelete", ProfileDeleteCommand);
   RegisterHandler("ValidatePlayerName", ValidatePlayerNameCommand);
+  RegisterHandler("AskProfileDelete", AskProfileDeleteCommand);
   RegisterHandler("NextConceptArt", NextConceptArt);
   RegisterHandler("PrevConceptArt", PrevConceptArt);
   RegisterHandler("NextWallpaper", NextWallpaper);
@@ -392,13 +399,26 @@ void cMainMenuState::ProfileSelect() {
   Profiles().Save();
 }
 
+std::string cMainMenuState::NameToDelete() const {
+  // A selection that is not a text slot names nobody.
+  if (m_selectedSlot && m_selectedSlot->GetKind() != GUI::cStaticText::kKind) return {};
+  return m_selectedSlot ? SlotText(m_selectedSlot) : Profiles().GetCurrentUserName();
+}
+
+void cMainMenuState::AskProfileDelete() {
+  auto* question = dynamic_cast<GUI::cStaticText*>(FindInMenu("delete_question"));
+  if (!question) return;
+  RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
+  if (!strings) return;
+  question->SetText(strings->GetString("menu_delete_confirm", RO50::str(NameToDelete())).std(),
+                    false);
+}
+
 void cMainMenuState::ProfileDelete() {
   RO50::TPrefsDB* db = Profiles().GetDB();
   if (!db) return;
-  // A selection that is not a text slot names nobody.
-  if (m_selectedSlot && m_selectedSlot->GetKind() != GUI::cStaticText::kKind) return;
-  const std::string name =
-      m_selectedSlot ? SlotText(m_selectedSlot) : Profiles().GetCurrentUserName();
+  const std::string name = NameToDelete();
+  if (name.empty()) return;
   int index = Profiles().FindUser(name);
   // A name that is no player's: nothing to delete.
   if (index < 0) return;

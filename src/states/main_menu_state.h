@@ -43,6 +43,9 @@ class cMainMenuState : public cGameState {
   void ProfileNew();
   void ProfileSelect();
   void ProfileDelete();
+  // The delete question (`delete_question` of the menu) names the player ProfileDelete would
+  // delete: the string-table text `menu_delete_confirm` with the name for its %s.
+  void AskProfileDelete();
   void ValidatePlayerName();
 
   // ---- internal steps, public for the tests ----
@@ -64,6 +67,9 @@ class cMainMenuState : public cGameState {
  private:
   // The name a text slot shows; empty for anything else.
   static std::string SlotText(cObject* slot);
+  // Whom ProfileDelete deletes: the selected slot's name, else the current player's; empty
+  // when the selection is no text slot.
+  std::string NameToDelete() const;
   // The profiles_open texts show the current player's name.
   void ShowCurrentName();
 

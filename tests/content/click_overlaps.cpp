@@ -40,12 +40,17 @@ bool CallsCommand(const cObject& o) {
   return false;
 }
 
+// A widget that draws its own looks (a button's state pictures) and follows the pointer.
+bool IsPointerKind(const cObject& o) {
+  for (int kind : kPointerKinds)
+    if (o.GetKind() == kind) return true;
+  return false;
+}
+
 bool IsClickable(const cObject& o) {
   for (int type : {OnMouseDown, OnMouseUp, OnMouseClick, OnUseItem})
     if (o.GetEvent(type)) return true;
-  for (int kind : kPointerKinds)
-    if (o.GetKind() == kind) return true;
-  return o.IsPickable() || o.IsTool();
+  return IsPointerKind(o) || o.IsPickable() || o.IsTool();
 }
 
 // A picture as the pointer test sees it: its texture's alpha, its place on the screen.
@@ -187,25 +192,31 @@ class cOverlapFinder {
     for (size_t i = 0; i < takers.size(); ++i)
       if (IsClickable(*takers[i].object)) last[takers[i].object] = i;
     for (const auto& [under, lastIndex] : last) {
+      // What the player sees of it: its shown pictures; without a picture of its own (painted
+      // into the background) its click area.
+      bool pictured = IsPointerKind(*under);
+      for (size_t i = 0; i <= lastIndex; ++i)
+        pictured = pictured || (takers[i].object == under && takers[i].picture &&
+                                takers[i].picture->graphics->IsVisible());
       for (size_t i = 0; i <= lastIndex; ++i) {
         const stTaker& shown = takers[i];
-        if (shown.object != under || !shown.picture || !shown.picture->graphics->IsVisible())
-          continue;
+        if (shown.object != under) continue;
+        if (shown.picture ? !shown.picture->graphics->IsVisible() : pictured) continue;
         for (size_t j = lastIndex + 1; j < takers.size(); ++j) {
           const stTaker& over = takers[j];
           if (over.object == under || !over.bounds.Overlaps(shown.bounds)) continue;
           if (m_allowed.count({over.object->GetName(), under->GetName()})) continue;
-          Compare(*shown.picture, under, over, takers, j, out);
+          Compare(shown, under, over, takers, j, out);
         }
       }
     }
   }
 
  private:
-  // The pixels of the picture that `over` takes and that no taker between the clickable
-  // object and `over` took already (each covered pixel counts once, for the first taker
-  // above the picture).
-  void Compare(const stPicture& shown, cObject* under, const stTaker& over,
+  // The pixels of the picture (or area) that `over` takes and that no taker between the
+  // clickable object and `over` took already (each covered pixel counts once, for the first
+  // taker above the picture).
+  void Compare(const stTaker& shown, cObject* under, const stTaker& over,
                const std::vector<stTaker>& takers, size_t overIndex,
                std::vector<stClickOverlap>& out) {
     const TRect r = over.bounds.Intersect(shown.bounds);
@@ -213,10 +224,12 @@ class cOverlapFinder {
     found.over = over.object->GetName();
     found.part = over.picture ? "picture '" + over.picture->graphics->GetName() + "'" : "area";
     found.under = under->GetName();
+    found.underArea = !shown.picture;
     TRect& where = found.where;
     for (int y = r.top; y < r.bottom; ++y) {
       for (int x = r.left; x < r.right; ++x) {
-        if (!shown.Shows(x, y) || !over.Takes(x, y)) continue;
+        const bool seen = shown.picture ? shown.picture->Shows(x, y) : shown.Takes(x, y);
+        if (!seen || !over.Takes(x, y)) continue;
         bool earlier = false;
         for (size_t k = overIndex + 1; k < takers.size() && !earlier; ++k)
           earlier = takers[k].bounds.Contains(x, y) && takers[k].Takes(x, y);
@@ -296,7 +309,8 @@ std::vector<std::pair<std::string, std::string>> ReadAllowedOverlaps(const std::
 std::string DescribeOverlap(const stClickOverlap& o) {
   const TRect& w = o.where;
   return "object '" + o.over + "' (" + o.part + ") takes the pointer over " +
-         std::to_string(o.pixels) + " pixels of the clickable '" + o.under + "''s picture (" +
+         std::to_string(o.pixels) + " pixels of the clickable '" + o.under + "''s " +
+         (o.underArea ? "click area (" : "picture (") +
          std::to_string(w.left) + ".." + std::to_string(w.right) + " x " + std::to_string(w.top) +
          ".." + std::to_string(w.bottom) + ")";
 }

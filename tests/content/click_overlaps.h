@@ -14,6 +14,11 @@
 // widget that follows the pointer by itself (button, edit box, slider, spinner, dragged
 // object), or a thing to find or a tool of a hidden-object scene.
 //
+// A clickable object that shows no picture of its own (an exit whose mat is painted into the
+// room's background; a label shown over it only now and then does not count) and is no
+// widget drawing its own looks is seen where its click area is: the area is what the player aims at,
+// so whatever takes the pointer over it there is an overlap as over a picture.
+//
 // An overlap that the content means (a lamp drawn on a door whose click it takes on
 // purpose) is named on the object that lies over: a `covers` attribute of its element with
 // the names of the objects it may cover, separated by commas.
@@ -28,7 +33,8 @@ class cObject;
 struct stClickOverlap {
   std::string over;   // the object that takes the pointer first
   std::string part;   // what of it: "area" or "picture 'NAME'"
-  std::string under;  // the clickable object whose picture it covers
+  std::string under;  // the clickable object whose picture (or click area) it covers
+  bool underArea = false;  // what of it is covered: its click area, not a picture
   RO50::TRect where;  // the bounding rectangle of the covered pixels, in the design frame
   int pixels = 0;     // how many of the picture's shown pixels are covered
 };
@@ -47,5 +53,5 @@ std::vector<stClickOverlap> FindClickOverlaps(
 std::vector<std::pair<std::string, std::string>> ReadAllowedOverlaps(const std::string& file);
 
 // "object 'keyhole' (picture 'view') takes the pointer over 2816 pixels of the clickable
-// 'letter''s picture (612..676 x 576..624)".
+// 'letter''s picture (612..676 x 576..624)"; "...'s click area (...)" for an area.
 std::string DescribeOverlap(const stClickOverlap& overlap);

@@ -66,6 +66,9 @@ const stExpected kFaults[] = {
     {"click area over a clickable picture", "locations/room/room.xml",
      "object 'shelf' (area) takes the pointer over 50 pixels of the clickable 'clock''s picture "
      "(100..105 x 110..120)"},
+    {"GUI button over a way out's painted mat", "locations/room/room.xml",
+     "object 'btn_tasks' (area) takes the pointer over 560 pixels of the clickable 'door_mat''s "
+     "click area (980..1000 x 740..768)"},
     {"location named like a saving state", "locations/stones/stones.xml",
      "location 'minigame_stones' saves its objects under the name of the state 'minigame_stones'"},
 };

@@ -20,6 +20,7 @@
 #include "panels/tasks_board.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/renderer.h"
 #include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/glint_registry.h"
@@ -99,6 +100,45 @@ class cRecordingNeighbours : public iNeighbourServices {
   void LoadCredits(const std::string&) override {}
   std::vector<std::string> log;
   stAward pageAward{0, 2};
+};
+
+// Full screen on a 1920x1080 desktop with the 1366x768 wide frame for the object's life: the
+// player's wide setting on (the wide frame fills the screen, x -171..1195) or off (the 4:3
+// picture between bars, x 0..1024). The display as it was comes back at the end.
+class cWideDesktop {
+ public:
+  explicit cWideDesktop(bool wide)
+      : m_config(gApplication->config),
+        m_design(gApplication->designSize),
+        m_view(gApplication->viewMatrix) {
+    cApplication& app = *gApplication;
+    RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
+    if (renderer) m_viewport = renderer->GetViewport();
+    app.config.desktopWidth = 1920;
+    app.config.desktopHeight = 1080;
+    app.config.videoNormal = {1024, 768, 32};
+    app.config.videoWide = {1366, 768, 32};
+    app.config.widescreenDefault = true;
+    app.config.wideActive = wide;
+    app.designSize = wide ? app.config.videoWide : app.config.videoNormal;
+    app.viewMatrix = app.PlanDisplayMode(true, wide).viewMatrix;
+    if (renderer) renderer->SetViewport(RO50::TRect(0, 0, 1920, 1080));
+  }
+  ~cWideDesktop() {
+    gApplication->config = m_config;
+    gApplication->designSize = m_design;
+    gApplication->viewMatrix = m_view;
+    if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance())
+      renderer->SetViewport(m_viewport);
+  }
+  cWideDesktop(const cWideDesktop&) = delete;
+  cWideDesktop& operator=(const cWideDesktop&) = delete;
+
+ private:
+  stAppConfig m_config;
+  stDisplayMode m_design;
+  decltype(gApplication->viewMatrix) m_view;
+  RO50::TRect m_viewport;
 };
 
 class GameTest : public ::testing::Test {

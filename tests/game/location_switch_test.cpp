@@ -1047,6 +1047,19 @@ TEST_F(SwitchTest, LocationTooltipFollowsTheExitCursor) {
     EXPECT_FLOAT_EQ(box->GetPosition().x, c.x) << c.cursor << " " << c.px;
     EXPECT_FLOAT_EQ(box->GetPosition().y, c.y) << c.cursor << " " << c.px;
   }
+  // Full screen on a 16:9 desktop: kept on the picture, the 4:3 one between bars or the wide
+  // frame (x -171..1195), whose right part it could not reach.
+  for (const bool wide : {false, true}) {
+    cWideDesktop desktop(wide);
+    const float right = wide ? 1195.0f : 1024.0f;
+    SetPointer(wide ? 1180 : 1010, 300);
+    controller->UpdateLocationTooltip(0);
+    EXPECT_NEAR(box->GetPosition().x, right - 50, 1.0f) << (wide ? "wide frame" : "4:3");
+    SetPointer(wide ? -160 : 10, 300);
+    controller->UpdateLocationTooltip(0);
+    EXPECT_NEAR(box->GetPosition().x, right - (wide ? 1366 : 1024) + 50, 1.0f)
+        << (wide ? "wide frame" : "4:3") << ", left";
+  }
   // A text box wider than the screen: the clamp's low edge is above its high edge and the
   // low edge wins, wherever the pointer is.
   box->SetArea(RO50::TRect{0, 0, 1200, 40}, false);

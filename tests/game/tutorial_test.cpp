@@ -411,6 +411,40 @@ TEST_F(TutorialTest, AutomaticLayoutPlacesTheMessageBesideTheTarget) {
   }
 }
 
+// Full screen on a 1920x1080 screen: a message beside a target near the right edge stays on
+// the picture, the 4:3 picture between bars (x 0..1024) or the wide frame (x -171..1195); it
+// went by the frame's width from x = 0, past the wide frame's edge off the screen.
+TEST_F(TutorialTest, TheMessageStaysOnThePictureOfAWideScreen) {
+  struct stCase {
+    const char* what;
+    bool wide;
+    TRect target;
+    float left, right;  // the picture's edges
+    bool secondTarget;  // the lamp as well: the message goes to the free area between
+  };
+  const stCase cases[] = {
+      {"4:3 between bars, above", false, {960, 700, 1010, 760}, 0, 1024, false},
+      {"4:3 between bars, beside", false, {700, 300, 760, 340}, 0, 1024, false},
+      {"4:3 between bars, two targets", false, {960, 300, 1010, 340}, 0, 1024, true},
+      {"wide frame, above", true, {1100, 700, 1150, 760}, -170, 1195, false},
+      {"wide frame, at the left", true, {-160, 700, -120, 760}, -170, 1195, false},
+      {"wide frame, two targets", true, {1100, 300, 1150, 340}, -170, 1195, true},
+  };
+  gTutorial.updatePosOnTargetAdd = true;
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cWideDesktop desktop(c.wide);
+    Obj("spot")->SetArea(c.target, false);
+    message->SetVisible(false, 0, false);
+    Frame();
+    gTutorial.ShowMessage(Message("m", "spot"));
+    if (c.secondTarget) gTutorial.AddTarget("lamp");
+    const float left = message->GetPosition().x - message->GetPivot().x;
+    EXPECT_GE(left, c.left);
+    EXPECT_LE(left + 200, c.right);
+  }
+}
+
 TEST_F(TutorialTest, FixedPositionAimsTheArrowAndACentredTargetLeavesItsRotation) {
   // (300, -1) is fixed: only exactly (-1, -1) is automatic.
   gTutorial.arrow->SetPosition({100, 50});

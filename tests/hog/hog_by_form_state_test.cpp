@@ -606,14 +606,14 @@ TEST_F(HogByFormTest, TheToolFallbackLeavesTheInventoryAsItWas) {
 
 // A hook at (100, 100) whose click gives inv_hook, with its twin (pivot 10, 6) and a box it
 // opens holding a gem.
-std::string HookScene() {
+std::string HookScene(const std::string& more = "") {
   return Scene("<object name='hook' tool='true'>" + kSmall +
                "<transform><position x='100' y='100'/></transform><event type='OnMouseClick'>"
                "<action type='AddToInventory' item='inv_hook'/><action type='PickObject'/>"
                "</event><event type='OnFail'/></object>"
                "<object name='hook_on_cursor' visible='false'>" + kSmall +
                "<transform><position x='100' y='100'/><pivot x='10' y='6'/></transform></object>" +
-               Pickable("gem") + Pickable("cup") + "<object name='shelf'/>");
+               Pickable("gem") + Pickable("cup") + "<object name='shelf'/>" + more);
 }
 
 class HogByFormToolTest : public HogByFormTest {
@@ -655,38 +655,49 @@ TEST_F(HogByFormToolTest, ATakenToolFollowsThePointerAndLocksTheScene) {
   EXPECT_TRUE(Find("cup")->IsPicked()) << "a held tool does not stop the picks";
 }
 
+// A click on a form still to find is meant for it: the hook goes back and the form is found;
+// a form with a use of its own (the vase takes items) gets the hook's use instead.
 TEST_F(HogByFormToolTest, ClicksWithAHeldTool) {
   struct stCase {
     const char* label;
     int button;
     bool useItem;
     bool keep;
-    bool onTool;
+    const char* on;  // the object under the pointer
     bool returns;
     bool failed;
     bool stillHeld;
     bool hookShown;  // right after the click
+    bool taken;      // the object under the pointer
   };
   const stCase cases[] = {
-      {"right click", 1, false, false, false, true, false, false, false},
-      {"left elsewhere", 0, false, false, false, true, true, false, false},
-      {"left after use", 0, true, false, false, false, false, false, false},
-      {"keep on cursor", 0, false, true, false, false, false, true, false},
-      {"on the tool", 0, false, false, true, false, false, true, false},
+      {"right click", 1, false, false, "shelf", true, false, false, false, false},
+      {"left elsewhere", 0, false, false, "shelf", true, true, false, false, false},
+      {"left after use", 0, true, false, "shelf", false, false, false, false, false},
+      {"keep on cursor", 0, false, true, "shelf", false, false, true, false, false},
+      {"on the tool", 0, false, false, "hook", false, false, true, false, false},
+      {"on a form", 0, false, false, "cup", true, false, false, false, true},
+      {"right click on a form", 1, false, false, "cup", true, false, false, false, false},
+      {"on a form with a use of its own", 0, false, false, "vase", true, true, false, false,
+       false},
   };
+  const std::string vase =
+      "<object name='vase' pickable='true'><event type='OnMouseClick'><action "
+      "type='PickObject'/></event><event type='OnUseItem'/></object>";
   for (const stCase& c : cases) {
-    cHogByFormState* s = Enter(HookScene());
+    cHogByFormState* s = Enter(HookScene(vase));
     Click("hook");
     ASSERT_TRUE(s->heldTool.IsHeld()) << c.label;
     controller->keepItemOnCursor = c.keep;
     if (c.useItem) controller->DeselectInventoryItem("inv_hook", false);
     recorder.Clear();
-    Release(c.onTool ? Find("hook") : Find("shelf"), c.button);
+    Release(Find(c.on), c.button);
     EXPECT_EQ(s->toolFlights.size(), c.returns ? 1u : 0u) << c.label;
     EXPECT_EQ(Heard("hook", OnFail), c.failed) << c.label;
     EXPECT_EQ(s->heldTool.IsHeld(), c.stillHeld) << c.label;
     EXPECT_EQ(Find("hook")->IsVisible(), c.hookShown) << c.label;
     EXPECT_FALSE(Find("hook")->IsPicked()) << c.label;
+    if (std::string(c.on) != "hook") { EXPECT_EQ(Find(c.on)->IsPicked(), c.taken) << c.label; }
     if (c.useItem) {
       EXPECT_FALSE(Find("hook_on_cursor")->IsVisible()) << c.label;
     }

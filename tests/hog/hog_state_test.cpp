@@ -11,6 +11,7 @@
 #include "game/hint.h"
 #include "game/inventory.h"
 #include "game/multiclick_penalty.h"
+#include "media/draw_helpers.h"
 #include "media/particle_effect.h"
 #include "media/particles_manager.h"
 #include "platform/framework/null_renderer.h"
@@ -480,6 +481,30 @@ TEST_F(HogTest, TheListPanelDrawsItsStrokesWhileTheSceneIsCurrent) {
   EXPECT_TRUE(strokeDraws().empty());
 }
 
+// A stroke spans its word and 4 pixels past either end, however wide its picture is: the
+// 8-pixel picture over a short word and over a long one.
+TEST_F(HogTest, AStrokeSpansItsWordAndALittleMore) {
+  for (const char* word : {"a", "a much longer entry"}) {
+    SCOPED_TRACE(word);
+    Enter(SixSingles());
+    auto* slot = dynamic_cast<GUI::cStaticText*>(Slot(0));
+    ASSERT_NE(slot, nullptr);
+    slot->SetText(word, false);
+    GetHogState()->AddStroke(slot, true, 0);
+    const stStroke& stroke = GetHogState()->strokes.back();
+    ASSERT_EQ(stroke.width, 8);
+    float left = 0, top = 0, width = 0, height = 0;
+    GetSlotTextBox(slot, left, top, width, height);
+    ASSERT_GT(width, 0);
+    const RO50::TMat3& world = slot->GetWorldMatrix();
+    const float from = ProjectVec2({0, 0}, stroke.matrix).x;
+    const float to = ProjectVec2({float(stroke.width), 0}, stroke.matrix).x;
+    EXPECT_NEAR(from, ProjectVec2({left - 4, 0}, world).x, 1.0f);
+    EXPECT_NEAR(to, ProjectVec2({left + width + 4, 0}, world).x, 1.0f);
+    SwitchTo(kStatePlay);
+  }
+}
+
 TEST_F(HogTest, LeavingGivesTheInventoryBack) {
   Enter(SixSingles());
   EXPECT_FALSE(Gui("panel")->IsEnabled());
@@ -730,42 +755,53 @@ TEST_F(HogToolTest, AReturningToolFliesBackAndLands) {
   EXPECT_FALSE(hog->GetHOObjectCentre(hook, centre));
 }
 
-// Clicks with the hook on the pointer, through the controller's dispatch.
+// Clicks with the hook on the pointer, through the controller's dispatch. A click on a thing
+// still to find is meant for it: the hook goes back and the thing is found; a thing with a use
+// of its own (the vase takes items) gets the hook's use instead.
 TEST_F(HogToolTest, ClicksWithAHeldTool) {
   struct Case {
     const char* label;
     int button;
     bool useItem;      // the item was used up before the click
     bool keep;         // keep-item-on-cursor
-    bool onTool;       // the click is on the hook itself
+    const char* on;    // the object under the pointer
     bool returns;
-    bool found;
+    bool found;        // the hook
     bool failed;
     bool stillHeld;
+    bool taken;        // the object under the pointer
   };
   const Case cases[] = {
-      {"right click", 1, false, false, false, true, false, false, false},
-      {"left elsewhere", 0, false, false, false, true, false, true, false},
-      {"left after use", 0, true, false, false, false, true, false, false},
-      {"keep on cursor", 0, false, true, false, false, false, false, true},
-      {"on the tool", 0, false, false, true, false, false, false, true},
+      {"right click", 1, false, false, "shelf", true, false, false, false, false},
+      {"left elsewhere", 0, false, false, "shelf", true, false, true, false, false},
+      {"left after use", 0, true, false, "shelf", false, true, false, false, false},
+      {"keep on cursor", 0, false, true, "shelf", false, false, false, true, false},
+      {"on the tool", 0, false, false, "hook", false, false, false, true, false},
+      {"on a thing to find", 0, false, false, "cup", true, false, false, false, true},
+      {"right click on a thing to find", 1, false, false, "cup", true, false, false, false, false},
+      {"on a thing with a use of its own", 0, false, false, "vase", true, false, true, false,
+       false},
   };
+  const std::string vase =
+      "<object name='vase' pickable='true'><event type='OnMouseClick'><action "
+      "type='PickObject'/></event><event type='OnUseItem'/></object>";
   for (const Case& c : cases) {
-    cHogState* hog = TakeHook("inv_hook", true);
+    cHogState* hog = TakeHook("inv_hook", true, vase);
     ASSERT_TRUE(hog->heldTool.IsHeld()) << c.label;
     controller->keepItemOnCursor = c.keep;
     if (c.useItem) controller->DeselectInventoryItem("inv_hook", false);
     recorder.Clear();
-    Release(c.onTool ? Find("hook") : Find("shelf"), c.button);
+    Release(Find(c.on), c.button);
     EXPECT_EQ(hog->returningTools.size(), c.returns ? 1u : 0u) << c.label;
     EXPECT_EQ(Find("hook")->IsPicked(), c.found) << c.label;
     EXPECT_EQ(Heard("hook", OnFail), c.failed) << c.label;
     EXPECT_EQ(hog->heldTool.IsHeld(), c.stillHeld) << c.label;
+    if (std::string(c.on) != "hook") { EXPECT_EQ(Find(c.on)->IsPicked(), c.taken) << c.label; }
     if (c.returns) {
       EXPECT_EQ(controller->selectedItem, nullptr) << c.label;
       EXPECT_FALSE(Find("hook")->IsPicked()) << c.label;
     }
-    if (c.found) { EXPECT_EQ(hog->found, 1) << c.label; }
+    if (c.found || c.taken) { EXPECT_EQ(hog->found, 1) << c.label; }
     controller->keepItemOnCursor = false;
     SwitchTo(kStatePlay);
     controller->inventory.Clear();

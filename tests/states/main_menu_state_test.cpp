@@ -367,6 +367,30 @@ TEST_F(MainMenuTest, DeletingPlayers) {
   }
 }
 
+// The delete question names whom Delete deletes: the selected player, else the current one.
+TEST_F(MainMenuTest, TheDeleteQuestionNamesThePlayer) {
+  RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
+  ASSERT_TRUE(strings->Load(std::string(KS_FIXTURES) + "/states/menu/strings.xml"));
+  AddUsers({"Ann", "Bob"});
+  Db().SetCurrentUser(2);
+  OpenMenu();
+  const struct {
+    const char* what;
+    const char* slot;  // the selection, or none
+    std::string question;
+  } cases[] = {
+      {"nothing selected: the current player", nullptr, "Delete Bob?"},
+      {"a slot selected", "slot1", "Delete Ann?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Menu().ClickOnProfileSlot(c.slot ? Find(c.slot) : nullptr);
+    Menu().AskProfileDelete();
+    EXPECT_EQ(Shown(Find("delete_question")), c.question);
+  }
+  strings->Load("strings.xml");
+}
+
 TEST_F(MainMenuTest, ASelectionThatIsNoTextSlotChangesNothing) {
   AddUsers({"Bob"});
   OpenMenu();

@@ -29,7 +29,7 @@ def room_back(wall_top, wall_bottom):
     bg = vertical_gradient((W, H), [(0, wall_top), (0.82, wall_bottom), (0.821, (70, 56, 44)),
                                     (1, (40, 32, 26))]).convert("RGBA")
     d = ImageDraw.Draw(bg)
-    gallery_mat(d, "Gallery", fnt=font(20, bold=True))
+    gallery_mat(d)
     return bg, d
 
 
@@ -159,15 +159,11 @@ def cellar():
         d.rectangle([x, 440, x + 40, 480], fill=(180, 170, 150, 255), outline=(60, 50, 40, 255), width=3)
     save_jpg(bg, "locations/dark_cellar/bg.jpg")
     # The way out is drawn over the darkness (the room's "gallery" object comes after it), so
-    # that it shows before the lights are on. It is narrower than the other rooms' mats
-    # (384..640): a picture that takes clicks must end before the GUI's Tasks button (648..712
-    # x 736..764), which would take the clicks on its right end.
+    # that it shows before the lights are on: the other rooms' mat (316..636, left of the
+    # GUI's Tasks button), as a picture of its own.
     screen = new_rgba((W, H))
-    d = ImageDraw.Draw(screen)
-    d.rectangle([384, 700, 640, 768], fill=(60, 52, 70, 255))
-    d.rectangle([394, 708, 630, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (384, 712, 640, 760), "Gallery", font(20, bold=True), (200, 190, 220, 255))
-    save_png(screen.crop((384, 700, 640, 768)), "locations/dark_cellar/exit_mat.png")
+    gallery_mat(ImageDraw.Draw(screen))
+    save_png(screen.crop((316, 700, 636, 768)), "locations/dark_cellar/exit_mat.png")
 
     # the darkness, drawn at twice its size over the whole screen
     save_png(Image.new("RGBA", (512, 384), (6, 6, 12, 240)), "locations/dark_cellar/darkness.png")

@@ -57,7 +57,7 @@ def chains_room():
     for y in range(0, H, 48):
         for x in range((y // 48 % 2) * 48, W, 96):
             d.rectangle([x, y, x + 94, y + 46], outline=(58, 60, 70, 255), width=2)
-    gallery_mat(d, box=(312, 712, 712, 752))
+    gallery_mat(d, box=(316, 712, 636, 752))
     save_jpg(bg, CHAINS + "bg.jpg")
 
     # the panel, with the golden brackets where the red links belong
@@ -152,7 +152,7 @@ def mills_room():
             x0 = WHEEL_X[0] - SPACING + k * SPACING
             d.rounded_rectangle([x0 + 6, cy - 22, x0 + SPACING - 6, cy + 22], radius=8,
                                 fill=tuple(c // 2 for c in colour) + (255,))
-    gallery_mat(d, box=(312, 712, 712, 752))
+    gallery_mat(d, box=(316, 712, 636, 752))
     save_jpg(bg, MILLS + "bg.jpg")
 
     for k, colour in enumerate(BAR_COLOURS):

@@ -74,7 +74,7 @@ def well():
     d.rectangle([500, 120, 524, 360], fill=(90, 60, 30, 255))
     d.rectangle([300, 120, 724, 146], fill=(110, 75, 40, 255))
     # the way back: a worn mat at the bottom edge
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 40, 255))
-    d.rectangle([322, 708, 702, 768], outline=(170, 150, 110, 255), width=2)
+    d.rectangle([316, 700, 636, 768], fill=(60, 52, 40, 255))
+    d.rectangle([326, 708, 626, 768], outline=(170, 150, 110, 255), width=2)
     save_jpg(bg.convert("RGB"), "locations/well/bg.jpg")
 

@@ -30,9 +30,9 @@ def background():
     bg.alpha_composite(radial_glow((W, H), (520, 260), 300, (220, 200, 160), 0.22))
     # the way back: a mat at the bottom edge
     d = ImageDraw.Draw(bg)
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (322, 708, 702, 768), "back to the gallery", font(18, bold=True),
+    d.rectangle([316, 700, 636, 768], fill=(60, 52, 70, 255))
+    d.rectangle([326, 708, 626, 768], outline=(140, 130, 170, 255), width=2)
+    centred_text(d, (326, 708, 626, 768), "back to the gallery", font(18, bold=True),
                  (220, 210, 240, 255))
     save_jpg(bg, f"{ROOM}/bg.jpg")
 

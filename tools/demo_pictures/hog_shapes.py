@@ -31,9 +31,9 @@ def background():
     bg.alpha_composite(radial_glow((W, H), (512, 260), 320, (200, 200, 170), 0.2))
     # the way back: a mat at the bottom edge
     d = ImageDraw.Draw(bg)
-    d.rectangle([400, 700, 690, 768], fill=(40, 34, 46, 255))
-    d.rectangle([408, 708, 682, 768], outline=(150, 140, 170, 255), width=3)
-    centred_text(d, (408, 708, 682, 768), "back to the gallery", font(18, bold=True),
+    d.rectangle([380, 700, 636, 768], fill=(40, 34, 46, 255))
+    d.rectangle([388, 708, 628, 768], outline=(150, 140, 170, 255), width=3)
+    centred_text(d, (388, 708, 628, 768), "back to the gallery", font(18, bold=True),
                  (220, 210, 235, 255))
     save_jpg(bg, HERE + "bg.jpg")
 

@@ -182,7 +182,7 @@ def background():
     bw, bh = len(FORM[0]) * CELL, len(FORM) * CELL
     d.rounded_rectangle([bx - 40, by - 14, bx + bw + 40, by + bh + 24], radius=24,
                         fill=(58, 46, 70, 255), outline=(96, 80, 118, 255), width=3)
-    gallery_mat(d, "Back to the gallery", fill=(220, 210, 235, 255))
+    gallery_mat(d, fill=(220, 210, 235, 255))
     save_jpg(bg, f"{FOLDER}/bg.jpg")
 
 

@@ -9,8 +9,8 @@ import struct
 
 from PIL import ImageDraw
 
-from demo_draw import (centred_text, font, new_rgba, out_path, save_jpg, save_png, shaded_rect,
-                       vertical_gradient)
+from demo_draw import (centred_text, font, gallery_mat, new_rgba, out_path, save_jpg, save_png,
+                       shaded_rect, vertical_gradient)
 
 W, H = 1024, 768
 FOLDER = "locations/minigame_ropes"
@@ -229,9 +229,7 @@ def pictures():
     shaded_rect(bg, (84, 12, 1022, 622), (92, 70, 48), (70, 52, 36), radius=14,
                 outline=(150, 120, 80, 255), width=3)
     d = ImageDraw.Draw(bg)
-    d.rectangle([312, 700, 712, 768], fill=(60, 52, 70, 255))
-    d.rectangle([322, 708, 702, 768], outline=(140, 130, 170, 255), width=2)
-    centred_text(d, (312, 712, 712, 746), "Gallery", font(18, bold=True), (220, 210, 240, 255))
+    gallery_mat(d, box=(316, 712, 636, 746), fnt=font(18, bold=True), fill=(220, 210, 240, 255))
     save_jpg(bg, f"{FOLDER}/bg.jpg")
     # The instruction under the board, a picture of its own: the solved plaque takes its
     # place once the ropes are tied.
@@ -364,10 +362,10 @@ def write_room(placed):
       </object>
       <!-- the way back: the mat at the bottom edge -->
       <object name="to_gallery" cursor="go_back">
-        <area x="312" y="700" w="400" h="68"/>
+        <area x="316" y="700" w="320" h="68"/>
         <!-- a replay leads back to its replay screen: the mat says so while one runs -->
         <graphics name="replay_label" source="locations/replays/mat_puzzles.png" visible="false">
-          <transform><position x="312" y="700"/></transform>
+          <transform><position x="316" y="700"/></transform>
         </graphics>
         <event type="OnEnterLocation">
           <if condition="$replay">

@@ -112,9 +112,9 @@ def register(pd):
     pd.CHECKS["collectors-preview-attic"] = [(frame, pd.ref("collectors_preview_attic"))]
     pd.CHECKS["collectors-preview-pairs"] = [(frame, pd.ref("collectors_preview_pairs"))]
     # the rooms' ways back during a replay: "back to the replays"
-    pd.CHECKS["collectors-replay-mat"] = [(pd.Region(312, 700, 400, 68),
+    pd.CHECKS["collectors-replay-mat"] = [(pd.Region(316, 700, 320, 68),
                                            pd.ref("collectors_replay_mat"))]
-    pd.CHECKS["collectors-replay-mat-pairs"] = [(pd.Region(312, 700, 400, 68),
+    pd.CHECKS["collectors-replay-mat-pairs"] = [(pd.Region(316, 700, 320, 68),
                                                  pd.ref("collectors_replay_mat_pairs"))]
     pd.CHECKS["collectors-replay-mat-attic"] = [(pd.Region(396, 700, 230, 68),
                                                  pd.ref("collectors_replay_mat_attic"))]

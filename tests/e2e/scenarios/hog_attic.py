@@ -4,7 +4,8 @@ count of things left, which stays behind when the player goes down again at once
 takes its slot; two coins count the coins' entry down, the teapot hands its slot to the hook.
 The hook is a tool: taken, it rides on the pointer; quit holding it and Play again: the attic
 comes back with the hook on its nail and no hook item saved. Taken again, a right click sends
-it back within a second. The last coin strikes the coins out and the ring, hidden in the stuck
+it back within a second; taken again, a click on the last coin finds the coin and sends the hook
+back. The last coin strikes the coins out and the ring, hidden in the stuck
 drawer, takes their slot in the dim colour. The hook taken once more and used on the drawer
 is struck out (the clock takes its slot), the drawer opens and the ring turns bright; found,
 it is struck out for good (nothing waits any more). The hint points at the quill, the last
@@ -186,15 +187,18 @@ def up_and_quit_holding_hook(s, pd):
 
 def resume_and_finish(s, pd):
     """Started again, Play resumes in the attic (the menu may still be taking its first
-    click); the hook sent back, the last coin (the ring, dim, takes the coins' slot), the
-    drawer opened with the hook and the rest found: the skylight opens."""
+    click); the hook sent back, then taken again and the last coin clicked with it held: the
+    coin is found (the ring, dim, takes the coins' slot) and the hook flies back to its nail.
+    The drawer opened with the hook and the rest found: the skylight opens."""
     s.start_to_menu()
     s.press_play()
     s.step("attic-hook-resumed")
     take_hook(s)
     hook_back_by_right_click(s, pd)
-    pick(s, COINS[2])
+    take_hook(s)
+    pick(s, COINS[2])                 # the hook held: the coin is meant, not the hook's use
     s.step("attic-ring-dim")
+    s.step("attic-hook-back", timeout=2)
     take_hook(s)
     open_drawer_with_hook(s)
     pick_the_rest(s, pd)

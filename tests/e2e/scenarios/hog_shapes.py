@@ -82,7 +82,7 @@ def hint_keeps_to_open_alcoves(s, pd):
     """In the gallery with the shapes and pairs rooms done and the attic not: the hint's arrow
     points at the mat back to the lab, the way towards the attic; the doors behind the second
     row's grilles are no target."""
-    s.hint_shown("shapes-hint-at-mat", "lab", ring=(512, 734), tip=(512, 696), button=HINT)
+    s.hint_shown("shapes-hint-at-mat", "lab", ring=(476, 734), tip=(476, 696), button=HINT)
 
 
 def run_hog_shapes(s, pd):
@@ -143,7 +143,7 @@ def register(pd):
                                    (chest, pd.ref("hog_shapes_chest_open"))]
     # Back in the gallery (its mat; the awards' pop-ups cover the alcoves for a while) with the
     # inventory bar in the row's place.
-    mat = pd.Region(312, 700, 400, 68)
+    mat = pd.Region(316, 700, 320, 68)
     bar = pd.Region(4, 692, 306, 72)
     pd.CHECKS["shapes-back"] = [(mat, pd.ref("hog_shapes_back_mat")),
                                 (bar, pd.ref("hog_shapes_back_bar"))]
@@ -152,10 +152,10 @@ def register(pd):
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
     # the award pop-up of the study's note; the hint's arrow just above the gallery's mat
-    # (312..712 x 700..768), its head (the ring round the mat reaches up to the tip)
+    # (316..636 x 700..768), its head (the ring round the mat reaches up to the tip)
     pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
                                       (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
-    pd.CHECKS["shapes-hint-at-mat"] = [(pd.arrow_head((512, 696)),
+    pd.CHECKS["shapes-hint-at-mat"] = [(pd.arrow_head((476, 696)),
                                         pd.ref("hog_shapes_hint_at_mat"))]
     # a refresh grabs at the swell's rest size: its period is 0.7 s from the arrival
     pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 0.7

@@ -26,8 +26,8 @@ def board_layout():
         os.path.abspath(__file__)))))
     stubs = {"PIL": types.ModuleType("PIL"), "demo_draw": types.ModuleType("demo_draw")}
     stubs["PIL"].ImageDraw = None
-    for name in ("centred_text", "font", "new_rgba", "out_path", "save_jpg", "save_png",
-                 "shaded_rect", "vertical_gradient"):
+    for name in ("centred_text", "font", "gallery_mat", "new_rgba", "out_path", "save_jpg",
+                 "save_png", "shaded_rect", "vertical_gradient"):
         setattr(stubs["demo_draw"], name, None)
     saved = {k: sys.modules.get(k) for k in stubs}
     sys.modules.update(stubs)
