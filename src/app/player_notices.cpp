@@ -120,11 +120,11 @@ void cApplication::ReportProfileNotices(bool starting) {
                                 "loaded; the file was kept as %s.",
                                 kept));
         else
-        TellPlayer(PlayerText("player_file_noversion",
-                              "Your player file does not say which version of the game wrote "
-                              "it, and there was no backup to restore. Its players were "
-                              "loaded; the file was kept as %s.",
-                              kept));
+          TellPlayer(PlayerText("player_file_noversion",
+                                "Your player file does not say which version of the game "
+                                "wrote it, and there was no backup to restore. Its players "
+                                "were loaded; the file was kept as %s.",
+                                kept));
         break;
       case enKind::kEmptyFile:
         if (n.backupUnusable)
@@ -132,9 +132,9 @@ void cApplication::ReportProfileNotices(bool starting) {
                                 "Your player file was empty and its backup could not be used "
                                 "either, so the game starts without players."));
         else
-        TellPlayer(PlayerText("player_file_empty",
-                              "Your player file was empty and there was no backup to restore, "
-                              "so the game starts without players."));
+          TellPlayer(PlayerText("player_file_empty",
+                                "Your player file was empty and there was no backup to "
+                                "restore, so the game starts without players."));
         break;
       case enKind::kBackupKept:
         TellPlayer(PlayerText("player_backup_kept",
