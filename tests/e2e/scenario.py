@@ -316,6 +316,15 @@ class Scenario:
             raise GameError(f"{state}: the room began to leave {gap:.2f} s after it was solved, "
                             f"expected about {seconds} s{self.game.events_told()}")
 
+    def solved_hold_over(self, state, timeout=20):
+        """A solved room holds its solved picture with input locked before its way out: a
+        click made before the game's word that the way out came would be lost. Waits for that
+        word since the mini-game `state`'s last completion."""
+        if self.args.refresh:
+            return
+        self.game.wait_trace(f"minigame '{state}': the way out",
+                             self.game.mark_of_last(f"minigame '{state}' complete"), timeout)
+
     def never_before(self, region, reference, until, timeout, failure):
         """For what must not show on the way to a step: the region is grabbed again and again
         until the step `until` shows, and no grab may match the reference; the first that does

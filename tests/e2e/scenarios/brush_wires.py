@@ -8,6 +8,7 @@ from harness import hold
 
 WINDOW_DOOR, MURAL_DOOR, CELLAR_DOOR = (608, 257), (670, 257), (732, 257)
 PANE = (352, 150, 320, 220)  # the picture both brushes work on
+AWARD_BOTTOM = 160            # below the award pop-up
 
 
 def zigzag(s, area, row_step=36, step=12, pause=0.03):
@@ -74,7 +75,9 @@ def run_brush_wires(s, pd):
 
 
 def register(pd):
-    pane = pd.Region(*PANE)
+    # What the checks compare stays clear of the award pop-up (y 60..156): it shows for its
+    # time after a puzzle is solved, longer on a slow machine, whose frames count less time.
+    pane = pd.Region(PANE[0], AWARD_BOTTOM, PANE[2], PANE[1] + PANE[3] - AWARD_BOTTOM)
     bar = pd.Region(360, 405, 306, 30)
     alcove = pd.Region(570, 192, 200, 130)
     # the cellar: left and right halves of the back wall, the lamp's column left out
@@ -91,7 +94,8 @@ def register(pd):
                                 (right, pd.ref("brush_wires_cellar_dark_side"))]
     pd.CHECKS["cellar-right"] = [(left, pd.ref("brush_wires_cellar_dark_side_left")),
                                  (right, pd.ref("brush_wires_cellar_lit_side_right"))]
-    pd.CHECKS["cellar-lit"] = [(pd.Region(300, 140, 420, 440), pd.ref("brush_wires_cellar_lit"))]
+    pd.CHECKS["cellar-lit"] = [(pd.Region(300, AWARD_BOTTOM, 420, 580 - AWARD_BOTTOM),
+                                pd.ref("brush_wires_cellar_lit"))]
     pd.SCENARIOS["brush_wires"] = lambda s: run_brush_wires(s, pd)
 
 
@@ -101,6 +105,7 @@ def window_clean(s):
     s.step("window-dusty")
     s.click(190, 445)                 # the sponge onto the cursor
     brush_until(s, PANE, "window-clean")
+    s.solved_hold_over("minigame_erasing")
     s.click(512, 734)                 # the mat: back to the gallery
     s.step("gallery-alcove")
 
@@ -111,6 +116,7 @@ def mural_paint(s):
     s.step("mural-blank")
     s.click(200, 460)                 # the brush onto the cursor
     brush_until(s, PANE, "mural-painted")
+    s.solved_hold_over("minigame_painting")
     s.click(512, 734)
     s.step("gallery-alcove")
 
@@ -123,6 +129,7 @@ def cellar_light(s):
     settle_at(s, 780, 420, "cellar-right")   # and the other way round
     s.click(520, 330)                 # the green wire: lights on
     s.step("cellar-lit")
+    s.solved_hold_over("minigame_wires")
 
 
 def route(s, pd):

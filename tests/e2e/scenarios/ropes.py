@@ -297,5 +297,6 @@ def route(s, pd):
     the gallery."""
     s.click_until("ropes-board", 455, 257)
     ropes_cut_and_skip(s, pd)
+    s.solved_hold_over("minigame_ropes")
     s.click(512, 734)                 # the mat
     s.step("ropes-alcove")
