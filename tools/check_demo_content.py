@@ -553,6 +553,43 @@ def check_gallery_lamps(rel):
                and a.get("value") == "true"]
         if not lit:
             problem(rel, f"door {name}: its lamp is never lit on entry")
+        check_lamp_place(rel, obj)
+
+
+# How far the colours of one row of a door may spread under its lamp and a few rows above
+# it: the doors shade from top to bottom, so a plain place is one colour along each row; a
+# lamp touching a drawing above it (the name) reads as sitting on it. The lamps stand in
+# lower corners, close to the frame: the rows above are the ones to keep clear.
+LAMP_PLACE_SPREAD = 12
+LAMP_PLACE_MARGIN = 3
+
+
+def check_lamp_place(rel, door):
+    """The door's green lamp lights on a plain place of its picture: over the door's name or
+    its emblem, the one hides the other."""
+    folder = rel[: rel.rfind("/") + 1]
+    lamp = next(g for g in door.findall("graphics") if g.get("name") == "solved")
+    faces = [g for g in door.findall("graphics") if g.get("name") != "solved"]
+    if not faces:
+        return
+    lamp_path = asset(resolve(lamp.get("source", ""), folder))
+    face_path = asset(resolve(faces[0].get("source", ""), folder))
+    lamp_size = png_size(lamp_path) if os.path.isfile(lamp_path) else None
+    face = png_pixels(face_path) if os.path.isfile(face_path) else None
+    if lamp_size is None or face is None:
+        problem(rel, f"door {door.get('name')}: its picture or its lamp is of a kind the check "
+                     f"cannot read (not an 8-bit PNG)")
+        return
+    w, h, bpp, _, rows = face
+    lx, ly = (a - b for a, b in zip(position_of(lamp), position_of(faces[0])))
+    for y in range(max(ly - LAMP_PLACE_MARGIN, 0), min(ly + lamp_size[1], h)):
+        row = [tuple(rows[y][x * bpp:x * bpp + min(bpp, 3)])
+               for x in range(max(lx, 0), min(lx + lamp_size[0], w))]
+        spread = max(max(c) - min(c) for c in zip(*row)) if row else 0
+        if spread > LAMP_PLACE_SPREAD:
+            problem(rel, f"door {door.get('name')}: its lamp ({lx}, {ly}) lies on a drawing of "
+                         f"its picture {faces[0].get('source')} (row {y} spreads by {spread})")
+            return
 
 
 def check_graphics(rel, folder, g, ctx):
