@@ -101,8 +101,8 @@ def window_clean(s):
     s.step("window-dusty")
     s.click(190, 445)                 # the sponge onto the cursor
     brush_until(s, PANE, "window-clean")
-    s.click(512, 734)                 # the mat: back to the gallery
-    s.step("gallery-alcove")
+    # The mat, back to the gallery: a click while the solved picture holds is made again.
+    s.click_until("gallery-alcove", 512, 734)
 
 
 def mural_paint(s):
@@ -111,8 +111,7 @@ def mural_paint(s):
     s.step("mural-blank")
     s.click(200, 460)                 # the brush onto the cursor
     brush_until(s, PANE, "mural-painted")
-    s.click(512, 734)
-    s.step("gallery-alcove")
+    s.click_until("gallery-alcove", 512, 734)
 
 
 def cellar_light(s):
@@ -131,5 +130,4 @@ def route(s, pd):
     window_clean(s)
     mural_paint(s)
     cellar_light(s)
-    s.click(512, 734)
-    s.step("gallery-alcove")
+    s.click_until("gallery-alcove", 512, 734)

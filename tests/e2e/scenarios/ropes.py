@@ -297,5 +297,5 @@ def route(s, pd):
     the gallery."""
     s.click_until("ropes-board", 455, 257)
     ropes_cut_and_skip(s, pd)
-    s.click(512, 734)                 # the mat
-    s.step("ropes-alcove")
+    # The mat: a click while the solved picture holds is not taken and is made again.
+    s.click_until("ropes-alcove", 512, 734)
