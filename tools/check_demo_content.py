@@ -294,10 +294,9 @@ def check_panel_way_back(lid, rel, state):
                          f"go_back): while it shows the room's way back takes no click")
 
 
-def png_border_alpha(path):
-    """The largest alpha on the picture's outermost rows and columns (an 8-bit RGBA or grey
-    with alpha PNG, not interlaced); 255 for a picture without alpha; None when the file is
-    of another kind."""
+def png_pixels(path):
+    """An 8-bit RGBA, RGB, grey or grey with alpha PNG, not interlaced, as (width, height,
+    bytes per pixel, colour type, rows of bytes); None for a file of another kind."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -312,11 +311,9 @@ def png_border_alpha(path):
             idat += body
         pos += 12 + length
     w, h, depth, colour, _, _, interlace = header
-    if colour in (0, 2, 3):
-        return 255
-    if depth != 8 or interlace or colour not in (4, 6):
+    if depth != 8 or interlace or colour not in (0, 2, 4, 6):
         return None
-    bpp = 4 if colour == 6 else 2
+    bpp = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
     raw, stride = zlib.decompress(idat), w * bpp
     rows, prev = [], bytearray(stride)
     for y in range(h):
@@ -336,9 +333,105 @@ def png_border_alpha(path):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(line)
         prev = line
-    alpha = lambda x, y: rows[y][x * bpp + bpp - 1]
-    border = [alpha(x, y) for y in (0, h - 1) for x in range(w)]
-    border += [alpha(x, y) for x in (0, w - 1) for y in range(h)]
+    return w, h, bpp, colour, rows
+
+
+def png_alpha(picture, x, y):
+    """The alpha of a pixel of a png_pixels picture (255 for one without alpha)."""
+    _, _, bpp, colour, rows = picture
+    return rows[y][x * bpp + bpp - 1] if colour in (4, 6) else 255
+
+
+def png_size(path):
+    """(width, height) from a PNG's header; None for another file."""
+    with open(path, "rb") as f:
+        data = f.read(24)
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def position_of(elem):
+    """The (x, y) of an element's own transform position; (0, 0) without one."""
+    pos = elem.find("transform/position")
+    if pos is None:
+        return 0, 0
+    return int(float(pos.get("x", "0"))), int(float(pos.get("y", "0")))
+
+
+# The mini-game GUI's buttons that show over a puzzle room while it runs.
+MINIGAME_BUTTONS = ("help_btn", "minigame_reset", "minigame_skip")
+
+
+def minigame_button_boxes(gui_rel):
+    """(name, left, top, right, bottom) of each MINIGAME_BUTTONS object of the GUI file: its
+    first picture where the object stands."""
+    root = parse(gui_rel)
+    boxes = []
+
+    def walk(elem, at):
+        x, y = at[0] + position_of(elem)[0], at[1] + position_of(elem)[1]
+        if elem.get("name") in MINIGAME_BUTTONS and elem.find("graphics") is not None:
+            path = asset(elem.find("graphics").get("source", ""))
+            size = png_size(path) if os.path.isfile(path) else None
+            if size:
+                boxes.append((elem.get("name"), x, y, x + size[0], y + size[1]))
+        for child in elem.findall("object"):
+            walk(child, (x, y))
+    if root is not None:
+        walk(root, (0, 0))
+    return boxes
+
+
+def check_panel_clear_of_minigame_buttons(lid, rel, state, buttons):
+    """A puzzle room's modal panel is drawn clear of the mini-game's own buttons (help, reset,
+    skip): a button over the panel's corner hides the panel's edge and looks like a part of
+    the puzzle."""
+    root = parse(rel)
+    if root is None or not runs_minigame(root, state):
+        return
+    folder = rel[: rel.rfind("/") + 1]
+
+    def panels(elem, at):
+        x, y = at[0] + position_of(elem)[0], at[1] + position_of(elem)[1]
+        for child in elem.findall("object"):
+            if child.get("modal") == "true":
+                yield child, (x, y)
+            else:
+                yield from panels(child, (x, y))
+    for panel, at in panels(root, (0, 0)):
+        for g in panel.findall("graphics"):
+            gx, gy = position_of(g)
+            left = at[0] + position_of(panel)[0] + gx
+            top = at[1] + position_of(panel)[1] + gy
+            path = asset(resolve(g.get("source", ""), folder))
+            picture = png_pixels(path) if path.endswith(".png") and os.path.isfile(path) else None
+            if picture is None:
+                continue
+            w, h = picture[0], picture[1]
+            for name, bl, bt, br, bb in buttons:
+                covered = sum(1 for py in range(max(bt, top), min(bb, top + h))
+                              for px in range(max(bl, left), min(br, left + w))
+                              if png_alpha(picture, px - left, py - top) > 0)
+                if covered:
+                    problem(rel, f"{lid}: the mini-game's {name} ({bl}..{br} x {bt}..{bb}) lies "
+                                 f"over {covered} pixels of panel {panel.get('name')}'s picture "
+                                 f"{g.get('name') or g.get('source')}")
+
+
+def png_border_alpha(path):
+    """The largest alpha on the picture's outermost rows and columns (an 8-bit PNG, not
+    interlaced); 255 for a picture without alpha; None when the file is of another kind."""
+    with open(path, "rb") as f:
+        header = f.read(26)
+    if header[:8] == b"\x89PNG\r\n\x1a\n" and header[25] in (0, 2, 3):
+        return 255                          # no alpha channel to look at
+    picture = png_pixels(path)
+    if picture is None:
+        return None
+    w, h = picture[0], picture[1]
+    border = [png_alpha(picture, x, y) for y in (0, h - 1) for x in range(w)]
+    border += [png_alpha(picture, x, y) for x in (0, w - 1) for y in range(h)]
     return max(border)
 
 
@@ -460,6 +553,43 @@ def check_gallery_lamps(rel):
                and a.get("value") == "true"]
         if not lit:
             problem(rel, f"door {name}: its lamp is never lit on entry")
+        check_lamp_place(rel, obj)
+
+
+# How far the colours of one row of a door may spread under its lamp and a few rows above
+# it: the doors shade from top to bottom, so a plain place is one colour along each row; a
+# lamp touching a drawing above it (the name) reads as sitting on it. The lamps stand in
+# lower corners, close to the frame: the rows above are the ones to keep clear.
+LAMP_PLACE_SPREAD = 12
+LAMP_PLACE_MARGIN = 3
+
+
+def check_lamp_place(rel, door):
+    """The door's green lamp lights on a plain place of its picture: over the door's name or
+    its emblem, the one hides the other."""
+    folder = rel[: rel.rfind("/") + 1]
+    lamp = next(g for g in door.findall("graphics") if g.get("name") == "solved")
+    faces = [g for g in door.findall("graphics") if g.get("name") != "solved"]
+    if not faces:
+        return
+    lamp_path = asset(resolve(lamp.get("source", ""), folder))
+    face_path = asset(resolve(faces[0].get("source", ""), folder))
+    lamp_size = png_size(lamp_path) if os.path.isfile(lamp_path) else None
+    face = png_pixels(face_path) if os.path.isfile(face_path) else None
+    if lamp_size is None or face is None:
+        problem(rel, f"door {door.get('name')}: its picture or its lamp is of a kind the check "
+                     f"cannot read (not an 8-bit PNG)")
+        return
+    w, h, bpp, _, rows = face
+    lx, ly = (a - b for a, b in zip(position_of(lamp), position_of(faces[0])))
+    for y in range(max(ly - LAMP_PLACE_MARGIN, 0), min(ly + lamp_size[1], h)):
+        row = [tuple(rows[y][x * bpp:x * bpp + min(bpp, 3)])
+               for x in range(max(lx, 0), min(lx + lamp_size[0], w))]
+        spread = max(max(c) - min(c) for c in zip(*row)) if row else 0
+        if spread > LAMP_PLACE_SPREAD:
+            problem(rel, f"door {door.get('name')}: its lamp ({lx}, {ly}) lies on a drawing of "
+                         f"its picture {faces[0].get('source')} (row {y} spreads by {spread})")
+            return
 
 
 def check_graphics(rel, folder, g, ctx):
@@ -662,11 +792,16 @@ def main():
                 if s.get("id") not in ctx["sounds"]:
                     problem(f"sounds/{lid}.xml", f"unknown sound id {s.get('id')}")
 
+    buttons = minigame_button_boxes(gc.get("gui"))
+    if len(buttons) != len(MINIGAME_BUTTONS):
+        problem(gc.get("gui"), f"mini-game buttons found: {[b[0] for b in buttons]}, expected "
+                               f"{list(MINIGAME_BUTTONS)}")
     for lid, src in sorted(ctx["locations"].items()):
         check_single_reset(lid, src, game, ctx)
         check_menu_messages(lid, src, ctx)
         check_solved_room(lid, src, ctx["states"].get(lid, ""))
         check_panel_way_back(lid, src, ctx["states"].get(lid, ""))
+        check_panel_clear_of_minigame_buttons(lid, src, ctx["states"].get(lid, ""), buttons)
     check_glow_pictures()
     if "gallery" in ctx["locations"]:
         check_gallery_lamps(ctx["locations"]["gallery"])

@@ -18,8 +18,9 @@ CHAINS = "locations/minigame_crossed_chains/"
 MILLS = "locations/minigame_mills/"
 
 # The chain panel (screen coordinates) and the chains on it: (x, y, w, h) on screen, and
-# where the red link must end, in pixels along the chain (see the room's settings).
-PANEL = (112, 30, 800, 640)
+# where the red link must end, in pixels along the chain (see the room's settings). The panel
+# ends left of the mini-game's Help button (846, 628).
+PANEL = (112, 30, 720, 640)
 LENGTH, THICK, LINK = 480, 40, 40
 VERTICAL = [(360, 80), (620, 80)]
 HORIZONTAL = [(250, 190), (250, 410)]

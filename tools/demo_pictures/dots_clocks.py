@@ -44,10 +44,12 @@ def door():
     shaded_rect(img, (0, 0, 90, 110), (120, 100, 60), (70, 56, 34), radius=12,
                 outline=(230, 200, 130, 255), width=2)
     d = ImageDraw.Draw(img)
-    d.ellipse([25, 18, 65, 58], fill=(240, 230, 200, 255), outline=(90, 70, 40, 255), width=3)
-    d.line([45, 38, 45, 24], fill=(60, 40, 20, 255), width=3)
-    d.line([45, 38, 56, 42], fill=(60, 40, 20, 255), width=3)
-    centred_text(d, (0, 66, 90, 100), "Clocks", font(15, bold=True), (250, 240, 220, 255))
+    # The clock and the name keep above the lower middle (about 36..54 x 90..108), where the
+    # gallery lights the door's green lamp once the room is solved.
+    d.ellipse([28, 10, 62, 44], fill=(240, 230, 200, 255), outline=(90, 70, 40, 255), width=3)
+    d.line([45, 27, 45, 16], fill=(60, 40, 20, 255), width=3)
+    d.line([45, 27, 54, 31], fill=(60, 40, 20, 255), width=3)
+    centred_text(d, (0, 50, 90, 80), "Clocks", font(15, bold=True), (250, 240, 220, 255))
     save_png(img, "locations/gallery/door_clock_room.png")
 
 

@@ -116,10 +116,15 @@ def chest():
     for rel, is_open in (("chest.png", False), ("chest_open.png", True)):
         img = new_rgba((120, 80))
         d = ImageDraw.Draw(img)
+        if is_open:
+            # The lid stands open on the box's back edge (hinged at its top, y 30), its
+            # inside turned to the player.
+            d.polygon([(10, 4), (110, 4), (116, 32), (4, 32)], fill=(140, 92, 50, 255),
+                      outline=(60, 36, 18, 255), width=3)
+            d.polygon([(16, 10), (104, 10), (108, 28), (12, 28)], fill=(104, 66, 34, 255))
         d.rectangle([4, 30, 116, 78], fill=(120, 78, 40, 255), outline=(60, 36, 18, 255), width=3)
         if is_open:
             d.rectangle([10, 36, 110, 72], fill=(40, 26, 14, 255))
-            d.rectangle([4, 0, 116, 14], fill=(140, 92, 50, 255), outline=(60, 36, 18, 255), width=3)
         else:
             d.rounded_rectangle([4, 10, 116, 34], radius=10, fill=(140, 92, 50, 255),
                                 outline=(60, 36, 18, 255), width=3)

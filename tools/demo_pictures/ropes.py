@@ -246,7 +246,7 @@ def pictures():
                 outline=(200, 170, 110, 255), width=3)
     pd = ImageDraw.Draw(plaque)
     for i, c in enumerate(("w", "b", "g", "r")):
-        y = 46 + i * 12
+        y = 36 + i * 12   # the red rope ends clear above the lamp's place (86, 86)
         pd.line([(16, y), (94, y + (6 if i % 2 else -6))], fill=COLOURS[c] + (255,), width=4)
     centred_text(pd, (0, 8, 110, 36), "Ropes", font(18, bold=True), (240, 220, 170, 255))
     save_png(plaque, "locations/gallery/ropes_door.png")

@@ -62,13 +62,13 @@ def doors():
         d.ellipse([68, 60, 76, 68], fill=(230, 200, 120, 255))
         centred_text(d, (0, 12, 86, 42), label, font(15, bold=True), (250, 240, 220, 255))
         # The lower middle (about 30..56 x 90..114) is where the gallery lights the door's
-        # green lamp once the room is solved: the stones' dots keep above it.
+        # green lamp once the room is solved: the stones' dots and the tower keep above it.
         if key == "stones":
             for i, c in enumerate(STONE_COLOURS.values()):
                 d.ellipse([12 + 18 * i, 54, 26 + 18 * i, 68], fill=c + (255,))
         else:
-            d.polygon([(43, 74), (25, 104), (61, 104)], fill=(210, 150, 60, 255))
-            d.polygon([(25, 74), (61, 74), (43, 104)], outline=(240, 230, 200, 255))
+            d.polygon([(43, 52), (25, 82), (61, 82)], fill=(210, 150, 60, 255))
+            d.polygon([(25, 52), (61, 52), (43, 82)], outline=(240, 230, 200, 255))
         save_png(door, f"locations/gallery/door_{key}.png")
 
 

@@ -138,5 +138,4 @@ def route(s, pd):
     window_clean(s)
     mural_paint(s)
     cellar_light(s)
-    s.click(512, 734)
-    s.step("gallery-alcove")
+    s.click_until("gallery-alcove", 512, 734)

@@ -21,7 +21,7 @@ LOWER_SOLVE = [0, 1, 2, 1, 0, 2]
 
 
 BUTTON = {"I": (288, 626), "II": (408, 626), "III": (528, 626)}
-RESET = (804, 626)
+RESET = (760, 626)
 
 
 def hold(s, x, y, seconds):
@@ -177,7 +177,7 @@ def run_chains_mills(s, pd):
 
 
 def register(pd):
-    panel = pd.Region(112, 30, 800, 640)      # chains: the panel
+    panel = pd.Region(112, 30, 720, 640)      # chains: the panel
     v0 = pd.Region(360, 240, 40, 160)         # chains: chain 0 between the crossings
     h1 = pd.Region(410, 410, 200, 40)         # chains: chain 3 between the crossings
     gate = pd.Region(930, 300, 80, 200)       # either room: the gate on
@@ -191,7 +191,7 @@ def register(pd):
     # the lamps at the panel's top corners: the left one lit once the left and top chains
     # are home, both once every chain is
     lamp_l = pd.Region(148, 86, 40, 40)
-    lamp_r = pd.Region(836, 86, 40, 40)
+    lamp_r = pd.Region(756, 86, 40, 40)
     pd.CHECKS["chains-left-lamp"] = [(lamp_l, pd.ref("chains_mills_lamp_lit_left")),
                                      (lamp_r, pd.ref("chains_mills_lamp_dark_right"))]
     pd.CHECKS["chains-solved"] = [(lamp_l, pd.ref("chains_mills_lamp_lit_left")),

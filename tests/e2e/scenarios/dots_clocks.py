@@ -1,5 +1,5 @@
-"""dots_clocks  the clock room off the gallery's eleventh alcove: the clock works' cases turned
-and the ball sent off, a quit while it rolls and a restart that rolls it on to the last case;
+"""dots_clocks  the clock room off the gallery's eleventh alcove: the clock works' cases turned,
+left by the mat and entered again as they were, the ball sent off, a quit while it rolls and a restart that rolls it on to the last case;
 then the dots yard's prisoner walled in with fixed clicks; each solved room stays in view about
 1.5 s before it leaves (the trace); the save holds both completions.
 `route` plays the same from the gallery, its restart included, and walks back to it."""
@@ -14,6 +14,7 @@ CLOCKS_DOOR = (714, 390)
 # Clock works: the up arrows of cases 1 to 3 and the last case.
 UP = [(402, 170), (602, 170), (802, 170)]
 LAST_CASE = (802, 350)
+CLOCKS_MAT = (476, 734)               # the clock works' way back to the clock room
 # Dots yard: the cells, 50 apart from (287, 110), every odd column half a cell higher; the
 # clicks that wall the prisoner in (it starts on cell 40; 38, 49 and 57 are blocked).
 TRAP = [65, 55, 47, 66, 39]
@@ -31,12 +32,17 @@ def cell(index):
 
 def clocks_turn_and_send(s):
     """In the clock room: into the clock works; each turning case one step up (the solution
-    pipes), then the last case clicked: the ball starts rolling. Returns a grab of the ball
-    at rest, from just before."""
+    pipes); out to the clock room and in again, the cases as turned; then the last case
+    clicked: the ball starts rolling. Returns a grab of the ball at rest, from just before."""
     s.click(*CLOCKS_DOOR)
     s.step("clocks-start")
     for arrow in UP:
         s.click(*arrow)
+    s.step("clocks-turned")
+    # Out by the mat and in again: the cases stay as they were turned.
+    s.click(*CLOCKS_MAT)
+    s.step("clock-room")
+    s.click(*CLOCKS_DOOR)
     s.step("clocks-turned")
     resting = s.game.grab(os.path.join(s.game.scratch, "ball-start.png"), BALL_START)
     s.click(*LAST_CASE)
