@@ -102,13 +102,6 @@ std::vector<cExitPictures::stDoor> cExitPictures::DoorsOf(cObject& root,
   return doors;
 }
 
-std::vector<std::string> cExitPictures::OwnExitsOf(const cObject& object,
-                                                   const std::string& previous) {
-  std::vector<std::string> ids;
-  AddOwnGotoTargets(object, previous, ids);
-  return ids;
-}
-
 void cExitPictures::Enter(const std::string& here, std::vector<std::string> exits) {
   // The exits held of the place left are kept while it is one step away.
   std::vector<std::string> kept;

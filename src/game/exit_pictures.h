@@ -49,8 +49,6 @@ class cExitPictures {
     cObject* door = nullptr;
   };
   static std::vector<stDoor> DoorsOf(cObject& root, const std::string& previous);
-  // The ids the object's own handlers go to (its children's not included).
-  static std::vector<std::string> OwnExitsOf(const cObject& object, const std::string& previous);
 
   // The doors of the location entered (for the one under the pointer), read from doorsRoot.
   std::vector<stDoor> doors;

@@ -329,19 +329,12 @@ void cMinigameState::Complete(cObject* sender) {
     SetCooldownValue(skipButton, 0);
   }
   cGameController* c = GetController();
-  const std::string nameFlag = std::string("$") + GetName();
   const bool skipped = NameContainsSkip(sender);
   m_solvedBySkip = skipped;
   // Told before the room's own handlers run, so that what they start (a pause over the solved
   // picture, the way out) can be timed from it.
   pfWriteTrace("minigame '%s' complete%s", GetName(), skipped ? " (skipped)" : "");
-  if (c) {
-    if (skipped) c->SetFlag("$minigame_skipped", true);
-    c->SetFlag(nameFlag, true);
-    if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnComplete, false);
-    c->SetFlag(nameFlag, false);
-    c->SetFlag("$minigame_skipped", false);
-  }
+  SendRoomEvent(OnComplete);
   ShowMinigameGUI(false);
   if (awardsEnabled) {
     if (cAchievementsState* achievements = GetAchievementsState())
@@ -395,13 +388,16 @@ void cMinigameState::EndSolvedHold() {
   if (c && !c->IsSwitching()) c->AllowInput(true, true, 0);
 }
 
-void cMinigameState::TakeWayOut() {
+void cMinigameState::TakeWayOut() { SendRoomEvent(OnSuccess); }
+
+void cMinigameState::SendRoomEvent(int event) {
   cGameController* c = GetController();
   if (!c) return;
+  // The room's handlers tell which puzzle it is by its name flag, and a skip by its own.
   const std::string nameFlag = std::string("$") + GetName();
   if (m_solvedBySkip) c->SetFlag("$minigame_skipped", true);
   c->SetFlag(nameFlag, true);
-  if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnSuccess, false);
+  if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(event, false);
   c->SetFlag(nameFlag, false);
   c->SetFlag("$minigame_skipped", false);
 }

@@ -153,6 +153,8 @@ class cMinigameState : public cGameState {
   void EndSolvedHold();
   // Fires the way out: OnSuccess on the completion's target with the name flag raised.
   void TakeWayOut();
+  // Sends event to the completion's target with the name flag (and the skip's) raised.
+  void SendRoomEvent(int event);
 
   enGameStateId m_id = kStateNone;
   bool m_fixedName = false;
