@@ -38,6 +38,13 @@ bool ApplySection(const std::string& section, const char* part,
   return Profiles().LoadSection(section, part, apply);
 }
 
+// The inventory's items from a bag, replacing those it held (a second read, from the backup,
+// starts again from none).
+void LoadInventory(cInventory& inventory, cPropertyBag& bag) {
+  inventory.Clear();
+  inventory.LoadState(bag);
+}
+
 // The tutorial's entries from a bag, replacing those it held.
 void LoadTutorial(cPropertyBag& bag) {
   gTutorial.Clear();
@@ -111,10 +118,7 @@ bool cGameController::LoadGlobalSave() {
   // maker saved open would otherwise open over the menu.
   inventory.Clear();
   ApplySection(SaveSectionName("game_inventory", bonusChapterActive), "inventory",
-               [this](cPropertyBag& bag) {
-                 inventory.Clear();
-                 inventory.LoadState(bag);
-               });
+               [this](cPropertyBag& bag) { LoadInventory(inventory, bag); });
   RefreshItemMakerIndicators();
   // The special hidden-object panel lives outside every location and is saved apart.
   cPropertyBag panelBag;
@@ -182,10 +186,8 @@ void cGameController::LoadGame(bool bonus) {
   bool guiVisibility = true;
   if (saved) {
     // The inventory and the item maker's groups.
-    ApplySection(SaveSectionName("game_inventory", bonus), "inventory", [this](cPropertyBag& bag) {
-      inventory.Clear();
-      inventory.LoadState(bag);
-    });
+    ApplySection(SaveSectionName("game_inventory", bonus), "inventory",
+                 [this](cPropertyBag& bag) { LoadInventory(inventory, bag); });
     ApplySection(SaveSectionName("inventory_objects", bonus), "inventory",
                  [this](cPropertyBag& bag) { inventory.LoadMakerState(bag); });
     RefreshItemMakerIndicators();
