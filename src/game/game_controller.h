@@ -448,6 +448,11 @@ class cGameController {
     m_secondFlags.clear();
     m_secondIntVars.clear();
   }
+  // Raised while the player is in the replays: from entering a replay screen until the main
+  // menu takes over again. A replay plays a finished part once more on the side, so whatever
+  // room it passes through (a board, a close-up), nothing of it reaches the play-through's
+  // save: SaveGame keeps only the player's awards and SaveFlags writes nothing.
+  bool replaying = false;
   // Raised while a game save or the load of a state's section runs.
   bool saveInProgress = false;
   // The game's thread's CPU time of the last switch's autosave, in ms (the file itself is
@@ -526,6 +531,12 @@ class cGameController {
   stXmlDocument gameSettings;
   stXmlDocument advancedSettings;
   stCustomModeSettings customMode;
+  // What the custom-mode dialog shows and its switches and sliders change while it is on show,
+  // kept apart from customMode until its OK (ChangeDifficulty in the custom mode) takes it: a
+  // dialog cancelled leaves the stored settings as they were. The dialog is named, not held:
+  // empty when none opened the draft.
+  stCustomModeSettings customModeDraft;
+  std::string customModeDraftDialog;
 
   // ---- locations ----
   std::string lastLocationId;

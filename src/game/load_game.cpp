@@ -171,6 +171,8 @@ void cGameController::LoadGame(bool bonus) {
     PreloadLocations(true, true);
   }
   ApplyDifficultySettings();
+  // The play-through goes on: the replays, if any, are over.
+  replaying = false;
   // The chapter's start location until a save says otherwise.
   bonusChapterActive = bonus;
   const std::string& start = bonus ? ceStartLocation : startLocation;

@@ -9,6 +9,7 @@
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "media/music_player.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -50,9 +51,24 @@ void StoreSection(const std::string& section, tFill&& fill) {
   Profiles().SavePropertyBag(section, &bag);
 }
 
+// A state whose section is its own (the awards, the collections, the shop).
+void StoreStateSection(const stStateSection& own) {
+  StoreSection(own.section, [&](cPropertyBag& bag) {
+    if (cGameState* state = GetGameState(own.state)) state->SaveState(bag);
+  });
+}
+
 }  // namespace
 
 void cGameController::SaveGame() {
+  if (replaying) {
+    // The awards belong to the player, across play-throughs: a replay may earn one.
+    for (const stStateSection& own : kStateSections)
+      if (own.state == kStateAchievements) StoreStateSection(own);
+    Profiles().Save();
+    pfWriteTrace("save: a replay runs, the play-through stays as saved");
+    return;
+  }
   const bool bonus = bonusChapterActive;
   // While the flag is up the states answer with their section names (the custom host with
   // its own).
@@ -103,11 +119,7 @@ void cGameController::SaveGame() {
                [&](cPropertyBag& bag) { inventory.SaveMakerState(bag); });
   // The parts' sections: the goals, the tasks board, one per diary, the video gallery.
   for (iControllerPart* part : ControllerParts()) part->Save(Profiles());
-  for (const stStateSection& own : kStateSections) {
-    StoreSection(own.section, [&](cPropertyBag& bag) {
-      if (cGameState* state = GetGameState(own.state)) state->SaveState(bag);
-    });
-  }
+  for (const stStateSection& own : kStateSections) StoreStateSection(own);
   StoreSection("game_tutorial", [](cPropertyBag& bag) { gTutorial.SaveState(&bag); });
   // The special hidden-object panel lives outside every location.
   if (specialHoPanel) {
@@ -158,6 +170,8 @@ void cGameController::SaveLocation(cLocationInfo& info) {
 }
 
 void cGameController::SaveFlags() {
+  // A replay's flags (the game's own or its scratch maps) are not the play-through's.
+  if (replaying) return;
   // The selected item's flag is true only while the item is selected; stored, it would
   // still answer OnUseItem tests after a load with nothing selected.
   const std::string selectedFlag = selectedItem ? selectedItem->GetName() : std::string();

@@ -12,8 +12,11 @@
 #include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
+#include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_action.h"
+#include "script/script_block.h"
 #include "widgets/frame.h"
 #include "widgets/static_text.h"
 
@@ -25,6 +28,24 @@ constexpr float kDesignHeight = 768.0f;
 std::string LookUp(const std::string& id) {
   RO50::TStringTable* strings = RO50::TPlatform::GetInstance()->GetStringTable();
   return strings ? strings->GetString(RO50::str(id)).std() : std::string(RO50::TStringTable::kMissing);
+}
+
+// The location the object's click would go to now: the first GotoLocation among the actions
+// its OnMouseClick runs under the present flags; empty when it goes nowhere.
+// "$prev_location" stands for previous.
+std::string ClickDestination(cObject& object, const std::string& previous) {
+  const std::shared_ptr<cEvent>& click = object.GetEvent(OnMouseClick);
+  if (!click) return std::string();
+  auto first = [&](const std::vector<cScriptAction*>& actions) {
+    for (const cScriptAction* a : actions)
+      if (a && a->type == kActionGotoLocation)
+        return a->location == "$prev_location" ? previous : a->location;
+    return std::string();
+  };
+  std::string found = first(click->actions);
+  for (size_t i = 0; found.empty() && i < click->blocks.size(); ++i)
+    if (cScriptBlock* b = click->blocks[i]) found = first(b->SelectActions(&object));
+  return found;
 }
 
 // Hidden as SetVisible(false) with the default fade time does it.
@@ -123,9 +144,15 @@ void cGameController::UpdateLocationTooltip(float) {
     HideTooltip(locationTooltip, defaultFadeTime);
     return;
   }
-  // Only an exit named after a known location with a name of its own.
-  const std::string name = LookUp(hovered->GetName());
-  const bool show = locations.count(hovered->GetName()) && name != RO50::TStringTable::kMissing;
+  // Only an exit named after a known location, and it names where its click leads now (an
+  // exit that leads elsewhere under a condition, such as a replay's way back, says so).
+  std::string exit = hovered->GetName();
+  if (locations.count(exit)) {
+    const std::string leads = ClickDestination(*hovered, previousLocationId);
+    if (!leads.empty()) exit = leads;
+  }
+  const std::string name = LookUp(exit);
+  const bool show = locations.count(exit) && name != RO50::TStringTable::kMissing;
   locationTooltip->SetVisible(show, defaultFadeTime, false);
   // The highlight frames the hovered exit.
   if (!locationTooltip->IsVisible()) return;

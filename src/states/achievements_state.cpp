@@ -259,13 +259,17 @@ void cAchievementsState::LoadState(cPropertyBag& bag) {
   }
 }
 
-void cAchievementsState::Reset() {
-  cGameState::Reset();
-  previousState = kStateNone;
+void cAchievementsState::DropAwardMessages() {
   m_queue.clear();
   m_hold = nullptr;
   if (cObject* popup = FindInGui("award_message"))
     if (popup->IsVisible()) popup->SetVisible(false, 0, false);
+}
+
+void cAchievementsState::Reset() {
+  cGameState::Reset();
+  previousState = kStateNone;
+  DropAwardMessages();
   m_awards.clear();
   DeleteOwnedRoot();
 }

@@ -52,6 +52,10 @@ class cAchievementsState : public cOverlayState {
   // Every GUI step: ends a hold whose time has come and shows the first award waiting.
   void ReleaseHeldAwardMessages();
   bool AreAwardMessagesHeld() const { return bool(m_hold); }
+  // Play gives way (to the main menu, to a replay): the pop-up on show goes at once and those
+  // waiting are dropped, so that none shows over a screen that did not earn it. The awards
+  // stay reached.
+  void DropAwardMessages();
   // Every award's `unlocked` graphics and child object in panel follow its state.
   void RefreshAwardMarks(cObject* panel);
   // Opens the overlay (the global command ShowAchievements).

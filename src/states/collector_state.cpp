@@ -6,6 +6,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "states/achievements_state.h"
 #include "states/play_state.h"
 #include "states/state_services.h"
 #include "xml/xml_helpers.h"
@@ -21,6 +22,10 @@ void cCollectorState::Enter() {
   if (active) return;
   active = true;
   controller = gApplication->gameController;
+  // From here until the main menu the player is in the replays, outside the play-through.
+  if (controller) controller->replaying = true;
+  // Nor does a pop-up of the play-through (or of the replay before) wait for the next replay.
+  if (cAchievementsState* awards = GetAchievementsState()) awards->DropAwardMessages();
   ReturnToScreen();
   // Each button follows the flag of its name; its event fires only on a change.
   cObject* root = controller ? controller->GetActiveRoot() : nullptr;

@@ -51,6 +51,19 @@ GUI::cSlider* FindSlider(cObject* parent, const char* name) {
                                                           : nullptr;
 }
 
+// The custom dialog that opened the draft is still on show in the current location.
+bool DraftOpen(cGameController& c) {
+  if (c.customModeDraftDialog.empty()) return false;
+  const cObject* dialog = FindLocationLabel(c.customModeDraftDialog.c_str());
+  return dialog && dialog->IsVisible();
+}
+
+// What the dialog's switches and sliders change: the draft while its dialog shows, otherwise
+// (a script outside the dialog) the stored settings themselves.
+stCustomModeSettings& EditedSettings(cGameController& c) {
+  return DraftOpen(c) ? c.customModeDraft : c.customMode;
+}
+
 // The four slider commands: the new time from the percent, then the label when it is there.
 enum enDifficultyTime { kSkipTime, kHintTime, kGlintTime, kPenaltyTime };
 
@@ -88,7 +101,7 @@ bool SliderTimeChange(cObject* target, enDifficultyTime which) {
       break;
   }
   if (cGameController* c = Controller()) {
-    stCustomModeSettings& s = c->customMode;
+    stCustomModeSettings& s = EditedSettings(*c);
     float* fields[] = {&s.skipRecharge, &s.hintRecharge, &s.glintPeriod, &s.hopPenaltyTime};
     *fields[which] = value;
   }
@@ -98,7 +111,7 @@ bool SliderTimeChange(cObject* target, enDifficultyTime which) {
 
 // One switch of the custom-mode settings.
 bool SetSwitch(bool stCustomModeSettings::*field, bool on) {
-  if (cGameController* c = Controller()) c->customMode.*field = on;
+  if (cGameController* c = Controller()) EditedSettings(*c).*field = on;
   return true;
 }
 }  // namespace
@@ -118,12 +131,14 @@ stCustomModeSettings CurrentModeAsCustom(cGameController& c) {
   }
   // A mini-game's skip charges over the mode's default time.
   if (const float skip = c.GetSkipTime("root/default_minigame"); skip > 0) s.skipRecharge = skip;
-  // Glints only in the normal mode, and without them no tutorial; the hint in every mode but
-  // the expert one; the skip in all.
+  // Glints and the tutorial only in the normal mode (which the menu's Normal starts with its
+  // tutorial); the hint in every mode but the expert one; the skip in all, and so is the
+  // penalty for wild clicks in the hidden-object scenes.
   s.glitters = s.glitters && !advanced && !expert;
-  s.tutorial = s.glitters && c.IsTutorialEnabled();
+  s.tutorial = !advanced && !expert;
   s.hint = !expert;
   s.skip = true;
+  s.hopPenalty = true;
   return s;
 }
 
@@ -196,10 +211,11 @@ bool HopsPenaltyTimeChange(enEventType, cObject* target) {
 bool UpdateDifficultySettings(enEventType, cObject* target) {
   cGameController* c = Controller();
   if (!c || !target) return true;
-  // Opened from another mode, the dialog starts from that mode's settings, which OK then
-  // keeps as the player's own.
-  c->customMode = CurrentModeAsCustom(*c);
-  const stCustomModeSettings& s = c->customMode;
+  // The dialog works on a draft: opened from another mode it starts from that mode's
+  // settings, which OK then keeps as the player's own; cancelled, it changes nothing.
+  c->customModeDraft = CurrentModeAsCustom(*c);
+  c->customModeDraftDialog = target->GetName();
+  const stCustomModeSettings& s = c->customModeDraft;
   cObject* elements = target->FindChild("inteface_elements", true);
   // The check boxes follow the switches (sparkles and help messages have none).
   if (elements) {
@@ -234,7 +250,13 @@ bool UpdateDifficultySettings(enEventType, cObject* target) {
 }
 
 bool ChangeDifficulty(enEventType, cObject*) {
-  if (cGameController* c = Controller()) c->ApplyDifficultySettings();
+  if (cGameController* c = Controller()) {
+    // The custom dialog's OK keeps what it shows; a mode chosen otherwise leaves the stored
+    // custom settings alone.
+    if (c->IsCustomMode() && DraftOpen(*c)) c->customMode = c->customModeDraft;
+    c->customModeDraftDialog.clear();
+    c->ApplyDifficultySettings();
+  }
   for (int id = 0; id < kGameStateCount; ++id)
     if (cGameState* state = GetGameState(id)) state->OnDifficultyChanged();
   return true;

@@ -168,11 +168,14 @@ void cMainMenuState::Enter() {
   active = true;
   controller = gApplication->gameController;
   // A hidden-object replay left for the menu must not leave the game on its scratch flags,
-  // nor a window of the GUI left open there wait for the player's return.
+  // nor a window of the GUI left open there wait for the player's return; the replays are
+  // over, the play-through saves again.
   if (controller) {
     controller->secondMapsInUse = false;
+    controller->replaying = false;
     controller->CloseGuiWindows();
   }
+  if (cAchievementsState* awards = GetAchievementsState()) awards->DropAwardMessages();
   BindProfilesDialog();
 }
 

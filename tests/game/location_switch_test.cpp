@@ -19,10 +19,13 @@
 #include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/transformation_controller.h"
 #include "script/script_action.h"
+#include "widgets/static_text.h"
+#include "widgets/widgets.h"
 
 namespace {
 
@@ -1078,6 +1081,51 @@ TEST_F(SwitchTest, LocationTooltipFollowsTheExitCursor) {
   controller->sceneHost.hovered = exit;
   controller->UpdateLocationTooltip(0);
   EXPECT_FALSE(tooltip->IsVisible());
+  controller->locationTooltip = nullptr;
+  RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
+}
+
+// An exit named after one place whose click leads to another under a condition (a replay's
+// way back): the tooltip names where the click leads now, never the place of its name.
+TEST_F(SwitchTest, LocationTooltipNamesWhereTheClickLeadsNow) {
+  RegisterWidgets();  // the tooltip's text
+  ASSERT_TRUE(RO50::TPlatform::GetInstance()->GetStringTable()->Load(
+      KS_FIXTURES "/game/strings.xml"));
+  auto tooltip = TreeOf("<object name='location_tooltip'><object name='box'>"
+                        "<area x='0' y='0' w='100' h='40'/>"
+                        "<object name='label' type='text'><text text=''/></object>"
+                        "</object></object>");
+  controller->locationTooltip = tooltip.get();
+  Go("hall");
+  auto exit = TreeOf("<object name='hall' cursor='go_back'><area x='0' y='0' w='50' h='50'/>"
+                     "<event type='OnMouseClick'><if condition='$replay'>"
+                     "<action type='GotoLocation' location='cellar'/>"
+                     "<else><action type='GotoLocation' location='hall'/></else>"
+                     "</if></event></object>");
+  auto* label = dynamic_cast<GUI::cStaticText*>(tooltip->FindChild("label", true));
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(label->GetTextGraphic(), nullptr);
+  const struct {
+    bool replay;
+    const char* text;
+  } cases[] = {{false, "Go to The hall"}, {true, "Go to The cellar"}};
+  for (const auto& c : cases) {
+    controller->SetFlag("$replay", c.replay);
+    SetPointer(500, 300);
+    controller->sceneHost.hovered = exit.get();
+    controller->UpdateLocationTooltip(0);
+    EXPECT_TRUE(tooltip->IsVisible()) << "replay " << c.replay;
+    EXPECT_EQ(label->GetTextGraphic()->GetText(), c.text) << "replay " << c.replay;
+  }
+  // Leading to a place without a name of its own: no tooltip rather than a wrong one.
+  controller->locations["replays"];
+  auto unnamed = TreeOf("<object name='hall' cursor='go_back'><area x='0' y='0' w='50' h='50'/>"
+                        "<event type='OnMouseClick'>"
+                        "<action type='GotoLocation' location='replays'/></event></object>");
+  controller->sceneHost.hovered = unnamed.get();
+  controller->UpdateLocationTooltip(0);
+  EXPECT_FALSE(tooltip->IsVisible());
+  controller->sceneHost.hovered = nullptr;
   controller->locationTooltip = nullptr;
   RO50::TPlatform::GetInstance()->GetStringTable()->Load("strings.xml");
 }

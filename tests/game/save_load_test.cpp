@@ -259,6 +259,74 @@ TEST_F(SaveLoadTest, SwitchToAScreenOutsidePlaySavesTheLocationLeft) {
   }
 }
 
+// A replay plays a finished part again on the side: whatever room it passes through (a close-up,
+// a scene of any kind, its board, a puzzle, a mini-game the rooms make) and however a save is
+// asked for there (the way on, a save as the awards, a script, a cut-scene or the quit ask it,
+// the flags as a board's leave or a script store them), the play-through's save on disk stays
+// byte for byte as the player left it. The main menu ends the replays: then it saves again.
+TEST_F(SaveLoadTest, AReplayWritesNothingOfThePlayThrough) {
+  const enGameStateId kRooms[] = {kStatePlay,           kStateHog,           kStateHogByForm,
+                                  kStateHogPairs,       kStateMinigameStones, kStateMinigameDots,
+                                  kStateMatch3Collapse, kStateCustomMinigame};
+  const struct {
+    const char* way;
+    std::function<void()> save;
+  } kWays[] = {
+      {"the way on and back", [&] { Go("vault"); Go("garden"); }},
+      {"a save", [&] { controller->SaveGame(); }},
+      {"the flags", [&] { controller->SaveFlags(); }},
+  };
+  // The play-through's sections on disk, each in its flat form, and the save's mark.
+  const auto playThrough = [&] {
+    std::string all;
+    for (const char* section : {"game_controller", "game_flags", "game_int_vars", "game_inventory",
+                                "inventory_objects", "map_data", "music_manager", "study",
+                                "garden", "vault"}) {
+      cPropertyBag bag;
+      const uint8_t* image = nullptr;
+      int32_t length = 0;
+      all += section;
+      if (ReadFromDisk(section, bag) && bag.Serialize(&image, &length))
+        all.append(reinterpret_cast<const char*>(image), size_t(length));
+    }
+    return all + std::to_string(SaveMarkOnDisk("save"));
+  };
+  Go("study");
+  controller->SetFlag("door_open", true);
+  controller->SaveGame();
+  const std::string saved = playThrough();
+  ASSERT_NE(saved.find("study"), std::string::npos);
+  cGameState* collector = GetGameState(kStateHOCollector);
+  for (const enGameStateId room : kRooms) {
+    for (const auto& way : kWays) {
+      SCOPED_TRACE(std::string(way.way) + " in a room of state " + std::to_string(room));
+      collector->Enter();  // the replays begin
+      controller->FindLocation("garden")->gameState = room;
+      Go("garden");
+      controller->SetFlag("replay_only", true);
+      controller->SetFlag("door_open", false);
+      way.save();
+      EXPECT_EQ(playThrough(), saved);
+      controller->SetFlag("replay_only", false);
+      controller->SetFlag("door_open", true);
+      Go("study");
+      collector->Leave();
+    }
+  }
+  controller->FindLocation("garden")->gameState = kStatePlay;
+  EXPECT_EQ(playThrough(), saved) << "the replay's way back";
+  // Back in the main menu the play-through saves as before.
+  collector->Enter();
+  GetGameState(kStateMainMenu)->Enter();
+  Go("garden");
+  cPropertyBag bag;
+  ASSERT_TRUE(ReadFromDisk("game_controller", bag));
+  std::string location;
+  EXPECT_TRUE(bag.GetString("current_location", location));
+  EXPECT_EQ(location, "garden");
+  GetGameState(kStateMainMenu)->Leave();
+}
+
 TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
   const struct {
     const char* location;

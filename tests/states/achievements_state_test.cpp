@@ -84,6 +84,34 @@ TEST_F(AchievementsTest, UnlocksOfOneFrameWaitForHideAwardMessage) {
   EXPECT_FALSE(Popup()->IsVisible());
 }
 
+// Pop-ups of the play-through, one showing and two waiting (one of them behind a solved
+// puzzle's hold), when play gives way to the main menu or to the replays: none shows there
+// or later, not even when the showing one's own script asks for the next; the awards stay
+// reached.
+TEST_F(AchievementsTest, PlayGivingWayDropsTheWaitingPopups) {
+  for (const enGameStateId screen : {kStateMainMenu, kStateMGCollector, kStateHOCollector}) {
+    SCOPED_TRACE("to state " + std::to_string(screen));
+    for (const char* name : {"award_one", "award_five", "award_ten"}) Award(name).count = 0;
+    Popup()->SetVisible(false, 0, false);
+    SwitchTo(kStatePlay);
+    Achievements().AddAwardProgress("award_one", 1, true);
+    Achievements().AddAwardProgress("award_five", 5, true);
+    Achievements().HoldAwardMessages([] { return true; });
+    Achievements().AddAwardProgress("award_ten", 10, true);
+    ASSERT_TRUE(Popup()->IsVisible());
+    ASSERT_EQ(Achievements().GetQueuedMessageCount(), 2u);
+    SwitchTo(screen);
+    EXPECT_FALSE(Popup()->IsVisible());
+    EXPECT_EQ(Achievements().GetQueuedMessageCount(), 0u);
+    EXPECT_FALSE(Achievements().AreAwardMessagesHeld());
+    HideAwardMessage(enEventType(0), nullptr);  // the dropped pop-up's timer ends
+    Achievements().ReleaseHeldAwardMessages();
+    EXPECT_FALSE(Popup()->IsVisible());
+    for (const char* name : {"award_one", "award_five", "award_ten"})
+      EXPECT_EQ(Award(name).count, Award(name).target) << name;
+  }
+}
+
 TEST_F(AchievementsTest, EnteringRefreshesTheUnlockedMarks) {
   Award("award_ten").count = 10;
   SwitchTo(kStatePlay);

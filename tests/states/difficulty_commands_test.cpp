@@ -226,9 +226,11 @@ TEST_F(DifficultyCommandsTest, DialogShowsTheStoredTimes) {
   EXPECT_FLOAT_EQ(Custom().hintRecharge, 45.0f);
   EXPECT_FLOAT_EQ(Custom().glintPeriod, 3.5f);
 
-  // The recharge rule: a move of the slider now stores one second more than it shows.
+  // The recharge rule: a move of the slider now stores one second more than it shows (in
+  // the dialog's draft, until OK).
   HintTimeRechargeChange(kClick, Slider("hint_time"));
-  EXPECT_FLOAT_EQ(Custom().hintRecharge, 46.0f);
+  EXPECT_FLOAT_EQ(controller->customModeDraft.hintRecharge, 46.0f);
+  EXPECT_FLOAT_EQ(Custom().hintRecharge, 45.0f);
 }
 
 TEST_F(DifficultyCommandsTest, DialogWithoutElementsStillWritesLabels) {
@@ -257,8 +259,10 @@ TEST_F(DifficultyCommandsTest, SavedTimesNoIntHoldsAreBounded) {
 }
 
 // Opened from another mode, the dialog shows that mode's settings (not the custom values left
-// from an earlier custom game) and keeps them as the custom ones: the normal mode's times,
-// the advanced document's over them without glints and tutorial, no hint in expert mode.
+// from an earlier custom game) in the draft that OK keeps as the custom ones: the normal
+// mode's times with its glints and tutorial (whether the tutorial's flag is up or not), the
+// advanced document's over them without glints and tutorial, no hint in expert mode; the
+// penalty for wild clicks in every mode.
 TEST_F(DifficultyCommandsTest, DialogOpenedFromAnotherModeShowsThatModesSettings) {
   XmlParseDocument(controller->gameSettings,
                    "<root><game_controller glints_period='4'><hint hint_time='60'/>"
@@ -280,7 +284,7 @@ TEST_F(DifficultyCommandsTest, DialogOpenedFromAnotherModeShowsThatModesSettings
     int glintPercent, hintPercent, skipPercent;
   } cases[] = {
       {"", true, true, true, true, 60, 60, 30},
-      {"", false, true, false, true, 60, 60, 30},
+      {"", false, true, true, true, 60, 60, 30},
       {"advanced_mode", true, false, false, true, 100, 90, 45},
       {"expert_mode", false, false, false, false, 60, 60, 30},
   };
@@ -300,15 +304,18 @@ TEST_F(DifficultyCommandsTest, DialogOpenedFromAnotherModeShowsThatModesSettings
       return std::string("SendMessage inteface_elements $") + name + (on ? "_true" : "_false");
     };
     EXPECT_EQ(sent[1], report("tutor_check", c.tutorial));
+    EXPECT_EQ(sent[5], report("penalty_check", true));
     EXPECT_EQ(sent[6], report("enable_hint_check", c.hint));
     EXPECT_EQ(sent[7], report("glints_check", c.glints));
     EXPECT_EQ(sent[8], report("enable_skip_check", true));
     EXPECT_EQ(Slider("glint_time")->percent, c.glintPercent);
     EXPECT_EQ(Slider("hint_time")->percent, c.hintPercent);
     EXPECT_EQ(Slider("skip_time")->percent, c.skipPercent);
-    // kept as the custom settings that OK applies
-    EXPECT_EQ(Custom().glitters, c.glints);
-    EXPECT_FLOAT_EQ(Custom().skipRecharge, float(c.skipPercent));
+    // kept as the custom settings that OK applies; the stored ones are as they were
+    EXPECT_EQ(controller->customModeDraft.glitters, c.glints);
+    EXPECT_FLOAT_EQ(controller->customModeDraft.skipRecharge, float(c.skipPercent));
+    EXPECT_EQ(Custom().glitters, !c.glints);
+    EXPECT_FLOAT_EQ(Custom().hintRecharge, 7.0f);
   }
   // In the custom mode the dialog shows the custom settings as they are.
   controller->SetFlag("advanced_mode", false);
@@ -318,6 +325,70 @@ TEST_F(DifficultyCommandsTest, DialogOpenedFromAnotherModeShowsThatModesSettings
   UpdateDifficultySettings(kClick, dialog);
   EXPECT_EQ(Slider("hint_time")->percent, 7);
   gCustomModeDefaults = defaults;
+}
+
+// The dialog's switches and sliders change its draft: cancelled (its close button or Escape
+// hide it), whatever mode it was opened from, the stored custom settings are as they were,
+// also when a mode is then chosen in the other dialog; its OK keeps what it shows.
+TEST_F(DifficultyCommandsTest, CancelLeavesTheStoredCustomSettings) {
+  LoadRoom();
+  const auto same = [](const stCustomModeSettings& a, const stCustomModeSettings& b) {
+    return a.tutorial == b.tutorial && a.mapObjectives == b.mapObjectives &&
+           a.interestAreas == b.interestAreas && a.plusIndicator == b.plusIndicator &&
+           a.sparklesHop == b.sparklesHop && a.contextualCursors == b.contextualCursors &&
+           a.helpMessages == b.helpMessages && a.hopPenalty == b.hopPenalty &&
+           a.hint == b.hint && a.glitters == b.glitters && a.skip == b.skip &&
+           a.skipRecharge == b.skipRecharge && a.hintRecharge == b.hintRecharge &&
+           a.hopPenaltyTime == b.hopPenaltyTime && a.glintPeriod == b.glintPeriod;
+  };
+  // The player's own custom settings, unlike any mode's.
+  stCustomModeSettings stored;
+  stored.tutorial = stored.glitters = stored.hint = false;
+  stored.skipRecharge = 12.0f;
+  stored.hintRecharge = 34.0f;
+  stored.glintPeriod = 2.0f;
+  stored.hopPenaltyTime = 0.9f;
+  // The player's changes in the dialog: switches flipped, every slider moved.
+  const auto change = [&] {
+    for (auto off : {ShowTutorialOff, ShowMapObjectivesOff, HopPenaltyOff, SkipOff, GlittersOn})
+      off(kClick, nullptr);
+    for (const char* name : {"hint_time", "skip_time", "glint_time", "hop_time"}) {
+      Slider(name)->SetPercent(77, false);
+    }
+    HintTimeRechargeChange(kClick, Slider("hint_time"));
+    SkipTimeRechargeChange(kClick, Slider("skip_time"));
+    GlintTimeChange(kClick, Slider("glint_time"));
+    HopsPenaltyTimeChange(kClick, Slider("hop_time"));
+  };
+  for (const char* mode : {"", "advanced_mode", "custom_mode"}) {
+    SCOPED_TRACE(std::string("opened from '") + mode + "'");
+    for (const char* flag : {"advanced_mode", "custom_mode"})
+      controller->SetFlag(flag, std::string(mode) == flag);
+    Custom() = stored;
+    dialog->SetVisible(true, 0, false);
+    UpdateDifficultySettings(kClick, dialog);
+    change();
+    dialog->SetVisible(false, 0, false);  // cancelled
+    EXPECT_TRUE(same(Custom(), stored));
+    // A mode chosen afterwards (Normal, Advanced) keeps them too; so does a switch command
+    // outside the dialog, which now reaches the stored settings themselves.
+    ChangeDifficulty(kClick, nullptr);
+    EXPECT_TRUE(same(Custom(), stored));
+    HintOn(kClick, nullptr);
+    EXPECT_TRUE(Custom().hint) << "no dialog on show: the stored settings";
+  }
+  // OK: the custom mode takes the draft.
+  Custom() = stored;
+  dialog->SetVisible(true, 0, false);
+  UpdateDifficultySettings(kClick, dialog);
+  change();
+  const stCustomModeSettings shown = controller->customModeDraft;
+  EXPECT_FALSE(shown.tutorial);
+  EXPECT_FLOAT_EQ(shown.hintRecharge, 78.0f);
+  controller->SetFlag("custom_mode", true);
+  ChangeDifficulty(kClick, nullptr);
+  EXPECT_TRUE(same(Custom(), shown));
+  EXPECT_FLOAT_EQ(Custom().glintPeriod, float(77) / 20.0f + 1.0f);
 }
 
 TEST_F(DifficultyCommandsTest, ChangeDifficultyAppliesAndEveryMinigameRereadsOnce) {
