@@ -5,9 +5,12 @@ difficulty
          a fresh player opens the main menu's Difficulty (its tick on Normal), Escape
          closes it, opened again it chooses
          Advanced (the menu tells so), opens it again (the tick on Advanced) and at once
-         chooses Normal, which is taken; then Custom, drags the hint slider, unticks glints
-         and presses OK; after Play and quitting in the hall the saved controller section
-         holds the new hint time, glints off and the normal mode's skip time.
+         chooses Normal, which is taken; then Custom (the normal mode's settings, its
+         tutorial and wild-click penalty ticked), drags the hint slider, unticks glints
+         and presses OK; opened again it shows them, glints ticked and Escape (Cancel) keep
+         them as they were, as the dialog opened once more shows; after Play and quitting in
+         the hall the saved controller section holds the new hint time, glints off and the
+         normal mode's skip time.
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
@@ -77,6 +80,17 @@ def run_difficulty(s):
     s.click_seen(250, 194, TUTORIAL_BOX)
     s.step("custom-changed")
     s.click(508, 626)                 # OK: applied, the dialog goes
+    s.step("main-menu")
+    # Opened again in the custom mode: the stored settings. Glints ticked, then Escape (Cancel):
+    # opened once more, the dialog shows them as stored, glints still off.
+    s.click(895, 597)                 # Difficulty, the tick on Custom
+    s.click_until("custom-changed", 508, 416, target="custom_btn")
+    s.click_seen(250, 458, GLINTS_BOX)
+    s.game.key("Escape")
+    s.step("main-menu")
+    s.click(895, 597)
+    s.click_until("custom-changed", 508, 416, target="custom_btn")
+    s.game.key("Escape")
     s.step("main-menu")
     s.press_play()                    # Play: the hall, its key without a glint
     s.step("hall-door-closed")

@@ -6,7 +6,9 @@ leads back to the replays; every other lit button's replay starts its puzzle afr
 tells the mini-game's start) and leads back by its mat at once (the chains' too, whose puzzle
 lies in a panel over the room); then the scene replays, where the pairs room is played to its end and the finished scene
 brings the player back to the scene replays; the attic, whose way down says the replays too,
-leads there, the scene buttons still lit. Nothing of it is saved."""
+leads there (its tooltip says so), the scene buttons still lit; on the way its board is
+opened and left, and the save read back then still holds the play-through. Nothing of it is
+saved."""
 
 REPLAYS = (158, 630)          # the main menu's Replays button
 STONES = (108, 167)           # the grid's first button
@@ -15,7 +17,8 @@ ATTIC = (108, 167)            # the scene grid's first button
 PAIRS = (408, 167)            # the scene grid's third button
 PLAY = (820, 378)             # the preview's Play button
 SCENES = (308, 688)           # the puzzle replays' way to the scene replays
-MAT = (512, 734)              # the rooms' way back
+MAT = (512, 734)              # the rooms' way back (the attic's board's too)
+MATCH3 = (964, 627)           # the GUI's Match 3 in the attic: its collapse board
 # The puzzle grid: four buttons a row from (40, 150), 150 apart across and 46 down, 136 x 34
 # each; in the order of walks.MINIGAME_STATES, then the hall's lockbox (its replay's
 # mini-game is "lockbox_replay").
@@ -46,6 +49,21 @@ def replay_to_its_start(s, button, minigame):
     s.click(*PLAY)
     s.game.wait_trace(f"minigame '{minigame}' started", mark, timeout=30)
     s.click_until("collectors-grid", *MAT, tries=6)
+
+
+def attic_board_saves_nothing(s, pd):
+    """In the attic's replay: the GUI's Match 3 opens the attic's board, whose way back leads
+    to the replayed attic again; the save, read while the game runs, still holds the
+    play-through as the player left it (in the hall, its flags not the replay's)."""
+    mark = s.game.trace_mark()
+    s.click(*MATCH3)
+    s.game.wait_trace("switch: 'm3_collapse_board' entered", mark, timeout=30)
+    s.click_until("collectors-replay-mat-attic", *MAT)
+    where = s.probe("section", "game_controller", "current_location:string").strip()
+    flags = s.section("game_flags")
+    if where != "current_location hall" or "complete_hog_pairs_gallery" not in flags:
+        raise pd.GameError("the attic's board in a replay saved the game: expected the hall "
+                           f"and the seeded flags, saw {where} and {sorted(flags)}")
 
 
 def run_collectors(s, pd):
@@ -82,6 +100,10 @@ def run_collectors(s, pd):
     s.click(*PLAY)
     s.step("attic", timeout=30)
     s.step("collectors-replay-mat-attic")
+    if not s.args.refresh:
+        attic_board_saves_nothing(s, pd)
+    s.game.move(*MAT)                 # its tooltip names where it leads: the scene replays
+    s.step("collectors-attic-tooltip")
     s.click(*MAT)
     s.step("collectors-scenes")
     s.quit()
@@ -118,4 +140,7 @@ def register(pd):
                                                  pd.ref("collectors_replay_mat_pairs"))]
     pd.CHECKS["collectors-replay-mat-attic"] = [(pd.Region(396, 700, 230, 68),
                                                  pd.ref("collectors_replay_mat_attic"))]
+    # the tooltip over the attic's way down in a replay: "Go to Scene replays"
+    pd.CHECKS["collectors-attic-tooltip"] = [(pd.Region(300, 600, 424, 100),
+                                              pd.ref("collectors_attic_tooltip"))]
     pd.SCENARIOS["collectors"] = lambda s: run_collectors(s, pd)
