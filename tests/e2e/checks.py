@@ -218,6 +218,8 @@ CHECKS = {
     "custom-open": [(CUSTOM, ref("custom_dialog"))],
     "custom-hint-dragged": [(HINT_LABEL, ref("custom_hint_11"))],
     "custom-changed": [(CUSTOM, ref("custom_changed"))],
+    # the custom dialog's Glints box, unticked
+    "custom-glints-off": [(Region(194, 441, 32, 32, allowed=0.005), ref("custom_glints_off"))],
     # the hall without comparing the rug: with glints off the key has no sparkle there
     "hall-door-closed": [(DOOR, ref("door_closed"))],
 }

@@ -90,6 +90,8 @@ def run_difficulty(s):
     s.step("main-menu")
     s.click(895, 597)
     s.click_until("custom-changed", 508, 416, target="custom_btn")
+    s.step("custom-glints-off")
+    s.step("custom-hint-dragged")     # and the hint as stored, 11 s
     s.game.key("Escape")
     s.step("main-menu")
     s.press_play()                    # Play: the hall, its key without a glint
