@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,9 @@ class cGameController {
   void NewGame(bool keepSave);
   // The fraction of locations handled; 1 once the walk is through.
   float PreloadLocations(bool restore, bool all);
+  // Builds the location's tree when it has none; with restore, a location the save holds as
+  // stored gets its objects, its state and its start back.
+  void LoadLocationFromSave(const std::string& id, cLocationInfo& info, bool restore);
 
   // ---- what the script needs of the locations and the input lock ----
   // A content file name: lower-cased and put into the folder of the location being loaded
@@ -453,6 +457,9 @@ class cGameController {
   // room it passes through (a board, a close-up), nothing of it reaches the play-through's
   // save: SaveGame keeps only the player's awards and SaveFlags writes nothing.
   bool replaying = false;
+  // The replays are over (the main menu, a game loaded): every room they played in is built
+  // again from the save, so that nothing of them comes back into the play-through either.
+  void EndReplays();
   // Raised while a game save or the load of a state's section runs.
   bool saveInProgress = false;
   // The game's thread's CPU time of the last switch's autosave, in ms (the file itself is
@@ -608,4 +615,6 @@ class cGameController {
   std::vector<stContinuation> m_continuations;
   std::vector<std::unique_ptr<cObject>> m_discardedTrees;
   std::string m_currentLocationName;
+  // The locations entered or reloaded while the replays ran (EndReplays builds them again).
+  std::set<std::string> m_replayedLocations;
 };

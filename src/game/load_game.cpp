@@ -172,7 +172,7 @@ void cGameController::LoadGame(bool bonus) {
   }
   ApplyDifficultySettings();
   // The play-through goes on: the replays, if any, are over.
-  replaying = false;
+  EndReplays();
   // The chapter's start location until a save says otherwise.
   bonusChapterActive = bonus;
   const std::string& start = bonus ? ceStartLocation : startLocation;
@@ -280,6 +280,32 @@ void cGameController::LoadStates() {
   saveInProgress = false;
 }
 
+void cGameController::LoadLocationFromSave(const std::string& id, cLocationInfo& info,
+                                          bool restore) {
+  if (!info.root) LoadLocationTree(info, id);
+  // A location saved as stored gets its objects back.
+  cPropertyBag bag;
+  bool stored = false;
+  if (!restore || !ReadSection(id, bag, "locations") || !bag.GetBool("stored", stored) ||
+      !stored)
+    return;
+  bool started = false, loaded = false;
+  int32_t state = info.gameState;
+  bag.GetBool("started", started);
+  bag.GetBool("loaded", loaded);
+  bag.GetInt("game_state", state);
+  if (!IsValidStateId(state)) {
+    pfWriteDbg("%s: game_state %d not in 0..34, using the configured state %d\n", id.c_str(),
+               int(state), int(info.configuredGameState));
+    state = info.configuredGameState;
+  }
+  info.started = started;
+  info.gameState = state;
+  info.restored = true;
+  if (info.root && info.root->IsSavingEnabled()) info.root->LoadState(&bag, std::string());
+  if (loaded && started) SetLocationLockedOnMap(id, true);
+}
+
 float cGameController::PreloadLocations(bool restore, bool all) {
   const size_t count = locations.size();
   size_t position = 0;
@@ -288,28 +314,7 @@ float cGameController::PreloadLocations(bool restore, bool all) {
     cLocationInfo& info = it->second;
     // A tree already loaded is kept unless all are asked for.
     if (info.root && !all) continue;
-    if (!info.root) LoadLocationTree(info, id);
-    // A location saved as stored gets its objects back.
-    cPropertyBag bag;
-    bool stored = false;
-    if (restore && ReadSection(id, bag, "locations") && bag.GetBool("stored", stored) &&
-        stored) {
-      bool started = false, loaded = false;
-      int32_t state = info.gameState;
-      bag.GetBool("started", started);
-      bag.GetBool("loaded", loaded);
-      bag.GetInt("game_state", state);
-      if (!IsValidStateId(state)) {
-        pfWriteDbg("%s: game_state %d not in 0..34, using the configured state %d\n",
-                   id.c_str(), int(state), int(info.configuredGameState));
-        state = info.configuredGameState;
-      }
-      info.started = started;
-      info.gameState = state;
-      info.restored = true;
-      if (info.root && info.root->IsSavingEnabled()) info.root->LoadState(&bag, std::string());
-      if (loaded && started) SetLocationLockedOnMap(id, true);
-    }
+    LoadLocationFromSave(id, info, restore);
     // The atlas is packed again from the new trees' pictures.
     if (gApplication->textureAtlas) gApplication->textureAtlas->Clear();
     // One location per call unless all are asked for: the answer is the progress, 0 to 1.
@@ -388,6 +393,7 @@ void cGameController::NewGame(bool keepSave) {
 }
 
 void cGameController::ReloadLocation(const std::string& id) {
+  if (replaying) m_replayedLocations.insert(id);
   // A location without a tree is loaded from its default file.
   cLocationInfo* info = FindLocation(id);
   if (!info || !info->root) {

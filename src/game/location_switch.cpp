@@ -15,6 +15,7 @@
 #include "media/random_sound_set.h"
 #include "media/render_targets.h"
 #include "media/sound_manager.h"
+#include "media/texture_atlas.h"
 #include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
@@ -338,6 +339,7 @@ void cGameController::UpdateLocationSwitch() {
       if (cRandomSoundSet* set = sounds->FindRandomSoundSet(oldRoot->GetName())) set->StopAll();
   }
   pfWriteTrace("switch: '%s' entered", nextId.c_str());
+  if (replaying) m_replayedLocations.insert(nextId);
   // The new location's files are found in its own folder.
   sceneHost.locationFolder = next->folder;
   currentLocation = next;
@@ -435,6 +437,27 @@ void cGameController::UpdateLocationSwitch() {
     next->heldPictures.push_back(std::move(picture));
   cVideoStream::ReleaseOpenedAhead();
   exitsToFind = true;
+}
+
+void cGameController::EndReplays() {
+  if (!replaying) return;
+  replaying = false;
+  // The rooms the replays played in hold the replays' trees: each is built again as the save
+  // holds it (which is how the player left it, the way into the replays having saved).
+  bool rebuilt = false;
+  for (const std::string& id : m_replayedLocations) {
+    cLocationInfo* info = FindLocation(id);
+    if (!info || !info->root || info == currentLocation || IsScreenOutsidePlay(info->gameState))
+      continue;
+    DiscardLocationTree(id);
+    info->started = info->secondMark = info->touched = info->restored = false;
+    info->gameState = info->configuredGameState;
+    info->names.clear();
+    LoadLocationFromSave(id, *info, true);
+    rebuilt = true;
+  }
+  m_replayedLocations.clear();
+  if (rebuilt && gApplication->textureAtlas) gApplication->textureAtlas->Clear();
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

@@ -172,7 +172,7 @@ void cMainMenuState::Enter() {
   // over, the play-through saves again.
   if (controller) {
     controller->secondMapsInUse = false;
-    controller->replaying = false;
+    controller->EndReplays();
     controller->CloseGuiWindows();
   }
   if (cAchievementsState* awards = GetAchievementsState()) awards->DropAwardMessages();

@@ -327,6 +327,30 @@ TEST_F(SaveLoadTest, AReplayWritesNothingOfThePlayThrough) {
   GetGameState(kStateMainMenu)->Leave();
 }
 
+// Nor do the replays' trees come back into the play-through: once the main menu ends the
+// replays, every room they reloaded or entered is built again as the save holds it.
+TEST_F(SaveLoadTest, TheMainMenuBuildsTheReplayedRoomsAgainFromTheSave) {
+  Go("garden");
+  controller->GetLocationRoot("garden")->FindChild("gate", true)->SetVisible(false, 0, false);
+  Go("study");  // the garden as the player left it, saved on the way out
+  cGameState* collector = GetGameState(kStateMGCollector);
+  collector->Enter();
+  controller->ReloadLocation("garden");  // a replay's Play: the room afresh
+  Go("garden");
+  EXPECT_TRUE(controller->GetLocationRoot("garden")->FindChild("gate", true)->IsVisible())
+      << "the replay's own tree";
+  Go("study");
+  collector->Leave();
+  GetGameState(kStateMainMenu)->Enter();
+  EXPECT_FALSE(controller->replaying);
+  const cLocationInfo* garden = controller->FindLocation("garden");
+  ASSERT_NE(garden->root, nullptr);
+  EXPECT_FALSE(garden->root->FindChild("gate", true)->IsVisible()) << "as the save holds it";
+  EXPECT_TRUE(garden->restored);
+  EXPECT_EQ(garden->gameState, kStatePlay);
+  GetGameState(kStateMainMenu)->Leave();
+}
+
 TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
   const struct {
     const char* location;

@@ -38,12 +38,14 @@ CHAPTER4 = ["minigame_dots_complete", "minigame_clocks_complete",
 
 # Two games keep no section: the swap board and the dots yard are never saved.
 UNSAVED = {"minigame_match3swap", "minigame_dots"}
-# The mini-game awards: each counts to its target of 1, reached by the first game finished
-# before its skip charged / without a skip; winning takes far less than the 300 s that
-# award_time_to_win1 asks for.
-MINIGAME_AWARDS = {**{f"award_mg_before_skip_{i}": "1" for i in range(1, 6)},
-                   **{f"award_mg_without_skipping_{i}": "1" for i in range(1, 5)},
-                   "award_time_to_win1": "0"}
+# The mini-game awards: every tier of a family counts the same finished puzzles up to its own
+# target (game.xml), so the tiers read min(n, target) for one n. Every puzzle but the two
+# skipped (the ropes and the swap board) counts without a skip: at least 19 (the boards may
+# add theirs); how many beat their skip's charge depends on the machine's pace. Winning takes
+# far less than the 300 s that award_time_to_win1 asks for.
+MINIGAME_TIERS = {"award_mg_before_skip": (1, 3, 6, 10, 15),
+                  "award_mg_without_skipping": (2, 5, 10, 20)}
+FINISHED_WITHOUT_SKIP = 19
 
 
 def use_grille_key(s):
@@ -115,10 +117,16 @@ def check_coverage(s, pd):
         if state in UNSAVED:
             continue
         pd.expect(f"{state} complete", s.section(state, "complete:bool"), {"complete": "1"})
-    pd.expect("mini-game awards",
-              {k: v or "0" for k, v in
-               s.section("game_awards", *[k + ":int" for k in MINIGAME_AWARDS]).items()},
-              MINIGAME_AWARDS)
+    keys = [f"{family}_{i + 1}" for family, targets in MINIGAME_TIERS.items()
+            for i in range(len(targets))] + ["award_time_to_win1"]
+    got = {k: int(v or "0") for k, v in s.section("game_awards",
+                                                  *[k + ":int" for k in keys]).items()}
+    for family, targets in MINIGAME_TIERS.items():
+        counts = [got[f"{family}_{i + 1}"] for i in range(len(targets))]
+        pd.expect(f"{family}'s tiers", counts, [min(counts[-1], t) for t in targets])
+    pd.expect("puzzles counted without a skip",
+              got["award_mg_without_skipping_4"] >= FINISHED_WITHOUT_SKIP, True)
+    pd.expect("award_time_to_win1", got["award_time_to_win1"], 0)
 
 
 def collector(s, pd):
