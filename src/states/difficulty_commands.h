@@ -15,6 +15,6 @@ std::string NumberLabelText(const std::string& id, float value);
 // "penalty_label_small" below 33 percent, "_medium" up to 65, "_large" from 66.
 std::string PenaltyLabelId(int percent);
 // What the custom-mode dialog shows: the custom settings in the custom mode; otherwise the
-// current mode's own (its times from its settings, no glints nor tutorial beyond the normal
-// mode, no hint in expert mode).
+// current mode's own (its times from its settings, glints and the tutorial in the normal mode
+// only, no hint in expert mode, the wild-click penalty in every mode).
 stCustomModeSettings CurrentModeAsCustom(cGameController& c);

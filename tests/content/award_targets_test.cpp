@@ -68,12 +68,14 @@ class cAssets {
 
   // The play-through's puzzles: each mini-game state a location plays, and each mini-game a
   // location's script creates by name, unless its settings say it is never saved (a replay's
-  // own copy, outside the play-through).
+  // own copy, outside the play-through). The collapse boards' wins are their own and count
+  // no award.
   int Puzzles() const {
     std::set<std::string> puzzles;
     static const std::regex kCreate(R"re(type="CreateMinigame"\s+name="([a-z_0-9]+)")re");
     ForEachLocation([&](const std::string& state, const std::string& source) {
-      if (state.rfind("minigame_", 0) == 0) puzzles.insert(state);
+      if (state.rfind("minigame_", 0) == 0 && state != "minigame_match3_collapse")
+        puzzles.insert(state);
       const std::string text = ReadText("assets/" + source);
       for (std::sregex_iterator it(text.begin(), text.end(), kCreate), end; it != end; ++it) {
         const std::string name = (*it)[1].str();
@@ -116,7 +118,7 @@ TEST(Content, AwardTiersGrowWithinWhatThePlayThroughOffers) {
   const int puzzles = assets.Puzzles();
   const int scenes = assets.Scenes();
   // What the demo offers, counted from its content (a change there shows here).
-  EXPECT_EQ(puzzles, 22) << "20 puzzle rooms, the hall's lockbox, the spring room's weights";
+  EXPECT_EQ(puzzles, 21) << "19 puzzle rooms, the hall's lockbox, the spring room's weights";
   EXPECT_EQ(scenes, 3) << "the attic, the shapes room, the pairs gallery";
   // What each family counts; a family of tiers missing here fails below.
   const std::map<std::string, int> kCountedOver = {

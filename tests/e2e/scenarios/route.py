@@ -39,13 +39,13 @@ CHAPTER4 = ["minigame_dots_complete", "minigame_clocks_complete",
 # Two games keep no section: the swap board and the dots yard are never saved.
 UNSAVED = {"minigame_match3swap", "minigame_dots"}
 # The mini-game awards: every tier of a family counts the same finished puzzles up to its own
-# target (game.xml), so the tiers read min(n, target) for one n. Every puzzle but the two
-# skipped (the ropes and the swap board) counts without a skip: at least 19 (the boards may
-# add theirs); how many beat their skip's charge depends on the machine's pace. Winning takes
-# far less than the 300 s that award_time_to_win1 asks for.
+# target (game.xml), so the tiers read min(n, target) for one n. The route finishes the 19
+# rooms' puzzles and the springs; all but the two it skips (the ropes and the swap board)
+# count without a skip; how many beat their skip's charge depends on the machine's pace.
+# Winning takes far less than the 300 s that award_time_to_win1 asks for.
 MINIGAME_TIERS = {"award_mg_before_skip": (1, 3, 6, 10, 15),
                   "award_mg_without_skipping": (2, 5, 10, 20)}
-FINISHED_WITHOUT_SKIP = 19
+FINISHED_WITHOUT_SKIP = 18
 
 
 def use_grille_key(s):
@@ -124,8 +124,8 @@ def check_coverage(s, pd):
     for family, targets in MINIGAME_TIERS.items():
         counts = [got[f"{family}_{i + 1}"] for i in range(len(targets))]
         pd.expect(f"{family}'s tiers", counts, [min(counts[-1], t) for t in targets])
-    pd.expect("puzzles counted without a skip",
-              got["award_mg_without_skipping_4"] >= FINISHED_WITHOUT_SKIP, True)
+    pd.expect("puzzles counted without a skip", got["award_mg_without_skipping_4"],
+              FINISHED_WITHOUT_SKIP)
     pd.expect("award_time_to_win1", got["award_time_to_win1"], 0)
 
 
