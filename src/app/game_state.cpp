@@ -59,6 +59,7 @@ void cGameState::Enter() {
 void cGameState::PreInit() {}
 void cGameState::OnLocationChange() {}
 bool cGameState::IsLocationState() const { return true; }
+bool cGameState::ShowsGui() const { return false; }
 void cGameState::Leave() { active = false; }
 void cGameState::LoadConfig() {}
 void cGameState::Draw() {}

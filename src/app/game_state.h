@@ -65,6 +65,10 @@ class cGameState {
   virtual void OnLocationChange();
   // Whether a location left while this state is current records this state as its own.
   virtual bool IsLocationState() const;
+  // Whether the game's GUI (its buttons, the windows it opens, the tutorial) is part of this
+  // state's screen, so that its windows stand over the state's own objects and take the
+  // pointer from them. False here: a screen of its own (a menu, an overlay, a cut-scene).
+  virtual bool ShowsGui() const;
   virtual void Leave();
   virtual void LoadConfig();
   virtual void Draw();

@@ -71,9 +71,9 @@ int GetCurrentStateId() {
 
 bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
 
-bool IsPlayStateId(int id) {
-  return (id >= kStatePlay && id < kStateAchievements) ||
-         (id > kStateLoading && id < kGameStateCount);
+bool CurrentStateShowsGui() {
+  const cGameState* state = gApplication->currentState;
+  return !state || state->ShowsGui();
 }
 
 cGameState* GetPreviousGameState() {
@@ -611,7 +611,8 @@ void cGameController::RegisterLocationLink(const std::string& location) {
 }
 
 cObject* cGameController::GetActiveRoot() const {
-  return sceneHost.modalStack.empty() ? sceneHost.locationRoot : sceneHost.modalStack.back();
+  if (cObject* top = GetTopWindow()) return top;
+  return sceneHost.locationRoot;
 }
 
 cObject* cGameController::GetCurrentLocationRoot() const { return sceneHost.locationRoot; }

@@ -99,9 +99,9 @@ RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
 int GetCurrentStateId();
 // True for 4 (the custom mini-game host) and 16..34.
 bool IsMinigameStateId(int id);
-// The states a player plays in, with the GUI: exploration, the hidden-object scenes, the
-// custom host and the mini-games; not the menus, overlays, cut-scenes or credits (5 to 15).
-bool IsPlayStateId(int id);
+// Whether the current state is one a player plays in, under the GUI: its own answer
+// (cGameState::ShowsGui). No state at all (a controller driven alone) counts as one.
+bool CurrentStateShowsGui();
 // The state left most recently (the top of the application's state history); null when the
 // history is empty.
 cGameState* GetPreviousGameState();
@@ -279,9 +279,10 @@ class cGameController {
   // wins.
   void SetObjectUnderCursor(cObject* object);
   // The window that holds the pointer: the top of the modal stack among the windows shown in
-  // the current state (the GUI's only in the states a player plays in; one left open when
-  // play gave way to the main menu or an overlay waits unseen and holds nothing). Null when
-  // none.
+  // the current state (the GUI's only in a state that shows the GUI; one left open when play
+  // gave way to the main menu or an overlay waits unseen and holds nothing). Null when none.
+  // Every question of which window is on top (the active root, the hint's search, the
+  // scenes' hints) is answered here.
   cObject* GetTopWindow() const;
   // True while the in-game menu shows.
   bool IsIngameMenuShown() const;
@@ -415,7 +416,8 @@ class cGameController {
   void ResolveLocationPath(std::string& path);
   // Records a location that the current location's scripts can go to.
   void RegisterLocationLink(const std::string& location);
-  // The top of the modal stack, else the current location's root, else null.
+  // The window that holds the pointer (GetTopWindow), else the current location's root, else
+  // null.
   cObject* GetActiveRoot() const;
   cObject* GetCurrentLocationRoot() const;
   // The id of the current location; empty when there is none.
@@ -423,11 +425,24 @@ class cGameController {
   bool IsInputAllowed() const;
   // A change is traced (the event trace) with the place in the code that made it: the
   // caller's file, line and function, filled in by the compiler.
+  // While an owner holds input (HoldInput), an unlock is refused.
   void SetInputAllowed(bool allowed, const char* where = __builtin_FILE(),
                        int line = __builtin_LINE(), const char* by = __builtin_FUNCTION()) {
+    if (allowed && m_inputHolder) {
+      RefuseUnlock(where, line, by);
+      return;
+    }
     if (allowed != sceneHost.inputAllowed) TraceInputLock(allowed, where, line, by);
     sceneHost.inputAllowed = allowed;
   }
+  // Locks input for one owner (a solved puzzle holding its picture in view): until that
+  // owner lets go, no unlock from anywhere else (a room's own update or script, the
+  // automatic unlock, a location switch) gives input back. disableTime is the automatic
+  // unlock that a saved game keeps (the hold itself is not saved). name is for the trace.
+  void HoldInput(const void* owner, const std::string& name, float disableTime);
+  // The owner's hold ends and input stays locked, for the owner to give back or a way out
+  // to take over; a call from another owner does nothing.
+  void ReleaseInputHold(const void* owner);
   static void TraceInputLock(bool allowed, const char* where, int line, const char* by);
   // The event trace's line of a press or a release at the pointer: `how` and the object.
   void TraceClick(bool press, cObject* over, const char* how) const;
@@ -594,7 +609,14 @@ class cGameController {
   void BindGuiObjects();
   void ReadSettings(TiXmlNode* node);
 
+  // Tells the trace, once per hold, that an unlock was refused.
+  void RefuseUnlock(const char* where, int line, const char* by);
+
   std::vector<stContinuation> m_continuations;
   std::vector<std::unique_ptr<cObject>> m_discardedTrees;
   std::string m_currentLocationName;
+  // The owner of the input hold (null: none), its name, and whether a refusal was told.
+  const void* m_inputHolder = nullptr;
+  std::string m_inputHolderName;
+  bool m_holdRefusalTold = false;
 };

@@ -94,9 +94,7 @@ void cGameController::Update(float dt) {
     handCursorApplied = false;
   }
   // The click penalty, the exits and the location tooltip, in play states only.
-  const int stateId = GetCurrentStateId();
-  if (GetCurrentLocationRoot() &&
-      (!gApplication->currentState || stateId < kStateAchievements || stateId > kStateLoading)) {
+  if (GetCurrentLocationRoot() && CurrentStateShowsGui()) {
     clickPenalty->Update(dt);
     UpdateLocationTooltip(dt);
   }

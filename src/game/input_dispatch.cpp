@@ -69,13 +69,6 @@ std::string TraceName(const cGameController& c, cObject* object) {
   return "'" + object->GetName() + "' (" + tree + ")";
 }
 
-// The GUI, its windows and the tutorial show in the states a player plays in; no state at all
-// (a controller driven alone) counts as play.
-bool GuiShownInState() {
-  const int id = GetCurrentStateId();
-  return id == kStateNone || IsPlayStateId(id);
-}
-
 const char* StateName() {
   const cGameState* state = gApplication->currentState;
   return state ? state->GetName() : "none";
@@ -87,6 +80,13 @@ void cGameController::TraceInputLock(bool allowed, const char* where, int line, 
   if (!pfTraceEnabled()) return;
   pfWriteTrace("input %s by %s (%s:%d)", allowed ? "unlocked" : "locked", by ? by : "?",
                BareFileName(where).c_str(), line);
+}
+
+void cGameController::RefuseUnlock(const char* where, int line, const char* by) {
+  if (m_holdRefusalTold || !pfTraceEnabled()) return;
+  m_holdRefusalTold = true;
+  pfWriteTrace("input stays locked for %s (unlock asked by %s (%s:%d))",
+               m_inputHolderName.c_str(), by ? by : "?", BareFileName(where).c_str(), line);
 }
 
 void cGameController::TraceClick(bool press, cObject* over, const char* how) const {
@@ -118,7 +118,7 @@ bool cGameController::OpensIngameMenu(const cObject& object) {
 cObject* cGameController::GetTopWindow() const {
   const std::vector<cObject*>& stack = sceneHost.modalStack;
   const cObject* gui = guiRoot.get();
-  const bool guiShown = GuiShownInState();
+  const bool guiShown = CurrentStateShowsGui();
   for (size_t i = stack.size(); i-- > 0;) {
     cObject* window = stack[i];
     if (!guiShown && gui && RootOf(window) == gui) continue;
@@ -153,7 +153,7 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     return;
   }
   // The tutorial's message shows with the GUI, and is not met on the main menu.
-  if (!gTutorial.IsActive() || !GuiShownInState()) {
+  if (!gTutorial.IsActive() || !CurrentStateShowsGui()) {
     // The click penalty takes the pointer from every object while it runs.
     hovered = clickPenalty->active ? nullptr : object;
   } else {
@@ -210,7 +210,7 @@ void cGameController::HandleEscape() {
     }
   }
   // In a location a player plays in, the in-game menu: the way back to the main menu or out.
-  if (ingameMenu && pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
+  if (ingameMenu && pendingLocation == locations.end() && CurrentStateShowsGui() &&
       GetCurrentLocationRoot()) {
     pfWriteTrace("escape: the in-game menu opened");
     ingameMenu->SetVisible(true, 0.0f, false);
@@ -404,7 +404,7 @@ void cGameController::HandleOutsideModalClick() {
   if (sceneHost.hovered || sceneHost.pressed || !top || !IsInputAllowed()) return;
   // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial
   // in the way (it shows with the GUI only).
-  if (gTutorial.IsActive() && GuiShownInState()) return;
+  if (gTutorial.IsActive() && CurrentStateShowsGui()) return;
   cObject* root = RootOf(top);
   if (root != GetCurrentLocationRoot() && root != guiRoot.get() && root != ingameMenu.get())
     return;

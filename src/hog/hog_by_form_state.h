@@ -62,6 +62,7 @@ class cHogByFormState : public cGameState {
 
   enGameStateId GetStateId() const override { return kStateHogByForm; }
   const char* GetName() const override { return "hog_by_form"; }
+  bool ShowsGui() const override { return true; }
   // Settings at every visit (an absent key keeps the last value), the forms and tools from
   // the location as it stands, the counters. Nothing when already active.
   void Enter() override;

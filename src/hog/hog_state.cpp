@@ -571,7 +571,7 @@ bool cHogState::ShowHint(enEventType event, cObject* sender) {
   cHint& hint = *c->hint;
   cObject* root = c->GetCurrentLocationRoot();
   bool hinted = false;
-  if (!c->sceneHost.modalStack.empty()) {
+  if (c->GetTopWindow()) {
     hinted = cPlayState::ShowHint(event, sender);
   } else {
     const std::vector<cObject*> candidates = hog->CollectHintCandidates();

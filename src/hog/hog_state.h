@@ -71,6 +71,7 @@ class cHogState : public cGameState {
 
   enGameStateId GetStateId() const override { return kStateHog; }
   const char* GetName() const override { return "hog"; }
+  bool ShowsGui() const override { return true; }
   // Settings and panels while not loaded, then the entries, tools, queue and texts.
   void Enter() override;
   // Once the location's tree is loaded: the music pause.
