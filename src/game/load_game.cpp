@@ -381,6 +381,8 @@ void cGameController::NewGame(bool keepSave) {
       db->SetInt("save", 0, RO50::TPrefsDB::kCurrent, false);
       db->SetInt("save_ce", 0, RO50::TPrefsDB::kCurrent, false);
     }
+    // The backup's parts belong to the play-through before this one.
+    Profiles().StartPlayThrough();
     Profiles().Save();
   }
 }

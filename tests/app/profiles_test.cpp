@@ -1228,7 +1228,7 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
        enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
       {"a value out of range", [&](cProfiles& p) { withGoal(p, 99); }, enBackup::kWhole, 3,
        "progress restored prefsdb.dat.damaged: goals", 3},
-      {"garbage bytes, a save before the read (the backup on disk then lacks it)",
+      {"garbage bytes, a save before the read",
        [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); }, enBackup::kWhole, 3,
        "progress restored prefsdb.dat.damaged: goals", 3, true},
       {"a value of the wrong size", goalOfOneByte, enBackup::kWhole, 3,
@@ -1237,9 +1237,31 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
        enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
       {"a value out of range in both", [&](cProfiles& p) { withGoal(p, 99); },
        enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
-      {"garbage bytes, the backup another player's",
+      // The backup lends a part to the same play-through only: a renamed player is still it,
+      // a new game of the same name is not; records saved before they knew their play-through
+      // go by the name.
+      {"garbage bytes, the player renamed since",
        [&](cProfiles& p) {
          chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("name", "Bob", TPrefsDB::kCurrent, false);
+       },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes, the backup another play-through's of the same name",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.StartPlayThrough();
+       },
+       enBackup::kOtherPlayer, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
+      {"garbage bytes, records of no play-through, the same name",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("playthrough", "", TPrefsDB::kCurrent, false);
+       },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes, records of no play-through, another name",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("playthrough", "", TPrefsDB::kCurrent, false);
          p.GetDB()->SetStr("name", "Bob", TPrefsDB::kCurrent, false);
        },
        enBackup::kOtherPlayer, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
@@ -1264,8 +1286,9 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
     auto p = OpenProfiles();
     ASSERT_TRUE(p->TakeNotices().empty()) << c.name;
     if (c.saveFirst) {
+      // The start checked every section already: the damaged copy never becomes the backup.
       p->Save();
-      ASSERT_EQ(GoalOnDisk(m_path + ".bak"), -1) << c.name;
+      ASSERT_EQ(GoalOnDisk(m_path + ".bak"), 3) << c.name;
     }
     int loaded = -1;
     const bool read = p->LoadSection("game_goals", "goals", [&](cPropertyBag& bag) {

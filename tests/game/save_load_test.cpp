@@ -259,7 +259,10 @@ TEST_F(SaveLoadTest, SwitchToAScreenOutsidePlaySavesTheLocationLeft) {
   }
 }
 
-TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
+// A saved location that names no location, or a state id out of range, is no value a play
+// gives: the controller's section is damage, and with no backup the game resumes at the start,
+// told once as the game's part.
+TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitAreDamage) {
   const struct {
     const char* location;
     int32_t state;
@@ -267,20 +270,28 @@ TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
     int32_t wantState;
   } kCases[] = {
       {"garden", kStateCutscene, "garden", kStateCutscene},
-      {"nowhere", kStatePlay, "study", kStatePlay},
-      {"garden", 99, "garden", kStateNone},
-      {"garden", -1, "garden", kStateNone},
+      {"nowhere", kStatePlay, "study", kStateNone},
+      {"garden", 99, "study", kStateNone},
+      {"garden", -1, "study", kStateNone},
       {"garden", kStateNone, "garden", kStateNone},
   };
   for (const auto& c : kCases) {
     StoreControllerSection(c.location, c.state);
+    Profiles().TakeNotices();
     controller->LoadGame(false);
     EXPECT_EQ(controller->lastLocationId, c.wantLocation) << c.location << " " << c.state;
     EXPECT_EQ(controller->stateToResume, c.wantState) << c.location << " " << c.state;
+    bool told = false;
+    for (const auto& n : Profiles().TakeNotices())
+      told = told || (n.kind == stProfilesNotice::enKind::kProgressDamaged && n.reason == "game");
+    // The part is told once a start: only the first damaged case tells it.
+    EXPECT_EQ(told, std::string(c.location) == "nowhere") << c.location << " " << c.state;
   }
 }
 
-TEST_F(SaveLoadTest, ALocationsGameStateOutOfRangeTakesTheConfiguredOne) {
+// A room saved with a state out of range, or a "stored" mark of 2, is damage: the room starts
+// from its file (no backup holds it), told once.
+TEST_F(SaveLoadTest, ALocationsSectionOutOfRangeStartsAfresh) {
   cPropertyBag bag;
   bag.SetBool("stored", true);
   bag.SetBool("started", true);
@@ -289,8 +300,12 @@ TEST_F(SaveLoadTest, ALocationsGameStateOutOfRangeTakesTheConfiguredOne) {
   while (controller->PreloadLocations(true, false) < 1.0f) {
   }
   EXPECT_EQ(controller->FindLocation("garden")->gameState, kStatePlay);
-  EXPECT_TRUE(controller->FindLocation("garden")->started);
-  EXPECT_TRUE(controller->FindLocation("garden")->restored);
+  EXPECT_FALSE(controller->FindLocation("garden")->started);
+  EXPECT_FALSE(controller->FindLocation("garden")->restored);
+  const auto notices = Profiles().TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressDamaged);
+  EXPECT_EQ(notices[0].reason, "locations");
 }
 
 TEST_F(SaveLoadTest, ContinuingWithNoSaveGoesToTheStart) {
@@ -499,7 +514,7 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     std::string value;
     int money;
     size_t tasks;
-    bool doorOpen;
+    bool doorOpen;  // the flags: a section is applied whole or not at all
   } cases[] = {
       {"money at the int's top", "game_shop", "money", bytes(INT32_MAX, 4), 0, 2, true},
       {"money in debt", "game_shop", "money", bytes(-5, 4), 0, 2, true},
@@ -508,6 +523,7 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
       {"a task's mark of 4 bytes", "game_goals_list", "1.completed", bytes(1, 4), 6, 0, true},
       {"a task's text of an int", "game_goals_list", "0.text", bytes(0x41414141, 4), 6, 0, true},
       {"a flag of 4 bytes", "game_flags", "door_open", bytes(1, 4), 6, 2, false},
+      {"a flag of the value 2", "game_flags", "door_open", std::string(1, '\2'), 6, 2, false},
       {"nothing damaged", "game_flags", "other", std::string(1, '\1'), 6, 2, true},
   };
   std::set<std::string> toldBefore;
@@ -541,15 +557,15 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     // The program restarts.
     GetShopState()->Reset();
     cTasksBoard::Reset();
+    RO50::pfTakeDbgCapture();
     MakeGame();
     while (controller->PreloadLocations(true, false) < 1.0f) {
     }
-    RO50::pfTakeDbgCapture();
     ASSERT_TRUE(controller->LoadGlobalSave()) << c.name;
     EXPECT_EQ(GetShopState()->GetMoney(), c.money) << c.name;
     EXPECT_EQ(cTasksBoard::Instance().tasks.size(), c.tasks) << c.name;
     EXPECT_EQ(controller->GetFlag("door_open"), c.doorOpen) << c.name;
-    EXPECT_TRUE(controller->GetFlag("lamp_lit")) << c.name;
+    EXPECT_EQ(controller->GetFlag("lamp_lit"), c.doorOpen) << c.name;
     EXPECT_EQ(controller->GetIntVar("coins"), 7) << c.name;
     const std::string dbg = RO50::pfTakeDbgCapture();
     // The part lost is told once in the player's words, whichever reader found the damage.
@@ -662,6 +678,7 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
       // The program restarts, the player file with it.
       Profiles().TakeNotices();
       Profiles().Close();
+      RO50::pfTakeDbgCapture();
       Profiles().Open();
       GetShopState()->Reset();
       cTasksBoard::Reset();
@@ -669,7 +686,6 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
       MakeGame();
       while (controller->PreloadLocations(true, false) < 1.0f) {
       }
-      RO50::pfTakeDbgCapture();
       ASSERT_TRUE(controller->LoadGlobalSave()) << name;
       const auto notices = Profiles().TakeNotices();
       ASSERT_EQ(notices.size(), 1u) << name;
