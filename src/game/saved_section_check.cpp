@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/game_state.h"
 #include "app/game_state_id.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
+#include "game/controller_parts.h"
 #include "game/game_controller.h"
 #include "game/game_save.h"
 #include "platform/framework/debug.h"
@@ -174,6 +177,19 @@ bool cGameController::CheckSavedSection(const std::string& section,
     if (fault.empty() && section == "game_controller" &&
         bag.GetString("current_location", location) && !locations.count(location))
       fault = "current_location '" + location + "' names no location";
+  } else if (IsChapterSection(section, "game_inventory")) {
+    // Items by name with their held and used counts, and the parts collected of items made
+    // of parts. An item the content no longer defines is skipped by the reader, not damage.
+    for (int i = 0; i < bag.GetCount() && fault.empty(); ++i) {
+      const std::string key = bag.GetKey(unsigned(i));
+      if (!ValueFits(bag, key, HasPrefix(key, "sub") ? enKind::kBool : enKind::kInt))
+        fault = "'" + key + "' is no count of items";
+    }
+  } else if (section == "game_tutorial") {
+    static const stKeyKind kKeys[] = {{"curr_message", enKind::kBool},
+                                      {"msg_cnt", enKind::kCount},
+                                      {"location", enKind::kString}};
+    KeysFit(bag, kKeys, false, fault);
   } else if (IsChapterSection(section, "map_data")) {
     for (int i = 0; i < bag.GetCount() && fault.empty(); ++i)
       if (!ValueFits(bag, bag.GetKey(unsigned(i)), enKind::kBool))
@@ -199,6 +215,14 @@ bool cGameController::CheckSavedSection(const std::string& section,
         !IsValidStateId(state))
       fault = "game_state " + std::to_string(state) + " is no state";
     if (fault.empty()) ObjectTreeFits(bag, fault);
+  }
+  // The parts and the states that keep sections of their own judge those by their readers' rules.
+  for (iControllerPart* part : ControllerParts())
+    if (fault.empty() && !part->CheckSection(section, bag)) fault = "its reader refuses it";
+  for (const stStateSection& own : kStateSections) {
+    const cGameState* state = fault.empty() && section == own.section ? GetGameState(own.state)
+                                                                      : nullptr;
+    if (state && !state->CheckSavedState(bag)) fault = "its reader refuses it";
   }
   if (fault.empty()) return true;
   RO50::pfWriteDbg("saved section '%s': %s\n", section.c_str(), fault.c_str());

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -63,12 +64,14 @@ std::string TPrefsWriter::KeepAside(const std::string& image, const char* tag) {
   m_good.clear();
   m_mirrorNext = true;
   // The copy is only a keepsake: it is not written when the disk could not then take the
-  // mending save too (the file's temporary copy and the backup's).
+  // mending save too (the file's temporary copy and the backup's, each about as large as the
+  // larger of the file as read and the backup that mends it).
   const std::filesystem::path parent = std::filesystem::path(m_path).parent_path();
+  const uint64_t mended = std::max<uint64_t>(image.size(), m_backup.size());
   struct statvfs space {};
   if (::statvfs(parent.empty() ? "." : parent.c_str(), &space) == 0 &&
       uint64_t(space.f_bavail) * uint64_t(space.f_frsize) <
-          3 * uint64_t(image.size()) + kAsideMargin) {
+          uint64_t(image.size()) + 2 * mended + kAsideMargin) {
     errno = ENOSPC;
     return std::string();
   }
