@@ -77,6 +77,8 @@ class cGameState {
   virtual void OnEvent(enEventType event, cObject* object);
   virtual void SaveState(cPropertyBag& bag);
   virtual void LoadState(cPropertyBag& bag);
+  // Whether a saved section holds only values LoadState accepts, judged without applying it.
+  virtual bool CheckSavedState(const cPropertyBag& /*bag*/) const { return true; }
   // Clears loaded, active and the pause depth.
   virtual void Reset();
   virtual bool IsSavingEnabled() const;

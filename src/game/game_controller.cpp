@@ -134,6 +134,7 @@ cGameController::cGameController(const std::string& gameConfig,
 }
 
 cGameController::~cGameController() {
+  if (gApplication) gApplication->profiles.SetSectionCheck(nullptr);
   ClearContinuations();
   // A video still opening ahead is waited for, not left running past the program's end.
   cVideoStream::ReleaseOpenedAhead();
@@ -186,6 +187,12 @@ bool cGameController::Init() {
   if (gApplication->soundManager)
     for (const auto& [id, info] : locations)
       gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
+  // The saved sections are judged by what this game can give, from now on and at once for
+  // every player in the file.
+  gApplication->profiles.SetSectionCheck(
+      [this](const std::string& section, const cPropertyBag& bag) {
+        return CheckSavedSection(section, bag);
+      });
   return true;
 }
 

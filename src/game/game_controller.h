@@ -393,6 +393,10 @@ class cGameController {
   void ResetMap();
   void SaveMapLocks(cPropertyBag& bag);
   void LoadMapLocks(const cPropertyBag& bag);
+  // Whether a saved section holds only values this game can give (see
+  // cProfiles::SetSectionCheck); sections it does not know pass. Writes one debug line naming
+  // the fault.
+  bool CheckSavedSection(const std::string& section, const cPropertyBag& bag) const;
   // Adds the record of that id from "locations.xml" (not the configured file).
   void AddLocationFromDefaultFile(const std::string& id);
 

@@ -38,6 +38,9 @@ class cGoalsList {
   // wrong form, a name that is none of the game's goals) adds none and is noted as damaged
   // progress.
   void LoadState(const cPropertyBag& bag);
+  // Reads the saved goals into loaded without touching the list; the fault found ("" for
+  // none), in words for the log.
+  static std::string ReadGoals(const cPropertyBag& bag, std::vector<std::string>& loaded);
   // Whether the string table holds the name as a goal's line or one of its board lines
   // ("<name>_full", "<name>_done"): every goal the content adds does. True without a table.
   static bool IsGameGoal(const std::string& name);

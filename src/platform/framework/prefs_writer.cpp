@@ -1,14 +1,24 @@
 #include "platform/framework/prefs_writer.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 
 #include "platform/framework/prefs_db.h"
 
 namespace RO50 {
+namespace {
+
+// Room left beside a mending save's files before a keepsake copy is written: the folder's own
+// entries and the log grow too.
+constexpr uint64_t kAsideMargin = 64 * 1024;
+
+}  // namespace
 
 TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {}
 
@@ -53,8 +63,19 @@ std::string TPrefsWriter::KeepAside(const std::string& image, const char* tag) {
   // becomes the backup, and the next file is mirrored into the backup instead.
   m_good.clear();
   m_mirrorNext = true;
-  const std::string aside = TPrefsDB::FreeAsideName(m_path, tag);
-  if (aside.empty()) return aside;
+  // The copy is only a keepsake: it is not written when the disk could not then take the
+  // mending save too (the file's temporary copy and the backup's, each about as large as the
+  // larger of the file as read and the backup that mends it).
+  const std::filesystem::path parent = std::filesystem::path(m_path).parent_path();
+  const uint64_t mended = std::max<uint64_t>(image.size(), m_backup.size());
+  struct statvfs space {};
+  if (::statvfs(parent.empty() ? "." : parent.c_str(), &space) == 0 &&
+      uint64_t(space.f_bavail) * uint64_t(space.f_frsize) <
+          uint64_t(image.size()) + 2 * mended + kAsideMargin) {
+    errno = ENOSPC;
+    return std::string();
+  }
+  const std::string aside = TPrefsDB::AsideName(m_path, tag);
   return TPrefsDB::WriteFileAtomically(aside, image.data(), image.size()) ? aside
                                                                           : std::string();
 }
