@@ -68,7 +68,6 @@ void cMinigameCoatOfArms::RegisterCommands() {
   BindCommand("CompressSprings", &cMinigameCoatOfArms::CompressSprings);
   BindCommand("UnCompressSprings", &cMinigameCoatOfArms::UnCompressSprings);
   BindCommand("CheckComplete", &cMinigameCoatOfArms::CheckComplete);
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
   RegisterHandler("ShowHint", ShowHint);
 }
 
@@ -425,6 +424,8 @@ void cMinigameCoatOfArms::LayItemsHome() {
     stCouple& couple = couples[i];
     cObject* item = couple.item;
     if (!item) continue;
+    // An item laid home by the player has been told so already and is on its way there.
+    if (couple.current == item && item->IsVisible()) continue;
     if (!item->IsVisible()) item->SetVisible(true, 0, false);
     // The item leaves any other place it lay on.
     for (stCouple& other : couples)
@@ -441,15 +442,13 @@ void cMinigameCoatOfArms::LayItemsHome() {
   SetObjectSounds(true);
 }
 
-bool cMinigameCoatOfArms::CompleteMinigame(enEventType event, cObject* sender) {
-  cMinigameCoatOfArms* game = Current<cMinigameCoatOfArms>();
-  if (sender && game) {
-    // A carried item is let go first, so that it does not stay on the pointer.
-    if (cGameController* c = game->GetController(); c && c->sceneHost.cursorObject)
-      c->SetCursorObject(nullptr, 0, false, nullptr, false);
-    game->LayItemsHome();
-  }
-  return cMinigameState::CompleteMinigame(event, sender);
+void cMinigameCoatOfArms::ShowSolved() {
+  // A carried item is let go first, so that it does not stay on the pointer.
+  if (cGameController* c = GetController(); c && c->sceneHost.cursorObject)
+    c->SetCursorObject(nullptr, 0, false, nullptr, false);
+  // An arrangement that is right already (the player's, a restored one) stays as it lies.
+  if (!CheckArrangement(false)) LayItemsHome();
+  if (std::string(GetName()) == kSpringsName) PressSpringsDown();
 }
 
 bool cMinigameCoatOfArms::ShowHint(enEventType event, cObject* sender) {

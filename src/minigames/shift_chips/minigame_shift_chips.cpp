@@ -44,7 +44,6 @@ void TurnObjectSoundsOn() {
 
 cMinigameShiftChips::cMinigameShiftChips() : cMinigameState(kStateMinigameShiftChips) {
   BindCommand("ClickOnPlace", &cMinigameShiftChips::ClickOnPlace);
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
 }
 
 bool cMinigameShiftChips::OnFirstEntry() {
@@ -231,18 +230,21 @@ bool cMinigameShiftChips::HoldsTheListedChips() const {
   return held == listed;
 }
 
-bool cMinigameShiftChips::CompleteMinigame(enEventType event, cObject* sender) {
-  auto* game = Current<cMinigameShiftChips>();
-  if (sender && game) {
-    for (stShiftChipsPlace& p : game->m_places) {
+void cMinigameShiftChips::ShowSolved() {
+  for (stShiftChipsPlace& p : m_places) SetPlaceHighlight(p, false);
+  m_selected = nullptr;
+  // The arrangement the player solved stands; any other gives way to the listed solution,
+  // whose places then look solved as a hand solve's do.
+  if (!ArrangementSolved()) {
+    for (stShiftChipsPlace& p : m_places) {
       if (!p.object) continue;
       p.chip = p.needed.empty() ? nullptr : p.needed.front();
       if (p.chip)
         p.chip->AnimateChannel(1, kSolutionTime, false, false, false, p.object->GetPosition());
     }
+    IsSolved(nullptr);
   }
   TurnObjectSoundsOn();
-  return cMinigameState::CompleteMinigame(event, sender);
 }
 
 void cMinigameShiftChips::SaveState(cPropertyBag& bag) {
