@@ -172,7 +172,12 @@ void cMinigameCoatOfArms::ApplySavedPlacements() {
     }
     laid.push_back(item);
     couple.current = item;
-    MoveTo(couple.current, couple.place->GetPosition(), 0);
+    // The springs of a solved game were pressed down by its solve, and its chains were saved
+    // down with the room: each right weight stands down on its spring.
+    const bool pressed = complete && item == couple.item && GetName() == std::string(kSpringsName);
+    couple.presses = pressed ? 1 : 0;
+    MoveTo(couple.current,
+           couple.place->GetPosition() + TVec2(0, pressed ? -couple.offsetY : 0.0f), 0);
   }
   savedPlacements.clear();
 }
@@ -446,8 +451,14 @@ void cMinigameCoatOfArms::ShowSolved() {
   // A carried item is let go first, so that it does not stay on the pointer.
   if (cGameController* c = GetController(); c && c->sceneHost.cursorObject)
     c->SetCursorObject(nullptr, 0, false, nullptr, false);
-  // An arrangement that is right already (the player's, a restored one) stays as it lies.
-  if (!CheckArrangement(false)) LayItemsHome();
+  // An arrangement that is right already (the player's, a restored one) stays as it lies,
+  // every item of it in view (an item laid home by a skip is shown by it, not by the room).
+  if (!CheckArrangement(false))
+    LayItemsHome();
+  else
+    for (stCouple& couple : couples)
+      if (couple.item && couple.current == couple.item && !couple.item->IsVisible())
+        couple.item->SetVisible(true, 0, false);
   if (std::string(GetName()) == kSpringsName) PressSpringsDown();
 }
 
