@@ -162,6 +162,8 @@ struct stGame {
   // The board's pieces wobble on their springs after each move and on entry: their height
   // is motion, not picture.
   bool wobbles = false;
+  // What opens the puzzle in its room (a close-up); none when the room is the puzzle.
+  std::function<void()> open = nullptr;
 };
 
 TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
@@ -178,11 +180,21 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
   const std::vector<stGame> games = {
       {"minigame_ropes", {"back", "starts", "ends"}, nullptr,
        [] {
-         // No rope is being drawn: its three parts are hidden, and none follows the pointer.
+         // No rope is being drawn: its three parts are hidden, and none follows the pointer;
+         // every bead shows the colour of its rope, none the grey of an empty board.
          std::string out;
          for (const char* part : {"rope_round_l", "rope_round_r", "rope_part_scale"})
            out += Find(part)->IsVisible() ? std::string(part) + " shows " : "";
-         return out;
+         int grey = 0;
+         for (const cObject* bead : Find("back")->GetChildren())
+           if (bead->GetName().rfind("c_", 0) == 0 && bead->GetGraphics(0)->IsVisible()) ++grey;
+         return grey > 0 ? out + std::to_string(grey) + " grey beads" : out;
+       },
+       true, false,
+       [] {
+         // A rope begun at the red start: its tip follows the pointer.
+         Call("MouseClick", Find("s_r"));
+         ASSERT_TRUE(Find("rope_round_l")->IsVisible());
        }},
       {"spring_room", {"weight_a", "weight_b", "weight_c", "chain_0", "chain_1", "chain_2"},
        [&] {
@@ -289,24 +301,53 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
        },
        nullptr},
       {"dots_yard", {"field"}, nullptr, nullptr, false},
+      {"clock_works", {"clock_panel"}, nullptr, nullptr},
+      {"ship_room", {"ship_room"}, nullptr, nullptr},
+      {"dumbbells_room", {"dumbbells_room"}, nullptr, nullptr},
+      {"hall",
+       {"lockbox", "lockbox_lamp_1", "lockbox_lamp_2", "lockbox_lamp_3"},
+       [&] {
+         for (const char* button : {"lockbox_btn_1", "lockbox_btn_2", "lockbox_btn_3"})
+           click(button);
+       },
+       nullptr, true, false,
+       [&] {
+         // The lockbox opens its close-up and makes its puzzle; the puzzle starts there.
+         click("lockbox");
+         Frames(0.5f);
+         Call("StartMinigame", nullptr);
+       }},
   };
   for (const stGame& game : games) {
     SCOPED_TRACE(game.room);
-    // Skipped: the picture inside the hold.
-    NewGameIn(game.room);
-    cMinigameState* m = cMinigameState::GetCurrentMinigame();
-    ASSERT_NE(m, nullptr) << "no mini-game in the room";
-    ASSERT_TRUE(m->started);
-    Skip();
-    ASSERT_TRUE(m->complete) << "the skip did not complete";
-    Frames(1.0f);
-    const std::string skipped = Picture(game.board, game.wobbles);
-    if (game.look) {
-      EXPECT_EQ(game.look(), "") << "skipped";
+    auto start = [&game] {
+      NewGameIn(game.room);
+      if (game.open) {
+        game.open();
+        Frames(1.0f);
+      }
+      cMinigameState* m = cMinigameState::GetCurrentMinigame();
+      EXPECT_NE(m, nullptr) << "no mini-game in the room";
+      return m;
+    };
+    // Skipped: the picture inside the hold. A skip that plays its solution out (the clock
+    // works' ball, the ship's voyage) completes at the run's end.
+    std::string skipped;
+    {
+      cMinigameState* m = start();
+      ASSERT_NE(m, nullptr);
+      ASSERT_TRUE(m->started);
+      Skip();
+      for (int i = 0; i < 400 && !m->complete; ++i) DemoFrame(kFrame);
+      ASSERT_TRUE(m->complete) << "the skip did not complete";
+      Frames(1.0f);
+      skipped = Picture(game.board, game.wobbles);
+      if (game.look) {
+        EXPECT_EQ(game.look(), "") << "skipped";
+      }
     }
     if (game.hand) {
-      NewGameIn(game.room);
-      m = cMinigameState::GetCurrentMinigame();
+      cMinigameState* m = start();
       ASSERT_NE(m, nullptr);
       game.hand();
       EXPECT_TRUE(m->complete) << "the hand solve did not complete";
@@ -319,8 +360,10 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
     if (game.saved) {
       // After its way out, the room entered again in the same play-through, then after a
       // restart: the same picture.
-      NewGameIn(game.room);
+      cMinigameState* m = start();
+      ASSERT_NE(m, nullptr);
       Skip();
+      for (int i = 0; i < 400 && !m->complete; ++i) DemoFrame(kFrame);
       Frames(4.0f);
       EnterAndSettle(game.room);
       const std::string revisited = Picture(game.board, game.wobbles);
