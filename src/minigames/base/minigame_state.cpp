@@ -135,7 +135,10 @@ void cMinigameState::Enter() {
   const bool firstEntry = !loaded;
   if (firstEntry && OnFirstEntry()) loaded = true;
   OnEntry(firstEntry);
-  if (complete) ShowSolved();
+  if (complete) {
+    ShowSolved();
+    pfWriteTrace("minigame '%s' entered solved: its solved picture shows", GetName());
+  }
 }
 
 void cMinigameState::FindSkipButton(const std::string& skipName) {
