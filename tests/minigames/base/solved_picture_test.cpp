@@ -3,8 +3,6 @@
 // played as its benchmarks play it, frame by frame on the null back-end; a picture is what
 // the room's board objects show once the solved picture's own moves have ended, inside the
 // hold that keeps it in view.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/state_registry.h"
 #include "demo_game.h"
@@ -32,7 +32,7 @@ constexpr float kFrame = 0.04f;
 // moved with the position shows the same), scale and turn, how opaque it is, and the indices
 // of its shown graphics. A hidden object, or one under a hidden parent, shows nothing; the
 // children are listed by name, as the pieces of a board do not overlap; the scrolling of a
-// rope's shine is motion, not picture.
+// rope's shine is motion, not picture, and so is the height of a piece that wobbles.
 std::string Describe(const cObject& o, bool wobbles) {
   if (!o.IsVisible()) return "";
   const RO50::TVec2 p = o.GetPosition() - o.GetPivot();
@@ -177,6 +177,8 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
     ASSERT_NE(o, nullptr) << sender;
     Call(command, o);
   };
+  // The collapse board is not here: the GUI offers it no skip, and its own suite shows that a
+  // completion shows its goal reached as its last collapse does.
   const std::vector<stGame> games = {
       {"minigame_ropes", {"back", "starts", "ends"}, nullptr,
        [] {
