@@ -396,6 +396,12 @@ void cGameController::UpdateLocationSwitch() {
   if (guiRoot) guiRoot->PushVisibleModalChildren();
   // The main menu shows no inventory.
   if (next->gameState == kStateMainMenu && inventory.panel) inventory.panel->SetVisible(false, 0, false);
+  // A game saved in a mini-game's room after the mini-game ended itself there (the room kept
+  // under the play state) resumes under the room's own state, as entering the room again
+  // does: the mini-game shows its solved picture again.
+  if (stateToResume == kStatePlay && next->gameState >= kStateMinigameStones &&
+      next->gameState <= kStateMinigameDots)
+    stateToResume = kStateNone;
   // The state to resume (a loaded game's) wins over the location's own.
   if (stateToResume != kStateNone && next->gameState != kStateMainMenu) {
     if (cGameState* s = GetGameState(stateToResume)) s->PreInit();

@@ -145,6 +145,10 @@ void cMinigameState::Enter() {
   const bool firstEntry = !loaded;
   if (firstEntry && OnFirstEntry()) loaded = true;
   OnEntry(firstEntry);
+  if (complete) {
+    ShowSolved();
+    pfWriteTrace("minigame '%s' entered solved: its solved picture shows", GetName());
+  }
 }
 
 void cMinigameState::FindSkipButton(const std::string& skipName) {
@@ -344,6 +348,7 @@ void cMinigameState::Complete(cObject* sender) {
   cGameController* c = GetController();
   const bool skipped = NameContainsSkip(sender);
   m_solvedBySkip = skipped;
+  ShowSolved();
   // Told before the room's own handlers run, so that what they start (a pause over the solved
   // picture, the way out) can be timed from it.
   pfWriteTrace("minigame '%s' complete%s", GetName(), skipped ? " (skipped)" : "");

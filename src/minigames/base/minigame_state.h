@@ -142,6 +142,12 @@ class cMinigameState : public cGameState {
   virtual bool OnFirstEntry() { return false; }
   // Every entry, after OnFirstEntry; firstEntry tells whether OnFirstEntry ran this time.
   virtual void OnEntry(bool /*firstEntry*/) {}
+  // Lays the board into the picture a solved puzzle shows, whatever it showed before: the
+  // start (a skip), a board half played (a skip later on), the board just solved by hand, a
+  // board built afresh (a restored game). Complete runs it for every completion, before the
+  // room hears OnComplete, and Enter runs it after OnEntry while the puzzle is complete, so
+  // that a skip, a hand solve and a return to a solved room show one picture. Nothing here.
+  virtual void ShowSolved() {}
 
   // The controller the state works with: its own, else the application's.
   cGameController* GetController() const;

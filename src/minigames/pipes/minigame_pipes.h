@@ -48,7 +48,6 @@ class cMinigamePipes : public cMinigameState {
   void Reset() override;
 
   // The commands; each acts on the current mini-game when it is a pipes game.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
   static bool StartMinigame(enEventType event, cObject* sender);
   static bool ClickOnArea(enEventType event, cObject* place);
   static bool WrongClick(enEventType event, cObject* sender);
@@ -76,6 +75,9 @@ class cMinigamePipes : public cMinigameState {
   // Builds the board: the couples, the pivots, the start arrangement; every item is laid on
   // its place at once.
   bool OnFirstEntry() override;
+  // Nothing carried, the bench's track hidden, every item on its own place (laid there over
+  // 0.3 s unless it lies there already), the places hidden and their match looks shown.
+  void ShowSolved() override;
 
  private:
   void LoadCouple(TiXmlNode* couple, cObject* root);
