@@ -9,10 +9,31 @@
 #include "platform/framework/prefs_db.h"
 
 namespace RO50 {
+namespace {
+// Every writer alive, for a process that ends without destructors. Made on first use and
+// never destroyed: a writer may outlive the other statics at exit.
+struct stLiveWriters {
+  std::mutex mutex;
+  std::vector<TPrefsWriter*> writers;
+};
+stLiveWriters& LiveWriters() {
+  static stLiveWriters* live = new stLiveWriters;
+  return *live;
+}
+}  // namespace
 
-TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {}
+TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {
+  stLiveWriters& live = LiveWriters();
+  std::lock_guard lock(live.mutex);
+  live.writers.push_back(this);
+}
 
 TPrefsWriter::~TPrefsWriter() {
+  {
+    stLiveWriters& live = LiveWriters();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.writers, this);
+  }
   LeaveForkedWorker();
   {
     std::unique_lock lock(m_sync->mutex);
@@ -101,6 +122,12 @@ void TPrefsWriter::Wait() {
   LeaveForkedWorker();
   std::unique_lock lock(m_sync->mutex);
   m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
+}
+
+void TPrefsWriter::WaitForEveryWriter() {
+  stLiveWriters& live = LiveWriters();
+  std::lock_guard lock(live.mutex);
+  for (TPrefsWriter* writer : live.writers) writer->Wait();
 }
 
 bool TPrefsWriter::Busy() const {
