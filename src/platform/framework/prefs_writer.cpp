@@ -20,6 +20,17 @@ stLiveWriters& LiveWriters() {
   static stLiveWriters* live = new stLiveWriters;
   return *live;
 }
+// What copies of the process made by fork left of their parents' workers (a thread and its
+// lock each): never joined nor destroyed, and still pointed to, so that a leak checker sees
+// them kept on purpose. Its lock is taken only in such a copy, never in the parent.
+struct stLeftBehind {
+  std::mutex mutex;
+  std::vector<const void*> objects;
+};
+stLeftBehind& LeftBehind() {
+  static stLeftBehind* left = new stLeftBehind;
+  return *left;
+}
 }  // namespace
 
 TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {
@@ -48,8 +59,12 @@ void TPrefsWriter::LeaveForkedWorker() {
   if (!m_thread || m_threadProcess == int(::getpid())) return;
   // The worker stayed in the parent; its lock may be held there for good. Both are left as
   // copied (a small leak in a child that ends soon) rather than joined or destroyed.
-  (void)m_thread.release();
-  (void)m_sync.release();
+  {
+    stLeftBehind& left = LeftBehind();
+    std::lock_guard lock(left.mutex);
+    left.objects.push_back(m_thread.release());
+    left.objects.push_back(m_sync.release());
+  }
   m_sync = std::make_unique<stSync>();
   m_pending.reset();
   m_writing = false;
