@@ -40,14 +40,16 @@ fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 # The unit suites (all but e2e) under AddressSanitizer and UBSan in build-asan/; any finding
-# fails its suite. The gl suites run without the leak check: Mesa's software driver leaves a
-# few bytes behind when it is unloaded, where the checker can no longer name them.
+# fails its suite. Leaks of libraries are listed in tests/sanitizer/lsan.supp; the gl suites
+# run without the leak check: Mesa's software driver leaves a few bytes behind when it is
+# unloaded, where the checker can no longer name them.
 SANITIZE ?= build-asan
 sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKS_ASAN=ON \
 	  -DKS_LINE_DEBUG_INFO=ON $(CMAKE_OPTIONS)
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 && \
+	cd $(SANITIZE) && export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp && \
 	  ctest --output-on-failure -j $(JOBS) -LE 'e2e|gl' && \
 	  ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L gl
 
