@@ -13,16 +13,45 @@
 
 namespace RO50 {
 namespace {
-
 // Room left beside a mending save's files before a keepsake copy is written: the folder's own
 // entries and the log grow too.
 constexpr uint64_t kAsideMargin = 64 * 1024;
 
+// Every writer alive, for a process that ends without destructors. Made on first use and
+// never destroyed: a writer may outlive the other statics at exit.
+struct stLiveWriters {
+  std::mutex mutex;
+  std::vector<TPrefsWriter*> writers;
+};
+stLiveWriters& LiveWriters() {
+  static stLiveWriters* live = new stLiveWriters;
+  return *live;
+}
+// What copies of the process made by fork left of their parents' workers (a thread and its
+// lock each): never joined nor destroyed, and still pointed to, so that a leak checker sees
+// them kept on purpose. Its lock is taken only in such a copy, never in the parent.
+struct stLeftBehind {
+  std::mutex mutex;
+  std::vector<const void*> objects;
+};
+stLeftBehind& LeftBehind() {
+  static stLeftBehind* left = new stLeftBehind;
+  return *left;
+}
 }  // namespace
 
-TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {}
+TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {
+  stLiveWriters& live = LiveWriters();
+  std::lock_guard lock(live.mutex);
+  live.writers.push_back(this);
+}
 
 TPrefsWriter::~TPrefsWriter() {
+  {
+    stLiveWriters& live = LiveWriters();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.writers, this);
+  }
   LeaveForkedWorker();
   {
     std::unique_lock lock(m_sync->mutex);
@@ -37,8 +66,12 @@ void TPrefsWriter::LeaveForkedWorker() {
   if (!m_thread || m_threadProcess == int(::getpid())) return;
   // The worker stayed in the parent; its lock may be held there for good. Both are left as
   // copied (a small leak in a child that ends soon) rather than joined or destroyed.
-  (void)m_thread.release();
-  (void)m_sync.release();
+  {
+    stLeftBehind& left = LeftBehind();
+    std::lock_guard lock(left.mutex);
+    left.objects.push_back(m_thread.release());
+    left.objects.push_back(m_sync.release());
+  }
   m_sync = std::make_unique<stSync>();
   m_pending.reset();
   m_writing = false;
@@ -122,6 +155,12 @@ void TPrefsWriter::Wait() {
   LeaveForkedWorker();
   std::unique_lock lock(m_sync->mutex);
   m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
+}
+
+void TPrefsWriter::WaitForEveryWriter() {
+  stLiveWriters& live = LiveWriters();
+  std::lock_guard lock(live.mutex);
+  for (TPrefsWriter* writer : live.writers) writer->Wait();
 }
 
 bool TPrefsWriter::Busy() const {

@@ -77,6 +77,10 @@ class TPrefsWriter {
 
   void SetWriteHook(tWriteHook hook);
 
+  // Until no writer of the process has a write waiting or under way: for a process about to
+  // end without its destructors (see EndOnDisplayLost). Not on a writer's own thread.
+  static void WaitForEveryWriter();
+
  private:
   struct stJob {
     uint64_t serial = 0;
