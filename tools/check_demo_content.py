@@ -439,20 +439,35 @@ def png_border_alpha(path):
 GLOW_NAME = re.compile(r"(^|_)(glow|light)(_\d+)?\.png$")
 
 
-def check_glow_pictures():
-    """Every glow picture fades to nothing inside its edges: drawn whole over the scene, a
-    glow whose light still reaches its border stands round what it lights as a pale box."""
-    for dirpath, _, files in os.walk(ASSETS):
-        for f in sorted(files):
-            if not GLOW_NAME.search(f):
-                continue
-            path = os.path.join(dirpath, f)
-            edge = png_border_alpha(path)
-            if edge is None:
-                problem(path, "glow picture of a kind the check cannot read (not 8-bit RGBA)")
-            elif edge > 0:
-                problem(path, f"glow picture reaches its edge (alpha {edge} on its border): "
-                              f"it must fade to nothing inside it")
+def hover_light_pictures(gui_rel):
+    """The pictures of lights that fade in under the pointer whatever their file is named: the
+    exit highlight, the first graphics of the GUI's "location_tooltip", laid over every exit
+    the pointer rests on."""
+    gui = parse(gui_rel) if gui_rel else None
+    found = []
+    for obj in gui.iter("object") if gui is not None else []:
+        if obj.get("name") == "location_tooltip":
+            first = obj.find("graphics")
+            if first is not None and first.get("source"):
+                src = first.get("source")
+                found += [asset(src + ext) for ext in ("", ".png")
+                          if os.path.isfile(asset(src + ext))]
+    return found
+
+
+def check_glow_pictures(hover_lights=()):
+    """Every glow picture (by its name) and every light that fades in under the pointer fades
+    to nothing inside its edges: drawn whole over the scene, a glow whose light still reaches
+    its border stands round what it lights as a pale box."""
+    paths = [os.path.join(dirpath, f) for dirpath, _, files in os.walk(ASSETS)
+             for f in sorted(files) if GLOW_NAME.search(f)]
+    for path in paths + [p for p in hover_lights if p not in paths]:
+        edge = png_border_alpha(path)
+        if edge is None:
+            problem(path, "glow picture of a kind the check cannot read (not 8-bit RGBA)")
+        elif edge > 0:
+            problem(path, f"glow picture reaches its edge (alpha {edge} on its border): "
+                          f"it must fade to nothing inside it")
 
 
 def has_click(obj):
@@ -802,7 +817,7 @@ def main():
         check_solved_room(lid, src, ctx["states"].get(lid, ""))
         check_panel_way_back(lid, src, ctx["states"].get(lid, ""))
         check_panel_clear_of_minigame_buttons(lid, src, ctx["states"].get(lid, ""), buttons)
-    check_glow_pictures()
+    check_glow_pictures(hover_light_pictures(gc.get("gui")))
     if "gallery" in ctx["locations"]:
         check_gallery_lamps(ctx["locations"]["gallery"])
     if "beam_room" in ctx["locations"]:
