@@ -2,7 +2,8 @@
 """Checks the demo game's XML content without running the game: every XML file parses, every
 file an object file, setting or definition names exists (with the engine's path rules), every
 event and action name is known, and every string id, sound id, location, controller animation
-and object name that a script uses is defined.
+and object name that a script uses is defined; every goal given is reached somewhere; every
+glow picture and hover light fades out inside its edges.
 
     tools/check_demo_content.py [assets folder]
 
@@ -470,6 +471,31 @@ def check_glow_pictures(hover_lights=()):
                           f"it must fade to nothing inside it")
 
 
+def check_goals_close():
+    """Every goal a script gives is reached by a script somewhere, and every goal reached was
+    given: a goal never reached stays open for good, one never given names no step."""
+    given, reached = {}, {}
+    for dirpath, _, files in os.walk(ASSETS):
+        for f in sorted(files):
+            if not f.endswith(".xml"):
+                continue
+            rel = os.path.relpath(os.path.join(dirpath, f), ASSETS)
+            try:
+                root = ET.parse(os.path.join(dirpath, f)).getroot()
+            except ET.ParseError:
+                continue                # told by the parse of every file
+            for a in root.iter("action"):
+                if a.get("type") in ("AddGoal", "RemoveGoal") and a.get("goal"):
+                    side = given if a.get("type") == "AddGoal" else reached
+                    side.setdefault(a.get("goal"), rel)
+    for goal, rel in sorted(given.items()):
+        if goal not in reached:
+            problem(rel, f"goal {goal} is given but no script reaches it")
+    for goal, rel in sorted(reached.items()):
+        if goal not in given:
+            problem(rel, f"goal {goal} is reached but no script gives it")
+
+
 def has_click(obj):
     return any(e.get("type") == "OnMouseClick" for e in obj.findall("event"))
 
@@ -818,6 +844,7 @@ def main():
         check_panel_way_back(lid, src, ctx["states"].get(lid, ""))
         check_panel_clear_of_minigame_buttons(lid, src, ctx["states"].get(lid, ""), buttons)
     check_glow_pictures(hover_light_pictures(gc.get("gui")))
+    check_goals_close()
     if "gallery" in ctx["locations"]:
         check_gallery_lamps(ctx["locations"]["gallery"])
     if "beam_room" in ctx["locations"]:
