@@ -41,6 +41,7 @@ void cGoalsList::Clear() {
 }
 
 void cGoalsList::RefreshPanel(int event) {
+  TraceGoals();
   if (!panel) return;
   if (cObject* container = panel->FindChild("container", true)) {
     // Rows are shown and hidden by index; a copy keeps the walk safe from handlers.
@@ -55,6 +56,17 @@ void cGoalsList::RefreshPanel(int event) {
     }
   }
   if (event != kNoEvent) panel->OnEvent(event, false);
+}
+
+void cGoalsList::TraceGoals() const {
+  if (!RO50::pfTraceEnabled()) return;
+  if (goals.empty()) {
+    RO50::pfWriteTrace("goals: none open");
+    return;
+  }
+  std::string names;
+  for (const std::string& goal : goals) names += (names.empty() ? "" : ", ") + goal;
+  RO50::pfWriteTrace("goals: open %s", names.c_str());
 }
 
 void cGoalsList::SaveState(cPropertyBag& bag) const {

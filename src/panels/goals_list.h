@@ -32,6 +32,8 @@ class cGoalsList {
   // Erases every goal of that name and redraws, even for a name that is not listed.
   void RemoveGoal(const std::string& name);
   void Clear();
+  // Redraws the rows and fires the event (kNoEvent: none); the event trace tells the goals
+  // open ("goals: open a, b" or "goals: none open").
   void RefreshPanel(int event);
   void SaveState(cPropertyBag& bag) const;
   // Adds the saved goals to those listed already. A damaged section (a hole, a name of the
@@ -48,4 +50,7 @@ class cGoalsList {
 
   cObject* panel = nullptr;
   std::vector<std::string> goals;  // in the order they were added
+
+ private:
+  void TraceGoals() const;
 };
