@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
 #include "scene/animator.h"
@@ -151,6 +152,9 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
     if (fireDrop) c->OnEvent(OnDrop, false);
     // The drop handler may have deleted it.
     c = sceneHost.cursorObject;
+    // Back at its place it takes clicks as it did before it was taken: left disabled, a
+    // thing sent back could never be taken again.
+    if (c && cursorObjectWasEnabled && !c->IsEnabled()) c->SetEnabled(true, false);
     if (c && !c->GetController()) {
       const RO50::TVec2 home = cursorObjectHome;
       const RO50::TVec2 companionHome{home.x * companionScale, home.y * companionScale};
@@ -166,6 +170,8 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
     }
   }
   // The new one is carried: disabled, so that clicks go through it, and shown.
+  cursorObjectWasEnabled = o && o->IsEnabled();
+  cursorObjectPlace = o ? o->GetBounds(true) : RO50::TRect();
   if (o) {
     if (o->IsEnabled()) o->SetEnabled(false, false);
     if (!o->IsVisible()) o->SetVisible(true, 0, false);
@@ -186,6 +192,23 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   companionScale = 1.0f;
   // Put on the cursor at once: it is at the pointer in this frame already.
   if (o && t == 0) UpdateCursorObject(0);
+}
+
+void cGameController::PutHeldBack() {
+  if (selectedItem) SelectInventoryItem(nullptr, true);
+  if (sceneHost.cursorObject) SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
+  if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
+}
+
+cObject* cGameController::GetHeldObjectOnTop() const {
+  cObject* o = sceneHost.cursorObject;
+  cObject* room = GetCurrentLocationRoot();
+  if (!o || !room || o == room || !o->IsVisible() || o->GetRoot() != room) return nullptr;
+  return o;
+}
+
+bool cGameController::IsOnHeldObjectsPlace(const stIntPoint& p) const {
+  return sceneHost.cursorObject && cursorObjectPlace.Contains(p.x, p.y);
 }
 
 void cGameController::UpdateCursorObject(float dt) {

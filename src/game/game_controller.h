@@ -37,6 +37,7 @@
 
 class cAnimator;
 class cGameState;
+struct stIntPoint;
 class cGraphics;
 class cObject;
 class cPropertyBag;
@@ -269,6 +270,9 @@ class cGameController {
   void Update(float dt);
   void UpdateScene(float dt);
   void UpdateGui(float dt);
+  // drawSelectedItem: what the pointer holds (the selected item's picture, a held object of
+  // the room: GetHeldObjectOnTop) is drawn over the GUI; the state then draws the room
+  // without that object.
   void Draw(bool drawSelectedItem);
 
   // ---- input and the modal stack (input_dispatch.cpp) ----
@@ -294,6 +298,9 @@ class cGameController {
   // Escape in a frame step: the in-game menu's Cancel while it shows, else the close button
   // of the window on top, else (in a location a player plays in) the in-game menu opens.
   void HandleEscape();
+  // The in-game menu comes up over the room; whatever the pointer holds goes back first
+  // (PutHeldBack), so that nothing waits on the pointer under the menu or past it.
+  void ShowIngameMenu();
   // Turns the frame's mouse-button changes into object events and state clicks.
   void DispatchInput();
   // OnUseItem on the target with the selected item or the cursor object, with feedback.
@@ -322,9 +329,23 @@ class cGameController {
   void SelectInventoryItem(cGraphics* item, bool flyBack);
   void DeselectInventoryItem(const std::string& name, bool remember);
   void DropAbility();
+  // Taking disables the object, so that clicks go through it; the one dropped (or replaced)
+  // gets back the enabled state it had when it was taken, so that it can be taken again.
   void SetCursorObject(cObject* object, float followTime, bool dropOnClick, cObject* bounding,
                        bool fireDrop);
   void UpdateCursorObject(float dt);
+  // The one way back for whatever the pointer holds, whichever way the player sends it (a
+  // right click, a click on its empty place or on a way out, the Reset, the in-game menu):
+  // the selected item flies back to its slot, the cursor object glides home (its OnDrop
+  // heard, takeable again), and the current state puts back what it carries itself
+  // (cGameState::PutHeldBack). Nothing happens for what is not held.
+  void PutHeldBack();
+  // The cursor object when it belongs to the current location's tree and shows: the room
+  // draws without it and the controller's layers draw it over the GUI, as a pointer is drawn.
+  // Null when there is none.
+  cObject* GetHeldObjectOnTop() const;
+  // True when the point lies where the cursor object lay when it was taken (its bounds then).
+  bool IsOnHeldObjectsPlace(const stIntPoint& point) const;
   RO50::TVec2 GetItemCursorPosition() const;
   // carried: the object that stands for the item on the cursor (its copy flies), or null to
   // fly the picture. Passed in, never read from the selection, so that a flight started
@@ -521,6 +542,9 @@ class cGameController {
   float cursorFollowTime = 0;
   cObject* cursorBoundingObject = nullptr;
   bool dropCursorObjectOnClick = false;
+  // The cursor object's enabled state before it was taken, and its bounds where it lay.
+  bool cursorObjectWasEnabled = false;
+  RO50::TRect cursorObjectPlace;
 
   // ---- settings documents ----
   stXmlDocument gameSettings;

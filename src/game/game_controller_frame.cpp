@@ -255,6 +255,8 @@ void cGameController::Draw(bool drawSelectedItem) {
     if (drawSelectedItem && selectedItem && showItemOnCursor &&
         !IsParticlePicture(selectedItem) && !sceneHost.cursorObject)
       selectedItem->DrawAt(GetItemCursorPosition());
+    if (drawSelectedItem)
+      if (cObject* held = GetHeldObjectOnTop()) held->Draw();
     for (const auto& flight : itemFlights) flight.animator->Draw(false);
     for (const auto& flight : diaryFlights) flight->Draw(false);
   }
