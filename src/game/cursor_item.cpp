@@ -8,6 +8,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
+#include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -159,17 +160,20 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
       const RO50::TVec2 home = cursorObjectHome;
       const RO50::TVec2 companionHome{home.x * companionScale, home.y * companionScale};
       if (t > 0) {
+        landingObject = c;
         c->AnimateChannel(eChannelPosition, t, false, false, false, home);
         if (cursorCompanion)
           cursorCompanion->AnimateChannel(eChannelPosition, t, false, false, false, companionHome);
       } else {
         c->SetPosition(home);
         if (cursorCompanion) cursorCompanion->SetPosition(companionHome);
+        pfWriteTrace("'%s' is back at its place", c->GetName().c_str());
         c->OnEvent(OnTransformEnd, false);
       }
     }
   }
   // The new one is carried: disabled, so that clicks go through it, and shown.
+  if (o && o == landingObject) landingObject = nullptr;
   cursorObjectWasEnabled = o && o->IsEnabled();
   cursorObjectPlace = o ? o->GetBounds(true) : RO50::TRect();
   if (o) {

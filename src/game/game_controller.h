@@ -545,6 +545,8 @@ class cGameController {
   // The cursor object's enabled state before it was taken, and its bounds where it lay.
   bool cursorObjectWasEnabled = false;
   RO50::TRect cursorObjectPlace;
+  // The object last dropped, while it glides home: the trace tells when it has landed.
+  cObject* landingObject = nullptr;
 
   // ---- settings documents ----
   stXmlDocument gameSettings;
