@@ -298,9 +298,6 @@ class cGameController {
   // Escape in a frame step: the in-game menu's Cancel while it shows, else the close button
   // of the window on top, else (in a location a player plays in) the in-game menu opens.
   void HandleEscape();
-  // The in-game menu comes up over the room; whatever the pointer holds goes back first
-  // (PutHeldBack), so that nothing waits on the pointer under the menu or past it.
-  void ShowIngameMenu();
   // Turns the frame's mouse-button changes into object events and state clicks.
   void DispatchInput();
   // OnUseItem on the target with the selected item or the cursor object, with feedback.
@@ -335,7 +332,7 @@ class cGameController {
                        bool fireDrop);
   void UpdateCursorObject(float dt);
   // The one way back for whatever the pointer holds, whichever way the player sends it (a
-  // right click, a click on its empty place or on a way out, the Reset, the in-game menu):
+  // right click, a click on its empty place or on a way out, the mini-game's Reset):
   // the selected item flies back to its slot, the cursor object glides home (its OnDrop
   // heard, takeable again), and the current state puts back what it carries itself
   // (cGameState::PutHeldBack). Nothing happens for what is not held.

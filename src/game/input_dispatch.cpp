@@ -240,14 +240,8 @@ void cGameController::HandleEscape() {
   if (ingameMenu && pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
       GetCurrentLocationRoot()) {
     pfWriteTrace("escape: the in-game menu opened");
-    ShowIngameMenu();
+    ingameMenu->SetVisible(true, 0.0f, false);
   }
-}
-
-void cGameController::ShowIngameMenu() {
-  if (!ingameMenu) return;
-  PutHeldBack();
-  ingameMenu->SetVisible(true, 0.0f, false);
 }
 
 void cGameController::DispatchInput() {

@@ -103,7 +103,7 @@ void ResetOptionsDialog() { gDialogOpen = false; }
 
 bool ShowIngameMenu(enEventType, cObject*) {
   cGameController* controller = gApplication->gameController;
-  if (controller) controller->ShowIngameMenu();
+  if (controller && controller->ingameMenu) controller->ingameMenu->SetVisible(true, 0.0f, false);
   return true;
 }
 

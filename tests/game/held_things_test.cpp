@@ -1,7 +1,7 @@
 // What the pointer holds in the demo's rooms, played by clicks on the null back-end: every
 // room that hands a thing to the pointer, sent back every way a player sends it (a right
 // click, a click on its empty place, the mini-game's Reset, the way out and back in, the
-// in-game menu), gives it back takeable by one click and working; a click on the way out
+// in-game menu's way to the main menu and Play), gives it back takeable by one click and working; a click on the way out
 // while holding leaves; a held thing of the room is drawn over the GUI.
 #include <gtest/gtest.h>
 
@@ -145,9 +145,13 @@ bool SinkerLays(HeldThingsTest& t) {
   return laid && !game->sinkerOnShelf[0] && t.Held().empty();
 }
 
+// The in-game menu's button to the main menu, and the main menu's Play.
+constexpr stPoint kMenuMainMenu{423, 588};
+constexpr stPoint kMainMenuPlay{508, 427};
+
 enum enWay { kRightClick, kOwnPlace, kReset, kWayOutAndBack, kMenu, kWays };
 const char* const kWayNames[kWays] = {"a right click", "a click on its place", "the Reset",
-                                      "the way out and back", "the in-game menu"};
+                                      "the way out and back", "the in-game menu and Play"};
 
 // A room that hands a thing to the pointer: where the thing is taken, where its way out is,
 // and what the taken thing does (true when it worked; null: checked once, after every way).
@@ -186,11 +190,15 @@ void PlayEveryWay(HeldThingsTest& t, const stRoom& r) {
         t.Enter(r.room);
         break;
       case kMenu:
+        // The in-game menu's way to the main menu, then Play: back in the room.
         t.Key(RO50::TEvent::kEscape);
         EXPECT_TRUE(t.controller->IsIngameMenuShown());
-        EXPECT_EQ(t.Held(), "") << "nothing waits on the pointer under the menu";
-        t.Key(RO50::TEvent::kEscape);
-        EXPECT_FALSE(t.controller->IsIngameMenuShown());
+        t.Click(kMenuMainMenu);
+        t.Settle();
+        EXPECT_EQ(GetCurrentStateId(), kStateMainMenu);
+        t.Click(kMainMenuPlay);
+        t.Settle();
+        EXPECT_EQ(t.Room(), r.room) << "Play resumes in the room";
         break;
     }
     // Home again once its glide back is over, as a player sees it land.
