@@ -15,6 +15,7 @@
 #include "app/input_manager.h"
 #include "demo_game.h"
 #include "game/tutorial.h"
+#include "hog/hog_by_form_state.h"
 #include "hog/hog_state.h"
 #include "minigames/brush/brush_mask_state.h"
 #include "minigames/dumbbells/minigame_dumbbells.h"
@@ -100,6 +101,8 @@ class HeldThingsTest : public ::testing::Test {
     if (cObject* o = controller->sceneHost.GetCursorObject()) return o->GetName();
     if (auto* hog = dynamic_cast<cHogState*>(gApplication->currentState))
       if (hog->heldTool.IsHeld()) return hog->heldTool.object->GetName();
+    if (auto* forms = dynamic_cast<cHogByFormState*>(gApplication->currentState))
+      if (forms->heldTool.IsHeld()) return forms->heldTool.object->GetName();
     return "";
   }
   cObject* Find(const std::string& name) const {
@@ -222,6 +225,15 @@ void PlayEveryWay(HeldThingsTest& t, const stRoom& r) {
   }
 }
 
+// Used on what it opens, the thing sets the room's flag.
+std::function<bool(HeldThingsTest&)> Opens(stPoint target, const char* flag) {
+  return [target, flag](HeldThingsTest& t) {
+    t.Click(target);
+    t.Frames(30);
+    return t.controller->GetFlag(flag);
+  };
+}
+
 TEST_F(HeldThingsTest, TheMuralsBrushGoesBackEveryWayAndIsTakenAgain) {
   PlayEveryWay(*this, {"mural_wall", "paintbrush", {200, 460}, {476, 734}, true, StrokeWorks, {}});
 }
@@ -235,12 +247,18 @@ TEST_F(HeldThingsTest, ASinkerGoesBackEveryWayAndIsTakenAgain) {
 }
 
 TEST_F(HeldThingsTest, TheAtticsHookGoesBackEveryWayAndIsTakenAgain) {
-  const auto opensTheDrawer = [](HeldThingsTest& t) {
-    t.Click({650, 400});
-    for (int i = 0; i < 30; ++i) t.Frames(1);
-    return t.controller->GetFlag("drawer_open");
-  };
-  PlayEveryWay(*this, {"hog_attic", "hook", {320, 330}, {511, 734}, false, {}, opensTheDrawer});
+  PlayEveryWay(*this, {"hog_attic", "hook", {320, 330}, {511, 734}, false, {},
+                       Opens({650, 400}, "drawer_open")});
+}
+
+TEST_F(HeldThingsTest, TheHallsKeyGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"hall", "inv_key", {210, 610}, {75, 280}, false, {},
+                       Opens({690, 365}, "door_open")});
+}
+
+TEST_F(HeldThingsTest, TheShapesCrowbarGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"hog_shapes", "crowbar", {300, 312}, {508, 734}, false, {},
+                       Opens({600, 480}, "shapes_chest_open")});
 }
 
 // Textures of the shown graphics of a tree.
