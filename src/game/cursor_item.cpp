@@ -150,12 +150,12 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   if (o == c) return;
   // The current one glides (or jumps) home.
   if (c) {
-    if (fireDrop) c->OnEvent(OnDrop, false);
-    // The drop handler may have deleted it.
+    // Back at its place it takes clicks as it did before it was taken (left disabled, a thing
+    // sent back could never be taken again); its drop handler has the last word.
+    if (cursorObjectWasEnabled && !c->IsEnabled()) c->SetEnabled(true, false);
+    if (fireDrop && sceneHost.cursorObject == c) c->OnEvent(OnDrop, false);
+    // The handlers may have deleted it.
     c = sceneHost.cursorObject;
-    // Back at its place it takes clicks as it did before it was taken: left disabled, a
-    // thing sent back could never be taken again.
-    if (c && cursorObjectWasEnabled && !c->IsEnabled()) c->SetEnabled(true, false);
     if (c && !c->GetController()) {
       const RO50::TVec2 home = cursorObjectHome;
       const RO50::TVec2 companionHome{home.x * companionScale, home.y * companionScale};
