@@ -65,6 +65,7 @@ void cGameState::LoadConfig() {}
 void cGameState::Draw() {}
 void cGameState::Update(float) {}
 void cGameState::OnEvent(enEventType, cObject*) {}
+void cGameState::PutHeldBack() {}
 void cGameState::SaveState(cPropertyBag&) {}
 void cGameState::LoadState(cPropertyBag&) {}
 

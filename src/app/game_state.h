@@ -75,6 +75,10 @@ class cGameState {
   // dt in seconds, already clamped to 0.04 and scaled.
   virtual void Update(float dt);
   virtual void OnEvent(enEventType event, cObject* object);
+  // What the state itself carries on the pointer (a scene's tool, a mini-game's piece) goes
+  // back to its place, as a right click sends it. The controller calls it from its one way
+  // back for held things (cGameController::PutHeldBack); nothing here.
+  virtual void PutHeldBack();
   virtual void SaveState(cPropertyBag& bag);
   virtual void LoadState(cPropertyBag& bag);
   // Whether a saved section holds only values LoadState accepts, judged without applying it.

@@ -590,7 +590,7 @@ void cGameController::ForgetObject(const cObject* object) {
   for (cObject** p : {&lastHovered, &selectedItemCursorObject, &cursorCompanion,
                       &cursorBoundingObject, &inventoryPanel, &abilitiesPanel, &tooltip,
                       &locationTooltip, &cutsceneObject, &inventoryObjects, &specialHoPanel,
-                      &oldRootSnapshot})
+                      &oldRootSnapshot, &landingObject})
     if (*p == object) *p = nullptr;
   pendingDiaryDrops.erase(
       std::remove(pendingDiaryDrops.begin(), pendingDiaryDrops.end(), object),

@@ -37,6 +37,7 @@
 
 class cAnimator;
 class cGameState;
+struct stIntPoint;
 class cGraphics;
 class cObject;
 class cPropertyBag;
@@ -269,6 +270,9 @@ class cGameController {
   void Update(float dt);
   void UpdateScene(float dt);
   void UpdateGui(float dt);
+  // drawSelectedItem: what the pointer holds (the selected item's picture, a held object of
+  // the room: GetHeldObjectOnTop) is drawn over the GUI; the state then draws the room
+  // without that object.
   void Draw(bool drawSelectedItem);
 
   // ---- input and the modal stack (input_dispatch.cpp) ----
@@ -323,9 +327,23 @@ class cGameController {
   void SelectInventoryItem(cGraphics* item, bool flyBack);
   void DeselectInventoryItem(const std::string& name, bool remember);
   void DropAbility();
+  // Taking disables the object, so that clicks go through it; the one dropped (or replaced)
+  // gets back the enabled state it had when it was taken, so that it can be taken again.
   void SetCursorObject(cObject* object, float followTime, bool dropOnClick, cObject* bounding,
                        bool fireDrop);
   void UpdateCursorObject(float dt);
+  // The one way back for whatever the pointer holds, whichever way the player sends it (a
+  // right click, a click on its empty place or on a way out, the mini-game's Reset):
+  // the selected item flies back to its slot, the cursor object glides home (its OnDrop
+  // heard, takeable again), and the current state puts back what it carries itself
+  // (cGameState::PutHeldBack). Nothing happens for what is not held.
+  void PutHeldBack();
+  // The cursor object when it belongs to the current location's tree and shows: the room
+  // draws without it and the controller's layers draw it over the GUI, as a pointer is drawn.
+  // Null when there is none.
+  cObject* GetHeldObjectOnTop() const;
+  // True when the point lies where the cursor object lay when it was taken (its bounds then).
+  bool IsOnHeldObjectsPlace(const stIntPoint& point) const;
   RO50::TVec2 GetItemCursorPosition() const;
   // carried: the object that stands for the item on the cursor (its copy flies), or null to
   // fly the picture. Passed in, never read from the selection, so that a flight started
@@ -540,6 +558,11 @@ class cGameController {
   float cursorFollowTime = 0;
   cObject* cursorBoundingObject = nullptr;
   bool dropCursorObjectOnClick = false;
+  // The cursor object's enabled state before it was taken, and its bounds where it lay.
+  bool cursorObjectWasEnabled = false;
+  RO50::TRect cursorObjectPlace;
+  // The object last dropped, while it glides home: the trace tells when it has landed.
+  cObject* landingObject = nullptr;
 
   // ---- settings documents ----
   stXmlDocument gameSettings;

@@ -16,6 +16,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/script_action.h"
+#include "script/script_block.h"
 #include "widgets/button.h"
 #include "widgets/cooldown.h"
 
@@ -67,6 +68,32 @@ std::string TraceName(const cGameController& c, cObject* object) {
   else
     tree = "tree " + (root ? root->GetName() : std::string("?"));
   return "'" + object->GetName() + "' (" + tree + ")";
+}
+
+bool BlockLeadsAway(const cScriptBlock* b) {
+  if (!b) return false;
+  const auto goes = [](const std::vector<cScriptAction*>& actions) {
+    return std::any_of(actions.begin(), actions.end(), [](const cScriptAction* a) {
+      return a && a->type == kActionGotoLocation;
+    });
+  };
+  if (goes(b->actions) || goes(b->elseActions)) return true;
+  for (const std::vector<cScriptBlock*>* list : {&b->nestedBlocks, &b->elifBlocks})
+    for (const cScriptBlock* inner : *list)
+      if (BlockLeadsAway(inner)) return true;
+  return false;
+}
+
+// A way out of the room: its click goes to another location (in some branch of its handler)
+// and nothing can be used on it. A held thing goes back before such a click, which then
+// leaves as it does with an empty pointer.
+bool IsWayOut(const cObject& o) {
+  if (o.GetEvent(OnUseItem)) return false;
+  const std::shared_ptr<cEvent>& click = o.GetEvent(OnMouseClick);
+  if (!click) return false;
+  for (const cScriptAction* a : click->actions)
+    if (a && a->type == kActionGotoLocation) return true;
+  return std::any_of(click->blocks.begin(), click->blocks.end(), BlockLeadsAway);
 }
 
 const char* StateName() {
@@ -264,6 +291,17 @@ void cGameController::DispatchInput() {
         p->OnEvent(OnMouseClick, false);
         if ((item && selectedItem == item) || (carried && sceneHost.cursorObject == carried))
           keepItemOnCursor = true;
+      } else if (IsWayOut(*p)) {
+        pfWriteTrace("the held '%s' goes back before the way out",
+                     cursorObject ? cursorObject->GetName().c_str()
+                                  : selectedItem->GetName().c_str());
+        PutHeldBack();
+        p->OnEvent(OnMouseClick, false);
+      } else if (cursorObject && !p->GetEvent(OnUseItem) && input &&
+                 IsOnHeldObjectsPlace(input->pointer)) {
+        // A click on the empty place of the held object, where nothing wants it: it goes back.
+        pfWriteTrace("the held '%s' goes back to its place", cursorObject->GetName().c_str());
+        PutHeldBack();
       } else if (cursorObject) {
         const std::string name = cursorObject->GetName();
         SetFlag(name, true);
@@ -356,8 +394,7 @@ void cGameController::DispatchInput() {
   }
   // Right release.
   if (Released(input, cInputManager::kRight) && inputWasAllowed) {
-    SelectInventoryItem(nullptr, true);
-    SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
+    PutHeldBack();
     if (cGameState* state = gApplication->currentState)
       state->OnEvent(enEventType(1), sceneHost.hovered);
   }

@@ -97,6 +97,8 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     NeighbourServices().PauseNonVoiceSounds(*oldRoot);
     if (guiRoot) guiRoot->OnEvent(OnLeaveLocation, true);
     SetCursorObject(nullptr, 0, false, nullptr, true);
+    // What the state carries itself goes back too: the room is saved without it.
+    if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
     if (fadeOutTime == 0) {
       // A slide (or a fade of 0): the old root is kept as a picture while it slides away.
       fadeOutTime = 0.001f;

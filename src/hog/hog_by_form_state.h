@@ -73,6 +73,8 @@ class cHogByFormState : public cGameState {
   void Update(float dt) override;
   // 1: the held tool goes back; 0: a click elsewhere uses or returns it (tools file).
   void OnEvent(enEventType event, cObject* object) override;
+  // The held tool flies back to its place (tools file).
+  void PutHeldBack() override;
   // Writes no key: the tools are put back, so a save never holds a tool on the pointer.
   void SaveState(cPropertyBag& bag) override;
   void Reset() override;

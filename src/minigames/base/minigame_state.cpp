@@ -429,6 +429,8 @@ void cMinigameState::ResetPuzzle() {
   if (!started || complete) return;
   cGameController* c = GetController();
   if (!c) return;
+  // What the pointer holds goes back before the pieces are laid out anew.
+  c->PutHeldBack();
   const std::string nameFlag = std::string("$") + GetName();
   c->SetFlag(nameFlag, true);
   if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnReset, false);

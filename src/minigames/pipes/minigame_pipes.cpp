@@ -226,7 +226,11 @@ bool cMinigamePipes::ClickOnArea(enEventType, cObject* place) {
 }
 
 void cMinigamePipes::OnEvent(enEventType event, cObject*) {
-  if (int(event) != 1 || m_held < 0) return;
+  if (int(event) == 1) PutHeldBack();
+}
+
+void cMinigamePipes::PutHeldBack() {
+  if (m_held < 0) return;
   for (size_t i = 0; i < m_places.size(); ++i) {
     if (m_places[i].current < 0) {
       DropHeldOn(int(i));

@@ -43,6 +43,8 @@ class cMinigamePipes : public cMinigameState {
   void Update(float dt) override;
   // The right button (1) drops the carried item on the first empty place.
   void OnEvent(enEventType event, cObject* object) override;
+  // The carried item is laid on the first empty place, as the right button lays it.
+  void PutHeldBack() override;
   // A carried item is laid down first, so that a restored board has no item in the air.
   void SaveState(cPropertyBag& bag) override;
   void Reset() override;
