@@ -10,8 +10,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # platform: window, GL, images, TrueType text
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev
+  # platform: window, GL, images, TrueType text; Xlib for a display that goes away
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev libx11-dev
   # sound
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   # video
@@ -23,7 +23,7 @@ PACKAGES=(
   # end-to-end tests: a real window under Xvfb (software GL from Mesa), real input,
   # screenshots read from the server (screen_probe, through Xlib); the test scripts and the
   # content check are Python (standard library only)
-  xvfb xdotool imagemagick x11-utils libx11-dev libgl1-mesa-dri python3
+  xvfb xdotool imagemagick x11-utils libgl1-mesa-dri python3
 )
 # Only for regenerating the demo content (tools/): `scripts/install-deps.sh --tools`.
 TOOL_PACKAGES=(python3-pil vorbis-tools sox ffmpeg)

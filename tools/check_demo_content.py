@@ -2,7 +2,8 @@
 """Checks the demo game's XML content without running the game: every XML file parses, every
 file an object file, setting or definition names exists (with the engine's path rules), every
 event and action name is known, and every string id, sound id, location, controller animation
-and object name that a script uses is defined.
+and object name that a script uses is defined; every goal given is reached somewhere; every
+glow picture and hover light fades out inside its edges.
 
     tools/check_demo_content.py [assets folder]
 
@@ -439,20 +440,60 @@ def png_border_alpha(path):
 GLOW_NAME = re.compile(r"(^|_)(glow|light)(_\d+)?\.png$")
 
 
-def check_glow_pictures():
-    """Every glow picture fades to nothing inside its edges: drawn whole over the scene, a
-    glow whose light still reaches its border stands round what it lights as a pale box."""
+def hover_light_pictures(gui_rel):
+    """The pictures of lights that fade in under the pointer whatever their file is named: the
+    exit highlight, the first graphics of the GUI's "location_tooltip", laid over every exit
+    the pointer rests on."""
+    gui = parse(gui_rel) if gui_rel else None
+    found = []
+    for obj in gui.iter("object") if gui is not None else []:
+        if obj.get("name") == "location_tooltip":
+            first = obj.find("graphics")
+            if first is not None and first.get("source"):
+                src = first.get("source")
+                found += [asset(src + ext) for ext in ("", ".png")
+                          if os.path.isfile(asset(src + ext))]
+    return found
+
+
+def check_glow_pictures(hover_lights=()):
+    """Every glow picture (by its name) and every light that fades in under the pointer fades
+    to nothing inside its edges: drawn whole over the scene, a glow whose light still reaches
+    its border stands round what it lights as a pale box."""
+    paths = [os.path.join(dirpath, f) for dirpath, _, files in os.walk(ASSETS)
+             for f in sorted(files) if GLOW_NAME.search(f)]
+    for path in paths + [p for p in hover_lights if p not in paths]:
+        edge = png_border_alpha(path)
+        if edge is None:
+            problem(path, "glow picture of a kind the check cannot read (not 8-bit RGBA)")
+        elif edge > 0:
+            problem(path, f"glow picture reaches its edge (alpha {edge} on its border): "
+                          f"it must fade to nothing inside it")
+
+
+def check_goals_close():
+    """Every goal a script gives is reached by a script somewhere, and every goal reached was
+    given: a goal never reached stays open for good, one never given names no step."""
+    given, reached = {}, {}
     for dirpath, _, files in os.walk(ASSETS):
         for f in sorted(files):
-            if not GLOW_NAME.search(f):
+            if not f.endswith(".xml"):
                 continue
-            path = os.path.join(dirpath, f)
-            edge = png_border_alpha(path)
-            if edge is None:
-                problem(path, "glow picture of a kind the check cannot read (not 8-bit RGBA)")
-            elif edge > 0:
-                problem(path, f"glow picture reaches its edge (alpha {edge} on its border): "
-                              f"it must fade to nothing inside it")
+            rel = os.path.relpath(os.path.join(dirpath, f), ASSETS)
+            try:
+                root = ET.parse(os.path.join(dirpath, f)).getroot()
+            except ET.ParseError:
+                continue                # told by the parse of every file
+            for a in root.iter("action"):
+                if a.get("type") in ("AddGoal", "RemoveGoal") and a.get("goal"):
+                    side = given if a.get("type") == "AddGoal" else reached
+                    side.setdefault(a.get("goal"), rel)
+    for goal, rel in sorted(given.items()):
+        if goal not in reached:
+            problem(rel, f"goal {goal} is given but no script reaches it")
+    for goal, rel in sorted(reached.items()):
+        if goal not in given:
+            problem(rel, f"goal {goal} is reached but no script gives it")
 
 
 def has_click(obj):
@@ -802,7 +843,8 @@ def main():
         check_solved_room(lid, src, ctx["states"].get(lid, ""))
         check_panel_way_back(lid, src, ctx["states"].get(lid, ""))
         check_panel_clear_of_minigame_buttons(lid, src, ctx["states"].get(lid, ""), buttons)
-    check_glow_pictures()
+    check_glow_pictures(hover_light_pictures(gc.get("gui")))
+    check_goals_close()
     if "gallery" in ctx["locations"]:
         check_gallery_lamps(ctx["locations"]["gallery"])
     if "beam_room" in ctx["locations"]:

@@ -104,11 +104,12 @@ def frame_style():
 
 def panel_style():
     """All eleven pieces of the dialogs' frame (gui/frame/panel_style.xml): 24x24 gold corners,
-    edges that stretch, a dark translucent background, a corner cut for the close button and
-    the close button itself."""
+    edges that stretch, a dark background, a corner cut for the close button and the close
+    button itself. The background is opaque: a dialog's words never show the scene through
+    them."""
     s = 24
     gold, dark = (226, 186, 96, 255), (112, 78, 30, 255)
-    fill = (34, 26, 44, 235)
+    fill = (34, 26, 44, 255)
     pieces = {}
     for name in ["lu", "ru", "ru_btn", "rd", "ld"]:
         # square, like the background the frame stretches under it: the gold bands of the two
@@ -146,11 +147,25 @@ def panel_style():
     close_button_set("gui/frame/panel_close", 28)
 
 
+def exit_highlight():
+    """The light laid over a hovered exit, stretched to the exit's bounds: a soft warm oval
+    that fades to nothing well inside its edges, so that no exit shows a box of light."""
+    size = 64
+    img = new_rgba((size, size))
+    px = img.load()
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot((x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2))
+            t = min(1.0, max(0.0, (r - 0.45) / 0.5))
+            px[x, y] = (255, 240, 180, int(round(80 * (1 - t * t * (3 - 2 * t)))))
+    save_png(img, "gui/highlight.png")
+
+
 def gui_pictures():
     save_png(new_rgba((8, 8), (255, 255, 255, 255)), "gui/white.png")
     save_png(new_rgba((8, 8), (0, 0, 0, 255)), "gui/black.png")
     save_png(new_rgba((8, 8), (10, 12, 24, 170)), "gui/dim.png")
-    save_png(new_rgba((16, 16), (255, 240, 180, 70)), "gui/highlight.png")
+    exit_highlight()
     # the location tooltip's label
     img = new_rgba((260, 44))
     soft_shadow(img, (2, 2, 256, 40), radius=14, offset=(2, 3), blur=3, alpha=120)
@@ -481,10 +496,10 @@ def garden():
     ImageDraw.Draw(basin).ellipse([20, 24, 180, 50], fill=(90, 140, 200, 255))
     save_png(basin, "locations/garden/fountain.png")
 
+    # the chest's close-up fills the dialog border's inside edge to edge: the border is its
+    # only frame
     closeup = new_rgba((600, 400))
-    soft_shadow(closeup, (10, 10, 590, 390), radius=24, offset=(0, 8), blur=10, alpha=150)
-    shaded_rect(closeup, (10, 10, 590, 390), (120, 80, 48), (70, 44, 26), radius=24,
-                outline=(230, 200, 130, 255), width=4)
+    shaded_rect(closeup, (0, 0, 600, 400), (120, 80, 48), (70, 44, 26), radius=0)
     d = ImageDraw.Draw(closeup)
     d.rounded_rectangle([60, 70, 540, 290], radius=16, fill=(40, 26, 16, 255))
     for i in range(5):  # treasures in the chest
@@ -977,8 +992,9 @@ def overlay_pictures():
                 outline=(240, 210, 120, 255), width=3)
     save_png(popup, "gui/overlays/popup.png")
 
-    tip = new_rgba((240, 64))
-    shaded_rect(tip, (2, 2, 238, 62), (30, 26, 44), (16, 12, 28), radius=10,
+    # two lines of text (the longest award's words) above the count line
+    tip = new_rgba((320, 84))
+    shaded_rect(tip, (2, 2, 318, 82), (30, 26, 44), (16, 12, 28), radius=10,
                 outline=(240, 210, 120, 255), width=2)
     save_png(tip, "gui/overlays/tooltip.png")
 

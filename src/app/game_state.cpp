@@ -59,11 +59,13 @@ void cGameState::Enter() {
 void cGameState::PreInit() {}
 void cGameState::OnLocationChange() {}
 bool cGameState::IsLocationState() const { return true; }
+bool cGameState::ShowsGui() const { return false; }
 void cGameState::Leave() { active = false; }
 void cGameState::LoadConfig() {}
 void cGameState::Draw() {}
 void cGameState::Update(float) {}
 void cGameState::OnEvent(enEventType, cObject*) {}
+void cGameState::PutHeldBack() {}
 void cGameState::SaveState(cPropertyBag&) {}
 void cGameState::LoadState(cPropertyBag&) {}
 

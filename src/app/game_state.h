@@ -65,14 +65,24 @@ class cGameState {
   virtual void OnLocationChange();
   // Whether a location left while this state is current records this state as its own.
   virtual bool IsLocationState() const;
+  // Whether the game's GUI (its buttons, the windows it opens, the tutorial) is part of this
+  // state's screen, so that its windows stand over the state's own objects and take the
+  // pointer from them. False here: a screen of its own (a menu, an overlay, a cut-scene).
+  virtual bool ShowsGui() const;
   virtual void Leave();
   virtual void LoadConfig();
   virtual void Draw();
   // dt in seconds, already clamped to 0.04 and scaled.
   virtual void Update(float dt);
   virtual void OnEvent(enEventType event, cObject* object);
+  // What the state itself carries on the pointer (a scene's tool, a mini-game's piece) goes
+  // back to its place, as a right click sends it. The controller calls it from its one way
+  // back for held things (cGameController::PutHeldBack); nothing here.
+  virtual void PutHeldBack();
   virtual void SaveState(cPropertyBag& bag);
   virtual void LoadState(cPropertyBag& bag);
+  // Whether a saved section holds only values LoadState accepts, judged without applying it.
+  virtual bool CheckSavedState(const cPropertyBag& /*bag*/) const { return true; }
   // Clears loaded, active and the pause depth.
   virtual void Reset();
   virtual bool IsSavingEnabled() const;

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,13 @@ namespace {
 constexpr const char* kSizeKey = "prefsdb_size";
 constexpr const char* kVersionKey = "game_version";
 constexpr const char* kSaveCountKey = "prefsdb_saves";
+// A player's record: the identity of its play-through, and what the check of every player at
+// load did to its sections, told at that player's next read of each (section names, one a
+// line), with where the file as read was kept.
+constexpr const char* kPlayThroughKey = "playthrough";
+constexpr const char* kMendedRestoredKey = "mended_restored";
+constexpr const char* kMendedDamagedKey = "mended_damaged";
+constexpr const char* kMendedCopyKey = "mended_copy";
 
 // The settings when there is no database, and the default of every setting read.
 stUserSettings& StaticSettings() {
@@ -347,6 +357,8 @@ void cProfiles::Open() {
         m_screenHeight > 0 && float(m_screenWidth) / float(m_screenHeight) > 1.3333334f;
     SetWidescreen(wide);
   }
+  // No player's damaged part may reach the backup with the first write.
+  CheckPlayers();
   // Start-up may wait for the disk: what it tells the player is then complete.
   m_db->WaitForWrites();
   CheckFolderTakesWrites();
@@ -387,8 +399,20 @@ bool cProfiles::AddUser(const std::string& name) {
   m_db->SetCurrentUser(m_db->GetNumUsers());
   SetUserName(name);
   SetSettings(settings);
+  StartPlayThrough();
   m_db->SavePrefs();
   return true;
+}
+
+void cProfiles::StartPlayThrough() {
+  if (!m_db) return;
+  // Two players (or two games) of one name on one machine must not share it: 64 random bits.
+  std::random_device random;
+  const uint64_t id = (uint64_t(random()) << 32) ^ uint64_t(random()) ^
+                      uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(id));
+  m_db->SetStr(kPlayThroughKey, text, TPrefsDB::kCurrent, false);
 }
 
 void cProfiles::SetUserName(const std::string& name) {
@@ -550,84 +574,183 @@ enSectionRead ReadChunks(const TPrefsDB& db, int user, const std::string& sectio
   return enSectionRead::kRead;
 }
 
-// The player of the backup with the current player's name; -1 when there is none.
-int BackupPlayer(const TPrefsDB& backup, const std::string& name) {
-  if (name.empty()) return -1;
-  for (int i = 0; i < backup.GetNumUsers(); ++i)
-    if (backup.GetStr("name", "", i) == name) return i;
-  return -1;
-}
-
 // Copies a section's keys from one record to another, byte for byte.
-void CopySection(const TPrefsDB& from, int fromUser, TPrefsDB& to, const std::string& section) {
+void CopySection(const TPrefsDB& from, int fromUser, TPrefsDB& to, int toUser,
+                 const std::string& section) {
   const int chunks = from.GetInt(section + "_size", 0, fromUser);
-  to.SetInt(section + "_size", chunks, TPrefsDB::kCurrent, false);
+  to.SetInt(section + "_size", chunks, toUser, false);
   for (int i = 0; i < chunks; ++i) {
     const std::string key = ChunkKey(section, i);
     std::string bytes(size_t(std::max(from.GetBinary(key, nullptr, 0, fromUser), 0)), '\0');
     from.GetBinary(key, bytes.data(), int(bytes.size()), fromUser);
-    to.SetBinary(key, bytes.data(), int(bytes.size()), TPrefsDB::kCurrent, false);
+    to.SetBinary(key, bytes.data(), int(bytes.size()), toUser, false);
   }
 }
 
+// A list of section names, one a line.
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t end = std::min(list.find('\n', at), list.size());
+    if (end > at) items.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return items;
+}
+std::string JoinList(const std::vector<std::string>& items) {
+  std::string list;
+  for (const std::string& item : items) list += (list.empty() ? "" : "\n") + item;
+  return list;
+}
+void AddToList(TPrefsDB& db, const char* key, int user, const std::string& name) {
+  std::vector<std::string> items = SplitList(db.GetStr(key, "", user));
+  if (std::find(items.begin(), items.end(), name) != items.end()) return;
+  items.push_back(name);
+  db.SetStr(key, JoinList(items), user, false);
+}
+
 }  // namespace
+
+bool cProfiles::Judge(const std::string& section, const std::string& bytes,
+                      const char*& why) const {
+  cPropertyBag bag;
+  bag.SetSection(section);
+  if (!bag.Parse(bytes.data(), int32_t(bytes.size()))) {
+    why = "does not parse";
+    return false;
+  }
+  if (m_sectionCheck && (!m_sectionCheck(section, bag) || bag.HasDamagedValue())) {
+    why = "holds a value no play gives";
+    return false;
+  }
+  return true;
+}
+
+int cProfiles::BackupPlayerOf(int user) const {
+  const TPrefsDB* backup = m_db ? m_db->GetLoadedBackup() : nullptr;
+  if (!backup) return -1;
+  const std::string id = m_db->GetStr(kPlayThroughKey, "", user);
+  const std::string name = m_db->GetStr("name", "", user);
+  for (int i = 0; i < backup->GetNumUsers(); ++i) {
+    const std::string backupId = backup->GetStr(kPlayThroughKey, "", i);
+    // Both know their play-through: it alone decides. A record saved before records knew it
+    // goes by the player's name.
+    if (!id.empty() && !backupId.empty()) {
+      if (backupId == id) return i;
+      continue;
+    }
+    if (!name.empty() && backup->GetStr("name", "", i) == name) return i;
+  }
+  return -1;
+}
+
+void cProfiles::CheckPlayers() {
+  if (!m_db) return;
+  const TPrefsDB* backup = m_db->GetLoadedBackup();
+  static const std::string kSuffix = "_size";
+  for (int user = 0; user < m_db->GetNumUsers(); ++user) {
+    for (const std::string& key : m_db->GetKeys(user)) {
+      if (key.size() <= kSuffix.size() ||
+          key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        continue;
+      const std::string section = key.substr(0, key.size() - kSuffix.size());
+      std::string image;
+      const char* why = nullptr;
+      const enSectionRead read = ReadChunks(*m_db, user, section, image, why);
+      if (read == enSectionRead::kAbsent ||
+          (read == enSectionRead::kRead && Judge(section, image, why)))
+        continue;
+      const int backupPlayer = BackupPlayerOf(user);
+      std::string backupImage;
+      const char* backupWhy = nullptr;
+      const bool mended =
+          backupPlayer >= 0 &&
+          ReadChunks(*backup, backupPlayer, section, backupImage, backupWhy) ==
+              enSectionRead::kRead &&
+          Judge(section, backupImage, backupWhy);
+      if (mended) {
+        CopySection(*backup, backupPlayer, *m_db, user, section);
+      } else {
+        // The part starts afresh: its damaged bytes leave the record; the copy kept below
+        // still holds them.
+        m_db->SetInt(section + "_size", 0, user, false);
+      }
+      AddToList(*m_db, mended ? kMendedRestoredKey : kMendedDamagedKey, user, section);
+      const std::string keptAs = m_db->KeepLoadedFileAside();
+      if (!keptAs.empty()) m_db->SetStr(kMendedCopyKey, keptAs, user, false);
+      RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; %s\n", section.c_str(),
+                       m_db->GetStr("name", "", user).c_str(), why,
+                       mended ? "taken from the backup" : "it starts afresh");
+    }
+  }
+}
+
+void cProfiles::SetSectionCheck(tSectionCheck check) {
+  m_sectionCheck = std::move(check);
+  if (m_sectionCheck) CheckPlayers();
+}
+
+void cProfiles::TellMended(const std::string& section, const std::string& told) {
+  if (m_db->GetCurrentUser() < 0) return;
+  for (const char* key : {kMendedRestoredKey, kMendedDamagedKey}) {
+    std::vector<std::string> items = SplitList(m_db->GetStr(key, "", TPrefsDB::kCurrent));
+    const auto it = std::find(items.begin(), items.end(), section);
+    if (it == items.end()) continue;
+    items.erase(it);
+    m_db->SetStr(key, JoinList(items), TPrefsDB::kCurrent, false);
+    const bool restored = key == kMendedRestoredKey;
+    NoteProgress(restored ? stProfilesNotice::enKind::kProgressRestored
+                          : stProfilesNotice::enKind::kProgressDamaged,
+                 restored ? m_restoredParts : m_damagedParts, told,
+                 m_db->GetStr(kMendedCopyKey, "", TPrefsDB::kCurrent));
+  }
+}
 
 bool cProfiles::ReadSection(const std::string& section, const char* part,
                             const std::function<void(cPropertyBag&)>* apply,
                             std::string& image) {
   const std::string told = part ? part : section;
-  // Whether the bytes parse, and pass apply's checks when there is one.
-  const char* why = nullptr;
-  auto usable = [&](const std::string& bytes) {
+  TellMended(section, told);
+  // Runs apply once on a copy already judged; false when the reader found it wrong (it then
+  // applied nothing of it).
+  auto applied = [&](const std::string& bytes) {
+    if (!apply) return true;
     cPropertyBag bag;
     bag.SetSection(section);
-    if (!bag.Parse(bytes.data(), int32_t(bytes.size()))) {
-      why = "does not parse";
-      return false;
-    }
-    if (!apply) return true;
+    bag.Parse(bytes.data(), int32_t(bytes.size()));
     // A reader may read sections of its own inside apply: theirs are checked apart.
     const std::string outerPart = std::exchange(m_checkingPart, told);
     const bool outerFault = std::exchange(m_checkFault, false);
     (*apply)(bag);
-    // A value its reader found of the wrong form is as wrong as one out of range.
     const bool fault = m_checkFault || bag.HasDamagedValue();
     m_checkingPart = outerPart;
     m_checkFault = outerFault;
-    why = "fails its checks";
     return !fault;
   };
+  const char* why = nullptr;
   const enSectionRead inFile = ReadChunks(*m_db, TPrefsDB::kCurrent, section, image, why);
   if (inFile == enSectionRead::kAbsent) return false;
-  if (inFile == enSectionRead::kRead && usable(image)) return true;
+  if (inFile == enSectionRead::kRead && Judge(section, image, why)) {
+    if (applied(image)) return true;
+    why = "fails its reader's checks";
+  }
   const std::string player = GetCurrentUserName();
   const char* fileWhy = why;
-  // The backup the start read may hold it whole, for the same player.
+  // The backup the start read may hold it whole, for the same play-through.
   const TPrefsDB* backup = m_db->GetLoadedBackup();
-  const int backupPlayer = backup ? BackupPlayer(*backup, player) : -1;
+  const int backupPlayer = BackupPlayerOf(TPrefsDB::kCurrent);
   std::string backupImage;
   if (backupPlayer >= 0 &&
       ReadChunks(*backup, backupPlayer, section, backupImage, why) == enSectionRead::kRead &&
-      usable(backupImage)) {
-    CopySection(*backup, backupPlayer, *m_db, section);
+      Judge(section, backupImage, why) && applied(backupImage)) {
+    CopySection(*backup, backupPlayer, *m_db, TPrefsDB::kCurrent, section);
     image = std::move(backupImage);
     const std::string keptAs = m_db->KeepLoadedFileAside();
     RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; taken from the backup\n",
                      section.c_str(), player.c_str(), fileWhy);
     NoteProgress(stProfilesNotice::enKind::kProgressRestored, m_restoredParts, told, keptAs);
     return true;
-  }
-  // The file's copy, when its bag could be read, stays what the reader keeps of it.
-  if (apply && inFile == enSectionRead::kRead && backupPlayer >= 0) {
-    cPropertyBag again;
-    again.SetSection(section);
-    if (again.Parse(image.data(), int32_t(image.size()))) {
-      const std::string outerPart = std::exchange(m_checkingPart, told);
-      const bool outerFault = m_checkFault;
-      (*apply)(again);
-      m_checkingPart = outerPart;
-      m_checkFault = outerFault;
-    }
   }
   RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s%s; it starts afresh\n",
                    section.c_str(), player.c_str(), fileWhy,

@@ -145,8 +145,12 @@ class cProfiles {
   void ResetFile(bool onlyWithoutPlayers);
 
   // Appends a player with the default settings and the current display state, makes it the
-  // current one and writes the file. False only when there is no database.
+  // current one, starts its play-through (StartPlayThrough) and writes the file. False only
+  // when there is no database.
   bool AddUser(const std::string& name);
+  // Gives the current player's record a new play-through identity: a backup lends a part only
+  // to the record of the play-through that saved it. A new player and a new game start one.
+  void StartPlayThrough();
   void SetUserName(const std::string& name);
   std::string GetUserName(int index) const;
   std::string GetCurrentUserName() const;
@@ -179,19 +183,37 @@ class cProfiles {
   bool SavePropertyBag(const std::string& section, cPropertyBag* bag);
   // Reads a section of the current player into an empty bag; false when it was never stored,
   // or neither the file nor the backup holds it whole. No bag gives true. A section stored in
-  // the file that cannot be read is taken from the backup the start read, when that holds it
-  // whole for the same player (by name): its bytes replace the file's in memory, the file as
-  // it was read is kept aside (TPrefsDB::KeepLoadedFileAside) and the part is noted as
-  // restored; else it is noted as damaged progress and starts afresh. part: the section in
-  // the player's words for the notice (null: the section's name).
+  // the file that cannot be read, or that the section check (SetSectionCheck) finds wrong, is
+  // taken from the backup the start read, when that holds it whole for the same play-through
+  // (the record's identity; by name for records saved without one): its bytes replace the
+  // file's in memory, the file as it was read is kept aside (TPrefsDB::KeepLoadedFileAside)
+  // and the part is noted as restored; else it is noted as damaged progress and starts
+  // afresh. A part mended before (CheckPlayers) is told here, at the first read of its
+  // section by its player. part: the section in the player's words for the notice (null: the
+  // section's name).
   bool LoadPropertyBag(const std::string& section, cPropertyBag* bag,
                        const char* part = nullptr);
-  // The same for a reader that checks the values too: apply gets the bag and reports what it
-  // finds wrong through NoteDamagedProgress(part) while it runs; a section it finds wrong is
-  // then taken from the backup as one that cannot be read (apply runs again on the backup's
-  // bag). False when the section was never stored or neither copy could be used.
+  // The same for a reader that checks the values too. The copy to use is chosen first, the
+  // file's or else the backup's, each parsed into a scratch bag and judged by the section
+  // check; apply then runs once, on the copy chosen. A reader may still report what it finds
+  // wrong through NoteDamagedProgress(part) while it runs; such a reader must then apply
+  // nothing of the bag, and the backup's copy is tried the same way. False when the section
+  // was never stored or neither copy could be used.
   bool LoadSection(const std::string& section, const char* part,
                    const std::function<void(cPropertyBag&)>& apply);
+
+  // Judges a section's bag without applying it: true when every value is one play can
+  // reach. Sections it does not know pass. It may write a debug line naming the fault; a
+  // value of the wrong form met by a typed getter fails the bag as well.
+  using tSectionCheck = std::function<bool(const std::string& section, const cPropertyBag& bag)>;
+  // Sets the check (null: parsing alone) and checks every player's record again with it.
+  void SetSectionCheck(tSectionCheck check);
+  // Checks every section of every player's record as the file was read, so that no damaged
+  // part reaches the backup while the backup holds it whole: a part that fails is taken from
+  // the backup's record of the same play-through, or else starts afresh; the file as read is
+  // kept aside. What befell a player's part is kept in that player's record and told at the
+  // first read of the section by that player (see LoadPropertyBag), once. Open runs it.
+  void CheckPlayers();
 
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
   bool IsValid() const { return m_valid; }
@@ -215,6 +237,13 @@ class cProfiles {
   // used (the file's or the backup's), apply (when given) has run on them.
   bool ReadSection(const std::string& section, const char* part,
                    const std::function<void(cPropertyBag&)>* apply, std::string& image);
+  // Whether a section's bytes parse and pass the section check; why: the fault, for the log.
+  bool Judge(const std::string& section, const std::string& bytes, const char*& why) const;
+  // The player of the loaded backup that holds the same play-through as the file's player
+  // user; -1 when none.
+  int BackupPlayerOf(int user) const;
+  // Tells what CheckPlayers did to this section of the current player, once.
+  void TellMended(const std::string& section, const std::string& told);
   // Adds a part to a progress notice of that kind (kProgressDamaged, kProgressRestored),
   // once a start.
   void NoteProgress(stProfilesNotice::enKind kind, std::vector<std::string>& told,
@@ -238,6 +267,7 @@ class cProfiles {
   // The parts of the progress noted this start as damaged, and as taken from the backup.
   std::vector<std::string> m_damagedParts;
   std::vector<std::string> m_restoredParts;
+  tSectionCheck m_sectionCheck;
   // Inside LoadSection: the part its reader checks, and whether it found the section wrong.
   std::string m_checkingPart;
   bool m_checkFault = false;

@@ -24,7 +24,7 @@ cObject* cGameController::ChooseHintCandidate(std::vector<cObject*>& candidates,
   for (size_t i = candidates.size(); i-- > 0;)
     if (IsHintPointVisible(areas[i], *this, candidates[i], scrollRoot)) return candidates[i];
   if (!scrollRoot)
-    scrollRoot = sceneHost.modalStack.empty() ? GetCurrentLocationRoot() : sceneHost.modalStack.back();
+    scrollRoot = GetActiveRoot();
   for (size_t i = candidates.size(); i-- > 0;)
     if (cObject* scroller = FindHintScroller(candidates[i], areas[i], scrollRoot)) return scroller;
   return nullptr;
@@ -114,9 +114,9 @@ cObject* cGameController::FindHintForItemMaker() {
 cObject* cGameController::FindHintTarget() {
   cObject* current = GetCurrentLocationRoot();
   // An open window is all there is to search.
-  if (!sceneHost.modalStack.empty()) {
+  if (cObject* top = GetTopWindow()) {
     std::vector<cObject*> candidates;
-    CollectModalHintCandidates(current, sceneHost.modalStack.back(), candidates, false);
+    CollectModalHintCandidates(current, top, candidates, false);
     return ChooseHintCandidate(candidates, nullptr);
   }
   // A way into a hidden-object scene or a running mini-game comes first.

@@ -38,6 +38,11 @@ class iControllerPart {
   // The part's keys in the controller's own section.
   virtual void SaveKeys(cPropertyBag& /*controllerBag*/) {}
   virtual void LoadKeys(const cPropertyBag& /*controllerBag*/) {}
+  // Whether a saved section of the part's own holds only values its reader accepts, judged
+  // without applying it (cGameController::CheckSavedSection); other sections pass.
+  virtual bool CheckSection(const std::string& /*section*/, const cPropertyBag& /*bag*/) const {
+    return true;
+  }
   // A new game: back to where a player starts.
   virtual void NewGame() {}
   // True while the part covers the screen: the hint, the notices, the inventory scroll and

@@ -92,3 +92,5 @@ void cControllerSceneHost::PushModalObject(cObject* object) {
 void cControllerSceneHost::RemoveModalObject(cObject* object, bool activateNext) {
   m_controller.RemoveModalObject(object, activateNext);
 }
+
+cObject* cControllerSceneHost::GetActiveRoot() { return m_controller.GetActiveRoot(); }

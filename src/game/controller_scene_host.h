@@ -39,6 +39,8 @@ class cControllerSceneHost : public cPlainSceneHost {
   void SetObjectUnderCursor(cObject* object) override;
   void PushModalObject(cObject* object) override;
   void RemoveModalObject(cObject* object, bool activateNext) override;
+  // The controller's active root: the window that holds the pointer, else the location.
+  cObject* GetActiveRoot() override;
 
  private:
   cGameController& m_controller;

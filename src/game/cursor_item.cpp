@@ -5,8 +5,10 @@
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
+#include "platform/framework/debug.h"
 #include "scene/animator.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -148,24 +150,32 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   if (o == c) return;
   // The current one glides (or jumps) home.
   if (c) {
-    if (fireDrop) c->OnEvent(OnDrop, false);
-    // The drop handler may have deleted it.
+    // Back at its place it takes clicks as it did before it was taken (left disabled, a thing
+    // sent back could never be taken again); its drop handler has the last word.
+    if (cursorObjectWasEnabled && !c->IsEnabled()) c->SetEnabled(true, false);
+    if (fireDrop && sceneHost.cursorObject == c) c->OnEvent(OnDrop, false);
+    // The handlers may have deleted it.
     c = sceneHost.cursorObject;
     if (c && !c->GetController()) {
       const RO50::TVec2 home = cursorObjectHome;
       const RO50::TVec2 companionHome{home.x * companionScale, home.y * companionScale};
       if (t > 0) {
+        landingObject = c;
         c->AnimateChannel(eChannelPosition, t, false, false, false, home);
         if (cursorCompanion)
           cursorCompanion->AnimateChannel(eChannelPosition, t, false, false, false, companionHome);
       } else {
         c->SetPosition(home);
         if (cursorCompanion) cursorCompanion->SetPosition(companionHome);
+        pfWriteTrace("'%s' is back at its place", c->GetName().c_str());
         c->OnEvent(OnTransformEnd, false);
       }
     }
   }
   // The new one is carried: disabled, so that clicks go through it, and shown.
+  if (o && o == landingObject) landingObject = nullptr;
+  cursorObjectWasEnabled = o && o->IsEnabled();
+  cursorObjectPlace = o ? o->GetBounds(true) : RO50::TRect();
   if (o) {
     if (o->IsEnabled()) o->SetEnabled(false, false);
     if (!o->IsVisible()) o->SetVisible(true, 0, false);
@@ -186,6 +196,23 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   companionScale = 1.0f;
   // Put on the cursor at once: it is at the pointer in this frame already.
   if (o && t == 0) UpdateCursorObject(0);
+}
+
+void cGameController::PutHeldBack() {
+  if (selectedItem) SelectInventoryItem(nullptr, true);
+  if (sceneHost.cursorObject) SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
+  if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
+}
+
+cObject* cGameController::GetHeldObjectOnTop() const {
+  cObject* o = sceneHost.cursorObject;
+  cObject* room = GetCurrentLocationRoot();
+  if (!o || !room || o == room || !o->IsVisible() || o->GetRoot() != room) return nullptr;
+  return o;
+}
+
+bool cGameController::IsOnHeldObjectsPlace(const stIntPoint& p) const {
+  return sceneHost.cursorObject && cursorObjectPlace.Contains(p.x, p.y);
 }
 
 void cGameController::UpdateCursorObject(float dt) {

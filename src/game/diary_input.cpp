@@ -5,6 +5,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "media/particle_effect.h"
+#include "platform/framework/debug.h"
 
 namespace {
 
@@ -71,8 +72,29 @@ void cGameController::DropObjectToDiary(cObject* object, bool atOnce) {
 
 void cGameController::AllowInput(bool allow, bool scripted, float disableTime,
                                  const char* where, int line, const char* by) {
+  // Refused whole under a hold: the automatic unlock of the hold's lock stays as it was.
+  if (allow && m_inputHolder) {
+    RefuseUnlock(where, line, by);
+    return;
+  }
   SetInputAllowed(allow, where, line, by);
   inputStateScripted = scripted;
   autoUnlockTime = allow ? 0 : disableTime;
   autoUnlockElapsed = 0;
+}
+
+void cGameController::HoldInput(const void* owner, const std::string& name, float disableTime) {
+  if (!owner) return;
+  AllowInput(false, true, disableTime);
+  m_inputHolder = owner;
+  m_inputHolderName = name;
+  m_holdRefusalTold = false;
+  pfWriteTrace("input held for %s", name.c_str());
+}
+
+void cGameController::ReleaseInputHold(const void* owner) {
+  if (!owner || owner != m_inputHolder) return;
+  pfWriteTrace("input held no longer for %s", m_inputHolderName.c_str());
+  m_inputHolder = nullptr;
+  m_inputHolderName.clear();
 }

@@ -71,9 +71,9 @@ int GetCurrentStateId() {
 
 bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
 
-bool IsPlayStateId(int id) {
-  return (id >= kStatePlay && id < kStateAchievements) ||
-         (id > kStateLoading && id < kGameStateCount);
+bool CurrentStateShowsGui() {
+  const cGameState* state = gApplication->currentState;
+  return !state || state->ShowsGui();
 }
 
 cGameState* GetPreviousGameState() {
@@ -134,6 +134,7 @@ cGameController::cGameController(const std::string& gameConfig,
 }
 
 cGameController::~cGameController() {
+  if (gApplication) gApplication->profiles.SetSectionCheck(nullptr);
   ClearContinuations();
   // A video still opening ahead is waited for, not left running past the program's end.
   cVideoStream::ReleaseOpenedAhead();
@@ -186,6 +187,12 @@ bool cGameController::Init() {
   if (gApplication->soundManager)
     for (const auto& [id, info] : locations)
       gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
+  // The saved sections are judged by what this game can give, from now on and at once for
+  // every player in the file.
+  gApplication->profiles.SetSectionCheck(
+      [this](const std::string& section, const cPropertyBag& bag) {
+        return CheckSavedSection(section, bag);
+      });
   return true;
 }
 
@@ -583,7 +590,7 @@ void cGameController::ForgetObject(const cObject* object) {
   for (cObject** p : {&lastHovered, &selectedItemCursorObject, &cursorCompanion,
                       &cursorBoundingObject, &inventoryPanel, &abilitiesPanel, &tooltip,
                       &locationTooltip, &cutsceneObject, &inventoryObjects, &specialHoPanel,
-                      &oldRootSnapshot})
+                      &oldRootSnapshot, &landingObject})
     if (*p == object) *p = nullptr;
   pendingDiaryDrops.erase(
       std::remove(pendingDiaryDrops.begin(), pendingDiaryDrops.end(), object),
@@ -611,7 +618,8 @@ void cGameController::RegisterLocationLink(const std::string& location) {
 }
 
 cObject* cGameController::GetActiveRoot() const {
-  return sceneHost.modalStack.empty() ? sceneHost.locationRoot : sceneHost.modalStack.back();
+  if (cObject* top = GetTopWindow()) return top;
+  return sceneHost.locationRoot;
 }
 
 cObject* cGameController::GetCurrentLocationRoot() const { return sceneHost.locationRoot; }

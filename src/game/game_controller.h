@@ -38,6 +38,7 @@
 
 class cAnimator;
 class cGameState;
+struct stIntPoint;
 class cGraphics;
 class cObject;
 class cPropertyBag;
@@ -100,9 +101,9 @@ RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
 int GetCurrentStateId();
 // True for 4 (the custom mini-game host) and 16..34.
 bool IsMinigameStateId(int id);
-// The states a player plays in, with the GUI: exploration, the hidden-object scenes, the
-// custom host and the mini-games; not the menus, overlays, cut-scenes or credits (5 to 15).
-bool IsPlayStateId(int id);
+// Whether the current state is one a player plays in, under the GUI: its own answer
+// (cGameState::ShowsGui). No state at all (a controller driven alone) counts as one.
+bool CurrentStateShowsGui();
 // The state left most recently (the top of the application's state history); null when the
 // history is empty.
 cGameState* GetPreviousGameState();
@@ -270,6 +271,9 @@ class cGameController {
   void Update(float dt);
   void UpdateScene(float dt);
   void UpdateGui(float dt);
+  // drawSelectedItem: what the pointer holds (the selected item's picture, a held object of
+  // the room: GetHeldObjectOnTop) is drawn over the GUI; the state then draws the room
+  // without that object.
   void Draw(bool drawSelectedItem);
 
   // ---- input and the modal stack (input_dispatch.cpp) ----
@@ -280,9 +284,10 @@ class cGameController {
   // wins.
   void SetObjectUnderCursor(cObject* object);
   // The window that holds the pointer: the top of the modal stack among the windows shown in
-  // the current state (the GUI's only in the states a player plays in; one left open when
-  // play gave way to the main menu or an overlay waits unseen and holds nothing). Null when
-  // none.
+  // the current state (the GUI's only in a state that shows the GUI; one left open when play
+  // gave way to the main menu or an overlay waits unseen and holds nothing). Null when none.
+  // Every question of which window is on top (the active root, the hint's search, the
+  // scenes' hints) is answered here.
   cObject* GetTopWindow() const;
   // True while the in-game menu shows.
   bool IsIngameMenuShown() const;
@@ -323,9 +328,23 @@ class cGameController {
   void SelectInventoryItem(cGraphics* item, bool flyBack);
   void DeselectInventoryItem(const std::string& name, bool remember);
   void DropAbility();
+  // Taking disables the object, so that clicks go through it; the one dropped (or replaced)
+  // gets back the enabled state it had when it was taken, so that it can be taken again.
   void SetCursorObject(cObject* object, float followTime, bool dropOnClick, cObject* bounding,
                        bool fireDrop);
   void UpdateCursorObject(float dt);
+  // The one way back for whatever the pointer holds, whichever way the player sends it (a
+  // right click, a click on its empty place or on a way out, the mini-game's Reset):
+  // the selected item flies back to its slot, the cursor object glides home (its OnDrop
+  // heard, takeable again), and the current state puts back what it carries itself
+  // (cGameState::PutHeldBack). Nothing happens for what is not held.
+  void PutHeldBack();
+  // The cursor object when it belongs to the current location's tree and shows: the room
+  // draws without it and the controller's layers draw it over the GUI, as a pointer is drawn.
+  // Null when there is none.
+  cObject* GetHeldObjectOnTop() const;
+  // True when the point lies where the cursor object lay when it was taken (its bounds then).
+  bool IsOnHeldObjectsPlace(const stIntPoint& point) const;
   RO50::TVec2 GetItemCursorPosition() const;
   // carried: the object that stands for the item on the cursor (its copy flies), or null to
   // fly the picture. Passed in, never read from the selection, so that a flight started
@@ -393,6 +412,10 @@ class cGameController {
   void ResetMap();
   void SaveMapLocks(cPropertyBag& bag);
   void LoadMapLocks(const cPropertyBag& bag);
+  // Whether a saved section holds only values this game can give (see
+  // cProfiles::SetSectionCheck); sections it does not know pass. Writes one debug line naming
+  // the fault.
+  bool CheckSavedSection(const std::string& section, const cPropertyBag& bag) const;
   // Adds the record of that id from "locations.xml" (not the configured file).
   void AddLocationFromDefaultFile(const std::string& id);
 
@@ -419,7 +442,8 @@ class cGameController {
   void ResolveLocationPath(std::string& path);
   // Records a location that the current location's scripts can go to.
   void RegisterLocationLink(const std::string& location);
-  // The top of the modal stack, else the current location's root, else null.
+  // The window that holds the pointer (GetTopWindow), else the current location's root, else
+  // null.
   cObject* GetActiveRoot() const;
   cObject* GetCurrentLocationRoot() const;
   // The id of the current location; empty when there is none.
@@ -427,11 +451,24 @@ class cGameController {
   bool IsInputAllowed() const;
   // A change is traced (the event trace) with the place in the code that made it: the
   // caller's file, line and function, filled in by the compiler.
+  // While an owner holds input (HoldInput), an unlock is refused.
   void SetInputAllowed(bool allowed, const char* where = __builtin_FILE(),
                        int line = __builtin_LINE(), const char* by = __builtin_FUNCTION()) {
+    if (allowed && m_inputHolder) {
+      RefuseUnlock(where, line, by);
+      return;
+    }
     if (allowed != sceneHost.inputAllowed) TraceInputLock(allowed, where, line, by);
     sceneHost.inputAllowed = allowed;
   }
+  // Locks input for one owner (a solved puzzle holding its picture in view): until that
+  // owner lets go, no unlock from anywhere else (a room's own update or script, the
+  // automatic unlock, a location switch) gives input back. disableTime is the automatic
+  // unlock that a saved game keeps (the hold itself is not saved). name is for the trace.
+  void HoldInput(const void* owner, const std::string& name, float disableTime);
+  // The owner's hold ends and input stays locked, for the owner to give back or a way out
+  // to take over; a call from another owner does nothing.
+  void ReleaseInputHold(const void* owner);
   static void TraceInputLock(bool allowed, const char* where, int line, const char* by);
   // The event trace's line of a press or a release at the pointer: `how` and the object.
   void TraceClick(bool press, cObject* over, const char* how) const;
@@ -533,6 +570,11 @@ class cGameController {
   float cursorFollowTime = 0;
   cObject* cursorBoundingObject = nullptr;
   bool dropCursorObjectOnClick = false;
+  // The cursor object's enabled state before it was taken, and its bounds where it lay.
+  bool cursorObjectWasEnabled = false;
+  RO50::TRect cursorObjectPlace;
+  // The object last dropped, while it glides home: the trace tells when it has landed.
+  cObject* landingObject = nullptr;
 
   // ---- settings documents ----
   stXmlDocument gameSettings;
@@ -612,9 +654,16 @@ class cGameController {
   void BindGuiObjects();
   void ReadSettings(TiXmlNode* node);
 
+  // Tells the trace, once per hold, that an unlock was refused.
+  void RefuseUnlock(const char* where, int line, const char* by);
+
   std::vector<stContinuation> m_continuations;
   std::vector<std::unique_ptr<cObject>> m_discardedTrees;
   std::string m_currentLocationName;
   // The locations entered or reloaded while the replays ran (EndReplays builds them again).
   std::set<std::string> m_replayedLocations;
+  // The owner of the input hold (null: none), its name, and whether a refusal was told.
+  const void* m_inputHolder = nullptr;
+  std::string m_inputHolderName;
+  bool m_holdRefusalTold = false;
 };

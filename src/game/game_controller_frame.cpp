@@ -94,9 +94,7 @@ void cGameController::Update(float dt) {
     handCursorApplied = false;
   }
   // The click penalty, the exits and the location tooltip, in play states only.
-  const int stateId = GetCurrentStateId();
-  if (GetCurrentLocationRoot() &&
-      (!gApplication->currentState || stateId < kStateAchievements || stateId > kStateLoading)) {
+  if (GetCurrentLocationRoot() && CurrentStateShowsGui()) {
     clickPenalty->Update(dt);
     UpdateLocationTooltip(dt);
   }
@@ -141,6 +139,11 @@ void cGameController::UpdateScene(float dt) {
     if (top != inventory.itemMakerRoot) top->Update(dt);
     // The top may have closed itself and the root died with a switch; look again.
     if (cObject* current = GetCurrentLocationRoot()) current->UpdateBehindModal(dt);
+  }
+  // A dropped object that glided home has landed.
+  if (landingObject && !landingObject->GetController()) {
+    pfWriteTrace("'%s' is back at its place", landingObject->GetName().c_str());
+    landingObject = nullptr;
   }
   // Objects queued for the diary.
   const std::vector<cObject*> drops = std::move(pendingDiaryDrops);
@@ -255,6 +258,8 @@ void cGameController::Draw(bool drawSelectedItem) {
     if (drawSelectedItem && selectedItem && showItemOnCursor &&
         !IsParticlePicture(selectedItem) && !sceneHost.cursorObject)
       selectedItem->DrawAt(GetItemCursorPosition());
+    if (drawSelectedItem)
+      if (cObject* held = GetHeldObjectOnTop()) held->Draw();
     for (const auto& flight : itemFlights) flight.animator->Draw(false);
     for (const auto& flight : diaryFlights) flight->Draw(false);
   }

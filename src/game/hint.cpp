@@ -112,9 +112,8 @@ void cHint::Start(cObject* target, bool paid) {
   // Nothing to point at: the scripts hear of it; a close-up window can always be closed.
   if (!target) {
     if (hintWidget) controller->SendMessage(hintWidget, "$hint_failed", false);
-    const std::vector<cObject*>& modals = controller->sceneHost.modalStack;
-    if (!modals.empty() && modals.back() && modals.back()->GetCloseButton())
-      Start(modals.back()->GetCloseButton(), false);
+    cObject* top = controller->GetTopWindow();
+    if (top && top->GetCloseButton()) Start(top->GetCloseButton(), false);
     return;
   }
   // A hint still showing ends first.

@@ -16,6 +16,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/script_action.h"
+#include "script/script_block.h"
 #include "widgets/button.h"
 #include "widgets/cooldown.h"
 
@@ -69,11 +70,30 @@ std::string TraceName(const cGameController& c, cObject* object) {
   return "'" + object->GetName() + "' (" + tree + ")";
 }
 
-// The GUI, its windows and the tutorial show in the states a player plays in; no state at all
-// (a controller driven alone) counts as play.
-bool GuiShownInState() {
-  const int id = GetCurrentStateId();
-  return id == kStateNone || IsPlayStateId(id);
+bool BlockLeadsAway(const cScriptBlock* b) {
+  if (!b) return false;
+  const auto goes = [](const std::vector<cScriptAction*>& actions) {
+    return std::any_of(actions.begin(), actions.end(), [](const cScriptAction* a) {
+      return a && a->type == kActionGotoLocation;
+    });
+  };
+  if (goes(b->actions) || goes(b->elseActions)) return true;
+  for (const std::vector<cScriptBlock*>* list : {&b->nestedBlocks, &b->elifBlocks})
+    for (const cScriptBlock* inner : *list)
+      if (BlockLeadsAway(inner)) return true;
+  return false;
+}
+
+// A way out of the room: its click goes to another location (in some branch of its handler)
+// and nothing can be used on it. A held thing goes back before such a click, which then
+// leaves as it does with an empty pointer.
+bool IsWayOut(const cObject& o) {
+  if (o.GetEvent(OnUseItem)) return false;
+  const std::shared_ptr<cEvent>& click = o.GetEvent(OnMouseClick);
+  if (!click) return false;
+  for (const cScriptAction* a : click->actions)
+    if (a && a->type == kActionGotoLocation) return true;
+  return std::any_of(click->blocks.begin(), click->blocks.end(), BlockLeadsAway);
 }
 
 const char* StateName() {
@@ -87,6 +107,13 @@ void cGameController::TraceInputLock(bool allowed, const char* where, int line, 
   if (!pfTraceEnabled()) return;
   pfWriteTrace("input %s by %s (%s:%d)", allowed ? "unlocked" : "locked", by ? by : "?",
                BareFileName(where).c_str(), line);
+}
+
+void cGameController::RefuseUnlock(const char* where, int line, const char* by) {
+  if (m_holdRefusalTold || !pfTraceEnabled()) return;
+  m_holdRefusalTold = true;
+  pfWriteTrace("input stays locked for %s (unlock asked by %s (%s:%d))",
+               m_inputHolderName.c_str(), by ? by : "?", BareFileName(where).c_str(), line);
 }
 
 void cGameController::TraceClick(bool press, cObject* over, const char* how) const {
@@ -118,7 +145,7 @@ bool cGameController::OpensIngameMenu(const cObject& object) {
 cObject* cGameController::GetTopWindow() const {
   const std::vector<cObject*>& stack = sceneHost.modalStack;
   const cObject* gui = guiRoot.get();
-  const bool guiShown = GuiShownInState();
+  const bool guiShown = CurrentStateShowsGui();
   for (size_t i = stack.size(); i-- > 0;) {
     cObject* window = stack[i];
     if (!guiShown && gui && RootOf(window) == gui) continue;
@@ -153,7 +180,7 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
     return;
   }
   // The tutorial's message shows with the GUI, and is not met on the main menu.
-  if (!gTutorial.IsActive() || !GuiShownInState()) {
+  if (!gTutorial.IsActive() || !CurrentStateShowsGui()) {
     // The click penalty takes the pointer from every object while it runs.
     hovered = clickPenalty->active ? nullptr : object;
   } else {
@@ -210,7 +237,7 @@ void cGameController::HandleEscape() {
     }
   }
   // In a location a player plays in, the in-game menu: the way back to the main menu or out.
-  if (ingameMenu && pendingLocation == locations.end() && IsPlayStateId(GetCurrentStateId()) &&
+  if (ingameMenu && pendingLocation == locations.end() && CurrentStateShowsGui() &&
       GetCurrentLocationRoot()) {
     pfWriteTrace("escape: the in-game menu opened");
     ingameMenu->SetVisible(true, 0.0f, false);
@@ -264,6 +291,17 @@ void cGameController::DispatchInput() {
         p->OnEvent(OnMouseClick, false);
         if ((item && selectedItem == item) || (carried && sceneHost.cursorObject == carried))
           keepItemOnCursor = true;
+      } else if (IsWayOut(*p)) {
+        pfWriteTrace("the held '%s' goes back before the way out",
+                     cursorObject ? cursorObject->GetName().c_str()
+                                  : selectedItem->GetName().c_str());
+        PutHeldBack();
+        p->OnEvent(OnMouseClick, false);
+      } else if (cursorObject && !p->GetEvent(OnUseItem) && input &&
+                 IsOnHeldObjectsPlace(input->pointer)) {
+        // A click on the empty place of the held object, where nothing wants it: it goes back.
+        pfWriteTrace("the held '%s' goes back to its place", cursorObject->GetName().c_str());
+        PutHeldBack();
       } else if (cursorObject) {
         const std::string name = cursorObject->GetName();
         SetFlag(name, true);
@@ -356,8 +394,7 @@ void cGameController::DispatchInput() {
   }
   // Right release.
   if (Released(input, cInputManager::kRight) && inputWasAllowed) {
-    SelectInventoryItem(nullptr, true);
-    SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
+    PutHeldBack();
     if (cGameState* state = gApplication->currentState)
       state->OnEvent(enEventType(1), sceneHost.hovered);
   }
@@ -404,7 +441,7 @@ void cGameController::HandleOutsideModalClick() {
   if (sceneHost.hovered || sceneHost.pressed || !top || !IsInputAllowed()) return;
   // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial
   // in the way (it shows with the GUI only).
-  if (gTutorial.IsActive() && GuiShownInState()) return;
+  if (gTutorial.IsActive() && CurrentStateShowsGui()) return;
   cObject* root = RootOf(top);
   if (root != GetCurrentLocationRoot() && root != guiRoot.get() && root != ingameMenu.get())
     return;

@@ -30,9 +30,10 @@ bool ReadSection(const std::string& section, cPropertyBag& bag, const char* part
   return Profiles().LoadPropertyBag(section, &bag, part);
 }
 
-// Reads the section and hands its bag to apply, which may run twice: once on the file's copy
-// and, when that cannot be read or holds a value of the wrong form, again on the backup's (see
-// cProfiles::LoadSection). False when it was never stored or neither copy could be used.
+// Reads the section and hands its bag to apply, once, on the copy judged whole: the file's, or
+// else the backup's (see cProfiles::LoadSection). A reader that finds the copy wrong itself
+// applies nothing of it, and the backup's is tried. False when it was never stored or neither
+// copy could be used.
 bool ApplySection(const std::string& section, const char* part,
                   const std::function<void(cPropertyBag&)>& apply) {
   return Profiles().LoadSection(section, part, apply);
@@ -388,6 +389,8 @@ void cGameController::NewGame(bool keepSave) {
       db->SetInt("save", 0, RO50::TPrefsDB::kCurrent, false);
       db->SetInt("save_ce", 0, RO50::TPrefsDB::kCurrent, false);
     }
+    // The backup's parts belong to the play-through before this one.
+    Profiles().StartPlayThrough();
     Profiles().Save();
   }
 }

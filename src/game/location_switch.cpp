@@ -98,6 +98,8 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     NeighbourServices().PauseNonVoiceSounds(*oldRoot);
     if (guiRoot) guiRoot->OnEvent(OnLeaveLocation, true);
     SetCursorObject(nullptr, 0, false, nullptr, true);
+    // What the state carries itself goes back too: the room is saved without it.
+    if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
     if (fadeOutTime == 0) {
       // A slide (or a fade of 0): the old root is kept as a picture while it slides away.
       fadeOutTime = 0.001f;
@@ -398,6 +400,12 @@ void cGameController::UpdateLocationSwitch() {
   if (guiRoot) guiRoot->PushVisibleModalChildren();
   // The main menu shows no inventory.
   if (next->gameState == kStateMainMenu && inventory.panel) inventory.panel->SetVisible(false, 0, false);
+  // A game saved in a mini-game's room after the mini-game ended itself there (the room kept
+  // under the play state) resumes under the room's own state, as entering the room again
+  // does: the mini-game shows its solved picture again.
+  if (stateToResume == kStatePlay && next->gameState >= kStateMinigameStones &&
+      next->gameState <= kStateMinigameDots)
+    stateToResume = kStateNone;
   // The state to resume (a loaded game's) wins over the location's own.
   if (stateToResume != kStateNone && next->gameState != kStateMainMenu) {
     if (cGameState* s = GetGameState(stateToResume)) s->PreInit();

@@ -488,7 +488,6 @@ bool cHogByFormState::ShowHint(enEventType event, cObject* sender) {
     if (root && !Contains(state->hintedScenes, root)) state->hintedScenes.push_back(root);
   };
   const std::vector<cObject*> candidates = state->CollectHintCandidates();
-  const auto& modals = c->sceneHost.modalStack;
   if (candidates.empty()) {
     if (ShowCommonHintWithToolItems(*c, state->tools, event, sender)) remember();
     return true;
@@ -506,7 +505,7 @@ bool cHogByFormState::ShowHint(enEventType event, cObject* sender) {
   if (visible.empty()) {
     target = choose(candidates);
     if (!IsHintPointVisible(area, *c, target, nullptr))
-      target = FindHintScroller(target, area, modals.empty() ? root : modals.back());
+      target = FindHintScroller(target, area, c->GetActiveRoot());
   } else {
     target = choose(visible);
   }

@@ -62,6 +62,7 @@ class cHogByFormState : public cGameState {
 
   enGameStateId GetStateId() const override { return kStateHogByForm; }
   const char* GetName() const override { return "hog_by_form"; }
+  bool ShowsGui() const override { return true; }
   // Settings at every visit (an absent key keeps the last value), the forms and tools from
   // the location as it stands, the counters. Nothing when already active.
   void Enter() override;
@@ -72,6 +73,8 @@ class cHogByFormState : public cGameState {
   void Update(float dt) override;
   // 1: the held tool goes back; 0: a click elsewhere uses or returns it (tools file).
   void OnEvent(enEventType event, cObject* object) override;
+  // The held tool flies back to its place (tools file).
+  void PutHeldBack() override;
   // Writes no key: the tools are put back, so a save never holds a tool on the pointer.
   void SaveState(cPropertyBag& bag) override;
   void Reset() override;

@@ -25,11 +25,7 @@ void cHogByFormState::OnEvent(enEventType event, cObject* object) {
   if (!c) return;
   const int type = int(event);
   if (type == 1) {
-    if (heldTool.IsHeld() && c->inventory.FindItemGraphics(heldTool.item)) {
-      c->DeselectInventoryItem(heldTool.item, true);
-      toolFlights.push_back(heldTool);
-    }
-    heldTool.Clear();
+    PutHeldBack();
     return;
   }
   if (type != 0 || !heldTool.IsHeld() || object == heldTool.object || c->keepItemOnCursor) return;
@@ -47,6 +43,16 @@ void cHogByFormState::OnEvent(enEventType event, cObject* object) {
   if (heldTool.object->IsVisible()) heldTool.object->SetVisible(false, 0, false);
   if (heldTool.pointerObject && heldTool.pointerObject->IsVisible())
     heldTool.pointerObject->SetVisible(false, c->defaultFadeTime, false);
+  heldTool.Clear();
+}
+
+void cHogByFormState::PutHeldBack() {
+  cGameController* c = Controller();
+  if (!c) return;
+  if (heldTool.IsHeld() && c->inventory.FindItemGraphics(heldTool.item)) {
+    c->DeselectInventoryItem(heldTool.item, true);
+    toolFlights.push_back(heldTool);
+  }
   heldTool.Clear();
 }
 

@@ -509,7 +509,7 @@ bool cHogPairsState::ShowHint(enEventType event, cObject* sender) {
   cGameController* c = state ? state->Controller() : nullptr;
   if (!c || !c->hint || !c->hint->IsCharged()) return true;
   // Over a modal window the common hint answers, and counts against the awards.
-  if (!c->sceneHost.modalStack.empty()) {
+  if (c->GetTopWindow()) {
     const bool r = cPlayState::ShowHint(event, sender);
     cObject* root = c->GetCurrentLocationRoot();
     if (r && root && !Contains(state->hintedScenes, root)) state->hintedScenes.push_back(root);

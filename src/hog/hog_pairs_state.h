@@ -50,6 +50,7 @@ class cHogPairsState : public cGameState {
 
   enGameStateId GetStateId() const override { return kStateHogPairs; }
   const char* GetName() const override { return "hog_pairs"; }
+  bool ShowsGui() const override { return true; }
   // Panels and settings while not loaded, then the pairs rebuilt from the location.
   void Enter() override;
   // Once the location's tree is loaded: the music pause.

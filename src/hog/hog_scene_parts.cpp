@@ -128,7 +128,7 @@ bool ShowCommonHintWithToolItems(cGameController& c, const std::vector<cObject*>
                                  enEventType event, cObject* sender) {
   // Over a window the search looks only into the window: the tools' items would not help.
   std::vector<std::string> lent;
-  if (c.sceneHost.modalStack.empty()) {
+  if (!c.GetTopWindow()) {
     for (cObject* tool : tools) {
       if (!tool || tool->IsPicked() || !tool->IsEnabled() || tool->GetWorldAlpha() <= 0 ||
           tool->GetHintPriority() <= 0)

@@ -571,7 +571,7 @@ bool cHogState::ShowHint(enEventType event, cObject* sender) {
   cHint& hint = *c->hint;
   cObject* root = c->GetCurrentLocationRoot();
   bool hinted = false;
-  if (!c->sceneHost.modalStack.empty()) {
+  if (c->GetTopWindow()) {
     hinted = cPlayState::ShowHint(event, sender);
   } else {
     const std::vector<cObject*> candidates = hog->CollectHintCandidates();
@@ -645,15 +645,11 @@ void cHogState::Complete() {
 void cHogState::OnEvent(enEventType event, cObject* object) {
   cGameController* c = Controller();
   if (!c || !heldTool.IsHeld()) return;
-  const bool itemHeld = c->inventory.FindItemGraphics(heldTool.item) != nullptr;
   if (event == 1) {
-    if (itemHeld) {
-      c->DeselectInventoryItem(heldTool.item, true);
-      StartReturn();
-    }
-    heldTool.Clear();
+    PutHeldBack();
     return;
   }
+  const bool itemHeld = c->inventory.FindItemGraphics(heldTool.item) != nullptr;
   if (event != 0 || object == heldTool.object || c->keepItemOnCursor) return;
   if (itemHeld) {
     // A thing to find under the tool: the tool goes back and the thing is taken, as its own
@@ -668,6 +664,16 @@ void cHogState::OnEvent(enEventType event, cObject* object) {
   }
   PickItem(heldTool.object);
   ShowFaded(heldTool.pointerObject, false, c->defaultFadeTime);
+  heldTool.Clear();
+}
+
+void cHogState::PutHeldBack() {
+  cGameController* c = Controller();
+  if (!c || !heldTool.IsHeld()) return;
+  if (c->inventory.FindItemGraphics(heldTool.item)) {
+    c->DeselectInventoryItem(heldTool.item, true);
+    StartReturn();
+  }
   heldTool.Clear();
 }
 

@@ -71,6 +71,7 @@ class cHogState : public cGameState {
 
   enGameStateId GetStateId() const override { return kStateHog; }
   const char* GetName() const override { return "hog"; }
+  bool ShowsGui() const override { return true; }
   // Settings and panels while not loaded, then the entries, tools, queue and texts.
   void Enter() override;
   // Once the location's tree is loaded: the music pause.
@@ -80,6 +81,8 @@ class cHogState : public cGameState {
   void Update(float dt) override;
   // 1: a held tool goes back; 0: a click elsewhere with a held tool uses or returns it.
   void OnEvent(enEventType event, cObject* object) override;
+  // A held tool flies back to its place (its item leaves the inventory).
+  void PutHeldBack() override;
   // Writes no key: a held tool is put back first, so the save holds the scene without it.
   void SaveState(cPropertyBag& bag) override;
   void Reset() override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "app/application.h"
 #include "app/property_bag.h"
@@ -103,11 +105,24 @@ void cDiary::SaveState(cPropertyBag& bag) {
 
 void cDiary::LoadState(const cPropertyBag& bag) {
   Reset();
-  // The plain diary stores no count: as many keys as the bag holds are tried.
+  // The plain diary stores no count: its keys are 0, 1, 2 ... each a page's name. Any other
+  // key, or a name that is not one text, is damage, and the diary starts afresh.
+  std::vector<std::string> names;
   for (int i = 0; i < bag.GetCount(); ++i) {
-    std::string name;
-    if (bag.GetString(Index("", size_t(i)), name) && !name.empty()) UnlockPage(name);
+    const std::string key = Index("", size_t(i));
+    const uint8_t* raw = nullptr;
+    int32_t size = 0;
+    if (!bag.GetRaw(key, raw, size) || raw[size - 1] != 0 ||
+        std::memchr(raw, 0, size_t(size - 1))) {
+      RO50::pfWriteDbg("%s: section '%s': entry %s is not one page name; the diary starts "
+                       "afresh\n", GetName().c_str(), bag.GetSection().c_str(), key.c_str());
+      if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
+      return;
+    }
+    names.emplace_back(reinterpret_cast<const char*>(raw));
   }
+  for (const std::string& name : names)
+    if (!name.empty()) UnlockPage(name);
 }
 
 std::string cDiary::GetNotifierName() { return "diary_notifier"; }
@@ -185,6 +200,7 @@ void cBestiary::LoadState(const cPropertyBag& bag) {
   if (damage) {
     RO50::pfWriteDbg("%s: section '%s' holds %s; the bestiary starts with nothing found\n",
                      GetName().c_str(), bag.GetSection().c_str(), damage);
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
     return;
   }
   for (const int it : read) UnlockPage(pages[size_t(it)]);
@@ -233,6 +249,7 @@ void cDiaryMultipleNarratives::LoadState(const cPropertyBag& bag) {
     RO50::pfWriteDbg("%s: section '%s': counts %d pages, %d narratives beyond its %d keys; the "
                      "diary starts afresh\n", GetName().c_str(), bag.GetSection().c_str(),
                      int(pageCount), int(narrativeCount), bag.GetCount());
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
     return;
   }
   for (int i = 0; i < pageCount; ++i) {

@@ -96,8 +96,9 @@ void SaveDiaries(cProfiles& profiles) {
 
 void LoadDiaries(cProfiles& profiles) {
   for (const auto& diary : Diaries()) {
-    cPropertyBag bag;
-    if (profiles.LoadPropertyBag(diary->GetName(), &bag, "journal")) diary->LoadState(bag);
+    // A diary that finds its section wrong restores nothing of it: the backup's copy is tried.
+    profiles.LoadSection(diary->GetName(), "journal",
+                         [&diary](cPropertyBag& bag) { diary->LoadState(bag); });
   }
 }
 

@@ -41,6 +41,7 @@ void cGoalsList::Clear() {
 }
 
 void cGoalsList::RefreshPanel(int event) {
+  TraceGoals();
   if (!panel) return;
   if (cObject* container = panel->FindChild("container", true)) {
     // Rows are shown and hidden by index; a copy keeps the walk safe from handlers.
@@ -55,6 +56,17 @@ void cGoalsList::RefreshPanel(int event) {
     }
   }
   if (event != kNoEvent) panel->OnEvent(event, false);
+}
+
+void cGoalsList::TraceGoals() const {
+  if (!RO50::pfTraceEnabled()) return;
+  if (goals.empty()) {
+    RO50::pfWriteTrace("goals: none open");
+    return;
+  }
+  std::string names;
+  for (const std::string& goal : goals) names += (names.empty() ? "" : ", ") + goal;
+  RO50::pfWriteTrace("goals: open %s", names.c_str());
 }
 
 void cGoalsList::SaveState(cPropertyBag& bag) const {
@@ -72,13 +84,11 @@ bool cGoalsList::IsGameGoal(const std::string& name) {
          strings->StringExists(name + "_done");
 }
 
-void cGoalsList::LoadState(const cPropertyBag& bag) {
+std::string cGoalsList::ReadGoals(const cPropertyBag& bag, std::vector<std::string>& loaded) {
   // Every key is an index 0..n-1 holding one goal's name as SetString stores it (its bytes,
-  // then its only zero), without control bytes, naming one of the game's goals; a section
-  // with holes or strange names adds nothing, since a damaged name would stay for good.
+  // then its only zero), without control bytes, naming one of the game's goals.
   const int count = bag.GetCount();
   char key[16];
-  std::vector<std::string> loaded;
   std::string fault;
   for (int i = 0; i < count && fault.empty(); ++i) {
     std::snprintf(key, sizeof key, "%d", i);
@@ -100,6 +110,14 @@ void cGoalsList::LoadState(const cPropertyBag& bag) {
       loaded.push_back(std::move(name));
     }
   }
+  return fault;
+}
+
+void cGoalsList::LoadState(const cPropertyBag& bag) {
+  // A section with holes or strange names adds nothing, since a damaged name would stay for
+  // good.
+  std::vector<std::string> loaded;
+  const std::string fault = ReadGoals(bag, loaded);
   if (!fault.empty()) {
     RO50::pfWriteDbg("goals list: section '%s': %s; no goal is restored\n",
                      bag.GetSection().c_str(), fault.c_str());

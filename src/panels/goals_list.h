@@ -32,12 +32,17 @@ class cGoalsList {
   // Erases every goal of that name and redraws, even for a name that is not listed.
   void RemoveGoal(const std::string& name);
   void Clear();
+  // Redraws the rows and fires the event (kNoEvent: none); the event trace tells the goals
+  // open ("goals: open a, b" or "goals: none open").
   void RefreshPanel(int event);
   void SaveState(cPropertyBag& bag) const;
   // Adds the saved goals to those listed already. A damaged section (a hole, a name of the
   // wrong form, a name that is none of the game's goals) adds none and is noted as damaged
   // progress.
   void LoadState(const cPropertyBag& bag);
+  // Reads the saved goals into loaded without touching the list; the fault found ("" for
+  // none), in words for the log.
+  static std::string ReadGoals(const cPropertyBag& bag, std::vector<std::string>& loaded);
   // Whether the string table holds the name as a goal's line or one of its board lines
   // ("<name>_full", "<name>_done"): every goal the content adds does. True without a table.
   static bool IsGameGoal(const std::string& name);
@@ -45,4 +50,7 @@ class cGoalsList {
 
   cObject* panel = nullptr;
   std::vector<std::string> goals;  // in the order they were added
+
+ private:
+  void TraceGoals() const;
 };

@@ -51,6 +51,10 @@ class cGoalsPart : public iControllerPart {
   void Load(cProfiles& profiles) override {
     LoadSection(profiles, "game_goals", cGoalsList::Instance(), "goals");
   }
+  bool CheckSection(const std::string& section, const cPropertyBag& bag) const override {
+    std::vector<std::string> goals;
+    return section != "game_goals" || cGoalsList::ReadGoals(bag, goals).empty();
+  }
   void NewGame() override { cGoalsList::Instance().Clear(); }
   void OnClickReleased() override {
     cObject* goals = cGoalsList::Instance().panel;
@@ -73,6 +77,10 @@ class cTasksBoardPart : public iControllerPart {
   }
   void Load(cProfiles& profiles) override {
     LoadSection(profiles, "game_goals_list", cTasksBoard::Instance(), "tasks");
+  }
+  bool CheckSection(const std::string& section, const cPropertyBag& bag) const override {
+    std::vector<stTask> tasks;
+    return section != "game_goals_list" || cTasksBoard::ReadTasks(bag, tasks).empty();
   }
   void NewGame() override {
     cTasksBoard::Instance().tasks.clear();

@@ -266,8 +266,8 @@ void cObject::Update(float dt) {
 
 void cObject::UpdateBehindModal(float dt) {
   iSceneHost& host = SceneHost();
-  const std::vector<cObject*>& stack = host.GetModalStack();
-  if (!stack.empty() && stack.back() == this) return;
+  // The window on top has had its own update.
+  if (!host.GetModalStack().empty() && host.GetActiveRoot() == this) return;
   // What must answer whatever window is up (the way to the game's menu) lives on as if none
   // were; only an object with a click handler can be that.
   if (m_visible && GetEvent(OnMouseClick) && host.AnswersBehindWindows(*this)) {

@@ -237,15 +237,23 @@ void cAchievementsState::SaveState(cPropertyBag& bag) {
   for (const stAward& award : m_awards) bag.SetInt(award.name, award.count);
 }
 
-void cAchievementsState::LoadState(cPropertyBag& bag) {
+std::string cAchievementsState::SavedFault(const cPropertyBag& bag) const {
   // A count only grows from 0 and stops at its award's target: one outside that, or a value
-  // that is no count, is damage, and the whole section starts afresh rather than grant
-  // awards never won.
-  std::string fault;
+  // that is no count, is damage.
   for (const stAward& award : m_awards) {
-    fault = bag.CountFault(award.name, award.target);
-    if (!fault.empty()) break;
+    std::string fault = bag.CountFault(award.name, award.target);
+    if (!fault.empty()) return fault;
   }
+  return std::string();
+}
+
+bool cAchievementsState::CheckSavedState(const cPropertyBag& bag) const {
+  return SavedFault(bag).empty();
+}
+
+void cAchievementsState::LoadState(cPropertyBag& bag) {
+  // The whole section starts afresh rather than grant awards never won.
+  const std::string fault = SavedFault(bag);
   if (!fault.empty()) {
     pfWriteDbg("awards: section '%s': %s; every award starts afresh\n",
                bag.GetSection().c_str(), fault.c_str());

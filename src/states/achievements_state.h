@@ -34,6 +34,7 @@ class cAchievementsState : public cOverlayState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
+  bool CheckSavedState(const cPropertyBag& bag) const override;
   void Reset() override;
 
   // The first award of that name (exact); null when none. Callers may change its count.
@@ -78,6 +79,8 @@ class cAchievementsState : public cOverlayState {
   void DrawOwn() override;
 
  private:
+  // Why the saved counts cannot be ones the game gave; "" when they can.
+  std::string SavedFault(const cPropertyBag& bag) const;
   void DeleteOwnedRoot();
 
   cObject* m_root = nullptr;

@@ -247,15 +247,23 @@ void cCollectionsState::SaveState(cPropertyBag& bag) {
   for (const stCollectionItem& item : m_items) bag.SetInt(item.name, item.count);
 }
 
-void cCollectionsState::LoadState(cPropertyBag& bag) {
+std::string cCollectionsState::SavedFault(const cPropertyBag& bag) const {
   // A piece's count only grows from 0 and stops at the pieces it needs: one outside that, or
-  // a value that is no count, is damage, and the whole section starts afresh rather than
-  // show pages never collected.
-  std::string fault;
+  // a value that is no count, is damage.
   for (const stCollectionItem& item : m_items) {
-    fault = bag.CountFault(item.name, item.target);
-    if (!fault.empty()) break;
+    std::string fault = bag.CountFault(item.name, item.target);
+    if (!fault.empty()) return fault;
   }
+  return std::string();
+}
+
+bool cCollectionsState::CheckSavedState(const cPropertyBag& bag) const {
+  return SavedFault(bag).empty();
+}
+
+void cCollectionsState::LoadState(cPropertyBag& bag) {
+  // The whole section starts afresh rather than show pages never collected.
+  const std::string fault = SavedFault(bag);
   if (!fault.empty()) {
     pfWriteDbg("collection items: section '%s': %s; every piece starts afresh\n",
                bag.GetSection().c_str(), fault.c_str());

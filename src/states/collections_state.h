@@ -38,6 +38,7 @@ class cCollectionsState : public cOverlayState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
+  bool CheckSavedState(const cPropertyBag& bag) const override;
   void Reset() override;
 
   // Adds amount to an item below its target. Reaching the target clamps the count and tells
@@ -66,6 +67,8 @@ class cCollectionsState : public cOverlayState {
   void DrawOwn() override;
 
  private:
+  // Why the saved counts cannot be ones the game gave; "" when they can.
+  std::string SavedFault(const cPropertyBag& bag) const;
   stCollectionItem* FindItem(const std::string& name);
 
   std::unique_ptr<cObject> m_root;

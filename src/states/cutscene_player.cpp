@@ -558,8 +558,10 @@ void cCutscenePlayer::Draw() {
     m_barFiller.renderer = RO50::TRenderer::GetInstance();
     m_barFiller.fillColour = RO50::TColor32(barColor);
     const float h = float(barHeight);
-    const float x0 = gApplication->PictureLeft();
-    const float w = gApplication->PictureWidth();
+    // The bars span the picture the rooms draw (the normal area), never the black bars
+    // beside it on a wider screen nor the wide frame's margins.
+    const float x0 = 0;
+    const float w = float(gApplication->config.videoNormal.width);
     const float designHeight = float(gApplication->designSize.height);
     m_barFiller.FillRect(x0, -h * (1 - k), w, h);
     m_barFiller.FillRect(x0, designHeight - h * k, w, h);
@@ -600,11 +602,8 @@ void cCutscenePlayer::DrawText(const stSubtitle& subtitle, float k) {
     if (m_backObject && m_backObject->GetChildCount() > 0 && !subtitle.icon.empty())
       if (cObject* icons = IconsObject(); icons && icons->IsVisible())
         iw = float(icons->GetBounds(true).right);
-    float width = float(app.config.videoNormal.width) - iw;
-    if (app.config.widescreenDefault && app.config.wideActive) {
-      if (sx != 0) width = std::trunc(float(displayWidth) / sx);
-      view[12] = 0;
-    }
+    // The line is centred in its bar, over the normal area.
+    const float width = float(app.config.videoNormal.width) - iw;
     const int boxW = int(width);
     const int boxH = int(sy * float(barHeight));
     SetTextRect(boxW, boxH);

@@ -75,7 +75,14 @@ void DrawLocationAndTransition() {
 }
 
 void DrawLocationScene() {
+  // A thing of the room held on the pointer is left out of the room's drawing: the
+  // controller's layers draw it over the GUI, as the pointer itself is drawn.
+  cGameController* c = Controller();
+  cObject* held = c ? c->GetHeldObjectOnTop() : nullptr;
+  const float opacity = held ? held->GetOpacity() : 0;
+  if (held) held->SetOpacity(0);
   DrawLocationAndTransition();
+  if (held) held->SetOpacity(opacity);
   StateServices().DrawController(true);
 }
 

@@ -19,6 +19,7 @@ class cPlayState : public cGameState {
   cPlayState();
   enGameStateId GetStateId() const override { return kStatePlay; }
   const char* GetName() const override { return "play"; }
+  bool ShowsGui() const override { return true; }
   // Nothing when already active.
   void Enter() override;
   void Leave() override;

@@ -292,11 +292,11 @@ void cShopState::SaveState(cPropertyBag& bag) {
   for (const stShopItem& item : m_items) bag.SetBool(item.name, item.bought);
 }
 
-void cShopState::LoadState(cPropertyBag& bag) {
-  int32_t money = m_money;
+bool cShopState::ReadSaved(const cPropertyBag& bag, int32_t& money,
+                           std::vector<bool>& bought, int64_t& spent) const {
+  money = m_money;
   bag.GetInt("money", money);
-  std::vector<bool> bought;
-  int64_t spent = 0;
+  spent = 0;
   for (const stShopItem& item : m_items) {
     bool mark = item.bought;
     bag.GetBool(item.name, mark);
@@ -304,8 +304,23 @@ void cShopState::LoadState(cPropertyBag& bag) {
     if (mark) spent += item.price;
   }
   // The money left and the money spent together are money found in the game: more than the
-  // game gives, or debt, is damage, and the shop starts afresh rather than grant anything.
-  if (money < 0 || int64_t(money) + spent > int64_t(m_mostMoney)) {
+  // game gives, or debt, is damage.
+  return money >= 0 && int64_t(money) + spent <= int64_t(m_mostMoney);
+}
+
+bool cShopState::CheckSavedState(const cPropertyBag& bag) const {
+  int32_t money = 0;
+  std::vector<bool> bought;
+  int64_t spent = 0;
+  return ReadSaved(bag, money, bought, spent);
+}
+
+void cShopState::LoadState(cPropertyBag& bag) {
+  int32_t money = 0;
+  std::vector<bool> bought;
+  int64_t spent = 0;
+  // Damage starts the shop afresh rather than grant anything.
+  if (!ReadSaved(bag, money, bought, spent)) {
     pfWriteDbg("shop: section '%s': money %d and %lld spent are not in 0..%d; the shop starts "
                "afresh\n", bag.GetSection().c_str(), int(money), (long long)spent, m_mostMoney);
     money = 0;

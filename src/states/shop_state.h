@@ -45,6 +45,7 @@ class cShopState : public cOverlayState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
+  bool CheckSavedState(const cPropertyBag& bag) const override;
   void Reset() override;
 
   // Adds amount (any sign) to the money; a gain pops the counter up, with the drop effect
@@ -79,6 +80,10 @@ class cShopState : public cOverlayState {
   void DrawOwn() override;
 
  private:
+  // The saved money and bought marks (as the shop holds them when a key is absent); false
+  // when they are more than the game gives, or debt.
+  bool ReadSaved(const cPropertyBag& bag, int32_t& money, std::vector<bool>& bought,
+                 int64_t& spent) const;
   void RemoveDropCallbacks();
   // Shows text on "shop_note", or hides the note for an empty text.
   void ShowNote(const std::string& text);

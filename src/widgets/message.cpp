@@ -161,15 +161,9 @@ void cMessage::Update(float dt) {
   m_timer += dt;
   m_updatedSinceDraw = true;
   cObject::Update(dt);
-  // The banner spans the whole display in the wide mode.
-  const stAppConfig& config = gApplication->config;
-  unsigned width = config.videoNormal.width;
-  if (config.widescreenDefault && config.wideActive) {
-    int displayWidth = 0, displayHeight = 0;
-    RO50::TPlatform::GetInstance()->GetDisplay(displayWidth, displayHeight);
-    const float sx = gApplication->viewMatrix[0];
-    if (sx > 0) width = unsigned(int(float(displayWidth) / sx));
-  }
+  // The banner's text is centred over the picture the rooms draw, the normal area, in every
+  // shape of screen.
+  const unsigned width = gApplication->config.videoNormal.width;
   if (m_textGraphic && !m_textChild && width != m_boxWidth) {
     m_boxWidth = width;
     m_textGraphic->SetTextRect(int(m_boxWidth), int(m_boxHeight));
@@ -214,22 +208,17 @@ void cMessage::Draw() {
   m_lastDrawMs = now;
   if (m_textGraphic && !m_textChild && m_timer < m_duration) {
     const RO50::TMat4& view = gApplication->viewMatrix;
-    const float sx = view[0], sy = view[5], tx = view[12];
+    const float sx = view[0], sy = view[5];
     m_filler.fillColour = RO50::TColor32(m_backColor);
     const TRect tb = m_textGraphic->GetTextBounds(1.0f);
     const float th = float(tb.bottom - tb.top) + 2;
     const float a = GetBannerAppearance();
     const float top = -(1 - a) * th;
-    // The band covers the whole display, letterbox and wide margins included: from its left
-    // edge over the reference width, or over the display's width where that is wider.
-    float bandWidth = float(kScreenWidth);
-    int displayWidth = 0, displayHeight = 0;
-    RO50::TPlatform::GetInstance()->GetDisplay(displayWidth, displayHeight);
-    if (sx > 0 && float(displayWidth) / sx > bandWidth) bandWidth = float(displayWidth) / sx;
-    m_filler.FillRect(sx != 0 ? -tx / sx : 0, top, bandWidth, th * (1 + sx - sy));
+    // The band spans the picture the rooms draw (the normal area, x 0 to the reference
+    // width), never the black bars beside it on a wider screen nor the wide frame's margins.
+    m_filler.FillRect(0, top, float(kScreenWidth), th * (1 + sx - sy));
     if (a > 0) {
-      RO50::TMat3 m = view.ToMat3();
-      if (gApplication->config.wideActive) m.m[2][0] = 0;
+      const RO50::TMat3 m = view.ToMat3();
       TVec2 at = ProjectVec2(TVec2(0, top), m);
       const float tw = float(m_boxWidth);
       at.x -= (tw - tw * sx) / 2;

@@ -1228,7 +1228,7 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
        enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
       {"a value out of range", [&](cProfiles& p) { withGoal(p, 99); }, enBackup::kWhole, 3,
        "progress restored prefsdb.dat.damaged: goals", 3},
-      {"garbage bytes, a save before the read (the backup on disk then lacks it)",
+      {"garbage bytes, a save before the read",
        [&](cProfiles& p) { chunk(p, std::string(96, '\xff')); }, enBackup::kWhole, 3,
        "progress restored prefsdb.dat.damaged: goals", 3, true},
       {"a value of the wrong size", goalOfOneByte, enBackup::kWhole, 3,
@@ -1237,9 +1237,31 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
        enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
       {"a value out of range in both", [&](cProfiles& p) { withGoal(p, 99); },
        enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
-      {"garbage bytes, the backup another player's",
+      // The backup lends a part to the same play-through only: a renamed player is still it,
+      // a new game of the same name is not; records saved before they knew their play-through
+      // go by the name.
+      {"garbage bytes, the player renamed since",
        [&](cProfiles& p) {
          chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("name", "Bob", TPrefsDB::kCurrent, false);
+       },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes, the backup another play-through's of the same name",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.StartPlayThrough();
+       },
+       enBackup::kOtherPlayer, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
+      {"garbage bytes, records of no play-through, the same name",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("playthrough", "", TPrefsDB::kCurrent, false);
+       },
+       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+      {"garbage bytes, records of no play-through, another name",
+       [&](cProfiles& p) {
+         chunk(p, std::string(96, '\xff'));
+         p.GetDB()->SetStr("playthrough", "", TPrefsDB::kCurrent, false);
          p.GetDB()->SetStr("name", "Bob", TPrefsDB::kCurrent, false);
        },
        enBackup::kOtherPlayer, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
@@ -1264,8 +1286,9 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
     auto p = OpenProfiles();
     ASSERT_TRUE(p->TakeNotices().empty()) << c.name;
     if (c.saveFirst) {
+      // The start checked every section already: the damaged copy never becomes the backup.
       p->Save();
-      ASSERT_EQ(GoalOnDisk(m_path + ".bak"), -1) << c.name;
+      ASSERT_EQ(GoalOnDisk(m_path + ".bak"), 3) << c.name;
     }
     int loaded = -1;
     const bool read = p->LoadSection("game_goals", "goals", [&](cPropertyBag& bag) {
@@ -1294,6 +1317,99 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
     EXPECT_EQ(next->LoadPropertyBag("game_goals", &bag, "goals"), c.onDiskAfter >= 0) << c.name;
     next->TakeNotices();
   }
+}
+
+// Ann and Zed each save goal 3 (twice, so the backup holds both whole); then Ann's copy in the
+// file is garbled and saved once. Zed starts, plays and saves: Ann's damaged copy never
+// reaches the backup, and her own next start reads goal 3, told to her alone, once.
+TEST_F(Profiles, AnotherPlayersDamagedPartNeverReachesTheBackup) {
+  {
+    auto p = OpenProfiles();
+    for (const char* name : {"Ann", "Zed"}) {
+      p->AddUser(name);
+      cPropertyBag bag;
+      bag.SetInt("goal", 3);
+      p->SavePropertyBag("game_goals", &bag);
+    }
+    p->Save();
+    p->Save();
+    const std::string garbage(96, '\xff');
+    p->GetDB()->SetBinary("game_goals_0", garbage.data(), int(garbage.size()), 0, false);
+    p->Save();
+  }
+  const std::string damaged = ReadFile(m_path);
+  const auto goalOf = [](const TPrefsDB& db, int user) {
+    const int n = db.GetBinary("game_goals_0", nullptr, 0, user);
+    std::string bytes(size_t(std::max(n, 0)), '\0');
+    db.GetBinary("game_goals_0", bytes.data(), n, user);
+    cPropertyBag bag;
+    int32_t goal = -1;
+    return bag.Parse(bytes.data(), int32_t(bytes.size())) && bag.GetInt("goal", goal) ? goal : -1;
+  };
+  {
+    auto zed = OpenProfiles();
+    ASSERT_EQ(zed->GetCurrentUserName(), "Zed");
+    cPropertyBag bag;
+    ASSERT_TRUE(zed->LoadPropertyBag("game_goals", &bag, "goals"));
+    EXPECT_TRUE(zed->TakeNotices().empty()) << "Ann's part is not told to Zed";
+    zed->Save();
+    zed->Save();
+  }
+  EXPECT_EQ(ReadFile(m_path + ".damaged"), damaged) << "the file as read, kept aside";
+  for (const char* file : {"", ".bak"}) {
+    TPrefsDB db(m_path + file, false);
+    db.Load();
+    EXPECT_EQ(goalOf(db, 0), 3) << "Ann's goal in prefsdb.dat" << file;
+  }
+  {
+    auto ann = OpenProfiles();
+    ann->GetDB()->SetCurrentUser(0);
+    ann->Save();
+  }
+  auto ann = OpenProfiles();
+  ASSERT_EQ(ann->GetCurrentUserName(), "Ann");
+  cPropertyBag bag;
+  int32_t goal = -1;
+  ASSERT_TRUE(ann->LoadPropertyBag("game_goals", &bag, "goals"));
+  EXPECT_TRUE(bag.GetInt("goal", goal));
+  EXPECT_EQ(goal, 3);
+  std::vector<std::string> told;
+  for (const auto& n : ann->TakeNotices()) told.push_back(Tell(n, m_dir));
+  EXPECT_EQ(told, std::vector<std::string>{"progress restored prefsdb.dat.damaged: goals"});
+  cPropertyBag again;
+  ann->LoadPropertyBag("game_goals", &again, "goals");
+  EXPECT_TRUE(ann->TakeNotices().empty()) << "told once";
+}
+
+// Each start that finds a damaged part keeps the file as read aside, but only two such
+// copies ever stand: the oldest (".damaged") and the newest (".damaged.2").
+TEST_F(Profiles, OnlyTheOldestAndTheNewestDamagedCopiesAreKept) {
+  std::vector<std::string> damagedFiles;
+  for (int start = 0; start < 4; ++start) {
+    {
+      auto p = OpenProfiles();
+      if (start == 0) p->AddUser("Ann");
+      cPropertyBag bag;
+      bag.SetInt("goal", start);
+      p->SavePropertyBag("game_goals", &bag);
+      p->Save();
+      p->Save();
+      const std::string garbage(96 + start, '\xff');
+      p->GetDB()->SetBinary("game_goals_0", garbage.data(), int(garbage.size()),
+                            TPrefsDB::kCurrent, false);
+      p->Save();
+    }
+    damagedFiles.push_back(ReadFile(m_path));
+    auto p = OpenProfiles();
+    p->TakeNotices();
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"prefsdb.dat", "prefsdb.dat.bak",
+                                             "prefsdb.dat.damaged", "prefsdb.dat.damaged.2"}));
+  EXPECT_EQ(ReadFile(m_path + ".damaged"), damagedFiles.front()) << "the oldest";
+  EXPECT_EQ(ReadFile(m_path + ".damaged.2"), damagedFiles.back()) << "the newest";
 }
 
 // With the folder read-only, a file that cannot be used (and cannot be moved aside) still gives
@@ -1371,4 +1487,63 @@ TEST_F(Profiles, AStaleBackupDoesNotSilenceAFileThatCannotBeSaved) {
   diskFull = false;
   p.Close();
   fs::remove_all(m_path + ".bak.tmp");
+}
+
+// A nearly full disk: the copy of the damaged file would leave no room for the mending save,
+// so it is not written; the part still comes from the backup and the save that mends it
+// goes through, file and backup alike.
+TEST_F(ProfilesOnOwnDisk, AFullDiskSkipsTheDamagedCopyNotTheMendingSave) {
+  const std::string big(40 * 1024, 'g');
+  {
+    auto p = OpenProfiles();
+    p->AddUser("Ann");
+    // A large part that stays whole, so that a copy of the file is as large as the file.
+    cPropertyBag large, goals;
+    for (int i = 0; i < 80; ++i) large.SetString("k" + std::to_string(i), big.substr(0, 500));
+    p->SavePropertyBag("game_journal", &large);
+    goals.SetInt("goal", 3);
+    p->SavePropertyBag("game_goals", &goals);
+    p->Save();
+    p->Save();
+    const std::string garbage(96, '\xff');
+    p->GetDB()->SetBinary("game_goals_0", garbage.data(), int(garbage.size()),
+                          TPrefsDB::kCurrent, false);
+    p->Save();
+  }
+  // Fill the disk up to room for the mending save (one temporary file at a time, the file's
+  // and then the backup's) and a little more, but not for a copy of the file besides.
+  const uint64_t file = fs::file_size(m_path);
+  const uint64_t whole = fs::file_size(m_path + ".bak");
+  const fs::space_info space = fs::space(m_disk);
+  const uint64_t leave = whole + 24 * 1024;
+  ASSERT_GT(space.available, leave);
+  std::ofstream(m_disk + "/filler", std::ios::binary)
+      << std::string(size_t(space.available - leave), 'f');
+  ASSERT_LT(fs::space(m_disk).available, file + 2 * whole + 64 * 1024);
+
+  auto p = OpenProfiles();
+  cPropertyBag bag;
+  ASSERT_TRUE(p->LoadPropertyBag("game_goals", &bag, "goals"));
+  int32_t goal = 0;
+  EXPECT_TRUE(bag.GetInt("goal", goal));
+  EXPECT_EQ(goal, 3);
+  const auto notices = p->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(Describe(notices));
+  EXPECT_EQ(notices[0].kind, enKind::kProgressRestored);
+  EXPECT_EQ(notices[0].path, "") << "no copy kept";
+  p->Save();
+  p->Close();
+  EXPECT_TRUE(p->TakeNotices().empty()) << "the mending save went through";
+  EXPECT_FALSE(fs::exists(m_path + ".damaged"));
+  for (const char* name : {"", ".bak"}) {
+    TPrefsDB db(m_path + name, false);
+    db.Load();
+    std::string bytes(size_t(std::max(db.GetBinary("game_goals_0", nullptr, 0, TPrefsDB::kCurrent), 0)), '\0');
+    db.GetBinary("game_goals_0", bytes.data(), int(bytes.size()), TPrefsDB::kCurrent);
+    cPropertyBag mended;
+    goal = 0;
+    EXPECT_TRUE(mended.Parse(bytes.data(), int32_t(bytes.size())) && mended.GetInt("goal", goal))
+        << "prefsdb.dat" << name << " holds the part whole";
+    EXPECT_EQ(goal, 3) << "prefsdb.dat" << name;
+  }
 }

@@ -485,6 +485,27 @@ class Game:
             self.proc.wait()
             raise GameError(f"the game did not end within {timeout:.0f} s of SIGTERM")
 
+    def lose_display(self, timeout=10):
+        """Ends the game's X server under it, as a display that goes away does, and waits,
+        polling, for the game to end by itself. Returns its exit code and the seconds from the
+        server's end to the game's; a game still running after `timeout` seconds (stretched
+        by the pace) is killed and fails the step."""
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        self.xvfb = None
+        gone = time.monotonic()
+        deadline = gone + scaled(timeout)
+        while self.proc.poll() is None:
+            if time.monotonic() > deadline:
+                self.proc.kill()
+                self.proc.wait()
+                raise GameError(f"the game still ran {scaled(timeout):.0f} s after its display "
+                                f"went away; see {self.log_path}")
+            time.sleep(0.01)
+        took = time.monotonic() - gone
+        self.keep_debug_log()
+        return self.proc.returncode, took
+
     def close(self):
         if self.proc and self.proc.poll() is None:
             self.proc.kill()

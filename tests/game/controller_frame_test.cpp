@@ -2,8 +2,11 @@
 // shortcuts, idle detection and the scene and GUI steps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../states/plain_game_state.h"
 #include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
 #include "platform/framework/event.h"
 #include "script/script_action.h"
@@ -88,7 +91,7 @@ TEST_F(FrameTest, PenaltyOnlyInPlayStates) {
   gApplication->currentState = &menu;
   controller->Update(0.02f);
   EXPECT_FLOAT_EQ(penalty.penaltyTimer, 0.0f);
-  cPlainGameState play(kStatePlay);
+  cPlainGameState play(kStatePlay, true);
   gApplication->currentState = &play;
   controller->Update(0.02f);
   EXPECT_FLOAT_EQ(penalty.penaltyTimer, 0.02f);
@@ -141,44 +144,51 @@ TEST_F(FrameTest, EnterClicksOkOnlyWhileInputIsAllowed) {
   EXPECT_EQ(controller->GetIntVar("ok"), 1) << "only the release counts";
 }
 
-// Escape opens the in-game menu (the way to the main menu or out of the game) in the states
-// a player plays in; not over the menus, a cut-scene or the credits, not while input is locked,
-// and only in the frame the key went down.
+// Escape opens the in-game menu (the way to the main menu or out of the game) in every state a
+// player plays in under the GUI: exploration, the hidden-object scenes, the mini-games (the
+// collapse board too) and the custom host; not over the menus, the overlays, a cut-scene or
+// the credits, not while input is locked, and only in the frame the key went down. The states
+// are the registered ones, each answering for itself.
 TEST_F(FrameTest, EscapeOpensTheInGameMenuInPlayStatesOnly) {
   cInputManager& input = *gApplication->inputManager;
   const int escape = cInputManager::KeyIndexOf(RO50::TEvent::kEscape);
   ASSERT_GE(escape, 0);
-  const struct {
-    enGameStateId state;
+  struct stCase {
+    int state;
     int key;
     bool locked;
     bool opens;
-  } kCases[] = {
-      {kStatePlay, cInputManager::kPressed, false, true},
-      {kStateHog, cInputManager::kPressed, false, true},
-      {kStateCustomMinigame, cInputManager::kPressed, false, true},
-      {kStateMinigameDots, cInputManager::kPressed, false, true},
-      {kStateMainMenu, cInputManager::kPressed, false, false},
-      {kStateCutscene, cInputManager::kPressed, false, false},
-      {kStateCredits, cInputManager::kPressed, false, false},
-      {kStateShop, cInputManager::kPressed, false, false},
-      {kStatePlay, cInputManager::kPressed, true, false},
-      {kStatePlay, cInputManager::kHeld, false, false},
   };
-  for (const auto& c : kCases) {
-    cPlainGameState state(c.state);
-    gApplication->currentState = &state;
+  std::vector<stCase> cases;
+  for (int id : {kStatePlay, kStateHog, kStateHogByForm, kStateHogPairs, kStateCustomMinigame,
+                 kStateMatch3Collapse})
+    cases.push_back({id, cInputManager::kPressed, false, true});
+  for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id)
+    cases.push_back({id, cInputManager::kPressed, false, true});
+  for (int id : {kStateAchievements, kStateCollections, kStateMainMenu, kStateCutscene,
+                 kStateSplashScreen, kStateMGCollector, kStateHOCollector, kStateShop,
+                 kStateCredits, kStateLoading})
+    cases.push_back({id, cInputManager::kPressed, false, false});
+  cases.push_back({kStatePlay, cInputManager::kPressed, true, false});
+  cases.push_back({kStatePlay, cInputManager::kHeld, false, false});
+  RegisterStates();
+  for (const stCase& c : cases) {
+    cGameState* state = GetGameState(c.state);
+    ASSERT_NE(state, nullptr) << GetGameStateName(c.state);
+    gApplication->currentState = state;
     controller->ingameMenu->SetVisible(false, 0, false);
     controller->SetInputAllowed(!c.locked);
     input.keyStates[escape] = c.key;
     controller->Update(0.02f);
     EXPECT_EQ(controller->ingameMenu->IsVisible(), c.opens)
-        << "state " << c.state << ", key " << c.key << (c.locked ? ", input locked" : "");
+        << GetGameStateName(c.state) << ", key " << c.key
+        << (c.locked ? ", input locked" : "");
   }
   input.keyStates[escape] = cInputManager::kUp;
   controller->ingameMenu->SetVisible(false, 0, false);
   controller->SetInputAllowed(true);
   gApplication->currentState = nullptr;
+  UnregisterStates();
 }
 
 // While the in-game menu shows, Escape is its Cancel: one press closes it and does not open

@@ -364,6 +364,38 @@ TEST_F(CursorItemTest, CursorObjectFollowsWithDelayThenSticks) {
   EXPECT_FLOAT_EQ(stone->GetPosition().x, 0.0f);
 }
 
+// Taken, an object is disabled so that clicks go through it; dropped, it takes clicks again
+// as it did before it was taken, whatever the drop's way (another object taken in its stead
+// too), and its own OnDrop handler has the last word.
+TEST_F(CursorItemTest, ADroppedObjectIsEnabledAsItWasBeforeItWasTaken) {
+  struct stCase {
+    const char* attributes;
+    const char* onDrop;  // the object's OnDrop actions
+    bool replaced;       // dropped by taking another, not by taking nothing
+    bool enabled;        // after the drop
+  };
+  const stCase kCases[] = {
+      {"", "", false, true},
+      {"", "", true, true},
+      {"enabled='false'", "", false, false},
+      {"", "<action type='EnableObject' value='false'/>", false, false},
+      {"enabled='false'", "<action type='EnableObject' value='true'/>", false, true},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.attributes) + " " + c.onDrop + (c.replaced ? " replaced" : ""));
+    auto scene = TreeOf(std::string("<object name='scene'><object name='stone' ") + c.attributes +
+                        "><event type='OnDrop'>" + c.onDrop + "</event></object>"
+                        "<object name='other'/></object>");
+    cObject* stone = scene->FindChild("stone", true);
+    controller->SetCursorObject(stone, 0, false, nullptr, true);
+    EXPECT_FALSE(stone->IsEnabled()) << "clicks go through what is carried";
+    controller->SetCursorObject(c.replaced ? scene->FindChild("other", true) : nullptr, 0.3f,
+                                false, nullptr, true);
+    EXPECT_EQ(stone->IsEnabled(), c.enabled);
+    controller->SetCursorObject(nullptr, 0, false, nullptr, false);
+  }
+}
+
 TEST_F(CursorItemTest, BoundingObjectKeepsTheCursorObjectInside) {
   auto scene = TreeOf("<object name='scene'><object name='stone'/>"
                       "<object name='tray'><area x='10' y='20' w='100' h='50'/></object>"

@@ -288,8 +288,10 @@ TEST_F(HintSearchTest, PlusIndicatorsFollowTheMakersCandidates) {
   recorder.Clear();
   spark->SetHintPriority(0);
   EXPECT_EQ(heard(), "$hide_modify_active||");
-  // Nothing held of the group: no message at all.
+  // Nothing held of the group: no message at all. Clearing makes the maker again, without
+  // the candidate added above: the spark comes back in the new one.
   Inv().Clear();
+  spark = AddSpark();
   recorder.Clear();
   spark->SetHintPriority(100);
   EXPECT_EQ(recorder.records.size(), 0u);

@@ -4,6 +4,7 @@
 
 #include "../states/plain_game_state.h"
 #include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game_test_support.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
@@ -26,7 +27,7 @@ std::vector<std::string> Split(const std::string& text) {
 // A state that writes down the clicks it is told of.
 class cRecordingState : public cPlainGameState {
  public:
-  cRecordingState() : cPlainGameState(kStatePlay) {}
+  cRecordingState() : cPlainGameState(kStatePlay, true) {}
   void OnEvent(enEventType event, cObject* object) override {
     clicks.push_back({int(event), object});
   }
@@ -607,11 +608,16 @@ TEST_F(DispatchTest, InterfaceButtonsTakeTheirClickWhateverThePointerHolds) {
 
 // ---- where the pointer goes when layers meet ----
 
-// A state whose id the test changes: play, then the main menu or an overlay.
+// A state whose id the test changes: play, then the main menu or an overlay. Whether it shows
+// the GUI is the answer of the registered state of that id.
 class cSwitchableState : public cGameState {
  public:
   enGameStateId GetStateId() const override { return id; }
   const char* GetName() const override { return GetGameStateName(id); }
+  bool ShowsGui() const override {
+    const cGameState* registered = GetGameState(id);
+    return registered && registered->ShowsGui();
+  }
   enGameStateId id = kStatePlay;
 };
 
@@ -631,14 +637,15 @@ std::string Hide(const std::string& name) {
 // open in a location (each with its close button and a button inside, where the window lies
 // over the lamp); the in-game menu with OK, Cancel and Main menu; the main menu with Play; a
 // tutorial message. The frames run as the play state runs them (the GUI, the scene unless the
-// menu pauses the state, the controller's step); on the main menu the scene and the
-// controller's step; on an overlay its screen and the controller's step.
+// menu pauses the state, the controller's step) in every state that shows the GUI; on the main
+// menu the scene and the controller's step; on an overlay its screen and the controller's step.
 class LayersTest : public GameTest {
  protected:
   static constexpr const char* kWindows[] = {"tasks_board", "hint_teleport_window", "map",
                                              "guide", "journal", "diaries"};
   void SetUp() override {
     GameTest::SetUp();
+    RegisterStates();
     Make("");
     gApplication->currentState = &state;
     room = TreeOf("<object name='room'>" + Button("lamp", "x='500' y='300' w='60' h='60'") +
@@ -684,11 +691,12 @@ class LayersTest : public GameTest {
     controller->guiRoot.reset();
     controller->ingameMenu.reset();
     GameTest::TearDown();
+    UnregisterStates();
   }
   cObject* Gui(const std::string& name) { return controller->guiRoot->FindChild(name, true); }
   int Var(const std::string& name) { return controller->GetIntVar(name); }
   void Step() {
-    if (state.id == kStatePlay) {
+    if (state.ShowsGui()) {
       controller->UpdateGui(0.02f);
       if (state.lockDepth <= 0) controller->UpdateScene(0.02f);
     } else if (overlay) {
@@ -729,92 +737,143 @@ class LayersTest : public GameTest {
   cObject* overlay = nullptr;  // the overlay screen while its state is current
 };
 
-// Every window and panel a player can have open in a location, left each way there is: the
-// window on top goes first with Escape; the Menu button opens the in-game menu over it, whose
-// OK and Cancel give it back; its Main menu leads to the main menu. Afterwards the next click
-// reaches what it is on: the lamp once the window has gone, the window's own button where it
-// is back, Play on the main menu. On the way the in-game menu's buttons take their clicks.
+// Every window and panel a player can have open in a location, in every state that shows the
+// GUI (exploration, the hidden-object scenes, the custom host and every mini-game, the collapse
+// board too), left each way there is: the window on top goes first with Escape; the Menu
+// button opens the in-game menu over it, whose OK and Cancel give it back; its Main menu leads
+// to the main menu. While it is open the window takes the click on the lamp under it;
+// afterwards the next click reaches what it is on: the lamp once the window has gone, the
+// window's own button where it is back, Play on the main menu. On the way the in-game menu's
+// buttons take their clicks.
 TEST_F(LayersTest, AfterEveryWayOutTheNextClickReachesWhatItIsOn) {
   enum eWayOut { kEscapeKey, kMenuOk, kMenuCancel, kEscapeMenuOk, kMenuMainMenu };
   const char* const wayNames[] = {"Escape", "Menu, OK", "Menu, Cancel", "Escape, Escape, OK",
                                   "Menu, Main menu"};
   std::vector<std::string> layers(std::begin(kWindows), std::end(kWindows));
   layers.push_back("tutorial message");
-  for (const std::string& layer : layers) {
-    for (eWayOut way : {kEscapeKey, kMenuOk, kMenuCancel, kEscapeMenuOk, kMenuMainMenu}) {
-      SCOPED_TRACE(layer + " / " + wayNames[way]);
-      const bool tutorial = layer == "tutorial message";
-      cObject* window = tutorial ? nullptr : Gui(layer);
-      state.id = kStatePlay;
-      controller->sceneHost.locationRoot = room.get();
-      if (tutorial) {
-        cTutorialMessageInfo m;
-        m.text = "the lamp";
-        m.target = "lamp";
-        gTutorial.ShowMessage(m);
-        Step();
-        ASSERT_TRUE(message->IsVisible());
-      } else {
-        window->SetVisible(true, 0, false);
-        ASSERT_EQ(controller->sceneHost.modalStack.back(), window);
-      }
-      // Escape, or the Menu button (a window in the GUI lies behind it).
-      if (way == kEscapeKey || way == kEscapeMenuOk) {
-        Escape();
-        if (window) {
-          EXPECT_FALSE(window->IsVisible()) << "Escape closes the window on top";
-        }
-        EXPECT_EQ(controller->ingameMenu->IsVisible(), tutorial)
-            << "the in-game menu opens only where no window is there to close";
-        if (way == kEscapeMenuOk && !tutorial) Escape();
-      } else {
-        const int menu = Var("menu_btn_click");
-        Click(40, 20);
-        EXPECT_EQ(Var("menu_btn_click") - menu, 1) << "the Menu button takes its click";
-      }
-      if (way != kEscapeKey || tutorial) {
-        EXPECT_TRUE(controller->ingameMenu->IsVisible()) << "the in-game menu shows";
-        const char* button = way == kMenuCancel ? "options_cancel"
-                             : way == kMenuMainMenu ? "main_menu_btn" : "options_ok";
-        const int before = Var(std::string(button) + "_click");
-        if (way == kMenuCancel) {
-          Click(590, 520);
-        } else if (way == kMenuMainMenu) {
-          Click(420, 590);
+  std::vector<enGameStateId> states = {kStatePlay, kStateHog, kStateHogByForm, kStateHogPairs,
+                                       kStateCustomMinigame, kStateMatch3Collapse};
+  for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id)
+    states.push_back(enGameStateId(id));
+  for (enGameStateId played : states) {
+    for (const std::string& layer : layers) {
+      for (eWayOut way : {kEscapeKey, kMenuOk, kMenuCancel, kEscapeMenuOk, kMenuMainMenu}) {
+        SCOPED_TRACE(std::string(GetGameStateName(played)) + " / " + layer + " / " +
+                     wayNames[way]);
+        const bool tutorial = layer == "tutorial message";
+        cObject* window = tutorial ? nullptr : Gui(layer);
+        state.id = played;
+        controller->sceneHost.locationRoot = room.get();
+        if (tutorial) {
+          cTutorialMessageInfo m;
+          m.text = "the lamp";
+          m.target = "lamp";
+          gTutorial.ShowMessage(m);
+          Step();
+          ASSERT_TRUE(message->IsVisible());
         } else {
-          Click(420, 525);
+          window->SetVisible(true, 0, false);
+          ASSERT_EQ(controller->sceneHost.modalStack.back(), window);
+          const int lamp = Var("lamp_click");
+          Click(530, 330);
+          EXPECT_EQ(Var("lamp_click") - lamp, 0) << "the window holds the click over the lamp";
         }
-        EXPECT_EQ(Var(std::string(button) + "_click") - before, 1)
-            << button << " takes its click over the " << layer;
-        EXPECT_FALSE(controller->ingameMenu->IsVisible());
-        if (way == kMenuMainMenu) ToMainMenu();
+        // Escape, or the Menu button (a window in the GUI lies behind it).
+        if (way == kEscapeKey || way == kEscapeMenuOk) {
+          Escape();
+          if (window) {
+            EXPECT_FALSE(window->IsVisible()) << "Escape closes the window on top";
+          }
+          EXPECT_EQ(controller->ingameMenu->IsVisible(), tutorial)
+              << "the in-game menu opens only where no window is there to close";
+          if (way == kEscapeMenuOk && !tutorial) Escape();
+        } else {
+          const int menu = Var("menu_btn_click");
+          Click(40, 20);
+          EXPECT_EQ(Var("menu_btn_click") - menu, 1) << "the Menu button takes its click";
+        }
+        if (way != kEscapeKey || tutorial) {
+          EXPECT_TRUE(controller->ingameMenu->IsVisible()) << "the in-game menu shows";
+          const char* button = way == kMenuCancel ? "options_cancel"
+                               : way == kMenuMainMenu ? "main_menu_btn" : "options_ok";
+          const int before = Var(std::string(button) + "_click");
+          if (way == kMenuCancel) {
+            Click(590, 520);
+          } else if (way == kMenuMainMenu) {
+            Click(420, 590);
+          } else {
+            Click(420, 525);
+          }
+          EXPECT_EQ(Var(std::string(button) + "_click") - before, 1)
+              << button << " takes its click over the " << layer;
+          EXPECT_FALSE(controller->ingameMenu->IsVisible());
+          if (way == kMenuMainMenu) ToMainMenu();
+        }
+        // The next click.
+        if (way == kMenuMainMenu) {
+          const int play = Var("play_click");
+          Click(500, 430);
+          EXPECT_EQ(Var("play_click") - play, 1) << "Play on the main menu takes the first click";
+        } else if (window && window->IsVisible()) {
+          const int inside = Var(layer + "_inside_click");
+          Click(350, 220);
+          EXPECT_EQ(Var(layer + "_inside_click") - inside, 1) << "the window is back, and live";
+        } else {
+          const int lamp = Var("lamp_click");
+          Click(530, 330);
+          EXPECT_EQ(Var("lamp_click") - lamp, 1) << "the lamp takes the next click";
+        }
+        // Nothing left open for the next case, whatever this one left.
+        if (window) window->SetVisible(false, 0, false);
+        controller->ingameMenu->SetVisible(false, 0, false);
+        state.lockDepth = 0;
+        if (gTutorial.IsActive()) gTutorial.CloseMessage();
+        Step();
+        Step();
+        EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
+        EXPECT_FALSE(gTutorial.IsActive());
+        controller->sceneHost.modalStack.clear();
       }
-      // The next click.
-      if (way == kMenuMainMenu) {
-        const int play = Var("play_click");
-        Click(500, 430);
-        EXPECT_EQ(Var("play_click") - play, 1) << "Play on the main menu takes the first click";
-      } else if (window && window->IsVisible()) {
-        const int inside = Var(layer + "_inside_click");
-        Click(350, 220);
-        EXPECT_EQ(Var(layer + "_inside_click") - inside, 1) << "the window is back, and live";
-      } else {
-        const int lamp = Var("lamp_click");
-        Click(530, 330);
-        EXPECT_EQ(Var("lamp_click") - lamp, 1) << "the lamp takes the next click";
-      }
-      // Nothing left open for the next case, whatever this one left.
-      if (window) window->SetVisible(false, 0, false);
-      controller->ingameMenu->SetVisible(false, 0, false);
-      state.lockDepth = 0;
-      if (gTutorial.IsActive()) gTutorial.CloseMessage();
-      Step();
-      Step();
-      EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
-      EXPECT_FALSE(gTutorial.IsActive());
-      controller->sceneHost.modalStack.clear();
     }
   }
+}
+
+// The window that holds the pointer is the one answer to "which window is on top": the active
+// root (the scripts' context, the hint's search, the scenes' hints) and the scene's own
+// question agree with it. A GUI window counts in every state that shows the GUI, the collapse
+// board too; one left open under the main menu holds nothing there.
+TEST_F(LayersTest, TheActiveRootIsTheWindowThatHoldsThePointer) {
+  auto closeup = TreeOf("<object name='closeup' modal='true' visible='false'/>");
+  cObject* roomWindow = closeup.get();
+  room->AddChild(closeup.release());
+  const struct {
+    enGameStateId state;
+    std::vector<std::string> opened;  // in this order
+    const char* active;
+  } kCases[] = {
+      {kStatePlay, {"map"}, "map"},
+      {kStatePlay, {"closeup", "map"}, "map"},
+      {kStatePlay, {"map", "closeup"}, "closeup"},
+      {kStateMatch3Collapse, {"tasks_board"}, "tasks_board"},
+      {kStateMinigameClocks, {"closeup", "tasks_board"}, "tasks_board"},
+      {kStateMainMenu, {"map"}, "room"},
+      {kStateMainMenu, {"closeup", "map"}, "closeup"},
+  };
+  for (const auto& c : kCases) {
+    std::string label = GetGameStateName(c.state);
+    for (const std::string& name : c.opened) label += " " + name;
+    state.id = c.state;
+    for (const std::string& name : c.opened)
+      (name == "closeup" ? roomWindow : Gui(name))->SetVisible(true, 0, false);
+    cObject* active = controller->GetActiveRoot();
+    ASSERT_NE(active, nullptr) << label;
+    EXPECT_EQ(active->GetName(), c.active) << label;
+    EXPECT_EQ(SceneHost().GetActiveRoot(), active) << label;
+    EXPECT_EQ(controller->GetTopWindow(), active == room.get() ? nullptr : active) << label;
+    for (const std::string& name : c.opened)
+      (name == "closeup" ? roomWindow : Gui(name))->SetVisible(false, 0, false);
+  }
+  EXPECT_EQ(controller->sceneHost.modalStack.size(), 0u);
 }
 
 // Play giving way to the main menu closes the GUI's windows still open, each at once and off

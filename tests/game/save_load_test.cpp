@@ -351,7 +351,10 @@ TEST_F(SaveLoadTest, TheMainMenuBuildsTheReplayedRoomsAgainFromTheSave) {
   GetGameState(kStateMainMenu)->Leave();
 }
 
-TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
+// A saved location that names no location, or a state id out of range, is no value a play
+// gives: the controller's section is damage, and with no backup the game resumes at the start,
+// told once as the game's part.
+TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitAreDamage) {
   const struct {
     const char* location;
     int32_t state;
@@ -359,20 +362,28 @@ TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitFallBack) {
     int32_t wantState;
   } kCases[] = {
       {"garden", kStateCutscene, "garden", kStateCutscene},
-      {"nowhere", kStatePlay, "study", kStatePlay},
-      {"garden", 99, "garden", kStateNone},
-      {"garden", -1, "garden", kStateNone},
+      {"nowhere", kStatePlay, "study", kStateNone},
+      {"garden", 99, "study", kStateNone},
+      {"garden", -1, "study", kStateNone},
       {"garden", kStateNone, "garden", kStateNone},
   };
   for (const auto& c : kCases) {
     StoreControllerSection(c.location, c.state);
+    Profiles().TakeNotices();
     controller->LoadGame(false);
     EXPECT_EQ(controller->lastLocationId, c.wantLocation) << c.location << " " << c.state;
     EXPECT_EQ(controller->stateToResume, c.wantState) << c.location << " " << c.state;
+    bool told = false;
+    for (const auto& n : Profiles().TakeNotices())
+      told = told || (n.kind == stProfilesNotice::enKind::kProgressDamaged && n.reason == "game");
+    // The part is told once a start: only the first damaged case tells it.
+    EXPECT_EQ(told, std::string(c.location) == "nowhere") << c.location << " " << c.state;
   }
 }
 
-TEST_F(SaveLoadTest, ALocationsGameStateOutOfRangeTakesTheConfiguredOne) {
+// A room saved with a state out of range, or a "stored" mark of 2, is damage: the room starts
+// from its file (no backup holds it), told once.
+TEST_F(SaveLoadTest, ALocationsSectionOutOfRangeStartsAfresh) {
   cPropertyBag bag;
   bag.SetBool("stored", true);
   bag.SetBool("started", true);
@@ -381,8 +392,12 @@ TEST_F(SaveLoadTest, ALocationsGameStateOutOfRangeTakesTheConfiguredOne) {
   while (controller->PreloadLocations(true, false) < 1.0f) {
   }
   EXPECT_EQ(controller->FindLocation("garden")->gameState, kStatePlay);
-  EXPECT_TRUE(controller->FindLocation("garden")->started);
-  EXPECT_TRUE(controller->FindLocation("garden")->restored);
+  EXPECT_FALSE(controller->FindLocation("garden")->started);
+  EXPECT_FALSE(controller->FindLocation("garden")->restored);
+  const auto notices = Profiles().TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressDamaged);
+  EXPECT_EQ(notices[0].reason, "locations");
 }
 
 TEST_F(SaveLoadTest, ContinuingWithNoSaveGoesToTheStart) {
@@ -591,7 +606,7 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     std::string value;
     int money;
     size_t tasks;
-    bool doorOpen;
+    bool doorOpen;  // the flags: a section is applied whole or not at all
   } cases[] = {
       {"money at the int's top", "game_shop", "money", bytes(INT32_MAX, 4), 0, 2, true},
       {"money in debt", "game_shop", "money", bytes(-5, 4), 0, 2, true},
@@ -600,6 +615,7 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
       {"a task's mark of 4 bytes", "game_goals_list", "1.completed", bytes(1, 4), 6, 0, true},
       {"a task's text of an int", "game_goals_list", "0.text", bytes(0x41414141, 4), 6, 0, true},
       {"a flag of 4 bytes", "game_flags", "door_open", bytes(1, 4), 6, 2, false},
+      {"a flag of the value 2", "game_flags", "door_open", std::string(1, '\2'), 6, 2, false},
       {"nothing damaged", "game_flags", "other", std::string(1, '\1'), 6, 2, true},
   };
   std::set<std::string> toldBefore;
@@ -633,15 +649,15 @@ TEST_F(SaveLoadTest, ADamagedSectionStartsOnlyItsOwnPartAfresh) {
     // The program restarts.
     GetShopState()->Reset();
     cTasksBoard::Reset();
+    RO50::pfTakeDbgCapture();
     MakeGame();
     while (controller->PreloadLocations(true, false) < 1.0f) {
     }
-    RO50::pfTakeDbgCapture();
     ASSERT_TRUE(controller->LoadGlobalSave()) << c.name;
     EXPECT_EQ(GetShopState()->GetMoney(), c.money) << c.name;
     EXPECT_EQ(cTasksBoard::Instance().tasks.size(), c.tasks) << c.name;
     EXPECT_EQ(controller->GetFlag("door_open"), c.doorOpen) << c.name;
-    EXPECT_TRUE(controller->GetFlag("lamp_lit")) << c.name;
+    EXPECT_EQ(controller->GetFlag("lamp_lit"), c.doorOpen) << c.name;
     EXPECT_EQ(controller->GetIntVar("coins"), 7) << c.name;
     const std::string dbg = RO50::pfTakeDbgCapture();
     // The part lost is told once in the player's words, whichever reader found the damage.
@@ -754,6 +770,7 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
       // The program restarts, the player file with it.
       Profiles().TakeNotices();
       Profiles().Close();
+      RO50::pfTakeDbgCapture();
       Profiles().Open();
       GetShopState()->Reset();
       cTasksBoard::Reset();
@@ -761,7 +778,6 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
       MakeGame();
       while (controller->PreloadLocations(true, false) < 1.0f) {
       }
-      RO50::pfTakeDbgCapture();
       ASSERT_TRUE(controller->LoadGlobalSave()) << name;
       const auto notices = Profiles().TakeNotices();
       ASSERT_EQ(notices.size(), 1u) << name;
@@ -907,4 +923,241 @@ TEST(ControllerPartsTest, OnlyExpectedNamesRegisterAndTheMissingAreListed) {
   EXPECT_EQ(MissingControllerParts(), all);
 }
 
+// The bytes of a section as a database holds them for a player ("" when it is missing).
+std::string SectionOfPlayer(const TPrefsDB& db, const std::string& section, int user) {
+  const std::string key = section + "_0";
+  const int n = db.GetBinary(key, nullptr, 0, user);
+  if (db.GetInt(section + "_size", 0, user) == 0 || n <= 0) return std::string();
+  std::string bytes(size_t(n), '\0');
+  db.GetBinary(key, bytes.data(), n, user);
+  return bytes;
+}
+
+// The progress notices taken, as "restored: part" or "damaged: part", each with the copy kept.
+std::vector<std::string> ProgressTold(cProfiles& profiles, const std::string& copy) {
+  std::vector<std::string> told;
+  for (const auto& n : profiles.TakeNotices()) {
+    if (n.kind == stProfilesNotice::enKind::kProgressRestored)
+      told.push_back("restored: " + n.reason + (n.path == copy ? "" : " (copy " + n.path + ")"));
+    else if (n.kind == stProfilesNotice::enKind::kProgressDamaged)
+      told.push_back("damaged: " + n.reason + (n.path == copy ? "" : " (copy " + n.path + ")"));
+  }
+  return told;
+}
+
+// Every section of the player file, damaged three ways (a value no play gives, garbage, an
+// image cut short), in the file alone or in its backup too, for the player who plays or for
+// another player of the same file. Ann and Zed have saved the same play; Zed plays.
+// - In the file alone: the part comes from the backup whole (the reader never sees the
+//   damaged copy), told once to its own player at that player's start, and no save of the
+//   session lets the damaged copy reach the backup: after Zed's session file and backup hold
+//   Ann's part as she saved it.
+// - In both: the part starts afresh, told once to its player; nothing damaged is kept in the
+//   player's record (the file as read is kept aside).
+TEST_F(SaveLoadTest, EverySectionOfEveryPlayerIsCheckedAndTakenWholeFromTheBackup) {
+  const auto i32 = [](int32_t v, size_t n = 4) {
+    std::string b(n, '\0');
+    std::memcpy(b.data(), &v, std::min(n, sizeof v));
+    return b;
+  };
+  const auto text = [](const char* s) { return std::string(s, std::strlen(s) + 1); };
+  const struct {
+    const char* section;
+    const char* part;  // in the player's words
+    const char* key;   // where the wrong value goes (null: no key a reader checks is saved)
+    std::string wrong;
+  } kSections[] = {
+      {"game_controller", "game", "current_location", text("nowhere")},
+      {"game_controller", "game", "current_state", i32(77)},
+      {"game_flags", "game", "door_open", "\x02"},
+      {"game_int_vars", "game", "coins", "\x07"},
+      {"game_goals", "goals", "0", text("goal_nobody_has")},
+      {"game_goals_list", "tasks", "0.completed", i32(1)},
+      {"game_inventory", "inventory", "coin", "\x03"},
+      {"game_shop", "shop", "money", i32(-5)},
+      {"game_tutorial", "tutorial", "curr_message", "\x02"},
+      {"map_data", "map", "study", "\x02"},
+      {"music_manager", "music", "playlist_loop", "\x02"},
+      {"inventory_objects", "inventory", "visible", "\x02"},
+      {"study", "locations", "stored", "\x02"},
+      {"study", "locations", "game_state", i32(40)},
+      {"study", "locations", "study.visible", "\x05"},
+      {"study", "locations", "study.opacity", std::string("\x00\x00\x00\x40", 4)},  // 2.0f
+      {"game_awards", "awards", nullptr, ""},
+      {"game_collections", "collections", nullptr, ""},
+      {"game_video_collector", "videos", nullptr, ""},
+  };
+  enum class enDamage { kWrongValue, kGarbage, kCutShort };
+  const char* const kDamageNames[] = {"a wrong value", "garbage", "cut short"};
+  for (const auto& s : kSections) {
+    for (const enDamage damage : {enDamage::kWrongValue, enDamage::kGarbage, enDamage::kCutShort}) {
+      if (damage == enDamage::kWrongValue && !s.key) continue;
+      for (const bool inBoth : {false, true}) {
+        for (const bool other : {false, true}) {
+          const std::string name = std::string(s.section) + (s.key && damage == enDamage::kWrongValue ? std::string(" ") + s.key : "") +
+                                   ", " + kDamageNames[int(damage)] +
+                                   (inBoth ? ", in both" : ", in the file") +
+                                   (other ? ", another player's" : ", the player's own");
+          SCOPED_TRACE(name);
+          Profiles().Close();
+          m_path = m_dir + "/" + std::to_string(&s - kSections) + "_" + std::to_string(int(damage)) +
+                   (inBoth ? "b" : "f") + (other ? "o" : "p") + "/prefsdb.dat";
+          fs::create_directories(fs::path(m_path).parent_path());
+          Profiles().SetPath(m_path);
+          Profiles().Open();
+          // Ann saves, then Zed saves the same play; a last save puts both whole in the backup.
+          ASSERT_TRUE(Profiles().AddUser("Ann"));
+          MakeGame();
+          GetShopState()->Reset();
+          cTasksBoard::Reset();
+          cGoalsList::Reset();
+          Go("study");
+          controller->SetFlag("door_open", true);
+          controller->ModifyIntVar("coins", 7, kVarSet);
+          GetShopState()->AddMoney(6, nullptr);
+          controller->inventory.AddItem("coin", 3, false);
+          cGoalsList::Instance().AddGoal("goal_find_amulet", false);
+          cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+          controller->SaveGame();
+          ASSERT_TRUE(Profiles().AddUser("Zed"));
+          controller->SaveGame();
+          Profiles().Save();
+          TPrefsDB* db = Profiles().GetDB();
+          const int victim = other ? 0 : 1;
+          const std::string saved = SectionOfPlayer(*db, s.section, victim);
+          ASSERT_TRUE(Parses(saved));
+          ASSERT_TRUE(SectionOnDisk(m_path + ".bak", s.section) == saved) << "Zed's, whole";
+
+          std::string bad;
+          if (damage == enDamage::kGarbage) {
+            bad = std::string(96, '\xff');
+          } else if (damage == enDamage::kCutShort) {
+            // An empty section's four bytes cut short still read as empty: the cut takes
+            // the count's last byte and what follows.
+            bad = saved.size() > 4 ? saved.substr(0, saved.size() / 2) : saved.substr(0, 3) + "\x01";
+          } else {
+            cPropertyBag good, wrong;
+            ASSERT_TRUE(good.Parse(saved.data(), int32_t(saved.size())));
+            wrong.SetBlob(int32_t(s.wrong.size()), s.key, s.wrong.data());
+            for (int i = 0; i < good.GetCount(); ++i) {
+              const uint8_t* raw = nullptr;
+              int32_t size = 0;
+              good.GetRaw(good.GetKey(unsigned(i)), raw, size);
+              wrong.SetBlob(size, good.GetKey(unsigned(i)), raw);
+            }
+            const uint8_t* image = nullptr;
+            int32_t length = 0;
+            wrong.Serialize(&image, &length);
+            bad.assign(reinterpret_cast<const char*>(image), size_t(length));
+          }
+          db->SetInt(std::string(s.section) + "_size", 1, victim, false);
+          db->SetBinary(std::string(s.section) + "_0", bad.data(), int(bad.size()), victim, false);
+          Profiles().Save();
+          if (inBoth) Profiles().Save();
+          ASSERT_EQ(SectionOnDisk(m_path + ".bak", s.section).empty(), false);
+          const std::string damagedFile = ReadFileBytes(m_path);
+          const std::string copy = m_path + ".damaged";
+
+          // Zed's next start and session: he plays and saves.
+          Profiles().TakeNotices();
+          Profiles().Close();
+          RO50::pfTakeDbgCapture();
+          Profiles().Open();
+          GetShopState()->Reset();
+          cTasksBoard::Reset();
+          cGoalsList::Reset();
+          MakeGame();
+          while (controller->PreloadLocations(true, false) < 1.0f) {
+          }
+          ASSERT_TRUE(controller->LoadGlobalSave());
+          controller->LoadGame(false);
+          RunSwitch();
+          const std::string dbg = RO50::pfTakeDbgCapture();
+          EXPECT_NE(dbg.find("section '" + std::string(s.section) + "'"), std::string::npos) << dbg;
+          EXPECT_TRUE(ReadFileBytes(copy) == damagedFile) << "the file as read, kept aside";
+          const std::string want = inBoth ? "" : saved;
+          const std::string told =
+              (inBoth ? "damaged: " : "restored: ") + std::string(s.part);
+          if (!other) {
+            EXPECT_EQ(ProgressTold(Profiles(), copy), std::vector<std::string>{told});
+            EXPECT_TRUE(SectionOfPlayer(*Profiles().GetDB(), s.section, TPrefsDB::kCurrent) == want)
+                << "the player's record holds the backup's copy, or nothing";
+          } else {
+            EXPECT_EQ(ProgressTold(Profiles(), copy), std::vector<std::string>{})
+                << "Ann's part is not told to Zed";
+          }
+          controller->SaveGame();
+          Profiles().WaitForWrites();
+          // The damaged copy reached neither file.
+          TPrefsDB file(m_path, false), backup(m_path + ".bak", false);
+          file.Load();
+          backup.Load();
+          const std::string inFile = SectionOfPlayer(file, s.section, victim);
+          if (other) {
+            EXPECT_TRUE(inFile == want) << "Ann's part in the file after Zed's session";
+          }
+          EXPECT_TRUE(inFile.empty() || Parses(inFile));
+          EXPECT_TRUE(SectionOfPlayer(backup, s.section, victim) == inFile)
+              << "the backup holds what the file holds, never the damaged copy";
+          if (!other) continue;
+
+          // Ann's next start: her part is as the check left it, told to her once.
+          Profiles().GetDB()->SetCurrentUser(0);
+          Profiles().Save();
+          Profiles().Close();
+          Profiles().Open();
+          EXPECT_EQ(Profiles().GetCurrentUserName(), "Ann");
+          MakeGame();
+          while (controller->PreloadLocations(true, false) < 1.0f) {
+          }
+          ASSERT_TRUE(controller->LoadGlobalSave());
+          controller->LoadGame(false);
+          RunSwitch();
+          EXPECT_EQ(ProgressTold(Profiles(), copy), std::vector<std::string>{told}) << "to Ann";
+          EXPECT_TRUE(SectionOfPlayer(*Profiles().GetDB(), s.section, TPrefsDB::kCurrent) == want)
+              << "Ann's record";
+          controller->LoadGame(false);
+          EXPECT_EQ(ProgressTold(Profiles(), copy), std::vector<std::string>{}) << "told once";
+        }
+      }
+    }
+  }
+}
+
+
+// A section is applied from one copy only: the file's flags and variables, judged wrong, are
+// never applied before the backup's, so the player gets the backup's set, not the union.
+TEST_F(SaveLoadTest, ASectionComesWholeFromOneCopyNeverAMix) {
+  const auto store = [this](const char* section,
+                            std::initializer_list<std::pair<const char*, std::string>> values) {
+    cPropertyBag bag;
+    for (const auto& [key, value] : values) bag.SetBlob(int32_t(value.size()), key, value.data());
+    Profiles().SavePropertyBag(section, &bag);
+  };
+  const std::string one(1, '\1'), seven("\7\0\0\0", 4), three("\3\0\0\0", 4);
+  Profiles().GetDB()->SetInt("save", 1, TPrefsDB::kCurrent, false);
+  store("game_flags", {{"lamp_lit", one}});
+  store("game_int_vars", {{"gold", three}});
+  Profiles().Save();
+  Profiles().Save();
+  // The file's copies: a flag and a variable of their own, beside a value no play gives.
+  store("game_flags", {{"door_open", one}, {"torn", std::string(1, '\2')}});
+  store("game_int_vars", {{"coins", seven}, {"torn", std::string(1, '\7')}});
+  Profiles().Save();
+
+  Profiles().Close();
+  Profiles().Open();
+  MakeGame();
+  ASSERT_TRUE(controller->LoadGlobalSave());
+  EXPECT_TRUE(controller->GetFlag("lamp_lit"));
+  EXPECT_FALSE(controller->GetFlag("door_open")) << "nothing of the file's flags";
+  EXPECT_EQ(controller->GetIntVar("gold"), 3);
+  EXPECT_EQ(controller->GetIntVar("coins"), 0) << "nothing of the file's variables";
+  const auto notices = Profiles().TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, stProfilesNotice::enKind::kProgressRestored);
+  EXPECT_EQ(notices[0].reason, "game");
+}
+
 }  // namespace
+

@@ -94,6 +94,37 @@ TEST_F(GoalsTest, RowsShowTheNewestGoalsFirst) {
   EXPECT_EQ(recorder.Count("goals", OnFail), 1u);
 }
 
+// With the event trace on, every change of the list tells the goals left open, in the order
+// they were given, or that none is: what the e2e reads to see that the game never leaves the
+// player without a goal.
+TEST_F(GoalsTest, TheTraceTellsTheGoalsOpenAfterEachChange) {
+  struct stCase {
+    std::function<void()> change;
+    const char* told;
+  };
+  const stCase kCases[] = {
+      {[&] { Goals().AddGoal("first", true); }, "goals: open first"},
+      {[&] { Goals().AddGoal("second", false); }, ""},  // no redraw: nothing told yet
+      {[&] { Goals().RemoveGoal("nobody"); }, "goals: open first, second"},
+      {[&] { Goals().RemoveGoal("first"); }, "goals: open second"},
+      {[&] { Goals().RemoveGoal("second"); }, "goals: none open"},
+      {[&] { Goals().AddGoal("third", true); }, "goals: open third"},
+      {[&] { Goals().Clear(); }, "goals: none open"},
+  };
+  RO50::pfSetTraceEnabled(true);
+  RO50::pfTakeDbgCapture();
+  int n = 0;
+  for (const stCase& c : kCases) {
+    c.change();
+    const std::string capture = RO50::pfTakeDbgCapture();
+    const size_t at = capture.rfind("goals: ");
+    const std::string told =
+        at == std::string::npos ? "" : capture.substr(at, capture.find('\n', at) - at);
+    EXPECT_EQ(told, c.told) << "change " << n++;
+  }
+  RO50::pfSetTraceEnabled(false);
+}
+
 TEST_F(GoalsTest, MoreGoalsThanRowsShowTheNewest) {
   for (const char* g : {"a", "b", "c", "d"}) Goals().AddGoal(g, true);
   EXPECT_EQ(GoalRow("row_a"), "d");

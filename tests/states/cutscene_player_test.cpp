@@ -355,8 +355,9 @@ TEST_F(CutscenePlayerTest, BarsSlideWithTheirPhases) {
   }
 }
 
-TEST_F(CutscenePlayerTest, BarsSpanAWideWindow) {
-  // A wide window of 1366 on a 16:9 desktop, whose 4:3 area starts 171 pixels in.
+TEST_F(CutscenePlayerTest, BarsSpanThePictureOfAWideWindow) {
+  // A wide window of 1366 on a 16:9 desktop, whose 4:3 area starts 171 pixels in: the bars
+  // cover that area, the picture the rooms draw, and leave the bars beside it black.
   stAppConfig& config = gApplication->config;
   const stAppConfig saved = config;
   config.desktopWidth = 1920;
@@ -374,8 +375,8 @@ TEST_F(CutscenePlayerTest, BarsSpanAWideWindow) {
   const auto& draws = RO50::NullRenderer::Draws();
   ASSERT_EQ(draws.size(), 2u);
   for (const auto& d : draws) {
-    EXPECT_FLOAT_EQ(d.verts[0].position.x, 0.f) << "from the window's left edge";
-    EXPECT_FLOAT_EQ(d.verts[1].position.x, 1366.f);
+    EXPECT_FLOAT_EQ(d.verts[0].position.x, 171.f) << "from the picture's left edge";
+    EXPECT_FLOAT_EQ(d.verts[1].position.x, 171.f + 1024.f);
   }
   config = saved;
   RO50::TRenderer::GetInstance()->SetViewport(viewport);
@@ -796,7 +797,7 @@ TEST_F(CutscenePlayerTest, BarTextIsPlacedThroughTheViewWithTheBoxCorrection) {
   EXPECT_EQ(p->GetTextGraphic()->GetBoxHeight(), 150);
 }
 
-TEST_F(CutscenePlayerTest, WideDefaultTextSpansTheWindowFromItsLeftEdge) {
+TEST_F(CutscenePlayerTest, WideDefaultTextSpansThePictureFromItsLeftEdge) {
   gApplication->viewMatrix[12] = 171;
   gApplication->config.widescreenDefault = true;
   gApplication->config.wideActive = true;
@@ -807,10 +808,10 @@ TEST_F(CutscenePlayerTest, WideDefaultTextSpansTheWindowFromItsLeftEdge) {
       "<subtitle text='line_a' start_time='0' align='top'/></subtitles></root>");
   p->UpdateSubtitles(0.1f);
   const std::vector<RO50::TMat3> want =
-      ReferenceText("First line", 1366, 100, 0, RO50::TVec2(0, 0), 1.f, 1.f);
+      ReferenceText("First line", 1024, 100, 0, RO50::TVec2(171, 0), 1.f, 1.f);
   p->Draw();
   ExpectSameMatrices(SpriteMatrices(nullptr), want);
-  EXPECT_EQ(p->GetTextGraphic()->GetBoxWidth(), 1366);
+  EXPECT_EQ(p->GetTextGraphic()->GetBoxWidth(), 1024);
 }
 
 TEST_F(CutscenePlayerTest, FreeTextFollowsItsAlignmentAndFades) {

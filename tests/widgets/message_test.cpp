@@ -131,7 +131,7 @@ TEST_F(Message, PressAfterTwoSecondsEndsTheMessage) {
   PlainSceneHost().inputAllowed = true;
 }
 
-TEST_F(Message, BannerSlidesDownOverTheWholeWidth) {
+TEST_F(Message, BannerSlidesDownOverThePicture) {
   // appear_time 0: fully down from the first frame, no division by zero.
   auto at_once = MakeBanner("appear_time='0' disappear_time='0.5'");
   M(at_once).Show("hello", 3);
@@ -161,15 +161,22 @@ TEST_F(Message, BannerSlidesDownOverTheWholeWidth) {
   sliding->Draw();
   EXPECT_FALSE(Sprites().empty());
 
-  // A 4:3 picture in the middle of a 1366 pixels wide display: the band starts at the
-  // display's left edge and reaches its right edge, not only the reference width.
+  // A 4:3 picture in the middle of a 1366 pixels wide display, in a window and with the wide
+  // frame in use: the band spans the picture alone, never the bars beside it.
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
   ASSERT_TRUE(platform->SetDisplay(1366, 768, false));
   gApplication->viewMatrix[12] = 171;
-  bands = Bands(*at_once);
-  ASSERT_EQ(bands.size(), 1u);
-  EXPECT_FLOAT_EQ(bands[0].verts[0].position.x, -171);
-  EXPECT_FLOAT_EQ(bands[0].verts[3].position.x, -171 + 1366);
+  for (const bool wide : {false, true}) {
+    gApplication->config.widescreenDefault = wide;
+    gApplication->config.wideActive = wide;
+    at_once->Update(0.01f);
+    bands = Bands(*at_once);
+    ASSERT_EQ(bands.size(), 1u) << "wide " << wide;
+    EXPECT_FLOAT_EQ(bands[0].verts[0].position.x, 0) << "wide " << wide;
+    EXPECT_FLOAT_EQ(bands[0].verts[3].position.x, 1024) << "wide " << wide;
+  }
+  gApplication->config.widescreenDefault = false;
+  gApplication->config.wideActive = false;
   gApplication->viewMatrix[12] = 0;
   platform->SetDisplay(1024, 768, false);
 }

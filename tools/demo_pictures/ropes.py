@@ -315,10 +315,6 @@ def write_room(placed):
         <action type="PlaySound" sound_id="chime"/>
         <action type="ShowObject" object="ropes_instruction" value="false" fade_time="0.4"/>
         <action type="ShowObject" object="ropes_solved" value="true" fade_time="0.4"/>
-        <if condition="$minigame_skipped">
-          <!-- skipped: the board shows its solved picture -->
-          <action type="CallFunction" function="SetPath"/>
-        </if>
       </if>
     </event>
     <event type="OnHelpRequest">

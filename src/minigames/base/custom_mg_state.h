@@ -33,6 +33,7 @@ class cCustomMGState : public cGameState {
   // "custom_mg_state" while the controller saves or loads the game or when nothing is
   // selected; otherwise the selected instance's GetName.
   const char* GetName() const override;
+  bool ShowsGui() const override { return true; }
   void Enter() override;
   void Leave() override;
   void Draw() override;

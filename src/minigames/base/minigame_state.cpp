@@ -73,6 +73,16 @@ cMinigameState::cMinigameState() {
   RegisterHandler("ShowHint", ShowHint);
   RegisterHandler("ShowMinigameGUI", ShowMinigameGUICommand);
   RegisterHandler("HideMinigameGUI", HideMinigameGUI);
+  // The skip buttons and the lamps live in trees the state does not own (the GUI is loaded
+  // again with a new game, a location may be unloaded): a pointer to one that dies is cleared.
+  for (cObject** slot : WatchedSlots()) WatchObjectPointer(slot);
+}
+
+cMinigameState::~cMinigameState() {
+  for (cObject** slot : WatchedSlots()) UnwatchObjectPointer(slot);
+  // A hold that ends with its owner gives the controller's input back to whoever is next.
+  if (cGameController* c = gApplication ? gApplication->gameController : nullptr)
+    c->ReleaseInputHold(this);
 }
 
 cMinigameState::cMinigameState(enGameStateId id) : cMinigameState() {
@@ -135,6 +145,10 @@ void cMinigameState::Enter() {
   const bool firstEntry = !loaded;
   if (firstEntry && OnFirstEntry()) loaded = true;
   OnEntry(firstEntry);
+  if (complete) {
+    ShowSolved();
+    pfWriteTrace("minigame '%s' entered solved: its solved picture shows", GetName());
+  }
 }
 
 void cMinigameState::FindSkipButton(const std::string& skipName) {
@@ -171,7 +185,10 @@ void cMinigameState::Leave() {
     // the way out is its own, and input comes back now.
     solvedHoldLeft = -1;
     pfWriteTrace("minigame '%s': left during the solved hold; no way out", GetName());
-    if (c) c->AllowInput(true, true, 0);
+    if (c) {
+      c->ReleaseInputHold(this);
+      c->AllowInput(true, true, 0);
+    }
   }
   if (c && c->GetMainGuiRoot()) c->SendMessage(c->GetMainGuiRoot(), "$match3_btn_hide", false);
   active = false;
@@ -331,6 +348,7 @@ void cMinigameState::Complete(cObject* sender) {
   cGameController* c = GetController();
   const bool skipped = NameContainsSkip(sender);
   m_solvedBySkip = skipped;
+  ShowSolved();
   // Told before the room's own handlers run, so that what they start (a pause over the solved
   // picture, the way out) can be timed from it.
   pfWriteTrace("minigame '%s' complete%s", GetName(), skipped ? " (skipped)" : "");
@@ -373,9 +391,12 @@ void cMinigameState::BeginSolvedHold() {
     return;
   }
   solvedHoldLeft = solvedHold;
-  // The lock outlasts the hold by a second, so that no click lands while the way out begins
-  // to leave the room; a way out that stays gives input back at once.
-  c->AllowInput(false, true, solvedHold + 1.0f);
+  // The hold owns the lock: the room's own update (the collapse board gives input back every
+  // frame it is idle) or script cannot end it early. Saved with a game, the lock outlasts the
+  // hold by a second, so that no click lands while the way out begins to leave the room; a
+  // way out that stays gives input back at once.
+  c->HoldInput(this, std::string("the solved picture of minigame '") + GetName() + "'",
+               solvedHold + 1.0f);
   pfWriteTrace("minigame '%s': the solved picture holds for %.1f s", GetName(),
                double(solvedHold));
 }
@@ -383,8 +404,10 @@ void cMinigameState::BeginSolvedHold() {
 void cMinigameState::EndSolvedHold() {
   solvedHoldLeft = -1;
   pfWriteTrace("minigame '%s': the way out after %.1f s", GetName(), double(solvedHold));
-  TakeWayOut();
   cGameController* c = GetController();
+  // Still locked, the way out may take input over (a location switch gives it back).
+  if (c) c->ReleaseInputHold(this);
+  TakeWayOut();
   if (c && !c->IsSwitching()) c->AllowInput(true, true, 0);
 }
 
@@ -406,6 +429,8 @@ void cMinigameState::ResetPuzzle() {
   if (!started || complete) return;
   cGameController* c = GetController();
   if (!c) return;
+  // What the pointer holds goes back before the pieces are laid out anew.
+  c->PutHeldBack();
   const std::string nameFlag = std::string("$") + GetName();
   c->SetFlag(nameFlag, true);
   if (cObject* target = MinigameEventTarget(*c)) target->OnEvent(OnReset, false);
@@ -440,6 +465,7 @@ void cMinigameState::ShowMinigameGUI(bool show) {
 }
 
 void cMinigameState::Reset() {
+  if (cGameController* c = GetController()) c->ReleaseInputHold(this);
   solvedHoldLeft = -1;
   skipCharge = 0;
   skipTime = 0;
@@ -448,6 +474,9 @@ void cMinigameState::Reset() {
   complete = false;
   skipButton = nullptr;
   additionalSkipButton = nullptr;
+  // The lamps are found again with the skip button at the next entry.
+  frameObject = nullptr;
+  secondFrameObject = nullptr;
   ShowMinigameGUI(false);
   cGameState::Reset();
 }

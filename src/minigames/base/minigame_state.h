@@ -12,7 +12,8 @@
 // where the base's work is still wanted.
 //
 // The four object pointers are borrowed from trees the state does not own (the location, the
-// main GUI root).
+// main GUI root); each is cleared when its object dies.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,9 +28,12 @@ class cMinigameState : public cGameState {
   cMinigameState();
   // A mini-game with the base behaviour only: its id and its name.
   explicit cMinigameState(enGameStateId id);
+  ~cMinigameState() override;
 
   enGameStateId GetStateId() const override { return m_id; }
   const char* GetName() const override;
+  // Every mini-game, the collapse board too, is played under the GUI and its windows.
+  bool ShowsGui() const override { return true; }
   // Nothing while already active. Otherwise the base's settings on a first entry, the skip
   // button and its indicator frames, the GUI of a started puzzle; then OnFirstEntry while
   // the state is not loaded, and OnEntry. Mini-games hook into those two, not into Enter.
@@ -122,6 +126,7 @@ class cMinigameState : public cGameState {
   // The event trace has told that the charge pauses (the state is paused) and not yet that it
   // goes on.
   bool chargePauseTold = false;
+  // Watched: each is cleared when its object dies.
   cObject* skipButton = nullptr;
   cObject* additionalSkipButton = nullptr;
   cObject* frameObject = nullptr;
@@ -137,6 +142,12 @@ class cMinigameState : public cGameState {
   virtual bool OnFirstEntry() { return false; }
   // Every entry, after OnFirstEntry; firstEntry tells whether OnFirstEntry ran this time.
   virtual void OnEntry(bool /*firstEntry*/) {}
+  // Lays the board into the picture a solved puzzle shows, whatever it showed before: the
+  // start (a skip), a board half played (a skip later on), the board just solved by hand, a
+  // board built afresh (a restored game). Complete runs it for every completion, before the
+  // room hears OnComplete, and Enter runs it after OnEntry while the puzzle is complete, so
+  // that a skip, a hand solve and a return to a solved room show one picture. Nothing here.
+  virtual void ShowSolved() {}
 
   // The controller the state works with: its own, else the application's.
   cGameController* GetController() const;
@@ -149,6 +160,10 @@ class cMinigameState : public cGameState {
  private:
   // The skip fills while it recharges under the current difficulty.
   bool ReadSkipRecharges() const;
+  // The four borrowed object pointers above.
+  std::array<cObject**, 4> WatchedSlots() {
+    return {&skipButton, &additionalSkipButton, &frameObject, &secondFrameObject};
+  }
   void FindSkipButton(const std::string& skipName);
   void EndSolvedHold();
   // Fires the way out: OnSuccess on the completion's target with the name flag raised.

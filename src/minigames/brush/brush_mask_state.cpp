@@ -240,6 +240,10 @@ void cBrushMaskState::ApplyMask() {
   }
 }
 
+void cBrushMaskState::ShowSolved() {
+  if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(progress)) cooldown->SetValue(1);
+}
+
 void cBrushMaskState::ShowWholePicture() { WriteCapturedAlpha(CapturedTextureOf(Picture())); }
 
 void cBrushMaskState::Reset() {

@@ -78,6 +78,8 @@ class cBrushMaskState : public cMinigameState {
   virtual void OnStrokeInBounds() {}
   // The done count reached the threshold.
   virtual void CompleteByStroke() = 0;
+  // The progress bar full, as the stroke that reaches the threshold leaves it.
+  void ShowSolved() override;
   // Reads the keys; true when the settings node exists.
   bool ReadSettings();
   // The picture graphic (graphics 0 of the image), or null.

@@ -8,7 +8,6 @@
 
 cMinigamePainting::cMinigamePainting() : cBrushMaskState(kStateMinigamePainting, kPainting) {
   RegisterHandler("StartMinigame", StartMinigame);
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
 }
 
 cMinigamePainting::~cMinigamePainting() {
@@ -51,7 +50,9 @@ void cMinigamePainting::OnStrokeInBounds() {
   if (brush) brush->OnEvent(OnSliderMoves, false);
 }
 
-void cMinigamePainting::CompleteByStroke() { CompleteMinigame(enEventType(42), nullptr); }
+void cMinigamePainting::CompleteByStroke() {
+  cMinigameState::CompleteMinigame(enEventType(42), nullptr);
+}
 
 bool cMinigamePainting::StartMinigame(enEventType event, cObject* sender) {
   if (auto* painting = Current<cMinigamePainting>())
@@ -59,8 +60,7 @@ bool cMinigamePainting::StartMinigame(enEventType event, cObject* sender) {
   return cMinigameState::StartMinigame(event, sender);
 }
 
-bool cMinigamePainting::CompleteMinigame(enEventType event, cObject* sender) {
-  if (auto* painting = Current<cMinigamePainting>())
-    painting->ShowWholePicture();
-  return cMinigameState::CompleteMinigame(event, sender);
+void cMinigamePainting::ShowSolved() {
+  cBrushMaskState::ShowSolved();
+  ShowWholePicture();
 }

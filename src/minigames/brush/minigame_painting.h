@@ -21,8 +21,6 @@ class cMinigamePainting : public cBrushMaskState, public RO50::TTask {
 
   // The picture object shows at once, then the base's start.
   static bool StartMinigame(enEventType event, cObject* sender);
-  // Every pixel at its captured alpha, then the base's completion.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
 
  protected:
   // The brush mask's entry; a started, unfinished picture shows (its mask painted back).
@@ -31,6 +29,8 @@ class cMinigamePainting : public cBrushMaskState, public RO50::TTask {
   void OnCaptured() override;
   void OnStrokeInBounds() override;
   void CompleteByStroke() override;
+  // The brush mask's solved picture, and every pixel at its captured alpha.
+  void ShowSolved() override;
 
  private:
   void ShowImage();

@@ -197,6 +197,7 @@ void cMinigameCoatOfArms::MoveSprings(bool compress) {
   for (stCouple& couple : couples) {
     cObject* item = couple.current;
     if (!item || !couple.item || item->GetName() != couple.item->GetName()) continue;
+    couple.presses += compress ? 1 : -1;
     // The scale channel counts in percent; the settings give factors.
     const float height = 100.0f * (compress ? couple.completeScale : couple.scale);
     const TVec2 travel(0, compress ? -couple.offsetY : couple.offsetY);
@@ -204,6 +205,24 @@ void cMinigameCoatOfArms::MoveSprings(bool compress) {
     if (couple.chain)
       couple.chain->AnimateChannel(eChannelPosition, kSpringTime, true, false, false, travel);
     item->AnimateChannel(eChannelPosition, kSpringTime, true, false, false, travel);
+  }
+}
+
+void cMinigameCoatOfArms::PressSpringsDown() {
+  for (stCouple& couple : couples) {
+    cObject* item = couple.item;
+    if (!item || couple.current != item || couple.presses > 0) continue;
+    couple.presses = 1;
+    const TVec2 travel(0, -couple.offsetY);
+    item->AnimateChannel(eChannelScale, kSpringTime, false, false, false,
+                         TVec2(100, 100.0f * couple.completeScale));
+    if (couple.chain)
+      couple.chain->AnimateChannel(eChannelPosition, kSpringTime, true, false, false, travel);
+    // Onto the place and down by the travel: a weight still being laid home goes on from
+    // where it is.
+    if (couple.place)
+      item->AnimateChannel(eChannelPosition, kSpringTime, false, false, false,
+                           couple.place->GetPosition() + travel);
   }
 }
 

@@ -40,7 +40,6 @@ void SetPositionAtOnce(cObject* object, const TVec2& position) {
 }  // namespace
 
 cMinigameBooks::cMinigameBooks() : cMinigameCoatOfArms(kStateMinigameBooks) {
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
   BindCommand("ClickOnArea_books", &cMinigameBooks::ClickOnArea_books);
 }
 
@@ -219,16 +218,17 @@ void cMinigameBooks::Reset() {
   cMinigameCoatOfArms::Reset();
 }
 
-bool cMinigameBooks::CompleteMinigame(enEventType event, cObject* sender) {
-  auto* books = Current<cMinigameBooks>();
-  if (sender && books) {
-    for (stCouple& couple : books->couples) {
-      cObject* item = couple.item;
-      if (!item) continue;
-      if (couple.place) SetPositionAtOnce(item, couple.place->GetPosition());
-      item->SetVisible(true, 0, false);
-      couple.current = item;
-    }
+void cMinigameBooks::ShowSolved() {
+  DropPick();
+  for (stCouple& couple : couples) {
+    cObject* item = couple.item;
+    if (!item) continue;
+    // A book the player put home is on its way there already.
+    if (couple.current != item && couple.place)
+      SetPositionAtOnce(item, couple.place->GetPosition());
+    item->SetVisible(true, 0, false);
+    couple.current = item;
   }
-  return cMinigameState::CompleteMinigame(event, sender);
+  // Every book tinted and marked right, as the shelf put in order by hand shows them.
+  RefreshMarks();
 }

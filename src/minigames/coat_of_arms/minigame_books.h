@@ -22,8 +22,6 @@ class cMinigameBooks : public cMinigameCoatOfArms {
 
   // Picks a book, or swaps the held one onto the clicked place (sender: the place).
   bool ClickOnArea_books(enEventType event, cObject* place);
-  // With a sender every book is put home at once first; then the base's completion.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
 
   // Tint and marks of every book; true when the shelf is in order.
   bool RefreshMarks();
@@ -45,6 +43,8 @@ class cMinigameBooks : public cMinigameCoatOfArms {
   // After the coat's first entry: on every entry `only_neighbours`, the books at their places
   // and the marks.
   void OnEntry(bool firstEntry) override;
+  // The pick dropped, every book at its place at once, tinted and marked right.
+  void ShowSolved() override;
 
  private:
   void UpdateWobble(cMinigameCoatOfArms& game);

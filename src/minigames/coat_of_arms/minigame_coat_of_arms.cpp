@@ -68,7 +68,6 @@ void cMinigameCoatOfArms::RegisterCommands() {
   BindCommand("CompressSprings", &cMinigameCoatOfArms::CompressSprings);
   BindCommand("UnCompressSprings", &cMinigameCoatOfArms::UnCompressSprings);
   BindCommand("CheckComplete", &cMinigameCoatOfArms::CheckComplete);
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
   RegisterHandler("ShowHint", ShowHint);
 }
 
@@ -173,7 +172,12 @@ void cMinigameCoatOfArms::ApplySavedPlacements() {
     }
     laid.push_back(item);
     couple.current = item;
-    MoveTo(couple.current, couple.place->GetPosition(), 0);
+    // The springs of a solved game were pressed down by its solve, and its chains were saved
+    // down with the room: each right weight stands down on its spring.
+    const bool pressed = complete && item == couple.item && GetName() == std::string(kSpringsName);
+    couple.presses = pressed ? 1 : 0;
+    MoveTo(couple.current,
+           couple.place->GetPosition() + TVec2(0, pressed ? -couple.offsetY : 0.0f), 0);
   }
   savedPlacements.clear();
 }
@@ -425,6 +429,8 @@ void cMinigameCoatOfArms::LayItemsHome() {
     stCouple& couple = couples[i];
     cObject* item = couple.item;
     if (!item) continue;
+    // An item laid home by the player has been told so already and is on its way there.
+    if (couple.current == item && item->IsVisible()) continue;
     if (!item->IsVisible()) item->SetVisible(true, 0, false);
     // The item leaves any other place it lay on.
     for (stCouple& other : couples)
@@ -441,15 +447,19 @@ void cMinigameCoatOfArms::LayItemsHome() {
   SetObjectSounds(true);
 }
 
-bool cMinigameCoatOfArms::CompleteMinigame(enEventType event, cObject* sender) {
-  cMinigameCoatOfArms* game = Current<cMinigameCoatOfArms>();
-  if (sender && game) {
-    // A carried item is let go first, so that it does not stay on the pointer.
-    if (cGameController* c = game->GetController(); c && c->sceneHost.cursorObject)
-      c->SetCursorObject(nullptr, 0, false, nullptr, false);
-    game->LayItemsHome();
-  }
-  return cMinigameState::CompleteMinigame(event, sender);
+void cMinigameCoatOfArms::ShowSolved() {
+  // A carried item is let go first, so that it does not stay on the pointer.
+  if (cGameController* c = GetController(); c && c->sceneHost.cursorObject)
+    c->SetCursorObject(nullptr, 0, false, nullptr, false);
+  // An arrangement that is right already (the player's, a restored one) stays as it lies,
+  // every item of it in view (an item laid home by a skip is shown by it, not by the room).
+  if (!CheckArrangement(false))
+    LayItemsHome();
+  else
+    for (stCouple& couple : couples)
+      if (couple.item && couple.current == couple.item && !couple.item->IsVisible())
+        couple.item->SetVisible(true, 0, false);
+  if (std::string(GetName()) == kSpringsName) PressSpringsDown();
 }
 
 bool cMinigameCoatOfArms::ShowHint(enEventType event, cObject* sender) {

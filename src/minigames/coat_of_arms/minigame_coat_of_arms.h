@@ -35,6 +35,7 @@ struct stCouple {
   float completeScale = 1.0f;  // vertical scale of a compressed spring
   float scale = 1.0f;          // vertical scale of a released spring
   cObject* chain = nullptr;    // moved with the item when its spring moves
+  int presses = 0;             // compressions less releases of its spring
 };
 
 class cMinigameCoatOfArms : public cMinigameState {
@@ -63,8 +64,6 @@ class cMinigameCoatOfArms : public cMinigameState {
   bool CompressSprings(enEventType event, cObject* sender);
   bool UnCompressSprings(enEventType event, cObject* sender);
   bool CheckComplete(enEventType event, cObject* sender);
-  // With a sender every item is laid home first; then the base's completion.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
   // The first misplaced item and its right place; otherwise the common hint.
   static bool ShowHint(enEventType event, cObject* sender);
 
@@ -106,6 +105,9 @@ class cMinigameCoatOfArms : public cMinigameState {
  protected:
   // Settings, saved placements and the quiet first check.
   bool OnFirstEntry() override;
+  // A carried item let go; unless the arrangement is right already, every item laid home;
+  // in the springs variant every spring not pressed yet pressed down under its weight.
+  void ShowSolved() override;
   // For the books game.
   explicit cMinigameCoatOfArms(enGameStateId id);
   cObject* FindInActiveRoot(const std::string& name) const;
@@ -119,6 +121,9 @@ class cMinigameCoatOfArms : public cMinigameState {
   // Every item laid home, as a skip does.
   void LayItemsHome();
   void MoveSprings(bool compress);
+  // Every spring not pressed yet goes down under its weight, laid home: the springs' solved
+  // picture.
+  void PressSpringsDown();
 };
 
 // Captures the alpha of the graphics' source rectangle into mask (resized to its width x

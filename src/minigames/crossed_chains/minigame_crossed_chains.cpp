@@ -1,5 +1,6 @@
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/state_registry.h"
@@ -169,24 +170,23 @@ bool cMinigameCrossedChains::CheckChains() {
   return all;
 }
 
-void cMinigameCrossedChains::CompleteByHand() {
+void cMinigameCrossedChains::CompleteByHand() { CompleteChains(enEventType(42), nullptr); }
+
+void cMinigameCrossedChains::CompleteChains(enEventType, cObject* sender) { Complete(sender); }
+
+void cMinigameCrossedChains::ShowSolved() {
+  StopChains();
   // Inside the window is not yet between the brackets (a window's half-width is some thirty
   // pixels of a chain): the solved picture shows every red link home.
-  for (size_t i = 0; i < chains.size() && i < targets.size(); ++i) SetOffset(i, targets[i]);
-  CompleteChains(enEventType(42), nullptr);
-}
-
-void cMinigameCrossedChains::CompleteChains(enEventType, cObject* sender) {
-  StopChains();
-  if (sender) {
-    for (size_t i = 0; i < chains.size(); ++i) {
-      if (!chains[i]) continue;
-      if (i < targets.size()) SetOffset(i, targets[i]);
-      if (cGraphics* second = chains[i]->GetGraphics(1)) second->SetVisible(true, 0.2f);
-      FireOnChain(i, OnSuccess);
-    }
+  // The check that found every chain in place has told each of its success already.
+  const bool told = !inPlace.empty() && std::all_of(inPlace.begin(), inPlace.end(),
+                                                    [](bool in) { return in; });
+  for (size_t i = 0; i < chains.size(); ++i) {
+    if (!chains[i]) continue;
+    if (i < targets.size()) SetOffset(i, targets[i]);
+    if (cGraphics* second = chains[i]->GetGraphics(1)) second->SetVisible(true, 0.2f);
+    if (!told) FireOnChain(i, OnSuccess);
   }
-  Complete(sender);
 }
 
 bool cMinigameCrossedChains::ClickOnReset(enEventType, cObject*) {

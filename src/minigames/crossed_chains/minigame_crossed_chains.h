@@ -36,11 +36,9 @@ class cMinigameCrossedChains : public cMinigameState {
   // Every chain's in-place flag from its graphics 0; the pairs hear OnSuccess or OnFail.
   // True when every chain is in place.
   bool CheckChains();
-  // Stops the four button-driven chains; given an object, snaps every chain to its target
-  // first; then the base's completion.
+  // The base's completion, which shows the solved picture.
   void CompleteChains(enEventType event, cObject* sender);
-  // Every chain found in its window by the player's release or a frame: each red link put
-  // home between its brackets, then the completion.
+  // Every chain found in its window by the player's release or a frame: the completion.
   void CompleteByHand();
 
   std::vector<cObject*> chains;
@@ -53,6 +51,9 @@ class cMinigameCrossedChains : public cMinigameState {
   // The settings: `skip_time`, `U_V_Offset_tolerance`, the `chain` children, and every chain
   // at its start offset.
   bool OnFirstEntry() override;
+  // The four button-driven chains stopped, each red link home between its brackets, every
+  // chain's solved look shown.
+  void ShowSolved() override;
 
  private:
   // Graphics 0 and 1 of chain index take the u/v direction (nothing when either is missing).

@@ -276,6 +276,19 @@ void cMinigameDots::FindEscapePath() {
   for (stDotsCell& cell : cells) cell.distance = kUnreached;
 }
 
+void cMinigameDots::ShowSolved() {
+  if (!IsPlayable()) return;
+  FindEscapePath();
+  const bool trapped = path.size() < 2;
+  path.clear();
+  if (trapped) return;
+  for (int next : cells[size_t(prisonerCell)].neighbours) {
+    if (next < 0 || next >= CellCount() || cells[size_t(next)].state != kDotsEmpty) continue;
+    cells[size_t(next)].state = kDotsBlocked;
+    Send(cells[size_t(next)].object, "$make_blocked");
+  }
+}
+
 bool cMinigameDots::ClickOnCell(enEventType event, cObject* cell) {
   // A field without a prisoner's cell takes no turns. After the escape a click still blocks
   // its cell (the content's reset puts it back); the turn that follows has no step left.

@@ -41,6 +41,9 @@ class cMinigameDots : public cMinigameStateEx {
   bool IsSavingEnabled() const override { return false; }
   void ResetField() override;
   void LoadField(stSettingsNode& settings) override;
+  // Unless the prisoner is trapped already, every empty cell beside it is blocked: the trap
+  // a hand solve closes.
+  void ShowSolved() override;
 
   // Blocks the clicked cell when it is empty, then the prisoner's turn in any case.
   bool ClickOnCell(enEventType event, cObject* cell);

@@ -232,6 +232,12 @@ bool cMinigameDumbbells::DownSinker(enEventType, cObject*) {
   return true;
 }
 
+void cMinigameDumbbells::PutHeldBack() {
+  if (!cursorSinker) return;
+  DownSinker(enEventType(42), nullptr);
+  if (cGameController* c = GetController()) c->SetFlag("on_cursor", false);
+}
+
 bool cMinigameDumbbells::SinkerMatchesShelf(enEventType event, cObject* sinker) {
   const int k = ShelfHolding(sinker);
   if (!k) return true;

@@ -32,6 +32,9 @@ class cMinigameDumbbells : public cMinigameState {
   void LoadState(cPropertyBag& bag) override;
   // A new game: not solved, nothing stored or held.
   void Reset() override;
+  // The sinker on the cursor, sent back by the player (the controller has dropped it), is
+  // in its rack again and takeable; the scripts' "on_cursor" goes down.
+  void PutHeldBack() override;
 
   // The commands. A shelf is recognised by its name; a sinker by identity with the records.
   // Commands that need the cursor sinker do nothing without one.

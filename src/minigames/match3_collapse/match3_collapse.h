@@ -299,6 +299,8 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   // A location that has a collapse game of its own goes to that game's location, and the GUI
   // offers the way back.
   void OnEntry(bool firstEntry) override;
+  // The goal's counter full, as the collapse that reaches the goal leaves it.
+  void ShowSolved() override;
 
  private:
   bool StartMatch3Command(enEventType event, cObject* sender);

@@ -192,10 +192,16 @@ bool cMinigameMatch3Collapse::IncrementAchievements(enEventType, cObject* sender
     RO50::pfWriteTrace("minigame '%s' complete: the goal of '%s' reached", GetName(),
                  board.settings ? board.settings->name.c_str() : "");
     sender->OnEvent(OnComplete, false);
+    ShowSolved();
     // The won board stays in view as every solved puzzle does, then its way out.
     BeginSolvedHold();
   }
   return true;
+}
+
+void cMinigameMatch3Collapse::ShowSolved() {
+  board.goalProgress = board.goal;
+  board.UpdateWidgets();
 }
 
 void cMinigameMatch3Collapse::Update(float dt) {

@@ -392,6 +392,37 @@ bool cMinigameMatch3Swap::CleanField(enEventType, cObject*) {
   return true;
 }
 
+void cMinigameMatch3Swap::ShowSolved() {
+  HideChipMarks();
+  selection = nullptr;
+  swapDx = swapDy = 0;
+  if (!level) return;
+  const int types = ChipTypeCount();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cObject* cell = cells[i];
+    cObject* chip = cell ? ChipOf(cell) : nullptr;
+    if (!chip) continue;
+    // Every item leaves the board as one brought down does: a skip takes it from where it
+    // stands; one already on its way out (the hand solve's last match) keeps going.
+    if (level->goalType == 3 && TagOf(chip) >= types) {
+      bool listed = false;
+      for (const stRemoval& r : removals) listed = listed || r.cell == cell;
+      if (listed) continue;
+      ListForRemoval(cell);
+      chip->OnEvent(OnMessage, false);
+      SpawnChipFx(cell);
+    }
+    // Every ice and dirt layer goes, as the matches of a hand solve melt and sweep them.
+    if (level->goalType == 2 && i < liveClasses.size() && liveClasses[i] > kMatch3Plain) {
+      // Ice and dirt each go in at most two matches.
+      for (int hit = 0; hit < 2; ++hit) {
+        HitIce(chip);
+        HitDirt(chip);
+      }
+    }
+  }
+}
+
 bool cMinigameMatch3Swap::IsGoalReached() const {
   if (!level) return false;
   switch (level->goalType) {

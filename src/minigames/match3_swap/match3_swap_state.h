@@ -192,6 +192,9 @@ class cMinigameMatch3Swap : public cMinigameState {
   // A board kept from before goes into a screen tree made anew; the counters and the
   // cleaning are cleared.
   void OnEntry(bool firstEntry) override;
+  // Goal 3: every item still on the board leaves it as one brought down does; goal 2: every
+  // ice and dirt layer goes. The marks of a selection or a hint go too.
+  void ShowSolved() override;
 
  private:
   // ---- building the board ----

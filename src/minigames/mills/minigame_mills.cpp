@@ -56,7 +56,6 @@ void HalfTurn(cObject* object, float duration) {
 }  // namespace
 
 cMinigameMills::cMinigameMills() : cMinigameState(kStateMinigameMills) {
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
   RegisterHandler("ClickOnCircle", ClickOnCircle);
   RegisterHandler("MouseEnter", MouseEnter);
   RegisterHandler("ResetMG", ResetMG);
@@ -191,11 +190,22 @@ void cMinigameMills::CheckAligned() {
   for (const auto* row : {&upper, &lower})
     for (const stMillsCircle& circle : *row)
       if (!IsAligned(circle)) return;
-  ShowSolved();
   Complete(nullptr);
 }
 
 void cMinigameMills::ShowSolved() {
+  // A skip turns every wheel home at once, its half-turns cut short; wheels the player
+  // aligned stay as they are.
+  bool aligned = true;
+  for (const auto* row : {&upper, &lower})
+    for (const stMillsCircle& circle : *row) aligned = aligned && IsAligned(circle);
+  if (!aligned) {
+    for (const auto* row : {&upper, &lower})
+      for (const stMillsCircle& circle : *row)
+        for (cObject* o : {circle.circle, circle.left, circle.right})
+          if (o) o->AnimateChannel(kRotationChannel, 0, false, false, false, TVec2(0, 0));
+    PutBarsHome();
+  }
   // The room hears the completion once, from the base with the mini-game's name flag up: an
   // OnComplete here as well would run every handler of it twice (and again for each turn that
   // ends on a solved board).
@@ -234,13 +244,6 @@ void cMinigameMills::Hover(cObject* object, int event) {
   }
 }
 
-bool cMinigameMills::CompleteMinigame(enEventType, cObject* sender) {
-  if (auto* mills = Current<cMinigameMills>()) {
-    mills->ShowSolved();
-    mills->Complete(sender);
-  }
-  return true;
-}
 
 bool cMinigameMills::ClickOnCircle(enEventType, cObject* sender) {
   if (auto* mills = Current<cMinigameMills>(); mills && sender) mills->Click(sender);

@@ -35,7 +35,6 @@ class cMinigameMills : public cMinigameState {
   void Reset() override;
 
   // The commands, each on the current game state when it is this class.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
   static bool ClickOnCircle(enEventType event, cObject* sender);
   static bool MouseEnter(enEventType event, cObject* sender);
   static bool MouseLeave(enEventType event, cObject* sender);
@@ -51,9 +50,9 @@ class cMinigameMills : public cMinigameState {
   void ResetCircles();
   // Every circle aligned: the solved marks and the base's completion.
   void CheckAligned();
-  // The solved look on every circle, OnSuccess on its bars. Sends no OnComplete: the base's
-  // completion does.
-  void ShowSolved();
+  // Unless every circle is aligned, every wheel and bar home at once; then the solved look on
+  // every circle, OnSuccess on its bars. Sends no OnComplete: the base's completion does.
+  void ShowSolved() override;
   // Its own bars on their own sides, and whole turns only.
   static bool IsAligned(const stMillsCircle& circle);
   void Click(cObject* circle);

@@ -35,7 +35,6 @@ float Sign(float v) { return v < 0 ? -1.0f : 1.0f; }
 }  // namespace
 
 cMinigamePipes::cMinigamePipes() : cMinigameState(kStateMinigamePipes) {
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
   RegisterHandler("StartMinigame", StartMinigame);
   RegisterHandler("ClickOnArea", ClickOnArea);
   RegisterHandler("WrongClick", WrongClick);
@@ -227,7 +226,11 @@ bool cMinigamePipes::ClickOnArea(enEventType, cObject* place) {
 }
 
 void cMinigamePipes::OnEvent(enEventType event, cObject*) {
-  if (int(event) != 1 || m_held < 0) return;
+  if (int(event) == 1) PutHeldBack();
+}
+
+void cMinigamePipes::PutHeldBack() {
+  if (m_held < 0) return;
   for (size_t i = 0; i < m_places.size(); ++i) {
     if (m_places[i].current < 0) {
       DropHeldOn(int(i));
@@ -295,27 +298,23 @@ bool cMinigamePipes::StartMinigame(enEventType event, cObject* sender) {
   return cMinigameState::StartMinigame(event, sender);
 }
 
-bool cMinigamePipes::CompleteMinigame(enEventType event, cObject* sender) {
-  cMinigamePipes* game = Current<cMinigamePipes>();
-  if (game) {
-    game->m_held = -1;
-    cGameController* c = game->GetController();
-    SetVisibleAtOnce(FindIn(c ? c->GetCurrentLocationRoot() : nullptr, "track"), false);
-    // Only a skip or a script lays the items home; the game's own win has them there.
-    if (sender) {
-      for (stPipesPlace& p : game->m_places) {
-        p.current = p.correct;
-        cObject* item = game->m_items[p.current].object;
-        if (item && item->IsEnabled()) item->SetEnabled(false, false);
-        game->PutItemOnPlace(p, kMoveTime);
-        SetVisibleAtOnce(p.object, false);
-      }
+void cMinigamePipes::ShowSolved() {
+  m_held = -1;
+  cGameController* c = GetController();
+  SetVisibleAtOnce(FindIn(c ? c->GetCurrentLocationRoot() : nullptr, "track"), false);
+  // Every item onto its own place; one the player laid there already stays as it lies.
+  for (stPipesPlace& p : m_places) {
+    if (p.current != p.correct) {
+      p.current = p.correct;
+      cObject* item = p.current >= 0 ? m_items[p.current].object : nullptr;
+      if (item && item->IsEnabled()) item->SetEnabled(false, false);
+      PutItemOnPlace(p, kMoveTime);
     }
-    game->CheckPlaces();
-    if (c)
-      if (cObject* root = c->GetActiveRoot()) root->OnEvent(OnSliderMoves, false);
+    SetVisibleAtOnce(p.object, false);
   }
-  return cMinigameState::CompleteMinigame(event, sender);
+  CheckPlaces();
+  if (c)
+    if (cObject* root = c->GetActiveRoot()) root->OnEvent(OnSliderMoves, false);
 }
 
 void cMinigamePipes::SaveState(cPropertyBag& bag) {

@@ -43,12 +43,13 @@ class cMinigamePipes : public cMinigameState {
   void Update(float dt) override;
   // The right button (1) drops the carried item on the first empty place.
   void OnEvent(enEventType event, cObject* object) override;
+  // The carried item is laid on the first empty place, as the right button lays it.
+  void PutHeldBack() override;
   // A carried item is laid down first, so that a restored board has no item in the air.
   void SaveState(cPropertyBag& bag) override;
   void Reset() override;
 
   // The commands; each acts on the current mini-game when it is a pipes game.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
   static bool StartMinigame(enEventType event, cObject* sender);
   static bool ClickOnArea(enEventType event, cObject* place);
   static bool WrongClick(enEventType event, cObject* sender);
@@ -76,6 +77,9 @@ class cMinigamePipes : public cMinigameState {
   // Builds the board: the couples, the pivots, the start arrangement; every item is laid on
   // its place at once.
   bool OnFirstEntry() override;
+  // Nothing carried, the bench's track hidden, every item on its own place (laid there over
+  // 0.3 s unless it lies there already), the places hidden and their match looks shown.
+  void ShowSolved() override;
 
  private:
   void LoadCouple(TiXmlNode* couple, cObject* root);

@@ -460,6 +460,28 @@ void cMinigameRopes::ShowSolvedPicture() {
   }
 }
 
+void cMinigameRopes::ShowSolved() {
+  // A rope being drawn ends: its tip no longer follows the pointer, and the solved board
+  // takes no new rope.
+  SetColor(kNotDrawing);
+  SetEndColor(-1);
+  SetRopeStarted(false);
+  path.clear();
+  ShowRopeObjects(false);
+  // Four ropes the player tied are the solved picture; any other board shows the solution's.
+  if (!HasFourTiedRopes()) ShowSolvedPicture();
+}
+
+bool cMinigameRopes::HasFourTiedRopes() const {
+  int count = 0;
+  for (const auto& [letter, rope] : paths) {
+    if (letter.empty()) continue;
+    if (rope.size() <= 1 || !IsStartOrEndName(rope.back()->GetName())) return false;
+    ++count;
+  }
+  return count == 4;
+}
+
 bool cMinigameRopes::ResetMinigame(enEventType, cObject*) {
   if (auto* m = Current<cMinigameRopes>()) m->ClearBoard();
   return true;

@@ -75,6 +75,8 @@ class cMinigameRopes : public cMinigameState {
   void UpdateRopeDrag();
   // Four complete stored ropes; every complete one is told so and scrolls.
   bool IsSolved();
+  // IsSolved without telling: four complete stored ropes and none unfinished.
+  bool HasFourTiedRopes() const;
 
   // The pieces' positions and areas from the reference point, in piece order.
   static void LayOutPieces(const std::vector<cObject*>& pieces, float startX, float startY);
@@ -111,6 +113,8 @@ class cMinigameRopes : public cMinigameState {
  protected:
   // The board, on the first entry after construction or a new game.
   bool OnFirstEntry() override;
+  // The rope being drawn ends; unless four tied ropes stand, the board shows the solution's.
+  void ShowSolved() override;
 
  private:
   void SetColor(int value);

@@ -33,7 +33,8 @@ bool cMinigameRopes::MouseEnter(enEventType, cObject* sender) {
 }
 
 bool cMinigameRopes::MouseClick(enEventType event, cObject* sender) {
-  if (auto* m = Current<cMinigameRopes>()) m->OnMouseClick(event, sender);
+  // A solved board keeps its ropes: a click begins, cuts or erases none.
+  if (auto* m = Current<cMinigameRopes>(); m && !m->complete) m->OnMouseClick(event, sender);
   return true;
 }
 

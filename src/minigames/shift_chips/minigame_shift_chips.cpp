@@ -44,7 +44,6 @@ void TurnObjectSoundsOn() {
 
 cMinigameShiftChips::cMinigameShiftChips() : cMinigameState(kStateMinigameShiftChips) {
   BindCommand("ClickOnPlace", &cMinigameShiftChips::ClickOnPlace);
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
 }
 
 bool cMinigameShiftChips::OnFirstEntry() {
@@ -231,18 +230,51 @@ bool cMinigameShiftChips::HoldsTheListedChips() const {
   return held == listed;
 }
 
-bool cMinigameShiftChips::CompleteMinigame(enEventType event, cObject* sender) {
-  auto* game = Current<cMinigameShiftChips>();
-  if (sender && game) {
-    for (stShiftChipsPlace& p : game->m_places) {
+void cMinigameShiftChips::ShowSolved() {
+  for (stShiftChipsPlace& p : m_places) SetPlaceHighlight(p, false);
+  m_selected = nullptr;
+  // The arrangement the player solved stands; any other gives way to the listed solution,
+  // whose places then look solved as a hand solve's do.
+  if (!ArrangementSolved()) {
+    // Each place takes a chip it needs; the chips no place needs fill the places left, so
+    // that the board keeps every chip once (a saved game holds it as it stands).
+    std::vector<cObject*> laid(m_places.size(), nullptr);
+    auto isLaid = [&laid](const cObject* chip) {
+      return std::find(laid.begin(), laid.end(), chip) != laid.end();
+    };
+    for (size_t i = 0; i < m_places.size(); ++i)
+      for (cObject* chip : m_places[i].needed)
+        if (chip && !isLaid(chip)) {
+          laid[i] = chip;
+          break;
+        }
+    std::vector<cObject*> spare;
+    for (cObject* chip : m_listedChips)
+      if (chip && !isLaid(chip)) spare.push_back(chip);
+    for (size_t i = 0; i < m_places.size() && !spare.empty(); ++i)
+      if (m_places[i].object && !laid[i]) {
+        laid[i] = spare.front();
+        spare.erase(spare.begin());
+      }
+    for (size_t i = 0; i < m_places.size(); ++i) {
+      stShiftChipsPlace& p = m_places[i];
       if (!p.object) continue;
-      p.chip = p.needed.empty() ? nullptr : p.needed.front();
+      p.chip = laid[i];
       if (p.chip)
         p.chip->AnimateChannel(1, kSolutionTime, false, false, false, p.object->GetPosition());
     }
+    IsSolved(nullptr);
+  } else {
+    // A solved arrangement read back from a save stands on its places at once; a chip still
+    // gliding there goes on.
+    for (stShiftChipsPlace& p : m_places)
+      if (p.object && p.chip && !p.chip->GetController() &&
+          !(p.chip->GetPosition() == p.object->GetPosition())) {
+        p.chip->SetPosition(p.object->GetPosition());
+        p.chip->InvalidateTransform();
+      }
   }
   TurnObjectSoundsOn();
-  return cMinigameState::CompleteMinigame(event, sender);
 }
 
 void cMinigameShiftChips::SaveState(cPropertyBag& bag) {

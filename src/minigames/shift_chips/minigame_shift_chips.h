@@ -37,8 +37,6 @@ class cMinigameShiftChips : public cMinigameState {
 
   // Select a place, move the selection, or slide the selected chip to the clicked place.
   bool ClickOnPlace(enEventType event, cObject* place);
-  // With a sender the solution is laid out first; then the base's completion.
-  static bool CompleteMinigame(enEventType event, cObject* sender);
 
   // Satisfied: holds a chip it needs, or is empty and needs nothing.
   static bool IsSatisfied(const stShiftChipsPlace& place);
@@ -60,6 +58,8 @@ class cMinigameShiftChips : public cMinigameState {
  protected:
   // Reads the places; a loaded save's arrangement and selection replace the listed ones.
   bool OnFirstEntry() override;
+  // No place highlighted; an unsolved arrangement gives way to the listed solution.
+  void ShowSolved() override;
 
  private:
   void ReadCouple(TiXmlNode* couple, cObject* root);

@@ -169,6 +169,17 @@ bool cMinigameStoneFlap::SetChipsToFinalPositions(enEventType, cObject*) {
   return true;
 }
 
+void cMinigameStoneFlap::ShowSolved() {
+  // Chips the player brought home glide on to their cells and have been told; any other
+  // board shows them there, each told of its success as a hand solve tells it.
+  for (const stStoneFlapChip& chip : chips)
+    if (chip.currentX != chip.finalX || chip.currentY != chip.finalY) {
+      SetChipsToFinalPositions(enEventType(42), nullptr);
+      for (stStoneFlapChip& home : chips) home.object->OnEvent(OnSuccess, false);
+      return;
+    }
+}
+
 bool cMinigameStoneFlap::ResetMinigame(enEventType event, cObject* sender) {
   auto* game = Current<cMinigameStoneFlap>();
   if (game && game->active && !game->complete) {

@@ -64,6 +64,8 @@ class cMinigameStoneFlap : public cMinigameState {
   // Reads the chips and lays them and their holes out; without the settings document the
   // next entry tries again.
   bool OnFirstEntry() override;
+  // Unless the chips stand on their final cells already, every chip shown there at once.
+  void ShowSolved() override;
 
  private:
   void ReadChip(TiXmlNode* element, cObject* root);

@@ -485,16 +485,30 @@ bool cMinigameStones::ResetMinigame(enEventType event, cObject* obj) {
 
 bool cMinigameStones::PlaceItemsOnPlaces(enEventType, cObject* obj) {
   cMinigameStones* game = Current<cMinigameStones>();
-  if (!game || !obj) return true;
-  for (stStonesPlace& p : game->m_places) {
+  if (game && obj) game->LayPiecesHome();
+  return true;
+}
+
+void cMinigameStones::LayPiecesHome() {
+  for (stStonesPlace& p : m_places) {
     p.currentItem = p.neededItems[0];
     if (cObject* piece = p.currentItem) {
-      game->DetachPathEffect(piece);
-      piece->AnimateChannel(kPositionChannel, game->m_moveTime, false, false, false,
-                            SlotPosition(p));
+      DetachPathEffect(piece);
+      piece->AnimateChannel(kPositionChannel, m_moveTime, false, false, false, SlotPosition(p));
     }
   }
-  return true;
+}
+
+void cMinigameStones::ShowSolved() {
+  m_selected = -1;
+  ClearMarks();
+  // Pieces the player brought home stay; any other board slides every piece home, where its
+  // rest tells it and its slot of the success as a move home does.
+  for (const stStonesPlace& p : m_places)
+    if (p.neededItems[0] && !p.Needs(p.currentItem)) {
+      LayPiecesHome();
+      return;
+    }
 }
 
 bool cMinigameStones::SortItems(enEventType, cObject*) {

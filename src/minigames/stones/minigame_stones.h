@@ -95,9 +95,15 @@ class cMinigameStones : public cMinigameState {
   bool OnFirstEntry() override;
   // Clears the selection and the marks and re-sorts the pieces.
   void OnEntry(bool firstEntry) override;
+  // No selection and no marks; unless every place needing a piece holds one, every piece
+  // slides home.
+  void ShowSolved() override;
 
  private:
   void BuildBoard();
+  // Each place takes its first needed piece (none for a free place), which slides there over
+  // the move time.
+  void LayPiecesHome();
   void LoadLink(TiXmlNode* link);
   void LoadPlace(TiXmlNode* place);
   // Releases every path effect, then empties the list.

@@ -55,7 +55,6 @@ void HideAtOnce(cObject* obj) {
 }  // namespace
 
 cMinigameTowertop::cMinigameTowertop() : cMinigameState(kStateMinigameTowertop) {
-  RegisterHandler("CompleteMinigame", CompleteMinigame);
   RegisterHandler("ClickOnTriangle", ClickOnTriangle);
   RegisterHandler("TransformEnd", TransformEnd);
   RegisterHandler("ResetMinigame", ResetMinigame);
@@ -374,30 +373,30 @@ bool cMinigameTowertop::TransformEnd(enEventType, cObject* obj) {
     game->EndTurn(game->m_firstMoving, obj);
     if (game->m_secondMoving < 0) {
       game->m_moving = false;
-      if (game->CheckSolved()) CompleteMinigame(enEventType(OnComplete), nullptr);
+      if (game->CheckSolved()) cMinigameState::CompleteMinigame(enEventType(OnComplete), nullptr);
     }
   }
   if (ends(game->m_secondMoving)) {
     game->EndTurn(game->m_secondMoving, obj);
     if (game->m_firstMoving < 0) {
       game->m_moving = false;
-      if (game->CheckSolved()) CompleteMinigame(enEventType(OnComplete), nullptr);
+      if (game->CheckSolved()) cMinigameState::CompleteMinigame(enEventType(OnComplete), nullptr);
     }
   }
   HideAtOnce(game->m_blocker);
   return true;
 }
 
-bool cMinigameTowertop::CompleteMinigame(enEventType event, cObject* obj) {
-  cMinigameTowertop* game = Current<cMinigameTowertop>();
-  if (game && obj) {
-    for (const stTowertopTriangle& t : game->m_triangles) {
-      if (!t.homePiece) continue;
-      ShowMark(t.homePiece, 1, false, kForcedHomeMarkOffTime);
-      PutHome(t.homePiece, t.homePosition, 0);
-    }
+void cMinigameTowertop::ShowSolved() {
+  for (stTowertopTriangle& t : m_triangles) {
+    if (!t.homePiece) continue;
+    ShowMark(t.currentPiece, 2, false, 0);
+    ShowMark(t.homePiece, 2, false, 0);
+    // A piece the player turned home has its mark going already.
+    if (t.currentPiece != t.homePiece) ShowMark(t.homePiece, 1, false, kForcedHomeMarkOffTime);
+    PutHome(t.homePiece, t.homePosition, 0);
+    t.currentPiece = t.homePiece;
   }
-  return cMinigameState::CompleteMinigame(event, obj);
 }
 
 void cMinigameTowertop::StopMove() {

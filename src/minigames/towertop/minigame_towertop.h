@@ -42,7 +42,6 @@ class cMinigameTowertop : public cMinigameState {
   void Reset() override;
 
   // The commands, each on the current towertop game (Current), when there is one.
-  static bool CompleteMinigame(enEventType event, cObject* obj);
   static bool ClickOnTriangle(enEventType event, cObject* obj);
   static bool TransformEnd(enEventType event, cObject* obj);
   static bool ResetMinigame(enEventType event, cObject* obj);
@@ -86,6 +85,8 @@ class cMinigameTowertop : public cMinigameState {
   bool OnFirstEntry() override;
   // Looks the blocker up.
   void OnEntry(bool firstEntry) override;
+  // Every piece at home unturned, its marks off.
+  void ShowSolved() override;
 
  private:
   void LoadTriangle(TiXmlNode* element);

@@ -26,6 +26,7 @@
 
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/display_loss.h"
 #include "platform/framework/sdl_events.h"
 #include "platform/framework/texture.h"
 
@@ -1195,6 +1196,9 @@ std::unique_ptr<IGfxBackend> CreateGlBackend() {
     pfWriteDbg("GL: SDL video does not start (%s)\n", SDL_GetError());
     return nullptr;
   }
+  // From now on a display that goes away ends the game at once, not in a clean-up that
+  // would wait for it for ever.
+  WatchDisplayLoss();
   auto backend = std::make_unique<TGlBackend>();
   gGlBackend = backend.get();
   return backend;

@@ -198,6 +198,13 @@ bool TPrefsDB::Store(const std::string& key, enType type, std::string bytes, int
   return writeNow ? SavePrefs() : true;
 }
 
+std::vector<std::string> TPrefsDB::GetKeys(int user) const {
+  std::vector<std::string> keys;
+  if (const Record* record = Resolve(user))
+    for (const auto& entry : *record) keys.push_back(entry.first);
+  return keys;
+}
+
 int TPrefsDB::GetInt(const std::string& key, int def, int user) const {
   const stValue* v = Find(key, enType::kInt, user);
   return v ? int(GetU32(v->bytes.data())) : def;
@@ -625,22 +632,15 @@ bool TPrefsDB::WriteFileAtomically(const std::string& path, const void* data, si
   return true;
 }
 
-std::string TPrefsDB::FreeAsideName(const std::string& path, const char* tag) {
+std::string TPrefsDB::AsideName(const std::string& path, const char* tag) {
   std::error_code ec;
-  for (int i = 1; i < 1000; ++i) {
-    std::string aside = path;
-    aside += '.';
-    aside += tag;
-    if (i > 1) aside += '.' + std::to_string(i);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
-  }
-  errno = EEXIST;
-  return std::string();
+  const std::string oldest = path + '.' + tag;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(oldest, ec))) return oldest;
+  return oldest + ".2";
 }
 
 std::string TPrefsDB::SetAside(const std::string& path, const char* tag) {
-  const std::string aside = FreeAsideName(path, tag);
-  if (aside.empty()) return aside;
+  const std::string aside = AsideName(path, tag);
   if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
   const int failure = errno;
   pfWriteDbg("PrefsDB: cannot rename %s to %s: %s\n", path.c_str(), aside.c_str(),

@@ -20,8 +20,10 @@
 // At load, the file and its backup are each judged: usable, missing, empty, or unusable (it
 // cannot be read or does not parse, it is of another file format, its stored size is wrong,
 // it is of another game version). An unusable one is renamed aside under its own name
-// ("<path>.damaged", ".format2", ".rejected", ".v1.0"; ".2", ".3" ... when taken), never
-// deleted nor written over; when that rename fails, every write first tries it again and
+// ("<path>.damaged", ".format2", ".rejected", ".v1.0"), never deleted; when that name is
+// taken, the copy goes to "<path>.<tag>.2", which holds the newest copy of that kind: the
+// oldest and the newest are kept, so repeated damage cannot fill the disk. When that rename
+// fails, every write first tries it again and
 // writes nothing while it cannot. When the file is missing, empty or unusable and the backup
 // is usable, the backup is read in its place (kRestored). A file that holds no game version
 // is set aside too (".noversion"), and its own players are read when no backup of the running
@@ -138,6 +140,8 @@ class TPrefsDB {
   void SetWriteHook(std::function<int(const std::string& path)> hook);
 
   int GetNumUsers() const { return int(m_users.size()); }
+  // The keys a record holds, in order; none for a record that does not exist.
+  std::vector<std::string> GetKeys(int user) const;
   // The current player's index, -1 when there is none.
   int GetCurrentUser() const { return m_current; }
   // index == GetNumUsers() appends a new, empty player. False (nothing changes) otherwise
@@ -165,12 +169,12 @@ class TPrefsDB {
   // Replaces path with the given bytes: temporary file, fsync, rename, fsync of the folder.
   // On false, errno says why.
   static bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
-  // Renames a file to "<path>.<tag>" (or "<path>.<tag>.2", ... when taken); returns the new
-  // name, "" (errno says why) when the rename failed.
+  // Renames a file to AsideName(path, tag); returns the new name, "" (errno says why) when the
+  // rename failed.
   static std::string SetAside(const std::string& path, const char* tag);
-  // The first of "<path>.<tag>", "<path>.<tag>.2", ... that does not exist; "" (errno EEXIST)
-  // when all are taken.
-  static std::string FreeAsideName(const std::string& path, const char* tag);
+  // Where a copy of path kept aside under tag goes: "<path>.<tag>" while that is free (the
+  // oldest copy, never replaced), else "<path>.<tag>.2" (the newest, replaced by the next).
+  static std::string AsideName(const std::string& path, const char* tag);
 
   // The backup as the load found it, read whole and usable beside a usable file (kKept): a
   // database of its records alone, which never writes. Null when there is none. A part of the
@@ -178,8 +182,9 @@ class TPrefsDB {
   const TPrefsDB* GetLoadedBackup() const { return m_loadedBackup.get(); }
   // The file as the load read it lost a part that was taken from the backup: its bytes are
   // kept aside as "<path>.damaged" (once a start), it never becomes the backup, and the next
-  // write writes the backup too. Returns where the copy went ("" when it could not be written;
-  // nothing is done when the file was not read whole).
+  // write writes the backup too. Returns where the copy went ("" when it could not be written,
+  // or when the disk could not then take the mending save as well; nothing is done when the
+  // file was not read whole).
   std::string KeepLoadedFileAside();
 
  private:

@@ -1,18 +1,57 @@
 #include "platform/framework/prefs_writer.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 
 #include "platform/framework/prefs_db.h"
 
 namespace RO50 {
+namespace {
+// Room left beside a mending save's files before a keepsake copy is written: the folder's own
+// entries and the log grow too.
+constexpr uint64_t kAsideMargin = 64 * 1024;
 
-TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {}
+// Every writer alive, for a process that ends without destructors. Made on first use and
+// never destroyed: a writer may outlive the other statics at exit.
+struct stLiveWriters {
+  std::mutex mutex;
+  std::vector<TPrefsWriter*> writers;
+};
+stLiveWriters& LiveWriters() {
+  static stLiveWriters* live = new stLiveWriters;
+  return *live;
+}
+// What copies of the process made by fork left of their parents' workers (a thread and its
+// lock each): never joined nor destroyed, and still pointed to, so that a leak checker sees
+// them kept on purpose. Its lock is taken only in such a copy, never in the parent.
+struct stLeftBehind {
+  std::mutex mutex;
+  std::vector<const void*> objects;
+};
+stLeftBehind& LeftBehind() {
+  static stLeftBehind* left = new stLeftBehind;
+  return *left;
+}
+}  // namespace
+
+TPrefsWriter::TPrefsWriter(std::string path) : m_path(std::move(path)) {
+  stLiveWriters& live = LiveWriters();
+  std::lock_guard lock(live.mutex);
+  live.writers.push_back(this);
+}
 
 TPrefsWriter::~TPrefsWriter() {
+  {
+    stLiveWriters& live = LiveWriters();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.writers, this);
+  }
   LeaveForkedWorker();
   {
     std::unique_lock lock(m_sync->mutex);
@@ -27,8 +66,12 @@ void TPrefsWriter::LeaveForkedWorker() {
   if (!m_thread || m_threadProcess == int(::getpid())) return;
   // The worker stayed in the parent; its lock may be held there for good. Both are left as
   // copied (a small leak in a child that ends soon) rather than joined or destroyed.
-  (void)m_thread.release();
-  (void)m_sync.release();
+  {
+    stLeftBehind& left = LeftBehind();
+    std::lock_guard lock(left.mutex);
+    left.objects.push_back(m_thread.release());
+    left.objects.push_back(m_sync.release());
+  }
   m_sync = std::make_unique<stSync>();
   m_pending.reset();
   m_writing = false;
@@ -53,8 +96,19 @@ std::string TPrefsWriter::KeepAside(const std::string& image, const char* tag) {
   // becomes the backup, and the next file is mirrored into the backup instead.
   m_good.clear();
   m_mirrorNext = true;
-  const std::string aside = TPrefsDB::FreeAsideName(m_path, tag);
-  if (aside.empty()) return aside;
+  // The copy is only a keepsake: it is not written when the disk could not then take the
+  // mending save too (the file's temporary copy and the backup's, each about as large as the
+  // larger of the file as read and the backup that mends it).
+  const std::filesystem::path parent = std::filesystem::path(m_path).parent_path();
+  const uint64_t mended = std::max<uint64_t>(image.size(), m_backup.size());
+  struct statvfs space {};
+  if (::statvfs(parent.empty() ? "." : parent.c_str(), &space) == 0 &&
+      uint64_t(space.f_bavail) * uint64_t(space.f_frsize) <
+          uint64_t(image.size()) + 2 * mended + kAsideMargin) {
+    errno = ENOSPC;
+    return std::string();
+  }
+  const std::string aside = TPrefsDB::AsideName(m_path, tag);
   return TPrefsDB::WriteFileAtomically(aside, image.data(), image.size()) ? aside
                                                                           : std::string();
 }
@@ -101,6 +155,12 @@ void TPrefsWriter::Wait() {
   LeaveForkedWorker();
   std::unique_lock lock(m_sync->mutex);
   m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
+}
+
+void TPrefsWriter::WaitForEveryWriter() {
+  stLiveWriters& live = LiveWriters();
+  std::lock_guard lock(live.mutex);
+  for (TPrefsWriter* writer : live.writers) writer->Wait();
 }
 
 bool TPrefsWriter::Busy() const {

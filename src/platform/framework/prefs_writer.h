@@ -58,7 +58,8 @@ class TPrefsWriter {
   // it is written aside byte for byte under "<path>.<tag>" (".2", ... when taken), it never
   // becomes the backup, and the next file written is written as the backup too, so that both
   // hold the mended part. Waits for a write under way first. Returns the copy's path, "" when
-  // it could not be written (errno says why).
+  // it could not be written (errno says why) or was not, because the disk could not then take
+  // the mending save too (ENOSPC): the copy never costs the save.
   std::string KeepAside(const std::string& image, const char* tag);
 
   // Hands over a whole file, made on the worker by encode; returns its serial (1, 2, ...). A
@@ -75,6 +76,10 @@ class TPrefsWriter {
   std::vector<stResult> TakeResults();
 
   void SetWriteHook(tWriteHook hook);
+
+  // Until no writer of the process has a write waiting or under way: for a process about to
+  // end without its destructors (see EndOnDisplayLost). Not on a writer's own thread.
+  static void WaitForEveryWriter();
 
  private:
   struct stJob {

@@ -14,6 +14,10 @@ player_files
          told once on the main menu; saved awards that no play can reach start afresh, told
          once as the menu comes up. Saved goals whose bytes cannot be read in the file come
          back from the backup, told once, and the next save writes them into both.
+display_lost
+         the X server ends under the game just after the hall's Shop button saved the game:
+         the game ends by itself within a second, with exit code 3, and the save is whole on
+         disk.
 
 Each step waits until regions of the screen match their reference pictures in reference/
 """
@@ -22,6 +26,7 @@ import subprocess
 import time
 
 from harness import Game, GameError, Region, game_log, run_until_exit, scaled
+from scenario import expect
 
 
 def run_damaged(s):
@@ -311,4 +316,34 @@ def run_player_files(s):
         raise GameError("the player file changed although every save failed")
 
 
-SCENARIOS = {"damaged": run_damaged, "no_data": run_no_data, "player_files": run_player_files}
+# The game's exit code when its display went away (README, "Playing").
+EXIT_DISPLAY_LOST = 3
+
+
+def run_display_lost(s):
+    if not s.args.refresh:
+        s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()
+    s.step("hall")
+    # The Shop button saves the game before its screen opens: the display goes as soon as
+    # the game says the button took the click, while the save may still be on its way.
+    s.click_taken(884, 750, "btn_shop")
+    code, took = s.game.lose_display()
+    print(f"display_lost: the game ended {took:.3f} s after its X server, code {code}")
+    if code != EXIT_DISPLAY_LOST:
+        raise GameError(f"the game ended with exit code {code} when its display went away, "
+                        f"expected {EXIT_DISPLAY_LOST}; see {s.game.log_path}")
+    if took > scaled(1.0):
+        raise GameError(f"the game ended {took:.2f} s after its display went away, expected "
+                        f"within {scaled(1.0):.2f} s")
+    if "The display went away" not in game_log(s.game):
+        raise GameError(f"the game did not say why it ended; see {s.game.log_path}")
+    saved = s.saved()
+    expect("the location of the save the Shop button made",
+           saved.get("current_location"), "hall")
+    expect("the games started", saved["vars"].get("games_started"), 1)
+
+
+SCENARIOS = {"damaged": run_damaged, "no_data": run_no_data, "player_files": run_player_files,
+             "display_lost": run_display_lost}

@@ -51,8 +51,8 @@ def run_brush_wires(s, pd):
     s.start_to_menu()
     pd.walk_to_gallery(s)
 
-    window_clean(s)
-    mural_paint(s)
+    window_clean(s, way_out_held=True)
+    mural_paint(s, sent_back=True)
     cellar_light(s)
     s.quit()
     if not s.args.refresh:
@@ -99,10 +99,18 @@ def register(pd):
     pd.SCENARIOS["brush_wires"] = lambda s: run_brush_wires(s, pd)
 
 
-def window_clean(s):
-    """From the gallery: the sponge wipes the window clean; the mat back to the gallery."""
+def window_clean(s, way_out_held=False):
+    """From the gallery: the sponge wipes the window clean; the mat back to the gallery.
+    way_out_held: first the mat with the sponge held, which leaves (the sponge goes back to
+    its shelf), and in again."""
     s.click(*WINDOW_DOOR)
     s.step("window-dusty")
+    if way_out_held:
+        s.click(190, 445)
+        s.click(512, 734)             # the mat, the sponge on the pointer: out to the gallery
+        s.step("gallery-alcove")
+        s.click(*WINDOW_DOOR)
+        s.step("window-dusty")
     s.click(190, 445)                 # the sponge onto the cursor
     brush_until(s, PANE, "window-clean")
     s.solved_hold_over("minigame_erasing")
@@ -110,11 +118,25 @@ def window_clean(s):
     s.step("gallery-alcove")
 
 
-def mural_paint(s):
-    """From the gallery: the brush paints the mural in; the mat back to the gallery."""
+def brush_back_and_again(s):
+    """A right click sends the held brush back to its shelf; once the game tells it has landed,
+    one click there takes it again (the brush takes the click, not the wall behind it)."""
+    mark = s.game.trace_mark()
+    s.game.click(800, 450, button=3)
+    s.game.wait_trace("'paintbrush' is back at its place", mark)
+    mark = s.game.trace_mark()
+    s.click(200, 460)
+    s.game.wait_trace("click (200, 460) taken by 'paintbrush'", mark)
+
+
+def mural_paint(s, sent_back=False):
+    """From the gallery: the brush paints the mural in; the mat back to the gallery.
+    sent_back: the brush is sent back by a right click and taken again before it paints."""
     s.click(*MURAL_DOOR)
     s.step("mural-blank")
     s.click(200, 460)                 # the brush onto the cursor
+    if sent_back:
+        brush_back_and_again(s)
     brush_until(s, PANE, "mural-painted")
     s.solved_hold_over("minigame_painting")
     s.click(512, 734)

@@ -5,6 +5,9 @@ where the hint's sparks fly to the coin and its arrow lands just above it, leavi
 sight inside the ring; the map marks
 the garden with the hint's star and "You are here".
 
+hint_attic  the gallery found and its two scenes done, the attic not: with the hall's key and
+door done, the hint in the hall points at the attic's ladder, the step that moves the game on.
+
 hint_skip  a hint used in the hall, the lockbox opened while it recharges: the skip takes the
 hint button's place, and the hint's restore ring, which grows round that place, stays hidden
 with its button, so that nothing round the skip fills but the skip's own lamps (the ring
@@ -72,6 +75,19 @@ def run_hint_skip(s, pd):
     s.quit()
 
 
+def run_hint_attic(s, pd):
+    s.probe("add-player", "tester")
+    s.probe("flags", "gallery_found", "complete_hog_shapes", "complete_hog_pairs_gallery")
+    s.start_to_menu()
+    s.press_play()
+    s.step("hall-again")
+    pd.take_key_to_door(s)
+    mark = s.click_taken(964, 692, "hint")
+    if not s.args.refresh:
+        s.game.wait_trace("hint: the ring at ", mark, timeout=30, containing="'attic_ladder'")
+    s.quit()
+
+
 def register(pd):
     slot = pd.Region(32, 702, 44, 44)            # the first slot: the amulet, one half lit
     door = pd.Region(590, 190, 200, 350)         # hall: the open door to the study
@@ -93,3 +109,4 @@ def register(pd):
     pd.CHECKS["hint-skip-no-ring"] = [(SKIP_BUTTON, pd.ref("hint_skip_button_charged"))]
     pd.CHECKS["hint-skip-lockbox-opened"] = [(pd.LOCKBOX, pd.ref("lockbox_opened"))]
     pd.SCENARIOS["hint_skip"] = lambda s: run_hint_skip(s, pd)
+    pd.SCENARIOS["hint_attic"] = lambda s: run_hint_attic(s, pd)

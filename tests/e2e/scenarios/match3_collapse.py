@@ -1,7 +1,8 @@
 """match3_collapse  the attic offers the collapse board: a new game climbs to the attic, whose
 "Match 3" button (main GUI) opens the board of the attic's game; three known tiles are clicked
 (groups of three or more alike collapse, the tiles above fall and new ones drop in) and the
-moves counter shows what is left. Then the board is played out of moves (groups read from the
+moves counter shows what is left. Tasks opened over the board holds the click on a tile under
+it, and Escape closes it. Then the board is played out of moves (groups read from the
 screen: rubies and emeralds, stars only where nothing else is left and never a third time): it
 starts again as it began, its counters back at 12
 moves and no star. Quitting on the board resumes in the attic: the save's location is the
@@ -43,6 +44,33 @@ def collapse_three(s, pd):
     for i, where in enumerate(CLICKS):
         s.click(*where)
         s.step(f"m3-click-{i + 1}")
+
+
+TASKS_BUTTON = (676, 750)
+UNDER_TASKS = TILE(2, 5)              # a tile under the tasks board's empty lower half
+
+
+def tasks_over_board(s, pd):
+    """The GUI's windows stand over the board as over any room: with Tasks open, a click on
+    a tile under it is the board's (no tile takes it, no move is spent), and Escape closes the
+    tasks board; the board is then as it was."""
+    s.click_taken(*TASKS_BUTTON, "btn_tasks")
+    mark = s.game.trace_mark()
+    s.click(*UNDER_TASKS)
+    if not s.args.refresh:
+        line = s.game.wait_trace("click (", mark)
+        if "taken by no object" not in line:
+            raise pd.GameError(f"a click over the tasks board on the collapse board: the game "
+                               f"told '{line}', expected no object to take it"
+                               f"{s.game.events_told()}")
+    mark = s.game.trace_mark()
+    s.game.key("Escape")
+    if not s.args.refresh:
+        s.game.wait_trace("escape: ", mark)
+        told = [e for e in s.game.trace_since(mark) if e.startswith("escape: ")]
+        pd.expect("what Escape over the tasks board on the collapse board did", told,
+                  ["escape: the close button of 'tasks_board'"])
+    s.step("m3-click-3")              # the tasks board gone, the board and its moves as they were
 
 
 # What a cell's middle looks like: the board's four kinds (a star, a stone, an emerald, a ruby).
@@ -193,6 +221,7 @@ def run_match3_collapse(s, pd):
     enter_attic(s, pd)
     open_collapse_board(s, pd)
     collapse_three(s, pd)
+    tasks_over_board(s, pd)
     play_out_of_moves(s, pd, 10)
     s.step("m3-restarted")            # the board as it began, 12 moves, no star
     quit_on_board_saved_attic(s, pd)

@@ -3,7 +3,7 @@ one, then along its whole way, and tied to its end (it scrolls); a blue rope dra
 (the white one is cut), left by a click on a bead, taken away by a click on its start; then the
 four ropes drawn bead by bead and tied (white again, then blue, green and red along the ropes of
 the solved picture): the puzzle is solved. The save holds the rope state 99 and the puzzle's
-completion.
+completion; quit there and Play, the room shows its solved board again.
 `route` draws, cuts and leaves the ropes as here, then skips (its test settings charge the
 skip in four seconds): the solved picture must join every start and end point to a bead of its
 colour; then it walks back to the gallery over the mat."""
@@ -186,6 +186,20 @@ def run_ropes(s, pd):
     save = s.saved()
     pd.expect("m_r_state_game", save["vars"].get("m_r_state_game"), 99)
     pd.expect("completion", "minigame_ropes_complete" in save["flags"], True)
+    ropes_restored_solved(s, pd)
+
+
+def ropes_restored_solved(s, pd):
+    """Quit on the solved board, then Play: the game resumes in the room, which tells that its
+    solved puzzle was entered; the board shows its ropes again (every start and end point
+    joined to a bead of its colour), under the message that they are tied."""
+    s.start_to_menu()
+    mark = s.game.trace_mark()
+    s.press_play()
+    if not s.args.refresh:
+        s.game.wait_trace("minigame 'minigame_ropes' entered solved", mark)
+    picture_joins_end_points(s, pd)
+    s.step("ropes-tied")
 
 
 def register(pd):

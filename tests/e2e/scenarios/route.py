@@ -2,8 +2,9 @@
 the opening rooms, then chapter by chapter every hidden-object scene and mini-game through the
 steps of its own scenario module (solved or skipped as they do, with their restarts), the
 gallery's gates between the chapters, the clock room's collapse board quit on and resumed in
-its room, the last room's cut-scene and the credits to the main menu; then the final save's
-coverage, and a second profile that starts a new game with nothing done.
+its room, the last room's cut-scene and the credits to the main menu, a goal open after every
+place until the last room; then the final save's coverage, and a second profile that starts a
+new game with nothing done.
 
 chapters  the gates and the ending alone, on a player seeded with the rooms before them done:
 the key of the ninth and tenth alcoves, the clock room's board and the last room."""
@@ -98,11 +99,21 @@ def ending(s, pd, watch_gui=False):
     s.step("main-menu", timeout=30)
 
 
+def goal_open(s, pd, where):
+    """While the game has a next step a goal names it: the goals the game last told of (its
+    trace, at every change of the list and at a load) are not none."""
+    told = s.game.last_trace(topic="goals: ")
+    if not told or told[0] == "goals: none open":
+        raise pd.GameError(f"after {where}: expected a goal open, the game told "
+                           f"'{told[0] if told else 'nothing of its goals'}'")
+
+
 def play_module(s, pd, name):
-    """One module's route steps, timed into the log of the run."""
+    """One module's route steps, timed into the log of the run; a goal is open after them."""
     started = time.time()
     pd.MODULES[name].route(s, pd)
     print(f"route: {name} took {time.time() - started:.1f} s", flush=True)
+    goal_open(s, pd, name)
 
 
 def check_coverage(s, pd):
@@ -183,14 +194,18 @@ def run_route(s, pd):
     s.step("hall")
     play_chapter(s, pd, "hall")
     pd.hall_to_study(s)               # the opening rooms: the study, the garden, the lab
+    goal_open(s, pd, "the hall")
     pd.study_to_gallery(s)
+    goal_open(s, pd, "the way to the gallery")
     play_chapter(s, pd, "chapter1")
     play_chapter(s, pd, "chapter2")
     use_grille_key(s)
+    goal_open(s, pd, "the grille's key")
     play_chapter(s, pd, "chapter3")
     play_chapter(s, pd, "chapter4")
     # the attic's board was quit on and resumed already: this one goes back by its mat
     clock_board(s, pd, "clock-room-both", restart=False)
+    goal_open(s, pd, "the clock room's board")
     ending(s, pd)
     print(f"route: played in {time.time() - started:.1f} s", flush=True)
     if s.args.refresh:

@@ -300,7 +300,9 @@ TEST_F(MinigameBaseTest, CompletionCountsTheAwardsOfHowItWasWon) {
 // Every solved puzzle of every kind, solved or skipped, follows one rule of the base: OnComplete
 // at once, then input locked and nothing more for the hold (the solved picture in view), then
 // the way out, OnSuccess on the room with the name flag (and the skip's flag) raised, and input
-// back. A hold of a kind's own node outlasts the default one; a hold of 0 leaves at once.
+// back. A hold of a kind's own node outlasts the default one; a hold of 0 leaves at once. The
+// collapse board is among the kinds: its own update, which gives input back on every idle
+// frame, does not end the hold's lock.
 TEST_F(MinigameBaseTest, EverySolvedPuzzleHoldsItsPictureThenTakesItsWayOut) {
   XmlFindPath(controller->gameSettings, "root/default_minigame")
       ->ToElement()
@@ -313,6 +315,7 @@ TEST_F(MinigameBaseTest, EverySolvedPuzzleHoldsItsPictureThenTakesItsWayOut) {
   std::vector<stKind> kinds;
   for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id)
     kinds.push_back({id, nullptr, nullptr});
+  kinds.push_back({kStateMatch3Collapse, nullptr, nullptr});
   kinds.push_back({kStateCustomMinigame, "lab", "lockbox"});                           // plain
   kinds.push_back({kStateCustomMinigame, "lab_springs", "minigame_coat_of_arms"});  // named
   struct stCase {
@@ -757,6 +760,41 @@ TEST_F(MinigameBaseTest, AMissingSkipButtonIsReportedAndSearchedAgain) {
   ASSERT_NE(m->skipButton, nullptr);
   EXPECT_EQ(m->skipButton->GetName(), "nowhere");
   EXPECT_EQ(m->frameObject, nullptr);
+}
+
+// The skip button and its lamps live in trees the mini-game does not own. A new game forgets
+// the lamps with the button: a room that now has a skip button of its own, without lamps,
+// lights none of the GUI's. Trees that go (the GUI's skip group unloaded) take the pointers with
+// them, and the charge goes on without button or lamps.
+TEST_F(MinigameBaseTest, TheSkipAndItsLampsAreForgottenWithTheirTrees) {
+  cMinigameState* m = EnterStones();
+  ASSERT_EQ(m->skipButton, Gui("minigame_skip"));
+  ASSERT_EQ(m->frameObject, Gui("skip_frames"));
+  ASSERT_EQ(m->secondFrameObject, Gui("skip_glow"));
+  SwitchTo(kStatePlay);
+  m->Reset();
+  SetLocation("<object name='lab'><object name='minigame_skip' type='cooldown'/></object>");
+  EnterStones();
+  ASSERT_NE(m->skipButton, nullptr);
+  EXPECT_EQ(m->skipButton->GetRoot(), location.get()) << "the room's own skip button";
+  EXPECT_EQ(m->frameObject, nullptr) << "a new game forgets the GUI's lamps";
+  EXPECT_EQ(m->secondFrameObject, nullptr);
+
+  Restart();
+  SetLocation(kLab);
+  m = EnterStones();
+  ASSERT_EQ(m->frameObject, Gui("skip_frames"));
+  Command("StartMinigame");
+  Frames(2, 0.5f);
+  std::unique_ptr<cObject> group(Gui("skip_group"));
+  group->GetParent()->RemoveChild(group.get());
+  group.reset();
+  EXPECT_EQ(m->skipButton, nullptr);
+  EXPECT_EQ(m->frameObject, nullptr);
+  EXPECT_EQ(m->secondFrameObject, nullptr);
+  Frames(2, 0.5f);
+  EXPECT_FLOAT_EQ(m->playTime, 2);
+  EXPECT_FLOAT_EQ(m->skipCharge, 2);
 }
 
 int gPickSeen = -1;

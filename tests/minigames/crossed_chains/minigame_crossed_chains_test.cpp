@@ -204,7 +204,8 @@ TEST_F(CrossedChainsGame, BeforeTheStartOnlyTheReleaseTestsAndItCompletesInPlace
   EXPECT_EQ(recorder.Count("chains_room", OnComplete, "$minigame_skipped"), 0u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Offset(i), kTargets[i]) << kChains[i];
-    EXPECT_FALSE(Links(i, 1)->IsVisible()) << kChains[i] << ": no snap, no bright copy";
+    // The solved picture a skip shows too: the bright copy fades in.
+    EXPECT_TRUE(Links(i, 1)->IsVisible()) << kChains[i] << ": the bright copy";
     EXPECT_EQ(recorder.Count(kChains[i], OnSuccess), 1u) << kChains[i];
   }
   Frames(3, 0.02f);
@@ -237,7 +238,9 @@ TEST_F(CrossedChainsGame, EveryFrameTellsThePairsAndCompletesOnceAllAreInPlace) 
   Frames(1, 0.02f);
   EXPECT_TRUE(chains->complete);
   EXPECT_EQ(recorder.Count("chains_room", OnComplete, "$minigame_crossed_chains"), 1u);
-  EXPECT_FALSE(Links(0, 1)->IsVisible());
+  EXPECT_TRUE(Links(0, 1)->IsVisible());
+  // The frame's check told every chain of its success; the solved picture tells none again.
+  EXPECT_EQ(recorder.Count("chain_v0", OnSuccess), 1u);
 }
 
 // The skip snaps every chain to its target, fades in its bright copy and tells it of the
@@ -292,19 +295,19 @@ TEST_F(CrossedChainsGame, SolvedByHandEveryRedLinkStandsHome) {
   }
 }
 
-// A script's CompleteMinigame without an object only stops the chains and completes.
-TEST_F(CrossedChainsGame, CompletingWithoutAnObjectLeavesTheChainsWhereTheyAre) {
+// A script's CompleteMinigame without an object shows the solved picture as a skip does.
+TEST_F(CrossedChainsGame, CompletingWithoutAnObjectShowsTheSolvedPicture) {
   Command("StartMinigame");
   Bound("MouseDown", "button_2");
   Frames(10, 0.02f);
-  const TVec2 at = Offset(1);
   recorder.Clear();
   Command("CompleteMinigame");
   EXPECT_TRUE(chains->complete);
-  EXPECT_EQ(Offset(1), at);
+  EXPECT_EQ(Offset(1), kTargets[1]);
   EXPECT_EQ(Links(1, 0)->GetUVDirection(), TVec2(0, 0));
-  EXPECT_FALSE(Links(1, 1)->IsVisible());
-  EXPECT_EQ(recorder.Count("chain_v1", OnSuccess), 0u);
+  EXPECT_TRUE(Links(1, 1)->IsVisible());
+  EXPECT_EQ(recorder.Count("chain_v1", OnSuccess), 1u);
+  EXPECT_EQ(recorder.Count("chains_room", OnComplete, "$minigame_skipped"), 0u);
 }
 
 // The reset puts every chain at its start and tells each of the failure, in place or not;

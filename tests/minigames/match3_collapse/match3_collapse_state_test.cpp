@@ -1,5 +1,7 @@
 // The collapse game state on a real controller: the games table, clones of the templates,
 // falls, the queued requests and the input lock frame by frame, the counters.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "game_state_test_kit.h"
@@ -224,6 +226,26 @@ TEST_F(Match3CollapseStateTest, CountersStopAtTheirEndsAndFireEachCall) {
       EXPECT_EQ(*c.counter, c.values[i]) << c.command;
       EXPECT_EQ(recorder.Count("counter", c.event), size_t(i < 1 ? 0 : i)) << c.command;
     }
+  }
+}
+
+// Won by its goal's last collapse or completed by a skip, the board shows its goal reached.
+TEST_F(Match3CollapseStateTest, ASkipShowsTheGoalReachedAsTheLastCollapseDoes) {
+  cObject* counter = room->FindChild("counter", true);
+  auto skip = TreeOf("<object name='minigame_skip'/>");
+  struct stCase {
+    const char* how;
+    std::function<void()> win;
+  };
+  const stCase cases[] = {
+      {"by hand", [&] { for (int i = 0; i < 2; ++i) Call("IncrementAchievements", counter); }},
+      {"skipped", [&] { Call("CompleteMinigame", skip.get()); }},
+  };
+  for (const stCase& c : cases) {
+    Start("attic");
+    ASSERT_EQ(game->board.goalProgress, 0) << c.how;
+    c.win();
+    EXPECT_EQ(game->board.goalProgress, 2) << c.how;
   }
 }
 

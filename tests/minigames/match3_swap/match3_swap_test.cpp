@@ -305,7 +305,10 @@ TEST_F(Match3SwapTest, APooledChipComesBackWithItsTagAndOnStart) {
   game->CellAt(0, 0)->RemoveChild(chip);
   game->chipPool.push_back(chip);
   const int starts = Events(chip->GetName(), OnStart);
-  EXPECT_EQ(game->TakeChipObject(tag, game->chipDefinitions, tag == 0 ? 1 : 0) == chip, false);
+  // Another tag makes a new chip (the caller's to place or delete).
+  const std::unique_ptr<cObject> other(
+      game->TakeChipObject(tag, game->chipDefinitions, tag == 0 ? 1 : 0));
+  EXPECT_NE(other.get(), chip);
   cObject* again = game->TakeChipObject(tag, game->chipDefinitions, tag);
   EXPECT_EQ(again, chip);
   EXPECT_EQ(Events(chip->GetName(), OnStart), starts + 2);  // the new one and the pooled one

@@ -223,13 +223,24 @@ TEST_F(MillsGame, HoverLightsTheBarsBesideTheCircle) {
   EXPECT_EQ(recorder.Count("ub0", OnFail), 1u);
 }
 
-// The skip marks every circle solved without turning anything.
+// The skip turns every wheel home at once, as a hand solve leaves them, and marks every circle
+// solved; a turn under way is cut short.
 TEST_F(MillsGame, TheSkipShowsTheSolvedMarksAndCompletes) {
   Command("StartMinigame");
+  mills->CallHandler("ClickOnCircle", enEventType(42), Object("u0"), nullptr);
+  Frames(2, 0.02f);
   recorder.Clear();
   Command("CompleteMinigame", "minigame_skip");
   EXPECT_TRUE(mills->complete);
-  EXPECT_EQ(Bars(mills->upper), kUpperScrambled);
+  EXPECT_EQ(Bars(mills->upper), "ub0 ub1 | ub1 ub2 | ub2 ub3");
+  EXPECT_EQ(Bars(mills->lower), "lb0 lb1 | lb1 lb2 | lb2 lb3");
+  Frames(60, 0.02f);
+  for (const auto* row : {&mills->upper, &mills->lower})
+    for (const stMillsCircle& circle : *row) {
+      EXPECT_TRUE(cMinigameMills::IsAligned(circle)) << circle.circle->GetName();
+      EXPECT_FLOAT_EQ(circle.left->GetRotation(), 0) << circle.left->GetName();
+    }
+  EXPECT_EQ(Object("ub2")->GetPosition(), RO50::TVec2(430, 300)) << "its place in the file";
   EXPECT_TRUE(Object("l1")->GetGraphics(1)->IsVisible());
   EXPECT_FLOAT_EQ(Object("l1")->GetGraphics(1)->GetFadeMaxTime(), 0.4f);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete, "$minigame_skipped"), 1u);

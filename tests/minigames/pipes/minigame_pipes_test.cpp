@@ -328,27 +328,25 @@ TEST_F(MinigamePipesTest, PointingAtAPlaceTellsTheItemLyingThere) {
   EXPECT_EQ(recorder.Count("item_1", OnMouseLeave), 1u);
 }
 
-TEST_F(MinigamePipesTest, CompletionLaysTheItemsHomeOnlyWhenGivenASender) {
-  struct stCase { const char* sender; const char* layout; bool placesShown; };
-  const stCase cases[] = {{"", "-02", true}, {"minigame_skip", "012", false}};
-  for (const stCase& c : cases) {
+// Every completion shows the solved picture, a skip's and a script's alike: the carried item
+// let go, every item flown home, the places hidden.
+TEST_F(MinigamePipesTest, EveryCompletionLaysTheItemsHome) {
+  for (const char* sender : {"", "minigame_skip"}) {
     Fresh();
     cMinigamePipes* game = EnterListed();
     Start();
     Run("ClickOnArea", "place_0");  // item 1 carried
-    Command("CompleteMinigame", c.sender);
-    EXPECT_EQ(Layout(*game), c.layout) << c.sender;
-    EXPECT_EQ(game->GetHeld(), -1) << c.sender;
-    EXPECT_TRUE(game->complete) << c.sender;
-    EXPECT_FALSE(Object("track")->IsVisible()) << c.sender;
-    EXPECT_EQ(Object("place_0")->IsVisible(), c.placesShown) << c.sender;
-    EXPECT_EQ(recorder.Count("workshop", OnSliderMoves), 1u) << c.sender;
-    EXPECT_TRUE(controller->GetFlag("minigame_pipes_complete")) << c.sender;
-    if (!c.placesShown) {
-      // Items fly home in 0.3 s.
-      location->Update(0.4f);
-      EXPECT_FLOAT_EQ(Object("item_1")->GetPosition().x, 200) << c.sender;
-    }
+    Command("CompleteMinigame", sender);
+    EXPECT_EQ(Layout(*game), "012") << sender;
+    EXPECT_EQ(game->GetHeld(), -1) << sender;
+    EXPECT_TRUE(game->complete) << sender;
+    EXPECT_FALSE(Object("track")->IsVisible()) << sender;
+    EXPECT_FALSE(Object("place_0")->IsVisible()) << sender;
+    EXPECT_EQ(recorder.Count("workshop", OnSliderMoves), 1u) << sender;
+    EXPECT_TRUE(controller->GetFlag("minigame_pipes_complete")) << sender;
+    // Items fly home in 0.3 s.
+    location->Update(0.4f);
+    EXPECT_FLOAT_EQ(Object("item_1")->GetPosition().x, 200) << sender;
   }
 }
 

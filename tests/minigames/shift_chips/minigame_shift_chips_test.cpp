@@ -177,20 +177,19 @@ TEST_F(MinigameShiftChipsTest, OnlyMainsWinsWithExactlyMainsCountSatisfied) {
   }
 }
 
-TEST_F(MinigameShiftChipsTest, CompletionLaysTheSolutionOutOnlyForASender) {
-  struct stCase { const char* sender; const char* layout; float bx; };
-  const stCase cases[] = {{"", "a-b-", 300}, {"minigame_skip", "-ab-", 300}};
-  for (const stCase& c : cases) {
+// Every completion over an unsolved board lays the solution out, a skip's and a script's
+// alike.
+TEST_F(MinigameShiftChipsTest, EveryCompletionLaysTheSolutionOut) {
+  for (const char* sender : {"", "minigame_skip"}) {
     Fresh();
     cMinigameShiftChips* game = EnterRegistered();
     Command("StartMinigame");
-    Command("CompleteMinigame", c.sender);
-    EXPECT_TRUE(game->complete) << c.sender;
-    EXPECT_EQ(Layout(*game), c.layout) << c.sender;
+    Command("CompleteMinigame", sender);
+    EXPECT_TRUE(game->complete) << sender;
+    EXPECT_EQ(Layout(*game), "-ab-") << sender;
     location->Update(0.3f);
-    EXPECT_FLOAT_EQ(Object("chip_a")->GetPosition().x, c.layout[1] == 'a' ? 200 : 100)
-        << c.sender;
-    EXPECT_FLOAT_EQ(Object("chip_b")->GetPosition().x, c.bx) << c.sender;
+    EXPECT_FLOAT_EQ(Object("chip_a")->GetPosition().x, 200) << sender;
+    EXPECT_FLOAT_EQ(Object("chip_b")->GetPosition().x, 300) << sender;
   }
 }
 

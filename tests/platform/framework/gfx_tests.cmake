@@ -2,7 +2,7 @@
 # platform_gl draws through OpenGL on SDL's offscreen video driver (no X server needed).
 ks_test(NAME platform_gfx
   SOURCES gfx_null_test.cpp sdl_events_test.cpp text_graphic_test.cpp framework_main_test.cpp
-          window_manager_test.cpp
+          window_manager_test.cpp display_loss_test.cpp
   LIBS ro50)
 ks_test(NAME platform_gl SOURCES gl_test.cpp LIBS ro50 LABELS gl)
 set_tests_properties(platform_gl PROPERTIES ENVIRONMENT

@@ -1,0 +1,306 @@
+// What the pointer holds in the demo's rooms, played by clicks on the null back-end: every
+// room that hands a thing to the pointer, sent back every way a player sends it (a right
+// click, a click on its empty place, the mini-game's Reset, the way out and back in, the
+// in-game menu's way to the main menu and Play), gives it back takeable by one click and working; a click on the way out
+// while holding leaves; a held thing of the room is drawn over the GUI.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/cursors.h"
+#include "app/input_manager.h"
+#include "demo_game.h"
+#include "game/tutorial.h"
+#include "hog/hog_by_form_state.h"
+#include "hog/hog_state.h"
+#include "minigames/brush/brush_mask_state.h"
+#include "minigames/dumbbells/minigame_dumbbells.h"
+#include "platform/framework/event.h"
+#include "platform/framework/null_renderer.h"
+#include "platform/framework/texture.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+struct stPoint {
+  int x, y;
+};
+
+// The demo played by a player's input: one controller for the suite (each test plays rooms
+// no other test plays).
+class HeldThingsTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    OpenBenchPlayer("ks_held_things");
+    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
+    RO50::TTexture::SetDecodeWorkers(0);
+    controller = LoadDemoController().release();
+    gApplication->active = true;
+    gApplication->currentState = nullptr;
+  }
+  static void TearDownTestSuite() {
+    gApplication->currentState = nullptr;
+    gApplication->gameController = nullptr;
+    delete controller;
+    controller = nullptr;
+    gApplication->inputManager.reset();
+    RO50::TTexture::SetDecodeWorkers(-1);
+  }
+  void SetUp() override { gTutorial.Reset(); }
+
+  cInputManager& Input() { return *gApplication->inputManager; }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
+  }
+  // Frames until the room has come in whole and takes input.
+  void Settle() {
+    for (int i = 0; i < 600 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
+      Frames(1);
+    Frames(3);
+  }
+  // The room entered from the gallery, as a player comes to it.
+  void Enter(const std::string& room) {
+    if (Room() != "gallery") {
+      controller->GotoLocation("gallery", 0, 0, 0);
+      Settle();
+    }
+    controller->GotoLocation(room, 0, 0, 0);
+    Settle();
+  }
+  std::string Room() const {
+    const cObject* root = controller->GetCurrentLocationRoot();
+    return root ? root->GetName() : "";
+  }
+  void MoveTo(stPoint p) {
+    Input().pointer = {p.x, p.y};
+    Frames(1);
+  }
+  // A press and a release at p, each seen by a frame, as a player's click.
+  void Click(stPoint p, int button = cInputManager::kLeft) {
+    MoveTo(p);
+    Input().rawButtons[button] = 1;
+    Frames(2);
+    Input().rawButtons[button] = 0;
+    Frames(2);
+  }
+  void Key(int32_t code) {
+    Input().SetKey(code, true);
+    Frames(2);
+    Input().SetKey(code, false);
+    Frames(2);
+  }
+  // The name of what the pointer holds: the cursor object, else a scene's tool; "" for none.
+  std::string Held() const {
+    if (cObject* o = controller->sceneHost.GetCursorObject()) return o->GetName();
+    if (auto* hog = dynamic_cast<cHogState*>(gApplication->currentState))
+      if (hog->heldTool.IsHeld()) return hog->heldTool.object->GetName();
+    if (auto* forms = dynamic_cast<cHogByFormState*>(gApplication->currentState))
+      if (forms->heldTool.IsHeld()) return forms->heldTool.object->GetName();
+    return "";
+  }
+  cObject* Find(const std::string& name) const {
+    cObject* root = controller->GetCurrentLocationRoot();
+    return root ? root->FindChild(name, true) : nullptr;
+  }
+  // The centre of an object of the GUI.
+  stPoint GuiCentre(const std::string& name) const {
+    cObject* o = controller->GetMainGuiRoot()->FindChild(name, true);
+    const RO50::TRect b = o ? o->GetBounds(true) : RO50::TRect();
+    return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  }
+
+  static cGameController* controller;
+};
+cGameController* HeldThingsTest::controller = nullptr;
+
+// Pixels of the brush's mask it has worked (wiped or painted).
+size_t Worked(const cBrushMaskState& b) {
+  return size_t(std::count_if(b.mask.begin(), b.mask.end(), [&b](uint8_t v) {
+    return b.mode == cBrushMaskState::kErasing ? v < 255 : v > 0;
+  }));
+}
+
+// A stroke of the held brush across the picture works pixels it had not.
+bool StrokeWorks(HeldThingsTest& t) {
+  auto* brush = dynamic_cast<cBrushMaskState*>(gApplication->currentState);
+  if (!brush) return false;
+  const size_t before = Worked(*brush);
+  static int row = 200;
+  row = row >= 340 ? 200 : row + 35;
+  for (int i = 0; i < 14; ++i) t.MoveTo({380 + i * 20, row});
+  return Worked(*brush) > before;
+}
+
+// The held sinker laid on the first shelf lies there; the Reset takes it back to the rack.
+bool SinkerLays(HeldThingsTest& t) {
+  auto* game = dynamic_cast<cMinigameDumbbells*>(gApplication->currentState);
+  if (!game) return false;
+  t.Click({529, 130});
+  const bool laid = game->sinkerOnShelf[0] && game->sinkerOnShelf[0]->GetName() == "sinker_5";
+  t.Click(t.GuiCentre("minigame_reset"));
+  return laid && !game->sinkerOnShelf[0] && t.Held().empty();
+}
+
+// The in-game menu's button to the main menu, and the main menu's Play.
+constexpr stPoint kMenuMainMenu{423, 588};
+constexpr stPoint kMainMenuPlay{508, 427};
+
+enum enWay { kRightClick, kOwnPlace, kReset, kWayOutAndBack, kMenu, kWays };
+const char* const kWayNames[kWays] = {"a right click", "a click on its place", "the Reset",
+                                      "the way out and back", "the in-game menu and Play"};
+
+// A room that hands a thing to the pointer: where the thing is taken, where its way out is,
+// and what the taken thing does (true when it worked; null: checked once, after every way).
+struct stRoom {
+  const char* room;
+  const char* thing;
+  stPoint take;
+  stPoint wayOut;
+  bool reset;  // a mini-game with the Reset
+  std::function<bool(HeldThingsTest&)> works;
+  std::function<bool(HeldThingsTest&)> worksAtLast;
+};
+
+void PlayEveryWay(HeldThingsTest& t, const stRoom& r) {
+  t.Enter(r.room);
+  ASSERT_EQ(t.Room(), r.room);
+  for (int way = 0; way < kWays; ++way) {
+    if (way == kReset && !r.reset) continue;
+    SCOPED_TRACE(std::string(r.room) + ", sent back by " + kWayNames[way]);
+    t.Click(r.take);
+    ASSERT_EQ(t.Held(), r.thing) << "taken by one click";
+    switch (way) {
+      case kRightClick:
+        t.Click({600, 60}, cInputManager::kRight);
+        break;
+      case kOwnPlace:
+        t.Click(r.take);
+        break;
+      case kReset:
+        t.Click(t.GuiCentre("minigame_reset"));
+        break;
+      case kWayOutAndBack:
+        t.Click(r.wayOut);
+        t.Settle();
+        EXPECT_NE(t.Room(), r.room) << "the way out leaves with the thing held";
+        t.Enter(r.room);
+        break;
+      case kMenu:
+        // The in-game menu's way to the main menu, then Play: back in the room.
+        t.Key(RO50::TEvent::kEscape);
+        EXPECT_TRUE(t.controller->IsIngameMenuShown());
+        t.Click(kMenuMainMenu);
+        t.Settle();
+        EXPECT_EQ(GetCurrentStateId(), kStateMainMenu);
+        t.Click(kMainMenuPlay);
+        t.Settle();
+        EXPECT_EQ(t.Room(), r.room) << "Play resumes in the room";
+        break;
+    }
+    // Home again once its glide back is over, as a player sees it land.
+    t.Frames(60);
+    EXPECT_EQ(t.Held(), "") << "back in its place";
+    cObject* thing = t.Find(r.thing);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_TRUE(thing->IsEnabled()) << "takes clicks again";
+    t.Click(r.take);
+    EXPECT_EQ(t.Held(), r.thing) << "taken again by one click";
+    if (r.works) {
+      EXPECT_TRUE(r.works(t)) << "and it works";
+    }
+    // Put down for the next way (the sinker's check has laid it already).
+    if (!t.Held().empty()) t.Click({600, 60}, cInputManager::kRight);
+    t.Frames(60);
+  }
+  if (r.worksAtLast) {
+    t.Click(r.take);
+    EXPECT_TRUE(r.worksAtLast(t)) << r.room << ": the thing taken last works";
+  }
+}
+
+// Used on what it opens, the thing sets the room's flag.
+std::function<bool(HeldThingsTest&)> Opens(stPoint target, const char* flag) {
+  return [target, flag](HeldThingsTest& t) {
+    t.Click(target);
+    t.Frames(30);
+    return t.controller->GetFlag(flag);
+  };
+}
+
+TEST_F(HeldThingsTest, TheMuralsBrushGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"mural_wall", "paintbrush", {200, 460}, {476, 734}, true, StrokeWorks, {}});
+}
+
+TEST_F(HeldThingsTest, TheWindowsSpongeGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"dusty_window", "sponge", {190, 445}, {476, 734}, true, StrokeWorks, {}});
+}
+
+TEST_F(HeldThingsTest, ASinkerGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"dumbbells_room", "sinker_5", {501, 540}, {476, 734}, true, SinkerLays, {}});
+}
+
+TEST_F(HeldThingsTest, TheAtticsHookGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"hog_attic", "hook", {320, 330}, {511, 734}, false, {},
+                       Opens({650, 400}, "drawer_open")});
+}
+
+TEST_F(HeldThingsTest, TheHallsKeyGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"hall", "inv_key", {210, 610}, {75, 280}, false, {},
+                       Opens({690, 365}, "door_open")});
+}
+
+TEST_F(HeldThingsTest, TheShapesCrowbarGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"hog_shapes", "crowbar", {300, 312}, {508, 734}, false, {},
+                       Opens({600, 480}, "shapes_chest_open")});
+}
+
+// Textures of the shown graphics of a tree.
+void ShownTextures(cObject& o, std::set<const RO50::TTexture*>& out) {
+  if (!o.IsVisible()) return;
+  for (size_t i = 0; i < o.GetGraphicsCount(); ++i)
+    if (cGraphics* g = o.GetGraphics(i); g && g->IsVisible() && g->GetTexture())
+      out.insert(g->GetTexture().get());
+  for (size_t i = 0; i < o.GetChildCount(); ++i)
+    if (cObject* child = o.GetChild(i)) ShownTextures(*child, out);
+}
+
+// The held brush is drawn after everything of the GUI (the mat under it included), and once.
+TEST_F(HeldThingsTest, AHeldThingIsDrawnOverTheGui) {
+  Enter("mural_wall");
+  ASSERT_EQ(Room(), "mural_wall");
+  Click({200, 460});
+  ASSERT_EQ(Held(), "paintbrush");
+  MoveTo({476, 730});  // over the mat of the way out
+  cObject* brush = Find("paintbrush");
+  ASSERT_NE(brush, nullptr);
+  const RO50::TTexture* brushTexture = brush->GetGraphics(0)->GetTexture().get();
+  std::set<const RO50::TTexture*> gui;
+  ShownTextures(*controller->GetMainGuiRoot(), gui);
+  gui.erase(brushTexture);
+  ASSERT_FALSE(gui.empty());
+  RO50::NullRenderer::ClearDraws();
+  gApplication->Draw();
+  const auto& draws = RO50::NullRenderer::Draws();
+  int brushDraws = 0, lastBrush = -1, lastGui = -1;
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const RO50::TTexture* t = draws[i].texture.get();
+    if (t == brushTexture) {
+      ++brushDraws;
+      lastBrush = int(i);
+    } else if (gui.count(t)) {
+      lastGui = int(i);
+    }
+  }
+  EXPECT_EQ(brushDraws, 1) << "drawn once, not also in the room";
+  EXPECT_GT(lastBrush, lastGui) << "over the GUI";
+  Click({600, 60}, cInputManager::kRight);
+}
+
+}  // namespace
