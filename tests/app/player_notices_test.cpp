@@ -227,6 +227,8 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
   profiles.Open();
   profiles.AddUser("Ann");
   profiles.Save();
+  // The first save's temporary file must be gone before a folder is put in its way.
+  AwaitWriter();
   ASSERT_FALSE(profiles.HasNotices());
   const std::string temp = m_path + ".tmp";
   const std::string told =
