@@ -18,6 +18,10 @@
 //   takes longer), the pointer resting on its door from the arrival on (a door that leads
 //   there, where the room has one);
 // - 2: as 0 without reading the exits ahead (a budget of 0), the resident set to compare with.
+// The third is how long a room stands before its exit is clicked in walks 0 and 2, in seconds:
+// at 8 the read-ahead has done all it would in every place. With the fourth at 1 the walk is
+// the tour: every room off the gallery in turn (in and back out) in the place of the two the
+// walk visits there.
 // max_click_to_move_frames is the most frames from an exit's click (frame 0) to the first
 // frame that shows its transition move, exit_pictures_mb the most the pictures made ready for
 // the exits held at once (their pixels; the device holds a copy of each too), max_rss_mb the
@@ -81,6 +85,10 @@ const stStep kWalk[] = {{"hall", 0.4f, 0.4f, 0, {"lockbox", "lockbox_close"}},
                         {"garden", 0, 0.8f, 1, {}},
                         {"study", 0, 0.8f, 1, {}},
                         {"hall", 0, 0.5f, 0, {}}};
+// The steps of kWalk that visit the gallery's rooms: the tour replaces them by every room off
+// the gallery.
+constexpr size_t kGalleryStep = 4, kRoomsEnd = 9;
+const char* const kGallery = "gallery";
 enum enWalk { kStay = 0, kQuickClick = 1, kNoReadAhead = 2 };
 const char* const kMenu = "main_menu";
 // Shown (and hidden again) once its location is in.
@@ -103,6 +111,9 @@ RO50::TFrameCounts gWorstCounts;
 // The largest resident set of the walk, and the longest a frame read ahead.
 uint64_t gMostResident = 0;
 double gMostReadAheadMs = 0, gMostReadAheadCpuMs = 0;
+// The same since the current place was entered.
+uint64_t gPlaceResident = 0;
+double gPlaceReadAheadCpuMs = 0;
 
 uint64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -121,28 +132,32 @@ double Frame() {
   const double cpu = RO50::pfThreadCpuMs() - c0 - c.drawCpuMs;
   gWorstCounts.bytesUploaded = std::max(gWorstCounts.bytesUploaded, c.bytesUploaded);
   gWorstCounts.pixelsReadBack = std::max(gWorstCounts.pixelsReadBack, c.pixelsReadBack);
-  gMostResident = std::max(gMostResident, ResidentBytes());
+  const uint64_t resident = ResidentBytes();
+  gMostResident = std::max(gMostResident, resident);
+  gPlaceResident = std::max(gPlaceResident, resident);
   if (const cGameController* controller = gApplication->gameController) {
+    const double stepCpu = controller->exitPictures.LastStepCpuMs();
     gMostReadAheadMs = std::max(gMostReadAheadMs, controller->exitPictures.LastStepMs());
-    gMostReadAheadCpuMs = std::max(gMostReadAheadCpuMs, controller->exitPictures.LastStepCpuMs());
+    gMostReadAheadCpuMs = std::max(gMostReadAheadCpuMs, stepCpu);
+    gPlaceReadAheadCpuMs = std::max(gPlaceReadAheadCpuMs, stepCpu);
   }
   std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
   return cpu;
 }
 
 // The worst frame of what a click does (its own time counted in the first frame) and the
-// frames that follow it, each shown to after(frame) once played; KS_TRACE names those over
-// 2 ms.
-template <class tClick, class tAfter = void (*)(int)>
+// frames that follow it, each shown to after(frame, cpu) once played; KS_TRACE names those
+// over 2 ms.
+template <class tClick, class tAfter = void (*)(int, double)>
 double Play(tClick&& click, int frames, const std::string& what,
-            tAfter&& after = [](int) {}) {
+            tAfter&& after = [](int, double) {}) {
   const double c0 = RO50::pfThreadCpuMs();
   click();
   const double clicked = RO50::pfThreadCpuMs() - c0;
   double w = 0;
   for (int i = 0; i < frames; ++i) {
     const double f = Frame() + (i == 0 ? clicked : 0);
-    after(i);
+    after(i, f);
     if (getenv("KS_TRACE") && f > 2)
       fprintf(stderr, "%s, frame %d: %.1f ms\n", what.c_str(), i, f);
     w = std::max(w, f);
@@ -152,33 +167,60 @@ double Play(tClick&& click, int frames, const std::string& what,
 
 // What one exit of the walk measured, over the walks.
 struct stExitFigures {
-  std::string from;
+  std::string from, to;
   int moved = -1, in = -1;  // the worst of the walks
   std::vector<double> autosaveMs;
   bool pointed = false;  // the pointer rested on a door that leads there
-  uint64_t heldAhead = 0, resident = 0;  // in the room left, the most of the walks
+  // In the room left, the most of the walks.
+  uint64_t heldAhead = 0, resident = 0;
+  double readAheadCpuMs = 0;
+  // The place entered: its entry frame and the worst frame from the click on, the worst of
+  // the walks.
+  double entryCpuMs = 0, wayInCpuMs = 0;
 };
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-void PrintExitFigures(const char* name, int walk, const std::vector<stExitFigures>& exits) {
-  printf("%s: frames from the click (frame 0), %s\n", name,
-         walk == kQuickClick   ? "0.5 s after arriving, the pointer on the door"
-         : walk == kStay       ? "after 2 s in the room"
-                               : "after 2 s in the room, nothing read ahead");
-  for (size_t i = 0; i < exits.size(); ++i) {
+void PrintExitFigures(const char* name, int walk, int stay, bool tour,
+                      const std::vector<stStep>& steps, const std::vector<stExitFigures>& exits) {
+  if (walk == kQuickClick)
+    printf("%s: frames from the click (frame 0), 0.5 s after arriving, the pointer on the door",
+           name);
+  else
+    printf("%s: frames from the click (frame 0), after %d s in the room%s", name, stay,
+           walk == kNoReadAhead ? ", nothing read ahead" : "");
+  printf("%s\n", tour ? ", every room of the gallery" : "");
+  for (size_t i = 0; i < exits.size() && i < steps.size(); ++i) {
     std::vector<double> ms = exits[i].autosaveMs;
     std::sort(ms.begin(), ms.end());
-    const stStep& s = kWalk[i];
+    const stStep& s = steps[i];
     printf("  %-11s -> %-11s %-11s first move at frame %2d, in at frame %2d, autosave %.2f ms CPU,"
-           " held ahead %5.1f MiB, resident %5.1f MiB%s\n",
+           " held ahead %5.1f MiB, resident %5.1f MiB, longest read-ahead step %5.2f ms CPU%s\n",
            exits[i].from.c_str(), s.location,
            s.direction ? "(slide)" : s.fade > 0 ? "(fade)" : "(fade of 0)", exits[i].moved,
            exits[i].in, ms.empty() ? 0.0 : ms[ms.size() / 2], double(exits[i].heldAhead) / kMiB,
-           double(exits[i].resident) / kMiB,
+           double(exits[i].resident) / kMiB, exits[i].readAheadCpuMs,
            walk == kQuickClick && !exits[i].pointed ? " (no door leads there)" : "");
+    printf("    %-22s entry frame %5.1f ms CPU, worst frame of the way in %5.1f ms CPU\n",
+           ("'" + exits[i].to + "' entered:").c_str(), exits[i].entryCpuMs, exits[i].wayInCpuMs);
   }
   fflush(stdout);
+}
+
+// The walk's steps: kWalk, or for the tour with the gallery's rooms (read from its tree, in
+// its order; the way back left out) in the place of those kWalk visits.
+std::vector<stStep> TourSteps(const cObject& gallery) {
+  std::vector<stStep> steps(std::begin(kWalk), std::begin(kWalk) + kGalleryStep + 1);
+  for (const std::string& id : cExitPictures::ExitsOf(gallery, kWalk[kGalleryStep - 1].location)) {
+    if (id == kWalk[kGalleryStep - 1].location) continue;
+    // The ids live in the static list below for the rest of the program.
+    static std::vector<std::unique_ptr<std::string>> names;
+    names.push_back(std::make_unique<std::string>(id));
+    steps.push_back({names.back()->c_str(), 0.4f, 0.6f, 0, {}});
+    steps.push_back({kGallery, 0, 0.6f, 1, {}});
+  }
+  steps.insert(steps.end(), std::begin(kWalk) + kRoomsEnd, std::end(kWalk));
+  return steps;
 }
 
 // Rests the pointer on the centre of the current room's door to id; false when none leads
@@ -204,6 +246,8 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   // how the player walks.
   RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
   const int walk = int(state.range(1));
+  const int staySeconds = int(state.range(2));
+  const bool tour = state.range(3) != 0;
   if (!gApplication->inputManager) gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
   // The worst frame of each walk; the median over the walks keeps a stall of the shared
   // machine out of the figure.
@@ -212,8 +256,10 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   gMostResident = 0;
   gMostReadAheadMs = 0;
   gMostReadAheadCpuMs = 0;
-  std::vector<stExitFigures> exits(std::size(kWalk));
+  std::vector<stStep> steps(std::begin(kWalk), std::end(kWalk));
+  std::vector<stExitFigures> exits;
   uint64_t mostHeld = 0;
+  double worstEntry = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto controller = LoadDemoController();
@@ -227,12 +273,16 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) w = std::max(w, Frame());
     // Frames played since the arrival (the exit's frames of the step before included).
     int sinceArrival = 30;
-    for (size_t step = 0; step < std::size(kWalk); ++step) {
-      const stStep& s = kWalk[step];
+    gPlaceResident = 0;
+    gPlaceReadAheadCpuMs = 0;
+    for (size_t step = 0; step < steps.size(); ++step) {
+      if (exits.size() < steps.size()) exits.resize(steps.size());
+      // A copy: the tour replaces the steps once it stands in the gallery.
+      const stStep s = steps[step];
       stExitFigures& figures = exits[step];
-      // The room stands for 2 s before its exit is clicked, or 0.5 s from its arrival.
+      // The room stands for its stay before its exit is clicked, or 0.5 s from its arrival.
       // A quick click comes once the room takes clicks (it has come in whole).
-      const int stay = walk == kQuickClick ? std::max(0, 30 - sinceArrival) : 120;
+      const int stay = walk == kQuickClick ? std::max(0, 30 - sinceArrival) : 60 * staySeconds;
       uint64_t held = 0;
       for (int i = 0; i < stay || (walk == kQuickClick && controller->IsSwitching()); ++i) {
         w = std::max(w, Frame());
@@ -240,21 +290,28 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       }
       mostHeld = std::max(mostHeld, held);
       figures.heldAhead = std::max(figures.heldAhead, held);
-      figures.resident = std::max(figures.resident, ResidentBytes());
+      figures.resident = std::max(figures.resident, gPlaceResident);
+      figures.readAheadCpuMs = std::max(figures.readAheadCpuMs, gPlaceReadAheadCpuMs);
       figures.from = controller->GetCurrentLocationName();
+      figures.to = s.location;
       const std::string from = figures.from;
       int moved = -1, in = -1;
+      double entry = 0, wayIn = 0;
       // The exit's click runs in a frame: the request is part of it.
       const auto exit = [&] {
         controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
       };
-      const auto watch = [&](int frame) {
+      const auto watch = [&](int frame, double cpu) {
+        wayIn = std::max(wayIn, cpu);
         if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
         if (in < 0 && controller->GetCurrentLocationName() != from) {
           in = frame;
+          entry = cpu;
+          gPlaceResident = 0;
+          gPlaceReadAheadCpuMs = 0;
           // The pointer rests on the next exit's door from the arrival on.
-          if (walk == kQuickClick && step + 1 < std::size(kWalk))
-            exits[step + 1].pointed = RestPointerOn(*controller, kWalk[step + 1].location);
+          if (walk == kQuickClick && step + 1 < steps.size())
+            exits[step + 1].pointed = RestPointerOn(*controller, steps[step + 1].location);
         }
       };
       // A quick click's room is clicked 0.5 s after its arrival: the exit's frames end there.
@@ -264,7 +321,19 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       // Not within the frames played: counted as all of them.
       figures.moved = std::max(figures.moved, moved < 0 ? frames : moved);
       figures.in = std::max(figures.in, in < 0 ? frames : in);
+      figures.entryCpuMs = std::max(figures.entryCpuMs, entry);
+      figures.wayInCpuMs = std::max(figures.wayInCpuMs, wayIn);
+      worstEntry = std::max(worstEntry, entry);
       figures.autosaveMs.push_back(controller->lastAutosaveCpuMs);
+      // The tour goes through every room of the gallery, found once it stands.
+      if (tour && step == kGalleryStep && steps.size() == std::size(kWalk)) {
+        const cObject* gallery = controller->GetCurrentLocationRoot();
+        if (!gallery || controller->GetCurrentLocationName() != kGallery) {
+          state.SkipWithError("the walk did not reach the gallery");
+          return;
+        }
+        steps = TourSteps(*gallery);
+      }
       cObject* root = controller->GetCurrentLocationRoot();
       for (const char* name : s.clicks) {
         cObject* object = root ? root->FindChild(name, true) : nullptr;
@@ -303,13 +372,14 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   state.counters["max_rss_mb"] = double(gMostResident) / kMiB;
   state.counters["max_read_ahead_ms"] = gMostReadAheadMs;
   state.counters["max_read_ahead_cpu_ms"] = gMostReadAheadCpuMs;
+  state.counters["max_entry_frame_cpu_ms"] = worstEntry;
   const std::string name = std::string(RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end") +
                            ", decode workers " + std::to_string(state.range(0));
-  PrintExitFigures(name.c_str(), walk, exits);
+  PrintExitFigures(name.c_str(), walk, staySeconds, tour, steps, exits);
 }
 BENCHMARK(BM_LocationSwitchLongestFrame)
-    ->Args({0, kStay})
-    ->Args({2, kStay})
+    ->Args({0, kStay, 2, 0})
+    ->Args({2, kStay, 2, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -323,11 +393,18 @@ void BM_LocationSwitchLongestFrameGl(benchmark::State& state) {
   BM_LocationSwitchLongestFrame(state);
 }
 BENCHMARK(BM_LocationSwitchLongestFrameGl)
-    ->Args({0, kStay})
-    ->Args({2, kStay})
-    ->Args({2, kQuickClick})
-    ->Args({2, kNoReadAhead})
+    ->Args({0, kStay, 2, 0})
+    ->Args({2, kStay, 2, 0})
+    ->Args({2, kQuickClick, 2, 0})
+    ->Args({2, kNoReadAhead, 2, 0})
+    ->Args({2, kStay, 8, 0})
+    ->Args({2, kNoReadAhead, 8, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The tour takes minutes: once.
+BENCHMARK(BM_LocationSwitchLongestFrameGl)
+    ->Args({2, kStay, 8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
