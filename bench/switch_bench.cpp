@@ -21,7 +21,8 @@
 // The third is how long a room stands before its exit is clicked in walks 0 and 2, in seconds:
 // at 8 the read-ahead has done all it would in every place. With the fourth at 1 the walk is
 // the tour: every room off the gallery in turn (in and back out) in the place of the two the
-// walk visits there.
+// walk visits there. The tour takes 15-25 minutes and runs only with KS_BENCH_TOUR=1 in the
+// environment.
 // max_click_to_move_frames is the most frames from an exit's click (frame 0) to the first
 // frame that shows its transition move, exit_pictures_mb the most the pictures made ready for
 // the exits held at once (their pixels; the device holds a copy of each too), max_rss_mb the
@@ -401,10 +402,16 @@ BENCHMARK(BM_LocationSwitchLongestFrameGl)
     ->Args({2, kNoReadAhead, 8, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-// The tour takes minutes: once.
-BENCHMARK(BM_LocationSwitchLongestFrameGl)
-    ->Args({2, kStay, 8, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// The tour takes 15-25 minutes: once, and only asked for (KS_BENCH_TOUR=1), so that the
+// other walks keep `make bench` short.
+const bool kTourRegistered = [] {
+  const char* asked = getenv("KS_BENCH_TOUR");
+  if (!asked || std::string(asked) != "1") return false;
+  benchmark::RegisterBenchmark("BM_LocationSwitchLongestFrameGl", BM_LocationSwitchLongestFrameGl)
+      ->Args({2, kStay, 8, 1})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return true;
+}();
 
 }  // namespace
