@@ -115,6 +115,30 @@ class SaveLoadTest : public GameTest {
     return state;
   }
 
+  // A player file of its own at path, opened and empty.
+  void OpenOwnPlayerFile(const std::string& path) {
+    Profiles().Close();
+    m_path = path;
+    fs::create_directories(fs::path(m_path).parent_path());
+    Profiles().SetPath(m_path);
+    Profiles().Open();
+  }
+  // A new game played into the study with something in every part: a flag, a variable,
+  // money, a thing in the inventory, a goal and its task.
+  void PlayIntoTheStudy() {
+    MakeGame();
+    GetShopState()->Reset();
+    cTasksBoard::Reset();
+    cGoalsList::Reset();
+    Go("study");
+    controller->SetFlag("door_open", true);
+    controller->ModifyIntVar("coins", 7, kVarSet);
+    GetShopState()->AddMoney(6, nullptr);
+    controller->inventory.AddItem("coin", 3, false);
+    cGoalsList::Instance().AddGoal("goal_find_amulet", false);
+    cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+  }
+
   std::string m_dir;
   std::string m_path;
 };
@@ -737,23 +761,10 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
     for (const bool inBoth : {false, true}) {
       const std::string name = std::string(c.section) + (inBoth ? " in both" : " in the file");
       // A player file of its own per case.
-      Profiles().Close();
-      m_path = m_dir + "/" + std::to_string(&c - cases) + (inBoth ? "b" : "f") + "/prefsdb.dat";
-      fs::create_directories(fs::path(m_path).parent_path());
-      Profiles().SetPath(m_path);
-      Profiles().Open();
+      OpenOwnPlayerFile(m_dir + "/" + std::to_string(&c - cases) + (inBoth ? "b" : "f") +
+                        "/prefsdb.dat");
       ASSERT_TRUE(Profiles().AddUser("Ann"));
-      MakeGame();
-      GetShopState()->Reset();
-      cTasksBoard::Reset();
-      cGoalsList::Reset();
-      Go("study");
-      controller->SetFlag("door_open", true);
-      controller->ModifyIntVar("coins", 7, kVarSet);
-      GetShopState()->AddMoney(6, nullptr);
-      controller->inventory.AddItem("coin", 3, false);
-      cGoalsList::Instance().AddGoal("goal_find_amulet", false);
-      cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+      PlayIntoTheStudy();
       cTasksBoard::Instance().AddTask("goal_open_door", true);
       controller->SaveGame();
       const std::string saved = SectionOnDisk(m_path, c.section);
@@ -999,25 +1010,12 @@ TEST_F(SaveLoadTest, EverySectionOfEveryPlayerIsCheckedAndTakenWholeFromTheBacku
                                    (inBoth ? ", in both" : ", in the file") +
                                    (other ? ", another player's" : ", the player's own");
           SCOPED_TRACE(name);
-          Profiles().Close();
-          m_path = m_dir + "/" + std::to_string(&s - kSections) + "_" + std::to_string(int(damage)) +
-                   (inBoth ? "b" : "f") + (other ? "o" : "p") + "/prefsdb.dat";
-          fs::create_directories(fs::path(m_path).parent_path());
-          Profiles().SetPath(m_path);
-          Profiles().Open();
+          OpenOwnPlayerFile(m_dir + "/" + std::to_string(&s - kSections) + "_" +
+                            std::to_string(int(damage)) + (inBoth ? "b" : "f") +
+                            (other ? "o" : "p") + "/prefsdb.dat");
           // Ann saves, then Zed saves the same play; a last save puts both whole in the backup.
           ASSERT_TRUE(Profiles().AddUser("Ann"));
-          MakeGame();
-          GetShopState()->Reset();
-          cTasksBoard::Reset();
-          cGoalsList::Reset();
-          Go("study");
-          controller->SetFlag("door_open", true);
-          controller->ModifyIntVar("coins", 7, kVarSet);
-          GetShopState()->AddMoney(6, nullptr);
-          controller->inventory.AddItem("coin", 3, false);
-          cGoalsList::Instance().AddGoal("goal_find_amulet", false);
-          cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+          PlayIntoTheStudy();
           controller->SaveGame();
           ASSERT_TRUE(Profiles().AddUser("Zed"));
           controller->SaveGame();
