@@ -81,6 +81,8 @@ cGameState* cGameState::ActiveInstance() { return this; }
 void cGameState::OnDifficultyChanged() {}
 std::optional<bool> cGameState::MinigameUnderway() const { return std::nullopt; }
 
+void cGameState::CollectEntryPictures(std::vector<std::string>& /*names*/) const {}
+
 bool cGameState::AnswersToName(const std::string& name) {
   const char* own = GetName();
   return own && name == own;

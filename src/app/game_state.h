@@ -97,6 +97,10 @@ class cGameState {
   virtual void OnDifficultyChanged();
   // For a mini-game: whether it has begun and is not solved yet. Empty for every other state.
   virtual std::optional<bool> MinigameUnderway() const;
+  // The pictures the state's next entry loads beyond its location's tree (a board it builds
+  // from its settings), added to names, so that they decode ahead with the location's.
+  // Nothing in the base.
+  virtual void CollectEntryPictures(std::vector<std::string>& names) const;
   virtual bool UpdateWhenPaused() const;
   // At shutdown, before the save: true makes the application call ExitStep and then perform
   // the state switch it requested (an overlay gives way to the state below it).

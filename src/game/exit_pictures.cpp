@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/location_info.h"
 #include "media/video_stream.h"
 #include "platform/framework/debug.h"
@@ -78,6 +80,7 @@ void PrefetchLocationPictures(const cLocationInfo& info, bool videos) {
   // The names are only gathered here: finding their files is the decode worker's work.
   std::vector<std::string> names, videoNames;
   if (info.root) info.root->CollectPictureNames(names, true, videos ? &videoNames : nullptr);
+  if (const cGameState* state = GetGameState(info.gameState)) state->CollectEntryPictures(names);
   for (const std::string& video : videoNames) cVideoStream::OpenAhead(video);
   RO50::TTexture::PrefetchFrom(
       [names = std::move(names), source = info.source, folder = info.folder]() mutable {

@@ -31,7 +31,8 @@ class cObject;
 // animation frames included); with videos, the videos it would open are opened ahead too.
 void PrefetchTreeMedia(const cObject& root, bool videos);
 // Decodes ahead the pictures the switch to a location opens: from its tree when it is built,
-// and from its file (read on a decode worker), which names those of its hidden parts too.
+// from its file (read on a decode worker), which names those of its hidden parts too, and
+// those its state loads on entry.
 void PrefetchLocationPictures(const cLocationInfo& info, bool videos);
 
 class cExitPictures {

@@ -62,6 +62,14 @@ void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::
 
 }  // namespace
 
+std::vector<std::string> ObjectElementPictures(const TiXmlElement& object,
+                                         const std::string& folder) {
+  std::vector<std::string> names;
+  const char* data = object.Attribute("user_data");
+  Collect(&object, folder, data ? data : "", 0, names);
+  return names;
+}
+
 std::vector<std::string> ObjectFilePictures(const std::string& source, const std::string& folder) {
   std::vector<std::string> names;
   stXmlDocument doc;

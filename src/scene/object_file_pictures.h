@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+class TiXmlElement;
+
 // Picture names as the loader resolves them: inside folder (not empty) a name without '/'
 // or '\' is lower-cased and put in the folder; "@" takes the nearest object's user_data.
 std::vector<std::string> ObjectFilePictures(const std::string& source, const std::string& folder);
+// The same for one object element already read (a template in a settings document): its
+// graphics' pictures and those of the objects and templates it holds.
+std::vector<std::string> ObjectElementPictures(const TiXmlElement& object,
+                                         const std::string& folder);

@@ -13,6 +13,7 @@
 #include "minigames/ropes/ropes_graphics.h"
 #include "scene/event.h"
 #include "scene/object.h"
+#include "scene/object_file_pictures.h"
 #include "states/return_true.h"
 #include "xml/xml_helpers.h"
 
@@ -293,6 +294,15 @@ void cMinigameRopes::LayOutPieces(const std::vector<cObject*>& list, float start
 bool cMinigameRopes::OnFirstEntry() {
   BuildBoard();
   return true;
+}
+
+void cMinigameRopes::CollectEntryPictures(std::vector<std::string>& names) const {
+  if (loaded) return;
+  TiXmlNode* node = FindSettingsNode();
+  TiXmlNode* circle = node ? node->FirstChild("circle") : nullptr;
+  const RO50::TiXmlElement* element = circle ? circle->ToElement() : nullptr;
+  if (!element) return;
+  for (std::string& name : ObjectElementPictures(*element, "")) names.push_back(std::move(name));
 }
 
 void cMinigameRopes::BuildBoard() {

@@ -81,6 +81,10 @@ class cMinigameRopes : public cMinigameState {
   // The pieces' positions and areas from the reference point, in piece order.
   static void LayOutPieces(const std::vector<cObject*>& pieces, float startX, float startY);
 
+  // Before the board is built: the pictures of the piece template, which the first entry
+  // loads for every piece.
+  void CollectEntryPictures(std::vector<std::string>& names) const override;
+
   // The rules, on this state.
   void OnMouseEnter(cObject* sender);
   void OnMouseClick(enEventType event, cObject* sender);

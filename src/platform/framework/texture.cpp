@@ -39,6 +39,14 @@ std::map<std::string, std::weak_ptr<TTexture>>& Cache() {
   return cache;
 }
 
+// The decoded pictures by the name Get was asked for: a name asked again while its picture
+// lives (a board of hundreds of pieces names the same few) is answered without looking for
+// its file.
+std::map<std::string, std::weak_ptr<TTexture>>& ByName() {
+  static std::map<std::string, std::weak_ptr<TTexture>> names;
+  return names;
+}
+
 bool HasExtension(const std::string& name) {
   const size_t slash = name.find_last_of("/\\");
   const size_t dot = name.find_last_of('.');
@@ -436,24 +444,28 @@ std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
                        base.compare(base.size() - strlen(kDynamicSuffix), std::string::npos,
                                     kDynamicSuffix) == 0;
   if (dynamic) base.resize(base.size() - strlen(kDynamicSuffix));
+  if (!dynamic) {
+    auto known = ByName().find(name);
+    if (known != ByName().end())
+      if (auto tex = known->second.lock()) return tex;
+  }
   // The cache is keyed by the file, so "x", "x.png" and "assets/x.png" share one texture.
   const std::string path = FindImageFile(base);
   if (path.empty()) {
     pfWriteDbg("TTexture: image '%s' not found\n", name.c_str());
     return nullptr;
   }
-  if (!dynamic) {
-    if (Decoder().Pending(path)) return Decoder().Take(path);
-    auto it = Cache().find(path);
-    if (it != Cache().end()) {
-      if (auto tex = it->second.lock()) {
-        Decoder().WriteOwedLine(path);
-        return tex;
-      }
-    }
+  if (dynamic) return TTextureLoader::Load(name, path);
+  std::shared_ptr<TTexture> tex;
+  if (Decoder().Pending(path)) {
+    tex = Decoder().Take(path);
+  } else if (auto it = Cache().find(path); it != Cache().end() && (tex = it->second.lock())) {
+    Decoder().WriteOwedLine(path);
+  } else {
+    tex = TTextureLoader::Load(name, path);
+    Cache()[path] = tex;
   }
-  auto tex = TTextureLoader::Load(name, path);
-  if (!dynamic) Cache()[path] = tex;
+  if (tex && tex->Pixels()) ByName()[name] = tex;
   return tex;
 }
 
@@ -467,12 +479,13 @@ std::shared_ptr<TTexture> TTexture::Create(int width, int height, bool /*alpha*/
 }
 
 void TTexture::PurgeCache() {
-  for (auto it = Cache().begin(); it != Cache().end();) {
-    if (it->second.expired())
-      it = Cache().erase(it);
-    else
-      ++it;
-  }
+  for (auto* map : {&Cache(), &ByName()})
+    for (auto it = map->begin(); it != map->end();) {
+      if (it->second.expired())
+        it = map->erase(it);
+      else
+        ++it;
+    }
 }
 
 uint32_t* TTexture::Lock(int mode, int& pitch) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game_state_test_kit.h"
 #include "minigames/ropes/minigame_ropes.h"
@@ -197,6 +198,26 @@ TEST_F(RopesTest, TheFirstEntryBuildsTheBoard) {
   SwitchTo(kStateMinigameRopes);
   EXPECT_EQ(back->GetChildCount(), 295u);
   EXPECT_EQ(m->pieces.size(), 292u);
+}
+
+// Before the board is built, the room's read-ahead is told the pictures every piece loads
+// (the template's, named as the loader names them); once built, it is told nothing more.
+TEST_F(RopesTest, TheEntryPicturesAreThePieceTemplates) {
+  TiXmlElement* circle = Settings()->FirstChildElement("circle");
+  ASSERT_NE(circle, nullptr);
+  circle->FirstChildElement("graphics")->SetAttribute("source", "pieces/plain.png");
+  circle->FirstChildElement("graphics")->NextSiblingElement()->SetAttribute("source",
+                                                                           "pieces/lit.png");
+  const auto entryPictures = [] {
+    std::vector<std::string> names{"room.jpg"};
+    GetGameState(kStateMinigameRopes)->CollectEntryPictures(names);
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+    return out;
+  };
+  EXPECT_EQ(entryPictures(), "room.jpg pieces/plain.png pieces/lit.png");
+  EnterRopes();
+  EXPECT_EQ(entryPictures(), "room.jpg");
 }
 
 TEST_F(RopesTest, ColourCodesPiecesAndNeighbours) {

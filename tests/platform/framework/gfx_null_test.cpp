@@ -280,6 +280,24 @@ TEST_F(NullGfx, GetCachesSavesAndReloads) {
   EXPECT_NE(pfTakeDbgCapture().find("nothing_here"), std::string::npos);
 }
 
+// A name asked again while its picture lives is answered from what is held, without looking
+// for its file (a board of hundreds of pieces names the same few): gone from the disk, it is
+// still the picture held; once let go, the name is looked for again.
+TEST_F(NullGfx, ANameHeldIsAnsweredWithoutItsFile) {
+  auto t = TTexture::Create(2, 2);
+  const std::string path = TempDir() + "/held_by_name.png";
+  ASSERT_TRUE(t->Save(path));
+  auto held = TTexture::Get(path);
+  ASSERT_TRUE(held);
+  std::filesystem::remove(path);
+  EXPECT_EQ(TTexture::Get(path), held);
+  held.reset();
+  TTexture::PurgeCache();
+  pfTakeDbgCapture();
+  EXPECT_FALSE(TTexture::Get(path));
+  EXPECT_NE(pfTakeDbgCapture().find("held_by_name"), std::string::npos);
+}
+
 TEST_F(NullGfx, UndecodableFileGivesAFailedTexture) {
   const std::string path = TempDir() + "/broken.png";
   FILE* f = fopen(path.c_str(), "wb");
