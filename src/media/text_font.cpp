@@ -408,6 +408,10 @@ std::shared_ptr<cTextFont> cFontManager::GetFont(const RO50::str& name) {
   }
   auto font = std::make_shared<cTextFont>();
   font->Load(name);
+  // A font is loaded with the tree that first shows it, ahead of that frame: its pages go to
+  // the display in the steps that make the tree's pictures ready, not on the first text.
+  for (const std::shared_ptr<RO50::TTexture>& page : font->m_pageTextures)
+    if (page) RO50::TTexture::UploadAhead(page);
   m_fonts.push_back(font);
   return font;
 }

@@ -77,8 +77,9 @@ class cFontManager {
   cFontManager();
   virtual ~cFontManager();
 
-  // The cached font of that name, loaded on first use. An empty name gives the first font
-  // ever loaded, or null while none has been.
+  // The cached font of that name, loaded on first use (its pages then go to the display in the
+  // steps of decoding ahead: TTexture::UploadAhead). An empty name gives the first font ever
+  // loaded, or null while none has been.
   std::shared_ptr<cTextFont> GetFont(const RO50::str& name);
 
  private:

@@ -271,28 +271,38 @@ class cDecoder {
       m_held.push_back(job->texture);
     }
     // Only a back-end with its own copies needs the uploads (and so a budget).
-    if (!GfxBackend().IsReal()) m_toUpload.clear();
-    uint64_t bytesLeft = kUploadBytesPerStep;
-    while (!m_toUpload.empty() && bytesLeft > 0) {
-      const std::shared_ptr<TTexture>& tex = m_toUpload.back();
-      // Nothing to send: no pixels, or up already (a cached picture). Checked before the
-      // budget, so that a step of no time still tells whether everything is ready.
-      if (!tex->Pixels() || (tex->m_gpu && !tex->m_cpuDirty)) {
-        m_toUpload.pop_back();
-        continue;
-      }
-      const double spent = std::chrono::duration<double, std::milli>(
-                               std::chrono::steady_clock::now() - start)
-                               .count();
-      if (spent >= budgetMs) break;
-      // A big picture goes up in parts, the rest in the steps after.
-      const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
-      const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
-      const bool ready = GfxBackend().Prepare(*tex, part);
-      bytesLeft -= part;
-      if (ready) m_toUpload.pop_back();
+    if (!GfxBackend().IsReal()) {
+      m_toUpload.clear();
+      m_uploadAhead.clear();
     }
-    return m_scans.empty() && m_jobs.empty() && m_toUpload.empty();
+    uint64_t bytesLeft = kUploadBytesPerStep;
+    for (auto* list : {&m_uploadAhead, &m_toUpload}) {
+      while (!list->empty() && bytesLeft > 0) {
+        const std::shared_ptr<TTexture>& tex = list->back();
+        // Nothing to send: no pixels, or up already (a cached picture). Checked before the
+        // budget, so that a step of no time still tells whether everything is ready.
+        if (!tex->Pixels() || (tex->m_gpu && !tex->m_cpuDirty)) {
+          list->pop_back();
+          continue;
+        }
+        const double spent = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        if (spent >= budgetMs) break;
+        // A big picture goes up in parts, the rest in the steps after.
+        const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
+        const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
+        const bool ready = GfxBackend().Prepare(*tex, part);
+        bytesLeft -= part;
+        if (ready) list->pop_back();
+      }
+    }
+    return m_scans.empty() && m_jobs.empty() && m_toUpload.empty() && m_uploadAhead.empty();
+  }
+
+  void UploadAhead(std::shared_ptr<TTexture> texture) {
+    if (texture && texture->Pixels() && GfxBackend().IsReal())
+      m_uploadAhead.insert(m_uploadAhead.begin(), std::move(texture));
   }
 
   // The debug line a failed picture decoded ahead still owes, once.
@@ -398,6 +408,8 @@ class cDecoder {
   }
 
   int m_wanted = -1;
+  // Textures made elsewhere, to send to the device in the steps (kept across a release).
+  std::vector<std::shared_ptr<TTexture>> m_uploadAhead;
   std::map<std::string, std::shared_ptr<stDecodeJob>> m_jobs;  // by file, main thread only
   std::vector<std::shared_ptr<stDecodeJob>> m_scans;            // main thread only
   std::vector<std::shared_ptr<TTexture>> m_held;
@@ -420,6 +432,9 @@ cDecoder& Decoder() {
 void TTexture::Prefetch(const std::vector<std::string>& names) { Decoder().Prefetch(names); }
 void TTexture::PrefetchFrom(std::function<std::vector<std::string>()> scan) {
   Decoder().PrefetchFrom(std::move(scan));
+}
+void TTexture::UploadAhead(std::shared_ptr<TTexture> texture) {
+  Decoder().UploadAhead(std::move(texture));
 }
 bool TTexture::PrefetchStep(double budgetMs) { return Decoder().Step(budgetMs); }
 void TTexture::ReleasePrefetched() { Decoder().Release(); }

@@ -61,6 +61,11 @@ class TTexture : public TAsset {
   // The same for names that take time to find: scan runs on a decode worker (at once without
   // workers), so it must read only what nothing else changes meanwhile (files, copies).
   static void PrefetchFrom(std::function<std::vector<std::string>()> scan);
+  // Sends the texture's pixels to the device in the steps of decoding ahead (PrefetchStep),
+  // within their budget, so that its first draw sends nothing; a picture made on the main
+  // thread that shows soon (a font's pages) goes this way. Kept across ReleasePrefetched; a
+  // step is not done while one is waiting.
+  static void UploadAhead(std::shared_ptr<TTexture> texture);
   // Takes the pictures decoded so far and uploads them to the back-end for up to budgetMs;
   // true when every picture asked for is decoded and uploaded (a budget of 0 uploads nothing
   // and only tells).

@@ -408,14 +408,13 @@ TEST_F(Gl, SpreadUploadKeepsToItsBudgetInWholeRows) {
   EXPECT_EQ(Pixel(*target, 5, 15), 0xFF0F0F0Fu);
 }
 
-TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
-  TTexture::SetDecodeWorkers(0);
-  const std::string background = std::string(KS_ASSETS) + "/locations/hall/bg.jpg";
-  TTexture::Prefetch({background});
+// Steps of decoding ahead, a frame each, until everything is up (at most 100); each sends at
+// most 512 KB. Returns the bytes sent; steps counts them.
+uint64_t StepUntilUp(int& steps) {
   CountFrame([] {});
   uint64_t total = 0;
-  int steps = 0;
   bool ready = false;
+  steps = 0;
   while (!ready && steps < 100) {
     const TFrameCounts c = CountFrame([&] { ready = TTexture::PrefetchStep(1000); });
     EXPECT_LE(c.bytesUploaded, 512u * 1024) << "step " << steps;
@@ -423,12 +422,42 @@ TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
     ++steps;
   }
   EXPECT_TRUE(ready);
+  return total;
+}
+
+TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
+  TTexture::SetDecodeWorkers(0);
+  const std::string background = std::string(KS_ASSETS) + "/locations/hall/bg.jpg";
+  TTexture::Prefetch({background});
+  int steps = 0;
+  const uint64_t total = StepUntilUp(steps);
   EXPECT_EQ(total, 1024u * 768 * 4) << "the whole picture, once";
   EXPECT_GE(steps, 6);
   auto taken = TTexture::Get(background);
   ASSERT_NE(taken, nullptr);
   EXPECT_EQ(CountFrame([&] { taken->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
   TTexture::ReleasePrefetched();
+  TTexture::SetDecodeWorkers(-1);
+}
+
+// A picture made on the main thread and handed to the steps (a font's pages) goes up a part
+// in each step, ahead of its first draw; a release of the decoded set keeps it waiting.
+TEST_F(Gl, APictureSentAheadGoesUpInTheSteps) {
+  TTexture::SetDecodeWorkers(0);
+  auto page = TTexture::Create(512, 512);
+  int pitch = 0;
+  uint32_t* px = page->Lock(TTexture::kLockWrite, pitch);
+  ASSERT_NE(px, nullptr);
+  std::fill(px, px + 512 * 512, 0xFF336699u);
+  page->Unlock();
+  TTexture::UploadAhead(page);
+  TTexture::ReleasePrefetched();
+  EXPECT_FALSE(TTexture::PrefetchStep(0)) << "the steps wait for it";
+  int steps = 0;
+  const uint64_t total = StepUntilUp(steps);
+  EXPECT_EQ(total, 512u * 512 * 4) << "the whole page, once";
+  EXPECT_GE(steps, 2);
+  EXPECT_EQ(CountFrame([&] { page->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
   TTexture::SetDecodeWorkers(-1);
 }
 
