@@ -139,6 +139,21 @@ class SaveLoadTest : public GameTest {
     cTasksBoard::Instance().AddTask("goal_find_amulet", false);
   }
 
+  // The program starts again: the player file is read afresh (its notices of the last run
+  // dropped, the debug capture emptied) and a new controller has its locations loaded.
+  void RestartTheProgram() {
+    Profiles().TakeNotices();
+    Profiles().Close();
+    RO50::pfTakeDbgCapture();
+    Profiles().Open();
+    GetShopState()->Reset();
+    cTasksBoard::Reset();
+    cGoalsList::Reset();
+    MakeGame();
+    while (controller->PreloadLocations(true, false) < 1.0f) {
+    }
+  }
+
   std::string m_dir;
   std::string m_path;
 };
@@ -779,16 +794,7 @@ TEST_F(SaveLoadTest, ASectionOfGarbageComesFromTheBackupOrStartsAfreshToldOnce) 
       const std::string damagedFile = ReadFileBytes(m_path);
 
       // The program restarts, the player file with it.
-      Profiles().TakeNotices();
-      Profiles().Close();
-      RO50::pfTakeDbgCapture();
-      Profiles().Open();
-      GetShopState()->Reset();
-      cTasksBoard::Reset();
-      cGoalsList::Reset();
-      MakeGame();
-      while (controller->PreloadLocations(true, false) < 1.0f) {
-      }
+      RestartTheProgram();
       ASSERT_TRUE(controller->LoadGlobalSave()) << name;
       const auto notices = Profiles().TakeNotices();
       ASSERT_EQ(notices.size(), 1u) << name;
@@ -1057,16 +1063,7 @@ TEST_F(SaveLoadTest, EverySectionOfEveryPlayerIsCheckedAndTakenWholeFromTheBacku
           const std::string copy = m_path + ".damaged";
 
           // Zed's next start and session: he plays and saves.
-          Profiles().TakeNotices();
-          Profiles().Close();
-          RO50::pfTakeDbgCapture();
-          Profiles().Open();
-          GetShopState()->Reset();
-          cTasksBoard::Reset();
-          cGoalsList::Reset();
-          MakeGame();
-          while (controller->PreloadLocations(true, false) < 1.0f) {
-          }
+          RestartTheProgram();
           ASSERT_TRUE(controller->LoadGlobalSave());
           controller->LoadGame(false);
           RunSwitch();
