@@ -11,6 +11,7 @@
 #include "game/location_info.h"
 #include "media/video_stream.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -76,7 +77,7 @@ void PrefetchTreeMedia(const cObject& root, bool videos) {
   for (const std::string& video : videoNames) cVideoStream::OpenAhead(video);
 }
 
-void PrefetchLocationPictures(const cLocationInfo& info, bool videos) {
+void PrefetchLocationPictures(const cLocationInfo& info, bool videos, uint64_t maxBytes) {
   // The names are only gathered here: finding their files is the decode worker's work.
   std::vector<std::string> names, videoNames;
   if (info.root) info.root->CollectPictureNames(names, true, videos ? &videoNames : nullptr);
@@ -86,7 +87,8 @@ void PrefetchLocationPictures(const cLocationInfo& info, bool videos) {
       [names = std::move(names), source = info.source, folder = info.folder]() mutable {
         for (std::string& name : ObjectFilePictures(source, folder)) names.push_back(std::move(name));
         return std::move(names);
-      });
+      },
+      maxBytes);
 }
 
 std::vector<std::string> cExitPictures::ExitsOf(const cObject& root, const std::string& previous) {
@@ -133,6 +135,8 @@ void cExitPictures::Enter(const std::string& here, std::vector<std::string> exit
   }
   // The switch gave up or took over what the decoder gathered.
   m_gathering.clear();
+  m_measuring = false;
+  m_memoryReturned = false;
   MakeRoom(0, "");
 }
 
@@ -164,6 +168,7 @@ std::string cExitPictures::LeastLikelyHeld() const {
 }
 
 bool cExitPictures::MakeRoom(uint64_t wanted, const std::string& keep) {
+  if (wanted > m_budget) return false;
   while (HeldBytes() + wanted > m_budget) {
     const std::string least = LeastLikelyHeld();
     if (least.empty() || (!keep.empty() && Rank(least) <= Rank(keep))) return false;
@@ -174,18 +179,28 @@ bool cExitPictures::MakeRoom(uint64_t wanted, const std::string& keep) {
   return true;
 }
 
+uint64_t cExitPictures::RoomFor(const std::string& id) const {
+  uint64_t fixed = PictureBytes(m_switchPictures);
+  for (const auto& [held, pictures] : m_ready)
+    if (Rank(held) <= Rank(id)) fixed += PictureBytes(pictures);
+  return fixed < m_budget ? m_budget - fixed : 0;
+}
+
 std::string cExitPictures::Next() {
   std::vector<std::string> order;
   if (!m_first.empty()) order.push_back(m_first);
   order.insert(order.end(), m_exits.begin(), m_exits.end());
   for (const std::string& id : order) {
     if (m_ready.count(id) || m_skipped.count(id)) continue;
-    // A size known from an earlier visit makes its room first; an unknown one is gathered
-    // while the budget is not spent, and let go after when it did not fit.
+    // A known size makes its room first; an unknown one is measured before anything is
+    // decoded, within the room it could have.
     auto size = m_sizes.find(id);
-    if (MakeRoom(size != m_sizes.end() ? size->second : 1, id)) return id;
+    m_measuring = size == m_sizes.end();
+    m_measureLimit = m_measuring ? RoomFor(id) : 0;
+    if (m_measuring ? m_measureLimit > 0 : MakeRoom(size->second, id)) return id;
     m_skipped.insert(id);
   }
+  m_measuring = false;
   return {};
 }
 
@@ -201,17 +216,35 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
         continue;
       }
       // The decoder's set was the last switch's, taken or released: it is empty now.
-      PrefetchLocationPictures(info->second, false);
+      PrefetchLocationPictures(info->second, false, m_measuring ? m_measureLimit : UINT64_MAX);
       m_gathering = id;
       break;
     }
   }
-  if (!m_gathering.empty() && RO50::TTexture::PrefetchStep(budgetMs)) {
+  bool gathered = !m_gathering.empty() && RO50::TTexture::PrefetchStep(budgetMs);
+  if (!m_gathering.empty() && m_measuring)
+    if (const std::optional<uint64_t> found = RO50::TTexture::PrefetchFoundBytes()) {
+      // Measured: an exit that does not fit was never decoded; one that does makes its room.
+      m_measuring = false;
+      m_sizes[m_gathering] = *found;
+      if (*found > m_measureLimit || !MakeRoom(*found, m_gathering)) {
+        RO50::TTexture::ReleasePrefetched();
+        m_skipped.insert(m_gathering);
+        m_gathering.clear();
+        gathered = false;
+      }
+    }
+  if (gathered) {
     tPictures& pictures = m_ready[m_gathering];
     pictures = RO50::TTexture::TakePrefetched();
     m_sizes[m_gathering] = PictureBytes(pictures);
     m_gathering.clear();
     MakeRoom(0, "");
+  }
+  // Everything of the place is made: what the place left and the decoding freed goes back.
+  if (!m_memoryReturned && Ready()) {
+    m_memoryReturned = true;
+    RO50::pfReturnFreedMemory();
   }
   m_lastStepMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -240,7 +273,14 @@ bool cExitPictures::BeginSwitch(const std::string& id) {
     // What the decoder gathered for another exit goes; that exit starts again after the switch.
     if (!m_gathering.empty()) RO50::TTexture::ReleasePrefetched();
     m_gathering.clear();
+    m_measuring = false;
     return true;
+  }
+  if (m_gathering == id && m_measuring) {
+    // Still measured against the budget: the switch wants all of it whatever it takes, and
+    // what is found or decoded already is not thrown away.
+    RO50::TTexture::LiftPrefetchLimit();
+    m_measuring = false;
   }
   if (m_gathering == id) {
     // The decoder goes on gathering, now for the switch.
@@ -249,6 +289,7 @@ bool cExitPictures::BeginSwitch(const std::string& id) {
     return true;
   }
   m_gathering.clear();
+  m_measuring = false;
   return false;
 }
 
@@ -276,6 +317,7 @@ uint64_t cExitPictures::HeldBytes() const {
 void cExitPictures::Clear() {
   if (!m_gathering.empty()) RO50::TTexture::ReleasePrefetched();
   m_gathering.clear();
+  m_measuring = false;
   doors.clear();
   doorsRoot = nullptr;
   m_exits.clear();

@@ -7,7 +7,9 @@
 // What is held ahead stays within a byte budget, filled in order of likelihood: the exit under
 // the pointer first, then the exits in the order the location gives (the way back and the
 // doors of the current goal ahead of the rest), then the rest while the budget lasts. An exit
-// whose pictures would overflow the budget is left to its switch. Entering a location lets go
+// whose pictures would overflow the budget is left to its switch: its size is read from its
+// pictures' headers before anything is decoded, so nothing is decoded only to be dropped, on
+// the first visit as on later ones. Entering a location lets go
 // of the pictures of every place it does not lead to, except the exits of a place it leads
 // back to (a dead end's way back finds its exits still held), and those only while the budget
 // lasts. A picture another owner shows stays with that owner. Without decode workers nothing
@@ -32,8 +34,9 @@ class cObject;
 void PrefetchTreeMedia(const cObject& root, bool videos);
 // Decodes ahead the pictures the switch to a location opens: from its tree when it is built,
 // from its file (read on a decode worker), which names those of its hidden parts too, and
-// those its state loads on entry.
-void PrefetchLocationPictures(const cLocationInfo& info, bool videos);
+// those its state loads on entry. Within maxBytes only (TTexture::PrefetchFrom).
+void PrefetchLocationPictures(const cLocationInfo& info, bool videos,
+                              uint64_t maxBytes = UINT64_MAX);
 
 class cExitPictures {
  public:
@@ -106,7 +109,11 @@ class cExitPictures {
   // Lets the least likely go until the bytes held and wanted fit the budget, never one as
   // likely as keep; false when they do not fit.
   bool MakeRoom(uint64_t wanted, const std::string& keep);
-  // The next exit to gather ("" none).
+  // The most an exit of id's rank may take: the budget less what exits at least as likely
+  // (and the switch) hold.
+  uint64_t RoomFor(const std::string& id) const;
+  // The next exit to gather ("" none); its size is known (m_sizes) or is measured first
+  // within RoomFor.
   std::string Next();
 
   uint64_t m_budget = kBudgetBytes;
@@ -122,6 +129,11 @@ class cExitPictures {
   double m_lastStepCpuMs = 0;
   std::map<std::string, tPictures> m_ready;
   std::string m_gathering;  // the exit whose pictures the decoder gathers now
+  // The gathering's size is not known yet: its headers are read within this many bytes.
+  bool m_measuring = false;
+  // The memory freed was handed back since the location was entered and its exits were made.
+  bool m_memoryReturned = false;
+  uint64_t m_measureLimit = 0;
   std::string m_switchId;
   tPictures m_switchPictures;
   bool m_switchWasReady = false;

@@ -424,6 +424,34 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
   }
 }
 
+// An exit is measured from its pictures' headers before anything of it is decoded: one over
+// the budget is left to its switch without a picture decoded, on the first visit as on the
+// next; one that fits is made ready.
+TEST_F(ExitPicturesTest, AnExitOverTheBudgetIsNeverDecoded) {
+  const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture that decodes
+  struct stCase {
+    uint64_t budget;
+    uint64_t held, decoded;  // each visit
+  };
+  const stCase kCases[] = {{kPainting - 1, 0, 0}, {kPainting, kPainting, 2}};
+  RO50::TTexture::SetDecodeWorkers(2);
+  for (const stCase& c : kCases) {
+    controller->exitPictures.SetBudget(c.budget);
+    for (int visit = 1; visit <= 2; ++visit) {
+      SCOPED_TRACE("budget " + std::to_string(c.budget) + ", visit " + std::to_string(visit));
+      ASSERT_TRUE(Reach("hall"));
+      controller->exitPictures.Clear();
+      RO50::TTexture::PurgeCache();
+      ASSERT_TRUE(Reach("porch"));
+      const uint64_t before = RO50::TTexture::DecodedCount();
+      ASSERT_TRUE(StandUntilReady());
+      EXPECT_EQ(controller->exitPictures.HeldBytes(), c.held);
+      EXPECT_EQ(RO50::TTexture::DecodedCount() - before, c.decoded);
+    }
+  }
+  controller->exitPictures.SetBudget(cExitPictures::kBudgetBytes);
+}
+
 // Only the current location's exits are held: the tower leads nowhere, so the gallery's
 // picture, made ready as the porch's exit and shown by no one, goes.
 TEST_F(ExitPicturesTest, PicturesOfPlacesTheNewLocationDoesNotLeadToGo) {

@@ -95,4 +95,10 @@ class TPlatform {
   bool m_exiting = false;
 };
 
+// Hands the memory freed since (the pixels of pictures let go, a place's scratch) back to the
+// system, on a thread of its own so that no frame waits for it; a call while one runs does
+// nothing. The allocator keeps what is freed for its next blocks otherwise, and the resident
+// set would stay at the most any place ever held.
+void pfReturnFreedMemory();
+
 }  // namespace RO50

@@ -6,10 +6,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -33,6 +35,8 @@ constexpr uint64_t kUploadBytesPerStep = 512 * 1024;
 // a step's budget ends within a part instead of after half a megabyte.
 constexpr uint64_t kUploadBytesPerPart = 64 * 1024;
 constexpr int kMaxSide = 16384;
+
+std::atomic<uint64_t> gDecoded{0};
 
 std::map<std::string, std::weak_ptr<TTexture>>& Cache() {
   static std::map<std::string, std::weak_ptr<TTexture>> cache;
@@ -76,7 +80,70 @@ std::string FindImageFile(const std::string& name) {
   return {};
 }
 
+uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<uint8_t>(b[at + size_t(i)]);
+  return v;
+}
+
+// The pixels' bytes of the pictures named (each file once), by their headers. A file whose
+// header gives no size counts nothing: it is no picture that decodes.
+uint64_t MeasureFiles(const std::vector<std::string>& paths) {
+  uint64_t bytes = 0;
+  for (const std::string& path : paths) {
+    int w = 0, h = 0;
+    if (ReadImageFileSize(path, w, h)) bytes += uint64_t(w) * uint64_t(h) * 4;
+  }
+  return bytes;
+}
+
 }  // namespace
+
+bool ImageSizeFromHeader(std::string_view head, int& width, int& height) {
+  uint32_t w = 0, h = 0;
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  if (head.size() >= 24 && head.substr(0, 8) == std::string_view(kPng, 8) &&
+      head.substr(12, 4) == "IHDR") {
+    w = BigEndian(head, 16, 4);
+    h = BigEndian(head, 20, 4);
+  } else if (head.size() >= 4 && static_cast<uint8_t>(head[0]) == 0xFF &&
+             static_cast<uint8_t>(head[1]) == 0xD8) {
+    // The segments up to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
+    size_t i = 2;
+    for (;;) {
+      while (i < head.size() && static_cast<uint8_t>(head[i]) == 0xFF) ++i;  // fill bytes
+      if (i >= head.size()) return false;
+      const uint8_t marker = static_cast<uint8_t>(head[i++]);
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+      if (marker == 0xD9 || marker == 0xDA || i + 2 > head.size()) return false;
+      const uint32_t length = BigEndian(head, i, 2);
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+          marker != 0xCC) {
+        if (length < 7 || i + 7 > head.size()) return false;
+        h = BigEndian(head, i + 3, 2);
+        w = BigEndian(head, i + 5, 2);
+        break;
+      }
+      if (length < 2) return false;
+      i += length;
+    }
+  } else {
+    return false;
+  }
+  if (w < 1 || h < 1 || w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide)) return false;
+  width = int(w);
+  height = int(h);
+  return true;
+}
+
+bool ReadImageFileSize(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), std::streamsize(head.size()));
+  head.resize(size_t(in.gcount()));
+  return ImageSizeFromHeader(head, width, height);
+}
 
 // Decodes image files into textures; a friend of TTexture.
 // error: when given, a failure's debug line is put there instead of being written (decoding
@@ -86,6 +153,7 @@ struct TTextureLoader {
                                         std::string* error = nullptr) {
     std::shared_ptr<TTexture> tex(new TTexture(0, 0, TTexture::kPicture));
     tex->m_name = name;
+    ++gDecoded;
     // Read through the content reader: a folder or an oversized file fails like a bad picture.
     std::string bytes;
     SDL_Surface* loaded = nullptr;
@@ -139,6 +207,12 @@ struct stDecodeJob {
   bool done = false;
   std::function<std::vector<std::string>()> scan;
   std::vector<std::shared_ptr<stDecodeJob>> children;
+  // A scan's limit: its pictures are decoded only when their bytes (measured from their
+  // headers) are within it; refused when not.
+  // Set under the decoder's lock; read without it only to decide whether to measure.
+  std::atomic<uint64_t> maxBytes{UINT64_MAX};
+  uint64_t bytes = 0;
+  bool refused = false;
 };
 
 class cDecoder {
@@ -153,13 +227,27 @@ class cDecoder {
   }
 
   // The names come from scan, run on a worker (at once without workers).
-  void PrefetchFrom(std::function<std::vector<std::string>()> scan) {
+  void PrefetchFrom(std::function<std::vector<std::string>()> scan, uint64_t maxBytes) {
     if (Workers() == 0) {
-      Prefetch(scan());
+      std::vector<std::string> names = scan();
+      if (maxBytes != UINT64_MAX) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+          if (IsDynamicName(name)) continue;
+          std::string path = FindImageFile(name);
+          if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(std::move(path));
+        }
+        const uint64_t bytes = MeasureFiles(paths);
+        AddFound(bytes);
+        if (bytes > maxBytes) return;
+      }
+      Prefetch(names);
       return;
     }
     auto job = std::make_shared<stDecodeJob>();
     job->scan = std::move(scan);
+    job->maxBytes = maxBytes;
     m_scans.push_back(job);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -237,6 +325,8 @@ class cDecoder {
           ++i;
           continue;
         }
+        if (m_scans[i]->maxBytes != UINT64_MAX) AddFound(m_scans[i]->bytes);
+        if (m_scans[i]->refused) m_scans[i]->children.clear();
         for (const std::shared_ptr<stDecodeJob>& child : m_scans[i]->children) {
           auto cached = Cache().find(child->path);
           const bool have = m_jobs.count(child->path) ||
@@ -276,6 +366,7 @@ class cDecoder {
       m_uploadAhead.clear();
     }
     uint64_t bytesLeft = kUploadBytesPerStep;
+    bool sent = false;
     for (auto* list : {&m_uploadAhead, &m_toUpload}) {
       while (!list->empty() && bytesLeft > 0) {
         const std::shared_ptr<TTexture>& tex = list->back();
@@ -291,9 +382,16 @@ class cDecoder {
         if (spent >= budgetMs) break;
         // A big picture goes up in parts, the rest in the steps after.
         const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
+        // A big picture's device storage is made whole by its first part, a cost no time
+        // check can split (clearing it, its pages): it begins a step, never follows others.
+        if (sent && !tex->m_gpu && size > kUploadBytesPerPart) {
+          bytesLeft = 0;
+          break;
+        }
         const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
         const bool ready = GfxBackend().Prepare(*tex, part);
         bytesLeft -= part;
+        sent = true;
         if (ready) list->pop_back();
       }
     }
@@ -303,6 +401,23 @@ class cDecoder {
   void UploadAhead(std::shared_ptr<TTexture> texture) {
     if (texture && texture->Pixels() && GfxBackend().IsReal())
       m_uploadAhead.insert(m_uploadAhead.begin(), std::move(texture));
+  }
+
+  std::optional<uint64_t> FoundBytes() const { return m_foundBytes; }
+
+  // The scans' limits go: what a scan found is decoded whatever it takes, and one refused
+  // but not yet taken in by a step queues its pictures now.
+  void LiftLimit() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      for (const std::shared_ptr<stDecodeJob>& scan : m_scans) {
+        scan->maxBytes = UINT64_MAX;
+        if (!scan->done || !scan->refused) continue;
+        scan->refused = false;
+        for (const std::shared_ptr<stDecodeJob>& child : scan->children) m_queue.push_back(child);
+      }
+    }
+    m_wake.notify_all();
   }
 
   // The debug line a failed picture decoded ahead still owes, once.
@@ -325,6 +440,7 @@ class cDecoder {
     m_held.clear();
     m_toUpload.clear();
     m_errors.clear();
+    m_foundBytes.reset();
     // Jobs not started are dropped; a running one finishes on its worker, which holds the
     // job, and its picture dies with it.
     {
@@ -364,8 +480,19 @@ class cDecoder {
       lock.unlock();
       if (job->scan) {
         Scan(*job);
+        uint64_t bytes = 0;
+        if (job->maxBytes.load() != UINT64_MAX) {
+          std::vector<std::string> paths;
+          for (const std::shared_ptr<stDecodeJob>& child : job->children)
+            paths.push_back(child->path);
+          bytes = MeasureFiles(paths);
+        }
         lock.lock();
-        for (const std::shared_ptr<stDecodeJob>& child : job->children) m_queue.push_back(child);
+        // Read again under the lock: the limit may have been lifted while measuring.
+        job->bytes = bytes;
+        job->refused = bytes > job->maxBytes;
+        if (!job->refused)
+          for (const std::shared_ptr<stDecodeJob>& child : job->children) m_queue.push_back(child);
         job->done = true;
         m_wake.notify_all();
         continue;
@@ -407,7 +534,13 @@ class cDecoder {
     m_stop = false;
   }
 
+  void AddFound(uint64_t bytes) {
+    const uint64_t before = m_foundBytes.value_or(0);
+    m_foundBytes = bytes > UINT64_MAX - before ? UINT64_MAX : before + bytes;
+  }
+
   int m_wanted = -1;
+  std::optional<uint64_t> m_foundBytes;
   // Textures made elsewhere, to send to the device in the steps (kept across a release).
   std::vector<std::shared_ptr<TTexture>> m_uploadAhead;
   std::map<std::string, std::shared_ptr<stDecodeJob>> m_jobs;  // by file, main thread only
@@ -430,9 +563,11 @@ cDecoder& Decoder() {
 }  // namespace
 
 void TTexture::Prefetch(const std::vector<std::string>& names) { Decoder().Prefetch(names); }
-void TTexture::PrefetchFrom(std::function<std::vector<std::string>()> scan) {
-  Decoder().PrefetchFrom(std::move(scan));
+void TTexture::PrefetchFrom(std::function<std::vector<std::string>()> scan, uint64_t maxBytes) {
+  Decoder().PrefetchFrom(std::move(scan), maxBytes);
 }
+std::optional<uint64_t> TTexture::PrefetchFoundBytes() { return Decoder().FoundBytes(); }
+void TTexture::LiftPrefetchLimit() { Decoder().LiftLimit(); }
 void TTexture::UploadAhead(std::shared_ptr<TTexture> texture) {
   Decoder().UploadAhead(std::move(texture));
 }
@@ -441,6 +576,7 @@ void TTexture::ReleasePrefetched() { Decoder().Release(); }
 std::vector<std::shared_ptr<TTexture>> TTexture::TakePrefetched() { return Decoder().TakeHeld(); }
 void TTexture::SetDecodeWorkers(int count) { Decoder().SetWorkers(count); }
 int TTexture::DecodeWorkers() { return Decoder().WantedWorkers(); }
+uint64_t TTexture::DecodedCount() { return gDecoded; }
 
 TTexture::TTexture(int width, int height, int type)
     : m_width(width), m_height(height), m_type(type) {

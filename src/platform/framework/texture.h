@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/framework/asset.h"
@@ -37,6 +39,12 @@ struct TSpriteParams {
   int32_t blend = -1;  // a TEffect blend mode; -1 keeps the effect's current mode
 };
 
+// The width and height a picture file's first bytes give (PNG: the IHDR chunk; JPEG: the first
+// frame header), without decoding it; false when head is neither or is cut before the size.
+bool ImageSizeFromHeader(std::string_view head, int& width, int& height);
+// The same read from the file (its first 64 KiB); false when it cannot be read.
+bool ReadImageFileSize(const std::string& path, int& width, int& height);
+
 class TTexture : public TAsset {
  public:
   enum EType { kPicture = 0, kRenderTarget = 1, kVideo = 2 };
@@ -60,7 +68,17 @@ class TTexture : public TAsset {
   static void Prefetch(const std::vector<std::string>& names);
   // The same for names that take time to find: scan runs on a decode worker (at once without
   // workers), so it must read only what nothing else changes meanwhile (files, copies).
-  static void PrefetchFrom(std::function<std::vector<std::string>()> scan);
+  // With a limit, the pictures found are measured first by their files' headers (4 bytes a
+  // pixel) and decoded only when they take at most maxBytes in all (a file whose header gives
+  // no size counts nothing): PrefetchFoundBytes tells what they take.
+  static void PrefetchFrom(std::function<std::vector<std::string>()> scan,
+                           uint64_t maxBytes = UINT64_MAX);
+  // The bytes the pictures of the limited scans asked for since the last release take, once
+  // those scans are done (a step took them in); nullopt before.
+  static std::optional<uint64_t> PrefetchFoundBytes();
+  // The limits of the scans under way go: everything they find is decoded (a switch wants all
+  // of its place's pictures, whatever they take).
+  static void LiftPrefetchLimit();
   // Sends the texture's pixels to the device in the steps of decoding ahead (PrefetchStep),
   // within their budget, so that its first draw sends nothing; a picture made on the main
   // thread that shows soon (a font's pages) goes this way. Kept across ReleasePrefetched; a
@@ -81,6 +99,8 @@ class TTexture : public TAsset {
   static void SetDecodeWorkers(int count);
   // The threads decoding ahead uses (0: it decodes at once, on the caller's thread).
   static int DecodeWorkers();
+  // The picture files decoded since the program started, on any thread.
+  static uint64_t DecodedCount();
 
   ~TTexture();
   TTexture(const TTexture&) = delete;

@@ -2,9 +2,13 @@
 // render targets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "blend_cases.h"
 #include "reference_frame.h"
@@ -570,6 +574,103 @@ TEST_F(NullGfx, ScreenFrameMatchesItsReferenceImage) {
   EXPECT_TRUE(NullRenderer::MatchImage(screen.data(), w, h,
                                        std::string(KS_FIXTURES) + "/gfx/null_frame.png", 0, why))
       << why;
+}
+
+// A picture's size read from its file's first bytes, nothing decoded: the read-ahead decides
+// from it whether an exit fits its budget.
+std::string PngHead(uint32_t w, uint32_t h) {
+  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) b += char((v >> shift) & 0xFF);
+  return b + std::string("\x08\x06\0\0\0", 5);
+}
+// A JPEG start and the segments given (marker byte, then the payload after the length).
+std::string JpegHead(const std::vector<std::pair<uint8_t, std::string>>& segments) {
+  std::string b("\xFF\xD8", 2);
+  for (const auto& [marker, payload] : segments) {
+    b += char(0xFF);
+    b += char(marker);
+    const size_t n = payload.size() + 2;
+    b += char(n >> 8);
+    b += char(n & 0xFF);
+    b += payload;
+  }
+  return b;
+}
+// A frame header's payload: precision, height, width, one component.
+std::string Frame(uint16_t h, uint16_t w) {
+  return std::string{char(8), char(h >> 8), char(h & 0xFF), char(w >> 8), char(w & 0xFF), char(1),
+                     char(1), char(0x11), char(0)};
+}
+
+TEST(ImageHeader, SizeFromTheFirstBytes) {
+  struct stCase {
+    const char* label;
+    std::string head;
+    bool ok;
+    int w, h;
+  };
+  const std::string app0("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14);
+  const stCase kCases[] = {
+      {"png", PngHead(1024, 768), true, 1024, 768},
+      {"png cut before its height", PngHead(8, 4).substr(0, 22), false, 0, 0},
+      {"png of no width", PngHead(0, 4), false, 0, 0},
+      {"png wider than a texture may be", PngHead(16385, 4), false, 0, 0},
+      {"jpeg: the frame after its app segment", JpegHead({{0xE0, app0}, {0xC0, Frame(600, 800)}}),
+       true, 800, 600},
+      {"jpeg, progressive: tables skipped, fill bytes too",
+       JpegHead({{0xDB, std::string(65, '\1')}, {0xC4, std::string(30, '\2')},
+                 {0xC2, Frame(3, 5)}}).insert(2, "\xFF\xFF"),
+       true, 5, 3},
+      {"jpeg whose scan comes before any frame", JpegHead({{0xDA, "x"}, {0xC0, Frame(1, 1)}}),
+       false, 0, 0},
+      {"jpeg cut inside its frame", JpegHead({{0xC0, Frame(600, 800)}}).substr(0, 9), false, 0, 0},
+      {"neither", "GIF89a\x10\0\x10\0", false, 0, 0},
+  };
+  for (const stCase& c : kCases) {
+    int w = -1, h = -1;
+    EXPECT_EQ(ImageSizeFromHeader(c.head, w, h), c.ok) << c.label;
+    if (c.ok) {
+      EXPECT_EQ(w, c.w) << c.label;
+      EXPECT_EQ(h, c.h) << c.label;
+    }
+  }
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadImageFileSize(std::string(KS_ASSETS) + "/locations/hall/bg.jpg", w, h));
+  EXPECT_EQ(w * 10000 + h, 1024 * 10000 + 768);
+  ASSERT_TRUE(ReadImageFileSize(std::string(KS_FIXTURES) + "/game/loc/gallery/painting.png", w, h));
+  EXPECT_EQ(w * 10000 + h, 8 * 10000 + 4);
+  EXPECT_FALSE(ReadImageFileSize(std::string(KS_FIXTURES) + "/game/loc/gallery/torn.png", w, h));
+}
+
+// The pictures a scan with a limit finds are measured from their headers first and decoded
+// only when they fit in all: over it nothing is decoded, at it every picture is (a file whose
+// header gives no size counts nothing).
+TEST(ImageHeader, APrefetchWithALimitDecodesOnlyWhatFits) {
+  const std::string painting = std::string(KS_FIXTURES) + "/game/loc/gallery/painting.png";
+  const std::string torn = std::string(KS_FIXTURES) + "/game/loc/gallery/torn.png";
+  struct stCase {
+    int workers;
+    uint64_t limit;
+    uint64_t decoded;
+  };
+  const stCase kCases[] = {{0, 127, 0}, {0, 128, 2}, {2, 127, 0}, {2, 128, 2}};
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE("workers " + std::to_string(c.workers) + ", limit " + std::to_string(c.limit));
+    TTexture::PurgeCache();
+    TTexture::SetDecodeWorkers(c.workers);
+    const uint64_t before = TTexture::DecodedCount();
+    TTexture::PrefetchFrom([=] { return std::vector<std::string>{painting, torn}; }, c.limit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!TTexture::PrefetchStep(0) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    EXPECT_EQ(TTexture::PrefetchFoundBytes(), std::optional<uint64_t>(8 * 4 * 4));
+    EXPECT_EQ(TTexture::DecodedCount() - before, c.decoded);
+    EXPECT_EQ(TTexture::TakePrefetched().size(), c.decoded);
+    EXPECT_EQ(TTexture::PrefetchFoundBytes(), std::nullopt) << "forgotten with the set";
+  }
+  TTexture::SetDecodeWorkers(-1);
+  pfTakeDbgCapture();
 }
 
 }  // namespace

@@ -461,6 +461,32 @@ TEST_F(Gl, APictureSentAheadGoesUpInTheSteps) {
   TTexture::SetDecodeWorkers(-1);
 }
 
+// A big picture's device storage is made by its first part, at once: it begins a step and
+// never follows another picture's parts in the same step. Two pages of 256 KB sent ahead go up
+// a page a step, where the step's 512 KB would have taken both.
+TEST_F(Gl, ABigPicturesStorageBeginsAStep) {
+  TTexture::SetDecodeWorkers(0);
+  std::vector<std::shared_ptr<TTexture>> pages;
+  for (uint32_t colour : {0xFF336699u, 0xFF996633u}) {
+    pages.push_back(TTexture::Create(256, 256));
+    int pitch = 0;
+    uint32_t* px = pages.back()->Lock(TTexture::kLockWrite, pitch);
+    ASSERT_NE(px, nullptr);
+    std::fill(px, px + 256 * 256, colour);
+    pages.back()->Unlock();
+    TTexture::UploadAhead(pages.back());
+  }
+  CountFrame([] {});
+  std::vector<uint64_t> sent;
+  bool ready = false;
+  while (!ready && sent.size() < 10)
+    sent.push_back(CountFrame([&] { ready = TTexture::PrefetchStep(1000); }).bytesUploaded);
+  EXPECT_EQ(sent, (std::vector<uint64_t>{256u * 1024, 256u * 1024}));
+  for (const auto& page : pages)
+    EXPECT_EQ(CountFrame([&] { page->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
+  TTexture::SetDecodeWorkers(-1);
+}
+
 // Sprites of two pictures taking turns: many small ones are drawn in one call by the shader
 // that takes the picture from the vertex, big ones a call per sprite by the one that samples
 // a single texture; both give every sprite its own picture.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +40,42 @@ class cListener : public TTask {
   int m_id;
   bool m_ready;
 };
+
+
+uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Memory freed in the middle of the heap goes back to the system when asked: 48 MiB of blocks
+// small enough to stay with the allocator, all touched and freed, under one block still held
+// (so the heap cannot simply shrink). The allocator alone keeps them resident.
+TEST(Platform, FreedMemoryGoesBackWhenAsked) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own freed memory";
+#else
+  constexpr size_t kBlock = 64 * 1024, kBlocks = 768;
+  constexpr uint64_t kMiB = 1024 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+  for (auto& block : blocks) {
+    block.reset(new char[kBlock]);
+    memset(block.get(), 1, kBlock);
+  }
+  std::unique_ptr<char[]> above(new char[kBlock]);
+  memset(above.get(), 1, kBlock);
+  blocks.clear();
+  const uint64_t before = ResidentBytes();
+  RO50::pfReturnFreedMemory();
+  // It runs on a thread of its own: waited for, up to 30 s.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ResidentBytes() + 32 * kMiB > before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_LE(ResidentBytes() + 32 * kMiB, before)
+      << "resident " << ResidentBytes() / kMiB << " MiB, " << before / kMiB << " before";
+#endif
+}
 
 }  // namespace
 
