@@ -221,7 +221,11 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
       break;
     }
   }
-  bool gathered = !m_gathering.empty() && RO50::TTexture::PrefetchStep(budgetMs);
+  // What finding the exit's pictures took is the step's too.
+  const double spent =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  bool gathered =
+      !m_gathering.empty() && RO50::TTexture::PrefetchStep(std::max(0.0, budgetMs - spent));
   if (!m_gathering.empty() && m_measuring)
     if (const std::optional<uint64_t> found = RO50::TTexture::PrefetchFoundBytes()) {
       // Measured: an exit that does not fit was never decoded; one that does makes its room.

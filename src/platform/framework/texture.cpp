@@ -367,6 +367,8 @@ class cDecoder {
     }
     uint64_t bytesLeft = kUploadBytesPerStep;
     bool sent = false;
+    // The longest part sent in this step: a part is begun only when one as long still fits.
+    double longestPartMs = 0;
     for (auto* list : {&m_uploadAhead, &m_toUpload}) {
       while (!list->empty() && bytesLeft > 0) {
         const std::shared_ptr<TTexture>& tex = list->back();
@@ -379,7 +381,7 @@ class cDecoder {
         const double spent = std::chrono::duration<double, std::milli>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
-        if (spent >= budgetMs) break;
+        if (spent + longestPartMs >= budgetMs) break;
         // A big picture goes up in parts, the rest in the steps after.
         const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
         // A big picture's device storage is made whole by its first part, a cost no time
@@ -389,7 +391,11 @@ class cDecoder {
           break;
         }
         const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
+        const auto partStart = std::chrono::steady_clock::now();
         const bool ready = GfxBackend().Prepare(*tex, part);
+        longestPartMs = std::max(longestPartMs, std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - partStart)
+                                                    .count());
         bytesLeft -= part;
         sent = true;
         if (ready) list->pop_back();
