@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/framework/backend.h"
@@ -978,7 +979,14 @@ class TGlBackend final : public IGfxBackend {
       SetActiveUnit(0);
       SetBlend(r.key.blend);
       const size_t n = r.stretches.size();
-      if (n > kManyStretches && r.pixels < kSmallStretchPixels * float(n)) {
+      if (n > kManyStretches && r.pixels < kSmallStretchPixels * float(n) && OneSampling(r)) {
+        // The units the run leaves free sample as its first does: a driver that builds a
+        // program per sampling of every unit (a software one: 55-75 ms a build) then meets
+        // as few kinds as the run's one-picture draws.
+        for (int u = r.unitCount; u < kUnits; ++u)
+          BindForSampling(u, r.units[0].gpu, r.units[0].filtered, r.units[0].mapU,
+                          r.units[0].mapV);
+        SetActiveUnit(0);
         UseUnitShader(true);
         const stStretch& last = r.stretches.back();
         glDrawArrays(GL_TRIANGLES, GLint(r.stretches.front().first),
@@ -1149,6 +1157,20 @@ class TGlBackend final : public IGfxBackend {
     int unitCount = 0;
     TGlTexture* targetGpu = nullptr;
   };
+  // Every picture of the run is sampled alike: the same filter and map modes, and sides that
+  // are powers of two alike (a software driver builds its program for that too).
+  static bool OneSampling(const stRun& r) {
+    if (!r.key.textured) return true;
+    const auto kind = [&](int u) {
+      const TTexture* t = r.textures[u].get();
+      const auto pot = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
+      return std::make_tuple(r.units[u].filtered, r.units[u].mapU, r.units[u].mapV,
+                             t && pot(t->GetWidth()), t && pot(t->GetHeight()));
+    };
+    for (int u = 1; u < r.unitCount; ++u)
+      if (kind(u) != kind(0)) return false;
+    return true;
+  }
   stBound m_bound;
   TFrameCounts m_counts;      // the frame being made
   TFrameCounts m_lastCounts;  // the last frame ended

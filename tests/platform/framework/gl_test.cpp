@@ -499,13 +499,16 @@ TEST_F(Gl, InterleavedPicturesOfSmallSpritesShareACall) {
     t->Unlock();
     return t;
   };
+  // Pictures sampled unlike (a side a power of two and one not) are not drawn in one call: a
+  // software driver builds a program for every mix of the units' samplings.
   struct stCase {
     int side;       // of each sprite
+    int blueSide;   // of the blue picture (0: side)
     int drawCalls;  // for the 12 sprites
   };
-  const stCase cases[] = {{4, 1}, {64, 12}};
+  const stCase cases[] = {{4, 0, 1}, {64, 0, 12}, {4, 6, 12}};
   for (const stCase& c : cases) {
-    auto red = solid(c.side, 0xFFFF0000u), blue = solid(c.side, 0xFF0000FFu);
+    auto red = solid(c.side, 0xFFFF0000u), blue = solid(c.blueSide ? c.blueSide : c.side, 0xFF0000FFu);
     auto target = TTexture::Create(12 * c.side, c.side, true, TTexture::kRenderTarget);
     CountFrame([] {});
     const TFrameCounts counts = CountFrame([&] {
