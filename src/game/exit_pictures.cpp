@@ -135,7 +135,7 @@ void cExitPictures::Enter(const std::string& here, std::vector<std::string> exit
   }
   // The switch gave up or took over what the decoder gathered.
   m_gathering.clear();
-  m_measuring = false;
+  m_measureLimit.reset();
   m_memoryReturned = false;
   MakeRoom(0, "");
 }
@@ -195,12 +195,12 @@ std::string cExitPictures::Next() {
     // A known size makes its room first; an unknown one is measured before anything is
     // decoded, within the room it could have.
     auto size = m_sizes.find(id);
-    m_measuring = size == m_sizes.end();
-    m_measureLimit = m_measuring ? RoomFor(id) : 0;
-    if (m_measuring ? m_measureLimit > 0 : MakeRoom(size->second, id)) return id;
+    m_measureLimit.reset();
+    if (size == m_sizes.end()) m_measureLimit = RoomFor(id);
+    if (m_measureLimit ? *m_measureLimit > 0 : MakeRoom(size->second, id)) return id;
     m_skipped.insert(id);
   }
-  m_measuring = false;
+  m_measureLimit.reset();
   return {};
 }
 
@@ -216,7 +216,7 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
         continue;
       }
       // The decoder's set was the last switch's, taken or released: it is empty now.
-      PrefetchLocationPictures(info->second, false, m_measuring ? m_measureLimit : UINT64_MAX);
+      PrefetchLocationPictures(info->second, false, m_measureLimit.value_or(UINT64_MAX));
       m_gathering = id;
       break;
     }
@@ -226,12 +226,13 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   bool gathered =
       !m_gathering.empty() && RO50::TTexture::PrefetchStep(std::max(0.0, budgetMs - spent));
-  if (!m_gathering.empty() && m_measuring)
+  if (!m_gathering.empty() && m_measureLimit)
     if (const std::optional<uint64_t> found = RO50::TTexture::PrefetchFoundBytes()) {
       // Measured: an exit that does not fit was never decoded; one that does makes its room.
-      m_measuring = false;
+      const uint64_t limit = *m_measureLimit;
+      m_measureLimit.reset();
       m_sizes[m_gathering] = *found;
-      if (*found > m_measureLimit || !MakeRoom(*found, m_gathering)) {
+      if (*found > limit || !MakeRoom(*found, m_gathering)) {
         RO50::TTexture::ReleasePrefetched();
         m_skipped.insert(m_gathering);
         m_gathering.clear();
@@ -277,14 +278,14 @@ bool cExitPictures::BeginSwitch(const std::string& id) {
     // What the decoder gathered for another exit goes; that exit starts again after the switch.
     if (!m_gathering.empty()) RO50::TTexture::ReleasePrefetched();
     m_gathering.clear();
-    m_measuring = false;
+    m_measureLimit.reset();
     return true;
   }
-  if (m_gathering == id && m_measuring) {
+  if (m_gathering == id && m_measureLimit) {
     // Still measured against the budget: the switch wants all of it whatever it takes, and
     // what is found or decoded already is not thrown away.
     RO50::TTexture::LiftPrefetchLimit();
-    m_measuring = false;
+    m_measureLimit.reset();
   }
   if (m_gathering == id) {
     // The decoder goes on gathering, now for the switch.
@@ -293,7 +294,7 @@ bool cExitPictures::BeginSwitch(const std::string& id) {
     return true;
   }
   m_gathering.clear();
-  m_measuring = false;
+  m_measureLimit.reset();
   return false;
 }
 
@@ -321,7 +322,7 @@ uint64_t cExitPictures::HeldBytes() const {
 void cExitPictures::Clear() {
   if (!m_gathering.empty()) RO50::TTexture::ReleasePrefetched();
   m_gathering.clear();
-  m_measuring = false;
+  m_measureLimit.reset();
   doors.clear();
   doorsRoot = nullptr;
   m_exits.clear();

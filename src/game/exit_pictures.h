@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,10 +131,9 @@ class cExitPictures {
   std::map<std::string, tPictures> m_ready;
   std::string m_gathering;  // the exit whose pictures the decoder gathers now
   // The gathering's size is not known yet: its headers are read within this many bytes.
-  bool m_measuring = false;
+  std::optional<uint64_t> m_measureLimit;
   // The memory freed was handed back since the location was entered and its exits were made.
   bool m_memoryReturned = false;
-  uint64_t m_measureLimit = 0;
   std::string m_switchId;
   tPictures m_switchPictures;
   bool m_switchWasReady = false;

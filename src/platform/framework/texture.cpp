@@ -86,17 +86,6 @@ uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
   return v;
 }
 
-// The pixels' bytes of the pictures named (each file once), by their headers. A file whose
-// header gives no size counts nothing: it is no picture that decodes.
-uint64_t MeasureFiles(const std::vector<std::string>& paths) {
-  uint64_t bytes = 0;
-  for (const std::string& path : paths) {
-    int w = 0, h = 0;
-    if (ReadImageFileSize(path, w, h)) bytes += uint64_t(w) * uint64_t(h) * 4;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 bool ImageSizeFromHeader(std::string_view head, int& width, int& height) {
@@ -229,19 +218,16 @@ class cDecoder {
   // The names come from scan, run on a worker (at once without workers).
   void PrefetchFrom(std::function<std::vector<std::string>()> scan, uint64_t maxBytes) {
     if (Workers() == 0) {
-      std::vector<std::string> names = scan();
+      stDecodeJob found;
+      found.scan = std::move(scan);
+      Scan(found);
       if (maxBytes != UINT64_MAX) {
-        std::vector<std::string> paths;
-        for (const std::string& name : names) {
-          if (IsDynamicName(name)) continue;
-          std::string path = FindImageFile(name);
-          if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
-            paths.push_back(std::move(path));
-        }
-        const uint64_t bytes = MeasureFiles(paths);
+        const uint64_t bytes = MeasureFound(found);
         AddFound(bytes);
         if (bytes > maxBytes) return;
       }
+      std::vector<std::string> names;
+      for (const std::shared_ptr<stDecodeJob>& child : found.children) names.push_back(child->name);
       Prefetch(names);
       return;
     }
@@ -486,13 +472,7 @@ class cDecoder {
       lock.unlock();
       if (job->scan) {
         Scan(*job);
-        uint64_t bytes = 0;
-        if (job->maxBytes.load() != UINT64_MAX) {
-          std::vector<std::string> paths;
-          for (const std::shared_ptr<stDecodeJob>& child : job->children)
-            paths.push_back(child->path);
-          bytes = MeasureFiles(paths);
-        }
+        const uint64_t bytes = job->maxBytes.load() != UINT64_MAX ? MeasureFound(*job) : 0;
         lock.lock();
         // Read again under the lock: the limit may have been lifted while measuring.
         job->bytes = bytes;
@@ -514,6 +494,17 @@ class cDecoder {
   }
 
   // On a worker: the scan's names, each file once, as jobs (not queued yet).
+  // The pixels' bytes of the pictures a scan found (each file once), by their headers. A file
+  // whose header gives no size counts nothing: it is no picture that decodes.
+  static uint64_t MeasureFound(const stDecodeJob& scan) {
+    uint64_t bytes = 0;
+    for (const std::shared_ptr<stDecodeJob>& child : scan.children) {
+      int w = 0, h = 0;
+      if (ReadImageFileSize(child->path, w, h)) bytes += uint64_t(w) * uint64_t(h) * 4;
+    }
+    return bytes;
+  }
+
   static void Scan(stDecodeJob& job) {
     std::vector<std::string> paths;
     for (const std::string& name : job.scan()) {
