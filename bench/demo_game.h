@@ -40,6 +40,22 @@ inline std::unique_ptr<cGameController> LoadDemoController() {
   return controller;
 }
 
+// The demo's controller for a suite of tests playing it: loaded, the application active with
+// no state yet. EndDemoSuite lets it go with the application's states.
+inline cGameController* BeginDemoSuite() {
+  cGameController* controller = LoadDemoController().release();
+  gApplication->active = true;
+  gApplication->currentState = nullptr;
+  return controller;
+}
+inline void EndDemoSuite(cGameController*& controller) {
+  gApplication->currentState = nullptr;
+  gApplication->stateHistory.clear();
+  gApplication->gameController = nullptr;
+  delete controller;
+  controller = nullptr;
+}
+
 // The OpenGL back-end on SDL's offscreen driver (no X server), once per program; false when
 // it cannot start. It stays for the rest of the program.
 inline bool StartOffscreenGl() {

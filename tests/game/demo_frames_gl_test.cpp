@@ -27,15 +27,10 @@ class DemoFramesGl : public ::testing::Test {
     OpenBenchPlayer("ks_demo_frames_gl");
     // As the game with a display: the exits' pictures decode ahead on two workers.
     RO50::TTexture::SetDecodeWorkers(2);
-    controller = LoadDemoController().release();
-    gApplication->active = true;
-    gApplication->currentState = nullptr;
+    controller = BeginDemoSuite();
   }
   static void TearDownTestSuite() {
-    gApplication->currentState = nullptr;
-    gApplication->gameController = nullptr;
-    delete controller;
-    controller = nullptr;
+    EndDemoSuite(controller);
     RO50::TTexture::SetDecodeWorkers(-1);
   }
   void SetUp() override {

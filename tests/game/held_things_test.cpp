@@ -41,15 +41,10 @@ class HeldThingsTest : public ::testing::Test {
     OpenBenchPlayer("ks_held_things");
     gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
     RO50::TTexture::SetDecodeWorkers(0);
-    controller = LoadDemoController().release();
-    gApplication->active = true;
-    gApplication->currentState = nullptr;
+    controller = BeginDemoSuite();
   }
   static void TearDownTestSuite() {
-    gApplication->currentState = nullptr;
-    gApplication->gameController = nullptr;
-    delete controller;
-    controller = nullptr;
+    EndDemoSuite(controller);
     gApplication->inputManager.reset();
     RO50::TTexture::SetDecodeWorkers(-1);
   }

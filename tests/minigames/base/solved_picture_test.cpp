@@ -66,16 +66,9 @@ class SolvedPicture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     OpenBenchPlayer("ks_solved_picture");
-    controller = LoadDemoController().release();
-    gApplication->active = true;
+    controller = BeginDemoSuite();
   }
-  static void TearDownTestSuite() {
-    gApplication->currentState = nullptr;
-    gApplication->stateHistory.clear();
-    gApplication->gameController = nullptr;
-    delete controller;
-    controller = nullptr;
-  }
+  static void TearDownTestSuite() { EndDemoSuite(controller); }
   static void Frames(float seconds) {
     for (float t = 0; t < seconds; t += kFrame) DemoFrame(kFrame);
   }
