@@ -48,6 +48,12 @@ constexpr int kGameStateCount = 35;
 // True for ids 0..34.
 inline bool IsValidStateId(int id) { return id >= 0 && id < kGameStateCount; }
 
+// Whether a state of this id plays a puzzle: the custom mini-game host (4) and the registered
+// mini-games (16..34). The one answer to "is this a mini-game" wherever it is asked.
+inline bool IsMinigameStateId(int id) {
+  return id == kStateCustomMinigame || (id >= kStateMinigameStones && id <= kStateMinigameDots);
+}
+
 // The fixed name of a state id ("play", "hog", ...); "" for an id outside 0..34.
 const char* GetGameStateName(int id);
 // The id whose fixed name equals name exactly (case-sensitive); kStateNone when none does.

@@ -157,7 +157,7 @@ cObject* cGameController::FindHintTarget() {
       cObject* last = path.back();
       const bool twoOrMore = path.size() >= 2;
       cObject* beforeLast = twoOrMore ? path[path.size() - 2] : nullptr;
-      if (GetLocationGameState(last->GetName()) > kStateLoading && twoOrMore) {
+      if (IsMinigameStateId(GetLocationGameState(last->GetName())) && twoOrMore) {
         // A mini-game is offered through the location that leads into it.
         if (beforeLast == current) return PointAtOrScroll(link);
         if (teleport.HasLocation(beforeLast->GetName())) {

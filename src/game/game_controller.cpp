@@ -69,8 +69,6 @@ int GetCurrentStateId() {
   return gApplication->currentState ? gApplication->currentState->GetStateId() : kStateNone;
 }
 
-bool IsMinigameStateId(int id) { return id == kStateCustomMinigame || (id >= 16 && id <= 34); }
-
 bool CurrentStateShowsGui() {
   const cGameState* state = gApplication->currentState;
   return !state || state->ShowsGui();
@@ -442,7 +440,13 @@ void cGameController::SetCursorCompanion(cObject* target, float scale) {
 
 // ---- flags and variables ----
 
+namespace {
+// The content's name for the replay mode: read from the mode, never stored.
+constexpr const char* kReplayFlag = "$replay";
+}  // namespace
+
 bool cGameController::GetFlag(const std::string& name) const {
+  if (name == kReplayFlag) return IsReplay();
   const tFlagMap& flags = ActiveFlags();
   auto it = flags.find(name);
   return it != flags.end() && it->second;
@@ -450,6 +454,11 @@ bool cGameController::GetFlag(const std::string& name) const {
 
 void cGameController::SetFlag(const std::string& name, bool value) {
   if (name.empty()) return;
+  // Whether a replay runs is the mode's answer alone: content reads it, never sets it.
+  if (name == kReplayFlag) {
+    pfWriteDbg("flag '%s' follows the replays: a script cannot set it\n", kReplayFlag);
+    return;
+  }
   ActiveFlags()[name] = value;
 }
 

@@ -99,11 +99,12 @@ TiXmlNode* FindNamedObjectElement(const TiXmlNode* container, const std::string&
 RO50::TVec2 GetRectCentre(const RO50::TRect& rect);
 // The current state's id; kStateNone without one.
 int GetCurrentStateId();
-// True for 4 (the custom mini-game host) and 16..34.
-bool IsMinigameStateId(int id);
 // Whether the current state is one a player plays in, under the GUI: its own answer
 // (cGameState::ShowsGui). No state at all (a controller driven alone) counts as one.
 bool CurrentStateShowsGui();
+// The screens around the play (the main menu, the credits, the replay screens): they hold
+// nothing a saved game could resume in, and belong to no play-through.
+bool IsScreenOutsidePlay(int gameState);
 // The state left most recently (the top of the application's state history); null when the
 // history is empty.
 cGameState* GetPreviousGameState();
@@ -489,13 +490,30 @@ class cGameController {
     m_secondFlags.clear();
     m_secondIntVars.clear();
   }
-  // Raised while the player is in the replays: from entering a replay screen until the main
-  // menu takes over again. A replay plays a finished part once more on the side, so whatever
-  // room it passes through (a board, a close-up), nothing of it reaches the play-through's
-  // save: SaveGame keeps only the player's awards and SaveFlags writes nothing.
-  bool replaying = false;
-  // The replays are over (the main menu, a game loaded): every room they played in is built
-  // again from the save, so that nothing of them comes back into the play-through either.
+  // The replays: from entering a replay screen until the replays end (the main menu, a game
+  // loaded, a new game), the player plays finished parts again apart from the play-through.
+  // This is the one answer to "is this a replay", for the code and for content (the flag
+  // "$replay" reads it). Nothing of a replay reaches the play-through: SaveGame keeps only
+  // the player's awards, SaveFlags writes nothing, and every room a replay enters or reloads
+  // is the replay's own, built from its definition (the play-through's record of it is kept
+  // aside meanwhile and comes back whole when the replays end).
+  bool IsReplay() const { return m_replay.active; }
+  // The replays begin: the replay screen of state screenState (a collector) at location
+  // screen is where a replay returns when it ends (an empty screen keeps the one noted). The
+  // play-through's flags and variables are kept aside until EndReplays. Again while running:
+  // only the screen is noted.
+  void BeginReplays(int screenState, const std::string& screen);
+  // A room the replays enter or reload: on its first touch in these replays the
+  // play-through's record of it (its tree, its state, where it stood) is kept aside and the
+  // room starts from its definition, as a new play-through meets it. True when it was taken
+  // now. The screens around the play (menus, replay screens) are nobody's and are not taken.
+  bool TakeRoomForReplay(const std::string& id);
+  // A replay's scene or puzzle is over: back to the replay screen it was launched from,
+  // whatever rooms or boards it passed through on the way.
+  void ReturnFromReplay();
+  // The replays are over: their rooms are let go, each room's play-through record comes back
+  // as it was, the states of those rooms start over (a load reads the play-through's back),
+  // and the flags and variables are the play-through's again. Nothing when none runs.
   void EndReplays();
   // Raised while a game save or the load of a state's section runs.
   bool saveInProgress = false;
@@ -660,8 +678,15 @@ class cGameController {
   std::vector<stContinuation> m_continuations;
   std::vector<std::unique_ptr<cObject>> m_discardedTrees;
   std::string m_currentLocationName;
-  // The locations entered or reloaded while the replays ran (EndReplays builds them again).
-  std::set<std::string> m_replayedLocations;
+  // The replays' own bookkeeping: the play-through's records and maps kept aside.
+  struct stReplayMode {
+    bool active = false;
+    int screenState = kStateNone;
+    std::string screen;
+    std::map<std::string, cLocationInfo> keptRooms;
+    tFlagMap keptFlags;
+    tIntVarMap keptIntVars;
+  } m_replay;
   // The owner of the input hold (null: none), its name, and whether a refusal was told.
   const void* m_inputHolder = nullptr;
   std::string m_inputHolderName;

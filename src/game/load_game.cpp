@@ -328,6 +328,8 @@ void cGameController::NewGame(bool keepSave) {
   // Only from the main menu, or before any state runs.
   const int current = GetCurrentStateId();
   if (current != kStateMainMenu && current != kStateNone) return;
+  // A new play-through: the replays, if any, are over first.
+  EndReplays();
   bonusChapterActive = false;
   lastLocationId = startLocation;
   previousLocationId.clear();
@@ -396,13 +398,16 @@ void cGameController::NewGame(bool keepSave) {
 }
 
 void cGameController::ReloadLocation(const std::string& id) {
-  if (replaying) m_replayedLocations.insert(id);
-  // A location without a tree is loaded from its default file.
+  // A location without a record is added from the locations file; one without a tree is
+  // built from its definition when entered.
   cLocationInfo* info = FindLocation(id);
-  if (!info || !info->root) {
+  if (!info) {
     AddLocationFromDefaultFile(id);
     return;
   }
+  // In the replays the room is theirs from now on; its play-through record goes aside.
+  const bool takenForReplay = TakeRoomForReplay(id);
+  if (!info->root && !takenForReplay) return;
   // The state the player came from is reset after the reload.
   cGameState* remembered = nullptr;
   if (currentLocation && !gApplication->stateHistory.empty())

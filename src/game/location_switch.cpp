@@ -40,12 +40,6 @@ void UnloadTree(cLocationInfo* info) {
   info->heldPictures.clear();
 }
 
-// The screens around the play, which hold nothing a saved game could resume in.
-bool IsScreenOutsidePlay(int gameState) {
-  return gameState == kStateMainMenu || gameState == kStateCredits ||
-         gameState == kStateMGCollector || gameState == kStateHOCollector;
-}
-
 // The longest a frame of the fade-out spends handing decoded pictures to the display.
 constexpr double kUploadBudgetMs = 4.0;
 
@@ -56,6 +50,13 @@ void ReleaseSwitchMedia() {
 }
 
 }  // namespace
+
+// The screens around the play, which hold nothing a saved game could resume in.
+bool IsScreenOutsidePlay(int gameState) {
+  return gameState == kStateMainMenu || gameState == kStateCredits ||
+         gameState == kStateMGCollector || gameState == kStateHOCollector;
+}
+
 
 void cGameController::GotoLocation(const std::string& requested, float fadeTime,
                                    float appearTimeArg, int direction) {
@@ -255,6 +256,8 @@ void cGameController::ReadExitsAhead() {
 }
 
 void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& id) {
+  // A tree built while the replays run is theirs: the play-through's record goes aside first.
+  TakeRoomForReplay(id);
   // Hidden-object scenes carry no default glints.
   gGlintRegistry.defaultGlint = !IsHiddenObjectLocation(info);
   // The tree's files are found beside the location's file; the location on screen (the tree
@@ -293,7 +296,10 @@ void cGameController::UpdateLocationSwitch() {
     idleAnnounced = false;
   }
   // The state the old location was left in.
-  if (old && state && state->GetStateId() != kStateNone && state->IsLocationState())
+  // A replay screen's state, met in a room a replay ended in, is never the room's own.
+  if (old && state && state->GetStateId() != kStateNone && state->IsLocationState() &&
+      (!IsScreenOutsidePlay(state->GetStateId()) ||
+       state->GetStateId() == old->configuredGameState))
     old->gameState = state->GetStateId();
   // Autosave; a switch to a screen outside the play (the main menu, the credits, the
   // replay screens) is hidden from it: Play resumes where the player last played, never on
@@ -328,6 +334,8 @@ void cGameController::UpdateLocationSwitch() {
   const std::string nextId = pendingLocation->first;
   // The hovered object of the old location hears that the pointer left.
   if (lastHovered) lastHovered->OnEvent(OnMouseLeave, false);
+  // A room a replay enters is the replay's own, from its definition.
+  TakeRoomForReplay(nextId);
   if (!next->root) LoadLocationTree(*next, nextId);
   // Trees that leave the history lose their resources.
   if (old && old->root &&
@@ -341,7 +349,6 @@ void cGameController::UpdateLocationSwitch() {
       if (cRandomSoundSet* set = sounds->FindRandomSoundSet(oldRoot->GetName())) set->StopAll();
   }
   pfWriteTrace("switch: '%s' entered", nextId.c_str());
-  if (replaying) m_replayedLocations.insert(nextId);
   // The new location's files are found in its own folder.
   sceneHost.locationFolder = next->folder;
   currentLocation = next;
@@ -361,8 +368,8 @@ void cGameController::UpdateLocationSwitch() {
   if (!root || root->GetName() != "diary") bonusChapterActive = next->bonusChapter;
   transitionElapsed = 0;
   SetFlag("$collectors_edition", bonusChapterActive);
-  // A visited location is open on the map.
-  if (root) SetLocationLockedOnMap(root->GetName(), true);
+  // A visited location is open on the map; a replay visits nothing of the play-through.
+  if (root && !IsReplay()) SetLocationLockedOnMap(root->GetName(), true);
   // The history of four exploration locations.
   if (!resetHistoryOnNextSwitch && !IsHiddenObjectLocation(*next) &&
       next->gameState != kStateMainMenu) {
@@ -403,8 +410,7 @@ void cGameController::UpdateLocationSwitch() {
   // A game saved in a mini-game's room after the mini-game ended itself there (the room kept
   // under the play state) resumes under the room's own state, as entering the room again
   // does: the mini-game shows its solved picture again.
-  if (stateToResume == kStatePlay && next->gameState >= kStateMinigameStones &&
-      next->gameState <= kStateMinigameDots)
+  if (stateToResume == kStatePlay && IsMinigameStateId(next->gameState))
     stateToResume = kStateNone;
   // The state to resume (a loaded game's) wins over the location's own.
   if (stateToResume != kStateNone && next->gameState != kStateMainMenu) {
@@ -445,27 +451,6 @@ void cGameController::UpdateLocationSwitch() {
     next->heldPictures.push_back(std::move(picture));
   cVideoStream::ReleaseOpenedAhead();
   exitsToFind = true;
-}
-
-void cGameController::EndReplays() {
-  if (!replaying) return;
-  replaying = false;
-  // The rooms the replays played in hold the replays' trees: each is built again as the save
-  // holds it (which is how the player left it, the way into the replays having saved).
-  bool rebuilt = false;
-  for (const std::string& id : m_replayedLocations) {
-    cLocationInfo* info = FindLocation(id);
-    if (!info || !info->root || info == currentLocation || IsScreenOutsidePlay(info->gameState))
-      continue;
-    DiscardLocationTree(id);
-    info->started = info->secondMark = info->touched = info->restored = false;
-    info->gameState = info->configuredGameState;
-    info->names.clear();
-    LoadLocationFromSave(id, *info, true);
-    rebuilt = true;
-  }
-  m_replayedLocations.clear();
-  if (rebuilt && gApplication->textureAtlas) gApplication->textureAtlas->Clear();
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

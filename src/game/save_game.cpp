@@ -61,7 +61,7 @@ void StoreStateSection(const stStateSection& own) {
 }  // namespace
 
 void cGameController::SaveGame() {
-  if (replaying) {
+  if (IsReplay()) {
     // The awards belong to the player, across play-throughs: a replay may earn one.
     for (const stStateSection& own : kStateSections)
       if (own.state == kStateAchievements) StoreStateSection(own);
@@ -171,7 +171,7 @@ void cGameController::SaveLocation(cLocationInfo& info) {
 
 void cGameController::SaveFlags() {
   // A replay's flags (the game's own or its scratch maps) are not the play-through's.
-  if (replaying) return;
+  if (IsReplay()) return;
   // The selected item's flag is true only while the item is selected; stored, it would
   // still answer OnUseItem tests after a load with nothing selected.
   const std::string selectedFlag = selectedItem ? selectedItem->GetName() : std::string();

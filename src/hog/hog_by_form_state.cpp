@@ -304,9 +304,8 @@ void cHogByFormState::Reset() {
 }
 
 bool cHogByFormState::IsSavingEnabled() const {
-  if (!savingEnabled) return false;
-  const cGameState* previous = GetPreviousGameState();
-  return !(previous && previous->GetStateId() == kStateHOCollector);
+  const cGameController* c = gApplication ? gApplication->gameController : nullptr;
+  return savingEnabled && !(c && c->IsReplay());
 }
 
 // ---- collecting ----
@@ -735,12 +734,12 @@ void cHogByFormState::CompleteScene() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
+  const bool fromCollector = c->IsReplay();
   // The last form's leaving took the input away; both ways out give it back.
   c->AllowInput(true, true, 0);
   if (fromCollector) {
     if (cObject* activeRoot = c->GetActiveRoot()) ShowAtOnce(activeRoot, false);
-    if (gApplication) gApplication->PopState();
+    c->ReturnFromReplay();
   } else {
     if (root) c->SetFlag("complete_" + root->GetName(), true);
     if (root) root->OnEvent(OnComplete, false);

@@ -233,8 +233,8 @@ void cHogPairsState::Reset() {
 }
 
 bool cHogPairsState::IsSavingEnabled() const {
-  const cGameState* previous = GetPreviousGameState();
-  return !(previous && previous->GetStateId() == kStateHOCollector);
+  const cGameController* c = gApplication ? gApplication->gameController : nullptr;
+  return !(c && c->IsReplay());
 }
 
 // ---- pairs and the choice ----

@@ -88,12 +88,12 @@ void GiveHogGuiBack(cGameController* c, bool musicPaused) {
 
 bool EndHogScene(cGameController& c, bool inputForCollector) {
   cObject* root = c.GetCurrentLocationRoot();
-  const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = previous && previous->GetStateId() == kStateHOCollector;
+  // A replayed scene goes back to its replay screen, whatever boards it passed through.
+  const bool fromCollector = c.IsReplay();
   if (fromCollector) {
     ShowAtOnce(c.GetActiveRoot(), false);
     if (inputForCollector) c.AllowInput(true, true, 0);
-    if (gApplication) gApplication->PopState();
+    c.ReturnFromReplay();
   } else {
     if (root) c.SetFlag("complete_" + root->GetName(), true);
     c.AllowInput(true, true, 0);

@@ -281,9 +281,8 @@ void cHogState::Reset() {
 }
 
 bool cHogState::IsSavingEnabled() const {
-  const cGameState* previous = GetPreviousGameState();
-  if (previous && savingEnabled) return previous->GetStateId() != kStateHOCollector;
-  return savingEnabled;
+  const cGameController* c = gApplication ? gApplication->gameController : nullptr;
+  return savingEnabled && !(c && c->IsReplay());
 }
 
 // ---- the list ----

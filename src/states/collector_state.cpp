@@ -23,7 +23,12 @@ void cCollectorState::Enter() {
   active = true;
   controller = gApplication->gameController;
   // From here until the main menu the player is in the replays, outside the play-through.
-  if (controller) controller->replaying = true;
+  // Its screen is noted only when shown: back from a replay the room may still be on screen.
+  if (controller) {
+    const std::string here = controller->GetCurrentLocationName();
+    const bool onScreen = controller->GetLocationGameState(here) == GetStateId();
+    controller->BeginReplays(GetStateId(), onScreen ? here : std::string());
+  }
   // Nor does a pop-up of the play-through (or of the replay before) wait for the next replay.
   if (cAchievementsState* awards = GetAchievementsState()) awards->DropAwardMessages();
   ReturnToScreen();
@@ -42,7 +47,7 @@ void cCollectorState::Enter() {
   }
   // A mini-game played from here starts afresh next time.
   const auto& history = gApplication->stateHistory;
-  if (!history.empty() && history.back() && history.back()->GetStateId() >= kStateMinigameStones)
+  if (!history.empty() && history.back() && IsMinigameStateId(history.back()->GetStateId()))
     history.back()->Reset();
 }
 
@@ -76,7 +81,11 @@ bool cCollectorState::LaunchPreview(cObject* button) {
     return false;
   }
   bool attached = false;
-  if (controller) m_screenLocation = controller->GetCurrentLocationName();
+  if (controller) {
+    m_screenLocation = controller->GetCurrentLocationName();
+    // The replay launched here returns here.
+    controller->BeginReplays(GetStateId(), m_screenLocation);
+  }
   RO50::TiXmlNode* node = XmlFindPath(doc, ("root/" + button->GetName()).c_str());
   if (!node) {
     pfWriteDbg("%s: no preview root/%s for the button\n", screenFile.c_str(),

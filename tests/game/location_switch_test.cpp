@@ -1138,13 +1138,17 @@ TEST_F(SwitchTest, LocationTooltipNamesWhereTheClickLeadsNow) {
     const char* text;
   } cases[] = {{false, "Go to The hall"}, {true, "Go to The cellar"}};
   for (const auto& c : cases) {
-    controller->SetFlag("$replay", c.replay);
+    if (c.replay)
+      controller->BeginReplays(kStateMGCollector, "replays");
+    else
+      controller->EndReplays();
     SetPointer(500, 300);
     controller->sceneHost.hovered = exit.get();
     controller->UpdateLocationTooltip(0);
     EXPECT_TRUE(tooltip->IsVisible()) << "replay " << c.replay;
     EXPECT_EQ(label->GetTextGraphic()->GetText(), c.text) << "replay " << c.replay;
   }
+  controller->EndReplays();
   // Leading to a place without a name of its own: no tooltip rather than a wrong one.
   controller->locations["replays"];
   auto unnamed = TreeOf("<object name='hall' cursor='go_back'><area x='0' y='0' w='50' h='50'/>"

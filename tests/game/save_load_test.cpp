@@ -367,8 +367,9 @@ TEST_F(SaveLoadTest, AReplayWritesNothingOfThePlayThrough) {
 }
 
 // Nor do the replays' trees come back into the play-through: once the main menu ends the
-// replays, every room they reloaded or entered is built again as the save holds it.
-TEST_F(SaveLoadTest, TheMainMenuBuildsTheReplayedRoomsAgainFromTheSave) {
+// replays, every room they reloaded or entered is the play-through's again, as the player left
+// it.
+TEST_F(SaveLoadTest, TheMainMenuGivesTheReplayedRoomsBackAsThePlayerLeftThem) {
   Go("garden");
   controller->GetLocationRoot("garden")->FindChild("gate", true)->SetVisible(false, 0, false);
   Go("study");  // the garden as the player left it, saved on the way out
@@ -381,7 +382,7 @@ TEST_F(SaveLoadTest, TheMainMenuBuildsTheReplayedRoomsAgainFromTheSave) {
   Go("study");
   collector->Leave();
   GetGameState(kStateMainMenu)->Enter();
-  EXPECT_FALSE(controller->replaying);
+  EXPECT_FALSE(controller->IsReplay());
   const cLocationInfo* garden = controller->FindLocation("garden");
   ASSERT_NE(garden->root, nullptr);
   EXPECT_FALSE(garden->root->FindChild("gate", true)->IsVisible()) << "as the save holds it";

@@ -458,25 +458,32 @@ TEST_F(HogByFormTest, Completion) {
   struct stCase {
     const char* label;
     const char* location;
-    bool fromCollector;
+    bool fromCollector;  // a replay
+    bool throughBoard;   // the replay's scene entered again from its board
     bool awardsDisabled;
     bool hinted;
     bool complete;  // flag and OnComplete
     int awarded;
   };
   const stCase cases[] = {
-      {"normal", "shapes", false, false, false, true, 1},
-      {"collector", "shapes", true, false, false, false, 0},
-      {"awards_disabled", "shapes", false, true, false, true, 0},
-      {"scene's awards off", "quiet", false, false, false, true, 0},
-      {"after a hint", "shapes", false, false, true, true, 0},
+      {"normal", "shapes", false, false, false, false, true, 1},
+      {"collector", "shapes", true, false, false, false, false, 0},
+      {"collector through the board", "shapes", true, true, false, false, false, 0},
+      {"awards_disabled", "shapes", false, false, true, false, true, 0},
+      {"scene's awards off", "quiet", false, false, false, false, true, 0},
+      {"after a hint", "shapes", false, false, false, true, true, 0},
   };
   for (const stCase& c : cases) {
     for (const char* a : {"award_ho_without_hint_1", "award_ho_without_hint_5"})
       GetAchievementsState()->FindAward(a)->count = 0;
     controller->SetFlag("awards_disabled", c.awardsDisabled);
     cHogByFormState* s = Enter(Scene(Pickable("a"), c.location), c.location);
-    if (c.fromCollector) gApplication->stateHistory = {GetGameState(kStateHOCollector)};
+    if (c.fromCollector) {
+      controller->BeginReplays(kStateHOCollector, "replays_ho");
+      gApplication->stateHistory = {GetGameState(kStateHOCollector)};
+      if (c.throughBoard)
+        gApplication->stateHistory.push_back(GetGameState(kStateMatch3Collapse));
+    }
     if (c.hinted) s->hintedScenes.push_back(location.get());
     EXPECT_EQ(s->IsSavingEnabled(), !c.fromCollector) << c.label;
     recorder.Clear();
@@ -493,6 +500,7 @@ TEST_F(HogByFormTest, Completion) {
     controller->SetFlag(flag, false);
     gApplication->requestedStateId = kStateNone;
     gApplication->stateHistory.clear();
+    controller->EndReplays();
   }
 }
 

@@ -337,6 +337,7 @@ TEST_F(HogPairsTest, AllPairsFoundBeforeEntryGoesStraightToTheFinalObject) {
 // From the collector the scene pops back without its flag or awards, and does not save.
 TEST_F(HogPairsTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
   cHogPairsState* hog = Enter(ThreePairs(), PickOrdinary);
+  controller->BeginReplays(kStateHOCollector, "replays_ho");
   gApplication->stateHistory = {GetGameState(kStateHOCollector)};
   EXPECT_FALSE(hog->IsSavingEnabled());
   Frames(1, 0.05f);
@@ -348,6 +349,7 @@ TEST_F(HogPairsTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
   EXPECT_EQ(Count("cellar", OnComplete), 0);
   EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
   EXPECT_FALSE(hog->loaded);
+  controller->EndReplays();
 }
 
 // The scene with a latch in the note window, which the common hint points at over the window.

@@ -337,18 +337,27 @@ TEST_F(HogTest, CompletionRaisesTheFlagEventsAndAwards) {
   EXPECT_TRUE(controller->IsInputAllowed());
 }
 
+// A replayed scene returns to its replay screen without its flag or awards, whichever state
+// it was entered from (the replay screen, or the scene's board and back).
 TEST_F(HogTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
-  cHogState* hog = Enter(Scene(Pickable("a")));
-  gApplication->stateHistory = {GetGameState(kStateHOCollector)};
-  recorder.Clear();
-  Click("a");
-  Frames(1, 0.05f);
-  EXPECT_FALSE(controller->GetFlag("complete_attic"));
-  EXPECT_FALSE(Heard("attic", OnComplete));
-  EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
-  EXPECT_TRUE(controller->IsInputAllowed()) << "the collector gets the input back";
-  EXPECT_EQ(gApplication->requestedStateId, kStateHOCollector);
-  EXPECT_FALSE(hog->allFound);
+  for (const int previous : {int(kStateHOCollector), int(kStateMatch3Collapse)}) {
+    SCOPED_TRACE("entered from state " + std::to_string(previous));
+    cHogState* hog = Enter(Scene(Pickable("a")));
+    controller->BeginReplays(kStateHOCollector, "replays_ho");
+    gApplication->stateHistory = {GetGameState(kStateHOCollector), GetGameState(previous)};
+    EXPECT_FALSE(hog->IsSavingEnabled());
+    recorder.Clear();
+    Click("a");
+    Frames(1, 0.05f);
+    EXPECT_FALSE(controller->GetFlag("complete_attic"));
+    EXPECT_FALSE(Heard("attic", OnComplete));
+    EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
+    EXPECT_TRUE(controller->IsInputAllowed()) << "the collector gets the input back";
+    EXPECT_EQ(gApplication->requestedStateId, kStateHOCollector);
+    EXPECT_FALSE(hog->allFound);
+    controller->EndReplays();
+    gApplication->requestedStateId = kStateNone;
+  }
 }
 
 TEST_F(HogTest, MissClickAwardsByModeAndPenalty) {

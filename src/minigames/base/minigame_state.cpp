@@ -494,9 +494,8 @@ void cMinigameState::LoadState(cPropertyBag& bag) {
 }
 
 bool cMinigameState::IsSavingEnabled() const {
-  const cGameState* previous = GetPreviousGameState();
-  if (previous && savingEnabled) return previous->GetStateId() != kStateMGCollector;
-  return savingEnabled;
+  const cGameController* c = gApplication ? gApplication->gameController : nullptr;
+  return savingEnabled && !(c && c->IsReplay());
 }
 
 void cMinigameState::ReadSavingEnabled() {

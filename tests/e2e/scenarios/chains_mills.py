@@ -3,8 +3,9 @@ moment runs chains 1 and 2 only; Reset puts them back; then I, II and III are he
 steps, each red link read from the screen between them, until it stands between its golden
 brackets: both lamps light and the gate on opens. Mills: the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
 each turn awaited; the gate on opens. Both doors show their lamp; the save holds both
-completions, and started again the rooms stay solved.
-While the chains run, their mat leads back to the gallery and their door in again.
+completions, and started again the rooms stay solved. The mills replayed from the main menu
+start from their scramble and, solved there, leave the gallery's Mills door leading into the
+play-through's solved mills. While the chains run, their mat leads back to the gallery and their door in again.
 `route` plays both rooms from the gallery (no restart) and ends back in it."""
 import os
 import sys
@@ -13,6 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import harness  # noqa: E402
 import screen  # noqa: E402
+from areas.menus import OPTIONS_MAIN_MENU  # noqa: E402
 
 # window pixels of the wheels' centres, upper and lower row
 WHEELS = {"u": [(332, 250), (512, 250), (692, 250)], "l": [(332, 480), (512, 480), (692, 480)]}
@@ -144,11 +146,48 @@ def open_mills(s):
     s.step("mills-open")
 
 
-def solve_mills(s):
+def turn_mills_home(s):
     for row, order in (("u", UPPER_SOLVE), ("l", LOWER_SOLVE)):
         for n, index in enumerate(order, start=1):
             s.click(*WHEELS[row][index])
             s.step(f"mills-{row}{n}")     # the turn has ended where it must
+
+
+def solve_mills(s):
+    turn_mills_home(s)
+    s.step("mills-way-on")
+
+
+def mills_replayed(s, pd):
+    """From the chains room to the main menu and its replays: the mills replayed start from
+    their scramble (not from the play-through's solved wheels), solved by hand there they end
+    on the replay screen; Back, Play, and the gallery's Mills door still enters the solved
+    mills of the play-through, never the replays."""
+    collectors = pd.MODULES["collectors"]
+    s.game.move(*pd.REST)
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_MAIN_MENU)
+    s.step("main-menu")
+    mark = s.game.trace_mark()
+    s.leave_menu(*collectors.REPLAYS)
+    s.game.wait_trace("switch: 'replays' entered", mark)
+    s.click(*collectors.grid_button(pd.MINIGAME_STATES.index("minigame_mills")))
+    mark = s.game.trace_mark()
+    s.click(*collectors.PLAY)
+    s.game.wait_trace("minigame 'minigame_mills' started", mark, timeout=30)
+    s.step("mills-open")              # the scramble of a first visit
+    mark = s.game.trace_mark()
+    turn_mills_home(s)
+    s.game.wait_trace("switch: 'replays' entered", mark, timeout=30)
+    mark = s.click_taken(*collectors.BACK, "back_btn")   # once the screen takes clicks
+    s.game.wait_trace("switch: 'main_menu' entered", mark)
+    s.step("main-menu")
+    s.press_play()                    # Play: back in the chains room, as saved
+    s.step("chains-way-on")
+    s.click(485, 734)                 # the mat: back to the gallery
+    s.step("alcove5-both")
+    s.click(289, 257)                 # the Mills door: the play-through's solved mills
     s.step("mills-way-on")
 
 
@@ -173,6 +212,7 @@ def run_chains_mills(s, pd):
     s.step("alcove5-both")
     s.click(193, 257)
     s.step("chains-way-on")
+    mills_replayed(s, pd)
     s.quit()
 
 

@@ -7,7 +7,8 @@ tells the mini-game's start) and leads back by its mat at once (the chains' too,
 lies in a panel over the room); then the scene replays, where the pairs room is played to its end and the finished scene
 brings the player back to the scene replays; the attic, whose way down says the replays too,
 leads there (its tooltip says so), the scene buttons still lit; on the way its board is
-opened and left, and the save read back then still holds the play-through. Nothing of it is
+opened and left, and the save read back then still holds the play-through; back from the
+board, its ten things found, the scene returns to the scene replays. Nothing of it is
 saved."""
 
 REPLAYS = (158, 630)          # the main menu's Replays button
@@ -18,6 +19,7 @@ PAIRS = (408, 167)            # the scene grid's third button
 PLAY = (820, 378)             # the preview's Play button
 SCENES = (308, 688)           # the puzzle replays' way to the scene replays
 MAT = (512, 734)              # the rooms' way back (the attic's board's too)
+BACK = (148, 688)             # the replay screens' Back (the scenes' leads to the puzzles')
 MATCH3 = (964, 627)           # the GUI's Match 3 in the attic: its collapse board
 # The puzzle grid: four buttons a row from (40, 150), 150 apart across and 46 down, 136 x 34
 # each; in the order of walks.MINIGAME_STATES, then the hall's lockbox (its replay's
@@ -104,7 +106,14 @@ def run_collectors(s, pd):
         attic_board_saves_nothing(s, pd)
     s.game.move(*MAT)                 # its tooltip names where it leads: the scene replays
     s.step("collectors-attic-tooltip")
-    s.click(*MAT)
+    if not s.args.refresh:
+        # Back from its board the replay is still the replay: all found, the scene returns to
+        # the scene replays, as one that never went to the board does.
+        mark = s.game.trace_mark()
+        pd.MODULES["hog_attic"].find_all_ten(s, pd)
+        s.game.wait_trace("switch: 'replays_ho' entered", mark, timeout=30)
+    else:
+        s.click(*MAT)
     s.step("collectors-scenes")
     s.quit()
     if s.args.refresh:
@@ -117,6 +126,10 @@ def run_collectors(s, pd):
     flags = s.section("game_flags")
     if "minigame_dots_complete" in flags or "complete_hog_pairs_gallery" not in flags:
         raise pd.GameError(f"the replays changed the saved flags: {sorted(flags)}")
+    # A replayed scene earns none of the play-through's scene awards, board or not.
+    awards = s.section("game_awards", "award_ho_without_hint_1:int", "award_ho_without_hint_2:int")
+    if any(value not in (None, "0") for value in awards.values()):
+        raise pd.GameError(f"the scene replays counted scene awards: {awards}")
 
 
 def register(pd):

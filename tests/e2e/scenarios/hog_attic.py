@@ -95,6 +95,22 @@ def pick_the_rest(s, pd):
     s.step("attic-complete", timeout=30)
 
 
+def find_all_ten(s, pd):
+    """In a new attic: the ten things found as the scene hands them over (the hook held for
+    the last coin, then used on the drawer for the ring), the quill last."""
+    pick_first_half(s, pd)
+    take_hook(s)
+    pick(s, COINS[2])                 # the hook held: the coin is meant, not the hook's use
+    s.step("attic-ring-dim")
+    take_hook(s)
+    open_drawer_with_hook(s)
+    mark = s.game.trace_mark()
+    pick(s, HAT)
+    pick(s, CLOCK)
+    s.game.wait_trace("hog list: ", mark, ending="; 1 left")
+    pick(s, QUILL)
+
+
 def run_hog_attic(s, pd):
     s.probe("add-player", "tester")
     s.start_to_menu()

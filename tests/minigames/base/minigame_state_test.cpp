@@ -588,23 +588,32 @@ TEST_F(MinigameBaseTest, StartedAndCompleteSurviveTheSave) {
   EXPECT_TRUE(untouched.complete) << "a missing key keeps the field";
 }
 
-TEST_F(MinigameBaseTest, NotSavedAfterTheMinigameCollector) {
+// A replayed mini-game saves nothing, whichever state it was entered from (its replay screen,
+// or a room of the replay in between); in the play-through the room's setting decides.
+TEST_F(MinigameBaseTest, NotSavedInAReplay) {
   cMinigameState* m = EnterStones();
   struct stCase {
     int previous;  // -1: empty history
-    bool savingEnabled, want;
+    bool replay, savingEnabled, want;
   };
   const stCase cases[] = {
-      {-1, true, true},  {-1, false, false},
-      {kStatePlay, true, true}, {kStatePlay, false, false},
-      {kStateMGCollector, true, false}, {kStateMGCollector, false, false},
+      {-1, false, true, true},         {-1, false, false, false},
+      {kStatePlay, false, true, true}, {kStatePlay, false, false, false},
+      {kStateMGCollector, true, true, false}, {kStateMGCollector, true, false, false},
+      {kStatePlay, true, true, false}, {kStateMatch3Collapse, true, true, false},
   };
   for (const stCase& c : cases) {
     gApplication->stateHistory.clear();
     if (c.previous >= 0) gApplication->stateHistory.push_back(GetGameState(c.previous));
+    if (c.replay)
+      controller->BeginReplays(kStateMGCollector, "replays");
+    else
+      controller->EndReplays();
     m->savingEnabled = c.savingEnabled;
-    EXPECT_EQ(m->IsSavingEnabled(), c.want) << c.previous << " " << c.savingEnabled;
+    EXPECT_EQ(m->IsSavingEnabled(), c.want)
+        << c.previous << " replay " << c.replay << " " << c.savingEnabled;
   }
+  controller->EndReplays();
 }
 
 class cOwnCompletion : public cMinigameState {

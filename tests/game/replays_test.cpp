@@ -1,0 +1,456 @@
+// The replays of the demo, played as a player plays them (clicks on the null back-end): every
+// puzzle's and every scene's replay, ended every way a player ends one (solved, skipped, left by
+// its way back, left for the main menu), leaves the play-through as it was: its record on disk
+// byte for byte but the awards, every room's record in memory, the flags, and the doors of the
+// gallery leading to their own rooms. Each replay starts its room from the room's definition,
+// whatever the play-through did there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/cursors.h"
+#include "app/input_manager.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "demo_game.h"
+#include "game/exit_pictures.h"
+#include "game/game_save.h"
+#include "hog/hog_by_form_state.h"
+#include "hog/hog_pairs_state.h"
+#include "hog/hog_state.h"
+#include "minigames/base/minigame_state.h"
+#include "platform/framework/event.h"
+#include "platform/framework/prefs_db.h"
+#include "platform/framework/texture.h"
+#include "scene/event.h"
+#include "scene/object.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+struct stPoint {
+  int x, y;
+};
+// The main menu's Play and Replays, the in-game menu's way to the main menu.
+constexpr stPoint kMainMenuPlay{508, 427};
+constexpr stPoint kMainMenuReplays{158, 630};
+constexpr stPoint kMenuMainMenu{423, 588};
+// The preview's Play on both replay screens.
+constexpr stPoint kPreviewPlay{820, 378};
+
+// The demo's play-through with every puzzle and scene done, and the replay screens reached
+// from its main menu. One controller for the suite.
+class ReplaysTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    OpenBenchPlayer("ks_replays");
+    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
+    RO50::TTexture::SetDecodeWorkers(0);
+    controller = BeginDemoSuite();
+  }
+  static void TearDownTestSuite() {
+    EndDemoSuite(controller);
+    gApplication->inputManager.reset();
+    RO50::TTexture::SetDecodeWorkers(-1);
+  }
+
+  cInputManager& Input() { return *gApplication->inputManager; }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
+  }
+  // Frames until the room has come in whole and takes input.
+  void Settle() {
+    for (int i = 0; i < 900 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
+      Frames(1);
+    Frames(3);
+  }
+  std::string Room() const {
+    const cObject* root = controller->GetCurrentLocationRoot();
+    return root ? root->GetName() : "";
+  }
+  void MoveTo(stPoint p) {
+    Input().pointer = {p.x, p.y};
+    Frames(1);
+  }
+  void Click(stPoint p) {
+    MoveTo(p);
+    Input().rawButtons[cInputManager::kLeft] = 1;
+    Frames(2);
+    Input().rawButtons[cInputManager::kLeft] = 0;
+    Frames(2);
+  }
+  void Key(int32_t code) {
+    Input().SetKey(code, true);
+    Frames(2);
+    Input().SetKey(code, false);
+    Frames(2);
+  }
+  static stPoint Centre(cObject& o) {
+    const RO50::TRect b = o.GetBounds(true);
+    return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  }
+  cObject* Find(const std::string& name) const {
+    cObject* root = controller->GetCurrentLocationRoot();
+    return root ? root->FindChild(name, true) : nullptr;
+  }
+  // A click on the named object of the current room, then the frames until it settles.
+  void ClickObject(const std::string& name) {
+    cObject* o = Find(name);
+    ASSERT_NE(o, nullptr) << name << " in " << Room();
+    Click(Centre(*o));
+    Settle();
+  }
+
+  static cGameController* controller;
+};
+cGameController* ReplaysTest::controller = nullptr;
+
+// Every room's record as the controller holds it: where each door leads and what it shows.
+struct stRoomRecord {
+  int gameState;
+  bool started, secondMark, restored, touched, lockedOnMap;
+  const cObject* root;
+  bool operator==(const stRoomRecord&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const stRoomRecord& r) {
+  return os << "{state " << r.gameState << ", started " << r.started << ", restored "
+            << r.restored << ", touched " << r.touched << ", on the map " << r.lockedOnMap
+            << ", tree " << r.root << "}";
+}
+
+// The flags a play-through keeps: the game's own "$" names are of the moment.
+std::map<std::string, bool> SavedFlags(const std::map<std::string, bool>& flags) {
+  std::map<std::string, bool> saved;
+  for (const auto& [name, value] : flags)
+    if (!name.empty() && name[0] != '$') saved[name] = value;
+  return saved;
+}
+
+enum enEnd { kSolved, kSkipped, kWayBack, kMainMenu, kThroughBoard, kEnds };
+const char* const kEndNames[kEnds] = {"solved by its script", "skipped", "left by its way back",
+                                      "left for the main menu",
+                                      "solved after its board and back"};
+
+// A scene's tool and where it is used: what its last finds lie behind.
+struct stToolUse {
+  const char* room;
+  stPoint tool, use;
+};
+const stToolUse kToolUses[] = {
+    {"hog_attic", {320, 330}, {650, 400}},
+    {"hog_shapes", {300, 312}, {600, 480}},
+};
+
+// One replay: its button on its screen, and the room its preview's Play enters.
+struct stReplay {
+  std::string screen, button, room;
+};
+
+class ReplaysTableTest : public ReplaysTest {
+ public:
+  std::map<std::string, stRoomRecord> RoomsInMemory() const {
+    std::map<std::string, stRoomRecord> rooms;
+    for (const auto& [id, info] : controller->locations)
+      rooms[id] = {info.gameState, info.started,  info.secondMark, info.restored,
+                   info.touched,   info.lockedOnMap, info.root.get()};
+    return rooms;
+  }
+  // The current player's record in the file, key by key, but the awards, which a replay may
+  // earn.
+  std::map<std::string, std::string> RecordOnDisk() const {
+    RO50::TPrefsDB* db = gApplication->profiles.GetDB();
+    db->WaitForWrites();
+    RO50::TPrefsDB disk(gApplication->profiles.GetPath(), true);
+    const int user = disk.GetCurrentUser();
+    std::map<std::string, std::string> record;
+    for (const std::string& key : disk.GetKeys(user)) {
+      if (key == "game_awards") continue;
+      const int size = disk.GetBinary(key, nullptr, 0, user);
+      if (size >= 0) {
+        std::string bytes(size_t(size), '\0');
+        disk.GetBinary(key, bytes.data(), size, user);
+        record[key] = bytes;
+      } else {
+        record[key] = disk.GetStr(key, "int " + std::to_string(disk.GetInt(key, -1, user)), user);
+      }
+    }
+    return record;
+  }
+  // The play-through: a new game with every puzzle and scene done, the mills and the clock works
+  // played in it, saved in the gallery and left for the main menu.
+  void PlayThrough() {
+    controller->GotoLocation("main_menu", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "main_menu");
+    Click(kMainMenuPlay);
+    Settle();
+    ASSERT_EQ(Room(), "hall") << "a new game";
+    for (const char* flag : {"chapter2_open", "grille_key_given", "chapter3_open",
+                             "chapter4_open", "lockbox_puzzle", "complete_hog_attic",
+                             "complete_hog_shapes", "complete_hog_pairs_gallery"})
+      controller->SetFlag(flag, true);
+    for (int id = kStateMinigameStones; id <= kStateMinigameDots; ++id)
+      controller->SetFlag(std::string(GetGameStateName(id)) + "_complete", true);
+    for (const char* room : {"minigame_mills", "clock_works"}) {
+      controller->GotoLocation(room, 0, 0, 0);
+      Settle();
+      ASSERT_EQ(Room(), room);
+      if (cMinigameState* m = cMinigameState::GetCurrentMinigame()) m->Complete(nullptr);
+      Frames(240);
+    }
+    controller->GotoLocation("gallery", 0, 0, 0);
+    Settle();
+    ToMainMenu();
+  }
+  void ToMainMenu() {
+    Key(RO50::TEvent::kEscape);
+    ASSERT_TRUE(controller->IsIngameMenuShown()) << "in " << Room();
+    Click(kMenuMainMenu);
+    Settle();
+    ASSERT_EQ(Room(), "main_menu");
+  }
+  // From the main menu to the replay screen, then the button's preview and its Play.
+  void Launch(const stReplay& r) {
+    Click(kMainMenuReplays);
+    Settle();
+    ASSERT_EQ(Room(), "replays");
+    if (r.screen != "replays") ClickObject("scenes_btn");
+    ASSERT_EQ(Room(), r.screen);
+    ClickObject(r.button);
+    Click(kPreviewPlay);
+    Settle();
+  }
+  // Every replay the two screens offer: each lit button whose Play leads into a room.
+  std::vector<stReplay> Replays() {
+    std::vector<stReplay> replays;
+    Click(kMainMenuReplays);
+    Settle();
+    for (const char* screen : {"replays", "replays_ho"}) {
+      if (Room() != screen) ClickObject("scenes_btn");
+      EXPECT_EQ(Room(), screen);
+      cObject* buttons = Find(screen == std::string("replays") ? "mgcollector_buttons"
+                                                                : "hocollector_buttons");
+      if (!buttons) continue;
+      for (size_t i = 0; i < buttons->GetChildCount(); ++i)
+        if (cObject* b = buttons->GetChild(i); b->IsEnabled() && b->IsVisible())
+          replays.push_back({screen, b->GetName(), ""});
+    }
+    LeaveScreens();
+    return replays;
+  }
+  // From a replay screen by its Back (the scenes' leads to the puzzles') to the main menu.
+  void LeaveScreens() {
+    for (int i = 0; i < 3 && (Room() == "replays" || Room() == "replays_ho"); ++i)
+      ClickObject("back_btn");
+  }
+  // The door of the current room that a click takes to id; null when none does.
+  cObject* DoorTo(const std::string& id) const {
+    cObject* root = controller->GetCurrentLocationRoot();
+    return root ? ClickedDoorTo(*root, id) : nullptr;
+  }
+  static cObject* ClickedDoorTo(cObject& o, const std::string& id) {
+    for (size_t i = 0; i < o.GetChildCount(); ++i)
+      if (cObject* door = o.GetChild(i) ? ClickedDoorTo(*o.GetChild(i), id) : nullptr)
+        return door;
+    if (!o.GetEvent(OnMouseClick) || !o.IsVisible()) return nullptr;
+    for (const cExitPictures::stDoor& door : cExitPictures::DoorsOf(o, ""))
+      if (door.id == id && door.door == &o) return &o;
+    return nullptr;
+  }
+  // Where each door of a room leads in the play-through: the room a click on it enters (the
+  // room itself when the door is shut) and the state that runs there.
+  using tOutcomes = std::map<std::string, std::pair<std::string, int>>;
+  tOutcomes DoorOutcomes(const std::string& room) {
+    controller->GotoLocation(room, 0, 0, 0);
+    Settle();
+    tOutcomes outcomes;
+    std::vector<std::string> ids;
+    for (const cExitPictures::stDoor& door :
+         cExitPictures::DoorsOf(*controller->GetCurrentLocationRoot(), ""))
+      ids.push_back(door.id);
+    for (const std::string& id : ids) {
+      cObject* door = DoorTo(id);
+      if (!door || !door->IsEnabled()) continue;
+      outcomes[id] = Through(door);
+      if (Room() != room) {
+        controller->GotoLocation(room, 0, 0, 0);
+        Settle();
+      }
+    }
+    return outcomes;
+  }
+  std::pair<std::string, int> Through(cObject* door) {
+    Click(Centre(*door));
+    Settle();
+    return {Room(), GetCurrentStateId()};
+  }
+  // Every pickable thing of the scene clicked as a player clicks it, and its tool used where it opens what the last
+  // finds lie behind, until the scene has left.
+  void SolveScene(const std::string& room) {
+    for (int round = 0; round < 4 && Room() == room; ++round) {
+      std::vector<cObject*> open;
+      Collect(controller->GetCurrentLocationRoot(), open);
+      // The two of a pair one after the other; what belongs to no group (a final find) last.
+      std::stable_sort(open.begin(), open.end(), [](const cObject* a, const cObject* b) {
+        const std::string& ga = a->GetPickableGroup();
+        const std::string& gb = b->GetPickableGroup();
+        return ga.empty() != gb.empty() ? gb.empty() : ga < gb;
+      });
+      for (cObject* o : open) {
+        if (o->IsTool()) continue;
+        // As a player waits for a pair to be judged before choosing the next.
+        for (int i = 0; i < 300 && !controller->IsInputAllowed(); ++i) Frames(1);
+        Click(Centre(*o));
+        Frames(20);
+        if (Room() != room) return;
+      }
+      Frames(60);  // what the finds open (a final find) comes in
+      for (const stToolUse& use : kToolUses) {
+        if (room != use.room) continue;
+        Click(use.tool);
+        Frames(30);
+        Click(use.use);
+        Frames(60);
+      }
+    }
+  }
+  static void Collect(cObject* o, std::vector<cObject*>& out) {
+    if (!o || !o->IsVisible()) return;
+    if (o->IsPickable() && !o->IsPicked() && o->IsEnabled()) out.push_back(o);
+    for (size_t i = 0; i < o->GetChildCount(); ++i) Collect(o->GetChild(i), out);
+  }
+  // The replay ended the given way; false when the replay has no such way (a scene's skip).
+  bool End(const stReplay& r, enEnd end) {
+    cMinigameState* game = cMinigameState::GetCurrentMinigame();
+    switch (end) {
+      case kSolved:
+        if (game)
+          game->Complete(controller->GetCurrentLocationRoot());
+        else
+          SolveScene(r.room);
+        break;
+      case kSkipped: {
+        if (!game) return false;
+        cObject* skip = controller->GetMainGuiRoot()->FindChild("minigame_skip", true);
+        if (!skip) return false;
+        game->skipCharge = game->skipTime;
+        Frames(2);
+        game->Complete(skip);
+        break;
+      }
+      case kThroughBoard: {
+        if (game) return false;
+        cObject* board = controller->GetMainGuiRoot()->FindChild("btn_match3", true);
+        if (!board || !board->IsVisible()) return false;
+        Click(Centre(*board));
+        for (int i = 0; i < 300 && Room() != "m3_collapse_board"; ++i) Frames(1);
+        Settle();
+        EXPECT_EQ(Room(), "m3_collapse_board") << "the scene's board";
+        cObject* back = DoorTo(r.room);
+        EXPECT_NE(back, nullptr) << "the board's way back";
+        if (back) Click(Centre(*back));
+        Settle();
+        EXPECT_EQ(Room(), r.room) << "back in the scene";
+        SolveScene(r.room);
+        break;
+      }
+      case kWayBack:
+        break;
+      case kMainMenu:
+        ToMainMenu();
+        return true;
+      case kEnds:
+        break;
+    }
+    // A finished puzzle holds its solved picture, then leaves or stays in its room; a finished
+    // scene leaves by itself.
+    for (int i = 0; i < 600 && Room() == r.room; ++i) Frames(1);
+    Settle();
+    if (!game && end != kWayBack) {
+      EXPECT_EQ(Room(), r.screen) << "the scene, all found, leaves";
+    }
+    if (Room() == r.room) {
+      cObject* back = DoorTo(r.screen);
+      EXPECT_NE(back, nullptr) << r.room << " has a way back to " << r.screen;
+      if (back) Click(Centre(*back));
+      Settle();
+    }
+    EXPECT_EQ(Room(), r.screen) << "the replay returns to its screen";
+    LeaveScreens();
+    return true;
+  }
+};
+
+TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
+  PlayThrough();
+  // Where the doors of the hall and the gallery lead before any replay.
+  Click(kMainMenuPlay);
+  Settle();
+  const tOutcomes hall = DoorOutcomes("hall");
+  const tOutcomes gallery = DoorOutcomes("gallery");
+  ASSERT_GE(gallery.size(), 15u);
+  ToMainMenu();
+  std::vector<stReplay> replays = Replays();
+  ASSERT_EQ(Room(), "main_menu");
+  ASSERT_GE(replays.size(), 23u) << "the puzzles, the lockbox and the three scenes";
+  for (stReplay& r : replays) {
+    for (int end = 0; end < kEnds; ++end) {
+      SCOPED_TRACE(r.button + " on " + r.screen + ", " + kEndNames[end]);
+      const auto disk = RecordOnDisk();
+      const auto rooms = RoomsInMemory();
+      const auto flags = controller->GetFlags();
+      const auto vars = controller->GetIntVars();
+      Launch(r);
+      if (Room() == r.screen) break;  // a preview without a room: no replay
+      r.room = Room();
+      const cLocationInfo* info = controller->FindLocation(r.room);
+      ASSERT_NE(info, nullptr);
+      // The room as a new play-through meets it: its own state, or the puzzle its script
+      // starts there.
+      EXPECT_TRUE(GetCurrentStateId() == info->configuredGameState ||
+                  IsMinigameStateId(GetCurrentStateId()))
+          << "the room runs state " << GetCurrentStateId() << ", its own is "
+          << info->configuredGameState;
+      if (rooms.at(r.room).root) {
+        EXPECT_NE(info->root.get(), rooms.at(r.room).root) << "a tree of its own";
+      }
+      if (cMinigameState* game = cMinigameState::GetCurrentMinigame()) {
+        EXPECT_FALSE(game->complete) << "the puzzle unsolved";
+      }
+      if (!End(r, enEnd(end))) {
+        ToMainMenu();
+        continue;
+      }
+      ASSERT_EQ(Room(), "main_menu");
+      EXPECT_FALSE(controller->IsReplay());
+      EXPECT_EQ(RecordOnDisk(), disk) << "the play-through's record on disk";
+      const auto after = RoomsInMemory();
+      for (const auto& [id, record] : rooms)
+        EXPECT_EQ(after.at(id), record) << "the record of " << id << " in memory";
+      EXPECT_EQ(SavedFlags(controller->GetFlags()), SavedFlags(flags));
+      EXPECT_EQ(controller->GetIntVars(), vars);
+      // Play: the play-through where it was; the replayed room's door leads to the room.
+      Click(kMainMenuPlay);
+      Settle();
+      ASSERT_EQ(Room(), "gallery");
+      if (gallery.count(r.room)) {
+        cObject* door = DoorTo(r.room);
+        ASSERT_NE(door, nullptr) << "the gallery's door to " << r.room;
+        EXPECT_EQ(Through(door), gallery.at(r.room)) << "the gallery's door to " << r.room;
+        controller->GotoLocation("gallery", 0, 0, 0);
+        Settle();
+      }
+      ToMainMenu();
+    }
+  }
+  // Every door of the hall and the gallery leads where it led before the replays.
+  Click(kMainMenuPlay);
+  Settle();
+  EXPECT_EQ(DoorOutcomes("hall"), hall);
+  EXPECT_EQ(DoorOutcomes("gallery"), gallery);
+}
+}  // namespace
