@@ -34,6 +34,25 @@
 //   save_probe garble SECTION    overwrites the current player's saved section with bytes
 //                                that do not parse, in a file whose checksum stays right; the
 //                                save keeps the file it replaces as the backup
+//   save_probe manifest          prints the finds of every player in the file, for a kept
+//                                player file's manifest (run it on a copy: switching players
+//                                to read their sections marks the file for a write). One fact
+//                                a line, each player's after its "player NAME" line, and first
+//                                "current NAME":
+//                                  location ID        (the saved location)
+//                                  flag NAME          (each flag stored as set)
+//                                  collection GROUP N (the pieces found of a page, summed by
+//                                                     the groups of assets/game.xml)
+//                                  award NAME N       (each award counted above 0)
+//                                  earned NAME        (each award whose count reached its
+//                                                     target in assets/game.xml: won)
+//                                  complete SECTION   (a puzzle's or scene's section that
+//                                                     holds complete 1)
+//                                  page DIARY NAME, narrative DIARY NAME, found DIARY INDEX
+//                                                     (the diaries of assets/game.xml)
+//                                  video NAME         (each video unlocked)
+//                                  item KEY VALUE     (the inventory's section as stored)
+//                                  money N, bought ITEM  (the shop's)
 //   save_probe flags FLAG...     sets each FLAG in the current player's saved flags, keeping
 //                                those already there, as a later chapter's scenario needs the
 //                                chapters before it opened. The game reads saved flags only
@@ -45,7 +64,10 @@
 // version, as the game does) and the game's XDG_DATA_HOME. Exit code 0 on success; 1 with a
 // line on stderr when the folder holds no player or no saved play-through.
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/profiles.h"
 #include "app/property_bag.h"
@@ -317,6 +339,174 @@ int Players() {
   return 0;
 }
 
+// What assets/game.xml says of the saved finds: the page each collection piece is on, the
+// count that wins each award, and the diaries by name with their kind.
+struct stContent {
+  std::map<std::string, std::string> groups;  // piece -> page
+  std::map<std::string, int> awardTargets;
+  std::vector<std::pair<std::string, std::string>> diaries;  // name, type ("" for plain)
+};
+
+stContent ReadContent() {
+  stContent content;
+  stXmlDocument doc;
+  if (!XmlLoadDocument(doc, "assets/game.xml")) {
+    std::fprintf(stderr, "save_probe: assets/game.xml not found; run from the repository\n");
+    return content;
+  }
+  XmlForEachChild(XmlFindPath(doc, "root/collections"), "collection", [&](RO50::TiXmlNode* e) {
+    std::string name, group;
+    XmlGetString(e, "name", name);
+    XmlGetString(e, "group", group);
+    content.groups[name] = group;
+    return true;
+  });
+  XmlForEachChild(XmlFindPath(doc, "root/achievements"), "award", [&](RO50::TiXmlNode* e) {
+    std::string name;
+    int target = 1;  // without a value, one step wins it (as the game reads it)
+    XmlGetString(e, "name", name);
+    XmlGetInt(e, "value", target);
+    content.awardTargets[name] = target;
+    return true;
+  });
+  XmlForEachChild(XmlFindPath(doc, "root/diaries"), "diary", [&](RO50::TiXmlNode* e) {
+    std::string name, type;
+    XmlGetString(e, "object_name", name);
+    XmlGetString(e, "type", type);
+    content.diaries.emplace_back(name, type);
+    return true;
+  });
+  XmlReleaseDocument(doc);
+  return content;
+}
+
+// Prints "WHAT DIARY NAME" for the texts stored under PREFIX0, PREFIX1, ... until one is absent.
+void PrintListed(const cPropertyBag& bag, const char* prefix, const char* what,
+                 const std::string& diary) {
+  std::string name;
+  for (int i = 0; bag.GetString(prefix + std::to_string(i), name); ++i)
+    std::printf("%s %s%s%s\n", what, diary.c_str(), diary.empty() ? "" : " ", name.c_str());
+}
+
+// The current player's finds, as the manifest lists them.
+void PrintFinds(cProfiles& profiles, const stContent& content) {
+  std::printf("player %s\n", profiles.GetCurrentUserName().c_str());
+  cPropertyBag controller;
+  std::string location;
+  if (profiles.LoadPropertyBag("game_controller", &controller) &&
+      controller.GetString("current_location", location))
+    std::printf("location %s\n", location.c_str());
+  cPropertyBag flags;
+  if (profiles.LoadPropertyBag("game_flags", &flags)) {
+    for (int i = 0; i < flags.GetCount(); ++i) {
+      bool value = false;
+      if (flags.GetBool(flags.GetKey(unsigned(i)), value) && value)
+        std::printf("flag %s\n", flags.GetKey(unsigned(i)).c_str());
+    }
+  }
+  cPropertyBag collections;
+  if (profiles.LoadPropertyBag("game_collections", &collections)) {
+    std::map<std::string, int> found;  // by page
+    for (int i = 0; i < collections.GetCount(); ++i) {
+      const std::string piece = collections.GetKey(unsigned(i));
+      int32_t count = 0;
+      const auto group = content.groups.find(piece);
+      if (collections.GetInt(piece, count))
+        found[group != content.groups.end() ? group->second : piece] += count;
+    }
+    for (const auto& [group, count] : found)
+      if (count > 0) std::printf("collection %s %d\n", group.c_str(), count);
+  }
+  cPropertyBag awards;
+  if (profiles.LoadPropertyBag("game_awards", &awards)) {
+    std::vector<std::string> earned;
+    for (int i = 0; i < awards.GetCount(); ++i) {
+      const std::string award = awards.GetKey(unsigned(i));
+      int32_t count = 0;
+      if (!awards.GetInt(award, count) || count <= 0) continue;
+      std::printf("award %s %d\n", award.c_str(), int(count));
+      const auto target = content.awardTargets.find(award);
+      if (target != content.awardTargets.end() && count >= target->second) earned.push_back(award);
+    }
+    for (const std::string& award : earned) std::printf("earned %s\n", award.c_str());
+  }
+  // Every section of the player's record: those that hold complete 1 are finished puzzles.
+  static const std::string kSize = "_size";
+  for (const std::string& key : profiles.GetDB()->GetKeys(RO50::TPrefsDB::kCurrent)) {
+    if (key.size() <= kSize.size() || key.compare(key.size() - kSize.size(), kSize.size(), kSize))
+      continue;
+    const std::string section = key.substr(0, key.size() - kSize.size());
+    cPropertyBag bag;
+    bool complete = false;
+    if (profiles.LoadPropertyBag(section, &bag) && bag.GetBool("complete", complete) && complete)
+      std::printf("complete %s\n", section.c_str());
+  }
+  for (const auto& [diary, type] : content.diaries) {
+    cPropertyBag bag;
+    if (!profiles.LoadPropertyBag(diary, &bag)) continue;
+    if (type == "bestiary") {
+      int32_t count = 0, index = 0;
+      bag.GetInt("found", count);
+      for (int i = 0; i < count; ++i)
+        if (bag.GetInt(std::to_string(i), index))
+          std::printf("found %s %d\n", diary.c_str(), int(index));
+    } else if (type == "multiple_narratives_diary") {
+      PrintListed(bag, "p", "page", diary);
+      PrintListed(bag, "n", "narrative", diary);
+    } else {
+      PrintListed(bag, "", "page", diary);
+    }
+  }
+  cPropertyBag videos;
+  if (profiles.LoadPropertyBag("game_video_collector", &videos))
+    PrintListed(videos, "", "video", "");
+  cPropertyBag inventory;
+  if (profiles.LoadPropertyBag("game_inventory", &inventory)) {
+    for (int i = 0; i < inventory.GetCount(); ++i) {
+      // Counts of items and the parts held of items made of parts, each by its size.
+      const std::string key = inventory.GetKey(unsigned(i));
+      const uint8_t* data = nullptr;
+      int32_t size = 0;
+      int32_t count = 0;
+      bool held = false;
+      inventory.GetRaw(key, data, size);
+      if (size == 4 && inventory.GetInt(key, count))
+        std::printf("item %s %d\n", key.c_str(), int(count));
+      else if (size == 1 && inventory.GetBool(key, held))
+        std::printf("item %s %d\n", key.c_str(), held ? 1 : 0);
+    }
+  }
+  cPropertyBag shop;
+  if (profiles.LoadPropertyBag("game_shop", &shop)) {
+    int32_t money = 0;
+    if (shop.GetInt("money", money)) std::printf("money %d\n", int(money));
+    for (int i = 0; i < shop.GetCount(); ++i) {
+      bool bought = false;
+      if (shop.GetKey(unsigned(i)) != "money" && shop.GetBool(shop.GetKey(unsigned(i)), bought) &&
+          bought)
+        std::printf("bought %s\n", shop.GetKey(unsigned(i)).c_str());
+    }
+  }
+}
+
+int Manifest() {
+  cProfiles profiles;
+  profiles.Open();
+  RO50::TPrefsDB* db = profiles.GetDB();
+  if (!profiles.IsValid() || !db) {
+    std::fprintf(stderr, "save_probe: %s cannot be read\n", profiles.GetPath().c_str());
+    return 1;
+  }
+  const stContent content = ReadContent();
+  std::printf("current %s\n",
+              db->GetCurrentUser() >= 0 ? profiles.GetCurrentUserName().c_str() : "");
+  for (int user = 0; user < db->GetNumUsers(); ++user) {
+    db->SetCurrentUser(user);
+    PrintFinds(profiles, content);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +545,10 @@ int main(int argc, char** argv) {
     ConfigureAsTheGame();
     return SetSetting(argv[2], argv[3]);
   }
+  if (command == "manifest" && argc == 2) {
+    ConfigureAsTheGame();
+    return Manifest();
+  }
   if (command == "flags" && argc >= 3) {
     ConfigureAsTheGame();
     return SeedFlags(argc - 2, argv + 2);
@@ -364,6 +558,6 @@ int main(int argc, char** argv) {
                "save_probe backup-section NAME [KEY:TYPE ...] | "
                "save_probe set-int SECTION KEY VALUE | save_probe set-string SECTION KEY TEXT | "
                "save_probe garble SECTION | save_probe set-setting KEY 0|1 | "
-               "save_probe flags FLAG...\n");
+               "save_probe manifest | save_probe flags FLAG...\n");
   return 2;
 }
