@@ -320,11 +320,12 @@ TEST_F(PictureSwitchTest, APictureThatFailsLeavesTheOthersShown) {
 }
 
 // The porch leads to the gallery (and elsewhere): its exits' pictures are made ready in its
-// idle frames.
+// idle frames. Its gallery holds only the good picture, which the read-ahead can measure.
 class ExitPicturesTest : public PictureSwitchTest {
  protected:
   void SetUp() override {
     PictureSwitchTest::SetUp();
+    controller->locations["gallery"].source = GameFixture("loc/gallery/measured.xml");
     cLocationInfo& info = controller->locations["porch"];
     info.source = GameFixture("loc/porch.xml");
     info.folder = GameFixture("loc/");
@@ -380,7 +381,7 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
     int frames;  // frames from the click's to the switch's; -1: more than one
   };
   const stCase kCases[] = {{2, true, 1}, {0, true, 2}, {2, false, -1}};
-  const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture that decodes
+  const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture
   for (const stCase& c : kCases) {
     SCOPED_TRACE("workers " + std::to_string(c.workers) + (c.stand ? ", stood" : ", at once"));
     RO50::TTexture::SetDecodeWorkers(c.workers);
@@ -428,12 +429,12 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
 // the budget is left to its switch without a picture decoded, on the first visit as on the
 // next; one that fits is made ready.
 TEST_F(ExitPicturesTest, AnExitOverTheBudgetIsNeverDecoded) {
-  const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture that decodes
+  const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture
   struct stCase {
     uint64_t budget;
     uint64_t held, decoded;  // each visit
   };
-  const stCase kCases[] = {{kPainting - 1, 0, 0}, {kPainting, kPainting, 2}};
+  const stCase kCases[] = {{kPainting - 1, 0, 0}, {kPainting, kPainting, 1}};
   RO50::TTexture::SetDecodeWorkers(2);
   for (const stCase& c : kCases) {
     controller->exitPictures.SetBudget(c.budget);
@@ -450,6 +451,26 @@ TEST_F(ExitPicturesTest, AnExitOverTheBudgetIsNeverDecoded) {
     }
   }
   controller->exitPictures.SetBudget(cExitPictures::kBudgetBytes);
+}
+
+// An exit with a picture whose size its file's first bytes do not give (the torn one) may
+// take any room: it counts as over the budget, so nothing of it is decoded ahead, and its
+// switch decodes its pictures itself.
+TEST_F(ExitPicturesTest, AnExitOfUnknownSizeIsLeftToItsSwitch) {
+  controller->locations["gallery"].source = GameFixture("loc/gallery/gallery.xml");
+  RO50::TTexture::SetDecodeWorkers(2);
+  ASSERT_TRUE(Reach("hall"));
+  RO50::TTexture::PurgeCache();
+  ASSERT_TRUE(Reach("porch"));
+  const uint64_t before = RO50::TTexture::DecodedCount();
+  ASSERT_TRUE(StandUntilReady());
+  EXPECT_EQ(controller->exitPictures.HeldBytes(), 0u);
+  EXPECT_EQ(RO50::TTexture::DecodedCount() - before, 0u);
+  ASSERT_TRUE(Reach("gallery"));
+  const cGraphics* painting = controller->locations["gallery"].root->FindGraphics("painting");
+  ASSERT_TRUE(painting);
+  EXPECT_NE(painting->GetTexture(), nullptr);
+  RO50::pfTakeDbgCapture();
 }
 
 // Only the current location's exits are held: the tower leads nowhere, so the gallery's

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -27,11 +28,14 @@ void WatchDisplayLoss() {
   XSetIOErrorHandler(&OnDisplayConnectionLost);
 }
 
-void EndOnDisplayLost() {
+void EndOnDisplayLost(std::chrono::milliseconds saveWait) {
   pfWriteDbg("The display went away: the game ends (exit code %d) once its saves under way are "
-             "written.\n",
-             kExitDisplayLost);
-  TPrefsWriter::WaitForEveryWriter();
+             "written (%lld ms at most).\n",
+             kExitDisplayLost, static_cast<long long>(saveWait.count()));
+  for (const std::string& path : TPrefsWriter::WaitForEveryWriter(saveWait))
+    pfWriteDbg("The display went away: the save of '%s' was not written within %lld ms; the "
+               "game ends without it.\n",
+               path.c_str(), static_cast<long long>(saveWait.count()));
   std::fflush(nullptr);
   ::_exit(kExitDisplayLost);
 }

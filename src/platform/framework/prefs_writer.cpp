@@ -157,10 +157,20 @@ void TPrefsWriter::Wait() {
   m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
 }
 
-void TPrefsWriter::WaitForEveryWriter() {
+bool TPrefsWriter::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+  LeaveForkedWorker();
+  std::unique_lock lock(m_sync->mutex);
+  return m_sync->changed.wait_until(lock, deadline, [&] { return !m_pending && !m_writing; });
+}
+
+std::vector<std::string> TPrefsWriter::WaitForEveryWriter(std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  std::vector<std::string> unwritten;
   stLiveWriters& live = LiveWriters();
   std::lock_guard lock(live.mutex);
-  for (TPrefsWriter* writer : live.writers) writer->Wait();
+  for (TPrefsWriter* writer : live.writers)
+    if (!writer->WaitUntil(deadline)) unwritten.push_back(writer->m_path);
+  return unwritten;
 }
 
 bool TPrefsWriter::Busy() const {

@@ -13,6 +13,7 @@
 // The writer alone decides what the backup becomes: only bytes it wrote as the file, or the
 // bytes the owner found in the file whole and usable at load, and never the bytes the backup
 // holds already. Destruction waits for the last write.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -77,9 +78,12 @@ class TPrefsWriter {
 
   void SetWriteHook(tWriteHook hook);
 
-  // Until no writer of the process has a write waiting or under way: for a process about to
-  // end without its destructors (see EndOnDisplayLost). Not on a writer's own thread.
-  static void WaitForEveryWriter();
+  // Until no writer of the process has a write waiting or under way, or until bound has passed
+  // (a disk that hangs must not keep a process that is ending alive for good): for a process
+  // about to end without its destructors (see EndOnDisplayLost). Returns the paths of the
+  // writers whose writes were still waiting or under way then (empty when all are written).
+  // Not on a writer's own thread.
+  static std::vector<std::string> WaitForEveryWriter(std::chrono::milliseconds bound);
 
  private:
   struct stJob {
@@ -94,6 +98,8 @@ class TPrefsWriter {
     std::condition_variable changed;
   };
   void Run();
+  // Wait until deadline at the latest; false when a write is still waiting or under way.
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline);
   stResult Write(const stJob& job);
   bool WriteFile(const std::string& path, const std::string& bytes);
   // In a process forked from the one that started the worker: forgets the worker and its

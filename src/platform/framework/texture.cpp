@@ -495,12 +495,15 @@ class cDecoder {
 
   // On a worker: the scan's names, each file once, as jobs (not queued yet).
   // The pixels' bytes of the pictures a scan found (each file once), by their headers. A file
-  // whose header gives no size counts nothing: it is no picture that decodes.
+  // whose size is not found in its first bytes may still decode to any size (a JPEG whose
+  // frame header comes after a large metadata segment): the scan counts as more than any
+  // limit (UINT64_MAX), so that it is left to its switch rather than let through unmeasured.
   static uint64_t MeasureFound(const stDecodeJob& scan) {
     uint64_t bytes = 0;
     for (const std::shared_ptr<stDecodeJob>& child : scan.children) {
       int w = 0, h = 0;
-      if (ReadImageFileSize(child->path, w, h)) bytes += uint64_t(w) * uint64_t(h) * 4;
+      if (!ReadImageFileSize(child->path, w, h)) return UINT64_MAX;
+      bytes += uint64_t(w) * uint64_t(h) * 4;
     }
     return bytes;
   }

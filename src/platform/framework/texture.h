@@ -69,12 +69,14 @@ class TTexture : public TAsset {
   // The same for names that take time to find: scan runs on a decode worker (at once without
   // workers), so it must read only what nothing else changes meanwhile (files, copies).
   // With a limit, the pictures found are measured first by their files' headers (4 bytes a
-  // pixel) and decoded only when they take at most maxBytes in all (a file whose header gives
-  // no size counts nothing): PrefetchFoundBytes tells what they take.
+  // pixel) and decoded only when they take at most maxBytes in all (a file whose size is not
+  // found in its first 64 KiB counts as more than any limit): PrefetchFoundBytes tells what
+  // they take.
   static void PrefetchFrom(std::function<std::vector<std::string>()> scan,
                            uint64_t maxBytes = UINT64_MAX);
   // The bytes the pictures of the limited scans asked for since the last release take, once
-  // those scans are done (a step took them in); nullopt before.
+  // those scans are done (a step took them in); nullopt before, UINT64_MAX when the size of
+  // one of them was not found.
   static std::optional<uint64_t> PrefetchFoundBytes();
   // The limits of the scans under way go: everything they find is decoded (a switch wants all
   // of its place's pictures, whatever they take).

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -603,6 +606,22 @@ std::string Frame(uint16_t h, uint16_t w) {
                      char(1), char(0x11), char(0)};
 }
 
+// A real picture of 4 x 2 pixels whose frame header comes only after 80 000 bytes of metadata
+// (two APP13 segments after its JFIF one, as an editor's notes would be), past the first
+// 64 KiB a size is read from. Written once into the test folder; returns its path.
+std::string LateSizeJpeg() {
+  const std::string path = TempDir() + "/late_size.jpg";
+  std::ifstream in(std::string(KS_FIXTURES) + "/scene/bone_arm.jpg", std::ios::binary);
+  std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t afterJfif = 4 + (size_t(uint8_t(jpeg[4])) << 8 | uint8_t(jpeg[5]));
+  std::string notes;
+  for (int i = 0; i < 2; ++i)
+    notes += JpegHead({{0xED, std::string(40000, 'n')}}).substr(2);
+  jpeg.insert(afterJfif, notes);
+  std::ofstream(path, std::ios::binary) << jpeg;
+  return path;
+}
+
 TEST(ImageHeader, SizeFromTheFirstBytes) {
   struct stCase {
     const char* label;
@@ -641,34 +660,56 @@ TEST(ImageHeader, SizeFromTheFirstBytes) {
   ASSERT_TRUE(ReadImageFileSize(std::string(KS_FIXTURES) + "/game/loc/gallery/painting.png", w, h));
   EXPECT_EQ(w * 10000 + h, 8 * 10000 + 4);
   EXPECT_FALSE(ReadImageFileSize(std::string(KS_FIXTURES) + "/game/loc/gallery/torn.png", w, h));
+  // A size past the first 64 KiB is not read, though the whole file gives it.
+  const std::string late = LateSizeJpeg();
+  EXPECT_FALSE(ReadImageFileSize(late, w, h));
+  std::ifstream in(late, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(ImageSizeFromHeader(whole, w, h));
+  EXPECT_EQ(w * 10000 + h, 4 * 10000 + 2);
 }
 
 // The pictures a scan with a limit finds are measured from their headers first and decoded
-// only when they fit in all: over it nothing is decoded, at it every picture is (a file whose
-// header gives no size counts nothing).
+// only when they fit in all: over it nothing is decoded, at it every picture is. A picture
+// whose size is not found (a file that is no picture, a frame header after 64 KiB) counts as
+// more than any limit: its scan is left to the switch, which asks with no limit.
 TEST(ImageHeader, APrefetchWithALimitDecodesOnlyWhatFits) {
   const std::string painting = std::string(KS_FIXTURES) + "/game/loc/gallery/painting.png";
   const std::string torn = std::string(KS_FIXTURES) + "/game/loc/gallery/torn.png";
+  const std::string late = LateSizeJpeg();
+  constexpr uint64_t kPainting = 8 * 4 * 4, kUnknown = UINT64_MAX, kGiB = 1ull << 30;
   struct stCase {
-    int workers;
+    const char* label;
+    std::vector<std::string> pictures;
     uint64_t limit;
+    std::optional<uint64_t> found;
     uint64_t decoded;
   };
-  const stCase kCases[] = {{0, 127, 0}, {0, 128, 2}, {2, 127, 0}, {2, 128, 2}};
-  for (const stCase& c : kCases) {
-    SCOPED_TRACE("workers " + std::to_string(c.workers) + ", limit " + std::to_string(c.limit));
-    TTexture::PurgeCache();
-    TTexture::SetDecodeWorkers(c.workers);
-    const uint64_t before = TTexture::DecodedCount();
-    TTexture::PrefetchFrom([=] { return std::vector<std::string>{painting, torn}; }, c.limit);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!TTexture::PrefetchStep(0) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
-    EXPECT_EQ(TTexture::PrefetchFoundBytes(), std::optional<uint64_t>(8 * 4 * 4));
-    EXPECT_EQ(TTexture::DecodedCount() - before, c.decoded);
-    EXPECT_EQ(TTexture::TakePrefetched().size(), c.decoded);
-    EXPECT_EQ(TTexture::PrefetchFoundBytes(), std::nullopt) << "forgotten with the set";
-  }
+  const stCase kCases[] = {
+      {"over the limit by a byte", {painting}, kPainting - 1, kPainting, 0},
+      {"at the limit", {painting}, kPainting, kPainting, 1},
+      {"a file that is no picture", {painting, torn}, kGiB, kUnknown, 0},
+      {"a frame header after 64 KiB", {painting, late}, kGiB, kUnknown, 0},
+      {"the switch's, with no limit", {painting, late}, UINT64_MAX, std::nullopt, 2},
+  };
+  for (const int workers : {0, 2})
+    for (const stCase& c : kCases) {
+      SCOPED_TRACE(std::string(c.label) + ", workers " + std::to_string(workers));
+      TTexture::PurgeCache();
+      TTexture::SetDecodeWorkers(workers);
+      const uint64_t before = TTexture::DecodedCount();
+      TTexture::PrefetchFrom([&] { return c.pictures; }, c.limit);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!TTexture::PrefetchStep(0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      EXPECT_EQ(TTexture::PrefetchFoundBytes(), c.found);
+      EXPECT_EQ(TTexture::DecodedCount() - before, c.decoded);
+      const std::vector<std::shared_ptr<TTexture>> held = TTexture::TakePrefetched();
+      EXPECT_EQ(held.size(), c.decoded);
+      for (const std::shared_ptr<TTexture>& tex : held)
+        EXPECT_EQ(tex->GetLoadState(), TTexture::kLoaded) << "a picture held here did not decode";
+      EXPECT_EQ(TTexture::PrefetchFoundBytes(), std::nullopt) << "forgotten with the set";
+    }
   TTexture::SetDecodeWorkers(-1);
   pfTakeDbgCapture();
 }
