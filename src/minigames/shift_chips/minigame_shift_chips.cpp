@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
@@ -289,6 +290,44 @@ void cMinigameShiftChips::SaveState(cPropertyBag& bag) {
     const cObject* chip = m_places[i].chip;
     bag.SetString(name + key, chip ? chip->GetName() : std::string(kEmptyPlace));
   }
+}
+
+void cMinigameShiftChips::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  const std::string name = GetName();
+  layout.Bool(name + "_stored")
+      .Text(name + ".current_item")
+      .Int(name + ".place_count", 0, kMaxStoredPlaces)
+      .Text(name + "place_#_current")
+      .Below(name + ".place_count");
+  // The chips the settings list, place by place ("" or kEmptyPlace for none).
+  std::vector<std::string> listed;
+  XmlForEachChild(FindSettingsNode(), "couple", [&listed](TiXmlNode* couple) {
+    listed.push_back(XmlGetStringOr(couple, "current", std::string()));
+    return true;
+  });
+  layout.Rule([name, listed](const cPropertyBag& bag) {
+    bool stored = false;
+    int32_t count = 0;
+    if (!bag.GetBool(name + "_stored", stored) || !stored) return std::string();
+    bag.GetInt(name + ".place_count", count);
+    // A place the arrangement does not reach keeps its listed chip, as the first entry reads.
+    std::vector<std::string> held, chips;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      std::string chip;
+      char key[32];
+      snprintf(key, sizeof key, "place_%d_current", int(i));
+      if (int32_t(i) >= count || !bag.GetString(name + key, chip) || chip.empty())
+        chip = listed[i];
+      if (!chip.empty() && chip != kEmptyPlace) held.push_back(chip);
+      if (!listed[i].empty() && listed[i] != kEmptyPlace) chips.push_back(listed[i]);
+    }
+    std::sort(held.begin(), held.end());
+    std::sort(chips.begin(), chips.end());
+    return held == chips ? std::string()
+                         : std::string("the arrangement does not hold the board's chips once "
+                                       "each");
+  });
 }
 
 void cMinigameShiftChips::LoadState(cPropertyBag& bag) {
