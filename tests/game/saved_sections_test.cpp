@@ -23,7 +23,9 @@
 #include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "demo_game.h"
+#include "game/controller_parts.h"
 #include "game/neighbour_services.h"
+#include "panels/diary.h"
 #include "panels/diary_registry.h"
 #include "panels/goals_list.h"
 #include "panels/tasks_board.h"
@@ -377,6 +379,134 @@ TEST_F(SavedSectionsTest, EverySectionDamagedComesFromTheBackupOrStartsAfreshTol
       }
     }
   }
+  Restore();
+}
+
+// A copy of a section's image with the values given (texts, or ints) in place of its own and
+// beside them.
+std::string WithValues(const std::string& saved,
+                       const std::vector<std::pair<std::string, std::string>>& texts,
+                       const std::vector<std::pair<std::string, int32_t>>& ints = {}) {
+  cPropertyBag good, changed;
+  good.Parse(saved.data(), int32_t(saved.size()));
+  for (const auto& [key, text] : texts) changed.SetString(key, text);
+  for (const auto& [key, value] : ints) changed.SetInt(key, value);
+  for (int i = 0; i < good.GetCount(); ++i) {
+    const uint8_t* raw = nullptr;
+    int32_t n = 0;
+    good.GetRaw(good.GetKey(unsigned(i)), raw, n);
+    changed.SetBlob(n, good.GetKey(unsigned(i)), raw);
+  }
+  return ImageOf(changed);
+}
+
+// The content lowered the garden coin's target from 3 to 1 (its chest coins became items of
+// their own): a player file of the release before holds the count 3. In the file alone (the
+// backup an older save that had not found it) or in both, the coin loads as found, complete,
+// and nothing is told or kept aside: an update is no damage, and the backup's older progress
+// never takes the newer's place.
+TEST_F(SavedSectionsTest, AFindAboveTheContentsLoweredTargetLoadsAsFoundUntold) {
+  const stFiles slim = SlimFiles("");
+  const stCollectionItem* coin = nullptr;
+  for (const stCollectionItem& item : GetCollectionsState()->GetItems())
+    if (item.name == "coin_garden") coin = &item;
+  ASSERT_NE(coin, nullptr);
+  ASSERT_EQ(coin->target, 1) << "the content's target";
+  for (const bool inBoth : {false, true}) {
+    SCOPED_TRACE(inBoth ? "in both" : "in the file, the backup older");
+    Restore(slim);
+    const std::string saved = SectionOf(*Profiles().GetDB(), "game_collections", kZed);
+    Store(kZed, "game_collections", WithValues(saved, {}, {{"coin_garden", 0}}), true);
+    Store(kZed, "game_collections", WithValues(saved, {}, {{"coin_garden", 3}}), inBoth);
+    Start();
+    EXPECT_TRUE(Profiles().LoadSection("game_collections", "collections", [](cPropertyBag& bag) {
+      GetCollectionsState()->LoadState(bag);
+    }));
+    EXPECT_EQ(coin->count, 1);
+    EXPECT_TRUE(coin->count > 0 && coin->count >= coin->target) << "complete";
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
+  }
+  Restore();
+}
+
+// A room is saved in a state it can be in: its own, play (a puzzle that ended itself hands
+// its room back), or one that runs over a room without being another room's own (the
+// cut-scene, the custom mini-games' host). Another room's own state (the gallery as the
+// stones' puzzle, a puzzle room as a scene), a screen outside play, or no state is damage.
+TEST_F(SavedSectionsTest, ARoomIsSavedOnlyInAStateItCanBeIn) {
+  std::vector<std::pair<std::string, int>> rooms;
+  for (const auto& [id, info] : controller->locations)
+    if (info.configuredGameState != kStateMainMenu)
+      rooms.emplace_back(id, info.configuredGameState);
+  // A room named like its state keeps its objects out of the save: the section is the state's.
+  const auto savesItsObjects = [](const std::string& room) {
+    return GetGameStateIdByName(room) == kStateNone;
+  };
+  const tSavedRecord none = [](const std::string&, cPropertyBag&) { return false; };
+  for (const auto& [room, own] : rooms) {
+    if (!savesItsObjects(room)) continue;
+    // Another room's own state: the first room's of another state, play apart.
+    int other = kStateNone;
+    for (const auto& [id, state] : rooms)
+      if (state != own && state != kStatePlay && other == kStateNone && state < kStateMainMenu)
+        other = state;
+    for (const auto& [id, state] : rooms)
+      if (state != own && state != kStatePlay && other == kStateNone && state > kStateLoading)
+        other = state;
+    ASSERT_NE(other, kStateNone) << room;
+    const struct {
+      int state;
+      bool whole;
+    } cases[] = {{own, true},           {kStatePlay, true},      {kStateCutscene, true},
+                 {kStateCustomMinigame, true}, {other, false}, {kStateMainMenu, false},
+                 {kStateNone, own == kStateNone}, {-1, false}};
+    for (const auto& c : cases) {
+      cSavedLayout layout;
+      ASSERT_TRUE(controller->DescribeSavedSection(room, none, layout)) << room;
+      cPropertyBag bag;
+      bag.SetBool("stored", true);
+      bag.SetInt("game_state", c.state);
+      EXPECT_EQ(layout.Judge(bag).Whole(), c.whole) << room << " saved in state " << c.state;
+    }
+  }
+  // In a player file: the gallery saved as the stones' puzzle comes from the backup, told.
+  Restore(SlimFiles("gallery"));
+  const std::string saved = SectionOf(*Profiles().GetDB(), "gallery", kZed);
+  Store(kZed, "gallery", WithValues(saved, {}, {{"game_state", kStateMinigameStones}}), false);
+  Start();
+  cPropertyBag bag;
+  int32_t state = -1;
+  ASSERT_TRUE(Profiles().LoadPropertyBag("gallery", &bag, "locations"));
+  EXPECT_TRUE(bag.GetInt("game_state", state));
+  EXPECT_EQ(state, kStatePlay);
+  EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: locations"});
+  Restore();
+}
+
+// A video and a journal page the content does not have (an earlier release's, or a file of
+// another game's content): the rest of each part loads from the file, the player is told once
+// what was left out, and the section is no damage: the backup's older copy is not taken.
+TEST_F(SavedSectionsTest, PartsTheContentDoesNotHaveAreLeftOutAndToldOnce) {
+  Restore(SlimFiles(""));
+  TPrefsDB* db = Profiles().GetDB();
+  const std::string videos = SectionOf(*db, "game_video_collector", kZed);
+  const std::string journal = SectionOf(*db, "journal", kZed);
+  Store(kZed, "game_video_collector", ImageOf(*std::make_unique<cPropertyBag>()), true);
+  Store(kZed, "game_video_collector", WithValues(videos, {{"1", "video_gone"}}), false);
+  Store(kZed, "journal", WithValues(journal, {{"1", "page_gone"}}), false);
+  for (const bool again : {false, true}) {
+    if (!again) Start();
+    for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+    EXPECT_EQ(cVideoCollector::Instance().pages, std::vector<std::string>{"video_monitor"});
+    const cDiary* book = FindDiary("journal");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->pages, std::vector<std::string>{"page_door"});
+    EXPECT_EQ(ProgressTold(), again ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"left out: journal, videos"})
+        << (again ? "told once" : "told");
+  }
+  EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
   Restore();
 }
 
