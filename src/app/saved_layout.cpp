@@ -61,50 +61,43 @@ int32_t ReadInt(const uint8_t* data) {
 
 }  // namespace
 
-cSavedLayout& cSavedLayout::Add(stKey key) {
+cSavedLayout::stKey& cSavedLayout::Add(std::string pattern, enKind kind) {
+  stKey key;
+  key.pattern = std::move(pattern);
+  key.kind = kind;
   key.exact = key.pattern.find_first_of("#*") == std::string::npos;
   // "*.field": a field of every object of a tree, found by the text after a key's last dot
   // (thousands of keys meet tens of fields).
-  const bool field = key.pattern.size() > 2 && key.pattern.compare(0, 2, "*.") == 0 &&
-                     key.pattern.find_first_of("#*.", 2) == std::string::npos;
+  key.field = key.pattern.size() > 2 && key.pattern.compare(0, 2, "*.") == 0 &&
+              key.pattern.find_first_of("#*.", 2) == std::string::npos;
   if (key.exact) m_exact.emplace(key.pattern, m_keys.size());
-  if (field) m_fields.emplace(key.pattern.substr(2), m_keys.size());
-  key.field = field;
+  if (key.field) m_fields.emplace(key.pattern.substr(2), m_keys.size());
   m_keys.push_back(std::move(key));
-  return *this;
+  return m_keys.back();
 }
 
 cSavedLayout& cSavedLayout::Bool(std::string key) {
-  stKey d;
-  d.pattern = std::move(key);
-  d.kind = enKind::kBool;
-  return Add(std::move(d));
+  Add(std::move(key), enKind::kBool);
+  return *this;
 }
 
 cSavedLayout& cSavedLayout::Int(std::string key, int32_t least, int32_t most) {
-  stKey d;
-  d.pattern = std::move(key);
-  d.kind = enKind::kInt;
+  stKey& d = Add(std::move(key), enKind::kInt);
   d.least = least;
   d.most = most;
-  return Add(std::move(d));
+  return *this;
 }
 
 cSavedLayout& cSavedLayout::IntOf(std::string key, std::vector<int32_t> ids) {
-  stKey d;
-  d.pattern = std::move(key);
-  d.kind = enKind::kIntOf;
-  d.ids = std::move(ids);
-  return Add(std::move(d));
+  Add(std::move(key), enKind::kIntOf).ids = std::move(ids);
+  return *this;
 }
 
 cSavedLayout& cSavedLayout::Float(std::string key, float least, float most) {
-  stKey d;
-  d.pattern = std::move(key);
-  d.kind = enKind::kFloat;
+  stKey& d = Add(std::move(key), enKind::kFloat);
   d.floatLeast = least;
   d.floatMost = most;
-  return Add(std::move(d));
+  return *this;
 }
 
 cSavedLayout& cSavedLayout::Float(std::string key) {
@@ -113,21 +106,17 @@ cSavedLayout& cSavedLayout::Float(std::string key) {
 }
 
 cSavedLayout& cSavedLayout::Text(std::string key) {
-  stKey d;
-  d.pattern = std::move(key);
-  d.kind = enKind::kText;
-  return Add(std::move(d));
+  Add(std::move(key), enKind::kText);
+  return *this;
 }
 
 cSavedLayout& cSavedLayout::Name(std::string key, std::function<bool(const std::string&)> known,
                                  enUnknown unknown, bool allowEmpty) {
-  stKey d;
-  d.pattern = std::move(key);
-  d.kind = enKind::kName;
+  stKey& d = Add(std::move(key), enKind::kName);
   d.known = std::move(known);
   d.unknownName = unknown == enUnknown::kOpen ? enUnknown::kLeftOut : unknown;
   d.allowEmpty = allowEmpty;
-  return Add(std::move(d));
+  return *this;
 }
 
 cSavedLayout& cSavedLayout::Below(std::string countKey, int32_t extra) {

@@ -115,7 +115,8 @@ class cSavedLayout {
     std::string countKey;
     int32_t countExtra = 0;
   };
-  cSavedLayout& Add(stKey key);
+  // A key of that pattern and kind, indexed for Find; its range and names are the caller's.
+  stKey& Add(std::string pattern, enKind kind);
   // The description of key, following the history's rename of an unknown key; null when none
   // matches. index: the key's first index, -1 without one.
   const stKey* Find(const std::string& key, long long& index) const;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -74,16 +75,31 @@ std::string ImageOf(cPropertyBag& bag) {
   return std::string(reinterpret_cast<const char*>(image), size_t(length));
 }
 
+// A copy of a section's image with the values first sets in place of its own: the saved values
+// follow, and the first value stored under a key stays.
+std::string Overlaid(const std::string& saved, const std::function<void(cPropertyBag&)>& first) {
+  cPropertyBag good, changed;
+  good.Parse(saved.data(), int32_t(saved.size()));
+  first(changed);
+  for (int i = 0; i < good.GetCount(); ++i) {
+    const uint8_t* raw = nullptr;
+    int32_t n = 0;
+    good.GetRaw(good.GetKey(unsigned(i)), raw, n);
+    changed.SetBlob(n, good.GetKey(unsigned(i)), raw);
+  }
+  return ImageOf(changed);
+}
+
 // A copy of saved with one value changed to one its writer never gives: the first bool (in
 // key order) becomes 2; else the first text loses its end; else the first other four-byte
 // value loses a byte; a section of no keys gets one. The change follows the value's form, not
 // the section's layout.
 std::string WrongValue(const std::string& saved) {
-  cPropertyBag good, wrong;
+  cPropertyBag good;
   good.Parse(saved.data(), int32_t(saved.size()));
-  std::string key, value;
+  std::string key = "~", value = "\x02";
   for (const int size : {1, 0, 4}) {
-    for (int i = 0; i < good.GetCount() && key.empty(); ++i) {
+    for (int i = 0; i < good.GetCount() && key == "~"; ++i) {
       const uint8_t* raw = nullptr;
       int32_t n = 0;
       good.GetRaw(good.GetKey(unsigned(i)), raw, n);
@@ -98,18 +114,9 @@ std::string WrongValue(const std::string& saved) {
       }
     }
   }
-  if (key.empty()) {
-    key = "~";
-    value = "\x02";
-  }
-  wrong.SetBlob(int32_t(value.size()), key, value.data());
-  for (int i = 0; i < good.GetCount(); ++i) {
-    const uint8_t* raw = nullptr;
-    int32_t n = 0;
-    good.GetRaw(good.GetKey(unsigned(i)), raw, n);
-    wrong.SetBlob(n, good.GetKey(unsigned(i)), raw);
-  }
-  return ImageOf(wrong);
+  return Overlaid(saved, [&](cPropertyBag& bag) {
+    bag.SetBlob(int32_t(value.size()), key, value.data());
+  });
 }
 
 // The progress notices taken, "restored", "damaged" or "left out" with the parts told.
@@ -382,22 +389,15 @@ TEST_F(SavedSectionsTest, EverySectionDamagedComesFromTheBackupOrStartsAfreshTol
   Restore();
 }
 
-// A copy of a section's image with the values given (texts, or ints) in place of its own and
-// beside them.
+// A copy of a section's image with the texts and ints given in place of its own and beside
+// them.
 std::string WithValues(const std::string& saved,
                        const std::vector<std::pair<std::string, std::string>>& texts,
                        const std::vector<std::pair<std::string, int32_t>>& ints = {}) {
-  cPropertyBag good, changed;
-  good.Parse(saved.data(), int32_t(saved.size()));
-  for (const auto& [key, text] : texts) changed.SetString(key, text);
-  for (const auto& [key, value] : ints) changed.SetInt(key, value);
-  for (int i = 0; i < good.GetCount(); ++i) {
-    const uint8_t* raw = nullptr;
-    int32_t n = 0;
-    good.GetRaw(good.GetKey(unsigned(i)), raw, n);
-    changed.SetBlob(n, good.GetKey(unsigned(i)), raw);
-  }
-  return ImageOf(changed);
+  return Overlaid(saved, [&](cPropertyBag& bag) {
+    for (const auto& [key, text] : texts) bag.SetString(key, text);
+    for (const auto& [key, value] : ints) bag.SetInt(key, value);
+  });
 }
 
 // The content lowered the garden coin's target from 3 to 1 (its chest coins became items of
