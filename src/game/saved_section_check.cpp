@@ -103,11 +103,11 @@ bool cGameController::DescribeSavedSection(const std::string& section,
     configured = it->second.configuredGameState;
     return true;
   };
-  const auto roomsOf = [&](bool ofBonus) {
-    return [this, ofBonus, room](const std::string& id) {
-      int32_t configured = kStateNone;
-      return room(id, ofBonus, configured);
-    };
+  // A chapter may lead into the other's rooms once they are loaded: a saved location names a
+  // room of either.
+  const auto anyRoom = [room](const std::string& id) {
+    int32_t configured = kStateNone;
+    return room(id, false, configured) || room(id, true, configured);
   };
   if (section == "game_flags" || section == "game_int_vars") {
     const bool flags = section == "game_flags";
@@ -119,7 +119,7 @@ bool cGameController::DescribeSavedSection(const std::string& section,
     return true;
   }
   if (IsChapterSection(section, "game_controller", bonus)) {
-    layout.Name("current_location", roomsOf(bonus), enUnknown::kDamage)
+    layout.Name("current_location", anyRoom, enUnknown::kDamage)
         .IntOf("current_state", StateIdsOrNone())
         .Float("hint_time", 0, kNoLimit)
         .Bool("gui_panel_can_hide")

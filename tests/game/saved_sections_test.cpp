@@ -430,6 +430,60 @@ TEST_F(SavedSectionsTest, AFindAboveTheContentsLoweredTargetLoadsAsFoundUntold) 
   Restore();
 }
 
+// What a puzzle's reader refuses at its first entry or load (a chip on two places of the board,
+// a sinker on two shelves, more places than a shield has, more stones than a board can name)
+// is damage to the check at the start too: the backup's copy is asked for and the player told,
+// rather than the puzzle starting afresh in silence.
+TEST_F(SavedSectionsTest, WhatAPuzzlesReaderRefusesIsTakenFromTheBackup) {
+  const stFiles slim = SlimFiles("");
+  // A text of the saved section, for a change that repeats it elsewhere.
+  const auto textOf = [](const std::string& saved, const std::string& key) {
+    cPropertyBag bag;
+    std::string text;
+    bag.Parse(saved.data(), int32_t(saved.size()));
+    bag.GetString(key, text);
+    return text;
+  };
+  const struct {
+    const char* section;
+    std::function<std::string(const std::string&)> damage;
+  } cases[] = {
+      {"minigame_shift_chips",
+       [&](const std::string& saved) {
+         const std::string chip = textOf(saved, "minigame_shift_chipsplace_0_current");
+         EXPECT_FALSE(chip.empty() || chip == "null_ptr") << "the first place holds a chip";
+         return WithValues(saved, {{"minigame_shift_chipsplace_1_current", chip}});
+       }},
+      {"minigame_dumbbells",
+       [](const std::string& saved) {
+         return WithValues(saved, {{"minigame_dumbbells.sinker_on_shelf_1", "sinker_5"},
+                                   {"minigame_dumbbells.sinker_on_shelf_2", "sinker_5"}});
+       }},
+      {"minigame_coat_of_arms",
+       [](const std::string& saved) { return WithValues(saved, {}, {{"PLACES_CNT", 9999}}); }},
+      {"minigame_stones",
+       [](const std::string& saved) { return WithValues(saved, {}, {{"items_num", 5000}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    Restore(slim);
+    std::string saved = SectionOf(*Profiles().GetDB(), c.section, kZed);
+    if (std::string(c.section) == "minigame_dumbbells") {
+      // A mechanism saved while started stores its names.
+      saved = Overlaid(saved,
+                       [](cPropertyBag& bag) { bag.SetBool("minigame_dumbbells_stored", true); });
+      Store(kZed, c.section, saved, true);
+    }
+    Store(kZed, c.section, c.damage(saved), false);
+    Start();
+    cPropertyBag bag;
+    ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &bag, "mini-games"));
+    EXPECT_TRUE(ImageOf(bag) == saved) << "the backup's copy";
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: mini-games"});
+  }
+  Restore();
+}
+
 // A room is saved in a state it can be in: its own, play (a puzzle that ended itself hands
 // its room back), or one that runs over a room without being another room's own (the
 // cut-scene, the custom mini-games' host). Another room's own state (the gallery as the

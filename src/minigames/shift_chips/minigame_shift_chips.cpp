@@ -306,27 +306,31 @@ void cMinigameShiftChips::DescribeSavedState(cSavedLayout& layout) const {
     listed.push_back(XmlGetStringOr(couple, "current", std::string()));
     return true;
   });
+  // Every chip the arrangement holds is one the settings list, and none more often than it is
+  // listed: a chip on two places is damage. (A listed chip whose object the room lacks is held
+  // by no place; the first entry tells that apart.)
   layout.Rule([name, listed](const cPropertyBag& bag) {
     bool stored = false;
     int32_t count = 0;
     if (!bag.GetBool(name + "_stored", stored) || !stored) return std::string();
     bag.GetInt(name + ".place_count", count);
+    std::vector<std::string> chips;
+    for (const std::string& chip : listed)
+      if (!chip.empty() && chip != kEmptyPlace) chips.push_back(chip);
     // A place the arrangement does not reach keeps its listed chip, as the first entry reads.
-    std::vector<std::string> held, chips;
     for (size_t i = 0; i < listed.size(); ++i) {
       std::string chip;
       char key[32];
       snprintf(key, sizeof key, "place_%d_current", int(i));
       if (int32_t(i) >= count || !bag.GetString(name + key, chip) || chip.empty())
         chip = listed[i];
-      if (!chip.empty() && chip != kEmptyPlace) held.push_back(chip);
-      if (!listed[i].empty() && listed[i] != kEmptyPlace) chips.push_back(listed[i]);
+      if (chip.empty() || chip == kEmptyPlace) continue;
+      const auto it = std::find(chips.begin(), chips.end(), chip);
+      if (it == chips.end())
+        return "the arrangement holds '" + chip + "' more often than the board has it";
+      chips.erase(it);
     }
-    std::sort(held.begin(), held.end());
-    std::sort(chips.begin(), chips.end());
-    return held == chips ? std::string()
-                         : std::string("the arrangement does not hold the board's chips once "
-                                       "each");
+    return std::string();
   });
 }
 
