@@ -16,9 +16,10 @@
 // WaitForWrites wait for the last write.
 //
 // Nothing the player must know is lost in silence: a file or backup set aside, a backup read
-// in the file's place, a file that cannot be written and saved progress that could not be
-// read become notices, which the application takes and shows. A write failure is noticed
-// once, and again only after a write has succeeded in between; damaged progress once a start.
+// in the file's place, a file that cannot be written, saved progress that could not be read
+// and saved progress of things the game does not have become notices, which the application
+// takes and shows. A write failure is noticed once, and again only after a write has
+// succeeded in between; damaged or left-out progress once a start.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -58,8 +58,9 @@ std::vector<int32_t> StateIdsOrNone() {
   return ids;
 }
 
-// A screen that is no room's play: a room is never left in it unless it is the room's own.
-bool IsScreenOutsidePlay(int id) {
+// A screen of its own (the menus, the splash and loading screens, the collectors, the
+// credits): no room is left in it unless it is the room's own.
+bool IsScreenOfItsOwn(int id) {
   return id == kStateMainMenu || id == kStateSplashScreen || id == kStateLoading ||
          id == kStateMGCollector || id == kStateHOCollector || id == kStateCredits;
 }
@@ -81,7 +82,7 @@ std::vector<int32_t> cGameController::RoomStates(const std::string& room,
   for (const auto& [id, state] : chapterRooms) own(id, state);
   std::vector<int32_t> states{configured};
   for (int32_t id = 0; id < kGameStateCount; ++id)
-    if (id != configured && !IsScreenOutsidePlay(id) &&
+    if (id != configured && !IsScreenOfItsOwn(id) &&
         std::find(owned.begin(), owned.end(), id) == owned.end())
       states.push_back(id);
   return states;
