@@ -263,6 +263,32 @@ stSavedVerdict cSavedLayout::Judge(const cPropertyBag& bag) const {
 
 void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
   to.SetSection(from.GetSection());
+  // First the counts a split gives to the things it made (the first value of a key stays).
+  const auto intOf = [&from](const std::string& key, int32_t& value) {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (!from.GetRaw(key, data, size) || size != 4) return false;
+    value = ReadInt(data);
+    return true;
+  };
+  for (const auto& [source, targets] : m_history ? m_history->carried
+                                                 : decltype(stSavedNames::carried)()) {
+    long long index = -1;
+    const stKey* d = FindOwn(source, index);
+    int32_t count = 0;
+    if (!d || d->kind != enKind::kInt || !d->clamped || !intOf(source, count) || count <= d->most)
+      continue;
+    int64_t rest = int64_t(count) - d->most;
+    for (const std::string& target : targets) {
+      const stKey* t = FindOwn(target, index);
+      int32_t held = 0;
+      intOf(target, held);
+      if (!t || t->kind != enKind::kInt || rest <= 0 || held >= t->most) continue;
+      const int64_t given = std::min<int64_t>(rest, int64_t(t->most) - held);
+      to.SetInt(target, int32_t(held + given));
+      rest -= given;
+    }
+  }
   for (int i = 0; i < from.GetCount(); ++i) {
     std::string key = from.GetKey(unsigned(i));
     const uint8_t* data = nullptr;

@@ -25,11 +25,13 @@
 
 class cPropertyBag;
 
-// The content's history of the names a save may hold: names it renamed (old to new) and
-// names it dropped. Read from the content (root/saved_names of the game settings).
+// The content's history of the names a save may hold: names it renamed (old to new), names it
+// dropped, and counts it split into things of their own (a count above its target gives the
+// rest to those, in order). Read from the content (root/saved_names of the game settings).
 struct stSavedNames {
   std::map<std::string, std::string> renamed;
   std::set<std::string> dropped;
+  std::map<std::string, std::vector<std::string>> carried;
 };
 
 // Reads another section of the record a section is judged in, raw (neither judged nor
@@ -91,7 +93,9 @@ class cSavedLayout {
   // Judges every key and runs the rules.
   stSavedVerdict Judge(const cPropertyBag& bag) const;
   // Copies from into the empty bag to as this game reads it: renamed keys and names under
-  // their new names, clamped counts at their most. For a bag Judge found whole.
+  // their new names, clamped counts at their most, what a clamped count held beyond its most
+  // carried to the things the history split it into (each up to its own most). For a bag
+  // Judge found whole.
   void Migrate(const cPropertyBag& from, cPropertyBag& to) const;
 
   // Whether a name is one the history dropped, or renamed to one known answers.

@@ -183,11 +183,14 @@ bool cGameController::DescribeSavedSection(const std::string& section,
     }
     return nullptr;
   };
+  int32_t configured = kStateNone;
   if (const cGameState* state = stateNamed(true)) {
     state->DescribeSavedState(layout);
+    // A new game marks every room's section as not stored, this one's too.
+    if (room(section, false, configured) || room(section, true, configured))
+      layout.Bool("stored");
     return true;
   }
-  int32_t configured = kStateNone;
   if (room(section, false, configured) || room(section, true, configured)) {
     layout.Bool("loaded")
         .Bool("started")
@@ -216,8 +219,8 @@ bool cGameController::DescribeSavedSection(const std::string& section,
 }
 
 void cGameController::ReadSavedNames() {
-  // What the content renamed or dropped since a release saved its names: <renamed from to>,
-  // <dropped name>.
+  // What the content renamed, dropped or split since a release saved its names: <renamed
+  // from to>, <dropped name>, <carried from to>.
   savedNames = stSavedNames();
   TiXmlNode* node = gameSettings.loaded ? XmlFindPath(gameSettings, "root/saved_names") : nullptr;
   XmlForEachChild(node, "renamed", [this](TiXmlNode* e) {
@@ -233,6 +236,18 @@ void cGameController::ReadSavedNames() {
   XmlForEachChild(node, "dropped", [this](TiXmlNode* e) {
     const std::string name = XmlGetStringOr(e, "name", std::string());
     if (!name.empty()) savedNames.dropped.insert(name);
+    return true;
+  });
+  // <carried from to>: a count the content split; what it holds beyond its target goes to
+  // the things named, in the order given.
+  XmlForEachChild(node, "carried", [this](TiXmlNode* e) {
+    const std::string from = XmlGetStringOr(e, "from", std::string());
+    const std::string to = XmlGetStringOr(e, "to", std::string());
+    if (from.empty() || to.empty())
+      pfWriteDbg("saved_names: a <carried> of from '%s' to '%s' names nothing, ignored\n",
+                 from.c_str(), to.c_str());
+    else
+      savedNames.carried[from].push_back(to);
     return true;
   });
   // The bonus chapter's rooms, read before the chapter is played: its sections are judged at

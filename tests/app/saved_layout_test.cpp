@@ -35,7 +35,8 @@ struct stLayoutCase {
 };
 
 const stSavedNames kLayoutHistory{{{"plum", "pear"}, {"old_award", "award"}},
-                                  {"quince", "gone_award"}};
+                                  {"quince", "gone_award"},
+                                  {{"coins", {"chest_1", "chest_2"}}}};
 
 const stLayoutCase kLayoutCases[] = {
     // Bools: one byte, 0 or 1.
@@ -168,6 +169,41 @@ TEST(SavedLayout, JudgesEachKindPatternAndRuleAsItsWriterGivesThem) {
     else
       EXPECT_NE(verdict.fault.find(c.fault), std::string::npos) << c.name << ": " << verdict.fault;
     EXPECT_EQ(verdict.leftOut, c.leftOut) << c.name;
+  }
+}
+
+// A count the content split into things of their own (three coins, one of them the path's,
+// became one item each): what it held beyond its own target goes to them in order, each up to
+// its target, a share already held kept.
+TEST(SavedLayout, MigratesACountSplitIntoThingsOfTheirOwn) {
+  const struct {
+    const char* name;
+    int32_t coins;
+    int32_t chest1;  // -1: absent
+    int32_t want1, want2;
+  } cases[] = {
+      {"three, the rest absent", 3, -1, 1, 1},
+      {"two", 2, -1, 1, 0},
+      {"one, its target", 1, -1, 0, 0},
+      {"three, the first share held", 3, 1, 1, 1},
+      {"nine", 9, -1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    cSavedLayout layout;
+    layout.Int("coins", 0, 1).Clamped().Int("chest_1", 0, 1).Int("chest_2", 0, 1);
+    layout.SetHistory(&kLayoutHistory);
+    cPropertyBag saved, read;
+    saved.SetInt("coins", c.coins);
+    if (c.chest1 >= 0) saved.SetInt("chest_1", c.chest1);
+    ASSERT_TRUE(layout.Judge(saved).Whole()) << c.name;
+    layout.Migrate(saved, read);
+    int32_t coins = -1, chest1 = 0, chest2 = 0;
+    read.GetInt("coins", coins);
+    read.GetInt("chest_1", chest1);
+    read.GetInt("chest_2", chest2);
+    EXPECT_EQ(coins, 1) << c.name;
+    EXPECT_EQ(chest1, c.want1) << c.name;
+    EXPECT_EQ(chest2, c.want2) << c.name;
   }
 }
 

@@ -402,28 +402,49 @@ std::string WithValues(const std::string& saved,
 
 // The content lowered the garden coin's target from 3 to 1 (its chest coins became items of
 // their own): a player file of the release before holds the count 3. In the file alone (the
-// backup an older save that had not found it) or in both, the coin loads as found, complete,
-// and nothing is told or kept aside: an update is no damage, and the backup's older progress
-// never takes the newer's place.
+// backup an older save that had not found it) or in both, the coins load as found, the path's
+// and the chest's two, and nothing is told or kept aside: an update is no damage, and the
+// backup's older progress never takes the newer's place.
 TEST_F(SavedSectionsTest, AFindAboveTheContentsLoweredTargetLoadsAsFoundUntold) {
   const stFiles slim = SlimFiles("");
-  const stCollectionItem* coin = nullptr;
-  for (const stCollectionItem& item : GetCollectionsState()->GetItems())
-    if (item.name == "coin_garden") coin = &item;
+  const auto item = [](const char* name) {
+    for (const stCollectionItem& it : GetCollectionsState()->GetItems())
+      if (it.name == name) return &it;
+    return static_cast<const stCollectionItem*>(nullptr);
+  };
+  const stCollectionItem* coin = item("coin_garden");
   ASSERT_NE(coin, nullptr);
   ASSERT_EQ(coin->target, 1) << "the content's target";
   for (const bool inBoth : {false, true}) {
     SCOPED_TRACE(inBoth ? "in both" : "in the file, the backup older");
     Restore(slim);
     const std::string saved = SectionOf(*Profiles().GetDB(), "game_collections", kZed);
-    Store(kZed, "game_collections", WithValues(saved, {}, {{"coin_garden", 0}}), true);
-    Store(kZed, "game_collections", WithValues(saved, {}, {{"coin_garden", 3}}), inBoth);
+    // As the release before saved it: no chest coins of their own.
+    cPropertyBag earlier;
+    earlier.Parse(saved.data(), int32_t(saved.size()));
+    const auto without = [&](int32_t coins) {
+      cPropertyBag bag;
+      for (int i = 0; i < earlier.GetCount(); ++i) {
+        const std::string key = earlier.GetKey(unsigned(i));
+        int32_t count = 0;
+        if (key.rfind("coin_chest_", 0) == 0 || !earlier.GetInt(key, count)) continue;
+        bag.SetInt(key, key == "coin_garden" ? coins : count);
+      }
+      return ImageOf(bag);
+    };
+    Store(kZed, "game_collections", without(0), true);
+    Store(kZed, "game_collections", without(3), inBoth);
     Start();
     EXPECT_TRUE(Profiles().LoadSection("game_collections", "collections", [](cPropertyBag& bag) {
       GetCollectionsState()->LoadState(bag);
     }));
     EXPECT_EQ(coin->count, 1);
     EXPECT_TRUE(coin->count > 0 && coin->count >= coin->target) << "complete";
+    for (const char* chest : {"coin_chest_1", "coin_chest_2"}) {
+      ASSERT_NE(item(chest), nullptr) << chest;
+      EXPECT_EQ(item(chest)->count, 1) << chest << " found with the path's";
+    }
+    EXPECT_EQ(GetCollectionsState()->GetGroupProgress("old_coins"), std::make_pair(3, 3));
     EXPECT_EQ(ProgressTold(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
   }
