@@ -68,6 +68,11 @@ void cGameState::OnEvent(enEventType, cObject*) {}
 void cGameState::PutHeldBack() {}
 void cGameState::SaveState(cPropertyBag&) {}
 void cGameState::LoadState(cPropertyBag&) {}
+void cGameState::DescribeSavedState(cSavedLayout&) const {}
+bool cGameState::DescribeOwnedSection(const std::string&, const tSavedRecord&,
+                                      cSavedLayout&) const {
+  return false;
+}
 
 void cGameState::Reset() {
   loaded = false;

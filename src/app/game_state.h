@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/game_state_id.h"
+#include "app/saved_layout.h"
 
 // The script's event ids (defined with the event names; the underlying type is int).
 enum enEventType : int;
@@ -81,8 +82,16 @@ class cGameState {
   virtual void PutHeldBack();
   virtual void SaveState(cPropertyBag& bag);
   virtual void LoadState(cPropertyBag& bag);
-  // Whether a saved section holds only values LoadState accepts, judged without applying it.
-  virtual bool CheckSavedState(const cPropertyBag& /*bag*/) const { return true; }
+  // What SaveState writes, as the profiles judge the state's section by (every player's copy
+  // at the start, the player's own before LoadState): a state that overrides SaveState
+  // describes what it writes here. The base writes nothing and describes nothing, so any key
+  // in its section is damage.
+  virtual void DescribeSavedState(cSavedLayout& layout) const;
+  // A section the state writes beside its own (a custom mini-game's), described as the state
+  // writes it; record reads the other sections of the same player's record. False for a
+  // section that is not the state's, as here.
+  virtual bool DescribeOwnedSection(const std::string& section, const tSavedRecord& record,
+                                    cSavedLayout& layout) const;
   // Clears loaded, active and the pause depth.
   virtual void Reset();
   virtual bool IsSavingEnabled() const;

@@ -169,6 +169,13 @@ void cApplication::ReportProfileNotices(bool starting) {
                                 "else was loaded; the player file as it was is kept as %s.",
                                 n.reason, kept));
         break;
+      case enKind::kProgressLeftOut:
+        TellPlayer(PlayerText("progress_left_out",
+                              "Some of your saved progress is of things this version of the "
+                              "game does not have (%s), so they were left out. Everything else "
+                              "was loaded.",
+                              n.reason));
+        break;
       case enKind::kRejected:
         TellPlayer(PlayerText("player_file_rejected",
                               "Your player file did not pass its check, so the game starts "

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/prefs_db.h"
@@ -237,6 +239,7 @@ void cProfiles::NoteProgress(stProfilesNotice::enKind kind, std::vector<std::str
 void cProfiles::Open() {
   m_damagedParts.clear();
   m_restoredParts.clear();
+  m_leftOutParts.clear();
   using enKind = stProfilesNotice::enKind;
   using enLoad = TPrefsDB::enLoad;
   using enBackup = TPrefsDB::enBackup;
@@ -529,6 +532,23 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
     m_db->SetInt(section + "_size", 0, TPrefsDB::kCurrent, true);
     return true;
   }
+#ifndef NDEBUG
+  if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0) {
+    // Every key a writer gives is one its layout describes, and in its range.
+    const uint8_t* written = nullptr;
+    int32_t size = 0;
+    bag->Serialize(&written, &size);
+    std::string why;
+    std::vector<std::string> leftOut;
+    const bool whole = Judge(*m_db, m_db->GetCurrentUser(), section,
+                             std::string(reinterpret_cast<const char*>(written), size_t(size)),
+                             why, nullptr, &leftOut);
+    if (!whole || !leftOut.empty())
+      RO50::pfWriteDbg("profiles: section '%s' as written %s%s\n", section.c_str(), why.c_str(),
+                       leftOut.empty() ? "" : "names what the game does not have");
+    assert(whole && leftOut.empty() && "a writer gives what its section's layout does not");
+  }
+#endif
   const uint8_t* image = nullptr;
   int32_t length = 0;
   if (!bag->Serialize(&image, &length) || !image || length <= 0) return false;
@@ -612,18 +632,36 @@ void AddToList(TPrefsDB& db, const char* key, int user, const std::string& name)
 
 }  // namespace
 
-bool cProfiles::Judge(const std::string& section, const std::string& bytes,
-                      const char*& why) const {
+bool cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
+                      const std::string& bytes, std::string& why, cPropertyBag* migrated,
+                      std::vector<std::string>* leftOut) const {
   cPropertyBag bag;
   bag.SetSection(section);
   if (!bag.Parse(bytes.data(), int32_t(bytes.size()))) {
     why = "does not parse";
     return false;
   }
-  if (m_sectionCheck && (!m_sectionCheck(section, bag) || bag.HasDamagedValue())) {
+  cSavedLayout layout;
+  const tSavedRecord record = [&db, user](const std::string& other, cPropertyBag& into) {
+    std::string image;
+    const char* ignored = nullptr;
+    into.SetSection(other);
+    return ReadChunks(db, user, other, image, ignored) == enSectionRead::kRead &&
+           into.Parse(image.data(), int32_t(image.size()));
+  };
+  if (!m_layouts || !m_layouts(section, record, layout)) {
+    if (migrated) migrated->Parse(bytes.data(), int32_t(bytes.size()));
+    return true;
+  }
+  const stSavedVerdict verdict = layout.Judge(bag);
+  if (!verdict.Whole() || bag.HasDamagedValue()) {
     why = "holds a value no play gives";
+    if (!verdict.fault.empty())
+      RO50::pfWriteDbg("saved section '%s': %s\n", section.c_str(), verdict.fault.c_str());
     return false;
   }
+  if (leftOut) *leftOut = verdict.leftOut;
+  if (migrated) layout.Migrate(bag, *migrated);
   return true;
 }
 
@@ -634,13 +672,11 @@ int cProfiles::BackupPlayerOf(int user) const {
   const std::string name = m_db->GetStr("name", "", user);
   for (int i = 0; i < backup->GetNumUsers(); ++i) {
     const std::string backupId = backup->GetStr(kPlayThroughKey, "", i);
-    // Both know their play-through: it alone decides. A record saved before records knew it
-    // goes by the player's name.
-    if (!id.empty() && !backupId.empty()) {
-      if (backupId == id) return i;
-      continue;
-    }
-    if (!name.empty() && backup->GetStr("name", "", i) == name) return i;
+    // The same player's name, and where both know their play-through, the same one: two
+    // records whose identities were swapped lend each other nothing. A record saved before
+    // records knew their play-through goes by the name alone.
+    if (name.empty() || backup->GetStr("name", "", i) != name) continue;
+    if (id.empty() || backupId.empty() || backupId == id) return i;
   }
   return -1;
 }
@@ -656,19 +692,20 @@ void cProfiles::CheckPlayers() {
         continue;
       const std::string section = key.substr(0, key.size() - kSuffix.size());
       std::string image;
-      const char* why = nullptr;
-      const enSectionRead read = ReadChunks(*m_db, user, section, image, why);
+      const char* readWhy = nullptr;
+      const enSectionRead read = ReadChunks(*m_db, user, section, image, readWhy);
+      std::string why = readWhy ? readWhy : "";
       if (read == enSectionRead::kAbsent ||
-          (read == enSectionRead::kRead && Judge(section, image, why)))
+          (read == enSectionRead::kRead && Judge(*m_db, user, section, image, why)))
         continue;
       const int backupPlayer = BackupPlayerOf(user);
-      std::string backupImage;
-      const char* backupWhy = nullptr;
+      std::string backupImage, backupWhy;
+      const char* ignored = nullptr;
       const bool mended =
           backupPlayer >= 0 &&
-          ReadChunks(*backup, backupPlayer, section, backupImage, backupWhy) ==
+          ReadChunks(*backup, backupPlayer, section, backupImage, ignored) ==
               enSectionRead::kRead &&
-          Judge(section, backupImage, backupWhy);
+          Judge(*backup, backupPlayer, section, backupImage, backupWhy);
       if (mended) {
         CopySection(*backup, backupPlayer, *m_db, user, section);
       } else {
@@ -680,15 +717,15 @@ void cProfiles::CheckPlayers() {
       const std::string keptAs = m_db->KeepLoadedFileAside();
       if (!keptAs.empty()) m_db->SetStr(kMendedCopyKey, keptAs, user, false);
       RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; %s\n", section.c_str(),
-                       m_db->GetStr("name", "", user).c_str(), why,
+                       m_db->GetStr("name", "", user).c_str(), why.c_str(),
                        mended ? "taken from the backup" : "it starts afresh");
     }
   }
 }
 
-void cProfiles::SetSectionCheck(tSectionCheck check) {
-  m_sectionCheck = std::move(check);
-  if (m_sectionCheck) CheckPlayers();
+void cProfiles::SetSectionLayouts(tSectionLayouts layouts) {
+  m_layouts = std::move(layouts);
+  if (m_layouts) CheckPlayers();
 }
 
 void cProfiles::TellMended(const std::string& section, const std::string& told) {
@@ -709,16 +746,27 @@ void cProfiles::TellMended(const std::string& section, const std::string& told) 
 
 bool cProfiles::ReadSection(const std::string& section, const char* part,
                             const std::function<void(cPropertyBag&)>* apply,
-                            std::string& image) {
+                            std::string& image, cPropertyBag* migrated) {
   const std::string told = part ? part : section;
   TellMended(section, told);
-  // Runs apply once on a copy already judged; false when the reader found it wrong (it then
-  // applied nothing of it).
-  auto applied = [&](const std::string& bytes) {
-    if (!apply) return true;
+  // Judges a copy of a record and runs apply once on it, migrated; false when it is not whole
+  // or the reader found it wrong (it then applied nothing of it).
+  std::vector<std::string> leftOut;
+  auto use = [&](const TPrefsDB& db, int user, const std::string& bytes, std::string& why) {
     cPropertyBag bag;
     bag.SetSection(section);
-    bag.Parse(bytes.data(), int32_t(bytes.size()));
+    leftOut.clear();
+    if (!Judge(db, user, section, bytes, why, &bag, &leftOut)) return false;
+    if (!apply) {
+      if (migrated) {
+        const uint8_t* out = nullptr;
+        int32_t length = 0;
+        bag.Serialize(&out, &length);
+        migrated->SetSection(section);
+        migrated->Parse(out, length);
+      }
+      return true;
+    }
     // A reader may read sections of its own inside apply: theirs are checked apart.
     const std::string outerPart = std::exchange(m_checkingPart, told);
     const bool outerFault = std::exchange(m_checkFault, false);
@@ -726,34 +774,48 @@ bool cProfiles::ReadSection(const std::string& section, const char* part,
     const bool fault = m_checkFault || bag.HasDamagedValue();
     m_checkingPart = outerPart;
     m_checkFault = outerFault;
+    if (fault) why = "fails its reader's checks";
     return !fault;
   };
-  const char* why = nullptr;
-  const enSectionRead inFile = ReadChunks(*m_db, TPrefsDB::kCurrent, section, image, why);
+  // What the copy used names that the game does not have is told once, and skipped.
+  auto tellLeftOut = [&] {
+    if (leftOut.empty()) return;
+    std::string names;
+    for (const std::string& name : leftOut) names += (names.empty() ? "'" : ", '") + name + "'";
+    RO50::pfWriteDbg("profiles: section '%s' of player '%s' names %s, which the game does not "
+                     "have; left out\n", section.c_str(), GetCurrentUserName().c_str(),
+                     names.c_str());
+    NoteProgress(stProfilesNotice::enKind::kProgressLeftOut, m_leftOutParts, told, "");
+  };
+  const char* readWhy = nullptr;
+  const enSectionRead inFile = ReadChunks(*m_db, TPrefsDB::kCurrent, section, image, readWhy);
   if (inFile == enSectionRead::kAbsent) return false;
-  if (inFile == enSectionRead::kRead && Judge(section, image, why)) {
-    if (applied(image)) return true;
-    why = "fails its reader's checks";
+  std::string why = readWhy ? readWhy : "";
+  if (inFile == enSectionRead::kRead && use(*m_db, m_db->GetCurrentUser(), image, why)) {
+    tellLeftOut();
+    return true;
   }
   const std::string player = GetCurrentUserName();
-  const char* fileWhy = why;
+  const std::string fileWhy = why;
   // The backup the start read may hold it whole, for the same play-through.
   const TPrefsDB* backup = m_db->GetLoadedBackup();
   const int backupPlayer = BackupPlayerOf(TPrefsDB::kCurrent);
   std::string backupImage;
+  const char* ignored = nullptr;
   if (backupPlayer >= 0 &&
-      ReadChunks(*backup, backupPlayer, section, backupImage, why) == enSectionRead::kRead &&
-      Judge(section, backupImage, why) && applied(backupImage)) {
+      ReadChunks(*backup, backupPlayer, section, backupImage, ignored) == enSectionRead::kRead &&
+      use(*backup, backupPlayer, backupImage, why)) {
     CopySection(*backup, backupPlayer, *m_db, TPrefsDB::kCurrent, section);
     image = std::move(backupImage);
     const std::string keptAs = m_db->KeepLoadedFileAside();
     RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; taken from the backup\n",
-                     section.c_str(), player.c_str(), fileWhy);
+                     section.c_str(), player.c_str(), fileWhy.c_str());
     NoteProgress(stProfilesNotice::enKind::kProgressRestored, m_restoredParts, told, keptAs);
+    tellLeftOut();
     return true;
   }
   RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s%s; it starts afresh\n",
-                   section.c_str(), player.c_str(), fileWhy,
+                   section.c_str(), player.c_str(), fileWhy.c_str(),
                    backupPlayer < 0 ? "" : ", nor does the backup hold it whole");
   // The part starts afresh: the damaged bytes leave the player's record (the next save writes
   // the part as it is then, or nothing), and the file as it was read is kept aside, where they
@@ -771,9 +833,7 @@ bool cProfiles::LoadPropertyBag(const std::string& section, cPropertyBag* bag,
   // A bag that already holds entries is the caller's mistake, not damage on disk.
   if (bag->GetCount() > 0) return false;
   std::string image;
-  if (!ReadSection(section, part, nullptr, image)) return false;
-  bag->SetSection(section);
-  return bag->Parse(image.data(), int32_t(image.size()));
+  return ReadSection(section, part, nullptr, image, bag);
 }
 
 bool cProfiles::LoadSection(const std::string& section, const char* part,

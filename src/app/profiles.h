@@ -16,15 +16,17 @@
 // WaitForWrites wait for the last write.
 //
 // Nothing the player must know is lost in silence: a file or backup set aside, a backup read
-// in the file's place, a file that cannot be written and saved progress that could not be
-// read become notices, which the application takes and shows. A write failure is noticed
-// once, and again only after a write has succeeded in between; damaged progress once a start.
+// in the file's place, a file that cannot be written, saved progress that could not be read
+// and saved progress of things the game does not have become notices, which the application
+// takes and shows. A write failure is noticed once, and again only after a write has
+// succeeded in between; damaged or left-out progress once a start.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/saved_layout.h"
 #include "platform/framework/prefs_db.h"
 
 class cPropertyBag;
@@ -62,6 +64,9 @@ struct stProfilesNotice {
                         // its backup; reason: the parts; path: the copy of the player file
                         // as it was read ("" when none could be kept); time: when the backup
                         // was written
+    kProgressLeftOut,   // saved progress names things this version of the game does not have
+                        // (a video, a journal page): they were left out, the rest loaded;
+                        // reason: the parts
     kEmptyFile,     // the file was empty and no backup could take its place; path: the file
     kNoVersion,     // the file holds no game version and no backup could take its place: its
                     // own players were read; path: the copy kept
@@ -149,7 +154,8 @@ class cProfiles {
   // when there is no database.
   bool AddUser(const std::string& name);
   // Gives the current player's record a new play-through identity: a backup lends a part only
-  // to the record of the play-through that saved it. A new player and a new game start one.
+  // to the record of the same play-through and the same player's name. A new player and a
+  // new game start one.
   void StartPlayThrough();
   void SetUserName(const std::string& name);
   std::string GetUserName(int index) const;
@@ -183,36 +189,44 @@ class cProfiles {
   bool SavePropertyBag(const std::string& section, cPropertyBag* bag);
   // Reads a section of the current player into an empty bag; false when it was never stored,
   // or neither the file nor the backup holds it whole. No bag gives true. A section stored in
-  // the file that cannot be read, or that the section check (SetSectionCheck) finds wrong, is
-  // taken from the backup the start read, when that holds it whole for the same play-through
-  // (the record's identity; by name for records saved without one): its bytes replace the
-  // file's in memory, the file as it was read is kept aside (TPrefsDB::KeepLoadedFileAside)
-  // and the part is noted as restored; else it is noted as damaged progress and starts
-  // afresh. A part mended before (CheckPlayers) is told here, at the first read of its
-  // section by its player. part: the section in the player's words for the notice (null: the
-  // section's name).
+  // the file that cannot be read, or that its layout (SetSectionLayouts) judges wrong, is
+  // taken from the backup the start read, when that holds it whole for the same record (the
+  // same play-through identity and player's name; by name alone for records saved without
+  // an identity): its bytes replace the file's in memory, the file as it was read is kept
+  // aside (TPrefsDB::KeepLoadedFileAside) and the part is noted as restored; else it is noted
+  // as damaged progress and starts afresh. The bag receives the copy migrated to this game's
+  // content (cSavedLayout::Migrate); things the content does not have are noted as left out.
+  // A part mended before (CheckPlayers) is told here, at the first read of its section by its
+  // player. part: the section in the player's words for the notice (null: the section's
+  // name).
   bool LoadPropertyBag(const std::string& section, cPropertyBag* bag,
                        const char* part = nullptr);
   // The same for a reader that checks the values too. The copy to use is chosen first, the
-  // file's or else the backup's, each parsed into a scratch bag and judged by the section
-  // check; apply then runs once, on the copy chosen. A reader may still report what it finds
-  // wrong through NoteDamagedProgress(part) while it runs; such a reader must then apply
-  // nothing of the bag, and the backup's copy is tried the same way. False when the section
-  // was never stored or neither copy could be used.
+  // file's or else the backup's, each parsed into a scratch bag and judged by its layout;
+  // apply then runs once, on the copy chosen, migrated. A reader may still report what it
+  // finds wrong through NoteDamagedProgress(part) while it runs; such a reader must then
+  // apply nothing of the bag, and the backup's copy is tried the same way. False when the
+  // section was never stored or neither copy could be used.
   bool LoadSection(const std::string& section, const char* part,
                    const std::function<void(cPropertyBag&)>& apply);
 
-  // Judges a section's bag without applying it: true when every value is one play can
-  // reach. Sections it does not know pass. It may write a debug line naming the fault; a
-  // value of the wrong form met by a typed getter fails the bag as well.
-  using tSectionCheck = std::function<bool(const std::string& section, const cPropertyBag& bag)>;
-  // Sets the check (null: parsing alone) and checks every player's record again with it.
-  void SetSectionCheck(tSectionCheck check);
+  // Describes a section as this game writes it; false for a section this game neither writes
+  // nor reads (it is judged by parsing alone and read by nobody). record reads the other
+  // sections of the same player's record.
+  using tSectionLayouts = std::function<bool(const std::string& section,
+                                             const tSavedRecord& record, cSavedLayout& layout)>;
+  // Sets the layouts (null: parsing alone) and checks every player's record again with them.
+  void SetSectionLayouts(tSectionLayouts layouts);
+  // Whether every section written from now on is judged against its layout in a build with
+  // assertions: a key its writer gives that the layout does not describe, or a value out of
+  // its range, is a fault of ours. The controller turns it on while it saves a play-through.
+  void CheckWrites(bool on) { m_checkWrites = on; }
   // Checks every section of every player's record as the file was read, so that no damaged
   // part reaches the backup while the backup holds it whole: a part that fails is taken from
-  // the backup's record of the same play-through, or else starts afresh; the file as read is
-  // kept aside. What befell a player's part is kept in that player's record and told at the
-  // first read of the section by that player (see LoadPropertyBag), once. Open runs it.
+  // the backup's record of the same play-through and player, or else starts afresh; the file
+  // as read is kept aside. What befell a player's part is kept in that player's record and
+  // told at the first read of the section by that player (see LoadPropertyBag), once. Open
+  // runs it.
   void CheckPlayers();
 
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
@@ -236,11 +250,16 @@ class cProfiles {
   // Reads a section as LoadPropertyBag and LoadSection describe; image receives the bytes
   // used (the file's or the backup's), apply (when given) has run on them.
   bool ReadSection(const std::string& section, const char* part,
-                   const std::function<void(cPropertyBag&)>* apply, std::string& image);
-  // Whether a section's bytes parse and pass the section check; why: the fault, for the log.
-  bool Judge(const std::string& section, const std::string& bytes, const char*& why) const;
-  // The player of the loaded backup that holds the same play-through as the file's player
-  // user; -1 when none.
+                   const std::function<void(cPropertyBag&)>* apply, std::string& image,
+                   cPropertyBag* migrated = nullptr);
+  // Whether a section's bytes of a player of db parse and fit the section's layout; why: the
+  // fault, for the log. migrated (when given) receives the copy as this game reads it, and
+  // leftOut the things it names that the game does not have.
+  bool Judge(const RO50::TPrefsDB& db, int user, const std::string& section,
+             const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
+             std::vector<std::string>* leftOut = nullptr) const;
+  // The player of the loaded backup that holds the same play-through of the same player as
+  // the file's player user; -1 when none.
   int BackupPlayerOf(int user) const;
   // Tells what CheckPlayers did to this section of the current player, once.
   void TellMended(const std::string& section, const std::string& told);
@@ -267,7 +286,10 @@ class cProfiles {
   // The parts of the progress noted this start as damaged, and as taken from the backup.
   std::vector<std::string> m_damagedParts;
   std::vector<std::string> m_restoredParts;
-  tSectionCheck m_sectionCheck;
+  tSectionLayouts m_layouts;
+  bool m_checkWrites = false;
+  // The parts noted this start as holding things the game does not have.
+  std::vector<std::string> m_leftOutParts;
   // Inside LoadSection: the part its reader checks, and whether it found the section wrong.
   std::string m_checkingPart;
   bool m_checkFault = false;

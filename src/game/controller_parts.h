@@ -20,6 +20,7 @@ class cGameController;
 class cObject;
 class cProfiles;
 class cPropertyBag;
+class cSavedLayout;
 
 class iControllerPart {
  public:
@@ -38,11 +39,14 @@ class iControllerPart {
   // The part's keys in the controller's own section.
   virtual void SaveKeys(cPropertyBag& /*controllerBag*/) {}
   virtual void LoadKeys(const cPropertyBag& /*controllerBag*/) {}
-  // Whether a saved section of the part's own holds only values its reader accepts, judged
-  // without applying it (cGameController::CheckSavedSection); other sections pass.
-  virtual bool CheckSection(const std::string& /*section*/, const cPropertyBag& /*bag*/) const {
-    return true;
+  // The layout of a saved section of the part's own, as Save writes it (the profiles judge
+  // every player's copy by it): false for a section that is not the part's. Every section
+  // Save writes is described here.
+  virtual bool DescribeSection(const std::string& /*section*/, cSavedLayout& /*layout*/) const {
+    return false;
   }
+  // The keys SaveKeys writes, added to the layout of the controller's section.
+  virtual void DescribeKeys(cSavedLayout& /*controllerLayout*/) const {}
   // A new game: back to where a player starts.
   virtual void NewGame() {}
   // True while the part covers the screen: the hint, the notices, the inventory scroll and

@@ -132,7 +132,7 @@ cGameController::cGameController(const std::string& gameConfig,
 }
 
 cGameController::~cGameController() {
-  if (gApplication) gApplication->profiles.SetSectionCheck(nullptr);
+  if (gApplication) gApplication->profiles.SetSectionLayouts(nullptr);
   ClearContinuations();
   // A video still opening ahead is waited for, not left running past the program's end.
   cVideoStream::ReleaseOpenedAhead();
@@ -187,9 +187,10 @@ bool cGameController::Init() {
       gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
   // The saved sections are judged by what this game can give, from now on and at once for
   // every player in the file.
-  gApplication->profiles.SetSectionCheck(
-      [this](const std::string& section, const cPropertyBag& bag) {
-        return CheckSavedSection(section, bag);
+  ReadSavedNames();
+  gApplication->profiles.SetSectionLayouts(
+      [this](const std::string& section, const tSavedRecord& record, cSavedLayout& layout) {
+        return DescribeSavedSection(section, record, layout);
       });
   return true;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/saved_layout.h"
 #include "game/ability_list.h"
 #include "game/controller_scene_host.h"
 #include "game/exit_pictures.h"
@@ -413,10 +414,17 @@ class cGameController {
   void ResetMap();
   void SaveMapLocks(cPropertyBag& bag);
   void LoadMapLocks(const cPropertyBag& bag);
-  // Whether a saved section holds only values this game can give (see
-  // cProfiles::SetSectionCheck); sections it does not know pass. Writes one debug line naming
-  // the fault.
-  bool CheckSavedSection(const std::string& section, const cPropertyBag& bag) const;
+  // The layout of a saved section as this game writes it (cProfiles::SetSectionLayouts): the
+  // controller's own sections, the locations', the states' and the parts'; false for a
+  // section the game neither writes nor reads. record reads the player's other sections.
+  bool DescribeSavedSection(const std::string& section, const tSavedRecord& record,
+                            cSavedLayout& layout) const;
+  // The states a room's saved game_state may hold: its configured one, play, and the states
+  // that are no other room's own nor a screen outside play.
+  std::vector<int32_t> RoomStates(const std::string& room, int32_t configured) const;
+  // Reads root/saved_names (the content's renamed and dropped names) and the bonus chapter's
+  // rooms, for the layouts.
+  void ReadSavedNames();
   // Adds the record of that id from "locations.xml" (not the configured file).
   void AddLocationFromDefaultFile(const std::string& id);
 
@@ -608,6 +616,10 @@ class cGameController {
   // ---- locations ----
   std::string lastLocationId;
   std::string locationsCeFile;
+  // The content's renamed and dropped names, which saves of earlier releases may hold.
+  stSavedNames savedNames;
+  // The bonus chapter's rooms and their configured states, known before it is played.
+  std::map<std::string, int32_t> chapterRooms;
   int32_t stateToResume = kStateNone;
   bool inputAllowedAfterSwitch = true;
   std::string startLocation;

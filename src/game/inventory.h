@@ -27,6 +27,7 @@ class cGameController;
 class cGraphics;
 class cObject;
 class cPropertyBag;
+class cSavedLayout;
 
 // One item definition of the items file.
 struct stInventoryItem {
@@ -122,6 +123,9 @@ class cInventory {
   void SaveState(cPropertyBag& bag);
   // Into a cleared inventory; the held items come back in key order.
   void LoadState(const cPropertyBag& bag);
+  // What SaveState writes: a count of each defined item, the parts collected. An item the
+  // definitions no longer have is left out.
+  void DescribeSavedState(cSavedLayout& layout) const;
 
   // ---- item groups and the item maker (inventory_maker.cpp) ----
   void AddToGroup(const std::string& group, cGraphics* picture);

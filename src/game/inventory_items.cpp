@@ -2,8 +2,10 @@
 #include "game/inventory.h"
 
 #include <cfloat>
+#include <cstdint>
 
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/game_controller.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -215,6 +217,13 @@ void cInventory::SaveState(cPropertyBag& bag) {
         item->usedCount != 0 ? item->usedCount * 65536 + item->count : item->count;
     bag.SetInt(item->name, value);
   }
+}
+
+void cInventory::DescribeSavedState(cSavedLayout& layout) const {
+  // The reader takes every key beginning with "sub" for a part's mark.
+  layout.Bool("sub*");
+  for (const auto& [name, item] : definitions) layout.Int(name, 0, INT32_MAX);
+  layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }
 
 void cInventory::LoadState(const cPropertyBag& bag) {

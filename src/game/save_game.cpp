@@ -51,6 +51,15 @@ void StoreSection(const std::string& section, tFill&& fill) {
   Profiles().SavePropertyBag(section, &bag);
 }
 
+// While a play-through is saved, every section written is judged by its layout (in a build
+// with assertions): a writer and its description never part.
+struct stCheckedWrites {
+  stCheckedWrites() { Profiles().CheckWrites(true); }
+  ~stCheckedWrites() { Profiles().CheckWrites(false); }
+  stCheckedWrites(const stCheckedWrites&) = delete;
+  stCheckedWrites& operator=(const stCheckedWrites&) = delete;
+};
+
 // A state whose section is its own (the awards, the collections, the shop).
 void StoreStateSection(const stStateSection& own) {
   StoreSection(own.section, [&](cPropertyBag& bag) {
@@ -61,6 +70,7 @@ void StoreStateSection(const stStateSection& own) {
 }  // namespace
 
 void cGameController::SaveGame() {
+  const stCheckedWrites checked;
   if (IsReplay()) {
     // The awards belong to the player, across play-throughs: a replay may earn one.
     for (const stStateSection& own : kStateSections)

@@ -1,230 +1,268 @@
-// The check of a saved section's values before any of it is applied: a value no play can give
-// (a bool of 2, a state id out of range, a saved location that names no location, a count
-// below zero) is damage, as a section that does not parse is. The profiles judge every
-// player's sections with it when the file is read, and each section again before its reader
-// applies it, so that a wrong value is taken from the backup rather than believed.
-#include <cmath>
-#include <cstring>
+// The layout of every section a play-through saves, as the profiles judge each player's copy
+// by it (cProfiles::SetSectionLayouts): the controller's own sections here, the states', the
+// parts' and the aids' from their writers' own descriptions. A value no play can give (a bool
+// of 2, a state a room cannot be in, a saved location that names no location, a count below
+// zero) is damage, as a section that does not parse is, and the backup's copy is asked for.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/application.h"
 #include "app/game_state.h"
 #include "app/game_state_id.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "game/game_controller.h"
 #include "game/game_save.h"
+#include "game/tutorial.h"
+#include "media/music_player.h"
 #include "platform/framework/debug.h"
+#include "scene/object.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
+using enUnknown = cSavedLayout::enUnknown;
+
+constexpr float kNoLimit = 3.4e38f;
+
 bool HasPrefix(const std::string& s, const char* prefix) {
-  return s.compare(0, std::strlen(prefix), prefix) == 0;
+  return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-bool IsChapterSection(const std::string& section, const char* name) {
-  return section == name || section == std::string(name) + "_ce";
+// The section of a chapter: the name itself, or the bonus chapter's copy ("_ce"). bonus tells
+// which.
+bool IsChapterSection(const std::string& section, const char* name, bool& bonus) {
+  bonus = section == std::string(name) + "_ce";
+  return bonus || section == name;
 }
 
-// One value of a known kind: present values must read as that kind and lie in range.
-enum class enKind { kBool, kInt, kCount, kFloat, kTime, kUnit, kString };
-
-bool ValueFits(const cPropertyBag& bag, const std::string& key, enKind kind) {
-  switch (kind) {
-    case enKind::kBool: {
-      bool b = false;
-      return bag.GetBool(key, b);
-    }
-    case enKind::kInt:
-    case enKind::kCount: {
-      int32_t i = 0;
-      return bag.GetInt(key, i) && (kind == enKind::kInt || i >= 0);
-    }
-    case enKind::kFloat:
-    case enKind::kTime:
-    case enKind::kUnit: {
-      float f = 0;
-      if (!bag.GetFloat(key, f) || !std::isfinite(f)) return false;
-      if (kind == enKind::kTime) return f >= 0;
-      if (kind == enKind::kUnit) return f >= 0 && f <= 1;
-      return true;
-    }
-    case enKind::kString: {
-      const uint8_t* raw = nullptr;
-      int32_t size = 0;
-      // A text as the bag stores it: zero-ended, and no longer than the bag keeps.
-      return bag.GetRaw(key, raw, size) && size <= cPropertyBag::kMaxString &&
-             raw[size - 1] == 0;
-    }
-  }
-  return false;
-}
-
-// The kind of an object's saved field, by the field's name (the part after the last dot);
-// fields of other names belong to the kinds' own readers, which check their own.
-bool ObjectFieldKind(const std::string& field, enKind& kind) {
-  static const struct {
-    const char* field;
-    enKind kind;
-  } kFields[] = {
-      {"visible", enKind::kBool},        {"enabled", enKind::kBool},
-      {"pickable", enKind::kBool},       {"picked", enKind::kBool},
-      {"tool", enKind::kBool},           {"gears_sound", enKind::kBool},
-      {"has_controller", enKind::kBool}, {"controller_loop", enKind::kBool},
-      {"controller_paused", enKind::kBool}, {"controller_append", enKind::kBool},
-      {"unloaded", enKind::kBool},       {"opacity", enKind::kUnit},
-      {"position_x", enKind::kFloat},    {"position_y", enKind::kFloat},
-      {"pivot_x", enKind::kFloat},       {"pivot_y", enKind::kFloat},
-      {"scale_x", enKind::kFloat},       {"scale_y", enKind::kFloat},
-      {"rotation", enKind::kFloat},      {"fade_max_time", enKind::kTime},
-      {"fade_curr_time", enKind::kTime}, {"sounds_cnt", enKind::kCount},
-      {"cursor", enKind::kString},
-  };
-  for (const auto& f : kFields)
-    if (field == f.field) {
-      kind = f.kind;
-      return true;
-    }
-  return false;
-}
-
-// The saved fields of an object tree (a location's root, a panel) that every object has.
-bool ObjectTreeFits(const cPropertyBag& bag, std::string& fault) {
+// Flags and variables: any name but the game's own ("$") and, for flags, the items' ("inv_"),
+// which are never saved.
+std::string NamesNeverSaved(const cPropertyBag& bag, bool flags) {
   for (int i = 0; i < bag.GetCount(); ++i) {
     const std::string key = bag.GetKey(unsigned(i));
-    const size_t dot = key.rfind('.');
-    enKind kind;
-    if (dot == std::string::npos || !ObjectFieldKind(key.substr(dot + 1), kind)) continue;
-    if (!ValueFits(bag, key, kind)) {
-      fault = "'" + key + "' is no value an object saves";
-      return false;
-    }
+    if (key[0] == '$' || (flags && HasPrefix(key, "inv_")))
+      return "'" + key + "' is a name the game never saves";
   }
-  return true;
+  return {};
 }
 
-// Every key listed must fit its kind; keys not listed are damage when closed is set.
-struct stKeyKind {
-  const char* key;
-  enKind kind;
-};
-template <size_t N>
-bool KeysFit(const cPropertyBag& bag, const stKeyKind (&keys)[N], bool closed,
-             std::string& fault) {
-  for (const stKeyKind& k : keys) {
-    const uint8_t* raw = nullptr;
-    int32_t size = 0;
-    if (bag.GetRaw(k.key, raw, size) && !ValueFits(bag, k.key, k.kind)) {
-      fault = std::string("'") + k.key + "' is out of its range";
-      return false;
-    }
-  }
-  if (!closed) return true;
-  for (int i = 0; i < bag.GetCount(); ++i) {
-    const std::string key = bag.GetKey(unsigned(i));
-    bool known = false;
-    for (const stKeyKind& k : keys) known = known || key == k.key;
-    if (!known) {
-      fault = "'" + key + "' is no key this section has";
-      return false;
-    }
-  }
-  return true;
+// The state ids a saved state may hold: every state, or none.
+std::vector<int32_t> StateIdsOrNone() {
+  std::vector<int32_t> ids;
+  for (int id = 0; id <= kStateNone; ++id) ids.push_back(id);
+  return ids;
+}
+
+// A screen of its own (the menus, the splash and loading screens, the collectors, the
+// credits): no room is left in it unless it is the room's own.
+bool IsScreenOfItsOwn(int id) {
+  return id == kStateMainMenu || id == kStateSplashScreen || id == kStateLoading ||
+         id == kStateMGCollector || id == kStateHOCollector || id == kStateCredits;
 }
 
 }  // namespace
 
-bool cGameController::CheckSavedSection(const std::string& section,
-                                        const cPropertyBag& bag) const {
-  std::string fault;
+std::vector<int32_t> cGameController::RoomStates(const std::string& room,
+                                                 int32_t configured) const {
+  // A room is saved in the state that ran in it when the player left (see
+  // UpdateLocationSwitch): its own; play, which a mini-game or scene that ended itself hands
+  // the room back to; or a state that runs over a room without being another room's own (the
+  // cut-scene, the custom mini-games' host, the overlays, a mini-game a script starts in a
+  // room of play). Another room's own state would run that room's puzzle here.
+  std::vector<int32_t> owned;
+  const auto own = [&](const std::string& id, int32_t state) {
+    if (id != room && state != kStatePlay) owned.push_back(state);
+  };
+  for (const auto& [id, info] : locations) own(id, info.configuredGameState);
+  for (const auto& [id, state] : chapterRooms) own(id, state);
+  std::vector<int32_t> states{configured};
+  for (int32_t id = 0; id < kGameStateCount; ++id)
+    if (id != configured && !IsScreenOfItsOwn(id) &&
+        std::find(owned.begin(), owned.end(), id) == owned.end())
+      states.push_back(id);
+  return states;
+}
+
+bool cGameController::DescribeSavedSection(const std::string& section,
+                                           const tSavedRecord& record,
+                                           cSavedLayout& layout) const {
+  layout.SetHistory(&savedNames);
+  bool bonus = false;
+  // The rooms of a chapter by id, with their configured states.
+  const auto room = [&](const std::string& id, bool ofBonus, int32_t& configured) {
+    if (const auto it = chapterRooms.find(id); ofBonus && it != chapterRooms.end()) {
+      configured = it->second;
+      return true;
+    }
+    const auto it = locations.find(id);
+    if (it == locations.end() || it->second.bonusChapter != ofBonus) return false;
+    configured = it->second.configuredGameState;
+    return true;
+  };
+  // A chapter may lead into the other's rooms once they are loaded: a saved location names a
+  // room of either.
+  const auto anyRoom = [room](const std::string& id) {
+    int32_t configured = kStateNone;
+    return room(id, false, configured) || room(id, true, configured);
+  };
   if (section == "game_flags" || section == "game_int_vars") {
     const bool flags = section == "game_flags";
-    for (int i = 0; i < bag.GetCount() && fault.empty(); ++i) {
-      const std::string key = bag.GetKey(unsigned(i));
-      // The game's own "$" names and the items' "inv_" flags are never saved.
-      if (key.empty() || key[0] == '$' || (flags && HasPrefix(key, "inv_")))
-        fault = "'" + key + "' is a name the game never saves";
-      else if (!ValueFits(bag, key, flags ? enKind::kBool : enKind::kInt))
-        fault = "'" + key + "' is no value of its kind";
-    }
-  } else if (IsChapterSection(section, "game_controller")) {
-    static const stKeyKind kKeys[] = {
-        {"current_location", enKind::kString}, {"current_state", enKind::kInt},
-        {"hint_time", enKind::kTime},          {"guide_page", enKind::kCount},
-        {"gui_panel_can_hide", enKind::kBool}, {"allow_input", enKind::kBool},
-        {"gui_visibility", enKind::kBool},     {"notify_msg_shown", enKind::kBool},
-        {"auto_resume_input", enKind::kBool},  {"auto_unlock_full_time", enKind::kTime},
-        {"auto_unlock_current_time", enKind::kTime}, {"diary_notifier", enKind::kBool},
-        {"notify_msg_item", enKind::kString},  {"notify_msg_text", enKind::kString},
-        {"notify_msg_show_name", enKind::kBool},
-    };
-    KeysFit(bag, kKeys, false, fault);
+    if (flags)
+      layout.Bool("*");
+    else
+      layout.Int("*", INT32_MIN, INT32_MAX);
+    layout.Rule([flags](const cPropertyBag& bag) { return NamesNeverSaved(bag, flags); });
+    return true;
+  }
+  if (IsChapterSection(section, "game_controller", bonus)) {
+    layout.Name("current_location", anyRoom, enUnknown::kDamage)
+        .IntOf("current_state", StateIdsOrNone())
+        .Float("hint_time", 0, kNoLimit)
+        .Bool("gui_panel_can_hide")
+        .Bool("allow_input")
+        .Bool("gui_visibility")
+        .Bool("notify_msg_shown")
+        .Bool("auto_resume_input")
+        .Float("auto_unlock_full_time", 0, kNoLimit)
+        .Float("auto_unlock_current_time", 0, kNoLimit)
+        .Bool("diary_notifier")
+        .Text("notify_msg_item")
+        .Text("notify_msg_text")
+        .Bool("notify_msg_show_name");
     for (const stCustomModeKey& k : kCustomModeKeys) {
-      if (!fault.empty()) break;
-      const uint8_t* raw = nullptr;
-      int32_t size = 0;
-      if (bag.GetRaw(k.key, raw, size) &&
-          !ValueFits(bag, k.key, k.flag ? enKind::kBool : enKind::kTime))
-        fault = std::string("'") + k.key + "' is out of its range";
+      if (k.flag)
+        layout.Bool(k.key);
+      else
+        layout.Float(k.key, 0, kNoLimit);
     }
-    int32_t state = kStateNone;
-    if (fault.empty() && bag.GetInt("current_state", state) && state != kStateNone &&
-        !IsValidStateId(state))
-      fault = "current_state " + std::to_string(state) + " is no state";
-    // The bonus chapter's locations are read only when it is played: its saved location is
-    // checked then, by the load.
-    std::string location;
-    if (fault.empty() && section == "game_controller" &&
-        bag.GetString("current_location", location) && !locations.count(location))
-      fault = "current_location '" + location + "' names no location";
-  } else if (IsChapterSection(section, "game_inventory")) {
-    // Items by name with their held and used counts, and the parts collected of items made
-    // of parts. An item the content no longer defines is skipped by the reader, not damage.
-    for (int i = 0; i < bag.GetCount() && fault.empty(); ++i) {
-      const std::string key = bag.GetKey(unsigned(i));
-      if (!ValueFits(bag, key, HasPrefix(key, "sub") ? enKind::kBool : enKind::kInt))
-        fault = "'" + key + "' is no count of items";
-    }
-  } else if (section == "game_tutorial") {
-    static const stKeyKind kKeys[] = {{"curr_message", enKind::kBool},
-                                      {"msg_cnt", enKind::kCount},
-                                      {"location", enKind::kString}};
-    KeysFit(bag, kKeys, false, fault);
-  } else if (IsChapterSection(section, "map_data")) {
-    for (int i = 0; i < bag.GetCount() && fault.empty(); ++i)
-      if (!ValueFits(bag, bag.GetKey(unsigned(i)), enKind::kBool))
-        fault = "'" + bag.GetKey(unsigned(i)) + "' is no lock";
-  } else if (IsChapterSection(section, "music_manager")) {
-    static const stKeyKind kKeys[] = {
-        {"music_track_0", enKind::kString}, {"music_track_1", enKind::kString},
-        {"music_track_2", enKind::kString}, {"music_track_3", enKind::kString},
-        {"playlist", enKind::kString},      {"playlist_loop", enKind::kBool},
-        {"playlist_paused", enKind::kBool},
-    };
-    KeysFit(bag, kKeys, true, fault);
-  } else if (section == "special_ho_panel" || IsChapterSection(section, "inventory_objects")) {
-    static const stKeyKind kKeys[] = {{"loaded", enKind::kBool}, {"visible", enKind::kBool}};
-    if (KeysFit(bag, kKeys, false, fault)) ObjectTreeFits(bag, fault);
-  } else if (locations.count(section)) {
-    static const stKeyKind kKeys[] = {{"loaded", enKind::kBool},
-                                      {"started", enKind::kBool},
-                                      {"stored", enKind::kBool},
-                                      {"game_state", enKind::kInt}};
-    int32_t state = 0;
-    if (KeysFit(bag, kKeys, false, fault) && bag.GetInt("game_state", state) &&
-        !IsValidStateId(state))
-      fault = "game_state " + std::to_string(state) + " is no state";
-    if (fault.empty()) ObjectTreeFits(bag, fault);
+    for (iControllerPart* part : ControllerParts()) part->DescribeKeys(layout);
+    return true;
   }
-  // The parts and the states that keep sections of their own judge those by their readers' rules.
+  if (IsChapterSection(section, "game_inventory", bonus)) {
+    inventory.DescribeSavedState(layout);
+    return true;
+  }
+  if (IsChapterSection(section, "inventory_objects", bonus) || section == "special_ho_panel") {
+    // The item maker's tree (and its shown flag), the special panel's tree (and whether its
+    // resources are loaded): the kinds' own fields are theirs to check.
+    layout.Bool("loaded").Bool("visible").Unknown(enUnknown::kOpen);
+    cObject::DescribeSavedFields(layout);
+    return true;
+  }
+  if (section == "game_tutorial") {
+    gTutorial.DescribeSavedState(layout);
+    return true;
+  }
+  if (IsChapterSection(section, "map_data", bonus)) {
+    // A lock of a room the content no longer has is left out.
+    for (const auto& [id, info] : locations)
+      if (info.bonusChapter == bonus) layout.Bool(id);
+    for (const auto& [id, state] : chapterRooms)
+      if (bonus) layout.Bool(id);
+    layout.Unknown(enUnknown::kLeftOut);
+    return true;
+  }
+  if (IsChapterSection(section, "music_manager", bonus)) {
+    cMusicPlayer::DescribeSavedState(layout);
+    return true;
+  }
+  // The states' own sections: by their fixed names (in the bonus chapter with "_ce"), the
+  // awards, collections and shop by theirs. A room named like a state that saves keeps its
+  // objects out of the save (the content's check sees to it): the section is the state's.
+  const auto stateNamed = [&](bool saving) -> const cGameState* {
+    for (int id = 0; id < kGameStateCount; ++id) {
+      const cGameState* state = GetGameState(id);
+      if (state && state->IsSavingEnabled() == saving &&
+          IsChapterSection(section, GetGameStateName(id), bonus))
+        return state;
+    }
+    return nullptr;
+  };
+  int32_t configured = kStateNone;
+  if (const cGameState* state = stateNamed(true)) {
+    state->DescribeSavedState(layout);
+    // A new game marks every room's section as not stored, this one's too.
+    if (room(section, false, configured) || room(section, true, configured))
+      layout.Bool("stored");
+    return true;
+  }
+  if (room(section, false, configured) || room(section, true, configured)) {
+    layout.Bool("loaded")
+        .Bool("started")
+        .Bool("stored")
+        .IntOf("game_state", RoomStates(section, configured))
+        .Unknown(enUnknown::kOpen);
+    cObject::DescribeSavedFields(layout);
+    return true;
+  }
+  if (const cGameState* state = stateNamed(false)) {
+    state->DescribeSavedState(layout);
+    return true;
+  }
+  for (const stStateSection& own : kStateSections)
+    if (const cGameState* state = section == own.section ? GetGameState(own.state) : nullptr) {
+      state->DescribeSavedState(layout);
+      return true;
+    }
   for (iControllerPart* part : ControllerParts())
-    if (fault.empty() && !part->CheckSection(section, bag)) fault = "its reader refuses it";
-  for (const stStateSection& own : kStateSections) {
-    const cGameState* state = fault.empty() && section == own.section ? GetGameState(own.state)
-                                                                      : nullptr;
-    if (state && !state->CheckSavedState(bag)) fault = "its reader refuses it";
-  }
-  if (fault.empty()) return true;
-  RO50::pfWriteDbg("saved section '%s': %s\n", section.c_str(), fault.c_str());
+    if (part->DescribeSection(section, layout)) return true;
+  // A section a state keeps beside its own (a custom mini-game's).
+  for (int id = 0; id < kGameStateCount; ++id)
+    if (const cGameState* state = GetGameState(id))
+      if (state->DescribeOwnedSection(section, record, layout)) return true;
   return false;
+}
+
+void cGameController::ReadSavedNames() {
+  // What the content renamed, dropped or split since a release saved its names: <renamed
+  // from to>, <dropped name>, <carried from to>.
+  savedNames = stSavedNames();
+  TiXmlNode* node = gameSettings.loaded ? XmlFindPath(gameSettings, "root/saved_names") : nullptr;
+  XmlForEachChild(node, "renamed", [this](TiXmlNode* e) {
+    const std::string from = XmlGetStringOr(e, "from", std::string());
+    const std::string to = XmlGetStringOr(e, "to", std::string());
+    if (from.empty() || to.empty())
+      pfWriteDbg("saved_names: a <renamed> of from '%s' to '%s' names nothing, ignored\n",
+                 from.c_str(), to.c_str());
+    else
+      savedNames.renamed[from] = to;
+    return true;
+  });
+  XmlForEachChild(node, "dropped", [this](TiXmlNode* e) {
+    const std::string name = XmlGetStringOr(e, "name", std::string());
+    if (!name.empty()) savedNames.dropped.insert(name);
+    return true;
+  });
+  // <carried from to>: a count the content split; what it holds beyond its target goes to
+  // the things named, in the order given.
+  XmlForEachChild(node, "carried", [this](TiXmlNode* e) {
+    const std::string from = XmlGetStringOr(e, "from", std::string());
+    const std::string to = XmlGetStringOr(e, "to", std::string());
+    if (from.empty() || to.empty())
+      pfWriteDbg("saved_names: a <carried> of from '%s' to '%s' names nothing, ignored\n",
+                 from.c_str(), to.c_str());
+    else
+      savedNames.carried[from].push_back(to);
+    return true;
+  });
+  // The bonus chapter's rooms, read before the chapter is played: its sections are judged at
+  // every start.
+  chapterRooms.clear();
+  stXmlDocument doc;
+  TiXmlNode* root = !locationsCeFile.empty() && XmlLoadDocument(doc, locationsCeFile)
+                        ? XmlFindPath(doc, "root")
+                        : nullptr;
+  XmlForEachChild(root, "location", [this](TiXmlNode* e) {
+    const std::string id = XmlGetStringOr(e, "id", std::string());
+    const std::string stateName = XmlGetStringOr(e, "game_state", std::string());
+    const cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
+    if (!id.empty()) chapterRooms.emplace(id, state ? state->GetStateId() : kStateNone);
+    return true;
+  });
+  XmlReleaseDocument(doc);
 }

@@ -1,11 +1,13 @@
 #include "game/tutorial.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/game_controller.h"
 #include "game/inventory.h"
 #include "media/image_reloader.h"
@@ -35,6 +37,25 @@ std::string RecordPrefix(size_t index) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "msg_%02u", unsigned(index));
   return buffer;
+}
+
+// Every message the section counts was saved with its text: the record of the first that
+// has none, in words for the log; "" when each has one.
+std::string CountedRecordsFault(const cPropertyBag& bag) {
+  bool shown = false;
+  int32_t count = 0;
+  bag.GetBool("curr_message", shown);
+  bag.GetInt("msg_cnt", count);
+  if (count <= 0) return {};
+  const size_t waitingCount = size_t(count - 1) % 256;
+  std::string text;
+  for (size_t i = 0; i <= waitingCount; ++i) {
+    if (i == waitingCount && !shown) break;
+    const std::string prefix = i < waitingCount ? RecordPrefix(i) : std::string("curr");
+    if (!bag.GetString(prefix + "_text", text))
+      return "counts a message '" + prefix + "' it does not hold";
+  }
+  return {};
 }
 
 }  // namespace
@@ -313,6 +334,28 @@ void cTutorial::SaveState(cPropertyBag* bag) {
   for (size_t i = 0; i < count; ++i) waiting[i].Save(*bag, RecordPrefix(i));
 }
 
+void cTutorial::DescribeSavedState(cSavedLayout& layout) const {
+  // The count is one more than the messages waiting (at most 255), or 0 for none.
+  layout.Bool("curr_message").Int("msg_cnt", 0, 256).Text("location");
+  for (const char* record : {"curr", "msg_#"}) {
+    const std::string p = record;
+    const bool waiting = p != "curr";
+    const auto below = [&](cSavedLayout& l) -> cSavedLayout& {
+      return waiting ? l.Below("msg_cnt", -1) : l;
+    };
+    below(layout.Text(p + "_text"));
+    below(layout.Text(p + "_action_text"));
+    below(layout.Text(p + "_target"));
+    below(layout.Bool(p + "_highlighted"));
+    below(layout.Bool(p + "_click_anywhere"));
+    below(layout.Float(p + "_x"));
+    below(layout.Float(p + "_y"));
+    below(layout.Int(p + "_at_count", 0, INT32_MAX));
+    below(layout.Text(p + "_#_at_name"));
+  }
+  layout.Rule(CountedRecordsFault);
+}
+
 void cTutorial::LoadState(cPropertyBag* bag) {
   if (!bag) return;
   bool shown = false;
@@ -324,18 +367,12 @@ void cTutorial::LoadState(cPropertyBag* bag) {
   // Only for a location that still exists.
   cGameController* c = Controller();
   if (count <= 0 || !c || location.empty() || !c->GetLocationRoot(location)) return;
-  // Every message the section counts was saved with its text: a record without one is
-  // damage, and a message of nothing could hold the screen with no way to close it, so the
-  // tutorial starts with no message.
+  // A record without its text is damage, and a message of nothing could hold the screen with
+  // no way to close it, so the tutorial starts with no message.
   const size_t waitingCount = size_t(count - 1) % 256;
-  std::string text;
-  for (size_t i = 0; i <= waitingCount; ++i) {
-    if (i == waitingCount && !shown) break;
-    const std::string prefix = i < waitingCount ? RecordPrefix(i) : std::string("curr");
-    if (bag->GetString(prefix + "_text", text)) continue;
-    RO50::pfWriteDbg("tutorial: section '%s' counts a message '%s' it does not hold; the "
-                     "tutorial starts with no message\n", bag->GetSection().c_str(),
-                     prefix.c_str());
+  if (const std::string fault = CountedRecordsFault(*bag); !fault.empty()) {
+    RO50::pfWriteDbg("tutorial: section '%s' %s; the tutorial starts with no message\n",
+                     bag->GetSection().c_str(), fault.c_str());
     return;
   }
   // The message that was showing.

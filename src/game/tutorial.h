@@ -24,6 +24,7 @@ namespace RO50 { class TTexture; }
 class cGraphics;
 class cObject;
 class cPropertyBag;
+class cSavedLayout;
 
 // One message (copied by value).
 struct cTutorialMessageInfo {
@@ -97,6 +98,9 @@ class cTutorial {
   void SaveState(cPropertyBag* bag);
   // Appends to the waiting list; the saved "location" must be a loaded location.
   void LoadState(cPropertyBag* bag);
+  // What SaveState writes: the count, the location, the shown flag and each message's
+  // record; every message counted holds its text.
+  void DescribeSavedState(cSavedLayout& layout) const;
 
   // The object a target name stands for: empty means the current target; "inv_" names a held
   // item's slot (brought into view); otherwise a script reference from the active root.

@@ -1,11 +1,16 @@
 #include "media/music_player.h"
 
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "media/sound.h"
 #include "media/sound_manager.h"
 #include "platform/framework/random.h"
-#include "platform/framework/str.h"
 #include "xml/xml_helpers.h"
+
+namespace {
+// The key of a slot's sound in the saved section.
+std::string SlotKey(unsigned slot) { return "music_track_" + std::to_string(slot); }
+}  // namespace
 
 cMusicPlayer::~cMusicPlayer() {
   for (unsigned i = 0; i < kSlots; ++i) {
@@ -141,10 +146,15 @@ void cMusicPlayer::LoadPlaylists(const stXmlDocument& settings) {
   });
 }
 
+void cMusicPlayer::DescribeSavedState(cSavedLayout& layout) {
+  for (unsigned i = 0; i < kSlots; ++i) layout.Text(SlotKey(i));
+  layout.Text("playlist").Bool("playlist_loop").Bool("playlist_paused");
+}
+
 void cMusicPlayer::Save(cPropertyBag& bag) {
   SetPaused(false);
   for (unsigned i = 0; i < kSlots; ++i)
-    if (m_slots[i]) bag.SetString(RO50::str::format("music_track_%d", i).std(), m_slots[i]->GetId());
+    if (m_slots[i]) bag.SetString(SlotKey(i), m_slots[i]->GetId());
   const cMusicPlaylist* list = m_queued ? m_queued.get() : m_current.get();
   if (!list) return;
   bag.SetString("playlist", list->GetName());
@@ -155,7 +165,7 @@ void cMusicPlayer::Save(cPropertyBag& bag) {
 void cMusicPlayer::Load(const cPropertyBag& bag) {
   for (unsigned i = 0; i < kSlots; ++i) {
     std::string id;
-    if (bag.GetString(RO50::str::format("music_track_%d", i).std(), id) && !id.empty())
+    if (bag.GetString(SlotKey(i), id) && !id.empty())
       Play(id, i, true);
   }
   std::string name;

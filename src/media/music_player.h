@@ -12,6 +12,7 @@
 #include "media/music_playlist.h"
 
 class cPropertyBag;
+class cSavedLayout;
 class cSound;
 class cSoundManager;
 struct stXmlDocument;
@@ -49,6 +50,9 @@ class cMusicPlayer {
   // Resumes the player, then writes the slots and the queued (else current) playlist.
   void Save(cPropertyBag& bag);
   void Load(const cPropertyBag& bag);
+  // What Save writes: a sound's id per slot ("music_track_0" ... one key per slot), the
+  // playlist's name and its two switches; nothing else.
+  static void DescribeSavedState(cSavedLayout& layout);
 
   // The application's random generator for the idle choice (not owned). Until one is set the
   // sound manager's generator chooses.

@@ -1,12 +1,14 @@
 #include "panels/diary.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/str.h"
@@ -29,6 +31,55 @@ cObject* Find(cObject* root, const std::string& name) {
 }
 
 std::string Index(const char* prefix, size_t i) { return prefix + std::to_string(i); }
+
+// Whether the book holds a page (or narrative) of that name, as UnlockPage finds it.
+std::function<bool(const std::string&)> PageOf(cObject* book) {
+  return [book](const std::string& name) { return Find(book, name) != nullptr; };
+}
+
+// The plain diary stores no count: its keys are 0, 1, 2 ... each a page's name. Any other
+// key, or a name that is not one text, is damage; "" when there is none.
+std::string PageListFault(const cPropertyBag& bag) {
+  for (int i = 0; i < bag.GetCount(); ++i) {
+    const std::string key = Index("", size_t(i));
+    const uint8_t* raw = nullptr;
+    int32_t size = 0;
+    if (!bag.GetRaw(key, raw, size) || raw[size - 1] != 0 ||
+        std::memchr(raw, 0, size_t(size - 1)))
+      return "entry " + key + " is not one page name";
+  }
+  return {};
+}
+
+// The bestiary holds one key per found creature besides the count, and each names a page of
+// the book once; the fault (with read the entries up to it), or "" when there is none. A
+// count of billions would also spin through as many lookups.
+std::string FoundFault(const cPropertyBag& bag, size_t pages, std::vector<int>& read) {
+  int32_t n = 0;
+  bag.GetInt("found", n);
+  if (n < 0 || (n > 0 && n >= bag.GetCount())) return "a count beyond its entries";
+  for (int i = 0; i < n; ++i) {
+    int32_t it = -1;
+    if (!bag.GetInt(Index("", size_t(i)), it) || it < 0 || it >= int(pages))
+      return "an entry that names no page";
+    if (std::find(read.begin(), read.end(), it) != read.end()) return "a creature found twice";
+    read.push_back(it);
+  }
+  return {};
+}
+
+// Each page and narrative has its own key: counts beyond the section's keys are damage (and
+// would spin through billions of lookups).
+std::string NarrativeCountsFault(const cPropertyBag& bag) {
+  int32_t pageCount = 0, narrativeCount = 0;
+  bag.GetInt("unlocked_pages_size", pageCount);
+  bag.GetInt("unlocked_narratives_size", narrativeCount);
+  if (pageCount >= 0 && narrativeCount >= 0 &&
+      int64_t(pageCount) + narrativeCount <= bag.GetCount())
+    return {};
+  return "counts " + std::to_string(pageCount) + " pages, " + std::to_string(narrativeCount) +
+         " narratives beyond its " + std::to_string(bag.GetCount()) + " keys";
+}
 
 }  // namespace
 
@@ -103,26 +154,24 @@ void cDiary::SaveState(cPropertyBag& bag) {
   for (size_t i = 0; i < pages.size(); ++i) bag.SetString(Index("", i), pages[i]);
 }
 
+void cDiary::DescribeSavedState(cSavedLayout& layout) const {
+  layout.Name("#", PageOf(object), cSavedLayout::enUnknown::kLeftOut).Rule(PageListFault);
+}
+
 void cDiary::LoadState(const cPropertyBag& bag) {
   Reset();
-  // The plain diary stores no count: its keys are 0, 1, 2 ... each a page's name. Any other
-  // key, or a name that is not one text, is damage, and the diary starts afresh.
-  std::vector<std::string> names;
-  for (int i = 0; i < bag.GetCount(); ++i) {
-    const std::string key = Index("", size_t(i));
-    const uint8_t* raw = nullptr;
-    int32_t size = 0;
-    if (!bag.GetRaw(key, raw, size) || raw[size - 1] != 0 ||
-        std::memchr(raw, 0, size_t(size - 1))) {
-      RO50::pfWriteDbg("%s: section '%s': entry %s is not one page name; the diary starts "
-                       "afresh\n", GetName().c_str(), bag.GetSection().c_str(), key.c_str());
-      if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
-      return;
-    }
-    names.emplace_back(reinterpret_cast<const char*>(raw));
+  // A damaged list starts the diary afresh.
+  if (const std::string fault = PageListFault(bag); !fault.empty()) {
+    RO50::pfWriteDbg("%s: section '%s': %s; the diary starts afresh\n", GetName().c_str(),
+                     bag.GetSection().c_str(), fault.c_str());
+    if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
+    return;
   }
-  for (const std::string& name : names)
+  for (int i = 0; i < bag.GetCount(); ++i) {
+    std::string name;
+    bag.GetString(Index("", size_t(i)), name);
     if (!name.empty()) UnlockPage(name);
+  }
 }
 
 std::string cDiary::GetNotifierName() { return "diary_notifier"; }
@@ -175,31 +224,23 @@ void cBestiary::SaveState(cPropertyBag& bag) {
   for (size_t i = 0; i < found.size(); ++i) bag.SetInt(Index("", i), found[i]);
 }
 
+void cBestiary::DescribeSavedState(cSavedLayout& layout) const {
+  const int32_t count = int32_t(pages.size());
+  layout.Int("found", 0, count).Int("#", 0, count - 1).Below("found");
+  layout.Rule([count](const cPropertyBag& bag) {
+    std::vector<int> read;
+    return FoundFault(bag, size_t(count), read);
+  });
+}
+
 void cBestiary::LoadState(const cPropertyBag& bag) {
   Reset();
-  int32_t n = 0;
-  bag.GetInt("found", n);
-  // The section holds one key per found creature besides the count, and each names a page of
-  // the book once; anything else is damage, and the bestiary starts with nothing found (a
-  // count of billions would also spin through as many lookups).
-  const char* damage = nullptr;
+  // Anything but creatures of the book, each found once, is damage, and the bestiary starts
+  // with nothing found.
   std::vector<int> read;
-  if (n < 0 || (n > 0 && n >= bag.GetCount())) {
-    damage = "a count beyond its entries";
-  } else {
-    for (int i = 0; i < n && !damage; ++i) {
-      int32_t it = -1;
-      if (!bag.GetInt(Index("", size_t(i)), it) || it < 0 || it >= int(pages.size()))
-        damage = "an entry that names no page";
-      else if (std::find(read.begin(), read.end(), it) != read.end())
-        damage = "a creature found twice";
-      else
-        read.push_back(it);
-    }
-  }
-  if (damage) {
+  if (const std::string damage = FoundFault(bag, pages.size(), read); !damage.empty()) {
     RO50::pfWriteDbg("%s: section '%s' holds %s; the bestiary starts with nothing found\n",
-                     GetName().c_str(), bag.GetSection().c_str(), damage);
+                     GetName().c_str(), bag.GetSection().c_str(), damage.c_str());
     if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
     return;
   }
@@ -237,18 +278,25 @@ void cDiaryMultipleNarratives::SaveState(cPropertyBag& bag) {
   for (size_t i = 0; i < narratives.size(); ++i) bag.SetString(Index("n", i), narratives[i]);
 }
 
+void cDiaryMultipleNarratives::DescribeSavedState(cSavedLayout& layout) const {
+  layout.Int("unlocked_pages_size", 0, INT32_MAX)
+      .Int("unlocked_narratives_size", 0, INT32_MAX)
+      .Name("p#", PageOf(object), cSavedLayout::enUnknown::kLeftOut)
+      .Below("unlocked_pages_size")
+      .Name("n#", PageOf(object), cSavedLayout::enUnknown::kLeftOut)
+      .Below("unlocked_narratives_size")
+      .Rule(NarrativeCountsFault);
+}
+
 void cDiaryMultipleNarratives::LoadState(const cPropertyBag& bag) {
   Reset();
   int32_t pageCount = 0, narrativeCount = 0;
   bag.GetInt("unlocked_pages_size", pageCount);
   bag.GetInt("unlocked_narratives_size", narrativeCount);
-  // Each page and narrative has its own key: counts beyond the section's keys are damage (and
-  // would spin through billions of lookups), so the diary starts afresh.
-  if (pageCount < 0 || narrativeCount < 0 ||
-      int64_t(pageCount) + narrativeCount > bag.GetCount()) {
-    RO50::pfWriteDbg("%s: section '%s': counts %d pages, %d narratives beyond its %d keys; the "
-                     "diary starts afresh\n", GetName().c_str(), bag.GetSection().c_str(),
-                     int(pageCount), int(narrativeCount), bag.GetCount());
+  // Counts beyond the keys start the diary afresh.
+  if (const std::string fault = NarrativeCountsFault(bag); !fault.empty()) {
+    RO50::pfWriteDbg("%s: section '%s': %s; the diary starts afresh\n", GetName().c_str(),
+                     bag.GetSection().c_str(), fault.c_str());
     if (gApplication) gApplication->profiles.NoteDamagedProgress("journal");
     return;
   }

@@ -16,6 +16,7 @@
 
 class cObject;
 class cPropertyBag;
+class cSavedLayout;
 namespace GUI { class cStaticText; }
 
 class cDiary {
@@ -31,6 +32,9 @@ class cDiary {
   virtual void SaveState(cPropertyBag& bag);
   // Resets, then unlocks the saved pages again in order.
   virtual void LoadState(const cPropertyBag& bag);
+  // What SaveState writes: a page of the book per index 0..n-1. A page the book does not
+  // have (the content dropped it) is left out, and told.
+  virtual void DescribeSavedState(cSavedLayout& layout) const;
   // Hides the pages and buttons, lets the book clear itself ("$clear"), forgets the pages.
   virtual void Reset();
   virtual std::string GetNotifierName();
@@ -68,6 +72,8 @@ class cBestiary : public cDiary {
   // "found" = number of found pages, "0" ... = their page indices in finding order.
   void SaveState(cPropertyBag& bag) override;
   void LoadState(const cPropertyBag& bag) override;
+  // "found" up to the pages, each entry a page's index once.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   // Lists every child of the book's first child as a page, each told "$lock"; page 0 shown.
   void Reset() override;
   std::string GetNotifierName() override;
@@ -81,6 +87,8 @@ class cDiaryMultipleNarratives : public cDiary {
   // "unlocked_pages_size", "unlocked_narratives_size", "p0" ..., "n0" ...
   void SaveState(cPropertyBag& bag) override;
   void LoadState(const cPropertyBag& bag) override;
+  // The two counts and the pages and narratives they count, each the book's.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   // The plain diary's reset, and the narratives hidden and forgotten as well.
   void Reset() override;
   // Shows the narrative object at once; false when the book has no such descendant or the

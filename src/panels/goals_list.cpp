@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/notify_messages.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
@@ -111,6 +112,15 @@ std::string cGoalsList::ReadGoals(const cPropertyBag& bag, std::vector<std::stri
     }
   }
   return fault;
+}
+
+void cGoalsList::DescribeSavedState(cSavedLayout& layout) {
+  // An empty name was never a goal, but the reader passes over one.
+  layout.Name("#", IsGameGoal, cSavedLayout::enUnknown::kDamage, true);
+  layout.Rule([](const cPropertyBag& bag) {
+    std::vector<std::string> goals;
+    return ReadGoals(bag, goals);
+  });
 }
 
 void cGoalsList::LoadState(const cPropertyBag& bag) {

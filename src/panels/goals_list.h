@@ -17,6 +17,7 @@
 
 class cObject;
 class cPropertyBag;
+class cSavedLayout;
 
 class cGoalsList {
  public:
@@ -46,6 +47,8 @@ class cGoalsList {
   // Whether the string table holds the name as a goal's line or one of its board lines
   // ("<name>_full", "<name>_done"): every goal the content adds does. True without a table.
   static bool IsGameGoal(const std::string& name);
+  // What SaveState writes, with ReadGoals as its rule: a goal of the game's per index.
+  static void DescribeSavedState(cSavedLayout& layout);
   void ForgetObject(const cObject* object);
 
   cObject* panel = nullptr;

@@ -2,10 +2,14 @@
 // its panel's single instance.
 #include "panels/panel_parts.h"
 
+#include <algorithm>
+
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/controller_parts.h"
 #include "game/game_controller.h"
+#include "panels/diary.h"
 #include "panels/diary_registry.h"
 #include "panels/goals_list.h"
 #include "panels/guide.h"
@@ -51,9 +55,10 @@ class cGoalsPart : public iControllerPart {
   void Load(cProfiles& profiles) override {
     LoadSection(profiles, "game_goals", cGoalsList::Instance(), "goals");
   }
-  bool CheckSection(const std::string& section, const cPropertyBag& bag) const override {
-    std::vector<std::string> goals;
-    return section != "game_goals" || cGoalsList::ReadGoals(bag, goals).empty();
+  bool DescribeSection(const std::string& section, cSavedLayout& layout) const override {
+    if (section != "game_goals") return false;
+    cGoalsList::DescribeSavedState(layout);
+    return true;
   }
   void NewGame() override { cGoalsList::Instance().Clear(); }
   void OnClickReleased() override {
@@ -78,9 +83,10 @@ class cTasksBoardPart : public iControllerPart {
   void Load(cProfiles& profiles) override {
     LoadSection(profiles, "game_goals_list", cTasksBoard::Instance(), "tasks");
   }
-  bool CheckSection(const std::string& section, const cPropertyBag& bag) const override {
-    std::vector<stTask> tasks;
-    return section != "game_goals_list" || cTasksBoard::ReadTasks(bag, tasks).empty();
+  bool DescribeSection(const std::string& section, cSavedLayout& layout) const override {
+    if (section != "game_goals_list") return false;
+    cTasksBoard::DescribeSavedState(layout);
+    return true;
   }
   void NewGame() override {
     cTasksBoard::Instance().tasks.clear();
@@ -100,6 +106,11 @@ class cDiariesPart : public iControllerPart {
   void ReleaseGui() override { DestroyDiaries(); }
   void Save(cProfiles& profiles) override { SaveDiaries(profiles); }
   void Load(cProfiles& profiles) override { LoadDiaries(profiles); }
+  bool DescribeSection(const std::string& section, cSavedLayout& layout) const override {
+    const cDiary* diary = FindDiary(section);
+    if (diary) diary->DescribeSavedState(layout);
+    return diary != nullptr;
+  }
   void NewGame() override { ResetDiaries(); }
   bool CoversScreen() const override { return IsAnyDiaryOpen(); }
   void GiveWayToNotice(float fadeTime) override {
@@ -121,6 +132,11 @@ class cVideoCollectorPart : public iControllerPart {
   void Load(cProfiles& profiles) override {
     LoadSection(profiles, "game_video_collector", cVideoCollector::Instance(), "videos");
   }
+  bool DescribeSection(const std::string& section, cSavedLayout& layout) const override {
+    if (section != "game_video_collector") return false;
+    cVideoCollector::Instance().DescribeSavedState(layout);
+    return true;
+  }
   void NewGame() override { cVideoCollector::Instance().Reset(); }
   // Only while it shows: the journal's close hides the book around it and leaves the
   // gallery's own flag up, ready for the next opening.
@@ -141,6 +157,10 @@ class cGuidePart : public iControllerPart {
   }
   void ReleaseGui() override { gGuide.Clear(); }
   void SaveKeys(cPropertyBag& bag) override { bag.SetInt("guide_page", gGuide.currentPage); }
+  // A page beyond the guide's (its content grew shorter) opens its last page.
+  void DescribeKeys(cSavedLayout& layout) const override {
+    layout.Int("guide_page", 0, std::max(int(gGuide.pages.size()) - 1, 0)).Clamped();
+  }
   void LoadKeys(const cPropertyBag& bag) override {
     int32_t page = 0;
     bag.GetInt("guide_page", page);

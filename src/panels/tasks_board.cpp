@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/game_controller.h"
 #include "game/notify_messages.h"
 #include "media/sound_manager.h"
@@ -170,6 +171,15 @@ void cTasksBoard::SaveState(cPropertyBag& bag) const {
     bag.SetString(IndexKey(int(i), ".text"), tasks[i].text);
     bag.SetBool(IndexKey(int(i), ".completed"), tasks[i].completed);
   }
+}
+
+void cTasksBoard::DescribeSavedState(cSavedLayout& layout) {
+  layout.Name("#.text", cGoalsList::IsGameGoal, cSavedLayout::enUnknown::kDamage)
+      .Bool("#.completed");
+  layout.Rule([](const cPropertyBag& bag) {
+    std::vector<stTask> tasks;
+    return ReadTasks(bag, tasks);
+  });
 }
 
 void cTasksBoard::LoadState(const cPropertyBag& bag) {

@@ -19,6 +19,7 @@
 
 class cObject;
 class cPropertyBag;
+class cSavedLayout;
 
 struct stTask {
   std::string text;
@@ -52,6 +53,8 @@ class cTasksBoard {
   void LoadState(const cPropertyBag& bag);
   // The saved tasks in order into loaded; the fault in words, or "" when the section is sound.
   static std::string ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded);
+  // What SaveState writes, with ReadTasks as its rule.
+  static void DescribeSavedState(cSavedLayout& layout);
   void ForgetObject(const cObject* object);
 
   cObject* panel = nullptr;

@@ -32,6 +32,7 @@
 class TiXmlNode;
 class cGraphics;
 class cPropertyBag;
+class cSavedLayout;
 struct stXmlDocument;
 
 // The cut-scene player an action may attach to an object (subtitles and voice-over); the
@@ -95,6 +96,10 @@ class cObject : public cTransformation,
   virtual const RO50::TMat3& GetWorldMatrix();
   void SaveState(cPropertyBag* bag, const std::string& path) override;
   void LoadState(cPropertyBag* bag, const std::string& path) override;
+  // The fields SaveState writes for every object of a tree, its pictures and its controllers
+  // ("<path>.<field>"), by field: their kinds and ranges. The fields a kind of its own adds
+  // are the kind's to check.
+  static void DescribeSavedFields(cSavedLayout& layout);
   virtual void LoadFromXml(stXmlDocument* doc, TiXmlNode* element);
   virtual void LoadSettings(stXmlDocument* doc, TiXmlNode* element);
   virtual void Draw();

@@ -1,8 +1,10 @@
 // cObject: the saved-game keys. Their names and value sizes are part of the save format.
+#include <cstdint>
 #include <cstdio>
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "media/sound.h"
 #include "media/sound_manager.h"
 #include "platform/framework/str.h"
@@ -24,6 +26,39 @@ std::string Indexed(const std::string& prefix, const char* what, size_t i) {
 }
 
 }  // namespace
+
+void cObject::DescribeSavedFields(cSavedLayout& layout) {
+  constexpr float kLongest = 3.4e38f;
+  // cTransformation: the matrix's parts, and a controller from a file.
+  for (const char* f : {"*.pivot_x", "*.pivot_y", "*.position_x", "*.position_y", "*.scale_x",
+                        "*.scale_y", "*.rotation", "*.controller_time", "*.controller_speed"})
+    layout.Float(f);
+  layout.Float("*.opacity", 0, 1);
+  for (const char* f : {"*.has_controller", "*.controller_loop", "*.controller_paused",
+                        "*.controller_append"})
+    layout.Bool(f);
+  layout.Text("*.controller_source").Text("*.controller_id");
+  // The keys of a controller of its own, per channel.
+  layout.Float("*.x").Float("*.y").Bool("*.spline").Bool("*.append");
+  // cObject.
+  for (const char* f : {"*.visible", "*.enabled", "*.pickable", "*.picked", "*.tool",
+                        "*.gears_sound", "*.custom_controller", "*.th_loop"})
+    layout.Bool(f);
+  layout.Text("*.cursor").Text("*.th_source").Text("*.source");
+  layout.Float("*.fade_max_time", 0, kLongest).Float("*.fade_curr_time", 0, kLongest);
+  for (const char* f : {"*.timer_duration", "*.timer_period", "*.timer_period_time",
+                        "*.th_time"})
+    layout.Float(f);
+  layout.Int("*.hint_priority", INT32_MIN, INT32_MAX).Int("*.id", INT32_MIN, INT32_MAX);
+  layout.Int("*.sounds_cnt", 0, INT32_MAX);
+  // cGraphics; "time" is also a controller channel's.
+  for (const char* f : {"*.unloaded", "*.play", "*.active", "*.ended", "*.appear_mask"})
+    layout.Bool(f);
+  for (const char* f : {"*.u_direction", "*.v_direction", "*.u_offset", "*.v_offset",
+                        "*.time", "*.appear_mask_time"})
+    layout.Float(f);
+  layout.Int("*.color", INT32_MIN, INT32_MAX).Int("*.type", INT32_MIN, INT32_MAX);
+}
 
 void cObject::SaveState(cPropertyBag* bag, const std::string& path) {
   if (!bag) return;

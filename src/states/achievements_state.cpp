@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -238,17 +239,20 @@ void cAchievementsState::SaveState(cPropertyBag& bag) {
 }
 
 std::string cAchievementsState::SavedFault(const cPropertyBag& bag) const {
-  // A count only grows from 0 and stops at its award's target: one outside that, or a value
-  // that is no count, is damage.
+  // A count only grows from 0: one below, or a value that is no count, is damage. One above
+  // its award's target was counted to a target the content has lowered since: the award is
+  // won.
   for (const stAward& award : m_awards) {
-    std::string fault = bag.CountFault(award.name, award.target);
+    std::string fault = bag.CountFault(award.name, INT32_MAX);
     if (!fault.empty()) return fault;
   }
   return std::string();
 }
 
-bool cAchievementsState::CheckSavedState(const cPropertyBag& bag) const {
-  return SavedFault(bag).empty();
+void cAchievementsState::DescribeSavedState(cSavedLayout& layout) const {
+  for (const stAward& award : m_awards)
+    layout.Int(award.name, 0, std::max(award.target, 0)).Clamped();
+  layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }
 
 void cAchievementsState::LoadState(cPropertyBag& bag) {
@@ -263,7 +267,7 @@ void cAchievementsState::LoadState(cPropertyBag& bag) {
   }
   for (stAward& award : m_awards) {
     int32_t count = 0;
-    if (bag.GetInt(award.name, count)) award.count = count;
+    if (bag.GetInt(award.name, count)) award.count = std::min(count, std::max(award.target, 0));
   }
 }
 

@@ -34,7 +34,9 @@ class cAchievementsState : public cOverlayState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
-  bool CheckSavedState(const cPropertyBag& bag) const override;
+  // A count per award up to its target; a count above a target the content lowered is the
+  // award won. An award the content no longer has is left out.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   // The first award of that name (exact); null when none. Callers may change its count.

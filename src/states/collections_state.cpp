@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -248,17 +249,20 @@ void cCollectionsState::SaveState(cPropertyBag& bag) {
 }
 
 std::string cCollectionsState::SavedFault(const cPropertyBag& bag) const {
-  // A piece's count only grows from 0 and stops at the pieces it needs: one outside that, or
-  // a value that is no count, is damage.
+  // A piece's count only grows from 0: one below, or a value that is no count, is damage. One
+  // above the pieces the item needs was counted to a target the content has lowered since
+  // (the garden's coins once counted three): the item is found.
   for (const stCollectionItem& item : m_items) {
-    std::string fault = bag.CountFault(item.name, item.target);
+    std::string fault = bag.CountFault(item.name, INT32_MAX);
     if (!fault.empty()) return fault;
   }
   return std::string();
 }
 
-bool cCollectionsState::CheckSavedState(const cPropertyBag& bag) const {
-  return SavedFault(bag).empty();
+void cCollectionsState::DescribeSavedState(cSavedLayout& layout) const {
+  for (const stCollectionItem& item : m_items)
+    layout.Int(item.name, 0, std::max(item.target, 0)).Clamped();
+  layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }
 
 void cCollectionsState::LoadState(cPropertyBag& bag) {
@@ -272,7 +276,7 @@ void cCollectionsState::LoadState(cPropertyBag& bag) {
   } else {
     for (stCollectionItem& item : m_items) {
       int32_t count = 0;
-      if (bag.GetInt(item.name, count)) item.count = count;
+      if (bag.GetInt(item.name, count)) item.count = std::min(count, std::max(item.target, 0));
     }
   }
   if (!m_root) return;

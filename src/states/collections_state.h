@@ -38,7 +38,9 @@ class cCollectionsState : public cOverlayState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
-  bool CheckSavedState(const cPropertyBag& bag) const override;
+  // A count per item up to its target; a count above a target the content lowered is the
+  // item found. An item the content no longer has is left out.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   // Adds amount to an item below its target. Reaching the target clamps the count and tells

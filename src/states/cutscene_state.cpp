@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
@@ -253,6 +254,15 @@ void cCutsceneState::SaveState(cPropertyBag& bag) {
   bag.SetString("cutscene_source", m_player->file);
   bag.SetFloat("cutscene_time", m_player->time);
   bag.SetInt("cutscene_prev_state", previousState);
+}
+
+void cCutsceneState::DescribeSavedState(cSavedLayout& layout) const {
+  std::vector<int32_t> returns;
+  for (int32_t id = 0; id <= kStateNone; ++id) returns.push_back(id);
+  layout.Bool("cutscene")
+      .Text("cutscene_source")
+      .Float("cutscene_time", 0, 3.4e38f)
+      .IntOf("cutscene_prev_state", returns);
 }
 
 void cCutsceneState::LoadState(cPropertyBag& bag) {

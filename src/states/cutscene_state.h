@@ -44,6 +44,8 @@ class cCutsceneState : public cGameState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
+  // Whether one runs, its file, its time from 0 and the state it returns to.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   // Player and template go; the next LoadConfig reads the template again.
   void Reset() override;
   // Only the autosave a cut-scene start asks for saves this state.

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
@@ -308,11 +309,18 @@ bool cShopState::ReadSaved(const cPropertyBag& bag, int32_t& money,
   return money >= 0 && int64_t(money) + spent <= int64_t(m_mostMoney);
 }
 
-bool cShopState::CheckSavedState(const cPropertyBag& bag) const {
-  int32_t money = 0;
-  std::vector<bool> bought;
-  int64_t spent = 0;
-  return ReadSaved(bag, money, bought, spent);
+void cShopState::DescribeSavedState(cSavedLayout& layout) const {
+  layout.Int("money", 0, m_mostMoney);
+  for (const stShopItem& item : m_items) layout.Bool(item.name);
+  layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
+  layout.Rule([this](const cPropertyBag& bag) {
+    int32_t money = 0;
+    std::vector<bool> bought;
+    int64_t spent = 0;
+    if (ReadSaved(bag, money, bought, spent)) return std::string();
+    return "money " + std::to_string(money) + " and " + std::to_string(spent) +
+           " spent are more than the game gives";
+  });
 }
 
 void cShopState::LoadState(cPropertyBag& bag) {

@@ -45,7 +45,9 @@ class cShopState : public cOverlayState {
   void Update(float dt) override;
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
-  bool CheckSavedState(const cPropertyBag& bag) const override;
+  // The money and a mark per item, no more money (left and spent) than the game gives. An
+  // item the shop no longer sells is left out.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   // Adds amount (any sign) to the money; a gain pops the counter up, with the drop effect

@@ -429,6 +429,7 @@ const char* KindName(enKind kind) {
     case enKind::kEmptyFile: return "empty file";
     case enKind::kNoVersion: return "no version";
     case enKind::kProgressRestored: return "progress restored";
+    case enKind::kProgressLeftOut: return "progress left out";
     case enKind::kCannotBackup: return "cannot back up";
   }
   return "?";
@@ -1237,15 +1238,15 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
        enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
       {"a value out of range in both", [&](cProfiles& p) { withGoal(p, 99); },
        enBackup::kDamagedToo, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
-      // The backup lends a part to the same play-through only: a renamed player is still it,
-      // a new game of the same name is not; records saved before they knew their play-through
-      // go by the name.
+      // The backup lends a part to the same play-through of the same player only: a record of
+      // the same identity under another name is not it, nor a new game of the same name;
+      // records saved before they knew their play-through go by the name.
       {"garbage bytes, the player renamed since",
        [&](cProfiles& p) {
          chunk(p, std::string(96, '\xff'));
          p.GetDB()->SetStr("name", "Bob", TPrefsDB::kCurrent, false);
        },
-       enBackup::kWhole, 3, "progress restored prefsdb.dat.damaged: goals", 3},
+       enBackup::kOtherPlayer, -1, "progress damaged prefsdb.dat.damaged: goals", -1},
       {"garbage bytes, the backup another play-through's of the same name",
        [&](cProfiles& p) {
          chunk(p, std::string(96, '\xff'));
@@ -1316,6 +1317,50 @@ TEST_F(Profiles, ASectionTheFileCannotReadComesFromTheBackup) {
     cPropertyBag bag;
     EXPECT_EQ(next->LoadPropertyBag("game_goals", &bag, "goals"), c.onDiskAfter >= 0) << c.name;
     next->TakeNotices();
+  }
+}
+
+// Ann saves goal 3, Zed goal 5 (twice, so the backup holds both whole); then the two records'
+// play-through identities change places in the file and both sections are garbled. Neither
+// record is the backup's record of its identity and its name: neither is lent the other's
+// goal, both start afresh, and each is told at its own read.
+TEST_F(Profiles, TwoRecordsWithSwappedIdentitiesLendEachOtherNothing) {
+  {
+    auto p = OpenProfiles();
+    for (const auto& [name, goal] : {std::pair<const char*, int>{"Ann", 3}, {"Zed", 5}}) {
+      p->AddUser(name);
+      cPropertyBag bag;
+      bag.SetInt("goal", goal);
+      p->SavePropertyBag("game_goals", &bag);
+    }
+    p->Save();
+    p->Save();
+    TPrefsDB* db = p->GetDB();
+    const std::string ann = db->GetStr("playthrough", "", 0);
+    const std::string zed = db->GetStr("playthrough", "", 1);
+    ASSERT_NE(ann, zed);
+    db->SetStr("playthrough", zed, 0, false);
+    db->SetStr("playthrough", ann, 1, false);
+    const std::string garbage(96, '\xff');
+    for (int user : {0, 1})
+      db->SetBinary("game_goals_0", garbage.data(), int(garbage.size()), user, false);
+    p->Save();
+  }
+  for (const int user : {1, 0}) {
+    {
+      auto p = OpenProfiles();
+      p->GetDB()->SetCurrentUser(user);
+      p->Save();
+    }
+    auto p = OpenProfiles();
+    cPropertyBag bag;
+    int32_t goal = -1;
+    EXPECT_FALSE(p->LoadPropertyBag("game_goals", &bag, "goals") && bag.GetInt("goal", goal))
+        << p->GetCurrentUserName() << " reads goal " << goal;
+    std::vector<std::string> told;
+    for (const auto& n : p->TakeNotices()) told.push_back(Tell(n, m_dir));
+    EXPECT_EQ(told, std::vector<std::string>{"progress damaged prefsdb.dat.damaged: goals"})
+        << p->GetCurrentUserName();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app/game_state.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "game_test_support.h"
@@ -855,7 +856,13 @@ class cRecordingPart : public iControllerPart {
     if (profiles.LoadPropertyBag("part_" + m_name, &bag)) bag.GetInt("n", n);
     Add("load " + std::to_string(n));
   }
+  bool DescribeSection(const std::string& section, cSavedLayout& layout) const override {
+    if (section != "part_" + m_name) return false;
+    layout.Int("n", 0, 7);
+    return true;
+  }
   void SaveKeys(cPropertyBag& bag) override { bag.SetBool("key_" + m_name, true); }
+  void DescribeKeys(cSavedLayout& layout) const override { layout.Bool("key_" + m_name); }
   void LoadKeys(const cPropertyBag& bag) override {
     bool found = false;
     bag.GetBool("key_" + m_name, found);

@@ -197,9 +197,10 @@ TEST_F(AchievementsTest, SavedCountsIgnoreUnknownKeysAndKeepMissingOnes) {
   EXPECT_EQ(Achievements().FindAward("award_gone"), nullptr);
 }
 
-// A count outside 0..target (awards stop at their target) or a value that is no count is
-// damage: the whole section starts afresh rather than grant awards never won, and the player
-// is told once that the awards could not be read.
+// A count below 0 or a value that is no count is damage: the whole section starts afresh
+// rather than grant awards never won, and the player is told once that the awards could not
+// be read. A count above its target was counted to a target the content has lowered since
+// (awards stop at their target): the award is won, untold.
 TEST_F(AchievementsTest, ADamagedAwardsSectionStartsAfreshAndIsTold) {
   const struct {
     const char* name;
@@ -208,9 +209,10 @@ TEST_F(AchievementsTest, ADamagedAwardsSectionStartsAfreshAndIsTold) {
     bool told;
   } cases[] = {
       {"sound, at the target", [](cPropertyBag& b) { b.SetInt("award_ten", 10); }, 10, 3, false},
-      {"2^31-1", [](cPropertyBag& b) { b.SetInt("award_ten", 0x7fffffff); }, 0, 0, true},
-      {"one past its target", [](cPropertyBag& b) { b.SetInt("award_five", 6); }, 0, 0, true},
-      {"a target of one, count 2", [](cPropertyBag& b) { b.SetInt("award_one", 2); }, 0, 0, true},
+      {"2^31-1", [](cPropertyBag& b) { b.SetInt("award_ten", 0x7fffffff); }, 10, 3, false},
+      {"one past its target", [](cPropertyBag& b) { b.SetInt("award_five", 6); }, 7, 5, false},
+      {"a target of one, count 2", [](cPropertyBag& b) { b.SetInt("award_one", 2); }, 7, 3,
+       false},
       {"below zero", [](cPropertyBag& b) { b.SetInt("award_ten", -1); }, 0, 0, true},
       {"two bytes for a count", [](cPropertyBag& b) { b.SetBlob(2, "award_ten", "\1\0"); }, 0, 0,
        true},

@@ -117,8 +117,9 @@ TEST_F(CollectionsTest, EnterShowsCompleteItemsAndALoadShowsReachedTargets) {
   EXPECT_EQ(Count("page_a3"), 2) << "a missing key keeps the count";
 }
 
-// A piece's count outside 0..the pieces it needs, or a value that is no count, is damage:
-// every piece starts afresh rather than show pages never collected, told once.
+// A piece's count below 0, or a value that is no count, is damage: every piece starts afresh
+// rather than show pages never collected, told once. A count above the pieces it needs was
+// counted to a target the content has lowered since: the piece is found, untold.
 TEST_F(CollectionsTest, ADamagedCollectionsSectionStartsAfreshAndIsTold) {
   const struct {
     const char* name;
@@ -127,9 +128,10 @@ TEST_F(CollectionsTest, ADamagedCollectionsSectionStartsAfreshAndIsTold) {
     bool told;
   } cases[] = {
       {"sound", [](cPropertyBag& b) { b.SetInt("page_a3", 2); }, 2, false},
-      {"2^31-1", [](cPropertyBag& b) { b.SetInt("page_a1", 0x7fffffff); }, 0, true},
-      {"past its pieces", [](cPropertyBag& b) { b.SetInt("page_a3", 3); }, 0, true},
-      {"a count for a piece of none", [](cPropertyBag& b) { b.SetInt("zero", 1); }, 0, true},
+      {"2^31-1 of another piece", [](cPropertyBag& b) { b.SetInt("page_a1", 0x7fffffff); }, 1,
+       false},
+      {"past its pieces", [](cPropertyBag& b) { b.SetInt("page_a3", 3); }, 2, false},
+      {"a count for a piece of none", [](cPropertyBag& b) { b.SetInt("zero", 1); }, 1, false},
       {"below zero", [](cPropertyBag& b) { b.SetInt("page_a3", -5); }, 0, true},
       {"a text for a count", [](cPropertyBag& b) { b.SetString("page_a3", "many"); }, 0, true},
   };

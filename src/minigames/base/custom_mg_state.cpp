@@ -1,11 +1,15 @@
 #include "minigames/base/custom_mg_state.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "minigames/base/minigame_state.h"
@@ -110,6 +114,52 @@ void cCustomMGState::SaveState(cPropertyBag& bag) {
     instance->SaveState(own);
     gApplication->profiles.SavePropertyBag(*key, &own);
   }
+}
+
+void cCustomMGState::DescribeSavedState(cSavedLayout& layout) const {
+  std::vector<int32_t> types{kStateNone};
+  for (int32_t id = kStateMinigameStones; id <= kStateMinigameDots; ++id) types.push_back(id);
+  layout.Int("custom_mg_cnt", 0, INT32_MAX)
+      .Text("custom_current")
+      .Text("name_#")
+      .Below("custom_mg_cnt")
+      .IntOf("type_#", types)
+      .Below("custom_mg_cnt");
+  layout.Rule([](const cPropertyBag& bag) {
+    // Only a saved instance is ever the current one.
+    std::string current, name;
+    if (!bag.GetString("custom_current", current) || current.empty()) return std::string();
+    for (int32_t i = 0; bag.GetString(Indexed("name_", i), name); ++i)
+      if (name == current) return std::string();
+    return "custom_current '" + current + "' names no saved instance";
+  });
+}
+
+bool cCustomMGState::DescribeOwnedSection(const std::string& section,
+                                          const tSavedRecord& record,
+                                          cSavedLayout& layout) const {
+  for (const std::string& host : {std::string(kHostName), std::string(kHostName) + "_ce"}) {
+    cPropertyBag list;
+    if (!record(host, list)) continue;
+    std::string name;
+    for (int32_t i = 0; list.GetString(Indexed("name_", i), name); ++i) {
+      if (name != section) continue;
+      int32_t type = kStateNone;
+      list.GetInt(Indexed("type_", i), type);
+      // The instance the host holds of that name, else one made as the load makes it.
+      if (const auto held = m_instances.find(section);
+          held != m_instances.end() && held->second->GetStateId() == type) {
+        held->second->DescribeSavedState(layout);
+        return true;
+      }
+      std::unique_ptr<cMinigameState> instance = MakeMinigame(type);
+      if (!instance) instance = std::make_unique<cMinigameState>();
+      instance->name = section;
+      instance->DescribeSavedState(layout);
+      return true;
+    }
+  }
+  return false;
 }
 
 void cCustomMGState::LoadState(cPropertyBag& bag) {

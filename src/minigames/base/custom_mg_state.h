@@ -44,6 +44,13 @@ class cCustomMGState : public cGameState {
   // Replaces every instance by those the section lists; reading stops at the first missing
   // name, and a saved type that names no mini-game makes a plain instance.
   void LoadState(cPropertyBag& bag) override;
+  // The list: a count, the current instance (one of the names) and each instance's name and
+  // type (a mini-game's id, or none for a plain one) below the count.
+  void DescribeSavedState(cSavedLayout& layout) const override;
+  // An instance's own section, which the record's list (either chapter's) names: described
+  // by an instance of its saved type under that name, as it would save.
+  bool DescribeOwnedSection(const std::string& section, const tSavedRecord& record,
+                            cSavedLayout& layout) const override;
   // Resets the selected instance, then destroys every instance and empties both command maps.
   // loaded, active and lockDepth of the host stay as they are.
   void Reset() override;

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game/hint.h"
@@ -486,6 +487,10 @@ void cMinigameState::SaveState(cPropertyBag& bag) {
   const uint8_t completeByte = complete ? 1 : 0;
   bag.SetBlob(1, "started", &startedByte);
   bag.SetBlob(1, "complete", &completeByte);
+}
+
+void cMinigameState::DescribeSavedState(cSavedLayout& layout) const {
+  layout.Bool("started").Bool("complete");
 }
 
 void cMinigameState::LoadState(cPropertyBag& bag) {

@@ -47,6 +47,8 @@ class cMinigameState : public cGameState {
   void SaveState(cPropertyBag& bag) override;
   // A missing key keeps the field.
   void LoadState(cPropertyBag& bag) override;
+  // `started` and `complete`; a mini-game that saves more adds its keys after the base's.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   // A new game: not started, nothing charged, the settings read again at the next Enter.
   void Reset() override;
   // Off after the mini-game collector; otherwise `saving_enabled`.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "scene/event.h"
@@ -127,6 +128,13 @@ void cMinigameBeam::SaveState(cPropertyBag& bag) {
   bag.SetBool("mg_13_beam_saved", true);
   bag.SetBool("mg_13_beam_ball_2_started", ball2Started);
   bag.SetBool("mg_13_beam_ball_3_started", ball3Started);
+}
+
+void cMinigameBeam::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Bool("mg_13_beam_saved")
+      .Bool("mg_13_beam_ball_2_started")
+      .Bool("mg_13_beam_ball_3_started");
 }
 
 void cMinigameBeam::LoadState(cPropertyBag& bag) {

@@ -22,6 +22,7 @@ class cMinigameBeam : public cMinigameState {
   void SaveState(cPropertyBag& bag) override;
   // An absent key leaves its member.
   void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
 
   // A press: nothing unless the sender is the clicker; then the phases for 2, 1 and 0 moves,
   // each reading the counter afresh.

@@ -1,11 +1,13 @@
 #include "minigames/clocks/minigame_clocks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -437,6 +439,26 @@ void cMinigameClocks::SaveState(cPropertyBag& bag) {
   }
   bag.SetInt("transform_num", pathPosition);
   bag.SetInt("transforms_count", int(path.size()));
+}
+
+void cMinigameClocks::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  // Indices from a save of another board are not taken over at the entry: any number reads.
+  layout.Bool("mg_clocks")
+      .Int("block_count", 0, INT32_MAX)
+      .Int("current_block", INT32_MIN, INT32_MAX)
+      .Int("transforms_count", 0, INT32_MAX)
+      .Int("transform_num", INT32_MIN, INT32_MAX)
+      .Text("block_container_#.Name")
+      .Below("block_count")
+      .Int("block_container_#.Link", INT32_MIN, INT32_MAX)
+      .Below("block_count")
+      .Int("block_container_#.Block", INT32_MIN, INT32_MAX)
+      .Below("block_count")
+      .Float("transform_#.Posx")
+      .Below("transforms_count")
+      .Float("transform_#.Posy")
+      .Below("transforms_count");
 }
 
 void cMinigameClocks::LoadState(cPropertyBag& bag) {

@@ -56,6 +56,9 @@ class cMinigameClocks : public cMinigameState {
 
   void SaveState(cPropertyBag& bag) override;
   void LoadState(cPropertyBag& bag) override;
+  // The containers (a block's name, its link and block indices) up to block_count, the
+  // current one, and the marker's path up to transforms_count.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   bool ClickOnBlock(enEventType event, cObject* sender);

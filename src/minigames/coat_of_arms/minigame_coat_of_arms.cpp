@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
@@ -502,6 +503,15 @@ void cMinigameCoatOfArms::SaveState(cPropertyBag& bag) {
     bag.SetString(ItemKey(i, "place"), couple.place ? couple.place->GetName() : std::string());
     bag.SetString(ItemKey(i, "item"), couple.current->GetName());
   }
+}
+
+void cMinigameCoatOfArms::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Int("PLACES_CNT", 0, int32_t(kMaxCouples))
+      .Text("item_#.place")
+      .Below("PLACES_CNT")
+      .Text("item_#.item")
+      .Below("PLACES_CNT");
 }
 
 void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {

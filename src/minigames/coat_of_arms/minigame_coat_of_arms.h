@@ -54,6 +54,8 @@ class cMinigameCoatOfArms : public cMinigameState {
   void SaveState(cPropertyBag& bag) override;
   // The placements wait for the next first Enter.
   void LoadState(cPropertyBag& bag) override;
+  // PLACES_CNT up to kMaxCouples and the places' pairs below it.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   // Commands (sender: the place, the dropped item, or any).

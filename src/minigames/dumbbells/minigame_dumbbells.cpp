@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -338,6 +339,38 @@ void cMinigameDumbbells::SaveState(cPropertyBag& bag) {
     if (fields[i]) bag.SetString(n + kStoredKeys[i], fields[i]->GetName());
 }
 
+const char* cMinigameDumbbells::StoredNamesFault(
+    const std::array<std::string, kStoredCount>& names) {
+  const auto isSinker = [](const std::string& name) {
+    return name.empty() || (name.compare(0, 7, "sinker_") == 0 && name.size() > 7 &&
+                            name.find("_sh", 7) == std::string::npos);
+  };
+  for (int k = 0; k < kShelves; ++k) {
+    const std::string& sinker = names[size_t(1 + k)];
+    const std::string& shelfName = names[size_t(4 + k)];
+    if (!isSinker(sinker)) return "a shelf holds what is not a sinker";
+    if (!shelfName.empty() && shelfName != "shelf_" + std::to_string(k + 1))
+      return "a shelf's record names another object";
+    for (int j = 0; j < k; ++j)
+      if (!sinker.empty() && names[size_t(1 + j)] == sinker) return "a sinker lies on two shelves";
+  }
+  if (!isSinker(names[0])) return "the cursor holds what is not a sinker";
+  return nullptr;
+}
+
+void cMinigameDumbbells::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  const std::string n = GetName();
+  layout.Bool(n + "_stored");
+  for (const char* key : kStoredKeys) layout.Text(n + key);
+  layout.Rule([n](const cPropertyBag& bag) {
+    std::array<std::string, kStoredCount> names;
+    for (int i = 0; i < kStoredCount; ++i) bag.GetString(n + kStoredKeys[i], names[size_t(i)]);
+    const char* fault = StoredNamesFault(names);
+    return std::string(fault ? fault : "");
+  });
+}
+
 void cMinigameDumbbells::LoadState(cPropertyBag& bag) {
   cMinigameState::LoadState(bag);
   const std::string n = GetName();
@@ -345,27 +378,9 @@ void cMinigameDumbbells::LoadState(cPropertyBag& bag) {
   for (std::string& name : storedNames) name.clear();
   if (!stored) return;
   for (int i = 0; i < kStoredCount; ++i) bag.GetString(n + kStoredKeys[i], storedNames[i]);
-  // What a save can hold: sinkers on the cursor and the shelves, each sinker on one shelf at
-  // most, and each shelf's own name in its place. Anything else is damage (a shelf on the
-  // cursor, one sinker on two shelves) and the mechanism starts as set up, nothing held.
-  const auto isSinker = [](const std::string& name) {
-    return name.empty() || (name.compare(0, 7, "sinker_") == 0 && name.size() > 7 &&
-                            name.find("_sh", 7) == std::string::npos);
-  };
-  const char* damage = nullptr;
-  for (int k = 0; k < kShelves && !damage; ++k) {
-    const std::string& sinker = storedNames[1 + k];
-    const std::string& shelfName = storedNames[4 + k];
-    if (!isSinker(sinker))
-      damage = "a shelf holds what is not a sinker";
-    else if (!shelfName.empty() && shelfName != "shelf_" + std::to_string(k + 1))
-      damage = "a shelf's record names another object";
-    else
-      for (int j = 0; j < k; ++j)
-        if (!sinker.empty() && storedNames[1 + j] == sinker) damage = "a sinker lies on two shelves";
-  }
-  if (!damage && !isSinker(storedNames[0])) damage = "the cursor holds what is not a sinker";
-  if (damage) {
+  // Anything else than a mechanism can hold is damage (a shelf on the cursor, one sinker on
+  // two shelves) and the mechanism starts as set up, nothing held.
+  if (const char* damage = StoredNamesFault(storedNames)) {
     RO50::pfWriteDbg("%s: section '%s': %s; the mechanism starts as set up\n", n.c_str(),
                      bag.GetSection().c_str(), damage);
     stored = false;

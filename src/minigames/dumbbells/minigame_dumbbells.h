@@ -30,6 +30,12 @@ class cMinigameDumbbells : public cMinigameState {
   // The base's keys; the stored names start empty at every load, so that a save without a
   // key never brings back the object of an earlier load.
   void LoadState(cPropertyBag& bag) override;
+  // The keys SaveState writes, and what a mechanism can hold (StoredNamesFault).
+  void DescribeSavedState(cSavedLayout& layout) const override;
+  // What a save can hold: sinkers on the cursor and the shelves, each sinker on one shelf at
+  // most, and each shelf's own name in its place. The fault in words, or "" when the names
+  // are those.
+  static const char* StoredNamesFault(const std::array<std::string, kStoredCount>& names);
   // A new game: not solved, nothing stored or held.
   void Reset() override;
   // The sinker on the cursor, sent back by the player (the controller has dropped it), is

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
@@ -289,6 +290,48 @@ void cMinigameShiftChips::SaveState(cPropertyBag& bag) {
     const cObject* chip = m_places[i].chip;
     bag.SetString(name + key, chip ? chip->GetName() : std::string(kEmptyPlace));
   }
+}
+
+void cMinigameShiftChips::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  const std::string name = GetName();
+  layout.Bool(name + "_stored")
+      .Text(name + ".current_item")
+      .Int(name + ".place_count", 0, kMaxStoredPlaces)
+      .Text(name + "place_#_current")
+      .Below(name + ".place_count");
+  // The chips the settings list, place by place ("" or kEmptyPlace for none).
+  std::vector<std::string> listed;
+  XmlForEachChild(FindSettingsNode(), "couple", [&listed](TiXmlNode* couple) {
+    listed.push_back(XmlGetStringOr(couple, "current", std::string()));
+    return true;
+  });
+  // Every chip the arrangement holds is one the settings list, and none more often than it is
+  // listed: a chip on two places is damage. (A listed chip whose object the room lacks is held
+  // by no place; the first entry tells that apart.)
+  layout.Rule([name, listed](const cPropertyBag& bag) {
+    bool stored = false;
+    int32_t count = 0;
+    if (!bag.GetBool(name + "_stored", stored) || !stored) return std::string();
+    bag.GetInt(name + ".place_count", count);
+    std::vector<std::string> chips;
+    for (const std::string& chip : listed)
+      if (!chip.empty() && chip != kEmptyPlace) chips.push_back(chip);
+    // A place the arrangement does not reach keeps its listed chip, as the first entry reads.
+    for (size_t i = 0; i < listed.size(); ++i) {
+      std::string chip;
+      char key[32];
+      snprintf(key, sizeof key, "place_%d_current", int(i));
+      if (int32_t(i) >= count || !bag.GetString(name + key, chip) || chip.empty())
+        chip = listed[i];
+      if (chip.empty() || chip == kEmptyPlace) continue;
+      const auto it = std::find(chips.begin(), chips.end(), chip);
+      if (it == chips.end())
+        return "the arrangement holds '" + chip + "' more often than the board has it";
+      chips.erase(it);
+    }
+    return std::string();
+  });
 }
 
 void cMinigameShiftChips::LoadState(cPropertyBag& bag) {

@@ -33,6 +33,9 @@ class cMinigameShiftChips : public cMinigameState {
   void SaveState(cPropertyBag& bag) override;
   // Replaces any arrangement loaded before; applied at the next settings read.
   void LoadState(cPropertyBag& bag) override;
+  // The keys SaveState writes; the arrangement moves the chips the settings list about and
+  // never adds, loses or doubles one (the rule the first entry applies again).
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   // Select a place, move the selection, or slide the selected chip to the clicked place.

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
@@ -540,6 +541,15 @@ void cMinigameStones::SaveState(cPropertyBag& bag) {
     std::snprintf(key, sizeof key, "item_%02d.visible", int(i));
     bag.SetBool(key, piece->IsVisible());
   }
+}
+
+void cMinigameStones::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Int("items_num", 0, kMaxSavedPlaces)
+      .Text("item_#.name")
+      .Below("items_num")
+      .Bool("item_#.visible")
+      .Below("items_num");
 }
 
 void cMinigameStones::LoadState(cPropertyBag& bag) {

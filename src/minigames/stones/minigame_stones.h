@@ -56,6 +56,8 @@ class cMinigameStones : public cMinigameState {
   void SaveState(cPropertyBag& bag) override;
   // Which pieces were visible goes to the visibility map for the next build.
   void LoadState(cPropertyBag& bag) override;
+  // "items_num" and the pieces of the places below it.
+  void DescribeSavedState(cSavedLayout& layout) const override;
   // The base's reset; the place list (with its path effects) and the visibility map emptied.
   void Reset() override;
 

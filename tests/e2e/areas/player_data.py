@@ -229,12 +229,13 @@ def run_player_files(s):
     if os.path.getsize(path) == 0:
         raise GameError("the player file is still empty after the restore")
 
-    # Saved awards that no play can reach, in a file that still reads: the awards start
-    # afresh, and the main menu's message says so once as the menu comes up.
+    # Saved awards that no play can reach (a count below zero; one above its target is an
+    # award won to a target the content lowered since), in a file that still reads: the
+    # awards start afresh, and the main menu's message says so once as the menu comes up.
     fresh_game("damaged_awards")
     probe("add-player", "tester")
     probe("flags", "e2e_saved_game")
-    probe("set-int", "game_awards", "award_note", "2147483647")
+    probe("set-int", "game_awards", "award_note", "-5")
     text = ("Some of your saved progress could not be read (awards) and no backup held it "
             "whole, so that part starts afresh. Everything else was loaded; the player file "
             "as it was is kept as prefsdb.dat.damaged.")

@@ -1,0 +1,320 @@
+#include "app/saved_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "app/property_bag.h"
+
+namespace {
+
+// Whether key matches pattern from the given positions: '#' takes one or more digits, '*'
+// one or more bytes of any kind, every other byte itself. index receives the number of the
+// first '#' (capped far above any count a save holds).
+bool Match(const std::string& pattern, size_t p, const std::string& key, size_t k,
+           long long& index, bool indexed) {
+  while (p < pattern.size()) {
+    const char c = pattern[p];
+    if (c == '#') {
+      size_t end = k;
+      while (end < key.size() && key[end] >= '0' && key[end] <= '9') ++end;
+      // The longest run first, then shorter ones: a digit may also be what follows.
+      for (size_t stop = end; stop > k; --stop) {
+        long long number = -1;
+        if (!indexed) {
+          number = 0;
+          for (size_t i = k; i < stop; ++i)
+            number = std::min(number * 10 + (key[i] - '0'), 1LL << 40);
+        }
+        if (Match(pattern, p + 1, key, stop, index, true)) {
+          if (!indexed) index = number;
+          return true;
+        }
+      }
+      return false;
+    }
+    if (c == '*') {
+      for (size_t stop = key.size(); stop > k; --stop)
+        if (Match(pattern, p + 1, key, stop, index, indexed)) return true;
+      return false;
+    }
+    if (k >= key.size() || key[k] != c) return false;
+    ++p;
+    ++k;
+  }
+  return k == key.size();
+}
+
+bool AllZero(const uint8_t* data, int32_t size) {
+  for (int32_t i = 0; i < size; ++i)
+    if (data[i]) return false;
+  return true;
+}
+
+int32_t ReadInt(const uint8_t* data) {
+  uint32_t v = 0;
+  std::memcpy(&v, data, 4);
+  return int32_t(v);
+}
+
+}  // namespace
+
+cSavedLayout::stKey& cSavedLayout::Add(std::string pattern, enKind kind) {
+  stKey key;
+  key.pattern = std::move(pattern);
+  key.kind = kind;
+  key.exact = key.pattern.find_first_of("#*") == std::string::npos;
+  // "*.field": a field of every object of a tree, found by the text after a key's last dot
+  // (thousands of keys meet tens of fields).
+  key.field = key.pattern.size() > 2 && key.pattern.compare(0, 2, "*.") == 0 &&
+              key.pattern.find_first_of("#*.", 2) == std::string::npos;
+  if (key.exact) m_exact.emplace(key.pattern, m_keys.size());
+  if (key.field) m_fields.emplace(key.pattern.substr(2), m_keys.size());
+  m_keys.push_back(std::move(key));
+  return m_keys.back();
+}
+
+cSavedLayout& cSavedLayout::Bool(std::string key) {
+  Add(std::move(key), enKind::kBool);
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Int(std::string key, int32_t least, int32_t most) {
+  stKey& d = Add(std::move(key), enKind::kInt);
+  d.least = least;
+  d.most = most;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::IntOf(std::string key, std::vector<int32_t> ids) {
+  Add(std::move(key), enKind::kIntOf).ids = std::move(ids);
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Float(std::string key, float least, float most) {
+  stKey& d = Add(std::move(key), enKind::kFloat);
+  d.floatLeast = least;
+  d.floatMost = most;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Float(std::string key) {
+  return Float(std::move(key), -std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::max());
+}
+
+cSavedLayout& cSavedLayout::Text(std::string key) {
+  Add(std::move(key), enKind::kText);
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Name(std::string key, std::function<bool(const std::string&)> known,
+                                 enUnknown unknown, bool allowEmpty) {
+  stKey& d = Add(std::move(key), enKind::kName);
+  d.known = std::move(known);
+  d.unknownName = unknown == enUnknown::kOpen ? enUnknown::kLeftOut : unknown;
+  d.allowEmpty = allowEmpty;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Below(std::string countKey, int32_t extra) {
+  if (!m_keys.empty()) {
+    m_keys.back().countKey = std::move(countKey);
+    m_keys.back().countExtra = extra;
+  }
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Clamped() {
+  if (!m_keys.empty()) m_keys.back().clamped = true;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Unknown(enUnknown unknown) {
+  m_unknown = unknown;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::Rule(std::function<std::string(const cPropertyBag&)> rule) {
+  m_rules.push_back(std::move(rule));
+  return *this;
+}
+
+bool cSavedLayout::KnownToHistory(const std::string& name,
+                                  const std::function<bool(const std::string&)>& known) const {
+  if (!m_history) return false;
+  if (m_history->dropped.count(name)) return true;
+  const auto renamed = m_history->renamed.find(name);
+  return renamed != m_history->renamed.end() && (!known || known(renamed->second));
+}
+
+const cSavedLayout::stKey* cSavedLayout::FindOwn(const std::string& key,
+                                                 long long& index) const {
+  index = -1;
+  if (const auto it = m_exact.find(key); it != m_exact.end()) return &m_keys[it->second];
+  if (!m_fields.empty()) {
+    const size_t dot = key.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+      if (const auto it = m_fields.find(key.substr(dot + 1)); it != m_fields.end())
+        return &m_keys[it->second];
+  }
+  for (const stKey& d : m_keys)
+    if (!d.exact && !d.field && Match(d.pattern, 0, key, 0, index, false)) return &d;
+  return nullptr;
+}
+
+const cSavedLayout::stKey* cSavedLayout::Find(const std::string& key, long long& index) const {
+  if (const stKey* d = FindOwn(key, index)) return d;
+  if (m_unknown != enUnknown::kLeftOut || !m_history) return nullptr;
+  const auto renamed = m_history->renamed.find(key);
+  return renamed == m_history->renamed.end() ? nullptr : FindOwn(renamed->second, index);
+}
+
+std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
+                                     const std::string& key, long long index,
+                                     std::vector<std::string>& leftOut) const {
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
+  bag.GetRaw(key, data, size);
+  const std::string quoted = "'" + key + "'";
+  if (!d.countKey.empty() && index >= 0) {
+    int32_t count = 0;
+    const uint8_t* raw = nullptr;
+    int32_t rawSize = 0;
+    if (bag.GetRaw(d.countKey, raw, rawSize) && rawSize == 4) count = ReadInt(raw);
+    if (index >= (long long)count + d.countExtra)
+      return quoted + " lies beyond the " + std::to_string(count) + " that '" + d.countKey +
+             "' counts";
+  }
+  switch (d.kind) {
+    case enKind::kBool:
+      if (size != 1 || data[0] > 1) return quoted + " is no bool";
+      return {};
+    case enKind::kInt:
+    case enKind::kIntOf: {
+      if (size != 4) return quoted + " is no int";
+      const int32_t v = ReadInt(data);
+      if (d.kind == enKind::kIntOf) {
+        if (std::find(d.ids.begin(), d.ids.end(), v) == d.ids.end())
+          return quoted + " holds " + std::to_string(v) + ", none of its values";
+        return {};
+      }
+      if (v < d.least || (v > d.most && !d.clamped))
+        return quoted + " holds " + std::to_string(v) + ", outside " + std::to_string(d.least) +
+               ".." + std::to_string(d.most);
+      return {};
+    }
+    case enKind::kFloat: {
+      if (size != 4) return quoted + " is no float";
+      float v = 0;
+      std::memcpy(&v, data, 4);
+      if (!std::isfinite(v) || v < d.floatLeast || v > d.floatMost)
+        return quoted + " holds " + std::to_string(v) + ", outside its range";
+      return {};
+    }
+    case enKind::kText:
+    case enKind::kName: {
+      if (size < 1 || size > cPropertyBag::kMaxString || data[size - 1] != 0 ||
+          std::memchr(data, 0, size_t(size - 1)))
+        return quoted + " is no text";
+      if (d.kind == enKind::kText) return {};
+      const std::string name(reinterpret_cast<const char*>(data), size_t(size - 1));
+      if ((name.empty() && d.allowEmpty) || (!name.empty() && d.known && d.known(name)) ||
+          KnownToHistory(name, d.known))
+        return {};
+      if (d.unknownName == enUnknown::kDamage)
+        return quoted + " names '" + name + "', which the game does not have";
+      leftOut.push_back(name);
+      return {};
+    }
+  }
+  return {};
+}
+
+stSavedVerdict cSavedLayout::Judge(const cPropertyBag& bag) const {
+  stSavedVerdict verdict;
+  for (int i = 0; i < bag.GetCount() && verdict.fault.empty(); ++i) {
+    const std::string key = bag.GetKey(unsigned(i));
+    long long index = -1;
+    if (const stKey* d = Find(key, index)) {
+      verdict.fault = JudgeValue(*d, bag, key, index, verdict.leftOut);
+      continue;
+    }
+    switch (m_unknown) {
+      case enUnknown::kOpen: break;
+      case enUnknown::kDamage: verdict.fault = "'" + key + "' is no key this section has"; break;
+      case enUnknown::kLeftOut: {
+        const uint8_t* data = nullptr;
+        int32_t size = 0;
+        bag.GetRaw(key, data, size);
+        // A thing never found holds nothing to lose.
+        if (!KnownToHistory(key, nullptr) && !AllZero(data, size)) verdict.leftOut.push_back(key);
+        break;
+      }
+    }
+  }
+  for (size_t r = 0; r < m_rules.size() && verdict.fault.empty(); ++r)
+    verdict.fault = m_rules[r](bag);
+  if (!verdict.fault.empty()) verdict.leftOut.clear();
+  return verdict;
+}
+
+void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
+  to.SetSection(from.GetSection());
+  // First the counts a split gives to the things it made (the first value of a key stays).
+  const auto intOf = [&from](const std::string& key, int32_t& value) {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (!from.GetRaw(key, data, size) || size != 4) return false;
+    value = ReadInt(data);
+    return true;
+  };
+  for (const auto& [source, targets] : m_history ? m_history->carried
+                                                 : decltype(stSavedNames::carried)()) {
+    long long index = -1;
+    const stKey* d = FindOwn(source, index);
+    int32_t count = 0;
+    if (!d || d->kind != enKind::kInt || !d->clamped || !intOf(source, count) || count <= d->most)
+      continue;
+    int64_t rest = int64_t(count) - d->most;
+    for (const std::string& target : targets) {
+      const stKey* t = FindOwn(target, index);
+      int32_t held = 0;
+      intOf(target, held);
+      if (!t || t->kind != enKind::kInt || rest <= 0 || held >= t->most) continue;
+      const int64_t given = std::min<int64_t>(rest, int64_t(t->most) - held);
+      to.SetInt(target, int32_t(held + given));
+      rest -= given;
+    }
+  }
+  for (int i = 0; i < from.GetCount(); ++i) {
+    std::string key = from.GetKey(unsigned(i));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    from.GetRaw(key, data, size);
+    long long index = -1;
+    const stKey* d = FindOwn(key, index);
+    if (!d && m_unknown == enUnknown::kLeftOut && m_history) {
+      const auto renamed = m_history->renamed.find(key);
+      if (renamed != m_history->renamed.end()) {
+        key = renamed->second;
+        d = FindOwn(key, index);
+      }
+    }
+    if (d && d->kind == enKind::kInt && d->clamped && size == 4 && ReadInt(data) > d->most) {
+      to.SetInt(key, d->most);
+      continue;
+    }
+    if (d && d->kind == enKind::kName && m_history && size > 1) {
+      const std::string name(reinterpret_cast<const char*>(data), size_t(size - 1));
+      const auto renamed = m_history->renamed.find(name);
+      if (renamed != m_history->renamed.end() && !(d->known && d->known(name))) {
+        to.SetString(key, renamed->second);
+        continue;
+      }
+    }
+    to.SetBlob(size, key, data);
+  }
+}

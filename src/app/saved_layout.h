@@ -1,0 +1,138 @@
+#pragma once
+// cSavedLayout: what one saved section may hold, as its writer gives it. Each key is an exact
+// name or a pattern ('#' stands for the decimal digits of an index, '*' for any text of at
+// least one byte); each has the kind of its value and its range, or the names the content has
+// for it; the layout says how a key it does not describe counts, and carries the rules that
+// tie keys together (a count and the keys it counts, a board that holds each chip once). The
+// writer describes its section once (cGameState::DescribeSavedState, and the same on the
+// controller's parts and aids); the profiles judge every player's copy of the section by it
+// when the file is read and again before the reader applies it, and hand the reader a copy
+// migrated to this game's content. A layout is a value built by its describer and judged at
+// once; it borrows the history of names (SetHistory), which its describer keeps.
+//
+// What content changes between releases is no damage. A count above a target the content
+// lowered is a find made: it judges whole and reaches the reader as the target (Clamped). A
+// name the content renamed or dropped (stSavedNames) is read under its new name, or left out
+// untold. A name the content never had, holding progress, is a part this game does not have:
+// it judges whole, is named in the verdict's leftOut (told to the player once) and the reader
+// skips it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class cPropertyBag;
+
+// The content's history of the names a save may hold: names it renamed (old to new), names it
+// dropped, and counts it split into things of their own (a count above its target gives the
+// rest to those, in order). Read from the content (root/saved_names of the game settings).
+struct stSavedNames {
+  std::map<std::string, std::string> renamed;
+  std::set<std::string> dropped;
+  std::map<std::string, std::vector<std::string>> carried;
+};
+
+// Reads another section of the record a section is judged in, raw (neither judged nor
+// migrated): false when the record does not hold it whole. For a section whose layout the
+// record itself names (a custom mini-game's, typed by its host's list).
+using tSavedRecord = std::function<bool(const std::string& section, cPropertyBag& bag)>;
+
+// What a section holds as judged by its layout.
+struct stSavedVerdict {
+  // Why the section holds what no play gives (for the log); "" when it is whole.
+  std::string fault;
+  // The keys and names of things this game does not have, in the order met; told once.
+  std::vector<std::string> leftOut;
+  bool Whole() const { return fault.empty(); }
+};
+
+class cSavedLayout {
+ public:
+  // What a key the layout does not describe, or a name the content does not have, means.
+  enum class enUnknown {
+    kDamage,   // no play gives it
+    kLeftOut,  // a part this game does not have: told when it holds progress, then skipped
+    kOpen,     // read by nobody or by the writer's own kinds, which check their own (keys only)
+  };
+
+  // Keys. Each call adds one key; the modifiers after it (Below, Clamped) apply to it. A key
+  // matched by two descriptions takes the first: exact names before patterns, patterns in
+  // the order added.
+  cSavedLayout& Bool(std::string key);
+  // Four bytes, in least..most.
+  cSavedLayout& Int(std::string key, int32_t least, int32_t most);
+  // Four bytes, one of ids.
+  cSavedLayout& IntOf(std::string key, std::vector<int32_t> ids);
+  // Four bytes, a number (not NaN nor infinite), in least..most.
+  cSavedLayout& Float(std::string key, float least, float most);
+  // Any finite float.
+  cSavedLayout& Float(std::string key);
+  // A text as the bag stores it: its bytes without a zero, then one zero, 512 bytes at most.
+  cSavedLayout& Text(std::string key);
+  // A text that names one of the content's things (known answers; the empty text is known
+  // when allowEmpty). A name it does not know counts as unknown says (kOpen is kLeftOut here).
+  cSavedLayout& Name(std::string key, std::function<bool(const std::string&)> known,
+                     enUnknown unknown, bool allowEmpty = false);
+  // The key's first index ('#') is below the int saved under countKey (0 when absent) plus
+  // extra.
+  cSavedLayout& Below(std::string countKey, int32_t extra = 0);
+  // An Int above its most is a find the content now counts lower: whole, read as the most.
+  cSavedLayout& Clamped();
+
+  // How a key no description matches counts (kDamage unless set). With kLeftOut the key is
+  // a thing's name: one the history renamed is judged as the new name, one it dropped passes.
+  cSavedLayout& Unknown(enUnknown unknown);
+  // A rule over the whole section, run when every key fits: the fault, or "".
+  cSavedLayout& Rule(std::function<std::string(const cPropertyBag&)> rule);
+  // The content's renamed and dropped names, consulted for unknown keys and names (null:
+  // none). Borrowed: it must outlive the layout's use.
+  void SetHistory(const stSavedNames* history) { m_history = history; }
+
+  // Judges every key and runs the rules.
+  stSavedVerdict Judge(const cPropertyBag& bag) const;
+  // Copies from into the empty bag to as this game reads it: renamed keys and names under
+  // their new names, clamped counts at their most, what a clamped count held beyond its most
+  // carried to the things the history split it into (each up to its own most). For a bag
+  // Judge found whole.
+  void Migrate(const cPropertyBag& from, cPropertyBag& to) const;
+
+  // Whether a name is one the history dropped, or renamed to one known answers.
+  bool KnownToHistory(const std::string& name,
+                      const std::function<bool(const std::string&)>& known) const;
+
+ private:
+  enum class enKind { kBool, kInt, kIntOf, kFloat, kText, kName };
+  struct stKey {
+    std::string pattern;
+    bool exact = true;
+    bool field = false;  // "*.field"
+    enKind kind = enKind::kBool;
+    int32_t least = 0, most = 0;
+    float floatLeast = 0, floatMost = 0;
+    std::vector<int32_t> ids;
+    std::function<bool(const std::string&)> known;
+    enUnknown unknownName = enUnknown::kDamage;
+    bool allowEmpty = false;
+    bool clamped = false;
+    std::string countKey;
+    int32_t countExtra = 0;
+  };
+  // A key of that pattern and kind, indexed for Find; its range and names are the caller's.
+  stKey& Add(std::string pattern, enKind kind);
+  // The description of key, following the history's rename of an unknown key; null when none
+  // matches. index: the key's first index, -1 without one.
+  const stKey* Find(const std::string& key, long long& index) const;
+  const stKey* FindOwn(const std::string& key, long long& index) const;
+  // The fault of one value ("" when it fits); a name the content lacks goes to leftOut.
+  std::string JudgeValue(const stKey& d, const cPropertyBag& bag, const std::string& key,
+                         long long index, std::vector<std::string>& leftOut) const;
+
+  std::map<std::string, size_t> m_exact;   // key to index into m_keys
+  std::map<std::string, size_t> m_fields;  // "field" of "*.field" to index into m_keys
+  std::vector<stKey> m_keys;
+  std::vector<std::function<std::string(const cPropertyBag&)>> m_rules;
+  enUnknown m_unknown = enUnknown::kDamage;
+  const stSavedNames* m_history = nullptr;
+};

@@ -1,0 +1,238 @@
+// The layout of a saved section: each kind's values that fit and those no writer gives, keys
+// by name and by pattern, counted keys, what an undescribed key or an unknown name counts as,
+// the content's history of names, the rules, and the copy a reader gets.
+#include "app/saved_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/property_bag.h"
+
+namespace {
+
+using enUnknown = cSavedLayout::enUnknown;
+
+std::string LayoutBytes(const void* data, size_t n) {
+  return std::string(static_cast<const char*>(data), n);
+}
+std::string LayoutI32(int32_t v) { return LayoutBytes(&v, 4); }
+std::string LayoutF32(float v) { return LayoutBytes(&v, 4); }
+std::string LayoutText(const char* s) { return LayoutBytes(s, std::strlen(s) + 1); }
+
+bool KnownFruit(const std::string& name) { return name == "apple" || name == "pear"; }
+
+struct stLayoutCase {
+  const char* name;
+  std::function<void(cSavedLayout&)> describe;
+  std::vector<std::pair<std::string, std::string>> values;  // key, stored bytes
+  const char* fault;                   // a part of the fault, "" when whole
+  std::vector<std::string> leftOut;
+};
+
+const stSavedNames kLayoutHistory{{{"plum", "pear"}, {"old_award", "award"}},
+                                  {"quince", "gone_award"},
+                                  {{"coins", {"chest_1", "chest_2"}}}};
+
+const stLayoutCase kLayoutCases[] = {
+    // Bools: one byte, 0 or 1.
+    {"a bool", [](cSavedLayout& l) { l.Bool("on"); }, {{"on", "\x01"}}, "", {}},
+    {"a bool of 2", [](cSavedLayout& l) { l.Bool("on"); }, {{"on", "\x02"}}, "'on' is no bool", {}},
+    {"a bool of four bytes", [](cSavedLayout& l) { l.Bool("on"); }, {{"on", LayoutI32(1)}},
+     "'on' is no bool", {}},
+    // Ints: four bytes in range; above a clamped most is a find made.
+    {"an int at its most", [](cSavedLayout& l) { l.Int("n", 0, 3); }, {{"n", LayoutI32(3)}}, "",
+     {}},
+    {"an int below", [](cSavedLayout& l) { l.Int("n", 0, 3); }, {{"n", LayoutI32(-1)}},
+     "'n' holds -1, outside 0..3", {}},
+    {"an int above", [](cSavedLayout& l) { l.Int("n", 0, 3); }, {{"n", LayoutI32(4)}},
+     "'n' holds 4, outside 0..3", {}},
+    {"an int above, clamped", [](cSavedLayout& l) { l.Int("n", 0, 3).Clamped(); },
+     {{"n", LayoutI32(40)}}, "", {}},
+    {"an int below, clamped", [](cSavedLayout& l) { l.Int("n", 0, 3).Clamped(); },
+     {{"n", LayoutI32(-1)}}, "outside 0..3", {}},
+    {"an int of three bytes", [](cSavedLayout& l) { l.Int("n", 0, 3); }, {{"n", "\x01\x00\x00"}},
+     "'n' is no int", {}},
+    {"an int of a set", [](cSavedLayout& l) { l.IntOf("s", {0, 35}); },
+     {{"s", LayoutI32(35)}}, "", {}},
+    {"an int of none of the set", [](cSavedLayout& l) { l.IntOf("s", {0, 35}); },
+     {{"s", LayoutI32(16)}}, "none of its values", {}},
+    // Floats: four bytes, a number in range.
+    {"a float", [](cSavedLayout& l) { l.Float("t", 0, 1); }, {{"t", LayoutF32(0.5f)}}, "", {}},
+    {"a float out of range", [](cSavedLayout& l) { l.Float("t", 0, 1); }, {{"t", LayoutF32(2.0f)}},
+     "outside its range", {}},
+    {"a float that is no number", [](cSavedLayout& l) { l.Float("t"); }, {{"t", LayoutF32(NAN)}},
+     "outside its range", {}},
+    // Texts: the bytes, none zero, then one zero; 512 bytes at most.
+    {"a text", [](cSavedLayout& l) { l.Text("s"); }, {{"s", LayoutText("abc")}}, "", {}},
+    {"a text without its end", [](cSavedLayout& l) { l.Text("s"); }, {{"s", "abc"}},
+     "'s' is no text", {}},
+    {"a text of two", [](cSavedLayout& l) { l.Text("s"); }, {{"s", LayoutBytes("a\0b", 4)}},
+     "'s' is no text", {}},
+    {"a text of 513 bytes", [](cSavedLayout& l) { l.Text("s"); },
+     {{"s", std::string(512, 'a') + '\0'}}, "'s' is no text", {}},
+    // Names: one of the content's; an unknown one is damage or left out as described.
+    {"a name known", [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage); },
+     {{"f", LayoutText("pear")}}, "", {}},
+    {"a name unknown, damage",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage); },
+     {{"f", LayoutText("kiwi")}}, "names 'kiwi'", {}},
+    {"a name unknown, left out",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kLeftOut); },
+     {{"f", LayoutText("kiwi")}}, "", {"kiwi"}},
+    {"an empty name", [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage, true); },
+     {{"f", LayoutText("")}}, "", {}},
+    {"an empty name not allowed",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage); },
+     {{"f", LayoutText("")}},
+     "names ''", {}},
+    {"a name the history renamed",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage); },
+     {{"f", LayoutText("plum")}}, "", {}},
+    {"a name the history dropped",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kLeftOut); },
+     {{"f", LayoutText("quince")}}, "", {}},
+    // Patterns: '#' the digits of an index, '*' any text, "*.field" a field of a tree.
+    {"a numbered key", [](cSavedLayout& l) { l.Text("item_#.name"); },
+     {{"item_07.name", LayoutText("a")}, {"item_123.name", LayoutText("b")}}, "", {}},
+    {"no digits where the index goes", [](cSavedLayout& l) { l.Text("item_#.name"); },
+     {{"item_x.name", LayoutText("a")}}, "'item_x.name' is no key this section has", {}},
+    {"a field of a tree", [](cSavedLayout& l) { l.Bool("*.visible"); },
+     {{"room::door.visible", "\x01"}, {"room.visible", "\x00"}}, "", {}},
+    {"a field of a tree, wrong", [](cSavedLayout& l) { l.Bool("*.visible"); },
+     {{"room::door.visible", "\x03"}}, "'room::door.visible' is no bool", {}},
+    {"any name", [](cSavedLayout& l) { l.Bool("*"); }, {{"door_open", "\x01"}}, "", {}},
+    {"a key's name before a pattern",
+     [](cSavedLayout& l) { l.Bool("*").Int("count", 0, 9); }, {{"count", LayoutI32(2)}}, "", {}},
+    // Counted keys: the index below the count saved (plus extra).
+    {"indices below their count",
+     [](cSavedLayout& l) { l.Int("n", 0, 9).Text("p#").Below("n"); },
+     {{"n", LayoutI32(2)}, {"p0", LayoutText("a")}, {"p1", LayoutText("b")}}, "", {}},
+    {"an index at its count",
+     [](cSavedLayout& l) { l.Int("n", 0, 9).Text("p#").Below("n"); },
+     {{"n", LayoutI32(2)}, {"p2", LayoutText("c")}}, "'p2' lies beyond the 2 that 'n' counts", {}},
+    {"an index with no count", [](cSavedLayout& l) { l.Text("p#").Below("n"); },
+     {{"p0", LayoutText("a")}}, "beyond the 0", {}},
+    {"a count of one more", [](cSavedLayout& l) { l.Int("n", 0, 9).Text("p#").Below("n", -1); },
+     {{"n", LayoutI32(1)}, {"p0", LayoutText("a")}}, "beyond the 1", {}},
+    // Keys no description matches.
+    {"an undescribed key", [](cSavedLayout& l) { l.Bool("on"); }, {{"off", "\x01"}},
+     "'off' is no key this section has", {}},
+    {"an undescribed key, open",
+     [](cSavedLayout& l) { l.Bool("on").Unknown(enUnknown::kOpen); }, {{"off", "\x07"}}, "", {}},
+    {"a thing the content lacks, found",
+     [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
+     {{"lost_award", LayoutI32(1)}}, "", {"lost_award"}},
+    {"a thing the content lacks, never found",
+     [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
+     {{"lost_award", LayoutI32(0)}}, "", {}},
+    {"a thing the history dropped",
+     [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
+     {{"gone_award", LayoutI32(1)}}, "", {}},
+    {"a thing the history renamed, judged as the new",
+     [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
+     {{"old_award", LayoutI32(5)}}, "'old_award' holds 5, outside 0..1", {}},
+    // Rules run when every key fits; a fault takes back what was left out.
+    {"a rule's fault",
+     [](cSavedLayout& l) {
+       l.Int("n", 0, 9).Rule([](const cPropertyBag& b) {
+         int32_t n = 0;
+         b.GetInt("n", n);
+         return n % 2 ? std::string("an odd count") : std::string();
+       });
+     },
+     {{"n", LayoutI32(3)}}, "an odd count", {}},
+    {"a rule after a key's fault",
+     [](cSavedLayout& l) {
+       l.Int("n", 0, 9).Name("f", KnownFruit, enUnknown::kLeftOut).Rule([](const cPropertyBag&) {
+         return std::string("the rule");
+       });
+     },
+     {{"f", LayoutText("kiwi")}, {"n", LayoutI32(30)}}, "'n' holds 30", {}},
+};
+
+TEST(SavedLayout, JudgesEachKindPatternAndRuleAsItsWriterGivesThem) {
+  for (const stLayoutCase& c : kLayoutCases) {
+    cSavedLayout layout;
+    c.describe(layout);
+    layout.SetHistory(&kLayoutHistory);
+    cPropertyBag bag;
+    for (const auto& [key, value] : c.values)
+      bag.SetBlob(int32_t(value.size()), key, value.data());
+    const stSavedVerdict verdict = layout.Judge(bag);
+    if (*c.fault == 0)
+      EXPECT_EQ(verdict.fault, "") << c.name;
+    else
+      EXPECT_NE(verdict.fault.find(c.fault), std::string::npos) << c.name << ": " << verdict.fault;
+    EXPECT_EQ(verdict.leftOut, c.leftOut) << c.name;
+  }
+}
+
+// A count the content split into things of their own (three coins, one of them the path's,
+// became one item each): what it held beyond its own target goes to them in order, each up to
+// its target, a share already held kept.
+TEST(SavedLayout, MigratesACountSplitIntoThingsOfTheirOwn) {
+  const struct {
+    const char* name;
+    int32_t coins;
+    int32_t chest1;  // -1: absent
+    int32_t want1, want2;
+  } cases[] = {
+      {"three, the rest absent", 3, -1, 1, 1},
+      {"two", 2, -1, 1, 0},
+      {"one, its target", 1, -1, 0, 0},
+      {"three, the first share held", 3, 1, 1, 1},
+      {"nine", 9, -1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    cSavedLayout layout;
+    layout.Int("coins", 0, 1).Clamped().Int("chest_1", 0, 1).Int("chest_2", 0, 1);
+    layout.SetHistory(&kLayoutHistory);
+    cPropertyBag saved, read;
+    saved.SetInt("coins", c.coins);
+    if (c.chest1 >= 0) saved.SetInt("chest_1", c.chest1);
+    ASSERT_TRUE(layout.Judge(saved).Whole()) << c.name;
+    layout.Migrate(saved, read);
+    int32_t coins = -1, chest1 = 0, chest2 = 0;
+    read.GetInt("coins", coins);
+    read.GetInt("chest_1", chest1);
+    read.GetInt("chest_2", chest2);
+    EXPECT_EQ(coins, 1) << c.name;
+    EXPECT_EQ(chest1, c.want1) << c.name;
+    EXPECT_EQ(chest2, c.want2) << c.name;
+  }
+}
+
+// The reader's copy: a clamped count at its most, renamed keys and names under their new
+// names, everything else byte for byte.
+TEST(SavedLayout, MigratesClampedCountsAndRenamedNames) {
+  cSavedLayout layout;
+  layout.Int("coin", 0, 1).Clamped().Int("award", 0, 3).Name("f", KnownFruit, enUnknown::kLeftOut);
+  layout.Unknown(enUnknown::kLeftOut);
+  layout.SetHistory(&kLayoutHistory);
+  cPropertyBag saved, read;
+  saved.SetSection("game_collections");
+  saved.SetInt("coin", 3);
+  saved.SetInt("old_award", 2);
+  saved.SetString("f", "plum");
+  saved.SetInt("lost", 9);
+  ASSERT_TRUE(layout.Judge(saved).Whole());
+  layout.Migrate(saved, read);
+  int32_t coin = 0, award = 0, lost = 0;
+  std::string fruit;
+  EXPECT_TRUE(read.GetInt("coin", coin));
+  EXPECT_EQ(coin, 1) << "counted to the target the content has now";
+  EXPECT_TRUE(read.GetInt("award", award));
+  EXPECT_EQ(award, 2) << "read under its new name";
+  EXPECT_TRUE(read.GetString("f", fruit));
+  EXPECT_EQ(fruit, "pear");
+  EXPECT_TRUE(read.GetInt("lost", lost)) << "the reader skips what it does not know";
+  EXPECT_EQ(lost, 9);
+  EXPECT_EQ(read.GetSection(), "game_collections");
+}
+
+}  // namespace

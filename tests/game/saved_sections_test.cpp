@@ -1,0 +1,588 @@
+// Every section a play-through of the demo saves, judged at the start by the layout its writer
+// describes: the list of sections comes from the player file of the play-through itself (every
+// room entered with its state, a find in every part), so a section a later change adds is in
+// the table at once. Each section is damaged three ways, in the file alone or in its backup
+// too, for the player who plays or for another player of the file; then what content changes
+// between releases (a lowered target, a name the content does not have) and the states a room
+// may be saved in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/cursors.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
+#include "app/state_registry.h"
+#include "demo_game.h"
+#include "game/controller_parts.h"
+#include "game/neighbour_services.h"
+#include "panels/diary.h"
+#include "panels/diary_registry.h"
+#include "panels/goals_list.h"
+#include "panels/tasks_board.h"
+#include "panels/video_collector.h"
+#include "platform/framework/debug.h"
+#include "platform/framework/prefs_db.h"
+#include "platform/framework/texture.h"
+#include "states/collections_state.h"
+#include "states/shop_state.h"
+
+namespace fs = std::filesystem;
+using RO50::TPrefsDB;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+using enKind = stProfilesNotice::enKind;
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The bytes of a section as a database holds them for a player ("" when it holds none).
+std::string SectionOf(const TPrefsDB& db, const std::string& section, int user) {
+  const std::string key = section + "_0";
+  const int n = db.GetBinary(key, nullptr, 0, user);
+  if (db.GetInt(section + "_size", 0, user) != 1 || n <= 0) return std::string();
+  std::string bytes(size_t(n), '\0');
+  db.GetBinary(key, bytes.data(), n, user);
+  return bytes;
+}
+std::string SectionOnDisk(const std::string& path, const std::string& section, int user) {
+  TPrefsDB db(path, false);
+  db.Load();
+  return SectionOf(db, section, user);
+}
+
+std::string ImageOf(cPropertyBag& bag) {
+  const uint8_t* image = nullptr;
+  int32_t length = 0;
+  bag.Serialize(&image, &length);
+  return std::string(reinterpret_cast<const char*>(image), size_t(length));
+}
+
+// A copy of a section's image with the values first sets in place of its own: the saved values
+// follow, and the first value stored under a key stays.
+std::string Overlaid(const std::string& saved, const std::function<void(cPropertyBag&)>& first) {
+  cPropertyBag good, changed;
+  good.Parse(saved.data(), int32_t(saved.size()));
+  first(changed);
+  for (int i = 0; i < good.GetCount(); ++i) {
+    const uint8_t* raw = nullptr;
+    int32_t n = 0;
+    good.GetRaw(good.GetKey(unsigned(i)), raw, n);
+    changed.SetBlob(n, good.GetKey(unsigned(i)), raw);
+  }
+  return ImageOf(changed);
+}
+
+// A copy of saved with one value changed to one its writer never gives: the first bool (in
+// key order) becomes 2; else the first text loses its end; else the first other four-byte
+// value loses a byte; a section of no keys gets one. The change follows the value's form, not
+// the section's layout.
+std::string WrongValue(const std::string& saved) {
+  cPropertyBag good;
+  good.Parse(saved.data(), int32_t(saved.size()));
+  std::string key = "~", value = "\x02";
+  for (const int size : {1, 0, 4}) {
+    for (int i = 0; i < good.GetCount() && key == "~"; ++i) {
+      const uint8_t* raw = nullptr;
+      int32_t n = 0;
+      good.GetRaw(good.GetKey(unsigned(i)), raw, n);
+      // A text: its bytes, none of them zero, then its zero.
+      const bool text = n >= 2 && raw[n - 1] == 0 && !std::memchr(raw, 0, size_t(n - 1));
+      if ((size == 1 && n == 1) || (size == 0 && text) || (size == 4 && n == 4 && !text)) {
+        key = good.GetKey(unsigned(i));
+        value.assign(reinterpret_cast<const char*>(raw), size_t(n));
+        if (size == 1) value = "\x02";
+        if (size == 0) value.back() = 'x';
+        if (size == 4) value.pop_back();
+      }
+    }
+  }
+  return Overlaid(saved, [&](cPropertyBag& bag) {
+    bag.SetBlob(int32_t(value.size()), key, value.data());
+  });
+}
+
+// The progress notices taken, "restored", "damaged" or "left out" with the parts told.
+std::vector<std::string> ProgressTold() {
+  std::vector<std::string> told;
+  for (const auto& n : gApplication->profiles.TakeNotices()) {
+    if (n.kind == enKind::kProgressRestored) told.push_back("restored: " + n.reason);
+    if (n.kind == enKind::kProgressDamaged) told.push_back("damaged: " + n.reason);
+    if (n.kind == enKind::kProgressLeftOut) told.push_back("left out: " + n.reason);
+  }
+  return told;
+}
+
+// The demo played through once for the suite by "Bench", then saved again for a second
+// player, "Zed", who is the current one: the file and its backup hold both whole.
+class SavedSectionsTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    OpenBenchPlayer("ks_saved_sections");
+    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
+    RO50::TTexture::SetDecodeWorkers(0);
+    controller = BeginDemoSuite();
+    PlayThrough();
+    path = Profiles().GetPath();
+    pristine = ReadFileBytes(path);
+    pristineBackup = ReadFileBytes(path + ".bak");
+    WriteFileBytes(path + ".pristine", pristine);
+  }
+  static void TearDownTestSuite() {
+    EndDemoSuite(controller);
+    gApplication->inputManager.reset();
+    RO50::TTexture::SetDecodeWorkers(-1);
+  }
+
+  static cProfiles& Profiles() { return gApplication->profiles; }
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
+  }
+  // Frames until the room has come in whole and takes input.
+  static void Settle() {
+    for (int i = 0; i < 600 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
+      Frames(1);
+    Frames(3);
+  }
+  static void Enter(const std::string& room) {
+    controller->GotoLocation(room, 0, 0, 0);
+    Settle();
+  }
+
+  // Every room of play entered (its state runs and is saved), a find in every part, the
+  // lockbox made as its script makes it; every room touched, so that the last save writes
+  // them all, for Bench and then for Zed.
+  static void PlayThrough() {
+    for (const auto& [id, info] : controller->locations) {
+      const int state = info.configuredGameState;
+      if (state == kStateMainMenu || state == kStateCredits || state == kStateMGCollector ||
+          state == kStateHOCollector)
+        continue;
+      Enter(id);
+    }
+    Enter("hall");
+    NeighbourServices().SelectCustomMinigame("lockbox_puzzle", "lockbox", true);
+    gApplication->requestedStateId = kStateCustomMinigame;
+    Frames(3);
+    Enter("gallery");
+    UnlockPageOfDiary("journal", "page_door");
+    UnlockPageOfDiary("bestiary", "frog");
+    UnlockPageOfDiary("tales", "tale_house");
+    UnlockNarrativeOfDiary("tales", "narrative_letter");
+    cVideoCollector::Instance().UnlockPage("video_monitor");
+    GetCollectionsState()->AddCollectionItem("coin_garden", 1, false);
+    NeighbourServices().AddAwardProgress("award_note", 1, false);
+    GetShopState()->AddMoney(5, nullptr);
+    controller->inventory.AddItem("inv_coin", 2, false);
+    cGoalsList::Instance().AddGoal("goal_find_amulet", false);
+    cTasksBoard::Instance().AddTask("goal_find_amulet", false);
+    controller->SetFlag("door_open", true);
+    controller->ModifyIntVar("coins", 7, kVarSet);
+    for (const char* player : {"", "Zed"}) {
+      if (*player) {
+        ASSERT_TRUE(Profiles().AddUser(player));
+      }
+      for (auto& [id, info] : controller->locations) info.touched = true;
+      controller->SaveGame();
+    }
+    Profiles().Save();
+    Profiles().Save();
+    Profiles().WaitForWrites();
+  }
+
+  // The sections of a player's record in the pristine file, by their "_size" keys.
+  static std::vector<std::string> SavedSections(int user) {
+    TPrefsDB db(path + ".pristine", false);
+    db.Load();
+    std::vector<std::string> sections;
+    for (const std::string& key : db.GetKeys(user)) {
+      const size_t at = key.size() > 5 ? key.size() - 5 : 0;
+      if (at && key.compare(at, 5, "_size") == 0 && db.GetInt(key, 0, user) > 0)
+        sections.push_back(key.substr(0, at));
+    }
+    return sections;
+  }
+
+  // A player file and its backup.
+  struct stFiles {
+    std::string file, backup;
+  };
+  // The player file and its backup as the play-through left them, the profiles reopened on
+  // them (every record judged as at a start) with notices and the debug capture emptied.
+  void Restore(const stFiles& files = {pristine, pristineBackup}) {
+    Profiles().Close();
+    fs::remove(path + ".damaged");
+    fs::remove(path + ".damaged.2");
+    WriteFileBytes(path, files.file);
+    WriteFileBytes(path + ".bak", files.backup);
+    Profiles().Open();
+    Profiles().TakeNotices();
+    RO50::pfTakeDbgCapture();
+  }
+  // The play-through's files with every room's section but keep's emptied in both records:
+  // the rooms make the file large, and each case of a table reads and writes it several times.
+  stFiles SlimFiles(const std::string& keep) {
+    Restore();
+    TPrefsDB* db = Profiles().GetDB();
+    for (const auto& [id, info] : controller->locations) {
+      if (id == keep) continue;
+      for (const int user : {0, 1}) {
+        db->SetInt(id + "_size", 0, user, false);
+        db->SetBinary(id + "_0", nullptr, 0, user, false);
+      }
+    }
+    Profiles().Save();
+    Profiles().Save();
+    Profiles().WaitForWrites();
+    return {ReadFileBytes(path), ReadFileBytes(path + ".bak")};
+  }
+  // Stores bytes as a player's section and writes the file (twice: the backup too).
+  void Store(int user, const std::string& section, const std::string& bytes, bool inBoth) {
+    TPrefsDB* db = Profiles().GetDB();
+    db->SetInt(section + "_size", 1, user, false);
+    db->SetBinary(section + "_0", bytes.data(), int(bytes.size()), user, false);
+    Profiles().Save();
+    if (inBoth) Profiles().Save();
+    Profiles().WaitForWrites();
+  }
+  // The next start, the current player unchanged unless user is given.
+  void Start(int user = -1) {
+    if (user >= 0) {
+      Profiles().GetDB()->SetCurrentUser(user);
+      Profiles().Save();
+    }
+    Profiles().Close();
+    Profiles().Open();
+  }
+
+  static cGameController* controller;
+  static std::string path, pristine, pristineBackup;
+};
+cGameController* SavedSectionsTest::controller = nullptr;
+std::string SavedSectionsTest::path;
+std::string SavedSectionsTest::pristine;
+std::string SavedSectionsTest::pristineBackup;
+
+constexpr int kBench = 0;
+constexpr int kZed = 1;
+
+// The save of the play-through holds every kind of section, each described by its writer and
+// whole by its description, nothing in it that the game does not have: writer and check agree.
+TEST_F(SavedSectionsTest, EverySectionOfAPlayThroughIsDescribedAndWhole) {
+  const std::vector<std::string> sections = SavedSections(kZed);
+  EXPECT_EQ(SavedSections(kBench), sections) << "both players saved the same play";
+  const std::set<std::string> all(sections.begin(), sections.end());
+  for (const char* family : {"game_controller", "game_flags", "game_int_vars", "game_inventory",
+                             "inventory_objects", "game_tutorial", "map_data", "music_manager",
+                             "game_awards", "game_collections", "game_shop",
+                             "game_goals", "game_goals_list", "journal", "bestiary", "tales",
+                             "game_video_collector", "play", "hog", "hog_by_form", "hog_pairs",
+                             "custom_mg_state", "lockbox_puzzle", "minigame_springs",
+                             "minigame_stones", "minigame_shift_chips", "minigame_dumbbells",
+                             "minigame_clocks", "minigame_coat_of_arms", "minigame_beam",
+                             "gallery", "garden"})
+    EXPECT_TRUE(all.count(family)) << family << " is missing from the play-through's save";
+  TPrefsDB db(path + ".pristine", false);
+  db.Load();
+  const tSavedRecord record = [&db](const std::string& section, cPropertyBag& bag) {
+    const std::string bytes = SectionOf(db, section, kZed);
+    return !bytes.empty() && bag.Parse(bytes.data(), int32_t(bytes.size()));
+  };
+  for (const std::string& section : sections) {
+    cPropertyBag bag;
+    const std::string bytes = SectionOf(db, section, kZed);
+    ASSERT_TRUE(bag.Parse(bytes.data(), int32_t(bytes.size()))) << section;
+    cSavedLayout layout;
+    ASSERT_TRUE(controller->DescribeSavedSection(section, record, layout))
+        << section << " is written but described by no one";
+    const stSavedVerdict verdict = layout.Judge(bag);
+    EXPECT_EQ(verdict.fault, "") << section;
+    EXPECT_TRUE(verdict.leftOut.empty()) << section << ": " << verdict.leftOut.front();
+  }
+}
+
+// Every section of the save, damaged three ways (a value of a form its writer never gives,
+// garbage, an image cut short), in the file alone or in its backup too, for the player who
+// plays (Zed) or another player of the file (Bench):
+// - in the file alone, the part comes whole from the backup, told once to its own player at
+//   that player's start, and no save of another player's session lets the damaged copy reach
+//   the backup;
+// - in both, it starts afresh (nothing of it stays in the record), told once to its player.
+TEST_F(SavedSectionsTest, EverySectionDamagedComesFromTheBackupOrStartsAfreshToldOnce) {
+  enum class enDamage { kWrongValue, kGarbage, kCutShort };
+  const char* const kDamageNames[] = {"a wrong value", "garbage", "cut short"};
+  const stFiles slim = SlimFiles("");
+  for (const std::string& section : SavedSections(kZed)) {
+    const stFiles files = controller->locations.count(section) ? SlimFiles(section) : slim;
+    for (const enDamage damage : {enDamage::kWrongValue, enDamage::kGarbage, enDamage::kCutShort}) {
+      for (const bool inBoth : {false, true}) {
+        for (const int victim : {kZed, kBench}) {
+          SCOPED_TRACE(section + ", " + kDamageNames[int(damage)] +
+                       (inBoth ? ", in both" : ", in the file") +
+                       (victim == kZed ? ", the player's own" : ", another player's"));
+          Restore(files);
+          const std::string saved = SectionOf(*Profiles().GetDB(), section, victim);
+          ASSERT_FALSE(saved.empty());
+          std::string bad;
+          if (damage == enDamage::kGarbage)
+            bad = std::string(96, '\xff');
+          else if (damage == enDamage::kCutShort)
+            bad = saved.size() > 4 ? saved.substr(0, saved.size() / 2)
+                                   : saved.substr(0, 3) + "\x01";
+          else
+            bad = WrongValue(saved);
+          Store(victim, section, bad, inBoth);
+          const std::string want = inBoth ? "" : saved;
+          const std::string told = (inBoth ? "damaged: " : "restored: ") + section;
+
+          Start();
+          if (victim == kZed) {
+            cPropertyBag bag;
+            EXPECT_EQ(Profiles().LoadPropertyBag(section, &bag), !inBoth);
+            EXPECT_TRUE((inBoth ? std::string() : ImageOf(bag)) == want)
+                << "read: the backup's copy, or nothing";
+            EXPECT_EQ(ProgressTold(), std::vector<std::string>{told});
+            cPropertyBag again;
+            Profiles().LoadPropertyBag(section, &again);
+            EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
+            continue;
+          }
+          // Zed's session saves twice; Bench's part is not told to him.
+          cPropertyBag own;
+          Profiles().LoadPropertyBag(section, &own);
+          EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "Bench's part told to Zed";
+          Profiles().Save();
+          Profiles().Save();
+          Profiles().WaitForWrites();
+          EXPECT_TRUE(SectionOnDisk(path, section, kBench) == want) << "Bench's part in the file";
+          EXPECT_TRUE(SectionOnDisk(path + ".bak", section, kBench) == want)
+              << "the backup never holds the damaged copy";
+          // Bench's next start: told to him, once.
+          Start(kBench);
+          cPropertyBag bag;
+          EXPECT_EQ(Profiles().LoadPropertyBag(section, &bag), !inBoth);
+          EXPECT_EQ(ProgressTold(), std::vector<std::string>{told}) << "to Bench";
+          cPropertyBag again;
+          Profiles().LoadPropertyBag(section, &again);
+          EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
+        }
+      }
+    }
+  }
+  Restore();
+}
+
+// A copy of a section's image with the texts and ints given in place of its own and beside
+// them.
+std::string WithValues(const std::string& saved,
+                       const std::vector<std::pair<std::string, std::string>>& texts,
+                       const std::vector<std::pair<std::string, int32_t>>& ints = {}) {
+  return Overlaid(saved, [&](cPropertyBag& bag) {
+    for (const auto& [key, text] : texts) bag.SetString(key, text);
+    for (const auto& [key, value] : ints) bag.SetInt(key, value);
+  });
+}
+
+// The content lowered the garden coin's target from 3 to 1 (its chest coins became items of
+// their own): a player file of the release before holds the count 3. In the file alone (the
+// backup an older save that had not found it) or in both, the coins load as found, the path's
+// and the chest's two, and nothing is told or kept aside: an update is no damage, and the
+// backup's older progress never takes the newer's place.
+TEST_F(SavedSectionsTest, AFindAboveTheContentsLoweredTargetLoadsAsFoundUntold) {
+  const stFiles slim = SlimFiles("");
+  const auto item = [](const char* name) {
+    for (const stCollectionItem& it : GetCollectionsState()->GetItems())
+      if (it.name == name) return &it;
+    return static_cast<const stCollectionItem*>(nullptr);
+  };
+  const stCollectionItem* coin = item("coin_garden");
+  ASSERT_NE(coin, nullptr);
+  ASSERT_EQ(coin->target, 1) << "the content's target";
+  for (const bool inBoth : {false, true}) {
+    SCOPED_TRACE(inBoth ? "in both" : "in the file, the backup older");
+    Restore(slim);
+    const std::string saved = SectionOf(*Profiles().GetDB(), "game_collections", kZed);
+    // As the release before saved it: no chest coins of their own.
+    cPropertyBag earlier;
+    earlier.Parse(saved.data(), int32_t(saved.size()));
+    const auto without = [&](int32_t coins) {
+      cPropertyBag bag;
+      for (int i = 0; i < earlier.GetCount(); ++i) {
+        const std::string key = earlier.GetKey(unsigned(i));
+        int32_t count = 0;
+        if (key.rfind("coin_chest_", 0) == 0 || !earlier.GetInt(key, count)) continue;
+        bag.SetInt(key, key == "coin_garden" ? coins : count);
+      }
+      return ImageOf(bag);
+    };
+    Store(kZed, "game_collections", without(0), true);
+    Store(kZed, "game_collections", without(3), inBoth);
+    Start();
+    EXPECT_TRUE(Profiles().LoadSection("game_collections", "collections", [](cPropertyBag& bag) {
+      GetCollectionsState()->LoadState(bag);
+    }));
+    EXPECT_EQ(coin->count, 1);
+    EXPECT_TRUE(coin->count > 0 && coin->count >= coin->target) << "complete";
+    for (const char* chest : {"coin_chest_1", "coin_chest_2"}) {
+      ASSERT_NE(item(chest), nullptr) << chest;
+      EXPECT_EQ(item(chest)->count, 1) << chest << " found with the path's";
+    }
+    EXPECT_EQ(GetCollectionsState()->GetGroupProgress("old_coins"), std::make_pair(3, 3));
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
+  }
+  Restore();
+}
+
+// What a puzzle's reader refuses at its first entry or load (a chip on two places of the board,
+// a sinker on two shelves, more places than a shield has, more stones than a board can name)
+// is damage to the check at the start too: the backup's copy is asked for and the player told,
+// rather than the puzzle starting afresh in silence.
+TEST_F(SavedSectionsTest, WhatAPuzzlesReaderRefusesIsTakenFromTheBackup) {
+  const stFiles slim = SlimFiles("");
+  // A text of the saved section, for a change that repeats it elsewhere.
+  const auto textOf = [](const std::string& saved, const std::string& key) {
+    cPropertyBag bag;
+    std::string text;
+    bag.Parse(saved.data(), int32_t(saved.size()));
+    bag.GetString(key, text);
+    return text;
+  };
+  const struct {
+    const char* section;
+    std::function<std::string(const std::string&)> damage;
+  } cases[] = {
+      {"minigame_shift_chips",
+       [&](const std::string& saved) {
+         const std::string chip = textOf(saved, "minigame_shift_chipsplace_0_current");
+         EXPECT_FALSE(chip.empty() || chip == "null_ptr") << "the first place holds a chip";
+         return WithValues(saved, {{"minigame_shift_chipsplace_1_current", chip}});
+       }},
+      {"minigame_dumbbells",
+       [](const std::string& saved) {
+         return WithValues(saved, {{"minigame_dumbbells.sinker_on_shelf_1", "sinker_5"},
+                                   {"minigame_dumbbells.sinker_on_shelf_2", "sinker_5"}});
+       }},
+      {"minigame_coat_of_arms",
+       [](const std::string& saved) { return WithValues(saved, {}, {{"PLACES_CNT", 9999}}); }},
+      {"minigame_stones",
+       [](const std::string& saved) { return WithValues(saved, {}, {{"items_num", 5000}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    Restore(slim);
+    std::string saved = SectionOf(*Profiles().GetDB(), c.section, kZed);
+    if (std::string(c.section) == "minigame_dumbbells") {
+      // A mechanism saved while started stores its names.
+      saved = Overlaid(saved,
+                       [](cPropertyBag& bag) { bag.SetBool("minigame_dumbbells_stored", true); });
+      Store(kZed, c.section, saved, true);
+    }
+    Store(kZed, c.section, c.damage(saved), false);
+    Start();
+    cPropertyBag bag;
+    ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &bag, "mini-games"));
+    EXPECT_TRUE(ImageOf(bag) == saved) << "the backup's copy";
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: mini-games"});
+  }
+  Restore();
+}
+
+// A room is saved in a state it can be in: its own, play (a puzzle that ended itself hands
+// its room back), or one that runs over a room without being another room's own (the
+// cut-scene, the custom mini-games' host). Another room's own state (the gallery as the
+// stones' puzzle, a puzzle room as a scene), a screen outside play, or no state is damage.
+TEST_F(SavedSectionsTest, ARoomIsSavedOnlyInAStateItCanBeIn) {
+  std::vector<std::pair<std::string, int>> rooms;
+  for (const auto& [id, info] : controller->locations)
+    if (info.configuredGameState != kStateMainMenu)
+      rooms.emplace_back(id, info.configuredGameState);
+  // A room named like its state keeps its objects out of the save: the section is the state's.
+  const auto savesItsObjects = [](const std::string& room) {
+    return GetGameStateIdByName(room) == kStateNone;
+  };
+  const tSavedRecord none = [](const std::string&, cPropertyBag&) { return false; };
+  for (const auto& [room, own] : rooms) {
+    if (!savesItsObjects(room)) continue;
+    // Another room's own state: the first room's of another state, play apart.
+    int other = kStateNone;
+    for (const auto& [id, state] : rooms)
+      if (state != own && state != kStatePlay && other == kStateNone && state < kStateMainMenu)
+        other = state;
+    for (const auto& [id, state] : rooms)
+      if (state != own && state != kStatePlay && other == kStateNone && state > kStateLoading)
+        other = state;
+    ASSERT_NE(other, kStateNone) << room;
+    const struct {
+      int state;
+      bool whole;
+    } cases[] = {{own, true},           {kStatePlay, true},      {kStateCutscene, true},
+                 {kStateCustomMinigame, true}, {other, false}, {kStateMainMenu, false},
+                 {kStateNone, own == kStateNone}, {-1, false}};
+    for (const auto& c : cases) {
+      cSavedLayout layout;
+      ASSERT_TRUE(controller->DescribeSavedSection(room, none, layout)) << room;
+      cPropertyBag bag;
+      bag.SetBool("stored", true);
+      bag.SetInt("game_state", c.state);
+      EXPECT_EQ(layout.Judge(bag).Whole(), c.whole) << room << " saved in state " << c.state;
+    }
+  }
+  // In a player file: the gallery saved as the stones' puzzle comes from the backup, told.
+  Restore(SlimFiles("gallery"));
+  const std::string saved = SectionOf(*Profiles().GetDB(), "gallery", kZed);
+  Store(kZed, "gallery", WithValues(saved, {}, {{"game_state", kStateMinigameStones}}), false);
+  Start();
+  cPropertyBag bag;
+  int32_t state = -1;
+  ASSERT_TRUE(Profiles().LoadPropertyBag("gallery", &bag, "locations"));
+  EXPECT_TRUE(bag.GetInt("game_state", state));
+  EXPECT_EQ(state, kStatePlay);
+  EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: locations"});
+  Restore();
+}
+
+// A video and a journal page the content does not have (an earlier release's, or a file of
+// another game's content): the rest of each part loads from the file, the player is told once
+// what was left out, and the section is no damage: the backup's older copy is not taken.
+TEST_F(SavedSectionsTest, PartsTheContentDoesNotHaveAreLeftOutAndToldOnce) {
+  Restore(SlimFiles(""));
+  TPrefsDB* db = Profiles().GetDB();
+  const std::string videos = SectionOf(*db, "game_video_collector", kZed);
+  const std::string journal = SectionOf(*db, "journal", kZed);
+  Store(kZed, "game_video_collector", ImageOf(*std::make_unique<cPropertyBag>()), true);
+  Store(kZed, "game_video_collector", WithValues(videos, {{"1", "video_gone"}}), false);
+  Store(kZed, "journal", WithValues(journal, {{"1", "page_gone"}}), false);
+  for (const bool again : {false, true}) {
+    if (!again) Start();
+    for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+    EXPECT_EQ(cVideoCollector::Instance().pages, std::vector<std::string>{"video_monitor"});
+    const cDiary* book = FindDiary("journal");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->pages, std::vector<std::string>{"page_door"});
+    EXPECT_EQ(ProgressTold(), again ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"left out: journal, videos"})
+        << (again ? "told once" : "told");
+  }
+  EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
+  Restore();
+}
+
+}  // namespace
