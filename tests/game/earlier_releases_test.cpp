@@ -52,13 +52,7 @@ struct stKeptFile {
   const char* awardsFault;  // EveryAwardKeepsItsCountAndWhatItWon
 };
 const stKeptFile kKeptFiles[] = {
-    {"a3679c0",
-     "the garden coin's collection target went from 3 to 1 (assets/game.xml): the saved count "
-     "3 fails the collections' check at start, so the first player's collections start afresh "
-     "(its pages and coins 0 found), the second's come from the backup's older copy (0 coins), "
-     "the file is kept aside as prefsdb.dat.damaged and the player is told; it passes once "
-     "saved collections are migrated to the content",
-     nullptr},
+    {"a3679c0", nullptr, nullptr},
     {"0333784", nullptr, nullptr},
 };
 
