@@ -6,6 +6,7 @@
 // between releases (a lowered target, a name the content does not have) and the states a room
 // may be saved in.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -135,7 +136,8 @@ std::vector<std::string> ProgressTold() {
 class SavedSectionsTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    OpenBenchPlayer("ks_saved_sections");
+    // A folder of this run's own: another tree's run of the suite may play at the same time.
+    OpenBenchPlayer("ks_saved_sections_" + std::to_string(getpid()));
     gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
     RO50::TTexture::SetDecodeWorkers(0);
     controller = BeginDemoSuite();
@@ -149,6 +151,8 @@ class SavedSectionsTest : public ::testing::Test {
     EndDemoSuite(controller);
     gApplication->inputManager.reset();
     RO50::TTexture::SetDecodeWorkers(-1);
+    Profiles().Close();
+    fs::remove_all(fs::path(path).parent_path());
   }
 
   static cProfiles& Profiles() { return gApplication->profiles; }
