@@ -13,7 +13,7 @@
 
 #include "app/cursors.h"
 #include "app/input_manager.h"
-#include "demo_game.h"
+#include "demo_player.h"
 #include "game/tutorial.h"
 #include "hog/hog_by_form_state.h"
 #include "hog/hog_state.h"
@@ -27,39 +27,14 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-struct stPoint {
-  int x, y;
-};
-
 // The demo played by a player's input: one controller for the suite (each test plays rooms
 // no other test plays).
-class HeldThingsTest : public ::testing::Test {
+class HeldThingsTest : public DemoPlayerTest {
  public:
-  static void SetUpTestSuite() {
-    OpenBenchPlayer("ks_held_things");
-    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
-    RO50::TTexture::SetDecodeWorkers(0);
-    controller = BeginDemoSuite();
-  }
-  static void TearDownTestSuite() {
-    EndDemoSuite(controller);
-    gApplication->inputManager.reset();
-    RO50::TTexture::SetDecodeWorkers(-1);
-  }
+  static void SetUpTestSuite() { BeginSuite("ks_held_things"); }
+  static void TearDownTestSuite() { EndSuite(); }
   void SetUp() override { gTutorial.Reset(); }
 
-  cInputManager& Input() { return *gApplication->inputManager; }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
-  }
-  // Frames until the room has come in whole and takes input.
-  void Settle() {
-    for (int i = 0; i < 600 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
-      Frames(1);
-    Frames(3);
-  }
   // The room entered from the gallery, as a player comes to it.
   void Enter(const std::string& room) {
     if (Room() != "gallery") {
@@ -68,28 +43,6 @@ class HeldThingsTest : public ::testing::Test {
     }
     controller->GotoLocation(room, 0, 0, 0);
     Settle();
-  }
-  std::string Room() const {
-    const cObject* root = controller->GetCurrentLocationRoot();
-    return root ? root->GetName() : "";
-  }
-  void MoveTo(stPoint p) {
-    Input().pointer = {p.x, p.y};
-    Frames(1);
-  }
-  // A press and a release at p, each seen by a frame, as a player's click.
-  void Click(stPoint p, int button = cInputManager::kLeft) {
-    MoveTo(p);
-    Input().rawButtons[button] = 1;
-    Frames(2);
-    Input().rawButtons[button] = 0;
-    Frames(2);
-  }
-  void Key(int32_t code) {
-    Input().SetKey(code, true);
-    Frames(2);
-    Input().SetKey(code, false);
-    Frames(2);
   }
   // The name of what the pointer holds: the cursor object, else a scene's tool; "" for none.
   std::string Held() const {
@@ -100,20 +53,13 @@ class HeldThingsTest : public ::testing::Test {
       if (forms->heldTool.IsHeld()) return forms->heldTool.object->GetName();
     return "";
   }
-  cObject* Find(const std::string& name) const {
-    cObject* root = controller->GetCurrentLocationRoot();
-    return root ? root->FindChild(name, true) : nullptr;
-  }
   // The centre of an object of the GUI.
   stPoint GuiCentre(const std::string& name) const {
     cObject* o = controller->GetMainGuiRoot()->FindChild(name, true);
     const RO50::TRect b = o ? o->GetBounds(true) : RO50::TRect();
     return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
   }
-
-  static cGameController* controller;
 };
-cGameController* HeldThingsTest::controller = nullptr;
 
 // Pixels of the brush's mask it has worked (wiped or painted).
 size_t Worked(const cBrushMaskState& b) {
@@ -142,10 +88,6 @@ bool SinkerLays(HeldThingsTest& t) {
   t.Click(t.GuiCentre("minigame_reset"));
   return laid && !game->sinkerOnShelf[0] && t.Held().empty();
 }
-
-// The in-game menu's button to the main menu, and the main menu's Play.
-constexpr stPoint kMenuMainMenu{423, 588};
-constexpr stPoint kMainMenuPlay{508, 427};
 
 enum enWay { kRightClick, kOwnPlace, kReset, kWayOutAndBack, kMenu, kWays };
 const char* const kWayNames[kWays] = {"a right click", "a click on its place", "the Reset",

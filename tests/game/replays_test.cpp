@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cursors.h"
-#include "app/input_manager.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
-#include "demo_game.h"
+#include "demo_player.h"
 #include "game/exit_pictures.h"
 #include "game/game_save.h"
 #include "hog/hog_by_form_state.h"
@@ -30,73 +28,18 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-struct stPoint {
-  int x, y;
-};
-// The main menu's Play and Replays, the in-game menu's way to the main menu.
-constexpr stPoint kMainMenuPlay{508, 427};
+// The main menu's Replays.
 constexpr stPoint kMainMenuReplays{158, 630};
-constexpr stPoint kMenuMainMenu{423, 588};
 // The preview's Play on both replay screens.
 constexpr stPoint kPreviewPlay{820, 378};
 
 // The demo's play-through with every puzzle and scene done, and the replay screens reached
 // from its main menu. One controller for the suite.
-class ReplaysTest : public ::testing::Test {
+class ReplaysTest : public DemoPlayerTest {
  public:
-  static void SetUpTestSuite() {
-    OpenBenchPlayer("ks_replays");
-    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
-    RO50::TTexture::SetDecodeWorkers(0);
-    controller = BeginDemoSuite();
-  }
-  static void TearDownTestSuite() {
-    EndDemoSuite(controller);
-    gApplication->inputManager.reset();
-    RO50::TTexture::SetDecodeWorkers(-1);
-  }
+  static void SetUpTestSuite() { BeginSuite("ks_replays"); }
+  static void TearDownTestSuite() { EndSuite(); }
 
-  cInputManager& Input() { return *gApplication->inputManager; }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
-  }
-  // Frames until the room has come in whole and takes input.
-  void Settle() {
-    for (int i = 0; i < 900 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
-      Frames(1);
-    Frames(3);
-  }
-  std::string Room() const {
-    const cObject* root = controller->GetCurrentLocationRoot();
-    return root ? root->GetName() : "";
-  }
-  void MoveTo(stPoint p) {
-    Input().pointer = {p.x, p.y};
-    Frames(1);
-  }
-  void Click(stPoint p) {
-    MoveTo(p);
-    Input().rawButtons[cInputManager::kLeft] = 1;
-    Frames(2);
-    Input().rawButtons[cInputManager::kLeft] = 0;
-    Frames(2);
-  }
-  void Key(int32_t code) {
-    Input().SetKey(code, true);
-    Frames(2);
-    Input().SetKey(code, false);
-    Frames(2);
-  }
-  static stPoint Centre(cObject& o) {
-    const RO50::TRect b = o.GetBounds(true);
-    return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
-  }
-  cObject* Find(const std::string& name) const {
-    cObject* root = controller->GetCurrentLocationRoot();
-    return root ? root->FindChild(name, true) : nullptr;
-  }
   // A click on the named object of the current room, then the frames until it settles.
   void ClickObject(const std::string& name) {
     cObject* o = Find(name);
@@ -104,10 +47,7 @@ class ReplaysTest : public ::testing::Test {
     Click(Centre(*o));
     Settle();
   }
-
-  static cGameController* controller;
 };
-cGameController* ReplaysTest::controller = nullptr;
 
 // Every room's record as the controller holds it: where each door leads and what it shows.
 struct stRoomRecord {

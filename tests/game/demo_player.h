@@ -1,0 +1,87 @@
+#pragma once
+// The demo played by a player's input on the null back-end, for a suite that plays it through
+// one controller (bench/demo_game.h loads it as the benchmarks do): the suite's start and end,
+// frames, the pointer's moves and clicks, and keys, each seen by the frames a player's would
+// be.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/cursors.h"
+#include "app/input_manager.h"
+#include "demo_game.h"
+#include "platform/framework/texture.h"
+#include "scene/object.h"
+
+struct stPoint {
+  int x, y;
+};
+// The main menu's Play, and the in-game menu's way to the main menu.
+constexpr stPoint kMainMenuPlay{508, 427};
+constexpr stPoint kMenuMainMenu{423, 588};
+
+class DemoPlayerTest : public ::testing::Test {
+ public:
+  static constexpr float kFrame = 1.0f / 60;
+
+  // A fresh player in the temporary folder's `folder`, the drawn cursor's input, decoding on
+  // the main thread (frames decide, not workers), and the demo's controller.
+  static void BeginSuite(const char* folder) {
+    OpenBenchPlayer(folder);
+    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
+    RO50::TTexture::SetDecodeWorkers(0);
+    controller = BeginDemoSuite();
+  }
+  static void EndSuite() {
+    EndDemoSuite(controller);
+    gApplication->inputManager.reset();
+    RO50::TTexture::SetDecodeWorkers(-1);
+  }
+
+  static cInputManager& Input() { return *gApplication->inputManager; }
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
+  }
+  // Frames until the room has come in whole and takes input (15 s of game time at most).
+  static void Settle() {
+    for (int i = 0; i < 900 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
+      Frames(1);
+    Frames(3);
+  }
+  static std::string Room() {
+    const cObject* root = controller->GetCurrentLocationRoot();
+    return root ? root->GetName() : "";
+  }
+  static void MoveTo(stPoint p) {
+    Input().pointer = {p.x, p.y};
+    Frames(1);
+  }
+  // A press and a release at p, each seen by a frame, as a player's click.
+  static void Click(stPoint p, int button = cInputManager::kLeft) {
+    MoveTo(p);
+    Input().rawButtons[button] = 1;
+    Frames(2);
+    Input().rawButtons[button] = 0;
+    Frames(2);
+  }
+  static void Key(int32_t code) {
+    Input().SetKey(code, true);
+    Frames(2);
+    Input().SetKey(code, false);
+    Frames(2);
+  }
+  // The named object of the room on screen; null when it has none.
+  static cObject* Find(const std::string& name) {
+    cObject* root = controller->GetCurrentLocationRoot();
+    return root ? root->FindChild(name, true) : nullptr;
+  }
+  // The centre of an object's bounds, children included.
+  static stPoint Centre(cObject& o) {
+    const RO50::TRect b = o.GetBounds(true);
+    return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  }
+
+  inline static cGameController* controller = nullptr;
+};
