@@ -5,6 +5,7 @@
 // zero) is damage, as a section that does not parse is, and the backup's copy is asked for.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,22 @@ std::vector<int32_t> StateIdsOrNone() {
 bool IsScreenOfItsOwn(int id) {
   return id == kStateMainMenu || id == kStateSplashScreen || id == kStateLoading ||
          id == kStateMGCollector || id == kStateHOCollector || id == kStateCredits;
+}
+
+// Each element of that name under node with its `from` and `to`; one that names nothing is
+// passed over with a debug line.
+void ForEachFromTo(TiXmlNode* node, const char* element,
+                   const std::function<void(const std::string&, const std::string&)>& take) {
+  XmlForEachChild(node, element, [&](TiXmlNode* e) {
+    const std::string from = XmlGetStringOr(e, "from", std::string());
+    const std::string to = XmlGetStringOr(e, "to", std::string());
+    if (from.empty() || to.empty())
+      pfWriteDbg("saved_names: a <%s> of from '%s' to '%s' names nothing, ignored\n", element,
+                 from.c_str(), to.c_str());
+    else
+      take(from, to);
+    return true;
+  });
 }
 
 }  // namespace
@@ -223,32 +240,18 @@ void cGameController::ReadSavedNames() {
   // from to>, <dropped name>, <carried from to>.
   savedNames = stSavedNames();
   TiXmlNode* node = gameSettings.loaded ? XmlFindPath(gameSettings, "root/saved_names") : nullptr;
-  XmlForEachChild(node, "renamed", [this](TiXmlNode* e) {
-    const std::string from = XmlGetStringOr(e, "from", std::string());
-    const std::string to = XmlGetStringOr(e, "to", std::string());
-    if (from.empty() || to.empty())
-      pfWriteDbg("saved_names: a <renamed> of from '%s' to '%s' names nothing, ignored\n",
-                 from.c_str(), to.c_str());
-    else
-      savedNames.renamed[from] = to;
-    return true;
+  ForEachFromTo(node, "renamed", [this](const std::string& from, const std::string& to) {
+    savedNames.renamed[from] = to;
   });
   XmlForEachChild(node, "dropped", [this](TiXmlNode* e) {
     const std::string name = XmlGetStringOr(e, "name", std::string());
     if (!name.empty()) savedNames.dropped.insert(name);
     return true;
   });
-  // <carried from to>: a count the content split; what it holds beyond its target goes to
-  // the things named, in the order given.
-  XmlForEachChild(node, "carried", [this](TiXmlNode* e) {
-    const std::string from = XmlGetStringOr(e, "from", std::string());
-    const std::string to = XmlGetStringOr(e, "to", std::string());
-    if (from.empty() || to.empty())
-      pfWriteDbg("saved_names: a <carried> of from '%s' to '%s' names nothing, ignored\n",
-                 from.c_str(), to.c_str());
-    else
-      savedNames.carried[from].push_back(to);
-    return true;
+  // A count the content split: what it holds beyond its target goes to the things named, in
+  // the order given.
+  ForEachFromTo(node, "carried", [this](const std::string& from, const std::string& to) {
+    savedNames.carried[from].push_back(to);
   });
   // The bonus chapter's rooms, read before the chapter is played: its sections are judged at
   // every start.
