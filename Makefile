@@ -39,19 +39,21 @@ FUZZ_TARGETS ?=
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_TIME) $(FUZZ_TARGETS)
 
-# The unit suites (all but e2e) under AddressSanitizer and UBSan in build-asan/; any finding
-# fails its suite. Leaks of libraries are listed in tests/sanitizer/lsan.supp; the gl suites
-# run without the leak check: Mesa's software driver leaves a few bytes behind when it is
-# unloaded, where the checker can no longer name them.
+# The unit suites (all but e2e) under AddressSanitizer and UBSan in build-asan/, built with
+# warnings as errors, then one e2e scenario there (SANITIZE_E2E: the replays, where mini-games
+# start and a scene is played to its end) with the instrumented game; any finding fails its
+# test. Leaks that are a library's own are listed in tests/sanitizer/lsan.supp. The game runs
+# about half again as slow there: the scenario's time limits are doubled.
 SANITIZE ?= build-asan
+SANITIZE_E2E ?= collectors
 sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKS_ASAN=ON \
-	  -DKS_LINE_DEBUG_INFO=ON $(CMAKE_OPTIONS)
+	  -DKS_LINE_DEBUG_INFO=ON -DKS_WERROR=ON $(CMAKE_OPTIONS)
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp && \
-	  ctest --output-on-failure -j $(JOBS) -LE 'e2e|gl' && \
-	  ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L gl
+	  ctest --output-on-failure -j $(JOBS) -LE e2e && \
+	  KS_E2E_PACE=2 ctest --output-on-failure -R '^e2e_($(SANITIZE_E2E))$$'
 
 clean:
 	rm -rf $(BUILD) $(RELEASE) build-fuzz $(SANITIZE)

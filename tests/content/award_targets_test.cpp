@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,10 +35,29 @@ struct stTier {
 };
 
 stTier TierOf(const std::string& name, int target) {
-  static const std::regex kNumbered("(.*?)_?([0-9]+)");
-  std::smatch m;
-  if (std::regex_match(name, m, kNumbered)) return {m[1].str(), std::stoi(m[2].str()), target};
-  return {name, 1, target};
+  size_t digits = name.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+  if (digits == name.size()) return {name, 1, target};
+  const size_t family = digits > 0 && name[digits - 1] == '_' ? digits - 1 : digits;
+  return {name.substr(0, family), std::stoi(name.substr(digits)), target};
+}
+
+// The names of the mini-games a location file's script creates: the name="..." (lower-case
+// letters, digits and '_') that follows each type="CreateMinigame" after white space.
+std::vector<std::string> CreatedMinigames(const std::string& text) {
+  static const std::string kType = "type=\"CreateMinigame\"", kName = "name=\"";
+  std::vector<std::string> names;
+  for (size_t at = text.find(kType); at != std::string::npos; at = text.find(kType, at)) {
+    at += kType.size();
+    size_t i = at;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == at || text.compare(i, kName.size(), kName) != 0) continue;
+    i += kName.size();
+    const size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789", i);
+    if (end == std::string::npos || end == i || text[end] != '"') continue;
+    names.push_back(text.substr(i, end - i));
+  }
+  return names;
 }
 
 class cAssets {
@@ -72,13 +91,10 @@ class cAssets {
   // no award.
   int Puzzles() const {
     std::set<std::string> puzzles;
-    static const std::regex kCreate(R"re(type="CreateMinigame"\s+name="([a-z_0-9]+)")re");
     ForEachLocation([&](const std::string& state, const std::string& source) {
       if (state.rfind("minigame_", 0) == 0 && state != "minigame_match3_collapse")
         puzzles.insert(state);
-      const std::string text = ReadText("assets/" + source);
-      for (std::sregex_iterator it(text.begin(), text.end(), kCreate), end; it != end; ++it) {
-        const std::string name = (*it)[1].str();
+      for (const std::string& name : CreatedMinigames(ReadText("assets/" + source))) {
         bool saved = true;
         XmlGetBool(XmlFindPath(m_game, ("root/" + name).c_str()), "saving_enabled", saved);
         if (saved) puzzles.insert(name);

@@ -26,6 +26,8 @@
 #include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -69,6 +71,15 @@ uint8_t Channel(unsigned long pixel, int shift, int bits) {
 
 class ServerScreen {
  public:
+  ServerScreen() = default;
+  ServerScreen(const ServerScreen&) = delete;
+  ServerScreen& operator=(const ServerScreen&) = delete;
+  // The connection is closed, unless the server has gone (a scenario that ends it): Xlib would
+  // report the broken connection and end the process.
+  ~ServerScreen() {
+    if (m_display && ServerStillThere()) XCloseDisplay(m_display);
+  }
+
   bool Open() {
     m_display = XOpenDisplay(nullptr);
     if (!m_display) return false;
@@ -116,6 +127,14 @@ class ServerScreen {
   }
 
  private:
+  // False once the server closed its end of the connection (nothing waits there but its end).
+  bool ServerStillThere() const {
+    pollfd p{ConnectionNumber(m_display), POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) return true;
+    char byte = 0;
+    return (p.revents & POLLIN) && ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  }
+
   Display* m_display = nullptr;
   Window m_root = 0;
   int m_w = 0, m_h = 0;

@@ -16,12 +16,15 @@
 // a texture's pixels, the end of the frame. GL state (target, scissor, texture, sampling,
 // blend) is set only when it changes.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -41,6 +44,24 @@ constexpr int kUnits = 8;
 
 // False once the context is gone, so textures that outlive the back-end free nothing.
 bool gGlAlive = false;
+
+// Under AddressSanitizer: the GL driver the context loaded (Mesa's "*_dri.so", or its
+// "libgallium-*.so") stays loaded until the process ends. The window system unloads it as the
+// video shuts down, before the leak checker runs at exit; the blocks only the driver's own
+// globals pointed to would then count as leaks that no module can be named for.
+void KeepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+        const std::string_view file = path.substr(path.find_last_of('/') + 1);
+        if (file.ends_with("_dri.so") || file.starts_with("libgallium"))
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // never closed
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 struct TGlTexture;
 // Called by a dying texture before its GL objects go (the back-end draws what it holds).
@@ -660,6 +681,7 @@ class TGlBackend final : public IGfxBackend {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glEnable(GL_SCISSOR_TEST);
     gGlAlive = true;
+    KeepGlDriverLoaded();
     return true;
   }
 

@@ -55,7 +55,7 @@ uint64_t ResidentBytes() {
 TEST(Platform, FreedMemoryGoesBackWhenAsked) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator keeps its own freed memory";
-#else
+#endif
   constexpr size_t kBlock = 64 * 1024, kBlocks = 768;
   constexpr uint64_t kMiB = 1024 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
@@ -74,7 +74,6 @@ TEST(Platform, FreedMemoryGoesBackWhenAsked) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_LE(ResidentBytes() + 32 * kMiB, before)
       << "resident " << ResidentBytes() / kMiB << " MiB, " << before / kMiB << " before";
-#endif
 }
 
 }  // namespace
