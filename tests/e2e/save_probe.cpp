@@ -324,14 +324,19 @@ int Garble(const std::string& section) {
   return 0;
 }
 
-int Players() {
-  cProfiles profiles;
+// The player file opened to be read; null (said on stderr) when it cannot be.
+RO50::TPrefsDB* OpenForReading(cProfiles& profiles) {
   profiles.Open();
   RO50::TPrefsDB* db = profiles.GetDB();
-  if (!profiles.IsValid() || !db) {
+  if (!profiles.IsValid() || !db)
     std::fprintf(stderr, "save_probe: %s cannot be read\n", profiles.GetPath().c_str());
-    return 1;
-  }
+  return profiles.IsValid() ? db : nullptr;
+}
+
+int Players() {
+  cProfiles profiles;
+  RO50::TPrefsDB* db = OpenForReading(profiles);
+  if (!db) return 1;
   for (int i = 0; i < db->GetNumUsers(); ++i)
     std::printf("player %s\n", profiles.GetUserName(i).c_str());
   std::printf("current %s\n",
@@ -491,12 +496,8 @@ void PrintFinds(cProfiles& profiles, const stContent& content) {
 
 int Manifest() {
   cProfiles profiles;
-  profiles.Open();
-  RO50::TPrefsDB* db = profiles.GetDB();
-  if (!profiles.IsValid() || !db) {
-    std::fprintf(stderr, "save_probe: %s cannot be read\n", profiles.GetPath().c_str());
-    return 1;
-  }
+  RO50::TPrefsDB* db = OpenForReading(profiles);
+  if (!db) return 1;
   const stContent content = ReadContent();
   std::printf("current %s\n",
               db->GetCurrentUser() >= 0 ? profiles.GetCurrentUserName().c_str() : "");

@@ -24,7 +24,7 @@
 #include "app/property_bag.h"
 #include "app/saved_layout.h"
 #include "app/state_registry.h"
-#include "demo_game.h"
+#include "demo_player.h"
 #include "game/controller_parts.h"
 #include "game/neighbour_services.h"
 #include "panels/diary.h"
@@ -43,7 +43,6 @@ using RO50::TPrefsDB;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
 using enKind = stProfilesNotice::enKind;
 
 std::string ReadFileBytes(const std::string& path) {
@@ -133,14 +132,11 @@ std::vector<std::string> ProgressTold() {
 
 // The demo played through once for the suite by "Bench", then saved again for a second
 // player, "Zed", who is the current one: the file and its backup hold both whole.
-class SavedSectionsTest : public ::testing::Test {
+class SavedSectionsTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() {
     // A folder of this run's own: another tree's run of the suite may play at the same time.
-    OpenBenchPlayer("ks_saved_sections_" + std::to_string(getpid()));
-    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
-    RO50::TTexture::SetDecodeWorkers(0);
-    controller = BeginDemoSuite();
+    BeginSuite(("ks_saved_sections_" + std::to_string(getpid())).c_str());
     PlayThrough();
     path = Profiles().GetPath();
     pristine = ReadFileBytes(path);
@@ -148,23 +144,12 @@ class SavedSectionsTest : public ::testing::Test {
     WriteFileBytes(path + ".pristine", pristine);
   }
   static void TearDownTestSuite() {
-    EndDemoSuite(controller);
-    gApplication->inputManager.reset();
-    RO50::TTexture::SetDecodeWorkers(-1);
+    EndSuite();
     Profiles().Close();
     fs::remove_all(fs::path(path).parent_path());
   }
 
   static cProfiles& Profiles() { return gApplication->profiles; }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) DemoFrame(kFrame);
-  }
-  // Frames until the room has come in whole and takes input.
-  static void Settle() {
-    for (int i = 0; i < 600 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
-      Frames(1);
-    Frames(3);
-  }
   static void Enter(const std::string& room) {
     controller->GotoLocation(room, 0, 0, 0);
     Settle();
@@ -276,10 +261,8 @@ class SavedSectionsTest : public ::testing::Test {
     Profiles().Open();
   }
 
-  static cGameController* controller;
   static std::string path, pristine, pristineBackup;
 };
-cGameController* SavedSectionsTest::controller = nullptr;
 std::string SavedSectionsTest::path;
 std::string SavedSectionsTest::pristine;
 std::string SavedSectionsTest::pristineBackup;
