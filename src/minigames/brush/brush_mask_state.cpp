@@ -41,6 +41,7 @@ int BrushEdge(float edge, int n) {
 cBrushMaskState::cBrushMaskState(enGameStateId id, enMode mode) : cMinigameState(id), mode(mode) {
   // The common hint command: unlike the base's it works while the puzzle runs.
   RegisterHandler("ShowHint", cPlayState::ShowHint);
+  RegisterHandler("ResetMinigame", ResetMinigame);
 }
 
 cGraphics* cBrushMaskState::Picture() const {
@@ -154,7 +155,11 @@ void cBrushMaskState::Update(float dt) {
   cInputManager* input = gApplication->inputManager.get();
   if (!started || complete || !brush || !Picture() || mask.empty() || !c || !input) return;
   if (c->sceneHost.GetCursorObject() != brush) return;
-  if (input->pointer == input->previousPointer) {
+  // A right click only sends the brush back: the move that comes with its press or release
+  // must not paint or wipe on the way.
+  const bool rightClick = input->buttonStates[cInputManager::kRight] != cInputManager::kUp ||
+                          input->rawButtons[cInputManager::kRight];
+  if (input->pointer == input->previousPointer || rightClick) {
     if (brushActive) {
       brush->OnEvent(OnDraggingStop, false);
       brushActive = false;
@@ -245,6 +250,21 @@ void cBrushMaskState::ShowSolved() {
 }
 
 void cBrushMaskState::ShowWholePicture() { WriteCapturedAlpha(CapturedTextureOf(Picture())); }
+
+void cBrushMaskState::ClearStrokes() {
+  std::fill(mask.begin(), mask.end(), uint8_t(mode == kErasing ? 255 : 0));
+  doneCount = 0;
+  ApplyMask();
+  if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(progress)) cooldown->SetValue(0);
+  if (brush && brushActive) brush->OnEvent(OnDraggingStop, false);
+  brushActive = false;
+}
+
+bool cBrushMaskState::ResetMinigame(enEventType event, cObject* sender) {
+  cBrushMaskState* game = Current<cBrushMaskState>();
+  if (game && game->started && !game->complete) game->ClearStrokes();
+  return cMinigameState::ResetMinigame(event, sender);
+}
 
 void cBrushMaskState::Reset() {
   cMinigameState::Reset();

@@ -33,7 +33,8 @@ class cBrushMaskState : public cMinigameState {
   cBrushMaskState(enGameStateId id, enMode mode);
 
   // The base's update, then a stroke while the brush rides on the cursor and the pointer
-  // moved (a still pointer ends the drag once).
+  // moved (a still pointer ends the drag once). While the right button is down or just went
+  // up the brush is on its way back and strokes nothing.
   void Update(float dt) override;
   // The base's reset; the captured alpha goes back into the captured texture; the brush,
   // the lists and the found objects are dropped and brush_radius is back at its default.
@@ -49,6 +50,13 @@ class cBrushMaskState : public cMinigameState {
   void ApplyMask();
   // Every pixel of the picture at its captured alpha; the mask stays.
   void ShowWholePicture();
+  // The picture as a first visit finds it: the mask untouched (erasing: whole, painting:
+  // blank), nothing done, the progress bar empty, the drag ended.
+  void ClearStrokes();
+
+  // A started, unfinished picture clears its strokes; then the base's reset (the brush goes
+  // back to its place).
+  static bool ResetMinigame(enEventType event, cObject* sender);
 
   const enMode mode;
   cObject* brush = nullptr;

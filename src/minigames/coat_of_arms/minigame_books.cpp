@@ -68,6 +68,13 @@ bool cMinigameBooks::RefreshMarks() {
   return CheckArrangement(false);
 }
 
+void cMinigameBooks::PutHeldBack() { DropPick(); }
+
+void cMinigameBooks::LayStartArrangement() {
+  cMinigameCoatOfArms::LayStartArrangement();
+  RefreshMarks();
+}
+
 void cMinigameBooks::DropPick() {
   if (!heldBook) return;
   ShowGraphics(heldBook, "add", false, kDropFade);
@@ -91,8 +98,7 @@ bool cMinigameBooks::ClickOnArea_books(enEventType, cObject* place) {
       }
     }
   } else if (holding) {
-    ReturnCursorObject();
-    PutHeldOnFreePlace();
+    c->PutHeldBack();
   }
   for (stCouple& couple : couples)
     if (couple.place) couple.place->SetCursorName(couple.current ? "hand" : "gears");

@@ -19,6 +19,10 @@ class cMinigameBooks : public cMinigameCoatOfArms {
   void Update(float dt) override;
   void LoadState(cPropertyBag& bag) override;
   void Reset() override;
+  // The pick is dropped: a right click, the Reset and the way out put it back.
+  void PutHeldBack() override;
+  // The pick dropped, the books of a first visit on their places and marked.
+  void LayStartArrangement() override;
 
   // Picks a book, or swaps the held one onto the clicked place (sender: the place).
   bool ClickOnArea_books(enEventType event, cObject* place);

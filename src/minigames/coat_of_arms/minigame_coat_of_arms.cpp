@@ -70,6 +70,7 @@ void cMinigameCoatOfArms::RegisterCommands() {
   BindCommand("UnCompressSprings", &cMinigameCoatOfArms::UnCompressSprings);
   BindCommand("CheckComplete", &cMinigameCoatOfArms::CheckComplete);
   RegisterHandler("ShowHint", ShowHint);
+  RegisterHandler("ResetMinigame", ResetMinigame);
 }
 
 bool cMinigameCoatOfArms::CurrentGameAutoChecks() {
@@ -117,6 +118,7 @@ void cMinigameCoatOfArms::ReadCouple(TiXmlNode* element) {
   if (XmlGetString(element, "place", name)) couple.place = FindInActiveRoot(name);
   if (XmlGetString(element, "item", name)) couple.item = FindInActiveRoot(name);
   if (XmlGetString(element, "current", name)) couple.current = FindInActiveRoot(name);
+  couple.start = couple.current;
   XmlGetBool(element, "check", couple.check);
   if (XmlGetString(element, "chain", name)) couple.chain = FindInActiveRoot(name);
   XmlGetFloat(element, "offset_y", couple.offsetY);
@@ -206,11 +208,8 @@ bool cMinigameCoatOfArms::OnFirstEntry() {
 void cMinigameCoatOfArms::Leave() {
   if (!active) return;
   cMinigameState::Leave();
-  // An item carried from a place goes back there; only one from nowhere (the inventory's
-  // object) looks for a free place. The other order would lay a carried item on a free place
-  // while its own place still counts it as lying there.
-  ReturnCursorObject();
-  PutHeldOnFreePlace();
+  // What is held goes back the one way every room's held things go back.
+  if (cGameController* c = GetController()) c->PutHeldBack();
 }
 
 // ---- the arrangement ----
@@ -250,8 +249,7 @@ bool cMinigameCoatOfArms::ClickOnArea(enEventType, cObject* place) {
       if (couple && couple->current) TakeOntoCursor(couple->current);
     }
   } else if (IsHolding()) {
-    ReturnCursorObject();
-    PutHeldOnFreePlace();
+    c->PutHeldBack();
   }
   if (CurrentGameAutoChecks() && CheckArrangement(false))
     CompleteMinigame(enEventType(42), nullptr);
@@ -315,55 +313,6 @@ bool cMinigameCoatOfArms::PutOnPlace(stCouple& target) {
   }
   if (cObject* parent = held->GetParent()) c->SendMessage(parent, "$swap", false);
   return true;
-}
-
-void cMinigameCoatOfArms::PutHeldOnFreePlace() {
-  cGameController* c = GetController();
-  if (!c || !IsHolding()) return;
-  stCouple* freeCouple = nullptr;
-  for (stCouple& couple : couples)
-    if (!couple.current) {
-      freeCouple = &couple;
-      break;
-    }
-  if (!freeCouple) return;
-  const std::string name = c->selectedItem ? c->selectedItem->GetName()
-                                           : c->sceneHost.cursorObject->GetName();
-  cObject* held = FindInActiveRoot(name);
-  if (!held) return;
-  const TVec2 home = freeCouple->place ? freeCouple->place->GetPosition() : held->GetPosition();
-  if (held->IsVisible()) {
-    MoveTo(held, home, kMoveTime);
-  } else {
-    held->SetVisible(true, c->defaultFadeTime, false);
-    MoveTo(held, home, 0);
-  }
-  // An item lies on one place only.
-  for (stCouple& couple : couples)
-    if (couple.current == held) couple.current = nullptr;
-  freeCouple->current = held;
-  if (freeCouple->place) freeCouple->place->SetCursorName("hand");
-  Fire(freeCouple->place, ::OnDrop);
-  if (held == freeCouple->item) {
-    Fire(held, OnSuccess);
-    Fire(freeCouple->place, OnSuccess);
-  } else {
-    Fire(held, OnFail);
-  }
-  c->SetCursorObject(nullptr, 0, false, nullptr, true);
-}
-
-void cMinigameCoatOfArms::ReturnCursorObject() {
-  cGameController* c = GetController();
-  cObject* cursor = c ? c->sceneHost.cursorObject : nullptr;
-  if (!cursor) return;
-  for (stCouple& couple : couples) {
-    if (couple.current != cursor) continue;
-    if (!cursor->IsVisible()) cursor->SetVisible(true, c->defaultFadeTime, false);
-    if (couple.place) MoveTo(cursor, couple.place->GetPosition(), kMoveTime);
-    c->SetCursorObject(nullptr, 0, false, nullptr, true);
-    return;
-  }
 }
 
 bool cMinigameCoatOfArms::OnDrop(enEventType, cObject* item) {
@@ -489,11 +438,8 @@ bool cMinigameCoatOfArms::ShowHint(enEventType event, cObject* sender) {
 
 void cMinigameCoatOfArms::SaveState(cPropertyBag& bag) {
   cGameController* c = GetController();
-  if (active && c && !c->selectedItem) {
-    // Back to its own place first (see Leave).
-    ReturnCursorObject();
-    PutHeldOnFreePlace();
-  }
+  // A carried item is saved on the place it was taken from (an inventory item stays chosen).
+  if (active && c && !c->selectedItem && c->sceneHost.cursorObject) c->PutHeldBack();
   cMinigameState::SaveState(bag);
   const int32_t count = int32_t(couples.size());
   bag.SetBlob(4, "PLACES_CNT", &count);
@@ -530,6 +476,26 @@ void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
         bag.GetString(ItemKey(size_t(i), "item"), item))
       savedPlacements[place] = item;
   }
+}
+
+void cMinigameCoatOfArms::LayStartArrangement() {
+  cGameController* c = GetController();
+  if (c) c->PutHeldBack();
+  for (stCouple& couple : couples) {
+    couple.current = couple.start;
+    if (!couple.current) continue;
+    if (!couple.current->IsVisible()) couple.current->SetVisible(true, 0, false);
+    if (couple.place) MoveTo(couple.current, couple.place->GetPosition(), 0);
+  }
+  SetObjectSounds(false);
+  CheckArrangement(false);
+  SetObjectSounds(true);
+}
+
+bool cMinigameCoatOfArms::ResetMinigame(enEventType event, cObject* sender) {
+  cMinigameCoatOfArms* game = Current<cMinigameCoatOfArms>();
+  if (game && game->started && !game->complete) game->LayStartArrangement();
+  return cMinigameState::ResetMinigame(event, sender);
 }
 
 void cMinigameCoatOfArms::Reset() {

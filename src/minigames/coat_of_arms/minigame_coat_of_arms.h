@@ -27,6 +27,7 @@ struct stCouple {
   cObject* place = nullptr;
   cObject* current = nullptr;  // the item lying on the place now
   cObject* item = nullptr;     // the item that belongs there
+  cObject* start = nullptr;    // the item a first visit finds there (settings' `current`)
   bool background = false;     // the item on this place stays behind its siblings
   bool check = true;           // the place counts for the solution
   cObject* maskOwner = nullptr;
@@ -45,7 +46,8 @@ class cMinigameCoatOfArms : public cMinigameState {
 
   cMinigameCoatOfArms();
 
-  // A carried item is put down first.
+  // What is held goes back first (the controller's PutHeldBack: a carried item glides back to
+  // the place it was taken from, which still counts it; an inventory item stays there).
   void Leave() override;
   // The loupe's reveal (or, once complete, every layer's whole mask), then the base's update.
   void Update(float dt) override;
@@ -68,6 +70,10 @@ class cMinigameCoatOfArms : public cMinigameState {
   bool CheckComplete(enEventType event, cObject* sender);
   // The first misplaced item and its right place; otherwise the common hint.
   static bool ShowHint(enEventType event, cObject* sender);
+  // A started, unsolved game lays its start arrangement again
+  // (LayStartArrangement); then the base's reset, whose OnReset lets the room restore what
+  // lies outside the couples (an item taken into the inventory).
+  static bool ResetMinigame(enEventType event, cObject* sender);
 
   // The current game is not the springs variant.
   static bool CurrentGameAutoChecks();
@@ -78,8 +84,10 @@ class cMinigameCoatOfArms : public cMinigameState {
   bool CheckArrangement(bool events);
   // Lays the held object on the couple's place; false when nothing is held.
   bool PutOnPlace(stCouple& couple);
-  void PutHeldOnFreePlace();
-  void ReturnCursorObject();
+  // What is held goes back first; then every place holds the item a first visit finds on it
+  // (moved there at once), an item that starts on no place is no place's, and the places'
+  // cursors follow.
+  virtual void LayStartArrangement();
   // The item onto the cursor (it keeps its place as its couple's current item).
   void TakeOntoCursor(cObject* item);
   void ReadCouple(TiXmlNode* element);

@@ -45,6 +45,7 @@ void TurnObjectSoundsOn() {
 
 cMinigameShiftChips::cMinigameShiftChips() : cMinigameState(kStateMinigameShiftChips) {
   BindCommand("ClickOnPlace", &cMinigameShiftChips::ClickOnPlace);
+  RegisterHandler("ResetMinigame", ResetMinigame);
 }
 
 bool cMinigameShiftChips::OnFirstEntry() {
@@ -127,7 +128,10 @@ void cMinigameShiftChips::ReadCouple(TiXmlNode* couple, cObject* root) {
   if (chip != kEmptyPlace) place.chip = FindIn(root, chip);
   std::string listed;
   if (XmlGetString(couple, "current", listed) && listed != kEmptyPlace)
-    if (cObject* object = FindIn(root, listed)) m_listedChips.push_back(object);
+    if (cObject* object = FindIn(root, listed)) {
+      m_listedChips.push_back(object);
+      place.start = object;
+    }
   readList("adjacent_places", place.adjacent);
 }
 
@@ -357,6 +361,26 @@ void cMinigameShiftChips::LoadState(cPropertyBag& bag) {
     bag.GetString(name + key, chip);
     m_storedChips.push_back(chip);
   }
+}
+
+void cMinigameShiftChips::LayStartChips() {
+  for (stShiftChipsPlace& p : m_places) SetPlaceHighlight(p, false);
+  m_selected = nullptr;
+  for (stShiftChipsPlace& p : m_places) {
+    p.chip = p.start;
+    if (p.chip && p.object) {
+      // At once: a slide still running would carry the chip on to where it was going.
+      p.chip->AnimateChannel(1, 0, false, false, false, p.object->GetPosition());
+      p.chip->SetPosition(p.object->GetPosition());
+      p.chip->InvalidateTransform();
+    }
+  }
+}
+
+bool cMinigameShiftChips::ResetMinigame(enEventType event, cObject* sender) {
+  cMinigameShiftChips* game = Current<cMinigameShiftChips>();
+  if (game && game->started && !game->complete) game->LayStartChips();
+  return cMinigameState::ResetMinigame(event, sender);
 }
 
 void cMinigameShiftChips::Reset() {

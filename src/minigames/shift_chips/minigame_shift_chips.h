@@ -20,6 +20,7 @@ struct stShiftChipsPlace {
   cObject* object = nullptr;
   std::vector<cObject*> needed;
   cObject* chip = nullptr;  // null when the place is empty
+  cObject* start = nullptr;  // the chip the settings lay here at the start; null for none
   std::vector<cObject*> adjacent;
   bool main = false;
 };
@@ -37,6 +38,10 @@ class cMinigameShiftChips : public cMinigameState {
   // never adds, loses or doubles one (the rule the first entry applies again).
   void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
+  // A started, unsolved board: no selection, every chip back on its start place at once;
+  // then the base's reset.
+  static bool ResetMinigame(enEventType event, cObject* sender);
+  void LayStartChips();
 
   // Select a place, move the selection, or slide the selected chip to the clicked place.
   bool ClickOnPlace(enEventType event, cObject* place);

@@ -185,6 +185,8 @@ bool cMinigameStoneFlap::ResetMinigame(enEventType event, cObject* sender) {
   if (game && game->active && !game->complete) {
     game->PlaceChipsAtStart();
     game->PlaceHoles();
+    // A first visit shows no chip marked home: the marks the moves gave go.
+    for (stStoneFlapChip& chip : game->chips) chip.object->OnEvent(OnFail, false);
   }
   return cMinigameState::ResetMinigame(event, sender);
 }
