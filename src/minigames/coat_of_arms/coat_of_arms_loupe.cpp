@@ -1,5 +1,6 @@
 // The coat of arms' loupe, which reveals each item's hidden layer only under its lens, and
 // the springs under the items, which the scripts compress and release.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -135,11 +136,21 @@ void cMinigameCoatOfArms::RevealUnderLens() {
   const TRect lensSource = lens->GetSourceRect();
   // Read once for the whole frame; a refused lock reveals nothing under it.
   cPixelLock lensLock(lens->GetTexture().get(), TTexture::kLockRead);
-  for (size_t i = 0; i < couples.size(); ++i) {
-    cObject* item = couples[i].current;
+  // The items on the places, and the one on the pointer: an item lifted by another laid on
+  // its place lies on no place while it is held, and its layer follows the lens all the same.
+  std::vector<cObject*> items;
+  for (const stCouple& couple : couples)
+    if (couple.current) items.push_back(couple.current);
+  cGameController* c = GetController();
+  cObject* held = c ? c->sceneHost.cursorObject : nullptr;
+  if (held && std::find(items.begin(), items.end(), held) == items.end() &&
+      std::any_of(couples.begin(), couples.end(),
+                  [held](const stCouple& couple) { return couple.item == held; }))
+    items.push_back(held);
+  for (cObject* item : items) {
     cGraphics* layer = SecondGraphics(item);
-    if (!layer) continue;
-    if (!layer->GetTexture()) break;
+    // A layer whose picture is not loaded has nothing to reveal; the others still follow.
+    if (!layer || !layer->GetTexture()) continue;
     ShowAtOnce(layer);
     layer->InvalidateCachedMatrices();
     if (!Touches(layer->GetBounds(), lensBounds)) {

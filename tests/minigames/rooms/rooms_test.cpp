@@ -223,13 +223,15 @@ TEST_F(RoomsTest, AHeldEmblemsRuneShowsOnlyUnderTheLoupe) {
   auto* game = dynamic_cast<cMinigameCoatOfArms*>(gApplication->currentState);
   ASSERT_NE(game, nullptr);
   ASSERT_NE(game->loupe, nullptr);
+  // The eagle laid on the lion's place: the lion comes up, on no place while it is held.
   Click(Centre(*Find("place_tl")));
-  ASSERT_EQ(Held(), "emblem_eagle");
+  Click(Centre(*Find("place_tr")));
+  ASSERT_EQ(Held(), "emblem_lion");
   // The pointer (and the loupe) moves on; the emblem glides after it.
   for (int i = 0; i < 10; ++i) MoveTo({700 + i * 8, 560});
   Frames(30);
-  cObject* eagle = Find("emblem_eagle");
-  cGraphics* rune = eagle->GetGraphics(1);
+  cObject* lion = Find("emblem_lion");
+  cGraphics* rune = lion->GetGraphics(1);
   cGraphics* lens = game->loupe->GetGraphics(1);
   ASSERT_NE(rune, nullptr);
   ASSERT_NE(lens, nullptr);
@@ -263,14 +265,19 @@ TEST_F(RoomsTest, TheCoatOfArmsHeldThingsGoBackTheOneWay) {
   Enter("heraldry_room");
   auto* coat = dynamic_cast<cMinigameCoatOfArms*>(gApplication->currentState);
   ASSERT_NE(coat, nullptr);
-  const cObject* lion = Find("emblem_lion");
+  Click(GuiCentre("minigame_reset"));
+  // The eagle laid on the lion's place lifts the lion, which lies on no place while held: a
+  // right click lays it on the free place, not over the eagle.
+  Click(Centre(*Find("place_tl")));
   Click(Centre(*Find("place_tr")));
   ASSERT_EQ(Held(), "emblem_lion");
   Click({600, 60}, cInputManager::kRight);
   Frames(60);
   EXPECT_EQ(Held(), "");
-  EXPECT_EQ(coat->couples[1].current, lion) << "the lion's place still holds it";
-  EXPECT_EQ(Centre(*Find("emblem_lion")).x, Centre(*Find("place_tr")).x);
+  cObject* lion = Find("emblem_lion");
+  EXPECT_EQ(coat->couples[0].current, lion) << "the lion lies on the free place";
+  EXPECT_EQ(Centre(*lion).x, Centre(*Find("place_tl")).x);
+  EXPECT_EQ(Centre(*lion).y, Centre(*Find("place_tl")).y);
   // The star chosen from the inventory, then the way out: it stays there, laid nowhere.
   Click(Centre(*Find("star_pickup")));
   controller->SelectInventoryItem(controller->inventory.FindItemGraphics("emblem_star"), false);
