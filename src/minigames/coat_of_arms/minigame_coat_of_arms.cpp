@@ -61,10 +61,7 @@ cMinigameCoatOfArms::cMinigameCoatOfArms(enGameStateId id) : cMinigameState(id) 
   RegisterCommands();
 }
 
-cMinigameCoatOfArms::~cMinigameCoatOfArms() { UnwatchObjectPointer(&lifted); }
-
 void cMinigameCoatOfArms::RegisterCommands() {
-  WatchObjectPointer(&lifted);
   BindCommand("ClickOnArea", &cMinigameCoatOfArms::ClickOnArea);
   BindCommand("OnDrop", &cMinigameCoatOfArms::OnDrop);
   BindCommand("MouseEnter", &cMinigameCoatOfArms::MouseEnter);
@@ -264,7 +261,6 @@ void cMinigameCoatOfArms::TakeOntoCursor(cObject* item) {
   if (!c || !item) return;
   BringToFront(item);
   c->SetCursorObject(item, kMoveTime, true, nullptr, true);
-  lifted = item;
   Fire(item, OnMouseLeave);
   Fire(item, OnMessage);
   if (cObject* parent = item->GetParent()) c->SendMessage(parent, "$take", false);
@@ -303,7 +299,6 @@ bool cMinigameCoatOfArms::PutOnPlace(stCouple& target) {
   if (other && other != held) {
     BringToFront(other);
     c->SetCursorObject(other, kMoveTime, true, nullptr, true);
-    lifted = other;
     Fire(other, OnMouseLeave);
     Fire(other, OnMessage);
     c->keepItemOnCursor = true;
@@ -483,29 +478,6 @@ void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
   }
 }
 
-void cMinigameCoatOfArms::PutHeldBack() {
-  cObject* item = lifted;
-  lifted = nullptr;
-  if (!item || !item->IsVisible()) return;
-  for (const stCouple& couple : couples)
-    if (couple.current == item) return;
-  auto free = std::find_if(couples.begin(), couples.end(),
-                           [](const stCouple& couple) { return !couple.current; });
-  if (free == couples.end()) return;
-  free->current = item;
-  if (free->place) {
-    MoveTo(item, free->place->GetPosition(), kMoveTime);
-    free->place->SetCursorName("hand");
-  }
-  Fire(free->place, ::OnDrop);
-  if (item == free->item) {
-    Fire(item, OnSuccess);
-    Fire(free->place, OnSuccess);
-  } else {
-    Fire(item, OnFail);
-  }
-}
-
 void cMinigameCoatOfArms::LayStartArrangement() {
   cGameController* c = GetController();
   if (c) c->PutHeldBack();
@@ -530,6 +502,5 @@ void cMinigameCoatOfArms::Reset() {
   savedPlacements.clear();
   couples.clear();
   loupe = nullptr;
-  lifted = nullptr;
   cMinigameState::Reset();
 }

@@ -45,10 +45,10 @@ class cMinigameCoatOfArms : public cMinigameState {
   static constexpr const char* kSpringsName = "minigame_springs";
 
   cMinigameCoatOfArms();
-  ~cMinigameCoatOfArms() override;
 
   // What is held goes back first (the controller's PutHeldBack: a carried item glides back to
-  // the place it was taken from, which still counts it; an inventory item stays there).
+  // the place it was taken from, which still counts it, and one lifted off its place by
+  // another is laid on a free place by its drop, OnDrop; an inventory item stays there).
   void Leave() override;
   // The loupe's reveal (or, once complete, every layer's whole mask), then the base's update.
   void Update(float dt) override;
@@ -60,11 +60,6 @@ class cMinigameCoatOfArms : public cMinigameState {
   // PLACES_CNT up to kMaxCouples and the places' pairs below it.
   void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
-  // After the controller let go of the pointer's item (it glides back to where it was
-  // lifted): the item the game last put on the pointer, when it lies on no place (another was
-  // laid on its place), is laid on the first free place, told as a lay is told. An inventory
-  // item stays there.
-  void PutHeldBack() override;
 
   // Commands (sender: the place, the dropped item, or any).
   bool ClickOnArea(enEventType event, cObject* place);
@@ -114,9 +109,6 @@ class cMinigameCoatOfArms : public cMinigameState {
   std::vector<stCouple> couples;
   std::map<std::string, std::string> savedPlacements;  // place name -> item name
   cObject* loupe = nullptr;
-  // The item the game last put on the pointer; watched (cleared when it dies) and cleared by
-  // Reset.
-  cObject* lifted = nullptr;
   std::string loupeFlag = "loupe_can_update";
   bool springs = false;
   float stiffness = 5.0f;
