@@ -161,6 +161,12 @@ const stResetCase kResetRooms[] = {
        t.Click(t.Centre(*t.Find("socket_3")));
        t.Frames(90);
      }},
+    {"spring_room",
+     [](RoomsTest& t) {
+       t.Click(t.Centre(*t.Find("spring_0")));
+       t.Click(t.Centre(*t.Find("spring_1")));  // weight b laid, a lifted
+       EXPECT_EQ(t.Held(), "weight_a");
+     }},
     {"stone_flap_room",
      [](RoomsTest& t) {
        t.Click(t.Centre(*t.Find("stone_a")));
