@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -78,7 +79,8 @@ void Describe(const cObject& o, std::ostringstream& out) {
   out << o.GetName() << " " << std::lround(p.x) << "," << std::lround(p.y)
       << (o.IsVisible() ? " shown" : " hidden");
   for (size_t i = 0; i < o.GetGraphicsCount(); ++i)
-    if (const cGraphics* g = o.GetGraphics(i)) out << " " << g->GetName() << (g->IsVisible() ? "+" : "-");
+    if (const cGraphics* g = o.GetGraphics(i))
+      out << " " << g->GetName() << (g->IsVisible() ? "+" : "-");
   out << "\n";
   for (cObject* child : o.GetChildren())
     if (child) Describe(*child, out);
@@ -92,8 +94,8 @@ std::string Snapshot(RoomsTest& t) {
   out << "star in the inventory: "
       << (t.controller->inventory.FindItemGraphics("emblem_star") ? "yes" : "no") << "\n";
   if (auto* brush = dynamic_cast<cBrushMaskState*>(gApplication->currentState)) {
-    const size_t untouched = size_t(std::count(
-        brush->mask.begin(), brush->mask.end(), brush->mode == cBrushMaskState::kErasing ? 255 : 0));
+    const uint8_t fresh = brush->mode == cBrushMaskState::kErasing ? 255 : 0;
+    const size_t untouched = size_t(std::count(brush->mask.begin(), brush->mask.end(), fresh));
     out << "brush: " << brush->mask.size() - untouched << " worked, " << brush->doneCount
         << " done\n";
     if (auto* bar = dynamic_cast<GUI::cCooldown*>(brush->progress))
