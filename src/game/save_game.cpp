@@ -70,6 +70,8 @@ void StoreStateSection(const stStateSection& own) {
 }  // namespace
 
 void cGameController::SaveGame() {
+  // What the pointer holds is saved where it belongs, not on the pointer.
+  PutHeldBack(true);
   const stCheckedWrites checked;
   if (IsReplay()) {
     // The awards belong to the player, across play-throughs: a replay may earn one.

@@ -273,8 +273,8 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
 
 // Behind a window of the GUI the rest of the GUI takes no pointer, and a click there closes
 // the window; the way to the in-game menu (the GUI's Menu button, whose click runs the command
-// that shows the menu) still takes its click, and the window stays open under whatever that
-// click opens. Every frame is the GUI's update
+// that shows the menu) still takes its click, and closes the window first: the menu opens over
+// the room. Every frame is the GUI's update
 // (the hit tests), the click outside the window, then the dispatch, as the game runs them.
 TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
   controller->guiRoot = TreeOf(
@@ -296,7 +296,7 @@ TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
     bool menuClicked, hintClicked, windowClosed;
   };
   const stCase cases[] = {
-      {"Menu, the way to the in-game menu", 40, 20, true, false, false},
+      {"Menu, the way to the in-game menu", 40, 20, true, false, true},
       {"another GUI button: outside the window", 940, 690, false, false, true},
   };
   for (const stCase& c : cases) {

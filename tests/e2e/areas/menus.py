@@ -26,6 +26,12 @@ profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialo
          button greyed; save_probe players reads both back, ann current. Deleting bob asks
          first: Keep keeps both, Delete in the question leaves ann alone; Escape closes
          the dialog.
+window_rule
+         a fresh player in the hall: the journal open, the Menu button closes it and opens
+         the in-game menu, whose OK gives the hall back; the key taken and the map opened,
+         the key goes back to its rug as the map opens, once, and a click outside the map
+         (where the room's way out lies behind it) closes the map and nothing else: the
+         hall, its key on the rug, which the save read back holds there, takeable.
 wide_screen
          a player made on a 5:4 screen (full screen, wide screen off) starts on a 1920x1080
          X screen: the menu's moon is round and black bars stand beside the 4:3 picture;
@@ -406,5 +412,48 @@ def run_wide_screen(s):
     s.quit()
 
 
+JOURNAL_BUTTON = (92, 627)
+MAP_BUTTON = (32, 90)
+WAY_OUT = (75, 280)                   # the hall's way to the gallery, outside the map
+
+
+def run_window_rule(s):
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()
+    s.step("hall")
+    s.click(*JOURNAL_BUTTON)
+    s.game.settle()
+    mark = s.game.trace_mark()
+    s.click(*MENU_BUTTON)             # over the journal: the journal goes, the menu comes
+    s.game.wait_trace("window 'diary_root' closed by the way to the menu", mark)
+    s.step("options-window")
+    s.game.screenshot("menu-over-journal")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.click(180, 612, then_rest=False)  # the key, as take_key_to_door takes it
+    time.sleep(scaled(0.3))
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    mark = s.game.trace_mark()
+    s.click(*MAP_BUTTON)              # the map takes the pointer: the key goes home
+    s.game.wait_trace("the held 'inv_key' goes back", mark)
+    s.game.settle()
+    mark = s.game.trace_mark()
+    s.click(*WAY_OUT)
+    s.game.wait_trace("window 'map' closed by a click outside it", mark)
+    s.step("hall")                    # the hall still, its key on the rug
+    s.game.screenshot("map-closed-by-click-outside")
+    if not s.args.refresh:
+        told = s.game.trace_since(mark)
+        went = [e for e in told if e.startswith("switch begun") or "goes back" in e]
+        expect("what the click outside the map did besides closing it", went, [])
+    s.quit()
+    if not s.args.refresh:
+        key = s.section("hall", "hall::inv_key.enabled:bool", "hall::inv_key.visible:bool")
+        expect("the key as saved", key, {"hall::inv_key.enabled": "1",
+                                         "hall::inv_key.visible": "1"})
+
+
 SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles,
-             "wide_screen": run_wide_screen}
+             "wide_screen": run_wide_screen, "window_rule": run_window_rule}
