@@ -439,6 +439,7 @@ def run_window_rule(s):
     s.click(*MAP_BUTTON)              # the map takes the pointer: the key goes home
     s.game.wait_trace("the held 'inv_key' goes back", mark)
     s.game.settle()
+    s.game.screenshot("map-open-key-home")
     mark = s.game.trace_mark()
     s.click(*WAY_OUT)
     s.game.wait_trace("window 'map' closed by a click outside it", mark)
