@@ -740,8 +740,8 @@ class LayersTest : public GameTest {
 // Every window and panel a player can have open in a location, in every state that shows the
 // GUI (exploration, the hidden-object scenes, the custom host and every mini-game, the collapse
 // board too), left each way there is: the window on top goes first with Escape; the Menu
-// button opens the in-game menu over it, whose OK and Cancel give it back; its Main menu leads
-// to the main menu. While it is open the window takes the click on the lamp under it;
+// button closes it and opens the in-game menu, whose OK and Cancel give the room back; its Main
+// menu leads to the main menu. While it is open the window takes the click on the lamp under it;
 // afterwards the next click reaches what it is on: the lamp once the window has gone, the
 // window's own button where it is back, Play on the main menu. On the way the in-game menu's
 // buttons take their clicks.

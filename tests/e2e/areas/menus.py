@@ -17,8 +17,8 @@ options  in a fresh folder H: the GUI's Menu button opens the options; the music
          started again the other button goes back to a window (0); Escape opens the menu
          and Escape again closes it as Cancel does (a volume moved meanwhile is not kept),
          its "Main menu" leads to the main menu and its "Quit" ends the game, saved. Over
-         the tasks board, Escape closes the board and nothing else; the Menu button opens
-         the menu over it, and after its "Main menu" the first click on Play is Play's.
+         the tasks board, Escape closes the board and nothing else; the Menu button closes
+         it and opens the menu, and after its "Main menu" the first click on Play is Play's.
 profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialog's New
          shows the name dialog with its close button (there is a player to go back to),
          Create with no name says so and Escape goes back to the profiles dialog with ann
@@ -230,8 +230,8 @@ PLAY_BUTTON_NAME = "'play_btn'"
 
 def tasks_board_ways_out(s):
     """From the hall with its door open: the tasks board opened, Escape closes the board and
-    nothing else (the in-game menu stays shut); opened again, the Menu button opens the
-    in-game menu over it, its "Main menu" leads to the main menu, where the first click on
+    nothing else (the in-game menu stays shut); opened again, the Menu button closes it and
+    opens the in-game menu, its "Main menu" leads to the main menu, where the first click on
     Play is Play's (the board left open in the hall takes nothing there), back to the hall
     without the board."""
     s.click_seen(*TASKS_BUTTON, DOOR)  # the board over the door
@@ -244,7 +244,7 @@ def tasks_board_ways_out(s):
                ["escape: the close button of 'tasks_board'"])
     s.step("door-open")               # the board gone, the hall plays on
     s.click_seen(*TASKS_BUTTON, DOOR)
-    s.click(*MENU_BUTTON)             # the in-game menu over the board
+    s.click(*MENU_BUTTON)             # the board goes, the in-game menu comes
     s.step("options-window")
     mark = s.game.trace_mark()
     s.click(*OPTIONS_MAIN_MENU)
