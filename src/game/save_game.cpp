@@ -70,7 +70,8 @@ void StoreStateSection(const stStateSection& own) {
 }  // namespace
 
 void cGameController::SaveGame() {
-  // What the pointer holds is saved where it belongs, not on the pointer.
+  // Nothing is saved as carried: what the pointer holds goes home first, before any section
+  // (a state's too) is written.
   PutHeldBack(true);
   const stCheckedWrites checked;
   if (IsReplay()) {
@@ -121,8 +122,6 @@ void cGameController::SaveGame() {
     }
   });
   SaveStates();
-  // Nothing is saved as carried: an object on the cursor goes home first.
-  SetCursorObject(nullptr, 0, false, nullptr, false);
   SaveFlags();
   // The inventory, its carried objects and the item maker.
   StoreSection(SaveSectionName("game_inventory", bonus),

@@ -96,14 +96,17 @@ class WindowsRuleTest : public DemoPlayerTest {
       Click(GuiCentre(w.opener));
     else
       stHintTeleportWindow::Instance().Show(controller->GetLocationRoot("study"), nullptr);
-    return WaitFor([&] { return TopWindow() == w.window; });
+    const bool open = WaitFor([&] { return TopWindow() == w.window; });
+    opened = open ? controller->GetTopWindow() : nullptr;
+    return open;
   }
-  // The window has gone and the play is back on screen.
-  bool Closed(const stWindow& w) {
+  // The window opened last has gone, from the screen too, and the play is back on screen.
+  bool Closed() {
     return WaitFor([&] {
-      return TopWindow() != w.window && GetCurrentStateId() == kStatePlay;
+      return opened && !opened->IsVisible() && GetCurrentStateId() == kStatePlay;
     });
   }
+  cObject* opened = nullptr;
   std::string Held() const {
     cObject* o = controller->sceneHost.GetCursorObject();
     return o ? o->GetName() : "";
@@ -141,7 +144,7 @@ TEST_F(WindowsRuleTest, EveryWindowAnswersMenuEscapeEnterAndClicksAlike) {
           Click(kWayOut);
           break;
       }
-      EXPECT_TRUE(Closed(w)) << "the window closes; on top: '" << TopWindow() << "'";
+      EXPECT_TRUE(Closed()) << "the window closes; on top: '" << TopWindow() << "'";
       EXPECT_EQ(controller->IsIngameMenuShown(), move == kMenu) << "the in-game menu";
       const bool confirmed = move == kEnter && !w.opener;
       if (confirmed) Settle();
