@@ -546,9 +546,10 @@ void cGameController::HandleOutsideModalClick() {
 void cGameController::HandleEnter() {
   cInputManager* input = gApplication->inputManager.get();
   if (!input || input->keyStates[cInputManager::kKeyEnter] != cInputManager::kReleased ||
-      !IsInputAllowed() || IsIngameMenuShown())
+      !IsInputAllowed())
     return;
-  cObject* top = GetTopWindow();
+  // The in-game menu, while it shows, is over every window: its OK.
+  cObject* top = IsIngameMenuShown() ? ingameMenu.get() : GetTopWindow();
   if (!top) return;
   if (cObject* ok = DefaultButton(*top, true)) {
     pfWriteTrace("enter: the default button '%s' of '%s'", ok->GetName().c_str(),

@@ -155,6 +155,20 @@ TEST_F(WindowsRuleTest, EveryWindowAnswersMenuEscapeEnterAndClicksAlike) {
   Calm();
 }
 
+// The in-game menu is a dialog too: Enter is its OK, Escape its Cancel; either gives the room
+// back.
+TEST_F(WindowsRuleTest, TheInGameMenuTakesEnterAndEscape) {
+  for (int32_t key : {RO50::TEvent::kEnter, RO50::TEvent::kEscape}) {
+    SCOPED_TRACE(key == RO50::TEvent::kEnter ? "Enter" : "Escape");
+    Calm();
+    Key(RO50::TEvent::kEscape);
+    ASSERT_TRUE(controller->IsIngameMenuShown());
+    Key(key);
+    EXPECT_FALSE(controller->IsIngameMenuShown());
+    EXPECT_EQ(Room(), "hall");
+  }
+}
+
 // A held thing's position and its saved state.
 struct stKeyState {
   bool enabled;
