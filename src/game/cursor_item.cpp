@@ -198,9 +198,17 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   if (o && t == 0) UpdateCursorObject(0);
 }
 
-void cGameController::PutHeldBack() {
-  if (selectedItem) SelectInventoryItem(nullptr, true);
-  if (sceneHost.cursorObject) SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
+void cGameController::PutHeldBack(bool atOnce) {
+  if (selectedItem || sceneHost.cursorObject) {
+    ++heldPutBacks;
+    pfWriteTrace("the held '%s' goes back%s",
+                 sceneHost.cursorObject ? sceneHost.cursorObject->GetName().c_str()
+                                        : selectedItem->GetName().c_str(),
+                 atOnce ? " at once" : "");
+  }
+  if (selectedItem) SelectInventoryItem(nullptr, !atOnce);
+  if (sceneHost.cursorObject)
+    SetCursorObject(nullptr, atOnce ? 0 : dropObjectTime, false, nullptr, true);
   if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
 }
 

@@ -308,6 +308,19 @@ class cGameController {
   void UseItemOn(cObject* target);
   // A click outside the top modal window clicks its close button.
   void HandleOutsideModalClick();
+  // Enter in a frame step: the default button of the window on top (OK, Yes) confirms it;
+  // a window without one (an information window) closes by its close button.
+  void HandleEnter();
+  // The way to the in-game menu under the pointer while a window is open (the window's
+  // backdrop may cover it, or the GUI may not be stepped under a screen of its own); null
+  // when the pointer is not on it or no window is open.
+  cObject* WayToMenuOverWindow() const;
+  // Closes the window on top as its close button does; false when it has none to click.
+  bool CloseTopWindow(const char* why);
+  // True for a window the player opens and closes himself (a panel of the GUI, a screen of
+  // its own, a dialog): one that has a close or a default button, outside the location's
+  // tree and other than the item maker. Opening one puts back what the pointer holds.
+  bool IsPlayersWindow(const cObject& window) const;
   // The same object may be pushed more than once.
   void PushModalObject(cObject* object);
   // Removes every occurrence.
@@ -339,8 +352,10 @@ class cGameController {
   // right click, a click on its empty place or on a way out, the mini-game's Reset):
   // the selected item flies back to its slot, the cursor object glides home (its OnDrop
   // heard, takeable again), and the current state puts back what it carries itself
-  // (cGameState::PutHeldBack). Nothing happens for what is not held.
-  void PutHeldBack();
+  // (cGameState::PutHeldBack). Nothing happens for what is not held. At once (a switch, a
+  // save): the item and the object are home in this frame, with no flight or glide, so that
+  // what is saved next holds them where they belong.
+  void PutHeldBack(bool atOnce = false);
   // The cursor object when it belongs to the current location's tree and shows: the room
   // draws without it and the controller's layers draw it over the GUI, as a pointer is drawn.
   // Null when there is none.
@@ -540,6 +555,11 @@ class cGameController {
 
   // ---- input lock ----
   bool keepItemOnCursor = false;
+  // How many times something the controller held (an item, an object) was put back: every
+  // let-go passes PutHeldBack once.
+  int heldPutBacks = 0;
+  // Set by a click outside a window that closed it, for the dispatch of the same frame.
+  bool outsideClickClosedWindow = false;
   bool showItemOnCursor = true;
   float autoUnlockTime = 0;
   float autoUnlockElapsed = 0;

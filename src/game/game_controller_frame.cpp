@@ -66,11 +66,8 @@ void cGameController::Update(float dt) {
   }
   // A click outside the top modal window.
   HandleOutsideModalClick();
-  // Enter clicks the top modal window's "ok_btn" button.
-  if (input && input->keyStates[cInputManager::kKeyEnter] == cInputManager::kReleased &&
-      GetTopWindow() && IsInputAllowed())
-    if (cObject* ok = GetTopWindow()->FindByKindAndNamePart("ok_btn", 1, true))
-      ok->OnEvent(OnMouseClick, false);
+  // Enter: the top window's default button, or its close.
+  HandleEnter();
   // Escape: the in-game menu's Cancel, the window on top, or the in-game menu.
   HandleEscape();
   // Automatic input unlock, not during a cut-scene.

@@ -19,6 +19,7 @@
 #include "script/script_block.h"
 #include "widgets/button.h"
 #include "widgets/cooldown.h"
+#include "widgets/editbox.h"
 
 namespace {
 
@@ -94,6 +95,63 @@ bool IsWayOut(const cObject& o) {
   for (const cScriptAction* a : click->actions)
     if (a && a->type == kActionGotoLocation) return true;
   return std::any_of(click->blocks.begin(), click->blocks.end(), BlockLeadsAway);
+}
+
+// The reference frame every position is in.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// The body of a window: its pictures, area and shown children, without a backdrop (a picture
+// that covers the whole screen, as the dimming under a book does). A click on the backdrop
+// is a click outside the window.
+RO50::TRect WindowBody(cObject& window) {
+  RO50::TRect body(0, 0, 0, 0);
+  bool any = false;
+  const auto add = [&](const RO50::TRect& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    body = any ? body.Union(r) : r;
+    any = true;
+  };
+  for (size_t i = 0; i < window.GetGraphicsCount(); ++i) {
+    cGraphics* g = window.GetGraphics(i);
+    if (!g || !g->IsVisible()) continue;
+    const RO50::TRect r = g->GetBounds();
+    const bool backdrop = r.left <= 0 && r.top <= 0 && r.right >= kScreenWidth &&
+                          r.bottom >= kScreenHeight;
+    if (!backdrop) add(r);
+  }
+  add(window.GetAreaRect(true));
+  for (size_t i = 0; i < window.GetChildCount(); ++i)
+    if (cObject* child = window.GetChild(i); child && child->IsVisible())
+      add(child->GetBounds(true));
+  return body;
+}
+
+bool Inside(const RO50::TRect& r, const cInputManager* input) {
+  if (!input) return false;
+  const int x = input->pointer.x;
+  const int y = input->pointer.y;
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+bool Usable(const cObject* o) { return o && o->IsShownInHierarchy() && o->IsEnabled(); }
+
+// The default button of a window: the one that confirms it (OK, Yes); only one that shows
+// and is enabled when `usable`. Null when it has none.
+cObject* DefaultButton(cObject& window, bool usable) {
+  for (const char* part : {"ok_btn", "_ok", "yes"}) {
+    cObject* button = window.FindByKindAndNamePart(part, GUI::cButton::kKind, true);
+    if (button && (!usable || Usable(button))) return button;
+  }
+  return nullptr;
+}
+
+// True when the window takes typing: Enter is the edit box's there.
+bool TakesTyping(cObject& o) {
+  if (o.GetKind() == GUI::cEditbox::kKind && o.IsVisible()) return true;
+  for (size_t i = 0; i < o.GetChildCount(); ++i)
+    if (cObject* child = o.GetChild(i); child && TakesTyping(*child)) return true;
+  return false;
 }
 
 const char* StateName() {
@@ -200,7 +258,12 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
   // Under a modal window only its own tree (or another tree) takes the pointer.
   cObject* top = GetTopWindow();
   if (!hovered || !top) return;
-  if (hovered == top || hovered->IsDescendantOf(top)) return;
+  // The window's backdrop takes nothing: a click there is a click outside the window.
+  if (hovered == top) {
+    if (!Inside(WindowBody(*top), gApplication->inputManager.get())) hovered = nullptr;
+    return;
+  }
+  if (hovered->IsDescendantOf(top)) return;
   cObject* r1 = RootOf(top);
   cObject* r2 = RootOf(hovered);
   cObject* gui = guiRoot.get();
@@ -258,8 +321,13 @@ void cGameController::DispatchInput() {
       pressed->OnEvent(OnMouseUp, false);
     }
   }
+  // The way to the menu answers over every window, whatever covers it.
+  if (cObject* way = WayToMenuOverWindow()) sceneHost.hovered = way;
   const bool inputWasAllowed = IsInputAllowed();
   cGraphics* const selectedAtEntry = selectedItem;
+  // A click that closed a window from outside it is the window's: nothing behind hears it.
+  const bool closedWindow = outsideClickClosedWindow;
+  outsideClickClosedWindow = false;
   cObject* h = sceneHost.hovered;
   // The hovered object.
   if (h) {
@@ -278,6 +346,10 @@ void cGameController::DispatchInput() {
         if (IsHintShowing() && hint->itemName.empty() && !hint->itemSource &&
             (h == hint->linkObject || h == hint->pointedObject))
           hint->Reset();
+        // The way to the menu closes a player's window first: the menu opens over the room.
+        if (OpensIngameMenu(*h) && !IsIngameMenuShown())
+          if (cObject* top = GetTopWindow(); top && IsPlayersWindow(*top))
+            CloseTopWindow("the way to the menu");
         h->OnEvent(OnMouseClick, false);
         if (sceneHost.pressed == p && p->GetCursorName().find("gears") != std::string::npos &&
             p->HasGearsSound())
@@ -292,10 +364,11 @@ void cGameController::DispatchInput() {
         if ((item && selectedItem == item) || (carried && sceneHost.cursorObject == carried))
           keepItemOnCursor = true;
       } else if (IsWayOut(*p)) {
+        // At once: the room stands still while it goes, and is saved as it is left.
         pfWriteTrace("the held '%s' goes back before the way out",
                      cursorObject ? cursorObject->GetName().c_str()
                                   : selectedItem->GetName().c_str());
-        PutHeldBack();
+        PutHeldBack(true);
         p->OnEvent(OnMouseClick, false);
       } else if (cursorObject && !p->GetEvent(OnUseItem) && input &&
                  IsOnHeldObjectsPlace(input->pointer)) {
@@ -365,21 +438,17 @@ void cGameController::DispatchInput() {
   // Left release.
   if (Released(input, cInputManager::kLeft) && inputWasAllowed) {
     // Left release: the state hears the click, with the object only when the press began on it.
-    if (cGameState* state = gApplication->currentState)
+    if (cGameState* state = gApplication->currentState; state && !closedWindow)
       state->OnEvent(enEventType(0), h && h == sceneHost.pressed ? h : nullptr);
-    // An item on the cursor is put back, unless it was picked up by this very click.
-    if (selectedItem && showItemOnCursor && selectedItem == selectedAtEntry) {
+    // An item on the cursor goes back, unless it was picked up by this very click; an object
+    // on the cursor that a click drops, likewise. Kept once, when the click asked for it.
+    const bool itemGoes = selectedItem && showItemOnCursor && selectedItem == selectedAtEntry;
+    const bool objectGoes = sceneHost.cursorObject && dropCursorObjectOnClick;
+    if (itemGoes || objectGoes) {
       if (keepItemOnCursor)
         keepItemOnCursor = false;
       else
-        SelectInventoryItem(nullptr, true);
-    }
-    // An object on the cursor is dropped, likewise.
-    if (sceneHost.cursorObject && dropCursorObjectOnClick) {
-      if (keepItemOnCursor)
-        keepItemOnCursor = false;
-      else
-        SetCursorObject(nullptr, dropObjectTime, false, nullptr, true);
+        PutHeldBack();
     }
     // The pressed object hears the release; a tutorial message closed by it goes first. The
     // in-game menu and the way to it leave the message for when the menu has gone.
@@ -439,11 +508,13 @@ void cGameController::HandleOutsideModalClick() {
   // Only a click on nothing, over an open window, while input is allowed.
   cObject* top = GetTopWindow();
   if (sceneHost.hovered || sceneHost.pressed || !top || !IsInputAllowed()) return;
-  // A window of the location, the GUI or the in-game menu that can be closed, and no tutorial
-  // in the way (it shows with the GUI only).
+  // No tutorial in the way (it shows with the GUI only).
   if (gTutorial.IsActive() && CurrentStateShowsGui()) return;
+  // A window of the location, the GUI or the in-game menu, or a screen of its own (the shop,
+  // the awards, the pages).
   cObject* root = RootOf(top);
-  if (root != GetCurrentLocationRoot() && root != guiRoot.get() && root != ingameMenu.get())
+  if (root != GetCurrentLocationRoot() && root != guiRoot.get() && root != ingameMenu.get() &&
+      !(root == top && IsPlayersWindow(*top)))
     return;
   if (top->GetController()) return;
   cObject* close = top->GetCloseButton();
@@ -452,11 +523,8 @@ void cGameController::HandleOutsideModalClick() {
   const bool hand = !handCursorName.empty() &&
                     (toolCursorName.empty() || (!selectedItem && !sceneHost.cursorObject)) &&
                     ContextualCursorsAllowed(*this);
-  // Inside the window the click is its own.
-  const RO50::TRect bounds = top->GetBounds(true);
-  const int px = input ? input->pointer.x : 0;
-  const int py = input ? input->pointer.y : 0;
-  if (px >= bounds.left && px < bounds.right && py >= bounds.top && py < bounds.bottom) {
+  // Inside the window the click is its own (its backdrop is outside).
+  if (Inside(WindowBody(*top), input)) {
     if (hand && input) input->ResetCursor();
     return;
   }
@@ -464,19 +532,75 @@ void cGameController::HandleOutsideModalClick() {
     input->SetCursorByName(handCursorName);
     handCursorApplied = true;
   }
-  // A click outside drops an object on the cursor, else closes the window.
+  // A click outside closes the window, whatever the pointer holds (which goes back its one
+  // way), and is the window's alone: the room behind does not hear it.
   if (Released(input, cInputManager::kLeft)) {
-    if (sceneHost.cursorObject) {
-      SetCursorObject(nullptr, 0, false, nullptr, true);
-    } else {
-      close->OnEvent(OnMouseClick, false);
-      if (hand && input) input->ResetCursor();
-    }
+    PutHeldBack();
+    pfWriteTrace("window '%s' closed by a click outside it", top->GetName().c_str());
+    close->OnEvent(OnMouseClick, false);
+    outsideClickClosedWindow = true;
+    if (hand && input) input->ResetCursor();
   }
+}
+
+void cGameController::HandleEnter() {
+  cInputManager* input = gApplication->inputManager.get();
+  if (!input || input->keyStates[cInputManager::kKeyEnter] != cInputManager::kReleased ||
+      !IsInputAllowed())
+    return;
+  // The in-game menu, while it shows, is over every window: its OK.
+  cObject* top = IsIngameMenuShown() ? ingameMenu.get() : GetTopWindow();
+  if (!top) return;
+  if (cObject* ok = DefaultButton(*top, true)) {
+    pfWriteTrace("enter: the default button '%s' of '%s'", ok->GetName().c_str(),
+                 top->GetName().c_str());
+    ok->OnEvent(OnMouseClick, false);
+    return;
+  }
+  // A window that takes typing keeps Enter for its edit box.
+  if (!TakesTyping(*top)) CloseTopWindow("enter");
+}
+
+cObject* cGameController::WayToMenuOverWindow() const {
+  cObject* gui = guiRoot.get();
+  if (!gui || !gui->IsVisible() || IsIngameMenuShown() || clickPenalty->active ||
+      !IsInputAllowed() || !GetTopWindow())
+    return nullptr;
+  // Only in a location a player plays in (not on the main menu, not during a switch).
+  if (!currentLocation || pendingLocation != locations.end() ||
+      IsScreenOutsidePlay(currentLocation->gameState))
+    return nullptr;
+  const cInputManager* input = gApplication->inputManager.get();
+  for (size_t i = 0; i < gui->GetChildCount(); ++i) {
+    cObject* child = gui->GetChild(i);
+    if (child && OpensIngameMenu(*child) && Usable(child) && Inside(child->GetBounds(true), input))
+      return child;
+  }
+  return nullptr;
+}
+
+bool cGameController::CloseTopWindow(const char* why) {
+  cObject* top = GetTopWindow();
+  cObject* close = top ? top->GetCloseButton() : nullptr;
+  if (!close || !close->IsVisible() || !close->IsEnabled()) return false;
+  pfWriteTrace("window '%s' closed by %s", top->GetName().c_str(), why);
+  close->OnEvent(OnMouseClick, false);
+  return true;
+}
+
+bool cGameController::IsPlayersWindow(const cObject& window) const {
+  if (&window == inventory.itemMakerRoot) return false;
+  cObject& w = const_cast<cObject&>(window);
+  const cObject* root = w.GetRoot();
+  if (root && root == GetCurrentLocationRoot()) return false;
+  return w.GetCloseButton() || DefaultButton(w, false);
 }
 
 void cGameController::PushModalObject(cObject* object) {
   if (!object) return;
+  // A window the player opens takes the pointer: what it holds goes back first, at once (the
+  // room stands still under the window, and a glide would hang there half-way).
+  if (IsPlayersWindow(*object)) PutHeldBack(true);
   if (cObject* active = GetActiveRoot()) NeighbourServices().PauseNonVoiceSounds(*active);
   NeighbourServices().ResumePausedSounds(*object);
   sceneHost.modalStack.push_back(object);

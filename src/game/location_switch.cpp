@@ -98,9 +98,8 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
     oldRoot->OnEvent(OnLeaveLocation, true);
     NeighbourServices().PauseNonVoiceSounds(*oldRoot);
     if (guiRoot) guiRoot->OnEvent(OnLeaveLocation, true);
-    SetCursorObject(nullptr, 0, false, nullptr, true);
-    // What the state carries itself goes back too: the room is saved without it.
-    if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
+    // Whatever the pointer holds goes home at once: the room is saved without it.
+    PutHeldBack(true);
     if (fadeOutTime == 0) {
       // A slide (or a fade of 0): the old root is kept as a picture while it slides away.
       fadeOutTime = 0.001f;
@@ -393,7 +392,7 @@ void cGameController::UpdateLocationSwitch() {
   SetInputAllowed(inputAllowedAfterSwitch);
   inputStateScripted = true;
   inputAllowedAfterSwitch = true;
-  SelectInventoryItem(nullptr, false);
+  PutHeldBack(true);
   // Glints show only on the easiest mode, or where custom mode keeps them.
   const bool glints = !IsAdvancedMode() && !IsExpertMode() && (!IsCustomMode() || customMode.glitters);
   gGlintRegistry.SetEnabled(glints);

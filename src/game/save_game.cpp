@@ -70,6 +70,9 @@ void StoreStateSection(const stStateSection& own) {
 }  // namespace
 
 void cGameController::SaveGame() {
+  // Nothing is saved as carried: what the pointer holds goes home first, before any section
+  // (a state's too) is written.
+  PutHeldBack(true);
   const stCheckedWrites checked;
   if (IsReplay()) {
     // The awards belong to the player, across play-throughs: a replay may earn one.
@@ -119,8 +122,6 @@ void cGameController::SaveGame() {
     }
   });
   SaveStates();
-  // Nothing is saved as carried: an object on the cursor goes home first.
-  SetCursorObject(nullptr, 0, false, nullptr, false);
   SaveFlags();
   // The inventory, its carried objects and the item maker.
   StoreSection(SaveSectionName("game_inventory", bonus),

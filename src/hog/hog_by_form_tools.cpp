@@ -24,10 +24,7 @@ void cHogByFormState::OnEvent(enEventType event, cObject* object) {
   cGameController* c = Controller();
   if (!c) return;
   const int type = int(event);
-  if (type == 1) {
-    PutHeldBack();
-    return;
-  }
+  // A right click has put the tool back already (cGameController::PutHeldBack).
   if (type != 0 || !heldTool.IsHeld() || object == heldTool.object || c->keepItemOnCursor) return;
   if (c->inventory.FindItemGraphics(heldTool.item)) {
     // A form under the tool: the tool goes back and the form is taken by its own click.

@@ -643,11 +643,8 @@ void cHogState::Complete() {
 
 void cHogState::OnEvent(enEventType event, cObject* object) {
   cGameController* c = Controller();
-  if (!c || !heldTool.IsHeld()) return;
-  if (event == 1) {
-    PutHeldBack();
-    return;
-  }
+  // A right click has put the tool back already (cGameController::PutHeldBack).
+  if (!c || !heldTool.IsHeld() || event == 1) return;
   const bool itemHeld = c->inventory.FindItemGraphics(heldTool.item) != nullptr;
   if (event != 0 || object == heldTool.object || c->keepItemOnCursor) return;
   if (itemHeld) {

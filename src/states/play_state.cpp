@@ -124,8 +124,7 @@ bool GetItemFromInventory(enEventType, cObject* target) {
   const tItemGroup* group = ChooseGroup(inventory, target, item);
   // A held scene object that is no item goes back to its place.
   if (cObject* held = c->sceneHost.cursorObject)
-    if (!inventory.FindDefinition(held->GetName()))
-      c->SetCursorObject(nullptr, c->dropObjectTime, false, nullptr, true);
+    if (!inventory.FindDefinition(held->GetName())) c->PutHeldBack();
   // An item outside any group is simply selected (none for an empty slot).
   if (!group) {
     c->SelectInventoryItem(item, true);

@@ -273,8 +273,8 @@ TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
 
 // Behind a window of the GUI the rest of the GUI takes no pointer, and a click there closes
 // the window; the way to the in-game menu (the GUI's Menu button, whose click runs the command
-// that shows the menu) still takes its click, and the window stays open under whatever that
-// click opens. Every frame is the GUI's update
+// that shows the menu) still takes its click, and closes the window first: the menu opens over
+// the room. Every frame is the GUI's update
 // (the hit tests), the click outside the window, then the dispatch, as the game runs them.
 TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
   controller->guiRoot = TreeOf(
@@ -296,7 +296,7 @@ TEST_F(DispatchTest, OnlyWhatIsAboveWindowsAnswersBehindAGuiWindow) {
     bool menuClicked, hintClicked, windowClosed;
   };
   const stCase cases[] = {
-      {"Menu, the way to the in-game menu", 40, 20, true, false, false},
+      {"Menu, the way to the in-game menu", 40, 20, true, false, true},
       {"another GUI button: outside the window", 940, 690, false, false, true},
   };
   for (const stCase& c : cases) {
@@ -740,8 +740,8 @@ class LayersTest : public GameTest {
 // Every window and panel a player can have open in a location, in every state that shows the
 // GUI (exploration, the hidden-object scenes, the custom host and every mini-game, the collapse
 // board too), left each way there is: the window on top goes first with Escape; the Menu
-// button opens the in-game menu over it, whose OK and Cancel give it back; its Main menu leads
-// to the main menu. While it is open the window takes the click on the lamp under it;
+// button closes it and opens the in-game menu, whose OK and Cancel give the room back; its Main
+// menu leads to the main menu. While it is open the window takes the click on the lamp under it;
 // afterwards the next click reaches what it is on: the lamp once the window has gone, the
 // window's own button where it is back, Play on the main menu. On the way the in-game menu's
 // buttons take their clicks.

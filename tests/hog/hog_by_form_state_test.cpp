@@ -683,7 +683,9 @@ TEST_F(HogByFormToolTest, ClicksWithAHeldTool) {
       {"left elsewhere", 0, false, false, "shelf", true, true, false, false, false},
       {"left after use", 0, true, false, "shelf", false, false, false, false, false},
       {"keep on cursor", 0, false, true, "shelf", false, false, true, false, false},
-      {"on the tool", 0, false, false, "hook", false, false, true, false, false},
+      // The click lets go of what the pointer holds: the whole tool goes back by the one way
+      // back, not its item alone.
+      {"on the tool", 0, false, false, "hook", true, false, false, false, false},
       {"on a form", 0, false, false, "cup", true, false, false, false, true},
       {"right click on a form", 1, false, false, "cup", true, false, false, false, false},
       {"on a form with a use of its own", 0, false, false, "vase", true, true, false, false,

@@ -785,7 +785,9 @@ TEST_F(HogToolTest, ClicksWithAHeldTool) {
       {"left elsewhere", 0, false, false, "shelf", true, false, true, false, false},
       {"left after use", 0, true, false, "shelf", false, true, false, false, false},
       {"keep on cursor", 0, false, true, "shelf", false, false, false, true, false},
-      {"on the tool", 0, false, false, "hook", false, false, false, true, false},
+      // The click lets go of what the pointer holds: the whole tool goes back by the one way
+      // back, not its item alone.
+      {"on the tool", 0, false, false, "hook", true, false, false, false, false},
       {"on a thing to find", 0, false, false, "cup", true, false, false, false, true},
       {"right click on a thing to find", 1, false, false, "cup", true, false, false, false, false},
       {"on a thing with a use of its own", 0, false, false, "vase", true, false, true, false,

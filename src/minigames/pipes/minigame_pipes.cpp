@@ -225,10 +225,6 @@ bool cMinigamePipes::ClickOnArea(enEventType, cObject* place) {
   return true;
 }
 
-void cMinigamePipes::OnEvent(enEventType event, cObject*) {
-  if (int(event) == 1) PutHeldBack();
-}
-
 void cMinigamePipes::PutHeldBack() {
   if (m_held < 0) return;
   for (size_t i = 0; i < m_places.size(); ++i) {

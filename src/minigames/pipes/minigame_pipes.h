@@ -41,9 +41,8 @@ class cMinigamePipes : public cMinigameState {
 
   // The carried item follows the pointer strictly inside "track".
   void Update(float dt) override;
-  // The right button (1) drops the carried item on the first empty place.
-  void OnEvent(enEventType event, cObject* object) override;
-  // The carried item is laid on the first empty place, as the right button lays it.
+  // The carried item is laid on the first empty place (a right click, a save, a switch: every
+  // way the controller puts back what the pointer holds).
   void PutHeldBack() override;
   // A carried item is laid down first, so that a restored board has no item in the air.
   void SaveState(cPropertyBag& bag) override;

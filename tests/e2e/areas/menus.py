@@ -17,8 +17,8 @@ options  in a fresh folder H: the GUI's Menu button opens the options; the music
          started again the other button goes back to a window (0); Escape opens the menu
          and Escape again closes it as Cancel does (a volume moved meanwhile is not kept),
          its "Main menu" leads to the main menu and its "Quit" ends the game, saved. Over
-         the tasks board, Escape closes the board and nothing else; the Menu button opens
-         the menu over it, and after its "Main menu" the first click on Play is Play's.
+         the tasks board, Escape closes the board and nothing else; the Menu button closes
+         it and opens the menu, and after its "Main menu" the first click on Play is Play's.
 profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialog's New
          shows the name dialog with its close button (there is a player to go back to),
          Create with no name says so and Escape goes back to the profiles dialog with ann
@@ -26,6 +26,12 @@ profiles a fresh folder: "ann" is typed into the name dialog; the profiles dialo
          button greyed; save_probe players reads both back, ann current. Deleting bob asks
          first: Keep keeps both, Delete in the question leaves ann alone; Escape closes
          the dialog.
+window_rule
+         a fresh player in the hall: the journal open, the Menu button closes it and opens
+         the in-game menu, whose OK gives the hall back; the key taken and the map opened,
+         the key goes back to its rug as the map opens, once, and a click outside the map
+         (where the room's way out lies behind it) closes the map and nothing else: the
+         hall, its key on the rug, which the save read back holds there, takeable.
 wide_screen
          a player made on a 5:4 screen (full screen, wide screen off) starts on a 1920x1080
          X screen: the menu's moon is round and black bars stand beside the 4:3 picture;
@@ -224,8 +230,8 @@ PLAY_BUTTON_NAME = "'play_btn'"
 
 def tasks_board_ways_out(s):
     """From the hall with its door open: the tasks board opened, Escape closes the board and
-    nothing else (the in-game menu stays shut); opened again, the Menu button opens the
-    in-game menu over it, its "Main menu" leads to the main menu, where the first click on
+    nothing else (the in-game menu stays shut); opened again, the Menu button closes it and
+    opens the in-game menu, its "Main menu" leads to the main menu, where the first click on
     Play is Play's (the board left open in the hall takes nothing there), back to the hall
     without the board."""
     s.click_seen(*TASKS_BUTTON, DOOR)  # the board over the door
@@ -238,7 +244,7 @@ def tasks_board_ways_out(s):
                ["escape: the close button of 'tasks_board'"])
     s.step("door-open")               # the board gone, the hall plays on
     s.click_seen(*TASKS_BUTTON, DOOR)
-    s.click(*MENU_BUTTON)             # the in-game menu over the board
+    s.click(*MENU_BUTTON)             # the board goes, the in-game menu comes
     s.step("options-window")
     mark = s.game.trace_mark()
     s.click(*OPTIONS_MAIN_MENU)
@@ -406,5 +412,49 @@ def run_wide_screen(s):
     s.quit()
 
 
+JOURNAL_BUTTON = (92, 627)
+MAP_BUTTON = (32, 90)
+WAY_OUT = (75, 280)                   # the hall's way to the gallery, outside the map
+
+
+def run_window_rule(s):
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()
+    s.step("hall")
+    s.click(*JOURNAL_BUTTON)
+    s.game.settle()
+    mark = s.game.trace_mark()
+    s.click(*MENU_BUTTON)             # over the journal: the journal goes, the menu comes
+    s.game.wait_trace("window 'diary_root' closed by the way to the menu", mark)
+    s.step("options-window")
+    s.game.screenshot("menu-over-journal")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.click(180, 612, then_rest=False)  # the key, as take_key_to_door takes it
+    time.sleep(scaled(0.3))
+    s.game.move(400, 680)
+    s.step("key-on-cursor")
+    mark = s.game.trace_mark()
+    s.click(*MAP_BUTTON)              # the map takes the pointer: the key goes home
+    s.game.wait_trace("the held 'inv_key' goes back", mark)
+    s.game.settle()
+    s.game.screenshot("map-open-key-home")
+    mark = s.game.trace_mark()
+    s.click(*WAY_OUT)
+    s.game.wait_trace("window 'map' closed by a click outside it", mark)
+    s.step("hall")                    # the hall still, its key on the rug
+    s.game.screenshot("map-closed-by-click-outside")
+    if not s.args.refresh:
+        told = s.game.trace_since(mark)
+        went = [e for e in told if e.startswith("switch begun") or "goes back" in e]
+        expect("what the click outside the map did besides closing it", went, [])
+    s.quit()
+    if not s.args.refresh:
+        key = s.section("hall", "hall::inv_key.enabled:bool", "hall::inv_key.visible:bool")
+        expect("the key as saved", key, {"hall::inv_key.enabled": "1",
+                                         "hall::inv_key.visible": "1"})
+
+
 SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles,
-             "wide_screen": run_wide_screen}
+             "wide_screen": run_wide_screen, "window_rule": run_window_rule}

@@ -1,9 +1,9 @@
 """hint_search  the hint's way to a step further away: with the amulet's half taken the hall and
 the study have nothing left, so the hint in the hall opens the teleport window for the garden;
-Menu opens the in-game menu over it, whose OK leaves the window as it was; OK goes there,
-where the hint's sparks fly to the coin and its arrow lands just above it, leaving the coin in
-sight inside the ring; the map marks
-the garden with the hint's star and "You are here".
+OK goes there, where the hint's sparks fly to the coin and its arrow lands just above it,
+leaving the coin in sight inside the ring; the map marks the garden with the hint's star and
+"You are here"; Menu closes the map and opens the in-game menu, whose OK gives the garden
+back.
 
 hint_attic  the gallery found and its two scenes done, the attic not: with the hall's key and
 door done, the hint in the hall points at the attic's ladder, the step that moves the game on.
@@ -28,12 +28,6 @@ def run_hint_search(s, pd):
     s.click_until("hint-hall-back", 512, 740)  # the study's exit mat: back to the hall
     s.click(964, 692)                 # the hint: the next step is two places away
     s.step("hint-window")
-    # Menu opens the in-game menu over the window; its OK closes the menu alone, and the
-    # window is there again as it was
-    s.click(54, 44)
-    s.step("options-window")
-    s.click(423, 525)
-    s.step("hint-window")
     s.click(343, 553)                 # OK: to the garden
     s.step("garden")                  # (a step waits until the first-visit note has settled)
     # the hint again: sparks toward the coin, then the ring round it and the arrow's tip just
@@ -42,6 +36,15 @@ def run_hint_search(s, pd):
     s.hint_shown("hint-at-coin", "coin", ring=(700, 670), tip=(700, 646))
     s.click(32, 90)                   # the map button under the menu button
     s.step("hint-map")
+    # Menu closes the map, as every window, and opens the in-game menu; its OK gives the
+    # garden back
+    mark = s.game.trace_mark()
+    s.click(54, 44)
+    if not s.args.refresh:
+        s.game.wait_trace("window 'map' closed by the way to the menu", mark)
+    s.step("options-window")
+    s.click(423, 525)
+    s.step("garden")
     s.quit()
 
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_manager.h"
 #include "app/property_bag.h"
 #include "game_state_test_kit.h"
 #include "minigames/base/custom_mg_state.h"
@@ -233,9 +234,12 @@ TEST_F(MinigamePipesTest, ASwapNeverCompletesADropCan) {
     EXPECT_EQ(recorder.Count("place_1", OnSuccess), 1u) << how;
     EXPECT_FALSE(game->complete) << how;
 
-    if (rightButton)
-      game->OnEvent(enEventType(1), nullptr);
-    else
+    if (rightButton) {
+      // The controller's dispatch of the right button puts back what the pointer holds.
+      SetButton(cInputManager::kRight, cInputManager::kReleased);
+      controller->DispatchInput();
+      SetButton(cInputManager::kRight, cInputManager::kUp);
+    } else
       Run("ClickOnArea", "place_0");
     EXPECT_EQ(Layout(*game), "012") << how;
     EXPECT_EQ(game->GetHeld(), -1) << how;
