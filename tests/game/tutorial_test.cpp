@@ -243,6 +243,38 @@ TEST_F(TutorialTest, TheReleaseOfTheClosingClickLeavesTheFollowUpMessage) {
   EXPECT_FALSE(message->IsVisible());
 }
 
+// A message that waits for a state: a click on its target (press and release, through the
+// controller) reaches the target and leaves the message; the state coming closes it, and the
+// next frame the target hears the close. The condition is read from the target's room, also
+// while another root is the active one.
+TEST_F(TutorialTest, AMessageThatWaitsForAStateIgnoresClicksAndClosesWhenItComes) {
+  controller->SetFlag("tutorial_enabled", true);
+  SetPointer(1010, 760);
+  gTutorial.ShowMessage(Message("wait", "chain"));
+  gTutorial.AwaitState("door_open or not key.enabled");
+  const int states[] = {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kReleased};
+  for (int state : states) {
+    SetButton(cInputManager::kLeft, state);
+    controller->SetObjectUnderCursor(Obj("chain"));
+    controller->Update(0.02f);
+  }
+  SetButton(cInputManager::kLeft, cInputManager::kUp);
+  EXPECT_EQ(Var("chain_clicks"), 1) << "the target gets its click";
+  EXPECT_TRUE(message->IsVisible()) << "a click alone moves nothing on";
+  Frame();
+  EXPECT_TRUE(message->IsVisible());
+  EXPECT_EQ(Var("chain_closed"), 0);
+  // The state comes: the key taken (disabled) closes the message; then the close is heard.
+  Obj("key")->SetEnabled(false, false);
+  Frame();
+  EXPECT_FALSE(message->IsVisible());
+  Frame();
+  EXPECT_EQ(gTutorial.current.text, "next") << "the target's script went on";
+  // A plain message keeps closing on its target's press.
+  Press(Obj("door"));
+  EXPECT_FALSE(message->IsVisible());
+}
+
 // ---- restore ----
 
 TEST_F(TutorialTest, RestoreRunsOncePerCycleNeverInAdvancedModeAndTellsAHiddenTarget) {
@@ -277,6 +309,7 @@ TEST_F(TutorialTest, SaveKeepsFixedPositionsAndExtraTargetsAndLoadAppends) {
   gTutorial.ShowMessage(Message("fixed", "key", false, true, {300, 40}));
   gTutorial.ShowMessage(Message("auto", "door"));
   gTutorial.AddTarget("lamp");
+  gTutorial.AwaitState("door_open");
   gTutorial.ShowMessage(Message("last", "lamp"));
   cPropertyBag bag;
   gTutorial.SaveState(&bag);
@@ -298,6 +331,9 @@ TEST_F(TutorialTest, SaveKeepsFixedPositionsAndExtraTargetsAndLoadAppends) {
   EXPECT_EQ(text, "lamp");
   EXPECT_TRUE(bag.GetString("msg_01_text", text));
   EXPECT_EQ(text, "last");
+  EXPECT_TRUE(bag.GetString("msg_00_until", text));
+  EXPECT_EQ(text, "door_open");
+  EXPECT_FALSE(bag.GetString("msg_01_until", text)) << "a message that waits for no state";
 
   gTutorial.Reset();
   gTutorial.Init(message.get());
@@ -312,6 +348,8 @@ TEST_F(TutorialTest, SaveKeepsFixedPositionsAndExtraTargetsAndLoadAppends) {
   EXPECT_EQ(gTutorial.waiting[2].position, TVec2(-1, -1));
   EXPECT_EQ(gTutorial.waiting[2].extraTargets, std::vector<std::string>{"lamp"});
   EXPECT_TRUE(gTutorial.waiting[2].highlighted);
+  EXPECT_EQ(gTutorial.waiting[2].until, "door_open");
+  EXPECT_EQ(gTutorial.waiting[3].until, "");
 }
 
 TEST_F(TutorialTest, LoadNeedsALoadedLocationAndTakesTheCountModulo256) {
