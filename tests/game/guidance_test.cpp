@@ -79,6 +79,21 @@ class GuidanceTest : public DemoPlayerTest {
     Frames(2);
     return answer;
   }
+  // The hint asked and done as a player does, while it offers something of this room that is
+  // no way out (nor the teleport window): what is left to offer at last.
+  std::string FollowHintHere(const std::string& room) {
+    std::string answer;
+    for (int i = 0; i < 12; ++i) {
+      answer = AskHint();
+      cObject* target = answer.empty() ? nullptr : controller->GetActiveRoot()->ResolveReference(answer);
+      if (!target || controller->GetLocationRoot(answer) || answer.rfind("window:", 0) == 0)
+        break;
+      Click(Centre(*target));
+      Frames(90);
+      if (Room() != room) Enter(room);
+    }
+    return answer;
+  }
 };
 
 TEST_F(GuidanceTest, TheTutorialFollowsTheKeyAndTheDoorNotTheClicks) {
@@ -165,7 +180,8 @@ TEST_F(GuidanceTest, AfterTheAtticTheHintLeadsTowardsTheOpenGoalFromEveryPlace) 
   for (const stPlace& place : kRoute) {
     Enter(place.room);
     ASSERT_FALSE(goals.empty()) << place.room;
-    const std::string answer = AskHint();
+    // What the room itself offers is done first, as on the way here.
+    const std::string answer = FollowHintHere(place.room);
     EXPECT_NE(answer, "") << "the hint has nothing to do in " << place.room
                           << " with a goal open";
     if (place.leadsTo) {
