@@ -50,11 +50,11 @@ int FindGoalPath(cGameController& c, cObject* from, cObject* root, std::vector<c
 
 // The way to something to do further away, through the links of current: the link toward it,
 // or the teleport window opened for a place on the way (null then). answered tells whether a
-// way was found. With goalsOnly the way leads to the step of an open goal ranked above
-// aboveRank, the highest such step of all the links; otherwise to anything to do, through the
-// first link with a way.
+// way was found. With goalsOnly the way leads to the step of an open goal, the highest ranked
+// such step behind all the links; otherwise to anything to do, through the first link with a
+// way.
 cObject* LeadFurther(cGameController& c, cObject* current, const std::vector<cObject*>& links,
-                     bool goalsOnly, int aboveRank, bool& answered) {
+                     bool goalsOnly, bool& answered) {
   answered = false;
   if (!current) return nullptr;
   // A zoomed-in location points back through its links, never through the teleport window.
@@ -67,7 +67,7 @@ cObject* LeadFurther(cGameController& c, cObject* current, const std::vector<cOb
   };
   // The ways worth taking, in the order they are tried.
   std::vector<std::pair<cObject*, std::vector<cObject*>>> ways;
-  int best = aboveRank;
+  int best = -1;
   for (cObject* link : links) {
     cLocationInfo* record = c.FindLocation(link->GetName());
     if (!record || !record->root) continue;
@@ -225,14 +225,8 @@ cObject* cGameController::FindHintTarget() {
     if (IsMinigameStateId(record->gameState) && IsMinigameLocationHintable(*record, *this))
       return PointAtOrScroll(link);
   }
-  // Something to do here, in the location or in the special panel; while a goal is open, the
-  // way to its step elsewhere comes before what here serves no goal.
-  cObject* here = FindHintTargetInRoot(current);
-  const int hereRank = ServesOpenGoal(here) ? here->GetHintSearchState() : -1;
-  bool answered = false;
-  if (cObject* way = LeadFurther(*this, current, links, true, hereRank, answered); answered)
-    return way;
-  if (here) return here;
+  // Something to do here, in the location or in the special panel.
+  if (cObject* found = FindHintTargetInRoot(current)) return found;
   if (specialHoPanel)
     if (cObject* found = FindHintTargetInRoot(specialHoPanel)) return found;
   // The item maker: open, it answers alone.
@@ -243,8 +237,12 @@ cObject* cGameController::FindHintTarget() {
       return found;
     }
   }
-  // Further away, through the links.
-  return LeadFurther(*this, current, links, false, -1, answered);
+  // Further away, through the links: the way to the step of an open goal (the newest goal's
+  // first), else to anything to do.
+  bool answered = false;
+  if (cObject* way = LeadFurther(*this, current, links, true, answered); answered)
+    return way;
+  return LeadFurther(*this, current, links, false, answered);
 }
 
 void cGameController::StartHintAt(cObject* target, cObject* explicitObject) {

@@ -164,6 +164,7 @@ void cTutorial::Reset() {
   restored = false;
   closeAnnounced = false;
   shownDuringPress = false;
+  m_targetWasMoving = false;
   waiting.clear();
   current = cTutorialMessageInfo();
 }
@@ -230,11 +231,13 @@ void cTutorial::Update(float dt) {
     CloseMessage();
     return;
   }
-  // Message and arrow follow a moving target.
+  // Message and arrow follow a moving target, to where it comes to rest.
   target = FindTargetObject(current.target);
+  const bool moving = target && target->GetController();
   if (messageObject && messageObject->IsVisible() && target && target->IsVisible() &&
-      target->GetController())
+      (moving || m_targetWasMoving))
     ShowCurrentMessage();
+  m_targetWasMoving = moving;
   // The frame of a press.
   const cInputManager* input = gApplication->inputManager.get();
   if (!input || input->buttonStates[cInputManager::kLeft] != cInputManager::kPressed) return;

@@ -177,6 +177,9 @@ class cTutorial {
 
   // The message's top-left corner of the last layout.
   RO50::TVec2 m_topLeft{0, 0};
+  // The target moved in the last frame: the message follows it once more where it stops
+  // (the layout of a frame reads where the target stood before its own update).
+  bool m_targetWasMoving = false;
 };
 
 extern cTutorial gTutorial;

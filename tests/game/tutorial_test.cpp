@@ -13,6 +13,7 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
+#include "scene/transformation_controller.h"
 
 namespace {
 
@@ -273,6 +274,27 @@ TEST_F(TutorialTest, AMessageThatWaitsForAStateIgnoresClicksAndClosesWhenItComes
   // A plain message keeps closing on its target's press.
   Press(Obj("door"));
   EXPECT_FALSE(message->IsVisible());
+}
+
+// A target gliding home (a thing put back) is followed to where it comes to rest: the frame
+// after its move ends lays the message out once more, at the target's resting place.
+TEST_F(TutorialTest, TheMessageFollowsAGlidingTargetToItsRest) {
+  cObject* mover = TreeOf("<object name='mover'><area x='0' y='0' w='40' h='40' relative='true'/>"
+                          "<transform><position x='600' y='60'/></transform></object>")
+                       .release();
+  controller->GetLocationRoot("hall")->AddChild(mover);
+  gTutorial.ShowMessage(Message("m", "mover"));
+  mover->AnimateChannel(eChannelPosition, 0.1f, false, false, false, {200, 600});
+  // The frame's order: the tutorial, then the scene.
+  for (int i = 0; i < 12; ++i) {
+    gTutorial.Update(0.02f);
+    mover->Update(0.02f);
+  }
+  ASSERT_EQ(mover->GetController(), nullptr) << "the glide is over";
+  ASSERT_EQ(mover->GetPosition(), TVec2(200, 600));
+  const TRect rest = cTutorial::GetTargetScreenRect(mover);
+  EXPECT_EQ(message->GetPosition(),
+            TVec2(float(rest.left + rest.Width() / 2), float(rest.top + rest.Height() / 2)));
 }
 
 // ---- restore ----
