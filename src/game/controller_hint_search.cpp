@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/hint.h"
@@ -15,6 +16,101 @@
 #include "scene/object.h"
 
 using RO50::TRect;
+
+namespace {
+
+// The target chosen is the step of a goal open now.
+bool ServesOpenGoal(const cObject* target) {
+  return target && target->GetHintSearchState() >= kHintServesOpenGoal;
+}
+
+// FindHintPath for the steps of open goals only: the way ends at the first root whose chosen
+// target serves an open goal, and the answer is that target's rank (kHintServesOpenGoal and
+// up; -1 for no way). Hidden-object scenes and mini-games on the way count only through such a
+// step of the location that leads into them.
+int FindGoalPath(cGameController& c, cObject* from, cObject* root, std::vector<cObject*>& path,
+                 std::vector<cObject*>& visited) {
+  path.push_back(root);
+  visited.push_back(root);
+  if (const cObject* target = c.FindHintTargetInRoot(root); ServesOpenGoal(target))
+    return target->GetHintSearchState();
+  std::vector<cObject*> links;
+  CollectLocationLinks(root, links, true);
+  for (cObject* link : links) {
+    cLocationInfo* record = c.FindLocation(link->GetName());
+    if (!record || !record->root || record->root.get() == from) continue;
+    if (IsHiddenObjectLocation(*record) || IsMinigameStateId(record->gameState)) continue;
+    cObject* next = record->root.get();
+    if (std::find(visited.begin(), visited.end(), next) != visited.end()) continue;
+    if (const int rank = FindGoalPath(c, root, next, path, visited); rank >= 0) return rank;
+  }
+  path.pop_back();
+  return -1;
+}
+
+// The way to something to do further away, through the links of current: the link toward it,
+// or the teleport window opened for a place on the way (null then). answered tells whether a
+// way was found. With goalsOnly the way leads to the step of an open goal, the highest ranked
+// such step behind all the links; otherwise to anything to do, through the first link with a
+// way.
+cObject* LeadFurther(cGameController& c, cObject* current, const std::vector<cObject*>& links,
+                     bool goalsOnly, bool& answered) {
+  answered = false;
+  if (!current) return nullptr;
+  // A zoomed-in location points back through its links, never through the teleport window.
+  const cLocationInfo* here = c.FindLocation(current->GetName());
+  const bool zoom = here && here->zoom;
+  stHintTeleportWindow& teleport = stHintTeleportWindow::Instance();
+  const auto pointAt = [&](cObject* link) {
+    answered = true;
+    return c.PointAtOrScroll(link);
+  };
+  // The ways worth taking, in the order they are tried.
+  std::vector<std::pair<cObject*, std::vector<cObject*>>> ways;
+  int best = -1;
+  for (cObject* link : links) {
+    cLocationInfo* record = c.FindLocation(link->GetName());
+    if (!record || !record->root) continue;
+    std::vector<cObject*> path{current}, visited{current};
+    if (!goalsOnly) {
+      if (c.FindHintPath(current, record->root.get(), path, visited))
+        ways.emplace_back(link, std::move(path));
+      continue;
+    }
+    const int rank = FindGoalPath(c, current, record->root.get(), path, visited);
+    if (rank <= best) continue;
+    best = rank;
+    ways.assign(1, {link, std::move(path)});
+  }
+  for (auto& [link, path] : ways) {
+    while (!path.empty()) {
+      if (zoom || !teleport.window) return pointAt(link);
+      cObject* last = path.back();
+      const bool twoOrMore = path.size() >= 2;
+      cObject* beforeLast = twoOrMore ? path[path.size() - 2] : nullptr;
+      if (IsMinigameStateId(c.GetLocationGameState(last->GetName())) && twoOrMore) {
+        // A mini-game is offered through the location that leads into it.
+        if (beforeLast == current) return pointAt(link);
+        if (teleport.HasLocation(beforeLast->GetName())) {
+          teleport.Show(beforeLast, link);
+          answered = true;
+          return nullptr;
+        }
+      } else {
+        if (beforeLast == current) return pointAt(link);
+        if (teleport.HasLocation(last->GetName())) {
+          teleport.Show(last, link);
+          answered = true;
+          return nullptr;
+        }
+      }
+      path.pop_back();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 cObject* cGameController::ChooseHintCandidate(std::vector<cObject*>& candidates,
                                               cObject* scrollRoot) {
@@ -141,40 +237,12 @@ cObject* cGameController::FindHintTarget() {
       return found;
     }
   }
-  if (!current) return nullptr;
-  // A zoomed-in location points back through its links, never through the teleport window.
-  const cLocationInfo* here = FindLocation(current->GetName());
-  const bool zoom = here && here->zoom;
-  // Further away, through the links.
-  stHintTeleportWindow& teleport = stHintTeleportWindow::Instance();
-  for (cObject* link : links) {
-    cLocationInfo* record = FindLocation(link->GetName());
-    if (!record || !record->root) continue;
-    std::vector<cObject*> path{current}, visited{current};
-    if (!FindHintPath(current, record->root.get(), path, visited)) continue;
-    while (!path.empty()) {
-      if (zoom || !teleport.window) return PointAtOrScroll(link);
-      cObject* last = path.back();
-      const bool twoOrMore = path.size() >= 2;
-      cObject* beforeLast = twoOrMore ? path[path.size() - 2] : nullptr;
-      if (IsMinigameStateId(GetLocationGameState(last->GetName())) && twoOrMore) {
-        // A mini-game is offered through the location that leads into it.
-        if (beforeLast == current) return PointAtOrScroll(link);
-        if (teleport.HasLocation(beforeLast->GetName())) {
-          teleport.Show(beforeLast, link);
-          return nullptr;
-        }
-      } else {
-        if (beforeLast == current) return PointAtOrScroll(link);
-        if (teleport.HasLocation(last->GetName())) {
-          teleport.Show(last, link);
-          return nullptr;
-        }
-      }
-      path.pop_back();
-    }
-  }
-  return nullptr;
+  // Further away, through the links: the way to the step of an open goal (the newest goal's
+  // first), else to anything to do.
+  bool answered = false;
+  if (cObject* way = LeadFurther(*this, current, links, true, answered); answered)
+    return way;
+  return LeadFurther(*this, current, links, false, answered);
 }
 
 void cGameController::StartHintAt(cObject* target, cObject* explicitObject) {

@@ -56,6 +56,9 @@ class iControllerPart {
   virtual void GiveWayToNotice(float /*fadeTime*/) {}
   // The player released the left button while input is allowed.
   virtual void OnClickReleased() {}
+  // Appends the goals open now, oldest first (the goals list's part answers; the hint ranks
+  // the steps of open goals by them).
+  virtual void CollectOpenGoals(std::vector<std::string>& /*goals*/) const {}
 };
 
 // The parts the saves expect, in the order the controller calls them.

@@ -1,12 +1,15 @@
 #include "game/hint_analysis.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/application.h"
+#include "game/controller_parts.h"
 #include "game/game_controller.h"
 #include "game/inventory.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
+#include "scene/hint_step.h"
 #include "scene/object.h"
 #include "script/script_action.h"
 #include "script/script_block.h"
@@ -117,6 +120,13 @@ bool AcceptsHeldItem(cObject* o) {
   return o->GetEvent(OnUseItem) && FindUsableHeldItem(o, nullptr);
 }
 
+// The goals open now, oldest first, as the controller's parts hold them.
+std::vector<std::string> OpenGoals() {
+  std::vector<std::string> goals;
+  for (const iControllerPart* part : ControllerParts()) part->CollectOpenGoals(goals);
+  return goals;
+}
+
 void Add(std::vector<cObject*>& list, cObject* o, int state, bool front) {
   o->SetHintSearchState(state);
   if (front)
@@ -191,10 +201,31 @@ bool SlotShowsItem(const cObject* slot, const std::string& name, const char* rea
 
 }  // namespace
 
+std::optional<int> DeclaredHintStepState(cObject* o) {
+  const stHintStep* step = o ? FindHintStep(o) : nullptr;
+  if (!step) return std::nullopt;
+  if (!step->when.empty()) {
+    cScriptBlock condition;
+    ParseCondition(step->when, condition);
+    if (!condition.EvaluateCondition(o)) return std::nullopt;
+  }
+  if (!step->goal.empty()) {
+    const std::vector<std::string> goals = OpenGoals();
+    const auto at = std::find(goals.begin(), goals.end(), step->goal);
+    if (at != goals.end()) return kHintServesOpenGoal + int(at - goals.begin());
+  }
+  return kHintFoundByClick;
+}
+
 void CollectHintCandidates(cObject* modalTestRoot, cObject* o, std::vector<cObject*>& candidates,
                            bool forced) {
   if (!o) return;
   if (IsShownAndEnabled(o) && o->GetHintPriority() > 0) {
+    // The content's word comes before what the scripts would do.
+    if (const std::optional<int> step = DeclaredHintStepState(o)) {
+      Add(candidates, o, *step, false);
+      return;
+    }
     if (o->GetHintPriority() > kHintOrdinaryRankMax) {
       Add(candidates, o, kHintFirstRank, true);
       return;
@@ -219,7 +250,9 @@ void CollectModalHintCandidates(cObject* modalTestRoot, cObject* o,
                                 std::vector<cObject*>& candidates, bool forced) {
   if (!o) return;
   if (IsShownAndEnabled(o) && o->GetHintPriority() > 0) {
-    if (o->GetHintPriority() > kHintOrdinaryRankMax) {
+    if (const std::optional<int> step = DeclaredHintStepState(o)) {
+      Add(candidates, o, *step, false);
+    } else if (o->GetHintPriority() > kHintOrdinaryRankMax) {
       Add(candidates, o, kHintFirstRank, false);
     } else if (o->GetKind() == 0) {
       int state = -1;

@@ -25,20 +25,29 @@ enum enHintSearchState : int {
   kHintFoundByClick = 1,      // its click handler's own actions
   kHintGivesUsableItem = 3,   // its click gives an item another candidate can use (set later)
   kHintFirstRank = 4,         // hint_priority above 100
+  // A step the content declares (hint_step) for a goal open now: this plus the goal's place
+  // among the open goals (oldest 0), so the step of the newest goal ranks first of all.
+  kHintServesOpenGoal = 5,
 };
 
 // hint_priority: 0 (or less) is never a candidate; 1..100 ordinary rank; above it first rank.
 constexpr int kHintOrdinaryRankMax = 100;
 
-// The scene walk (location roots, panels, the item maker). A first-rank object goes to the
-// front and its children are skipped; an ordinary one is appended when its click holds a
+// The state of an object that declares a step (hint_step) whose condition holds now: its open
+// goal's rank (kHintServesOpenGoal and up), else kHintFoundByClick. Empty when the object
+// declares none, or its condition does not hold.
+std::optional<int> DeclaredHintStepState(cObject* object);
+
+// The scene walk (location roots, panels, the item maker). A declared step whose condition
+// holds is appended with its state and its children are skipped. A first-rank object goes to
+// the front and its children are skipped; an ordinary one is appended when its click holds a
 // useful action (its children skipped), or when it accepts a held item now (children walked).
 // A click that opens a modal window with a close button (resolved from modalTestRoot) makes
 // no candidate by itself. Null object does nothing.
 void CollectHintCandidates(cObject* modalTestRoot, cObject* object,
                            std::vector<cObject*>& candidates, bool forced);
-// The walk of a modal window: first rank is appended and its children walked; ordinary rank
-// counts only for plain objects (kind 0); no candidate stops the walk.
+// The walk of a modal window: a declared step and first rank are appended and their children
+// walked; ordinary rank counts only for plain objects (kind 0); no candidate stops the walk.
 void CollectModalHintCandidates(cObject* modalTestRoot, cObject* object,
                                 std::vector<cObject*>& candidates, bool forced);
 // Shown, enabled objects (hint_priority above 0) whose click opens a modal window with a close

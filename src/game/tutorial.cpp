@@ -16,6 +16,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_block.h"
 #include "widgets/frame.h"
 
 cTutorial gTutorial;
@@ -72,6 +73,7 @@ void cTutorialMessageInfo::Save(cPropertyBag& bag, const std::string& prefix) co
     bag.SetFloat(prefix + "_x", position.x);
     bag.SetFloat(prefix + "_y", position.y);
   }
+  if (!until.empty()) bag.SetString(prefix + "_until", until);
   bag.SetInt(prefix + "_at_count", int32_t(extraTargets.size()));
   for (size_t i = 0; i < extraTargets.size(); ++i) {
     if (extraTargets[i].empty()) continue;
@@ -89,6 +91,7 @@ void cTutorialMessageInfo::Load(const cPropertyBag& bag, const std::string& pref
   bag.GetBool(prefix + "_click_anywhere", clickAnywhere);
   bag.GetFloat(prefix + "_x", position.x);
   bag.GetFloat(prefix + "_y", position.y);
+  bag.GetString(prefix + "_until", until);
   int32_t count = 0;
   bag.GetInt(prefix + "_at_count", count);
   // A damaged count cannot name more entries than the bag holds keys.
@@ -161,6 +164,7 @@ void cTutorial::Reset() {
   restored = false;
   closeAnnounced = false;
   shownDuringPress = false;
+  m_targetWasMoving = false;
   waiting.clear();
   current = cTutorialMessageInfo();
 }
@@ -180,6 +184,13 @@ cObject* cTutorial::FindTargetObject(const std::string& name) const {
   // Otherwise an object of the screen the player sees.
   cObject* root = c->GetActiveRoot();
   return root ? root->ResolveReference(n) : nullptr;
+}
+
+bool cTutorial::IsAwaitedStateReached() const {
+  if (current.until.empty()) return false;
+  cScriptBlock condition;
+  ParseCondition(current.until, condition);
+  return condition.EvaluateCondition(FindTargetObject(current.target));
 }
 
 bool cTutorial::IsTarget(const cObject* object) const {
@@ -215,17 +226,25 @@ void cTutorial::Update(float dt) {
     }
   }
   if (!active) return;
-  // Message and arrow follow a moving target.
+  // A message that waits for the game's state goes once that state has come.
+  if (messageObject && messageObject->IsVisible() && IsAwaitedStateReached()) {
+    CloseMessage();
+    return;
+  }
+  // Message and arrow follow a moving target, to where it comes to rest.
   target = FindTargetObject(current.target);
+  const bool moving = target && target->GetController();
   if (messageObject && messageObject->IsVisible() && target && target->IsVisible() &&
-      target->GetController())
+      (moving || m_targetWasMoving))
     ShowCurrentMessage();
+  m_targetWasMoving = moving;
   // The frame of a press.
   const cInputManager* input = gApplication->inputManager.get();
   if (!input || input->buttonStates[cInputManager::kLeft] != cInputManager::kPressed) return;
   const cGameController* c = Controller();
   cObject* hovered = c ? c->sceneHost.hovered : nullptr;
-  if (IsTarget(hovered) || current.clickAnywhere)
+  // A press on a target of a message that waits for a state only reaches the target.
+  if (current.clickAnywhere || (IsTarget(hovered) && current.until.empty()))
     CloseMessage();
   else if (!hovered && messageObject)
     messageObject->OnEvent(OnFail, false);
@@ -261,7 +280,13 @@ void cTutorial::CloseOnRelease() {
     shownDuringPress = false;
     return;
   }
+  // A message that waits for a state is not closed by a click.
+  if (!current.until.empty()) return;
   CloseMessage();
+}
+
+void cTutorial::AwaitState(const std::string& condition) {
+  (waiting.empty() ? current : waiting.back()).until = condition;
 }
 
 void cTutorial::AddTarget(const std::string& name) {
@@ -348,6 +373,7 @@ void cTutorial::DescribeSavedState(cSavedLayout& layout) const {
     below(layout.Text(p + "_target"));
     below(layout.Bool(p + "_highlighted"));
     below(layout.Bool(p + "_click_anywhere"));
+    below(layout.Text(p + "_until"));
     below(layout.Float(p + "_x"));
     below(layout.Float(p + "_y"));
     below(layout.Int(p + "_at_count", 0, INT32_MAX));

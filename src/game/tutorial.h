@@ -36,11 +36,16 @@ struct cTutorialMessageInfo {
   // Fixed top-left corner in the reference frame; exactly (-1, -1) places it automatically.
   RO50::TVec2 position{-1, -1};
   std::vector<std::string> extraTargets;
+  // A condition of the scripts (ShowTutorialMessage's `until`) that the message waits for: the
+  // game's state, not a click, moves the tutorial on. While it is set a press on a target
+  // reaches the target and leaves the message; the message closes in the first frame the
+  // condition holds. Empty: a press on a target closes the message.
+  std::string until;
 
   bool IsAutomatic() const { return position.x == -1 && position.y == -1; }
   // Keys prefix + "_text", "_action_text", "_target", "_highlighted", "_click_anywhere",
   // "_x" and "_y" (only for a fixed position), "_at_count" and "_%02d_at_name" (non-empty
-  // names only).
+  // names only), "_until" (only for a message that waits for a condition).
   void Save(cPropertyBag& bag, const std::string& prefix) const;
   // Into a fresh record: absent keys keep its values; empty extra names are skipped.
   void Load(const cPropertyBag& bag, const std::string& prefix);
@@ -83,6 +88,8 @@ class cTutorial {
   // except for a message that came on screen while that press was held (the follow-up of
   // the message the press closed), which stays.
   void CloseOnRelease();
+  // The condition the last waiting message, else the current one, waits for (its `until`).
+  void AwaitState(const std::string& condition);
   // Adds a target to the last waiting message, else to the current one (cutting its hole and
   // moving the message into free space when asked).
   void AddTarget(const std::string& name);
@@ -92,8 +99,16 @@ class cTutorial {
   // The object is the current target or an extra one. Null matches a name that resolves to
   // nothing.
   bool IsTarget(const cObject* object) const;
-  // A new game: the waiting list is emptied (the current record stays).
-  void Clear() { waiting.clear(); }
+  // The current message waits for a condition that holds now (read from its target, else
+  // from the active root). False for a message that waits for none.
+  bool IsAwaitedStateReached() const;
+  // A new game or a load: the waiting list is emptied, and so is the current record unless its
+  // message is on screen (a record left from an earlier play-through would be restored into
+  // this one, whatever this one has done).
+  void Clear() {
+    waiting.clear();
+    if (!active) current = cTutorialMessageInfo();
+  }
   // The section "game_tutorial".
   void SaveState(cPropertyBag* bag);
   // Appends to the waiting list; the saved "location" must be a loaded location.
@@ -162,6 +177,9 @@ class cTutorial {
 
   // The message's top-left corner of the last layout.
   RO50::TVec2 m_topLeft{0, 0};
+  // The target moved in the last frame: the message follows it once more where it stops
+  // (the layout of a frame reads where the target stood before its own update).
+  bool m_targetWasMoving = false;
 };
 
 extern cTutorial gTutorial;

@@ -65,6 +65,10 @@ class cGoalsPart : public iControllerPart {
     cObject* goals = cGoalsList::Instance().panel;
     if (goals && goals->IsVisible()) goals->OnEvent(OnMouseClick, false);
   }
+  void CollectOpenGoals(std::vector<std::string>& goals) const override {
+    const std::vector<std::string>& open = cGoalsList::Instance().goals;
+    goals.insert(goals.end(), open.begin(), open.end());
+  }
 };
 
 // The panel named by the controller's `task_board` setting.

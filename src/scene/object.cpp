@@ -10,6 +10,7 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
+#include "scene/hint_step.h"
 #include "scene/scene_services.h"
 
 using RO50::TMat3;
@@ -87,6 +88,7 @@ void UnwatchObjectPointer(cObject** slot) {
 cObject::~cObject() {
   for (cObject** slot : WatchedPointers())
     if (*slot == this) *slot = nullptr;
+  ForgetHintStep(this);
   gRenderTargets.Forget(this);
   if (m_modal && m_visible) SceneHost().RemoveModalObject(this, false);
   m_boneAnimation.reset();

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "app/application.h"
 #include "platform/framework/debug.h"
 #include "scene/glint_registry.h"
 #include "scene/graphics.h"
+#include "scene/hint_step.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
 #include "scene/scene_services.h"
@@ -92,6 +94,7 @@ struct stChildElements {
   TiXmlElement* transform = nullptr;
   TiXmlElement* area = nullptr;
   TiXmlElement* hintOffset = nullptr;
+  TiXmlElement* hintStep = nullptr;
   stRun userData, graphics, objects, events;
 
   explicit stChildElements(TiXmlNode* node) {
@@ -111,6 +114,8 @@ struct stChildElements {
         userData.Add(c);
       else if (!strcmp(n, "hint_offset"))
         hintOffset = hintOffset ? hintOffset : c;
+      else if (!strcmp(n, "hint_step"))
+        hintStep = hintStep ? hintStep : c;
     }
   }
 };
@@ -179,6 +184,12 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   if (TiXmlNode* h = children.hintOffset) {
     XmlGetFloat(h, "x", Rare().hintOffset.x);
     XmlGetFloat(h, "y", Rare().hintOffset.y);
+  }
+  if (TiXmlNode* h = children.hintStep) {
+    stHintStep step;
+    XmlGetString(h, "when", step.when);
+    XmlGetString(h, "goal", step.goal);
+    SetHintStep(this, std::move(step));
   }
   static const char* const kScrollers[4] = {"hint_scroller_up", "hint_scroller_down",
                                             "hint_scroller_left", "hint_scroller_right"};

@@ -10,6 +10,7 @@ list(APPEND KS_SCENE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/graphics_effects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/graphics_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/graphics_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hint_step.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_file_pictures.cpp

@@ -287,6 +287,8 @@ void RunPanelAction(cObject* context, const cScriptAction& a, cGameController* c
       if (c)
         c->ShowTutorialMessage(a.text, a.action_text, a.target, a.highlighted, a.click_anywhere,
                                {a.x, a.y});
+      // The state the message waits for goes to the message just shown or queued.
+      if (c && c->IsTutorialEnabled() && !a.until.empty()) gTutorial.AwaitState(a.until);
       break;
     case kActionHideTutorialMessage:
       gTutorial.CloseMessage();

@@ -403,6 +403,7 @@ void ReadArguments(const TiXmlNode* e, cScriptAction& a) {
       ReadBool(e, "click_anywhere", a.click_anywhere, false);
       ReadFloat(e, "x", a.x, -1.0f);
       ReadFloat(e, "y", a.y, -1.0f);
+      ReadText(e, "until", a.until);
       break;
     case kActionAddTutorialTarget:
       ReadText(e, "target", a.target);

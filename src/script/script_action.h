@@ -151,7 +151,8 @@ struct stScriptActionArgs {
   std::string graphics, source, id, cursor, name, event, message, flag, function, arguments,
       state, script, template_name /* `template` */, location, filename, url, sound_id, group,
       music_id, ambient_id, playlist, item, notify_message, bounding, text, msg_object,
-      action_text, target, diary, page, narrative, video, goal, award, collection, sender;
+      action_text, target, diary, page, narrative, video, goal, award, collection, sender,
+      until;
 
   // ---- flags ----
   bool value = false, recurent = false, loop = false, spline = false, reverse = false,

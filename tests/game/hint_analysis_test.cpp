@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "game/hint_analysis.h"
+#include "game/hint_search.h"
 #include "game_test_support.h"
+#include "panels/goals_list.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -117,6 +119,50 @@ TEST_F(HintAnalysisTest, CandidateWalksOneRulePerFixture) {
     EXPECT_EQ(SceneWalk(root, false), c.scene) << label;
     EXPECT_EQ(ModalWalk(root, false), c.modal) << label;
   }
+}
+
+// A declared step is a candidate while its condition holds, whatever its click does; the step
+// of an open goal ranks above first rank, the newest goal's highest; the goal closed, it is an
+// ordinary click.
+TEST_F(HintAnalysisTest, DeclaredStepsFollowTheirConditionAndRankByTheOpenGoals) {
+  struct stCase {
+    std::vector<const char*> flags;
+    std::vector<std::string> goals;  // open, oldest first
+    const char* scene;
+    const char* modal;
+    const char* chosen;  // the last after sorting
+  };
+  const stCase kCases[] = {
+      {{}, {}, "star:4 chest:1 amulet:1", "chest:1 amulet:1 amulet_child:1 star:4", "star"},
+      {{"gallery_found"}, {}, "star:4 ladder:1 chest:1 amulet:1",
+       "ladder:1 chest:1 amulet:1 amulet_child:1 star:4", "star"},
+      {{"gallery_found", "attic_done"}, {"goal_attic"}, "star:4 chest:1 amulet:1",
+       "chest:1 amulet:1 amulet_child:1 star:4", "star"},
+      {{"gallery_found"}, {"goal_amulet", "goal_attic"}, "star:4 ladder:6 chest:1 amulet:5",
+       "ladder:6 chest:1 amulet:5 amulet_child:1 star:4", "ladder"},
+      {{"gallery_found"}, {"goal_attic", "goal_other", "goal_amulet"},
+       "star:4 ladder:5 chest:1 amulet:7", "ladder:5 chest:1 amulet:7 amulet_child:1 star:4",
+       "amulet"},
+  };
+  for (const stCase& c : kCases) {
+    std::string label = "flags";
+    for (const char* f : c.flags) label += std::string(" ") + f;
+    label += ", goals";
+    for (const std::string& g : c.goals) label += " " + g;
+    controller->ResetFlags();
+    for (const char* f : c.flags) controller->SetFlag(f, true);
+    cGoalsList::Instance().goals = c.goals;
+    cObject* root = Load("declared_steps.xml");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(SceneWalk(root, false), c.scene) << label;
+    EXPECT_EQ(ModalWalk(root, false), c.modal) << label;
+    std::vector<cObject*> list;
+    CollectHintCandidates(root, root, list, false);
+    SortHintCandidates(list);
+    ASSERT_FALSE(list.empty()) << label;
+    EXPECT_EQ(list.back()->GetName(), c.chosen) << label;
+  }
+  cGoalsList::Instance().goals.clear();
 }
 
 TEST_F(HintAnalysisTest, HiddenObjectsChildrenOnlyWhenTheWalkStartsThereForced) {

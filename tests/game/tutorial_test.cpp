@@ -13,6 +13,7 @@
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
+#include "scene/transformation_controller.h"
 
 namespace {
 
@@ -243,6 +244,59 @@ TEST_F(TutorialTest, TheReleaseOfTheClosingClickLeavesTheFollowUpMessage) {
   EXPECT_FALSE(message->IsVisible());
 }
 
+// A message that waits for a state: a click on its target (press and release, through the
+// controller) reaches the target and leaves the message; the state coming closes it, and the
+// next frame the target hears the close. The condition is read from the target's room, also
+// while another root is the active one.
+TEST_F(TutorialTest, AMessageThatWaitsForAStateIgnoresClicksAndClosesWhenItComes) {
+  controller->SetFlag("tutorial_enabled", true);
+  SetPointer(1010, 760);
+  gTutorial.ShowMessage(Message("wait", "chain"));
+  gTutorial.AwaitState("door_open or not key.enabled");
+  const int states[] = {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kReleased};
+  for (int state : states) {
+    SetButton(cInputManager::kLeft, state);
+    controller->SetObjectUnderCursor(Obj("chain"));
+    controller->Update(0.02f);
+  }
+  SetButton(cInputManager::kLeft, cInputManager::kUp);
+  EXPECT_EQ(Var("chain_clicks"), 1) << "the target gets its click";
+  EXPECT_TRUE(message->IsVisible()) << "a click alone moves nothing on";
+  Frame();
+  EXPECT_TRUE(message->IsVisible());
+  EXPECT_EQ(Var("chain_closed"), 0);
+  // The state comes: the key taken (disabled) closes the message; then the close is heard.
+  Obj("key")->SetEnabled(false, false);
+  Frame();
+  EXPECT_FALSE(message->IsVisible());
+  Frame();
+  EXPECT_EQ(gTutorial.current.text, "next") << "the target's script went on";
+  // A plain message keeps closing on its target's press.
+  Press(Obj("door"));
+  EXPECT_FALSE(message->IsVisible());
+}
+
+// A target gliding home (a thing put back) is followed to where it comes to rest: the frame
+// after its move ends lays the message out once more, at the target's resting place.
+TEST_F(TutorialTest, TheMessageFollowsAGlidingTargetToItsRest) {
+  cObject* mover = TreeOf("<object name='mover'><area x='0' y='0' w='40' h='40' relative='true'/>"
+                          "<transform><position x='600' y='60'/></transform></object>")
+                       .release();
+  controller->GetLocationRoot("hall")->AddChild(mover);
+  gTutorial.ShowMessage(Message("m", "mover"));
+  mover->AnimateChannel(eChannelPosition, 0.1f, false, false, false, {200, 600});
+  // The frame's order: the tutorial, then the scene.
+  for (int i = 0; i < 12; ++i) {
+    gTutorial.Update(0.02f);
+    mover->Update(0.02f);
+  }
+  ASSERT_EQ(mover->GetController(), nullptr) << "the glide is over";
+  ASSERT_EQ(mover->GetPosition(), TVec2(200, 600));
+  const TRect rest = cTutorial::GetTargetScreenRect(mover);
+  EXPECT_EQ(message->GetPosition(),
+            TVec2(float(rest.left + rest.Width() / 2), float(rest.top + rest.Height() / 2)));
+}
+
 // ---- restore ----
 
 TEST_F(TutorialTest, RestoreRunsOncePerCycleNeverInAdvancedModeAndTellsAHiddenTarget) {
@@ -277,6 +331,7 @@ TEST_F(TutorialTest, SaveKeepsFixedPositionsAndExtraTargetsAndLoadAppends) {
   gTutorial.ShowMessage(Message("fixed", "key", false, true, {300, 40}));
   gTutorial.ShowMessage(Message("auto", "door"));
   gTutorial.AddTarget("lamp");
+  gTutorial.AwaitState("door_open");
   gTutorial.ShowMessage(Message("last", "lamp"));
   cPropertyBag bag;
   gTutorial.SaveState(&bag);
@@ -298,6 +353,9 @@ TEST_F(TutorialTest, SaveKeepsFixedPositionsAndExtraTargetsAndLoadAppends) {
   EXPECT_EQ(text, "lamp");
   EXPECT_TRUE(bag.GetString("msg_01_text", text));
   EXPECT_EQ(text, "last");
+  EXPECT_TRUE(bag.GetString("msg_00_until", text));
+  EXPECT_EQ(text, "door_open");
+  EXPECT_FALSE(bag.GetString("msg_01_until", text)) << "a message that waits for no state";
 
   gTutorial.Reset();
   gTutorial.Init(message.get());
@@ -312,6 +370,8 @@ TEST_F(TutorialTest, SaveKeepsFixedPositionsAndExtraTargetsAndLoadAppends) {
   EXPECT_EQ(gTutorial.waiting[2].position, TVec2(-1, -1));
   EXPECT_EQ(gTutorial.waiting[2].extraTargets, std::vector<std::string>{"lamp"});
   EXPECT_TRUE(gTutorial.waiting[2].highlighted);
+  EXPECT_EQ(gTutorial.waiting[2].until, "door_open");
+  EXPECT_EQ(gTutorial.waiting[3].until, "");
 }
 
 TEST_F(TutorialTest, LoadNeedsALoadedLocationAndTakesTheCountModulo256) {

@@ -23,11 +23,13 @@ windows  a fresh player: the hall's porthole shows its sea only inside its ellip
          shut and open; the study's keyhole shows the room view cut to its shape.
 tutorial a fresh player starts with the main menu's Tutorial button: the hall darkens around
          the key with its message beside it, the GUI fading in with the hall (never lit
-         over its black); a click elsewhere keeps the message, a click on
-         the key closes it and the door's message follows; quit and started again, the door's
-         message comes back (game_tutorial read back between); Escape opens the in-game menu
-         over it, whose OK takes its click and leaves the message; its "Main menu" leads to
-         the main menu, whose first click on Play is Play's, back to the message.
+         over its black); a click elsewhere keeps the message, the key taken closes it and
+         the door's message follows; the key put back by a right click brings the key's
+         message again, a click on the shut door leaves it, and the key is taken again; quit
+         and started again (the save puts the held key back on the rug), the door's message
+         is read back (game_tutorial) and gives way to the key's; Escape opens the in-game
+         menu over it, whose OK takes its click and leaves the message; its "Main menu" leads
+         to the main menu, whose first click on Play is Play's, back to the message.
 """
 import os
 
@@ -278,7 +280,14 @@ def run_tutorial(s):
     s.step("tutorial-key")
     s.click(60, 300)                  # a miss: the message shakes and stays
     s.step("tutorial-key")
-    s.click(210, 610)                 # the key: its message closes, the door's follows
+    s.click(210, 610)                 # the key taken: its message closes, the door's follows
+    s.step("tutorial-door")
+    s.game.click(600, 60, button=3)   # the key put back on the rug: its message again
+    s.game.move(*REST)
+    s.step("tutorial-key")
+    s.click(690, 365)                 # the shut door: under the darkening, nothing moves on
+    s.step("tutorial-key")
+    s.click(210, 610)                 # the key taken again
     s.step("tutorial-door")
     s.quit()
     if not s.args.refresh:
@@ -287,8 +296,8 @@ def run_tutorial(s):
                {"msg_cnt": "1", "location": "hall", "curr_message": "1",
                 "curr_target": "study", "curr_x": None})
     s.start_to_menu()
-    s.press_play()                    # Play: the hall with the door's message again
-    s.step("tutorial-door")
+    s.press_play()                    # Play: the key back on the rug, and its message
+    s.step("tutorial-key")
     tutorial_under_the_menu(s)
     s.quit()
 
@@ -307,13 +316,13 @@ def tutorial_under_the_menu(s):
         if "'options_ok'" not in line:
             raise GameError(f"OK of the in-game menu over the tutorial took no click: the "
                             f"game told '{line}'{s.game.events_told()}")
-    s.step("tutorial-door")
+    s.step("tutorial-key")
     s.game.key("Escape")
     s.step("options-window")
     mark = s.game.trace_mark()
     s.click(*OPTIONS_MAIN_MENU)
     first_click_is_plays(s, mark, "the tutorial")
-    s.step("tutorial-door")
+    s.step("tutorial-key")
 
 
 SCENARIOS = {"lockbox": run_lockbox,

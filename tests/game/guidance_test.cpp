@@ -1,0 +1,210 @@
+// The tutorial and the hint of the demo, played by clicks on the null back-end: the tutorial's
+// steps follow what the player has done (the key held or put back, the door open), not the
+// clicks on its targets, and its way in from the main menu resumes a player's place as Play
+// does; while a goal is open the hint leads towards it from every place of the way there, and
+// among things to do it takes the one the open goal needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/input_manager.h"
+#include "demo_player.h"
+#include "game/hint.h"
+#include "game/hint_teleport_window.h"
+#include "game/tutorial.h"
+#include "panels/goals_list.h"
+#include "platform/framework/event.h"
+#include "scene/object.h"
+
+namespace {
+
+// The main menu's Tutorial; in the hall, the key on the rug and the door.
+constexpr stPoint kMainMenuTutorial{895, 527};
+constexpr stPoint kKey{210, 610};
+constexpr stPoint kDoor{690, 365};
+// Nothing there: a right click on it sends a held thing home.
+constexpr stPoint kEmptyWall{600, 60};
+
+class GuidanceTest : public DemoPlayerTest {
+ public:
+  static void SetUpTestSuite() { BeginSuite("ks_guidance"); }
+  static void TearDownTestSuite() { EndSuite(); }
+
+  // The main menu with the player's run started over (no save: Play begins in the hall).
+  void ToMenuWithNewGame() {
+    controller->GotoLocation("main_menu", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "main_menu");
+    controller->NewGame(false);
+  }
+  // A new game by the main menu's Play, in the hall.
+  void NewGameInHall() {
+    ToMenuWithNewGame();
+    Click(kMainMenuPlay);
+    Settle();
+    ASSERT_EQ(Room(), "hall");
+  }
+  void Enter(const std::string& room) {
+    controller->GotoLocation(room, 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), room);
+  }
+  std::string Held() const {
+    cObject* o = controller->sceneHost.GetCursorObject();
+    return o ? o->GetName() : "";
+  }
+  // The tutorial's message on screen ("" for none).
+  static std::string TutorialShows() {
+    const bool shown = gTutorial.IsActive() && gTutorial.messageObject &&
+                       gTutorial.messageObject->IsVisible();
+    return shown ? gTutorial.current.text : "";
+  }
+  // The hint button clicked with the hint charged: the name of what the hint points at,
+  // "window:<place>" when it offers the teleport window instead, "" when it finds nothing
+  // ("Nothing to do here just now"). The window and the hint are put away after.
+  std::string AskHint() {
+    cHint& hint = *controller->hint;
+    hint.Refill();
+    Click(Centre(*hint.hintWidget));
+    std::string answer = hint.linkObject ? hint.linkObject->GetName() : "";
+    stHintTeleportWindow& teleport = GetHintTeleportInfo();
+    if (teleport.window && teleport.window->IsVisible()) {
+      answer = "window:" + teleport.name;
+      teleport.window->SetVisible(false, 0, false);
+    }
+    hint.Reset();
+    Frames(2);
+    return answer;
+  }
+  // The hint asked and done as a player does, while it offers something of this room that is
+  // no way out (nor the teleport window): what is left to offer at last.
+  std::string FollowHintHere(const std::string& room) {
+    std::string answer;
+    for (int i = 0; i < 12; ++i) {
+      answer = AskHint();
+      cObject* target = answer.empty() ? nullptr : controller->GetActiveRoot()->ResolveReference(answer);
+      if (!target || controller->GetLocationRoot(answer) || answer.rfind("window:", 0) == 0)
+        break;
+      Click(Centre(*target));
+      Frames(90);
+      if (Room() != room) Enter(room);
+    }
+    return answer;
+  }
+};
+
+TEST_F(GuidanceTest, TheTutorialFollowsTheKeyAndTheDoorNotTheClicks) {
+  ToMenuWithNewGame();
+  Click(kMainMenuTutorial);
+  Settle();
+  ASSERT_EQ(Room(), "hall");
+  EXPECT_EQ(TutorialShows(), "tut_key");
+
+  // Taken, the key moves the tutorial on to the door.
+  Click(kKey);
+  Frames(6);
+  ASSERT_EQ(Held(), "inv_key");
+  EXPECT_EQ(TutorialShows(), "tut_door");
+
+  // Put back on the rug, the key is the step again: its message, its hole in the darkening.
+  Click(kEmptyWall, cInputManager::kRight);
+  Frames(60);
+  ASSERT_EQ(Held(), "");
+  EXPECT_EQ(TutorialShows(), "tut_key") << "the key went back to the rug";
+  EXPECT_TRUE(gTutorial.IsTarget(Find("inv_key")));
+
+  // The shut door clicked without the key: the tutorial stays where it is.
+  Click(kDoor);
+  Frames(30);
+  EXPECT_FALSE(controller->GetFlag("door_open"));
+  EXPECT_EQ(TutorialShows(), "tut_key") << "a click on the shut door";
+
+  // The key taken again by one click, and used on the door.
+  Click(kKey);
+  Frames(6);
+  ASSERT_EQ(Held(), "inv_key") << "the key put back is taken again";
+  EXPECT_EQ(TutorialShows(), "tut_door");
+  Click(kDoor);
+  Frames(30);
+  EXPECT_TRUE(controller->GetFlag("door_open"));
+  EXPECT_EQ(TutorialShows(), "tut_look") << "the door opened";
+}
+
+TEST_F(GuidanceTest, TutorialOnAPlayerWithProgressResumesTheirPlace) {
+  NewGameInHall();
+  for (const char* flag : {"key_taken", "door_open", "coin_taken", "gallery_found"})
+    controller->SetFlag(flag, true);
+  Enter("minigame_mills");
+  Key(RO50::TEvent::kEscape);
+  ASSERT_TRUE(controller->IsIngameMenuShown());
+  Click(kMenuMainMenu);
+  Settle();
+  ASSERT_EQ(GetCurrentStateId(), kStateMainMenu);
+
+  Click(kMainMenuTutorial);
+  Settle();
+  EXPECT_EQ(Room(), "minigame_mills") << "Tutorial resumes the player's place, as Play does";
+  EXPECT_EQ(TutorialShows(), "");
+  // Back in the hall, its door open: the tutorial does not begin again.
+  Enter("hall");
+  Frames(10);
+  EXPECT_EQ(TutorialShows(), "");
+  EXPECT_TRUE(controller->GetFlag("tutorial_enabled"));
+}
+
+// After the attic the second row of alcoves is the goal: from every place on the way back to
+// the gallery the hint leads there, and in the gallery it points at a door of that row.
+TEST_F(GuidanceTest, AfterTheAtticTheHintLeadsTowardsTheOpenGoalFromEveryPlace) {
+  NewGameInHall();
+  for (const char* flag : {"key_taken", "door_open", "coin_taken", "gallery_found",
+                           "complete_hog_attic", "complete_hog_shapes",
+                           "complete_hog_pairs_gallery"})
+    controller->SetFlag(flag, true);
+  // The way the player came, which loads every place of the route.
+  for (const char* room : {"study", "garden", "lab", "gallery"}) Enter(room);
+  const std::vector<std::string>& goals = cGoalsList::Instance().goals;
+  ASSERT_NE(std::find(goals.begin(), goals.end(), "goal_chapter2"), goals.end());
+
+  const std::set<std::string> chapter2Doors = {"door_chains", "door_mills", "ropes_door",
+                                               "dusty_window", "mural_wall", "dark_cellar",
+                                               "match3swap_door"};
+  struct stPlace {
+    const char* room;
+    const char* leadsTo;  // what the hint offers there; null: any way on, never nothing
+  };
+  const stPlace kRoute[] = {{"hog_attic", nullptr}, {"hall", nullptr}, {"study", nullptr},
+                            {"garden", nullptr},    {"lab", "gallery"}, {"gallery", nullptr}};
+  for (const stPlace& place : kRoute) {
+    Enter(place.room);
+    ASSERT_FALSE(goals.empty()) << place.room;
+    // What the room itself offers is done first, as on the way here.
+    const std::string answer = FollowHintHere(place.room);
+    EXPECT_NE(answer, "") << "the hint has nothing to do in " << place.room
+                          << " with a goal open";
+    if (place.leadsTo) {
+      EXPECT_EQ(answer, place.leadsTo) << place.room;
+    }
+  }
+  EXPECT_EQ(chapter2Doors.count(AskHint()), 1u) << "in the gallery, a door of the second row";
+}
+
+// The coin taken, the garden still holds the amulet the first goal needs, beside the chest and
+// the other things a click does something with.
+TEST_F(GuidanceTest, InTheGardenTheHintPointsAtWhatTheOpenGoalNeeds) {
+  NewGameInHall();
+  controller->SetFlag("door_open", true);
+  Enter("study");
+  Enter("garden");
+  Click({700, 670});  // the coin, into the pop-up
+  Click({60, 60});    // the pop-up closed: the coin flies to its slot
+  Frames(120);
+  ASSERT_TRUE(controller->GetFlag("coin_taken"));
+  const std::vector<std::string>& goals = cGoalsList::Instance().goals;
+  ASSERT_NE(std::find(goals.begin(), goals.end(), "goal_find_amulet"), goals.end());
+  EXPECT_EQ(AskHint(), "amulet");
+}
+
+}  // namespace
