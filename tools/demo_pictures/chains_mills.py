@@ -146,8 +146,16 @@ def mills_room():
     d = ImageDraw.Draw(bg)
     for y in range(0, H, 32):
         d.line([0, y, W, y], fill=(72, 58, 42, 255), width=2)
-    centred_text(d, (0, 60, W, 100), "Turn the wheels until every bar lies on its own colour",
+    centred_text(d, (0, 52, W, 84), "Turn the wheels until every bar lies on its own colour",
                  font(20, bold=True), (240, 220, 170, 255), shadow=(30, 20, 10, 255))
+    centred_text(d, (0, 86, W, 112), "and every wheel's notch points up to its mark",
+                 font(18, bold=True), (240, 220, 170, 255), shadow=(30, 20, 10, 255))
+    # the mark above each wheel: where its notch (at the top of the unturned wheel) belongs
+    for cy in ROW_Y:
+        for cx in WHEEL_X:
+            top = cy - WHEEL // 2
+            d.polygon([(cx - 10, top - 20), (cx + 10, top - 20), (cx, top - 6)],
+                      fill=(240, 230, 200, 255), outline=(30, 20, 10, 255))
     for cy in ROW_Y:
         for k, colour in enumerate(BAR_COLOURS):
             x0 = WHEEL_X[0] - SPACING + k * SPACING

@@ -15,6 +15,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transformation_controller.h"
 #include "states/achievements_state.h"
 #include "states/play_state.h"
 #include "states/state_services.h"
@@ -147,6 +148,7 @@ void cMinigameState::Enter() {
   if (firstEntry && OnFirstEntry()) loaded = true;
   OnEntry(firstEntry);
   if (complete) {
+    LayDeclaredSolution();
     ShowSolved();
     pfWriteTrace("minigame '%s' entered solved: its solved picture shows", GetName());
   }
@@ -349,6 +351,7 @@ void cMinigameState::Complete(cObject* sender) {
   cGameController* c = GetController();
   const bool skipped = NameContainsSkip(sender);
   m_solvedBySkip = skipped;
+  LayDeclaredSolution();
   ShowSolved();
   // Told before the room's own handlers run, so that what they start (a pause over the solved
   // picture, the way out) can be timed from it.
@@ -381,6 +384,40 @@ void cMinigameState::Complete(cObject* sender) {
   }
   c->SetFlag(std::string(GetName()) + "_complete", true);
   BeginSolvedHold();
+}
+
+void cMinigameState::LayDeclaredSolution() {
+  cGameController* c = GetController();
+  TiXmlNode* node = FindSettingsNode();
+  // The location holds the puzzle, in itself or in a panel of it; a window over it (a help
+  // page) holds none of its pieces.
+  cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
+  if (!node || !root) return;
+  XmlForEachChild(node, "solved", [&](TiXmlNode* e) {
+    std::string objectName;
+    XmlGetString(e, "object", objectName);
+    cObject* o = objectName.empty() ? nullptr : root->FindChild(objectName, true);
+    if (!o) {
+      pfWriteDbg("%s: solved place of '%s': no such object in the scene\n", GetName(),
+                 objectName.c_str());
+      return true;
+    }
+    RO50::TVec2 at = o->GetPosition();
+    const bool hasX = XmlGetFloat(e, "x", at.x);
+    const bool hasY = XmlGetFloat(e, "y", at.y);
+    if (hasX || hasY)
+      // At once, cutting short a move under way (a piece the last move sent elsewhere).
+      o->AnimateChannel(eChannelPosition, 0, false, false, false, at);
+    return true;
+  });
+  XmlForEachChild(node, "solved_flag", [&](TiXmlNode* e) {
+    std::string flag;
+    bool value = true;
+    XmlGetString(e, "name", flag);
+    XmlGetBool(e, "value", value);
+    if (!flag.empty()) c->SetFlag(flag, value);
+    return true;
+  });
 }
 
 void cMinigameState::BeginSolvedHold() {

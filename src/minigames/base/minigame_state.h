@@ -150,6 +150,11 @@ class cMinigameState : public cGameState {
   // room hears OnComplete, and Enter runs it after OnEntry while the puzzle is complete, so
   // that a skip, a hand solve and a return to a solved room show one picture. Nothing here.
   virtual void ShowSolved() {}
+  // The solved picture the room's content declares, laid before ShowSolved wherever that
+  // runs: each `solved` child of the settings node puts its `object` (found in the current
+  // location, its panels included) at its `x`, `y` at once; each `solved_flag` sets its flag `name` to `value`
+  // (default true). For a puzzle whose solution lives in its room rather than in its class.
+  void LayDeclaredSolution();
 
   // The controller the state works with: its own, else the application's.
   cGameController* GetController() const;

@@ -61,10 +61,11 @@ int cMinigameBeam::Moves() const {
 }
 
 bool cMinigameBeam::MouseDown(enEventType, cObject* sender) {
-  if (!sender || sender != clicker) return true;
+  // A solved beam takes no press: its balls stay as the solution laid them.
+  if (!sender || sender != clicker || complete) return true;
   if (Moves() == 2) PhaseTwo();
-  if (Moves() == 1) PhaseOne();
-  if (Moves() == 0) PhaseZero();
+  if (!complete && Moves() == 1) PhaseOne();
+  if (!complete && Moves() == 0) PhaseZero();
   return true;
 }
 
@@ -82,6 +83,8 @@ void cMinigameBeam::PhaseTwo() {
     Fail(ball3);
     Succeed(clicker);
     ball3Started = false;
+    // The move that solves the beam is its last: nothing more rolls onto the plate.
+    if (complete) return;
   }
   if (IsNearPlate(ball2) && !IsNearPlate(ball3) && !ball3Started) {
     Fail(ball2);
@@ -108,6 +111,7 @@ void cMinigameBeam::PhaseOne() {
     Fail(ball2);
     Succeed(clicker);
     ball2Started = false;
+    if (complete) return;
   }
   if (IsNearPlate(ball1) && !IsNearPlate(ball2) && !ball2Started) {
     Fail(ball1);

@@ -24,8 +24,8 @@ class cMinigameBeam : public cMinigameState {
   void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
-  // A press: nothing unless the sender is the clicker; then the phases for 2, 1 and 0 moves,
-  // each reading the counter afresh.
+  // A press: nothing unless the sender is the clicker of an unsolved beam; then the phases
+  // for 2, 1 and 0 moves, each reading the counter afresh, until the beam is solved.
   bool MouseDown(enEventType event, cObject* sender);
   // Within beam_center_radius of the plate (the edge counts); false without ball or plate.
   bool IsNearPlate(const cObject* ball) const;

@@ -149,11 +149,13 @@ void cMinigameDumbbells::MoveParts(int shelfNumber, bool down) {
 }
 
 bool cMinigameDumbbells::OnCursor(enEventType, cObject* sinker) {
+  if (complete) return true;
   cursorSinker = sinker;
   return true;
 }
 
 bool cMinigameDumbbells::PutSinker(enEventType, cObject* target) {
+  if (complete) return true;
   if (!cursorSinker || !target) return true;
   const cGraphics* picture = cursorSinker->GetGraphics(0);
   const int h = picture ? picture->GetHeight() : 0;
@@ -166,6 +168,7 @@ bool cMinigameDumbbells::PutSinker(enEventType, cObject* target) {
 }
 
 bool cMinigameDumbbells::ShiftDown(enEventType, cObject* target) {
+  if (complete) return true;
   if (!cursorSinker) return true;
   cGameController* c = GetController();
   if (int k = ShelfNumber(target)) {
@@ -188,6 +191,9 @@ bool cMinigameDumbbells::ShiftDown(enEventType, cObject* target) {
   if (c) c->SetFlag("rotate_all", full);
   if (full) {
     StartTimer(Find("game_scene"), 1.2f);
+    // The crank's banner comes with the third shelf, not after the timer: a crank turned
+    // meanwhile would otherwise be followed by a banner asking for it.
+    if (c) c->SendMessage(Find("game_scene"), "$shelves_loaded", false);
     bool right = true;
     for (int j = 0; j < kShelves; ++j) right = right && sinkerOnShelf[j]->GetName() == kSolution[j];
     if (right) solved = true;
@@ -200,6 +206,7 @@ bool cMinigameDumbbells::ShiftDown(enEventType, cObject* target) {
 }
 
 bool cMinigameDumbbells::ShiftUp(enEventType, cObject* target) {
+  if (complete) return true;
   const int k = ShelfNumber(target);
   if (!k) return true;
   target->AnimateChannel(eChannelPosition, kMoveTime, false, false, false,
@@ -210,6 +217,7 @@ bool cMinigameDumbbells::ShiftUp(enEventType, cObject* target) {
 }
 
 bool cMinigameDumbbells::SinkerOnShelf(enEventType event, cObject* sinker) {
+  if (complete) return true;
   const int k = ShelfHolding(sinker);
   if (!k) return true;
   ShiftUp(event, shelf[k - 1]);
@@ -221,6 +229,7 @@ bool cMinigameDumbbells::SinkerOnShelf(enEventType event, cObject* sinker) {
 }
 
 bool cMinigameDumbbells::DownSinker(enEventType, cObject*) {
+  if (complete) return true;
   if (!cursorSinker) return true;
   cObject* sinker = cursorSinker;
   cObject* slot = Find(sinker->GetName() + "_sh");
@@ -240,6 +249,7 @@ void cMinigameDumbbells::PutHeldBack() {
 }
 
 bool cMinigameDumbbells::SinkerMatchesShelf(enEventType event, cObject* sinker) {
+  if (complete) return true;
   const int k = ShelfHolding(sinker);
   if (!k) return true;
   cGameController* c = GetController();
@@ -263,6 +273,7 @@ void cMinigameDumbbells::TakeOnCursor(cObject* sinker) {
 }
 
 bool cMinigameDumbbells::SwapSinkerOnShelf(enEventType event, cObject* target) {
+  if (complete) return true;
   if (!cursorSinker || !target) return true;
   int k = 0;
   for (int j = 0; j < kShelves && !k; ++j)
@@ -280,6 +291,7 @@ bool cMinigameDumbbells::SwapSinkerOnShelf(enEventType event, cObject* target) {
 }
 
 bool cMinigameDumbbells::SwitchSinkerOnCursor(enEventType event, cObject* sinker) {
+  if (complete) return true;
   if (!sinker) return true;
   cGameController* c = GetController();
   if (int k = ShelfHolding(sinker)) {
@@ -300,6 +312,7 @@ bool cMinigameDumbbells::SwitchSinkerOnCursor(enEventType event, cObject* sinker
 }
 
 bool cMinigameDumbbells::CogwheelRotate(enEventType, cObject*) {
+  if (complete) return true;
   cGameController* c = GetController();
   if (c) c->ModifyIntVar("win", solved ? 1 : 0, kVarSet);
   StartTimer(Find("back"), solved ? 1.3f : 1.0f);
@@ -311,6 +324,56 @@ bool cMinigameDumbbells::CogwheelRotate(enEventType, cObject*) {
     for (const char* name : {"shelf_1_particle", "shelf_2_particle", "shelf_3_particle"})
       if (cObject* particle = Find(name)) particle->SetVisible(true, 0, false);
   return true;
+}
+
+void cMinigameDumbbells::ShowSolved() {
+  cGameController* c = GetController();
+  // Whatever the player held or laid elsewhere goes back to the rack first.
+  if (cursorSinker) {
+    if (c) c->SetCursorObject(nullptr, 0, false, nullptr, true);
+    complete = false;
+    DownSinker(enEventType(42), nullptr);
+    complete = true;
+  }
+  for (int k = 0; k < kShelves; ++k) {
+    cObject* lying = sinkerOnShelf[k];
+    TVec2 home;
+    if (lying && lying->GetName() != kSolution[k] && HomePosition(lying, home))
+      SetAtOnce(lying, home);
+  }
+  for (int k = 0; k < kShelves; ++k) {
+    const std::string shelfName = "shelf_" + std::to_string(k + 1);
+    cObject* sinker = Find(kSolution[k]);
+    cObject* target = Find(shelfName);
+    sinkerOnShelf[k] = sinker;
+    shelf[k] = target;
+    if (!sinker || !target) {
+      pfWriteDbg("minigame_dumbbells: '%s' or '%s' is not in the scene; shelf %d shows empty\n",
+                 kSolution[k], shelfName.c_str(), k + 1);
+      continue;
+    }
+    const float downY = ShelfDownY(k + 1, WeightOf(sinker->GetName()));
+    SetAtOnce(target, {kShelfX[k], downY});
+    for (const stPartMove& m : kPartMoves)
+      if (m.shelf == k + 1)
+        if (cObject* part = Find(m.name))
+          part->AnimateChannel(m.channel, 0, false, false, false, m.down);
+    const cGraphics* picture = sinker->GetGraphics(0);
+    const int h = picture ? picture->GetHeight() : 0;
+    SetAtOnce(sinker, {kShelfX[k], downY - float(h / 2)});
+    if (c) {
+      c->SetFlag(shelfName + "_full", true);
+      c->SetFlag(UnlockFlag(k + 1), false);
+    }
+  }
+  solved = true;
+  cursorSinker = nullptr;
+  if (c) {
+    c->SetFlag("on_cursor", false);
+    c->SetFlag("rotate_all", true);
+  }
+  for (const char* name : {"shelf_1_particle", "shelf_2_particle", "shelf_3_particle"})
+    if (cObject* particle = Find(name)) particle->SetVisible(true, 0, false);
 }
 
 bool cMinigameDumbbells::OnFirstEntry() {

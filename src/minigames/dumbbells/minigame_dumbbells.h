@@ -43,7 +43,8 @@ class cMinigameDumbbells : public cMinigameState {
   void PutHeldBack() override;
 
   // The commands. A shelf is recognised by its name; a sinker by identity with the records.
-  // Commands that need the cursor sinker do nothing without one.
+  // Commands that need the cursor sinker do nothing without one; every command does nothing
+  // on a solved mechanism, whose solution stays on its shelves.
   bool ShiftDown(enEventType event, cObject* shelf);
   bool ShiftUp(enEventType event, cObject* shelf);
   bool OnCursor(enEventType event, cObject* sinker);
@@ -74,6 +75,10 @@ class cMinigameDumbbells : public cMinigameState {
   std::array<std::string, kStoredCount> storedNames;
 
  protected:
+  // The solution on its shelves (5, 8 and 4 on shelves 1, 2 and 3), each shelf down under its
+  // weight with its mechanism, the rest in the rack, nothing held, the shelves' glow on:
+  // the picture of the hand solve, for a skip and for every return to the solved room.
+  void ShowSolved() override;
   // The stored objects of a loaded game come back, and a cursor sinker that lies on a shelf
   // is laid down there again.
   bool OnFirstEntry() override;

@@ -87,7 +87,8 @@ void cMinigameMatch3Swap::ShowChipMarks(cObject* chip) {
 }
 
 bool cMinigameMatch3Swap::ClickOnChip(enEventType, cObject* sender) {
-  if (!sender) return true;
+  // A solved board takes no swap: it stays as it was solved.
+  if (!sender || complete) return true;
   if (IsBusy()) {
     pfWriteTrace("match3: the press on '%s' (cell %d) refused: the board moves",
                  sender->GetName().c_str(), FindCellOfChip(sender));
@@ -396,6 +397,10 @@ void cMinigameMatch3Swap::ShowSolved() {
   HideChipMarks();
   selection = nullptr;
   swapDx = swapDy = 0;
+  // No move is left to show, and none is taken: the hint's marker goes, the board blocks.
+  hintRequest = 0;
+  if (gameHint && gameHint->IsVisible()) gameHint->SetVisible(false, 0, true);
+  SetFieldBlocked(true);
   if (!level) return;
   const int types = ChipTypeCount();
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -411,6 +416,9 @@ void cMinigameMatch3Swap::ShowSolved() {
       ListForRemoval(cell);
       chip->OnEvent(OnMessage, false);
       SpawnChipFx(cell);
+      // The solved board no longer runs its removals: the item fades out of sight itself,
+      // whatever its pooled copy's start does to it (a board dealt anew for a restarted game).
+      chip->SetVisible(false, dieTime, false);
     }
     // Every ice and dirt layer goes, as the matches of a hand solve melt and sweep them.
     if (level->goalType == 2 && i < liveClasses.size() && liveClasses[i] > kMatch3Plain) {

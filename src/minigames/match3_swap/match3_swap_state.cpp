@@ -70,6 +70,14 @@ void cMinigameMatch3Swap::Enter() {
 }
 
 bool cMinigameMatch3Swap::OnFirstEntry() {
+  // Nothing of the state is saved: the completion flag, saved with the play-through, is the
+  // record that the board was solved, and a restarted game enters it solved (a replay plays
+  // it afresh).
+  if (cGameController* c = GetController();
+      c && !complete && !c->IsReplay() && c->GetFlag(std::string(GetName()) + "_complete")) {
+    complete = true;
+    started = false;
+  }
   stXmlDocument* doc = SettingsDocument();
   if (doc) {
     if (TiXmlNode* node = XmlFindPath(*doc, GetSettingsPath().c_str())) {

@@ -61,7 +61,8 @@ class cMinigameMatch3Swap : public cMinigameState {
   void Enter() override;
   void Update(float dt) override;
   void OnEvent(enEventType event, cObject* object) override;
-  // Nothing of this state is saved, not even started and complete.
+  // Nothing of this state is saved, not even started and complete: a game loaded with the
+  // completion flag up enters the board solved.
   void SaveState(cPropertyBag&) override {}
   void LoadState(cPropertyBag&) override {}
   bool IsSavingEnabled() const override { return false; }

@@ -185,27 +185,37 @@ bool cMinigameMills::IsAligned(const stMillsCircle& circle) {
 }
 
 void cMinigameMills::CheckAligned() {
-  // No circles is no puzzle: nothing to solve.
-  if (upper.empty() && lower.empty()) return;
-  for (const auto* row : {&upper, &lower})
-    for (const stMillsCircle& circle : *row)
-      if (!IsAligned(circle)) return;
-  Complete(nullptr);
+  // No circles is no puzzle: nothing to solve. A solved puzzle stays as it was solved.
+  if ((upper.empty() && lower.empty()) || complete) return;
+  int barsAway = 0, turnedDown = 0;
+  for (const auto* row : {&upper, &lower}) {
+    for (const stMillsCircle& circle : *row) {
+      if (circle.left != circle.homeLeft || circle.right != circle.homeRight) ++barsAway;
+      else if (!IsAligned(circle)) ++turnedDown;
+    }
+  }
+  if (barsAway == 0 && turnedDown == 0) {
+    Complete(nullptr);
+    return;
+  }
+  // Every bar on its colour is half the rule: the room tells the player that the wheels
+  // still pointing down keep the gate shut, or the bars would look solved for nothing.
+  if (barsAway == 0) {
+    pfWriteTrace("minigame_mills: every bar is home, %d wheel(s) not turned whole", turnedDown);
+    if (cGameController* c = GetController())
+      if (cObject* root = c->GetActiveRoot()) c->SendMessage(root, "$mills_wheels_turned", false);
+  }
 }
 
 void cMinigameMills::ShowSolved() {
-  // A skip turns every wheel home at once, its half-turns cut short; wheels the player
-  // aligned stay as they are.
-  bool aligned = true;
+  // Every wheel and bar home at once, half-turns cut short: a skip, a hand solve (whose bars
+  // lie turned round their wheels, some of them upside down) and a return to the solved room
+  // all show the one picture of the unscrambled mills.
   for (const auto* row : {&upper, &lower})
-    for (const stMillsCircle& circle : *row) aligned = aligned && IsAligned(circle);
-  if (!aligned) {
-    for (const auto* row : {&upper, &lower})
-      for (const stMillsCircle& circle : *row)
-        for (cObject* o : {circle.circle, circle.left, circle.right})
-          if (o) o->AnimateChannel(kRotationChannel, 0, false, false, false, TVec2(0, 0));
-    PutBarsHome();
-  }
+    for (const stMillsCircle& circle : *row)
+      for (cObject* o : {circle.circle, circle.left, circle.right})
+        if (o) o->AnimateChannel(kRotationChannel, 0, false, false, false, TVec2(0, 0));
+  PutBarsHome();
   // The room hears the completion once, from the base with the mini-game's name flag up: an
   // OnComplete here as well would run every handler of it twice (and again for each turn that
   // ends on a solved board).
@@ -226,8 +236,8 @@ void cMinigameMills::Click(cObject* object) {
   for (auto* row : {&upper, &lower}) {
     for (size_t i = 0; i < row->size(); ++i) {
       if ((*row)[i].circle != object) continue;
+      // The lit hub is the solved picture's alone: a turn does not light it.
       Rotate(*row, i);
-      if (object->GetGraphicsCount() >= 2) object->GetGraphics(1)->SetVisible(true, 0.2f);
     }
   }
   cGameController* c = GetController();
@@ -235,6 +245,8 @@ void cMinigameMills::Click(cObject* object) {
 }
 
 void cMinigameMills::Hover(cObject* object, int event) {
+  // A solved puzzle keeps its bars lit: the pointer passing over a wheel changes nothing.
+  if (complete) return;
   for (const auto* row : {&upper, &lower}) {
     for (const stMillsCircle& circle : *row) {
       if (circle.circle != object || !circle.left || !circle.right) continue;
@@ -246,7 +258,9 @@ void cMinigameMills::Hover(cObject* object, int event) {
 
 
 bool cMinigameMills::ClickOnCircle(enEventType, cObject* sender) {
-  if (auto* mills = Current<cMinigameMills>(); mills && sender) mills->Click(sender);
+  // A solved puzzle takes no turn; a replay starts from a reset state, never a solved one.
+  if (auto* mills = Current<cMinigameMills>(); mills && sender && !mills->complete)
+    mills->Click(sender);
   return true;
 }
 
@@ -261,7 +275,7 @@ bool cMinigameMills::MouseLeave(enEventType, cObject* sender) {
 }
 
 bool cMinigameMills::ResetMG(enEventType, cObject*) {
-  if (auto* mills = Current<cMinigameMills>()) mills->ResetCircles();
+  if (auto* mills = Current<cMinigameMills>(); mills && !mills->complete) mills->ResetCircles();
   return true;
 }
 

@@ -48,13 +48,16 @@ class cMinigameMills : public cMinigameState {
   // Every bar home, then the fixed scramble of instant half-turns; "$circles_aligned" to the
   // active root.
   void ResetCircles();
-  // Every circle aligned: the solved marks and the base's completion.
+  // Every circle aligned: the solved marks and the base's completion. Every bar home with a
+  // wheel still turned half round: "$mills_wheels_turned" to the active root, so that the room
+  // says why the puzzle is not solved. Nothing on a solved puzzle.
   void CheckAligned();
-  // Unless every circle is aligned, every wheel and bar home at once; then the solved look on
+  // Every wheel and bar home at once, however the puzzle was solved; then the solved look on
   // every circle, OnSuccess on its bars. Sends no OnComplete: the base's completion does.
   void ShowSolved() override;
   // Its own bars on their own sides, and whole turns only.
   static bool IsAligned(const stMillsCircle& circle);
+  // A click or a hover on a solved puzzle changes nothing: its picture holds.
   void Click(cObject* circle);
   void Hover(cObject* circle, int event);
 

@@ -1,7 +1,9 @@
 """chains_mills  the two puzzle rooms behind the gallery's fifth alcove. Chains: button II held a
 moment runs chains 1 and 2 only; Reset puts them back; then I, II and III are held in short
 steps, each red link read from the screen between them, until it stands between its golden
-brackets: both lamps light and the gate on opens. Mills: the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
+brackets: both lamps light and the gate on opens. Mills: every bar put on its colour with four
+wheels turned half round leaves the gate shut, and the room says that the notches must be up;
+Reset, then the scramble solved by hand, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2,
 each turn awaited; the gate on opens. Both doors show their lamp; the save holds both
 completions, and started again the rooms stay solved. The mills replayed from the main menu
 start from their scramble and, solved there, leave the gallery's Mills door leading into the
@@ -20,6 +22,11 @@ from areas.menus import OPTIONS_MAIN_MENU  # noqa: E402
 WHEELS = {"u": [(332, 250), (512, 250), (692, 250)], "l": [(332, 480), (512, 480), (692, 480)]}
 UPPER_SOLVE = [0, 2, 1, 2, 1, 0]
 LOWER_SOLVE = [0, 1, 2, 1, 0, 2]
+# From the scramble: every bar onto its colour, with two wheels of each row turned half round
+# (their notches down). Half the rule: the gate stays shut.
+HALF_RULE = [(512, 250), (332, 250), (512, 250), (692, 250),
+             (692, 480), (512, 480), (332, 480), (512, 480)]
+MILLS_RESET = (928, 602)              # the room's Reset: the scramble again
 
 
 BUTTON = {"I": (288, 626), "II": (408, 626), "III": (528, 626)}
@@ -153,6 +160,22 @@ def turn_mills_home(s):
             s.step(f"mills-{row}{n}")     # the turn has ended where it must
 
 
+def mills_half_rule(s, pd):
+    """From the scramble: the turns that put every bar on its colour but leave four notches
+    down. No hub lights, the gate stays shut, and the room says why, in its trace and on the
+    screen's banner; the Reset scrambles again."""
+    mark = s.game.trace_mark()
+    for x, y in HALF_RULE:
+        s.click_done(x, y, pd.Region(140, 185, 750, 360, allowed=0.002))   # the turn awaited
+    s.game.wait_trace("minigame_mills: every bar is home", mark, containing="4 wheel(s)")
+    s.step("mills-half-rule")
+    if any(line.startswith("minigame 'minigame_mills' complete")
+           for line in s.game.trace_since(mark)):
+        raise pd.GameError("the mills completed with four wheels turned half round")
+    s.click(*MILLS_RESET)
+    s.step("mills-open")
+
+
 def solve_mills(s):
     turn_mills_home(s)
     s.step("mills-way-on")
@@ -196,7 +219,7 @@ def run_chains_mills(s, pd):
     pd.open_chapters(s, 2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
-    chains_and_mills(s, pd)
+    chains_and_mills(s, pd, half_rule=True)
     s.quit()
     flags = s.saved()["flags"]
     for flag in ("minigame_crossed_chains_complete", "minigame_mills_complete"):
@@ -240,6 +263,11 @@ def register(pd):
     pd.CHECKS["alcove5-chains"] = [(alcove, pd.ref("chains_mills_alcove_chains"))]
     pd.CHECKS["alcove5-both"] = [(alcove, pd.ref("chains_mills_alcove_both"))]
     pd.CHECKS["mills-open"] = [(board, pd.ref("chains_mills_scrambled"))]
+    # every bar home, four notches down, no hub lit; the gate shut; the banner says why
+    told = pd.Region(0, 0, 1024, 40)
+    pd.CHECKS["mills-half-rule"] = [(board, pd.ref("chains_mills_half_rule")),
+                                    (gate, pd.ref("chains_mills_gate_shut")),
+                                    (told, pd.ref("chains_mills_told_notches"))]
     for row, order, region in (("u", UPPER_SOLVE, upper), ("l", LOWER_SOLVE, lower)):
         for n in range(1, len(order) + 1):
             pd.CHECKS[f"mills-{row}{n}"] = [(region, pd.ref(f"chains_mills_{row}{n}"))]
@@ -249,15 +277,18 @@ def register(pd):
     pd.SCENARIOS["chains_mills"] = lambda s: run_chains_mills(s, pd)
 
 
-def chains_and_mills(s, pd):
-    """From the gallery: chains and mills solved by hand, each through its gate back to the
-    gallery, alcove 5 showing both lamps."""
+def chains_and_mills(s, pd, half_rule=False):
+    """From the gallery: chains and mills solved by hand (with half_rule, the mills' bars put
+    home with wheels turned half round first), each through its gate back to the gallery,
+    alcove 5 showing both lamps."""
     open_chains(s)
     hold_button_two(s)
     leave_by_mat(s)
     solve_chains(s, pd)
     through_gate(s, "alcove5-chains")
     open_mills(s)
+    if half_rule:
+        mills_half_rule(s, pd)
     solve_mills(s)
     through_gate(s, "alcove5-both")
 

@@ -3,6 +3,9 @@
 the harbour; the beam's relay played to its third success. Each solved room stays in view
 about 1.5 s before it leaves (the trace's completion to its switch). The save holds each state's
 completion, and the beam's section its three keys.
+weights_skip  the weights skipped with a sinker held, left and entered again: the solution shows
+(5, 8 and 4 on their shelves) and a click on a sinker moves nothing; the save holds the
+completion and nothing held.
 `route` plays the three rooms from the gallery and ends back in it."""
 import time
 
@@ -122,10 +125,61 @@ def run(s, pd):
             raise pd.GameError(f"flag {state}_complete missing from the save: {sorted(flags)}")
     got = s.section("minigame_beam", "complete:bool", "mg_13_beam_saved:bool",
                     "mg_13_beam_ball_2_started:bool", "mg_13_beam_ball_3_started:bool")
-    want = {"complete": "1", "mg_13_beam_saved": "1", "mg_13_beam_ball_2_started": "1",
+    # the solving press is the last: ball 2 is not sent on after it
+    want = {"complete": "1", "mg_13_beam_saved": "1", "mg_13_beam_ball_2_started": "0",
             "mg_13_beam_ball_3_started": "0"}
     if got != want:
         raise pd.GameError(f"minigame_beam section: {got}, expected {want}")
+
+
+# Sinker 5 where the solution lays it: on shelf 1, sunk to 170.
+SOLVED_SINKER_5 = (529, 140)
+
+
+def weights_skipped_seen_again(s, pd):
+    """In the gallery: into the weights room, sinker 9 taken on the cursor, the skip once
+    charged: the solution is laid (5, 8 and 4 on their shelves, 9 back in its rack) and the
+    room gives way. Entered again, the weights show that solution; a click on sinker 5, on its
+    empty rack place and on sinker 9 moves nothing."""
+    s.click(*DOORS["dumbbells"])
+    s.step("dumbbells-start")
+    s.click_done(*SINKER(9), RACK)    # held when the skip comes
+    s.skip_charged("dumbbells-skip-charged", "minigame_dumbbells")
+    mark = s.game.trace_mark()
+    s.click(964, 692)
+    s.step("gallery-thirteenth")
+    s.solved_shown("minigame_dumbbells", mark)
+    mark = s.game.trace_mark()
+    s.click(*DOORS["dumbbells"])
+    s.game.wait_trace("minigame 'minigame_dumbbells' entered solved", mark)
+    s.step("dumbbells-solved")
+    for x, y in (SOLVED_SINKER_5, SINKER(5), SINKER(9)):
+        s.click(x, y)
+        for region, reference in pd.CHECKS["dumbbells-solved"]:
+            s.stays_as(region, reference, 1.5,
+                       f"a click at ({x}, {y}) moved the solved weights", "dumbbells-solved")
+
+
+def run_weights_skip(s, pd):
+    s.game.settings_override = pd.test_settings("weights_skip")
+    s.probe("add-player", "tester")
+    pd.open_chapters(s, 4)
+    s.start_to_menu()
+    pd.walk_to_gallery(s)
+    weights_skipped_seen_again(s, pd)
+    s.quit()
+    if s.args.refresh:
+        return
+    saved = s.saved()
+    if "minigame_dumbbells_complete" not in saved["flags"] or "on_cursor" in saved["flags"]:
+        raise pd.GameError(f"the save should hold the weights complete, nothing held: "
+                           f"{sorted(saved['flags'])}")
+    got = s.section("minigame_dumbbells", "complete:bool", "minigame_dumbbells_stored:bool",
+                    "minigame_dumbbells.cursor_object:string")
+    want = {"complete": "1", "minigame_dumbbells_stored": None,
+            "minigame_dumbbells.cursor_object": None}
+    if got != want:
+        raise pd.GameError(f"minigame_dumbbells section: {got}, expected {want}")
 
 
 def register(pd):
@@ -137,12 +191,20 @@ def register(pd):
     alcove = pd.Region(140, 488, 200, 130)         # the gallery's thirteenth alcove
     pd.CHECKS["dumbbells-start"] = [(rack, pd.ref("mechanisms_rack"))]
     pd.CHECKS["dumbbells-loaded"] = [(shelves, pd.ref("mechanisms_shelves_loaded"))]
+    # the solution as the skip lays it: 5, 8 and 4 down on their shelves, aglow; the rest in
+    # the rack
+    pd.CHECKS["dumbbells-solved"] = [(shelves, pd.ref("mechanisms_shelves_solved")),
+                                     (rack, pd.ref("mechanisms_rack_solved"))]
+    pd.REFRESH_SETTLE["dumbbells-skip-charged"] = 6.0
+    pd.CHECKS["dumbbells-skip-charged"] = [(pd.Region(924, 626, 90, 110),
+                                            pd.ref("mechanisms_skip_charged"))]
     pd.CHECKS["ship-start"] = [(sea, pd.ref("mechanisms_sea_start"))]
     pd.CHECKS["ship-crashed"] = [(sea, pd.ref("mechanisms_sea_crashed"))]
     pd.CHECKS["ship-route"] = [(route, pd.ref("mechanisms_route"))]
     pd.CHECKS["beam-start"] = [(beam, pd.ref("mechanisms_beam_start"))]
     pd.CHECKS["gallery-thirteenth"] = [(alcove, pd.ref("mechanisms_alcove"))]
     pd.SCENARIOS["mechanisms"] = lambda s: run(s, pd)
+    pd.SCENARIOS["weights_skip"] = lambda s: run_weights_skip(s, pd)
 
 
 def route(s, pd):

@@ -54,6 +54,11 @@ class MinigameBaseTest : public GameStateTest {
     RegisterStates();
     GetAchievementsState()->LoadConfig();
     for (const char* flag : {"expert_mode", "custom_mode"}) controller->SetFlag(flag, false);
+    // A new game has no puzzle solved: a game whose state is not saved reads its completion
+    // flag as the record of a solve.
+    for (int id = 0; id < kGameStateCount; ++id)
+      if (const char* name = GetGameStateName(id))
+        controller->SetFlag(std::string(name) + "_complete", false);
     cObject* popup = Gui("award_message");
     popup->SetVisible(false, 0, false);
     for (cGraphics* g : popup->GetGraphicsList()) g->SetVisible(false, 0);

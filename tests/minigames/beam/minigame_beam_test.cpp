@@ -6,6 +6,7 @@
 #include "game/game_controller.h"
 #include "game_state_test_kit.h"
 #include "minigames/beam/minigame_beam.h"
+#include "platform/framework/debug.h"
 #include "scene/event.h"
 
 namespace {
@@ -59,6 +60,43 @@ class MinigameBeamTest : public GameStateTest {
 
   cMinigameBeam* game = nullptr;
 };
+
+// The press that solves the beam is its last: no ball rolls on after it. The solution the
+// settings declare is laid at once, rolls under way cut short (ball 3 keeps its x, the one
+// coordinate not declared), and the unknown object is reported. A solved beam takes no press.
+TEST_F(MinigameBeamTest, TheSolvingPressIsTheLastAndLaysTheDeclaredSolution) {
+  SetLocation(
+      "<object name='beam_room'>"
+      "  <object name='plate'><transform><position x='500' y='300'/></transform></object>"
+      "  <object name='ball_1'><event type='OnSuccess'/><event type='OnFail'/></object>"
+      "  <object name='ball_2'><event type='OnSuccess'/><event type='OnFail'/></object>"
+      "  <object name='ball_3'><event type='OnSuccess'/><event type='OnFail'/></object>"
+      "  <object name='clicker_to_go'><event type='OnFail'/>"
+      "    <event type='OnSuccess'>"
+      "      <action type='CallFunction' function='CompleteMinigame'/></event>"
+      "  </object>"
+      "</object>");
+  Enter();
+  Command("StartMinigame");
+  controller->SetFlag("ball_1_on", true);
+  controller->ModifyIntVar("moves", 2, kVarSet);
+  PlaceBalls("101");
+  Object("ball_3")->AnimateChannel(1, 5, false, false, false, {900, 900});
+  RO50::pfTakeDbgCapture();
+  Press();
+  EXPECT_EQ(Events(), "F3 Sc") << "ball 1 does not hand on to ball 2 after the solving move";
+  EXPECT_TRUE(game->complete);
+  EXPECT_EQ(Object("ball_1")->GetPosition(), RO50::TVec2(100, 500));
+  EXPECT_EQ(Object("ball_2")->GetPosition(), RO50::TVec2(200, 500));
+  Frames(10, 0.1f);
+  EXPECT_EQ(Object("ball_3")->GetPosition(), RO50::TVec2(500, 510)) << "its roll cut short";
+  EXPECT_FALSE(controller->GetFlag("ball_1_on"));
+  EXPECT_TRUE(controller->GetFlag("beam_at_rest"));
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("solved place of 'no_such_ball'"), std::string::npos);
+  PlaceBalls("111");
+  Press();
+  EXPECT_EQ(Events(), "") << "a solved beam takes no press";
+}
 
 TEST_F(MinigameBeamTest, ABallAtTheRadiusIsNear) {
   struct stCase { float dx, dy; bool near; };

@@ -19,7 +19,9 @@ const char* const kSinkers[] = {"sinker_4", "sinker_5", "sinker_8", "sinker_9", 
 // Shelves up where the mechanism keeps them, the parts, the cogwheels, hidden particles,
 // sinkers (20 high) with their rack slots (220 wide) in a row at y 600.
 std::string Room() {
-  std::string xml = "<object name='dumbbells_room'><object name='game_scene'/><object name='back'/>";
+  std::string xml =
+      "<object name='dumbbells_room'><object name='game_scene'><event type='OnMessage'/>"
+      "</object><object name='back'/>";
   const int shelfX[] = {529, 694, 872}, shelfY[] = {123, 122, 122};
   for (int k = 0; k < 3; ++k)
     xml += "<object name='shelf_" + std::to_string(k + 1) + "'><transform><position x='" +
@@ -177,6 +179,10 @@ TEST_F(MinigameDumbbellsTest, RotateAllAndTheSceneTimerExactlyWhenAllShelvesHold
     Lay(order[i][1]);
     EXPECT_EQ(Flag("rotate_all"), full[i]) << i;
     EXPECT_FLOAT_EQ(Object("game_scene")->GetTimerDuration(), full[i] ? 1.2f : 0) << i;
+    // The room hears that the shelves are loaded with the third shelf, not after the timer.
+    EXPECT_EQ(recorder.Count("game_scene", OnMessage, "$shelves_loaded"), full[i] ? 1u : 0u)
+        << i;
+    recorder.Clear();
   }
   // Moving sinker 4 from shelf 1 to 3 left shelf 1 empty until sinker 5 came.
   EXPECT_EQ(Places(), "4:3 5:1 8:r 9:2 x:r");
@@ -279,6 +285,48 @@ TEST_F(MinigameDumbbellsTest, TheCrankRunsOnlyForFiveEightFour) {
       EXPECT_EQ(Object("shelf_" + std::to_string(k) + "_particle")->IsVisible(), c.win == 1)
           << c.label;
   }
+}
+
+// Skipped with a sinker held and a wrong one on a shelf, the mechanism shows the hand solve's
+// picture: 5, 8 and 4 on their shelves, each shelf down by its weight, the rest in the rack,
+// nothing held, the glow on. Every command then leaves it as it is.
+TEST_F(MinigameDumbbellsTest, TheSkipLaysTheSolutionAndASolvedMechanismTakesNoMove) {
+  Enter();
+  Command("StartMinigame");
+  Call("OnCursor", "sinker_9");
+  Lay("shelf_1");
+  Call("OnCursor", "sinker_8");
+  Command("CompleteMinigame", "minigame_skip");
+  EXPECT_EQ(Places(), "4:3 5:1 8:2 9:r x:r");
+  EXPECT_EQ(game->cursorSinker, nullptr);
+  const float shelfX[] = {529, 694, 872};
+  const float downY[] = {170, 122 + 8 * 28.0f / 9, 122 + 4 * 50.0f / 9};
+  const char* const on[] = {"sinker_5", "sinker_8", "sinker_4"};
+  auto solvedPicture = [&](const char* when) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string shelf = "shelf_" + std::to_string(k + 1);
+      EXPECT_EQ(Object(shelf)->GetPosition(), RO50::TVec2(shelfX[k], downY[k])) << shelf << when;
+      EXPECT_EQ(Object(on[k])->GetPosition(), RO50::TVec2(shelfX[k], downY[k] - 10))
+          << on[k] << when;
+      EXPECT_TRUE(Object(shelf + "_particle")->IsVisible()) << shelf << when;
+      EXPECT_TRUE(Flag(shelf + "_full")) << shelf << when;
+    }
+    RO50::TVec2 rack;
+    ASSERT_TRUE(game->HomePosition(Object("sinker_9"), rack));
+    EXPECT_EQ(Object("sinker_9")->GetPosition(), rack) << "sinker 9 in its rack place" << when;
+    EXPECT_EQ(Object("device_1")->GetPosition(), RO50::TVec2(510, 308)) << when;
+  };
+  solvedPicture("");
+  for (const char* command : {"OnCursor", "SwitchSinkerOnCursor", "SinkerOnShelf",
+                              "SinkerMatchesShelf", "DownSinker"})
+    for (const char* sinker : {"sinker_5", "sinker_9"}) Call(command, sinker);
+  for (const char* command : {"PutSinker", "ShiftDown", "ShiftUp", "SwapSinkerOnShelf"})
+    for (const char* shelf : {"shelf_1", "shelf_2", "shelf_3"}) Call(command, shelf);
+  Call("CogwheelRotate");
+  Frames(30, 0.1f);
+  EXPECT_EQ(Places(), "4:3 5:1 8:2 9:r x:r");
+  EXPECT_FLOAT_EQ(Object("cogwheel_1")->GetRotation(), 0) << "the crank does not turn";
+  solvedPicture(", after every command");
 }
 
 TEST_F(MinigameDumbbellsTest, ANotStartedGameSavesOnlyTheBaseKeys) {

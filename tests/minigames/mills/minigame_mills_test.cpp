@@ -136,8 +136,7 @@ TEST_F(MillsGame, TwoFinishedClicksRestoreACircle) {
   Click("u1");
   EXPECT_FLOAT_EQ(u1->GetRotation(), 180);
   EXPECT_FALSE(cMinigameMills::IsAligned(mills->upper[1]));
-  EXPECT_TRUE(u1->GetGraphics(1)->IsVisible());
-  EXPECT_FLOAT_EQ(u1->GetGraphics(1)->GetFadeMaxTime(), 0.2f);
+  EXPECT_FALSE(u1->GetGraphics(1)->IsVisible()) << "the lit hub is the solved picture's alone";
   Click("u1");
   EXPECT_EQ(u1->GetRotation(), 360.0f);
   EXPECT_EQ(Bars(mills->upper), kUpperScrambled);
@@ -245,6 +244,50 @@ TEST_F(MillsGame, TheSkipShowsTheSolvedMarksAndCompletes) {
   EXPECT_FLOAT_EQ(Object("l1")->GetGraphics(1)->GetFadeMaxTime(), 0.4f);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete, "$minigame_skipped"), 1u);
   EXPECT_EQ(recorder.Count("mills_room", OnComplete), 1u);
+}
+
+// Every bar on its colour with wheels turned half round is half the rule: the puzzle stays
+// unsolved, and the room is told why, once every bar is home and not before.
+TEST_F(MillsGame, BarsHomeWithWheelsTurnedHalfRoundAreNotSolvedAndTheRoomIsToldWhy) {
+  Command("StartMinigame");
+  for (const char* circle : {"u1", "u0", "u1", "u2"}) Click(circle);
+  EXPECT_EQ(Bars(mills->upper), "ub0 ub1 | ub1 ub2 | ub2 ub3");
+  EXPECT_EQ(recorder.Count("mills_room", OnMessage, "$mills_wheels_turned"), 0u)
+      << "the lower row's bars are still away";
+  for (const char* circle : {"l2", "l1", "l0", "l1"}) Click(circle);
+  EXPECT_EQ(Bars(mills->lower), "lb0 lb1 | lb1 lb2 | lb2 lb3");
+  EXPECT_FALSE(mills->complete);
+  EXPECT_FALSE(controller->GetFlag("minigame_mills_complete"));
+  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 0u);
+  EXPECT_EQ(recorder.Count("mills_room", OnMessage, "$mills_wheels_turned"), 1u)
+      << "the last turn's end tells it";
+  for (const char* circle : {"u0", "u2", "l0", "l2"})
+    EXPECT_FLOAT_EQ(std::fmod(Object(circle)->GetRotation(), 360.0f), 180) << circle;
+  for (const char* circle : {"u0", "u1", "u2", "l0", "l1", "l2"})
+    EXPECT_FALSE(Object(circle)->GetGraphics(1)->IsVisible()) << circle << ": no lit hub";
+}
+
+// A solved puzzle holds its picture: the pointer over a wheel and away, a click on a wheel, a
+// reset, a late turn's end change nothing.
+TEST_F(MillsGame, ASolvedPuzzleTakesNoHoverNoTurnAndNoReset) {
+  Command("StartMinigame");
+  Command("CompleteMinigame", "minigame_skip");
+  Frames(60, 0.02f);
+  recorder.Clear();
+  for (const char* command : {"MouseEnter", "MouseLeave", "ClickOnCircle", "EndTransform"})
+    for (const char* circle : {"u0", "u1", "u2", "l0", "l1", "l2"}) Call(command, circle);
+  Call("ResetMG", "");
+  Frames(60, 0.02f);
+  for (const char* bar : {"ub0", "ub1", "ub2", "ub3", "lb0", "lb1", "lb2", "lb3"}) {
+    EXPECT_EQ(recorder.Count(bar, OnFail), 0u) << bar;
+    EXPECT_EQ(recorder.Count(bar, OnSuccess), 0u) << bar;
+    EXPECT_FLOAT_EQ(Object(bar)->GetRotation(), 0) << bar;
+  }
+  for (const char* circle : {"u0", "u1", "u2", "l0", "l1", "l2"})
+    EXPECT_FLOAT_EQ(Object(circle)->GetRotation(), 0) << circle;
+  EXPECT_EQ(Bars(mills->upper), "ub0 ub1 | ub1 ub2 | ub2 ub3");
+  EXPECT_EQ(recorder.Count("mills_room", OnMessage, "$circles_aligned"), 0u);
+  EXPECT_EQ(recorder.Count("mills_room", OnComplete), 0u);
 }
 
 // A game saved with the mills solved comes back solved: the bars stay home, unscrambled.
