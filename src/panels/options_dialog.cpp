@@ -35,6 +35,13 @@ GUI::cSlider* AsSlider(cObject* object) {
 
 GUI::cSlider* FindSlider(cObject* dialog, const char* name) { return AsSlider(Find(dialog, name)); }
 
+// The value the player has set on a slider. While a horizontal slider is dragged its percent
+// catches up with the marker only after the move's handlers have run: a handler reading it
+// would apply the value of the frame before, and keep it once the drag stops (a volume set to
+// 8 would stay at the 12 it passed). The target is where the marker stands this frame, and
+// equals the percent whenever the slider is at rest.
+int ValueOf(const GUI::cSlider& slider) { return slider.target; }
+
 void Enable(cObject* object, bool enabled) {
   if (object) object->SetEnabled(enabled, false);
 }
@@ -160,10 +167,11 @@ bool CloseOptionsDialog(enEventType, cObject*) {
   cObject* dialog = FindOptionsDialog(nullptr);
   if (!dialog || !gDialogOpen) return true;
   cProfiles& profiles = gApplication->profiles;
-  if (GUI::cSlider* slider = FindSlider(dialog, "sound_vol")) profiles.SetSfxVolume(slider->percent);
+  if (GUI::cSlider* slider = FindSlider(dialog, "sound_vol"))
+    profiles.SetSfxVolume(ValueOf(*slider));
   if (GUI::cSlider* slider = FindSlider(dialog, "music_vol"))
-    profiles.SetMusicVolume(slider->percent);
-  if (GUI::cSlider* slider = FindSlider(dialog, "vo_vol")) profiles.SetVoVolume(slider->percent);
+    profiles.SetMusicVolume(ValueOf(*slider));
+  if (GUI::cSlider* slider = FindSlider(dialog, "vo_vol")) profiles.SetVoVolume(ValueOf(*slider));
   profiles.Save();
   gDialogOpen = false;
   return true;
@@ -189,27 +197,27 @@ bool CancelOptionsChanges(enEventType, cObject*) {
 
 bool OptionsSoundVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender)) {
-    SetGroupVolume("ambient", float(slider->percent) / 100.0f);
-    SetGroupVolume("sound", float(slider->percent) / 100.0f);
+    SetGroupVolume("ambient", float(ValueOf(*slider)) / 100.0f);
+    SetGroupVolume("sound", float(ValueOf(*slider)) / 100.0f);
   }
   return true;
 }
 
 bool OptionsMusicVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender))
-    SetGroupVolume("music", float(slider->percent) / 100.0f);
+    SetGroupVolume("music", float(ValueOf(*slider)) / 100.0f);
   return true;
 }
 
 bool OptionsVOVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender))
-    SetGroupVolume("vo", float(slider->percent) / 100.0f);
+    SetGroupVolume("vo", float(ValueOf(*slider)) / 100.0f);
   return true;
 }
 
 bool OptionsBrightnessVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender))
-    gApplication->profiles.SetBrightness(slider->percent);
+    gApplication->profiles.SetBrightness(ValueOf(*slider));
   return true;
 }
 

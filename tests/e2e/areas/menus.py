@@ -157,8 +157,8 @@ def run_options(s):
     s.quit()
     if not s.args.refresh:
         got = s.settings()
-        if abs(got["music_volume"] - 40) > 2:
-            raise GameError(f"music_volume {got['music_volume']} after OK, expected about 40")
+        # Exactly where the knob was let go: the volume heard is the one stored.
+        expect("music_volume after OK", got["music_volume"], 40)
         expect("fullscreen_mode", got["fullscreen_mode"], 1)
     s.start_to_menu()                 # in full screen now
     s.press_play()
@@ -173,8 +173,7 @@ def run_options(s):
     if not s.args.refresh:
         got = s.settings()
         expect("fullscreen_mode", got["fullscreen_mode"], 0)
-        if abs(got["music_volume"] - 40) > 2:
-            raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
+        expect("music_volume later", got["music_volume"], 40)
 
 
 def ingame_menu_ways_out(s):

@@ -124,9 +124,9 @@ def tasks_board_steps(s):
     """The tasks board opens on its last page; its arrows page back and forth."""
     # Tasks: the last page, "2 / 2"; the garden takes input once the coin's landing is told
     s.click_until("tasks-last", 676, 750)
-    s.click(240, 414)                 # back: "1 / 2", the door's task struck through
+    s.click(240, 444)                 # back: "1 / 2", the door's task struck through
     s.step("tasks-first")
-    s.click(370, 414)                 # on: "2 / 2" again
+    s.click(370, 444)                 # on: "2 / 2" again
     s.step("tasks-next")
     s.click(794, 186)                 # close
     s.step("tasks-closed")
