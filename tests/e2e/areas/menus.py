@@ -11,6 +11,8 @@ difficulty
          them as they were, as the dialog opened once more shows; after Play and quitting in
          the hall the saved controller section holds the new hint time, glints off and the
          normal mode's skip time.
+sound    a fresh player drags the sound slider from 50 to 8 and presses OK: opened again
+         the options show 8, and the player's settings hold 8.
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
@@ -35,7 +37,7 @@ import subprocess
 import time
 
 import screen
-from checks import DOOR, PLAY_BUTTON, REST
+from checks import CHECKS, DOOR, PLAY_BUTTON, REST, ref
 from harness import GameError, Region, scaled
 from scenario import expect
 from walks import take_key_to_door
@@ -215,6 +217,36 @@ def ingame_menu_ways_out(s):
     expect("exit code after the in-game menu's Quit", code, 0)
     if not s.args.refresh:
         expect("location saved by Quit", s.saved().get("current_location"), "hall")
+
+
+# The sound slider's knob at 50 and at 8 (y 209), and the value shown beside it.
+SOUND_AT_50 = (566, 209)
+SOUND_AT_8 = (447, 209)
+SOUND_VALUE = Region(712, 192, 56, 34)
+CHECKS["sound-8"] = [(SOUND_VALUE, ref("options_sound_8"))]
+
+
+def run_sound(s):
+    """The sound slider dragged by hand from 50 down to 8 and OK: opened again the dialog
+    shows 8, and 8 is the player's stored sound volume (the volume heard is what the dialog
+    reads back when it opens)."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.game.drag(*SOUND_AT_50, *SOUND_AT_8)
+    s.game.move(*REST)
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("sound-8")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        expect("sfx_volume after OK", s.settings()["sfx_volume"], 8)
 
 
 TASKS_BUTTON = (676, 750)
@@ -406,4 +438,4 @@ def run_wide_screen(s):
 
 
 SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles,
-             "wide_screen": run_wide_screen}
+             "wide_screen": run_wide_screen, "sound": run_sound}
