@@ -182,6 +182,7 @@ CHECKS = {
     "skip-charged": [(MG_SKIP, ref("minigame_skip_charged"))],
     "lockbox-skipped": [(LOCKBOX, ref("lockbox_opened")), (MG_SKIP, ref("minigame_gui_gone"))],
     "journal-door": [(BOOK, ref("journal_door"))],
+    "journal-newest": [(BOOK, ref("journal_newest"))],
     "bestiary-locked": [(BOOK, ref("bestiary_locked"))],
     "journal-closed": [(DOOR, ref("door_open"))],
     "guide-contents": [(BOOK, ref("guide_contents"))],

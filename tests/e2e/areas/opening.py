@@ -72,6 +72,12 @@ def run_play(s):
     s.step("three-coins")
     s.click(774, 218)                 # the close-up's close button
     s.step("closeup-closed")
+    # The chest added the journal's closing leaf: the journal opens on its newest writing
+    # (the door's page, "1 / 2"), the leaf one turn on.
+    s.click(92, 627)
+    s.step("journal-newest")
+    s.click(880, 104)                 # the journal's close button
+    s.step("closeup-closed")
     s.click(800, 560)                 # the fountain takes a coin: "2/2"
     s.step("coin-wished")
     s.click(895, 405)                 # the signpost: a framed sign
