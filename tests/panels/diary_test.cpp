@@ -72,7 +72,8 @@ TEST_F(DiaryTest, UnlockedPagesTurnWithTheCounter) {
   EXPECT_TRUE(Shown("j3"));
   EXPECT_TRUE(Shown("diary_next"));
   j.TurnPage(+1);
-  EXPECT_EQ(Counter(j), RO50::TPlatform::GetInstance()->GetStringTable()->GetString("last_page_id").std());
+  const RO50::TStringTable* table = RO50::TPlatform::GetInstance()->GetStringTable();
+  EXPECT_EQ(Counter(j), table->GetString("last_page_id").std());
   EXPECT_TRUE(Shown("last_page"));
   j.TurnPage(-1);
   EXPECT_EQ(Counter(j), "3 / 4");
