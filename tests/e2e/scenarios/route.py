@@ -147,7 +147,7 @@ def collector(s, pd):
     s.click(*collectors.REPLAYS)
     s.step("route-replays")
     collectors.replay_and_leave(s, collectors.STONES, "stones-open", back="route-replays")
-    s.click(148, 688)                 # Back
+    s.click(*collectors.BACK)         # Back
     s.step("main-menu")
 
 
