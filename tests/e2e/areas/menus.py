@@ -325,7 +325,7 @@ def run_profiles(s):
     s.step("main-menu")
     s.click(158, 630)                 # Replays: the lockbox's button greyed, no preview yet
     s.step("replays")
-    s.click(148, 688)                 # Back: the menu again
+    s.click(512, 688)                 # Back: the menu again
     s.step("main-menu")
     # Delete asks first: Keep leaves both players, Delete in the question removes bob.
     s.click(158, 570)                 # Profiles
