@@ -35,12 +35,8 @@ GUI::cSlider* AsSlider(cObject* object) {
 
 GUI::cSlider* FindSlider(cObject* dialog, const char* name) { return AsSlider(Find(dialog, name)); }
 
-// The value the player has set on a slider. While a horizontal slider is dragged its percent
-// catches up with the marker only after the move's handlers have run: a handler reading it
-// would apply the value of the frame before, and keep it once the drag stops (a volume set to
-// 8 would stay at the 12 it passed). The target is where the marker stands this frame, and
-// equals the percent whenever the slider is at rest.
-int ValueOf(const GUI::cSlider& slider) { return slider.target; }
+// The value the player has set on a slider (a volume dragged to 8 is 8, not the 12 it passed).
+int ValueOf(const GUI::cSlider& slider) { return slider.Chosen(); }
 
 void Enable(cObject* object, bool enabled) {
   if (object) object->SetEnabled(enabled, false);
