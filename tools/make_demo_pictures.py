@@ -746,6 +746,8 @@ def widget_pictures():
     soft_shadow(plate, (4, 4, 156, 52), radius=8, offset=(2, 3), blur=3, alpha=120)
     shaded_rect(plate, (4, 4, 156, 52), (230, 200, 110), (170, 130, 50), radius=8,
                 outline=(110, 80, 30, 255), width=2)
+    # the plate once a name is engraved on it: the name is drawn over it as text
+    save_png(plate, "locations/study/nameplate_blank.png")
     centred_text(ImageDraw.Draw(plate), (4, 4, 156, 52), "Name?", font(20, bold=True),
                  (90, 60, 20, 255))
     save_png(plate, "locations/study/nameplate.png")

@@ -32,6 +32,10 @@ cObject* Find(cObject* root, const std::string& name) {
 
 std::string Index(const char* prefix, size_t i) { return prefix + std::to_string(i); }
 
+// The leaf that closes a diary ("the rest is blank"): its counter reads the string
+// "last_page_id" instead of a number.
+constexpr const char* kEndLeaf = "last_page";
+
 // Whether the book holds a page (or narrative) of that name, as UnlockPage finds it.
 std::function<bool(const std::string&)> PageOf(cObject* book) {
   return [book](const std::string& name) { return Find(book, name) != nullptr; };
@@ -102,7 +106,10 @@ bool cDiary::UnlockPage(const std::string& name) {
   if (!Find(object, name)) return false;
   if (std::find(pages.begin(), pages.end(), name) != pages.end()) return false;
   pages.push_back(name);
+  // The book opens on the newest entry the player has reached. The closing leaf is no entry:
+  // unlocking it leaves the book on the writing before it, one turn away from the end.
   currentPage = int(pages.size()) - 1;
+  if (name == kEndLeaf && currentPage > 0) --currentPage;
   TurnPage(0);
   return true;
 }
@@ -122,7 +129,7 @@ void cDiary::ShowPage(int index) {
 
 void cDiary::RefreshCounter() {
   if (!pageCounter || pages.empty()) return;
-  if (currentPage == int(pages.size()) - 1 && pages.back() == "last_page") {
+  if (currentPage == int(pages.size()) - 1 && pages.back() == kEndLeaf) {
     pageCounter->SetText("last_page_id", true);
     return;
   }

@@ -26,7 +26,8 @@ class cDiary {
   // found and hidden, the counter "page_counter" is bound when it is a static text.
   virtual void Init(cObject* object);
   // False when the book has no such descendant or the page is already unlocked; otherwise
-  // the page is appended and shown.
+  // the page is appended and shown, unless it is the closing leaf "last_page": then the
+  // newest page before it shows (the book never opens on its end while it has writing).
   virtual bool UnlockPage(const std::string& name);
   // Keys "0", "1", ...: the unlocked pages' names in unlock order.
   virtual void SaveState(cPropertyBag& bag);

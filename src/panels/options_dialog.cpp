@@ -35,6 +35,9 @@ GUI::cSlider* AsSlider(cObject* object) {
 
 GUI::cSlider* FindSlider(cObject* dialog, const char* name) { return AsSlider(Find(dialog, name)); }
 
+// The value the player has set on a slider (a volume dragged to 8 is 8, not the 12 it passed).
+int ValueOf(const GUI::cSlider& slider) { return slider.Chosen(); }
+
 void Enable(cObject* object, bool enabled) {
   if (object) object->SetEnabled(enabled, false);
 }
@@ -160,10 +163,11 @@ bool CloseOptionsDialog(enEventType, cObject*) {
   cObject* dialog = FindOptionsDialog(nullptr);
   if (!dialog || !gDialogOpen) return true;
   cProfiles& profiles = gApplication->profiles;
-  if (GUI::cSlider* slider = FindSlider(dialog, "sound_vol")) profiles.SetSfxVolume(slider->percent);
+  if (GUI::cSlider* slider = FindSlider(dialog, "sound_vol"))
+    profiles.SetSfxVolume(ValueOf(*slider));
   if (GUI::cSlider* slider = FindSlider(dialog, "music_vol"))
-    profiles.SetMusicVolume(slider->percent);
-  if (GUI::cSlider* slider = FindSlider(dialog, "vo_vol")) profiles.SetVoVolume(slider->percent);
+    profiles.SetMusicVolume(ValueOf(*slider));
+  if (GUI::cSlider* slider = FindSlider(dialog, "vo_vol")) profiles.SetVoVolume(ValueOf(*slider));
   profiles.Save();
   gDialogOpen = false;
   return true;
@@ -189,27 +193,27 @@ bool CancelOptionsChanges(enEventType, cObject*) {
 
 bool OptionsSoundVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender)) {
-    SetGroupVolume("ambient", float(slider->percent) / 100.0f);
-    SetGroupVolume("sound", float(slider->percent) / 100.0f);
+    SetGroupVolume("ambient", float(ValueOf(*slider)) / 100.0f);
+    SetGroupVolume("sound", float(ValueOf(*slider)) / 100.0f);
   }
   return true;
 }
 
 bool OptionsMusicVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender))
-    SetGroupVolume("music", float(slider->percent) / 100.0f);
+    SetGroupVolume("music", float(ValueOf(*slider)) / 100.0f);
   return true;
 }
 
 bool OptionsVOVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender))
-    SetGroupVolume("vo", float(slider->percent) / 100.0f);
+    SetGroupVolume("vo", float(ValueOf(*slider)) / 100.0f);
   return true;
 }
 
 bool OptionsBrightnessVolume(enEventType, cObject* sender) {
   if (const GUI::cSlider* slider = AsSlider(sender))
-    gApplication->profiles.SetBrightness(slider->percent);
+    gApplication->profiles.SetBrightness(ValueOf(*slider));
   return true;
 }
 

@@ -24,12 +24,13 @@
 namespace {
 cGameController* Controller() { return gApplication->gameController; }
 
-// The percent of the slider that raised a command; false for anything that is no slider.
+// The value the player set on the slider that raised a command (where its marker stands, not
+// the shown percent still catching up with a drag); false for anything that is no slider.
 bool SliderPercent(cObject* target, int& percent) {
   if (!target || target->GetKind() != GUI::cSlider::kKind) return false;
   auto* slider = dynamic_cast<GUI::cSlider*>(target);
   if (!slider) return false;
-  percent = slider->percent;
+  percent = slider->Chosen();
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/window_manager.h"
 #include "scene/event.h"
+#include "scene/graphics.h"
+#include "widgets/static_text.h"
 #include "xml/xml_helpers.h"
 
 using RO50::TMat3;
@@ -83,7 +85,26 @@ void cEditbox::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
       m_edit->SetIgnoreChars(ignore);
     int maxLength = 0;
     if (XmlGetInt(edit, "max_length", maxLength)) m_edit->SetMaxLength(maxLength);
+    XmlGetString(edit, "shows_in", m_showsIn);
   }
+}
+
+void cEditbox::ShowTextElsewhere() {
+  if (m_showsIn.empty()) return;
+  cObject* shown = ResolveReference(m_showsIn);
+  if (cGraphics* text = shown ? shown->FindGraphics("text") : nullptr) {
+    text->SetText(GetText(), false, true);
+    return;
+  }
+  cStaticText* staticText = nullptr;
+  if (shown && shown->GetKind() == cStaticText::kKind)
+    staticText = dynamic_cast<cStaticText*>(shown);
+  if (staticText) {
+    staticText->SetText(GetText(), false);
+    return;
+  }
+  pfWriteDbg("Editbox '%s': shows_in '%s' names no object with a text, the text shows nowhere\n",
+             m_name.c_str(), m_showsIn.c_str());
 }
 
 const std::string& cEditbox::GetText() {
@@ -134,6 +155,7 @@ void cEditbox::OnEvent(int type, bool recursive) {
       break;
     case OnDisabled:
       m_edit->SetEditable(false);
+      ShowTextElsewhere();
       break;
     default:
       break;

@@ -3,7 +3,10 @@
 // done by the platform's text edit control, which the edit box puts into a modal window of
 // its own on the platform's window manager the first time it is shown, so that the keyboard
 // reaches it; the edit box draws the control's text graphic under its own transformation and
-// can keep the text to ASCII letters and digits.
+// can keep the text to ASCII letters and digits. When typing is switched off (OnDisabled) the
+// text is final: the object the `edit` element's `shows_in` names (a script object reference,
+// resolved from the box) takes it, in its graphics "text" or as a static text, so that it
+// stays on show after the box goes.
 //
 // Ownership: the edit box owns its control until its first OnShow; from then on the control
 // belongs to the window, and the window to the window manager. The destructor pops this box's
@@ -31,14 +34,16 @@ class cEditbox : public cObject {
   ~cEditbox() override;
 
   // The common object keys, then the `text` and `color` elements (which make the control's
-  // text graphic) and the `edit` element (`only_alpha_chars`, `ignore_chars`, `max_length`).
+  // text graphic) and the `edit` element (`only_alpha_chars`, `ignore_chars`, `max_length`,
+  // `shows_in`).
   void LoadFromXml(stXmlDocument* doc, TiXmlNode* element) override;
   // The control's text (with its caret while it has the focus), then graphics and children.
   void Draw() override;
   // The base update, then the `only_alpha_chars` filter while visible and enabled.
   void Update(float dt) override;
   // OnShow makes or shows the window, clears the text and gives the control the keyboard;
-  // OnHide hides the window; OnEnabled and OnDisabled switch typing on and off.
+  // OnHide hides the window; OnEnabled and OnDisabled switch typing on and off, and OnDisabled
+  // hands the text to the `shows_in` object.
   void OnEvent(int type, bool recursive) override;
 
   // The control's text (UTF-8); valid while the edit box lives.
@@ -56,7 +61,11 @@ class cEditbox : public cObject {
   bool m_onlyAlphaChars = false;
   RO50::TTextEdit* m_edit = nullptr;
   RO50::TModalWindow* m_window = nullptr;
+  // Hands the text to the `shows_in` object; one debug line when it names none that shows text.
+  void ShowTextElsewhere();
+
   std::string m_text;
+  std::string m_showsIn;
   unsigned m_boxWidth = 1;
   unsigned m_boxHeight = 1;
 };

@@ -12,8 +12,8 @@
 // load. A scaled slider mixes its own units with pointer units, so content keeps sliders
 // unscaled.
 //
-// The percent is not saved. The options and difficulty commands read and write `percent` and
-// `target` directly.
+// The percent is not saved. The options and difficulty commands read `Chosen()` and set the
+// value through SetPercent.
 #include <string>
 
 #include "platform/framework/math.h"
@@ -52,6 +52,12 @@ class cSlider : public cObject {
   float GetMaxPosition() const { return m_maxPosition; }
   // The marker's coordinate along the track (its position), 0 without a marker.
   float GetMarkerCoordinate() const;
+
+  // The value the player has set, for whoever acts on it. While the marker is dragged the
+  // shown percent catches up with it only after the move's handlers have run, so a handler
+  // reading `percent` would apply the frame before's value and keep it once the drag stops.
+  // The target is where the marker stands this frame and equals the percent at rest.
+  int Chosen() const { return target; }
 
   int percent = 0;  // shown value
   int target = 0;   // value glided to

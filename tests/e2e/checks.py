@@ -33,8 +33,7 @@ TUNED = Region(232, 210, 480, 170)         # hall: the needle on the station, it
 LAMP = Region(236, 216, 48, 48)            # hall: the radio's lamp, lit once tuned
 DIAL_TEXT = Region(420, 346, 120, 24)      # hall: "Dial 70", clear of the pointer on the dial
 PLATE_PANEL = Region(212, 184, 600, 120)   # study: the name plate's close-up, its title
-PLATE = Region(292, 314, 440, 80)          # study: the name engraved, without a caret
-PLATE_OK = Region(420, 460, 184, 80)       # study: where OK was before it went away
+ROOM_PLATE = Region(150, 452, 160, 56)     # study: the name plate, the name engraved on it
 BANNER = Region(112, 0, 800, 26)           # the message banner's band over the top edge
 SIGN = Region(292, 240, 440, 220)          # garden: the framed sign
 MAP = Region(272, 164, 480, 346)           # garden: the framed map, its close button included
@@ -135,8 +134,8 @@ CHECKS = {
     "radio-released": [(LAMP, ref("radio_lamp")), (DIAL_TEXT, ref("radio_dial70"))],
     "radio-tuned": [(TUNED, ref("radio_tuned"))],
     "nameplate-open": [(PLATE_PANEL, ref("nameplate_closeup"))],
-    # The caret blinks: only OK's going tells that the box was disabled.
-    "name-engraved": [(PLATE_OK, ref("name_ok_gone")), (PLATE, ref("name_engraved"))],
+    # OK closes the close-up: the room's plate reads the name instead of "Name?".
+    "name-engraved": [(ROOM_PLATE, ref("nameplate_engraved"))],
     "banner": [(BANNER, ref("banner"))],
     "banner-gone": [(BANNER, ref("hall_top"))],
     "sign-open": [(SIGN, ref("sign"))],
@@ -183,6 +182,7 @@ CHECKS = {
     "skip-charged": [(MG_SKIP, ref("minigame_skip_charged"))],
     "lockbox-skipped": [(LOCKBOX, ref("lockbox_opened")), (MG_SKIP, ref("minigame_gui_gone"))],
     "journal-door": [(BOOK, ref("journal_door"))],
+    "journal-newest": [(BOOK, ref("journal_newest"))],
     "bestiary-locked": [(BOOK, ref("bestiary_locked"))],
     "journal-closed": [(DOOR, ref("door_open"))],
     "guide-contents": [(BOOK, ref("guide_contents"))],

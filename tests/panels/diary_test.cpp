@@ -64,11 +64,41 @@ TEST_F(DiaryTest, UnlockedPagesTurnWithTheCounter) {
   j.ShowPage(3);
   EXPECT_EQ(j.currentPage, 0) << "no page 3";
 
-  // The last page named "last_page" shows the string-table text of "last_page_id".
+  // The closing leaf "last_page" does not take the book: it opens on the newest writing,
+  // and the leaf, one turn on, shows the string-table text of "last_page_id".
   EXPECT_TRUE(UnlockPageOfDiary("journal", "last_page"));
-  EXPECT_EQ(Counter(j), RO50::TPlatform::GetInstance()->GetStringTable()->GetString("last_page_id").std());
+  EXPECT_EQ(j.currentPage, 2);
+  EXPECT_EQ(Counter(j), "3 / 4");
+  EXPECT_TRUE(Shown("j3"));
+  EXPECT_TRUE(Shown("diary_next"));
+  j.TurnPage(+1);
+  const RO50::TStringTable* table = RO50::TPlatform::GetInstance()->GetStringTable();
+  EXPECT_EQ(Counter(j), table->GetString("last_page_id").std());
+  EXPECT_TRUE(Shown("last_page"));
   j.TurnPage(-1);
   EXPECT_EQ(Counter(j), "3 / 4");
+}
+
+TEST_F(DiaryTest, TheJournalOpensOnItsNewestWritingNotOnItsEnd) {
+  struct stCase {
+    std::vector<const char*> unlocked;
+    const char* opensOn;
+  } cases[] = {
+      {{"j1", "j2", "last_page"}, "j2"},
+      {{"j1", "last_page", "j2"}, "j2"},  // an entry after the leaf is the newest
+      {{"last_page"}, "last_page"},       // nothing written yet: the leaf is all there is
+  };
+  for (const stCase& c : cases) {
+    ResetDiaries();
+    for (const char* page : c.unlocked) UnlockPageOfDiary("journal", page);
+    EXPECT_TRUE(Shown(c.opensOn)) << "after unlocking up to " << c.unlocked.back();
+    // A saved book loads the same way: back on its newest writing.
+    cPropertyBag bag;
+    Journal().SaveState(bag);
+    ResetDiaries();
+    Journal().LoadState(bag);
+    EXPECT_TRUE(Shown(c.opensOn)) << "loaded, up to " << c.unlocked.back();
+  }
 }
 
 TEST_F(DiaryTest, JournalSavesItsPagesByIndexAndResets) {

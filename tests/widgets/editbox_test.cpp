@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/window_manager.h"
+#include "scene/graphics.h"
 #include "script/actions_transform.h"
 #include "script/script_action.h"
+#include "widgets/static_text.h"
 #include "widgets_test_support.h"
 
 using RO50::TWindowManager;
@@ -169,6 +172,52 @@ TEST_F(Editboxes, ADisabledBoxDrawsItsTextButRefusesTyping) {
   EXPECT_EQ(TWindowManager::GetInstance()->GetFocus(), box->GetEdit());
   Type("e");
   EXPECT_EQ(box->GetText(), "Anne");
+}
+
+}  // namespace
+
+namespace {
+
+// The finished text stays on show where `shows_in` says: a text graphics, a static text, or
+// nowhere (told once).
+TEST_F(Editboxes, SwitchedOffTheTextShowsWhereItIsTold) {
+  std::unique_ptr<cObject> tree = Make(R"(<object name="room">
+      <object name="plate"><graphics name="text" type="text" text="" font="sans" size="16"
+                                     width="200" height="24"/></object>
+      <object name="label" type="text"><text text="" font="sans" size="16" width="200"
+                                             height="24"/></object>
+      )" + Box("graphics_box", R"(<edit shows_in="plate"/>)") +
+                                         Box("text_box", R"(<edit shows_in="label"/>)") +
+                                         Box("lost_box", R"(<edit shows_in="nowhere"/>)") + R"(
+    </object>)");
+  tree->LoadResources();  // the texts are made with the room's pictures, as the game loads it
+  auto* plate = tree->FindChild("plate", false)->FindGraphics("text");
+  auto* label = dynamic_cast<GUI::cStaticText*>(tree->FindChild("label", false));
+  ASSERT_NE(plate, nullptr);
+  ASSERT_NE(label, nullptr);
+  struct stCase {
+    const char* box;
+    const char* typed;
+    const char* told;  // the start of the debug line, "" for none
+  } cases[] = {{"graphics_box", "Ann2", ""}, {"text_box", "Bo", ""},
+               {"lost_box", "Cy", "Editbox 'lost_box': shows_in 'nowhere'"}};
+  for (const stCase& c : cases) {
+    auto* box = dynamic_cast<GUI::cEditbox*>(tree->FindChild(c.box, false));
+    ASSERT_NE(box, nullptr) << c.box;
+    box->SetVisible(true, 0, false);
+    ASSERT_TRUE(Type(c.typed)) << c.box;
+    RO50::pfTakeDbgCapture();
+    box->SetEnabled(false, false);
+    const std::string told = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(told.rfind(c.told, 0), 0u) << c.box << " told: " << told;
+    if (*c.told == 0) {
+      EXPECT_TRUE(told.empty()) << c.box << " told: " << told;
+    }
+    box->SetVisible(false, 0, false);
+  }
+  EXPECT_EQ(plate->GetText(), "Ann2");
+  ASSERT_NE(label->GetTextGraphic(), nullptr);
+  EXPECT_EQ(label->GetTextGraphic()->GetText(), "Bo");
 }
 
 }  // namespace

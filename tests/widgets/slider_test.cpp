@@ -45,7 +45,8 @@ class cPercentScript : public cTestEventScript {
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override {
     if (auto* slider = dynamic_cast<GUI::cSlider*>(object))
-      log.push_back("percent " + std::to_string(slider->percent));
+      log.push_back("percent " + std::to_string(slider->percent) + ", chosen " +
+                    std::to_string(slider->Chosen()));
     return cTestEventScript::ExecuteActions(object, actions, type);
   }
 };
@@ -162,8 +163,10 @@ TEST_F(Sliders, GlideStepsAtLeastOnePercentAFrame) {
 TEST_F(Sliders, DragSendsMovesWithTheDirectionFlag) {
   struct stCase {
     bool vertical;
-    const char* seen;  // the percent an OnSliderMoves handler sees
-  } cases[] = {{false, "percent 0"}, {true, "percent 50"}};
+    // What an OnSliderMoves handler sees: the shown percent lags a horizontal drag by a frame,
+    // the value the player chose is where the marker stands.
+    const char* seen;
+  } cases[] = {{false, "percent 0, chosen 50"}, {true, "percent 50, chosen 50"}};
   for (const stCase& c : cases) {
     cPercentScript percents;
     SetEventScript(&percents);

@@ -214,6 +214,12 @@ def award_medals():
     series += [("award_ho_fast_picking", "1", (90, 190, 200))]
     series += [(f"award_ho_fast_picking_{i}", str(i), (90, 190, 200)) for i in range(2, 6)]
     for name, label, colour in series:
+        # the awards screen's place of a medal not yet won: grey, its number greyed
+        medal = new_rgba((72, 72))
+        d = ImageDraw.Draw(medal)
+        d.ellipse([4, 4, 67, 67], fill=(150, 150, 150, 255), outline=(90, 90, 90, 255), width=3)
+        centred_text(d, (4, 4, 67, 67), label, font(30, bold=True), (110, 110, 110, 255))
+        save_png(medal, f"gui/overlays/{name}_locked.png")
         medal = new_rgba((72, 72))
         d = ImageDraw.Draw(medal)
         d.ellipse([4, 4, 67, 67], fill=colour + (255,), outline=(255, 240, 170, 255), width=3)

@@ -14,7 +14,8 @@ minigame a fresh player opens the hall's lockbox: the mini-game buttons take the
          section complete 1.
 widgets  in a fresh folder H: drags the hall radio's dial to its station (the slider snaps
          and sets radio_tuned), then types "Ann-2" into the study's name plate (the edit box
-         keeps "Ann2") and presses OK; the saved flags are read back.
+         keeps "Ann2") and presses OK: the close-up closes and the plate reads the name; the
+         saved flags are read back.
 cutscene a fresh player clicks the hall's portrait: the intro plays on the bars, Escape skips
          it and its end chains a short line, then the hall; a second click starts the
          conversation; a click anywhere shows its next line, and quitting leaves it in the
@@ -180,7 +181,7 @@ def run_widgets(s):
     s.click(230, 480, then_rest=False)  # the name plate: its close-up, the box takes the keys
     s.step("nameplate-open")
     s.game.type_text("Ann-2")         # the hyphen is typed, and filtered out again
-    s.click(512, 499)                 # OK: the box is disabled, its caret and OK go
+    s.click(512, 499)                 # OK: the close-up closes, the plate reads "Ann2"
     s.step("name-engraved")
     s.quit()
     if s.args.refresh:

@@ -11,6 +11,8 @@ difficulty
          them as they were, as the dialog opened once more shows; after Play and quitting in
          the hall the saved controller section holds the new hint time, glints off and the
          normal mode's skip time.
+sound    a fresh player drags the sound slider from 50 to 8 and presses OK: opened again
+         the options show 8, and the player's settings hold 8.
 options  in a fresh folder H: the GUI's Menu button opens the options; the music slider
          dragged to 40 and OK keep it in the player's settings, dragged again and Cancel do
          not; the player's window goes full screen (fullscreen_mode 1 after quitting), and
@@ -41,7 +43,7 @@ import subprocess
 import time
 
 import screen
-from checks import DOOR, PLAY_BUTTON, REST
+from checks import CHECKS, DOOR, PLAY_BUTTON, REST, ref
 from harness import GameError, Region, scaled
 from scenario import expect
 from walks import take_key_to_door
@@ -163,8 +165,8 @@ def run_options(s):
     s.quit()
     if not s.args.refresh:
         got = s.settings()
-        if abs(got["music_volume"] - 40) > 2:
-            raise GameError(f"music_volume {got['music_volume']} after OK, expected about 40")
+        # Exactly where the knob was let go: the volume heard is the one stored.
+        expect("music_volume after OK", got["music_volume"], 40)
         expect("fullscreen_mode", got["fullscreen_mode"], 1)
     s.start_to_menu()                 # in full screen now
     s.press_play()
@@ -179,8 +181,7 @@ def run_options(s):
     if not s.args.refresh:
         got = s.settings()
         expect("fullscreen_mode", got["fullscreen_mode"], 0)
-        if abs(got["music_volume"] - 40) > 2:
-            raise GameError(f"music_volume {got['music_volume']} later, expected about 40")
+        expect("music_volume later", got["music_volume"], 40)
 
 
 def ingame_menu_ways_out(s):
@@ -222,6 +223,36 @@ def ingame_menu_ways_out(s):
     expect("exit code after the in-game menu's Quit", code, 0)
     if not s.args.refresh:
         expect("location saved by Quit", s.saved().get("current_location"), "hall")
+
+
+# The sound slider's knob at 50 and at 8 (y 209), and the value shown beside it.
+SOUND_AT_50 = (566, 209)
+SOUND_AT_8 = (447, 209)
+SOUND_VALUE = Region(712, 192, 56, 34)
+CHECKS["sound-8"] = [(SOUND_VALUE, ref("options_sound_8"))]
+
+
+def run_sound(s):
+    """The sound slider dragged by hand from 50 down to 8 and OK: opened again the dialog
+    shows 8, and 8 is the player's stored sound volume (the volume heard is what the dialog
+    reads back when it opens)."""
+    s.probe("add-player", "tester")
+    s.start_to_menu()
+    s.press_play()
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("options-window")
+    s.game.drag(*SOUND_AT_50, *SOUND_AT_8)
+    s.game.move(*REST)
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.click(*MENU_BUTTON)
+    s.step("sound-8")
+    s.click(*OPTIONS_OK)
+    s.step("hall")
+    s.quit()
+    if not s.args.refresh:
+        expect("sfx_volume after OK", s.settings()["sfx_volume"], 8)
 
 
 TASKS_BUTTON = (676, 750)
@@ -300,7 +331,7 @@ def run_profiles(s):
     s.step("main-menu")
     s.click(158, 630)                 # Replays: the lockbox's button greyed, no preview yet
     s.step("replays")
-    s.click(148, 688)                 # Back: the menu again
+    s.click(512, 688)                 # Back: the menu again
     s.step("main-menu")
     # Delete asks first: Keep leaves both players, Delete in the question removes bob.
     s.click(158, 570)                 # Profiles
@@ -457,4 +488,5 @@ def run_window_rule(s):
 
 
 SCENARIOS = {"difficulty": run_difficulty, "options": run_options, "profiles": run_profiles,
-             "wide_screen": run_wide_screen, "window_rule": run_window_rule}
+             "wide_screen": run_wide_screen, "window_rule": run_window_rule,
+             "sound": run_sound}

@@ -72,6 +72,12 @@ def run_play(s):
     s.step("three-coins")
     s.click(774, 218)                 # the close-up's close button
     s.step("closeup-closed")
+    # The chest added the journal's closing leaf: the journal opens on its newest writing
+    # (the door's page, "1 / 2"), the leaf one turn on.
+    s.click(92, 627)
+    s.step("journal-newest")
+    s.click(880, 104)                 # the journal's close button
+    s.step("closeup-closed")
     s.click(800, 560)                 # the fountain takes a coin: "2/2"
     s.step("coin-wished")
     s.click(895, 405)                 # the signpost: a framed sign
@@ -124,9 +130,9 @@ def tasks_board_steps(s):
     """The tasks board opens on its last page; its arrows page back and forth."""
     # Tasks: the last page, "2 / 2"; the garden takes input once the coin's landing is told
     s.click_until("tasks-last", 676, 750)
-    s.click(240, 414)                 # back: "1 / 2", the door's task struck through
+    s.click(240, 444)                 # back: "1 / 2", the door's task struck through
     s.step("tasks-first")
-    s.click(370, 414)                 # on: "2 / 2" again
+    s.click(370, 444)                 # on: "2 / 2" again
     s.step("tasks-next")
     s.click(794, 186)                 # close
     s.step("tasks-closed")

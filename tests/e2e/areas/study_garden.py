@@ -82,8 +82,10 @@ def run_overlays(s):
                                    "award_fascinated1:int"),
                {"award_note": "1", "award_collector": "4", "award_fascinated1": "0"})
         expect("collections", s.section("game_collections", "page_study:int",
-                                         "page_garden:int", "page_torn:int", "coin_garden:int"),
-               {"page_study": "1", "page_garden": "1", "page_torn": "2", "coin_garden": "1"})
+                                         "page_garden:int", "page_torn:int", "page_torn_2:int",
+                                         "coin_garden:int"),
+               {"page_study": "1", "page_garden": "1", "page_torn": "1", "page_torn_2": "1",
+                "coin_garden": "1"})
         expect("shop", s.section("game_shop", "money:int", "shop_lamp:bool", "shop_map:bool"),
                {"money": "10", "shop_lamp": "1", "shop_map": "0"})
 

@@ -19,7 +19,7 @@ PAIRS = (408, 167)            # the scene grid's third button
 PLAY = (820, 378)             # the preview's Play button
 SCENES = (308, 688)           # the puzzle replays' way to the scene replays
 MAT = (512, 734)              # the rooms' way back (the attic's board's too)
-BACK = (148, 688)             # the replay screens' Back (the scenes' leads to the puzzles')
+BACK = (512, 688)             # the puzzles' replay screen's Back, to the main menu
 MATCH3 = (964, 627)           # the GUI's Match 3 in the attic: its collapse board
 # The puzzle grid: four buttons a row from (40, 150), 150 apart across and 46 down, 136 x 34
 # each; in the order of walks.MINIGAME_STATES, then the hall's lockbox (its replay's

@@ -147,7 +147,7 @@ def collector(s, pd):
     s.click(*collectors.REPLAYS)
     s.step("route-replays")
     collectors.replay_and_leave(s, collectors.STONES, "stones-open", back="route-replays")
-    s.click(148, 688)                 # Back
+    s.click(*collectors.BACK)         # Back
     s.step("main-menu")
 
 
@@ -226,6 +226,11 @@ def run_chapters(s, pd):
     s.probe("flags", *pd.SCENE_FLAGS, "chapter2_open", *CHAPTER2)
     s.start_to_menu()
     pd.walk_to_gallery(s)
+    # The key's task, the board's longest, opens the tasks board's last page: both its lines
+    # show whole in its row.
+    s.click(676, 750)
+    s.step("tasks-grille")
+    s.click(794, 186)                 # the board's close button
     use_grille_key(s)
     s.quit()
     s.probe("flags", *CHAPTER3, *CHAPTER4)
@@ -264,6 +269,7 @@ def register(pd):
     board = pd.Region(296, 120, 432, 432, allowed=0.03)
     room = pd.Region(412, 432, 200, 128)          # the last room: the keepsake's pedestal
     pd.CHECKS["gallery-key"] = [(alcove14, pd.ref("route_key"))]
+    pd.CHECKS["tasks-grille"] = [(pd.TASKS, pd.ref("tasks_grille"))]
     pd.CHECKS["key-taken"] = [(alcove14, pd.ref("route_key_taken"))]
     pd.CHECKS["gallery-ninth-tenth-open"] = [(nine_ten, pd.ref("route_ninth_tenth_open"))]
     pd.CHECKS["clock-board"] = [(board, pd.ref("route_clock_board"))]
