@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -25,6 +26,7 @@ void stHintTeleportWindow::Show(cObject* root, cObject* targetObject) {
   if (c) c->SetFlag(flag, true);
   if (!window->IsVisible()) window->SetVisible(true, 0, false);
   if (c) c->SetFlag(flag, false);
+  pfWriteTrace("hint: the way to '%s' offered", name.c_str());
   if (cObject* title = window->FindChild("location_name", true))
     if (cGraphics* text = title->FindGraphics("text")) text->SetText(name, true, false);
   if (!container) return;

@@ -79,10 +79,20 @@ def find_the_rest(s, pd, watch_awards=False):
 
 
 def hint_keeps_to_open_alcoves(s, pd):
-    """In the gallery with the shapes and pairs rooms done and the attic not: the hint's arrow
-    points at the mat back to the lab, the way towards the attic; the doors behind the second
-    row's grilles are no target."""
-    s.hint_shown("shapes-hint-at-mat", "lab", ring=(476, 734), tip=(476, 696), button=HINT)
+    """In the gallery with the shapes and pairs rooms done and the attic not: the hint leads
+    to the garden, where the open goal of the amulet has its next step (offered two places
+    away), never to a door behind the second row's grilles; Cancel leaves the gallery as it
+    was."""
+    mark = s.click_taken(*HINT, "hint")
+    if not s.args.refresh:
+        line = s.game.wait_trace("hint: ", mark)
+        told = "hint: the way to 'garden' offered"
+        if line != told:
+            shot = s.game.screenshot("shapes-hint-failed")
+            raise pd.GameError(f"the gallery's hint: expected the game to tell '{told}', it "
+                               f"told '{line}'; see {shot}")
+    s.step("shapes-hint-offers-garden")
+    s.click(672, 553)                 # Cancel
 
 
 def run_hog_shapes(s, pd):
@@ -151,14 +161,11 @@ def register(pd):
     # grown into its slot.
     pd.REFRESH_SETTLE.update({"shapes-bottle-gone": 5.0, "shapes-gears-2": 4.0,
                               "shapes-chest-open": 2.0, "shapes-back": 8.0})
-    # the award pop-up of the study's note; the hint's arrow just above the gallery's mat
-    # (316..636 x 700..768), its head (the ring round the mat reaches up to the tip)
+    # the award pop-up of the study's note; the hint's offer of the garden over the gallery
     pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
                                       (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
-    pd.CHECKS["shapes-hint-at-mat"] = [(pd.arrow_head((476, 696)),
-                                        pd.ref("hog_shapes_hint_at_mat"))]
-    # a refresh grabs at the swell's rest size: its period is 0.7 s from the arrival
-    pd.REFRESH_SETTLE["shapes-hint-at-mat"] = 0.7
+    pd.CHECKS["shapes-hint-offers-garden"] = [(pd.Region(192, 144, 640, 480),
+                                               pd.ref("hog_shapes_hint_offers_garden"))]
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
 
 
