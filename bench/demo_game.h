@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "platform/framework/framework_main.h"
@@ -14,7 +16,20 @@
 #include "program/shell_services.h"
 #include "script/event_script.h"
 
-// A fresh player "Bench" in a folder of its own under the temporary folder; the program's
+// A folder of this run's own: `name` and the process's id, under the data folder a test is
+// given (XDG_DATA_HOME), else under the temporary folder, so two runs at once never share one.
+// Whatever an earlier run with the same id left there is removed.
+inline std::filesystem::path FreshRunFolder(const std::string& name) {
+  const char* home = std::getenv("XDG_DATA_HOME");
+  const std::filesystem::path base =
+      home && *home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = base / (name + "_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// A fresh player "Bench" in a folder of this run's own (FreshRunFolder); the program's
 // services installed, its modules (states, widget kinds, actions) registered and its texture
 // atlas made, as the game does at start-up: without the widget kinds a surface or an alpha
 // mask loads as a plain object, and without the atlas a packed picture is not found.
@@ -23,9 +38,7 @@ inline void OpenBenchPlayer(const std::string& folderName) {
   static const bool registered = gApplication->Services().RegisterModules();
   (void)registered;
   if (!gApplication->textureAtlas) gApplication->Services().CreateTextureAtlas();
-  const auto folder = std::filesystem::temp_directory_path() / folderName;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const auto folder = FreshRunFolder(folderName);
   gApplication->profiles.SetPath((folder / "prefsdb.dat").string());
   gApplication->profiles.Open();
   gApplication->profiles.AddUser("Bench");

@@ -26,8 +26,8 @@ class DemoPlayerTest : public ::testing::Test {
  public:
   static constexpr float kFrame = 1.0f / 60;
 
-  // A fresh player in the temporary folder's `folder`, the drawn cursor's input, decoding on
-  // the main thread (frames decide, not workers), and the demo's controller.
+  // A fresh player in this run's own `folder` (FreshRunFolder), the drawn cursor's input,
+  // decoding on the main thread (frames decide, not workers), and the demo's controller.
   static void BeginSuite(const char* folder) {
     OpenBenchPlayer(folder);
     gApplication->inputManager = std::make_unique<cDrawnCursorInput>();

@@ -135,8 +135,7 @@ std::vector<std::string> ProgressTold() {
 class SavedSectionsTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() {
-    // A folder of this run's own: another tree's run of the suite may play at the same time.
-    BeginSuite(("ks_saved_sections_" + std::to_string(getpid())).c_str());
+    BeginSuite("ks_saved_sections");
     PlayThrough();
     path = Profiles().GetPath();
     pristine = ReadFileBytes(path);
