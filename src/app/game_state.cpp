@@ -88,6 +88,8 @@ std::optional<bool> cGameState::MinigameUnderway() const { return std::nullopt; 
 
 void cGameState::CollectEntryPictures(std::vector<std::string>& /*names*/) const {}
 
+bool cGameState::PrepareEntry(double /*budgetMs*/) { return true; }
+
 bool cGameState::AnswersToName(const std::string& name) {
   const char* own = GetName();
   return own && name == own;

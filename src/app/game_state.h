@@ -110,6 +110,11 @@ class cGameState {
   // from its settings), added to names, so that they decode ahead with the location's.
   // Nothing in the base.
   virtual void CollectEntryPictures(std::vector<std::string>& names) const;
+  // Work of the state's next entry done ahead of it, so that the entry frame does not (the
+  // objects of a board it builds from its settings): a slice of about budgetMs a call, made
+  // while its location is an exit of the place shown or on its way in. True when nothing is
+  // left. Nothing in the base.
+  virtual bool PrepareEntry(double budgetMs);
   virtual bool UpdateWhenPaused() const;
   // At shutdown, before the save: true makes the application call ExitStep and then perform
   // the state switch it requested (an overlay gives way to the state below it).

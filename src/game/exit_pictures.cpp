@@ -138,6 +138,10 @@ void cExitPictures::Enter(const std::string& here, std::vector<std::string> exit
   m_measureLimit.reset();
   m_memoryReturned = false;
   MakeRoom(0, "");
+  // The place left is let go (its tree unloaded or kept in the history, the pictures of the
+  // places it alone led to dropped above): what that freed goes back now, on the trim's own
+  // thread, rather than stand in the resident set until this place's exits are made.
+  RO50::pfReturnFreedMemory();
 }
 
 void cExitPictures::PutFirst(const std::string& id) {

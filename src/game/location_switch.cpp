@@ -43,6 +43,16 @@ void UnloadTree(cLocationInfo* info) {
 // The longest a frame of the fade-out spends handing decoded pictures to the display.
 constexpr double kUploadBudgetMs = 4.0;
 
+// The most a frame spends on the work a state's entry would do (PrepareEntry).
+constexpr double kPrepareBudgetMs = 2.0;
+
+// The state that plays a location, as it would act on entry (a host's selected instance).
+cGameState* EntryState(const cLocationInfo& info) {
+  cGameState* state = GetGameState(info.gameState);
+  cGameState* active = state ? state->ActiveInstance() : nullptr;
+  return active ? active : state;
+}
+
 // What was made ahead for a switch that will not use it goes.
 void ReleaseSwitchMedia() {
   RO50::TTexture::ReleasePrefetched();
@@ -191,6 +201,9 @@ bool cGameController::UpdateLocationTransition(float dt) {
       ready = exitPictures.HasSwitchPictures() && RO50::TTexture::PrefetchStep(0);
     } else {
       ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
+      // The state's entry work goes on while the old location fades; the switch does not
+      // wait for it (what is left is done on entry).
+      if (cGameState* s = EntryState(next)) s->PrepareEntry(kPrepareBudgetMs);
     }
     const bool due = transitionElapsed >= fadeOutTime && ready;
     if (transitionElapsed < fadeOutTime)
@@ -252,6 +265,14 @@ void cGameController::ReadExitsAhead() {
   exitPictures.PutFirst(first);
   // Within the budget of a fade-out's frame.
   exitPictures.Step(locations, kUploadBudgetMs);
+  // Once the exits' pictures are made, the work their states' entries would do is done
+  // ahead, a slice a frame, in the order of the doors.
+  if (!exitPictures.Ready()) return;
+  for (const cExitPictures::stDoor& door : exitPictures.doors) {
+    auto record = locations.find(door.id);
+    cGameState* state = record != locations.end() ? EntryState(record->second) : nullptr;
+    if (state && !state->PrepareEntry(kPrepareBudgetMs)) break;
+  }
 }
 
 void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& id) {

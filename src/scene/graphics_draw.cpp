@@ -368,16 +368,12 @@ bool cGraphics::IsPointOver(const TVec2& point) {
   if (m_owner && !m_owner->ShowsTexel(*this, int(local.x) + src.left, int(local.y) + src.top))
     return false;
   if (!m_pickMask) return true;
-  int pitch = 0;
-  const uint32_t* pixels = m_texture->Lock(TTexture::kLockRead, pitch);
-  if (!pixels) return false;
+  // The alpha alone: a picture keeps it when its colours went to the display.
   const int w = m_texture->GetWidth(), h = m_texture->GetHeight();
   int x = int(local.x) + src.left, y = int(local.y) + src.top;
   x = x < 0 ? 0 : x >= w ? w - 1 : x;
   y = y < 0 ? 0 : y >= h ? h - 1 : y;
-  const uint32_t pixel = pixels[size_t(y) * size_t(pitch) + size_t(x)];
-  m_texture->Unlock();
-  return (pixel >> 24) != 0;
+  return m_texture->GetAlpha(x, y).value_or(0) != 0;
 }
 
 void cGraphics::CheckOccluder() {

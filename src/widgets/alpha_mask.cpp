@@ -27,21 +27,15 @@ void cAlphaMask::CaptureAlpha(cGraphics& graphics, tAlphaRows& out) {
   const std::shared_ptr<TTexture>& texture = graphics.GetTexture();
   if (!texture) return;
   const TRect r = GetImageRect(graphics);
-  int pitch = 0;
-  const uint32_t* pixels = texture->Lock(TTexture::kLockRead, pitch);
-  if (!pixels) return;
-  // Parts of the rectangle beyond the texture read as transparent.
-  const int tw = texture->GetWidth(), th = texture->GetHeight();
+  // The alpha alone (a picture keeps it when its colours went to the display); parts of the
+  // rectangle beyond the texture read as transparent.
+  if (!texture->HasImage() || texture->IsLocked()) return;
   for (int y = r.top; y < r.bottom; ++y) {
     std::vector<uint8_t> row;
     row.reserve(size_t(std::max(0, r.right - r.left)));
-    for (int x = r.left; x < r.right; ++x) {
-      const bool inside = x >= 0 && y >= 0 && x < tw && y < th;
-      row.push_back(inside ? TColor32(pixels[x + size_t(y) * pitch]).Alpha() : 0);
-    }
+    for (int x = r.left; x < r.right; ++x) row.push_back(texture->GetAlpha(x, y).value_or(0));
     out.push_back(std::move(row));
   }
-  texture->Unlock();
 }
 
 void cAlphaMask::MakeTexturePrivate(size_t index) {

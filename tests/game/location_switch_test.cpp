@@ -19,6 +19,7 @@
 #include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
@@ -581,6 +582,18 @@ TEST_F(ExitBudgetTest, ADeadEndKeepsItsWayBacksExitsUntilThePlayerMovesOn) {
   ASSERT_TRUE(Stand());
   EXPECT_EQ(ahead.HeldBytes(), 1024u) << "only c, a's exit";
   EXPECT_TRUE(a.expired()) << "a is not an exit of a, nor of c";
+}
+
+// The pictures a place let go are handed back to the system as soon as the next place is
+// entered, not only once its exits are made.
+TEST_F(ExitBudgetTest, EnteringAPlaceHandsBackWhatTheLastOneFreed) {
+  ahead.Enter("hub", {"a", "b"});
+  ASSERT_TRUE(Stand());
+  std::weak_ptr<RO50::TTexture> b = Picture("b");
+  const uint64_t before = RO50::pfFreedMemoryCalls();
+  ahead.Enter("a", {"c"});
+  EXPECT_TRUE(b.expired()) << "b is not an exit of a";
+  EXPECT_EQ(RO50::pfFreedMemoryCalls(), before + 1) << "with no step in between";
 }
 
 TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {

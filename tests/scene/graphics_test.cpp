@@ -12,6 +12,7 @@
 #include "platform/framework/platform.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
+#include "platform/framework/texture.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/object.h"
 #include "scene/scene_services.h"
@@ -413,6 +414,14 @@ TEST_F(Graphics, PickMaskLooksAtThePixel) {
     g->LoadResources();
     EXPECT_EQ(g->IsPointOver(c.point), c.over)
         << "pick mask " << c.pickMask << " at " << c.point.x << "," << c.point.y;
+    // The same once the picture's colours went to the display, from its alpha alone.
+    const std::shared_ptr<RO50::TTexture>& texture = g->GetTexture();
+    texture->KeepAlphaOnly();
+    ASSERT_EQ(texture->Pixels(), nullptr);
+    const uint64_t alphaBytes = texture->CpuBytes();
+    EXPECT_EQ(g->IsPointOver(c.point), c.over)
+        << "alpha only: pick mask " << c.pickMask << " at " << c.point.x << "," << c.point.y;
+    EXPECT_EQ(texture->CpuBytes(), alphaBytes) << "the colours did not come back";
   }
 }
 

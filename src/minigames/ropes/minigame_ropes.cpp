@@ -1,6 +1,7 @@
 #include "minigames/ropes/minigame_ropes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -305,6 +306,34 @@ void cMinigameRopes::CollectEntryPictures(std::vector<std::string>& names) const
   for (std::string& name : ObjectElementPictures(*element, "")) names.push_back(std::move(name));
 }
 
+cObject* cMinigameRopes::MakePiece(TiXmlNode* circle) const {
+  cGameController* c = GetController();
+  auto* piece = new cObject();
+  piece->LoadFromXml(&c->gameSettings, circle);
+  piece->LoadResources();
+  return piece;
+}
+
+bool cMinigameRopes::PrepareEntry(double budgetMs) {
+  cGameController* c = GetController();
+  if (loaded || !c || !c->gameSettings.loaded) return true;
+  TiXmlNode* node = FindSettingsNode();
+  TiXmlNode* circle = node ? node->FirstChild("circle") : nullptr;
+  if (!circle) return true;
+  int count = neutralsCount;
+  XmlGetInt(node, "neutrals_count", count);
+  const auto start = std::chrono::steady_clock::now();
+  cQuietBoard quiet;
+  while (int(m_prepared.size()) < count) {
+    m_prepared.emplace_back(MakePiece(circle));
+    const double spent = std::chrono::duration<double, std::milli>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    if (spent >= budgetMs) break;
+  }
+  return int(m_prepared.size()) >= count;
+}
+
 void cMinigameRopes::BuildBoard() {
   cGameController* c = GetController();
   if (!c) return;
@@ -351,9 +380,9 @@ void cMinigameRopes::BuildBoard() {
   for (int i = 0; circle && i < neutralsCount; ++i) {
     cObject* back = root ? root->FindChild("back", true) : nullptr;
     if (!back) break;
-    auto* piece = new cObject();
-    piece->LoadFromXml(&c->gameSettings, circle);
-    piece->LoadResources();
+    // Made ahead where the read-ahead had the time, here otherwise.
+    cObject* piece = size_t(i) < m_prepared.size() ? m_prepared[size_t(i)].release()
+                                                   : MakePiece(circle);
     piece->SetSavingEnabled(false);
     char name[24];
     std::snprintf(name, sizeof name, "c_%d", i);
@@ -364,6 +393,7 @@ void cMinigameRopes::BuildBoard() {
     pieces.push_back(piece);
     made.push_back(piece);
   }
+  m_prepared.clear();
   LayOutPieces(made, startX, startY);
   layout.offsetX = 30;
   layout.offsetY = 30;
@@ -414,6 +444,7 @@ void cMinigameRopes::Reset() {
   pieces.clear();
   path.clear();
   paths.clear();
+  m_prepared.clear();
   cMinigameState::Reset();
 }
 

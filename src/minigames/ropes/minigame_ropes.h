@@ -7,7 +7,8 @@
 // The board is built on the first entry after construction or a new game: the pieces are
 // made from the `circle` template of the settings node and appended to the panel's "back"
 // object, which owns them; the starts, the ends and the three rope objects (tip, joint,
-// segment) belong to the panel. The state owns no object.
+// segment) belong to the panel. The state owns only the pieces it made ahead of the entry,
+// until the board takes them.
 //
 // Graphics conventions (index into an object's graphics list):
 //  - a piece: 0/1 the neutral body and its hover look; connector pairs toward a neighbour
@@ -18,6 +19,7 @@
 // Colour codes: 1 "w", 2 "v", 3 "b", 4 "g", 5 "r"; a start or end carries its colour as the
 // last letter of its name.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,11 @@ class cMinigameRopes : public cMinigameState {
   // Before the board is built: the pictures of the piece template, which the first entry
   // loads for every piece.
   void CollectEntryPictures(std::vector<std::string>& names) const override;
+  // Before the board is built: its pieces are made from the template (loaded, with their
+  // pictures), a few at a call, and kept until the first entry puts them on the board.
+  bool PrepareEntry(double budgetMs) override;
+  // The pieces made ahead and not on a board yet.
+  const std::vector<std::unique_ptr<cObject>>& PreparedPieces() const { return m_prepared; }
 
   // The rules, on this state.
   void OnMouseEnter(cObject* sender);
@@ -129,4 +136,8 @@ class cMinigameRopes : public cMinigameState {
   void CutRope(const std::string& letter, cObject* piece);
   void ResumeRope(cObject* piece);
   void BuildBoard();
+  // A piece of the board from the template, loaded; not named, placed or told anything yet.
+  cObject* MakePiece(TiXmlNode* circle) const;
+
+  std::vector<std::unique_ptr<cObject>> m_prepared;
 };

@@ -339,7 +339,7 @@ class TGlBackend final : public IGfxBackend {
 
   void ReadBack(TTexture& t) override {
     Flush();
-    if (!m_ctx || !t.m_gpuNewer || !t.Pixels()) {
+    if (!m_ctx || !t.m_gpuNewer || !t.RestorePixels(true)) {
       t.m_gpuNewer = false;
       return;
     }
@@ -361,8 +361,10 @@ class TGlBackend final : public IGfxBackend {
   }
 
   bool Prepare(TTexture& t, uint64_t budget) override {
-    if (!m_ctx || !t.Pixels()) return true;
     auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
+    // Up already when its colours went; without a device copy they come back to go up.
+    if (!m_ctx || !(g ? t.Pixels() : t.RestorePixels(false) ? t.Pixels() : nullptr))
+      return true;
     const uint64_t rowBytes = uint64_t(t.GetWidth()) * 4;
     const bool whole = uint64_t(t.GetHeight()) * rowBytes <= budget;
     if (budget == 0 || t.m_cpuBlank || whole || (g && !g->partial && !t.m_cpuDirty)) {
@@ -557,7 +559,7 @@ class TGlBackend final : public IGfxBackend {
   bool SetCursor(TTexture* texture, int hotspotX, int hotspotY) override {
     SDL_Cursor* c = nullptr;
     if (texture) {
-      if (!texture->Pixels()) return false;
+      if (!texture->RestorePixels(true)) return false;
       Flush();
       if (texture->m_gpuNewer) ReadBack(*texture);
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -704,10 +706,13 @@ class TGlBackend final : public IGfxBackend {
         g = NewGlTexture(t, nullptr);
         ClearNewTexture(*g);
       } else {
+        t.RestorePixels(false);
         g = NewGlTexture(t, t.Pixels());
         m_counts.bytesUploaded += uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4;
       }
       t.m_cpuDirty = false;
+      // The device has the colours: a picture of a file keeps only its alpha.
+      t.KeepAlphaOnly();
     } else if (g->partial) {
       UploadRows(t, *g, g->uploadedRows, t.GetHeight() - g->uploadedRows);
     } else if (t.m_cpuDirty) {
@@ -728,6 +733,7 @@ class TGlBackend final : public IGfxBackend {
     if (g.uploadedRows >= t.GetHeight()) {
       g.partial = false;
       t.m_cpuDirty = false;
+      t.KeepAlphaOnly();
     }
   }
 
@@ -868,7 +874,7 @@ class TGlBackend final : public IGfxBackend {
     if (viewport.IsEmpty()) return false;
     TGlTexture* targetGpu = nullptr;
     if (target) {
-      if (!target->Pixels()) return false;
+      if (!target->HasImage()) return false;
       targetGpu = EnsureTexture(*target);
       EnsureFbo(*targetGpu);
     }
@@ -921,8 +927,8 @@ class TGlBackend final : public IGfxBackend {
   // is free; otherwise it starts a new run. The runs wait until something needs their result.
   void AddSprite(const TDrawRecord& rec) {
     if (rec.viewport.IsEmpty() || rec.clip.Intersect(rec.viewport).IsEmpty()) return;
-    if (rec.target && !rec.target->Pixels()) return;
-    TTexture* tex = rec.texture && rec.texture->Pixels() ? rec.texture.get() : nullptr;
+    if (rec.target && !rec.target->HasImage()) return;
+    TTexture* tex = rec.texture && rec.texture->HasImage() ? rec.texture.get() : nullptr;
     // The picture's GPU copy is brought up to date now, while it holds what was submitted.
     TGlTexture* gpu = tex ? EnsureTexture(*tex) : nullptr;
     TGlTexture* targetGpu = nullptr;
@@ -1030,7 +1036,7 @@ class TGlBackend final : public IGfxBackend {
   void DrawVerts(const TDrawRecord& rec) {
     if (rec.clip.Intersect(rec.viewport).IsEmpty()) return;
     TGlTexture* g =
-        rec.texture && rec.texture->Pixels() ? EnsureTexture(*rec.texture) : nullptr;
+        rec.texture && rec.texture->HasImage() ? EnsureTexture(*rec.texture) : nullptr;
     BindForSampling(0, g, rec.filtered, rec.mapU, rec.mapV);
     UnbindTarget(rec.target, 1);
     SetActiveUnit(0);
@@ -1053,8 +1059,8 @@ class TGlBackend final : public IGfxBackend {
   // A filter: the row pass from the source into a scratch texture of the target's size, the
   // column pass from there into the target. Neither reads anything back.
   void DrawFilter(const TDrawRecord& rec) {
-    if (!rec.filter || !rec.texture || !rec.texture->Pixels() || !rec.target ||
-        !rec.target->Pixels())
+    if (!rec.filter || !rec.texture || !rec.texture->HasImage() || !rec.target ||
+        !rec.target->HasImage())
       return;
     TTexture& target = *rec.target;
     const TSeparableFilter& f = *rec.filter;

@@ -93,7 +93,11 @@ void Settle(TTexture& t) {
   std::vector<TDrawRecord> draws = std::move(held->draws);
   held->draws.clear();
   held->Drop();
+  t.RestorePixels(true);
   for (const TDrawRecord& r : draws) {
+    // A picture that kept only its alpha brings its colours back to be drawn from, for good
+    // (a picture drawn into a target is likely drawn so again).
+    if (r.texture) r.texture->RestorePixels(true);
     RasterizeRecord(r, t.Pixels(), t.GetWidth(), t.GetHeight());
     if (r.texture) --r.texture->m_deferredReaders;
   }
@@ -155,11 +159,16 @@ class TNullBackend final : public IGfxBackend {
     // screen that is not kept reads nothing.
     const bool onScreen = !record.target && s.screenOn && !s.screen.empty();
     if (record.texture && (record.target || onScreen)) Settle(*record.texture);
-    if (record.target)
+    if (record.target) {
+      record.target->RestorePixels(true);
       Hold(record);
-    else if (onScreen) {
+    } else if (onScreen) {
       const stDrawTimer timer;
+      if (record.texture) record.texture->RestorePixels(true);
       RasterizeRecord(record, s.screen.data(), s.screenW, s.screenH);
+    } else if (record.texture) {
+      // Drawn where nothing keeps it, as a display would take it: the alpha is enough.
+      record.texture->KeepAlphaOnly();
     }
   }
   bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) override {
@@ -208,7 +217,7 @@ class TNullBackend final : public IGfxBackend {
 
   void ShowCursor(bool show) override { State().cursorShown = show; }
   bool SetCursor(TTexture* texture, int, int) override {
-    return !texture || texture->Pixels() != nullptr;
+    return !texture || texture->HasImage();
   }
   void SetScreenSaverEnabled(bool enabled) override { State().screenSaver = enabled; }
   bool OpenBrowser(const std::string& url) override {

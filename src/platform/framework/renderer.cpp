@@ -109,7 +109,7 @@ void TRenderer::PopClippingRectangle() {
 }
 
 bool TRenderer::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) {
-  if (!texture || !texture->Pixels()) return false;
+  if (!texture || !texture->HasImage()) return false;
   m_targets.push_back({texture, m_world, m_viewport, m_clip, std::move(m_clipStack)});
   m_clipStack.clear();
   m_world = TMat4();
@@ -138,8 +138,8 @@ TTexture* TRenderer::GetRenderTarget() const {
 void TRenderer::FillRect(const TRect& rect, const TColor& color,
                          const std::shared_ptr<TTexture>& texture) {
   if (texture) {
+    if (!texture->RestorePixels(true)) return;
     uint32_t* px = texture->Pixels();
-    if (!px) return;
     const TRect whole{0, 0, texture->GetWidth(), texture->GetHeight()};
     const TRect r = rect.Intersect(whole);
     // A fill of the whole texture replaces what the GPU drew, so nothing is read back.
@@ -212,7 +212,7 @@ void TRenderer::SubmitVertices(int type, const TVertexSet& verts, const uint16_t
 }
 
 void TRenderer::DrawSprite(TTexture& texture, const TSpriteParams& params, bool centred) {
-  if (!texture.Pixels()) return;
+  if (!texture.HasImage()) return;
   TSpriteParams p = params;
   if (centred) {
     const TRect r = texture.GetSourceRect(p);
@@ -250,8 +250,8 @@ void TRenderer::DrawSprite(TTexture& texture, const TSpriteParams& params, bool 
 void TRenderer::DrawFiltered(const std::shared_ptr<TTexture>& target,
                              const std::shared_ptr<TTexture>& source,
                              const std::shared_ptr<const TSeparableFilter>& filter) {
-  if (!target || !source || !filter || target == source || !target->Pixels() ||
-      !source->Pixels())
+  if (!target || !source || !filter || target == source || !target->HasImage() ||
+      !source->HasImage())
     return;
   bool fits = int(filter->rowTaps.size()) <= TSeparableFilter::kMaxTaps &&
               int(filter->columnTaps.size()) <= TSeparableFilter::kMaxTaps &&

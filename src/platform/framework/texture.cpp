@@ -172,8 +172,26 @@ struct TTextureLoader {
              size_t(argb->w) * 4);
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
+    // A picture of a file may let its colours go later: its alpha is set aside now, off the
+    // main thread when it is decoded ahead.
+    if (!EndsWithNoCase(name, kDynamicSuffix)) {
+      tex->m_path = path;
+      KeepAlpha(*tex);
+    }
     tex->SetLoadState(TTexture::kLoaded);
     return tex;
+  }
+
+  // The alpha plane of a decoded picture; none when every pixel is opaque.
+  static void KeepAlpha(TTexture& tex) {
+    const size_t count = size_t(tex.m_width) * size_t(tex.m_height);
+    const uint32_t* px = tex.m_pixels.get();
+    size_t first = 0;
+    while (first < count && (px[first] >> 24) == 0xFF) ++first;
+    tex.m_opaque = first == count;
+    if (tex.m_opaque) return;
+    tex.m_alpha.reset(new uint8_t[count]);
+    for (size_t i = 0; i < count; ++i) tex.m_alpha[i] = uint8_t(px[i] >> 24);
   }
 };
 
@@ -348,6 +366,8 @@ class cDecoder {
     }
     // Only a back-end with its own copies needs the uploads (and so a budget).
     if (!GfxBackend().IsReal()) {
+      // Nothing to send: what such a back-end draws from the colours it brings back itself.
+      for (const std::shared_ptr<TTexture>& tex : m_toUpload) tex->KeepAlphaOnly();
       m_toUpload.clear();
       m_uploadAhead.clear();
     }
@@ -639,9 +659,54 @@ void TTexture::PurgeCache() {
     }
 }
 
+void TTexture::KeepAlphaOnly() {
+  if (!m_pixels || m_path.empty() || m_keepPixels || m_type != kPicture || m_lockMode >= 0 ||
+      m_deferredReaders > 0 || m_gpuNewer || m_deferred)
+    return;
+  m_pixels.reset();
+  m_alphaOnly = true;
+}
+
+bool TTexture::RestorePixels(bool keep) {
+  if (keep) m_keepPixels = true;
+  if (m_pixels || !m_alphaOnly) return m_pixels != nullptr;
+  std::string error;
+  std::shared_ptr<TTexture> again = TTextureLoader::Load(m_name, m_path, &error);
+  if (again->m_pixels && again->m_width == m_width && again->m_height == m_height) {
+    m_pixels = std::move(again->m_pixels);
+  } else {
+    // The file changed or went since: the picture is blank from now on.
+    pfWriteDbg("TTexture: cannot bring back the pixels of '%s' from '%s'\n", m_name.c_str(),
+               m_path.c_str());
+    m_pixels.reset(new uint32_t[size_t(m_width) * size_t(m_height)]());
+    m_path.clear();
+    m_alpha.reset();
+    m_opaque = false;
+    m_cpuDirty = true;
+  }
+  m_alphaOnly = false;
+  return true;
+}
+
+std::optional<uint8_t> TTexture::GetAlpha(int x, int y) {
+  if (!HasImage() || m_lockMode >= 0 || x < 0 || y < 0 || x >= m_width || y >= m_height)
+    return std::nullopt;
+  const size_t at = size_t(y) * size_t(m_width) + size_t(x);
+  // Drawn into since: what the GPU made is read back over the colours the file gives.
+  if (m_alphaOnly && NeedsReadBack()) RestorePixels(true);
+  if (m_alphaOnly) return m_opaque ? uint8_t(0xFF) : m_alpha[at];
+  if (NeedsReadBack()) GfxBackend().ReadBack(*this);
+  return uint8_t(m_pixels[at] >> 24);
+}
+
+uint64_t TTexture::CpuBytes() const {
+  const uint64_t count = uint64_t(m_width) * uint64_t(m_height);
+  return (m_pixels ? count * 4 : 0) + (m_alpha ? count : 0);
+}
+
 uint32_t* TTexture::Lock(int mode, int& pitch) {
   pitch = 0;
-  if (!m_pixels || m_lockMode >= 0) return nullptr;
+  if (m_lockMode >= 0 || !RestorePixels(true)) return nullptr;
   if (mode < kLockReadWrite || mode > kLockWrite) mode = kLockReadWrite;
   // Even a write lock keeps what it does not overwrite, so GPU drawing is read back first.
   if (NeedsReadBack()) GfxBackend().ReadBack(*this);
@@ -657,12 +722,16 @@ void TTexture::Unlock() {
   if (wrote) {
     m_cpuDirty = true;
     m_cpuBlank = false;
+    // No longer what its file holds.
+    m_path.clear();
+    m_alpha.reset();
+    m_opaque = false;
     GfxBackend().PixelsChanged(*this);
   }
 }
 
 bool TTexture::Save(const std::string& path, float quality) {
-  if (!m_pixels) return false;
+  if (!RestorePixels(true)) return false;
   if (NeedsReadBack()) GfxBackend().ReadBack(*this);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.get(), m_width, m_height, 32,
                                                       m_width * 4, SDL_PIXELFORMAT_ARGB8888);

@@ -1,9 +1,11 @@
 #pragma once
 // TTexture: a picture the renderer can draw, shared by everything that shows it.
 //
-// Every texture keeps a CPU copy of its pixels, 32-bit A8R8G8B8 (bytes B, G, R, A in memory,
+// A texture keeps a CPU copy of its pixels, 32-bit A8R8G8B8 (bytes B, G, R, A in memory,
 // rows top first, a pitch counted in pixels). Lock hands out that copy; Unlock passes what was
-// written on to the back-end. A texture the GPU drew into (a render target) is read back before
+// written on to the back-end. A picture of a file that nobody wrote into lets its colours go
+// once the display has them and keeps only its alpha (one byte a pixel, nothing when it is
+// opaque) for the pick tests; a lock, a save or a draw into it decodes the file again. A texture the GPU drew into (a render target) is read back before
 // a lock for reading. Textures named by file come from a cache (Get); a name ending in
 // "?dynamic" gets a private copy the program may write into. Owners hold shared pointers; the
 // cache holds weak ones, so a texture dies with its last owner.
@@ -126,6 +128,12 @@ class TTexture : public TAsset {
   void Unlock();
   bool IsLocked() const { return m_lockMode >= 0; }
 
+  // The alpha of the pixel at (x, y), 0..255, without the colours being brought back; nullopt
+  // when the texture has no picture, is locked, or (x, y) lies outside it.
+  std::optional<uint8_t> GetAlpha(int x, int y);
+  // The bytes the texture holds on the CPU (its colours, its alpha plane).
+  uint64_t CpuBytes() const;
+
   // Saves the pixels as PNG, or as JPEG when the path ends in ".jpg"/".jpeg" (quality 0..1).
   bool Save(const std::string& path, float quality = 1.0f);
 
@@ -143,8 +151,18 @@ class TTexture : public TAsset {
   void GetUVCorners(const TRect& rect, TVec2& uv0, TVec2& uv1) const;
 
   // ---- for the back-ends ----
+  // The colours; null when the texture has no picture or let them go (KeepAlphaOnly).
   uint32_t* Pixels() { return m_pixels.get(); }
   const uint32_t* Pixels() const { return m_pixels.get(); }
+  // The texture has a picture (its colours, or the display's copy of them and the alpha).
+  bool HasImage() const { return m_pixels || m_alphaOnly; }
+  // The display has the colours: a picture of a file nobody wrote into, locked by none and
+  // read by no held draw, lets them go and keeps its alpha. Nothing for any other texture.
+  void KeepAlphaOnly();
+  // Brings the colours back from the file after KeepAlphaOnly; true when Pixels() is there
+  // (at once when it never went). With keep, they stay from then on (a reader of the CPU copy
+  // comes back, or it is about to be written).
+  bool RestorePixels(bool keep);
   bool m_cpuDirty = true;   // the CPU copy changed since the GPU copy was made
   // The CPU copy is still the zeros it was made with: the GPU copy may start cleared rather
   // than uploaded (a render target is drawn on the device from the start).
@@ -161,7 +179,7 @@ class TTexture : public TAsset {
   bool NeedsReadBack() const { return m_gpuNewer || m_deferredReaders > 0; }
 
  protected:
-  bool Load() override { return m_pixels != nullptr; }
+  bool Load() override { return HasImage(); }
 
  private:
   TTexture(int width, int height, int type);
@@ -172,6 +190,13 @@ class TTexture : public TAsset {
   int m_lockMode = -1;
   std::string m_name;
   std::unique_ptr<uint32_t[]> m_pixels;
+  // A picture decoded from a file and never written into: its file can bring its colours
+  // back, so they may go once the display has them. Empty for any other texture.
+  std::string m_path;
+  bool m_keepPixels = false;  // a reader of the CPU copy came back: the colours stay
+  bool m_alphaOnly = false;   // the colours went; m_alpha (or m_opaque) answers for alpha
+  bool m_opaque = false;      // every pixel's alpha is 255 (no plane is kept)
+  std::unique_ptr<uint8_t[]> m_alpha;
 };
 
 }  // namespace RO50

@@ -200,6 +200,29 @@ TEST_F(RopesTest, TheFirstEntryBuildsTheBoard) {
   EXPECT_EQ(m->pieces.size(), 292u);
 }
 
+// The pieces are made ahead of the first entry, a slice at a call (one at least), and the
+// entry puts those very objects on the board rather than loading them again; once built,
+// nothing is left to make.
+TEST_F(RopesTest, ThePiecesAreMadeAheadOfTheEntry) {
+  auto* ropes = dynamic_cast<cMinigameRopes*>(GetGameState(kStateMinigameRopes));
+  ASSERT_NE(ropes, nullptr);
+  EXPECT_FALSE(ropes->PrepareEntry(0));
+  EXPECT_EQ(ropes->PreparedPieces().size(), 1u);
+  EXPECT_TRUE(ropes->PrepareEntry(1e9));
+  std::vector<const cObject*> made;
+  for (const std::unique_ptr<cObject>& piece : ropes->PreparedPieces()) made.push_back(piece.get());
+  ASSERT_EQ(made.size(), 292u);
+  cMinigameRopes* m = EnterRopes();
+  ASSERT_EQ(m, ropes);
+  EXPECT_TRUE(m->PreparedPieces().empty());
+  ASSERT_EQ(m->pieces.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(m->pieces[i], made[i]) << i;
+  EXPECT_EQ(Obj("c_291"), made[291]);
+  EXPECT_EQ(Shown("c_7"), "0");
+  EXPECT_TRUE(m->PrepareEntry(0)) << "built: nothing is left to make";
+  EXPECT_TRUE(m->PreparedPieces().empty());
+}
+
 // Before the board is built, the room's read-ahead is told the pictures every piece loads
 // (the template's, named as the loader names them); once built, it is told nothing more.
 TEST_F(RopesTest, TheEntryPicturesAreThePieceTemplates) {

@@ -305,6 +305,81 @@ TEST_F(NullGfx, ANameHeldIsAnsweredWithoutItsFile) {
   EXPECT_NE(pfTakeDbgCapture().find("held_by_name"), std::string::npos);
 }
 
+// A picture of a file lets its colours go once the display has them (here: a draw nothing
+// keeps, or decoding ahead taken in), keeping one alpha byte a pixel, none when it is opaque;
+// the alpha answers as the whole picture did, and a lock brings the colours back exactly.
+// A texture the program made or wrote into keeps its colours.
+TEST_F(NullGfx, APictureOnTheDisplayKeepsOnlyItsAlpha) {
+  const uint32_t kOpaque[6] = {0xFF102030u, 0xFF405060u, 0xFF708090u,
+                               0xFFA0B0C0u, 0xFFD0E0F0u, 0xFF000000u};
+  const uint32_t kSeeThrough[6] = {0xFF102030u, 0x00000000u, 0x80405060u,
+                                   0x01708090u, 0xFEA0B0C0u, 0x00D0E0F0u};
+  struct stCase {
+    const char* file;
+    const uint32_t* pixels;
+    bool ahead;             // taken in by decoding ahead rather than drawn
+    uint64_t alphaBytes;    // what stays on the CPU
+  };
+  const stCase kCases[] = {{"alpha_only_opaque.png", kOpaque, false, 0},
+                           {"alpha_only_see_through.png", kSeeThrough, false, 6},
+                           {"alpha_only_ahead.png", kSeeThrough, true, 6}};
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = TempDir() + "/" + c.file;
+    {
+      auto made = TTexture::Create(3, 2);
+      int pitch = 0;
+      uint32_t* px = made->Lock(TTexture::kLockWrite, pitch);
+      std::copy_n(c.pixels, 6, px);
+      made->Unlock();
+      ASSERT_TRUE(made->Save(path));
+      made->Draw(TSpriteParams());
+      EXPECT_EQ(made->CpuBytes(), 24u) << "made by the program: it keeps its colours";
+    }
+    TTexture::PurgeCache();
+    std::shared_ptr<TTexture> t;
+    if (c.ahead) {
+      TTexture::Prefetch({path});
+      ASSERT_TRUE(TTexture::PrefetchStep(4.0));
+      t = TTexture::Get(path);
+      TTexture::ReleasePrefetched();
+    } else {
+      t = TTexture::Get(path);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(t->CpuBytes(), 24u + c.alphaBytes) << "whole until the display has it";
+      t->Draw(TSpriteParams());
+    }
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Pixels(), nullptr);
+    EXPECT_TRUE(t->HasImage());
+    EXPECT_EQ(t->CpuBytes(), c.alphaBytes);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(t->GetAlpha(i % 3, i / 3), c.pixels[i] >> 24) << i;
+    EXPECT_EQ(t->GetAlpha(3, 0), std::nullopt);
+    EXPECT_EQ(t->GetAlpha(0, -1), std::nullopt);
+    EXPECT_EQ(t->CpuBytes(), c.alphaBytes) << "the alpha alone answered";
+    int pitch = 0;
+    const uint32_t* back = t->Lock(TTexture::kLockRead, pitch);
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], c.pixels[i]) << i;
+    t->Unlock();
+    t->Draw(TSpriteParams());
+    EXPECT_NE(t->Pixels(), nullptr) << "a reader of the colours came back: they stay";
+  }
+  // A private copy, and a picture written into, keep their colours.
+  auto dynamic = TTexture::Get(TempDir() + "/alpha_only_opaque.png?dynamic");
+  ASSERT_TRUE(dynamic);
+  dynamic->Draw(TSpriteParams());
+  EXPECT_EQ(dynamic->CpuBytes(), 24u);
+  TTexture::PurgeCache();
+  auto written = TTexture::Get(TempDir() + "/alpha_only_see_through.png");
+  int pitch = 0;
+  written->Lock(TTexture::kLockWrite, pitch)[0] = 0x12345678u;
+  written->Unlock();
+  written->Draw(TSpriteParams());
+  EXPECT_EQ(written->CpuBytes(), 24u);
+  EXPECT_EQ(written->GetAlpha(0, 0), 0x12u);
+}
+
 TEST_F(NullGfx, UndecodableFileGivesAFailedTexture) {
   const std::string path = TempDir() + "/broken.png";
   FILE* f = fopen(path.c_str(), "wb");

@@ -1,0 +1,104 @@
+// What the demo's rooms make ahead and keep, played on the null back-end: a mini-game's board
+// is made while the room that leads to it stands, and pictures whose colours went to the
+// display answer the pointer from their alpha exactly as they did from their colours.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/state_registry.h"
+#include "demo_player.h"
+#include "game/exit_pictures.h"
+#include "minigames/ropes/minigame_ropes.h"
+#include "platform/framework/texture.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+
+namespace {
+
+class DemoReadAheadTest : public DemoPlayerTest {
+ public:
+  static void SetUpTestSuite() { BeginSuite("ks_demo_read_ahead"); }
+  static void TearDownTestSuite() { EndSuite(); }
+
+  void Enter(const std::string& room) {
+    controller->GotoLocation(room, 0, 0, 0);
+    Settle();
+  }
+};
+
+// The ropes' pieces are made by the gallery's read-ahead while it stands; the ropes' entry
+// puts those very pieces on its board and makes none itself.
+TEST_F(DemoReadAheadTest, TheRopesPiecesAreMadeWhileTheGalleryStands) {
+  auto* ropes = dynamic_cast<cMinigameRopes*>(GetGameState(kStateMinigameRopes));
+  ASSERT_NE(ropes, nullptr);
+  ASSERT_FALSE(ropes->loaded);
+  Enter("gallery");
+  ASSERT_EQ(Room(), "gallery");
+  Frames(60);
+  std::vector<const cObject*> made;
+  for (const std::unique_ptr<cObject>& piece : ropes->PreparedPieces()) made.push_back(piece.get());
+  ASSERT_FALSE(made.empty());
+  EXPECT_TRUE(ropes->PrepareEntry(0)) << "every piece is made";
+  Enter("minigame_ropes");
+  ASSERT_EQ(Room(), "minigame_ropes");
+  ASSERT_TRUE(ropes->loaded);
+  ASSERT_EQ(ropes->pieces.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(ropes->pieces[i], made[i]) << i;
+  EXPECT_TRUE(ropes->PreparedPieces().empty());
+}
+
+// Every picture of the demo's rooms with a pick mask answers the pointer over a grid across
+// it the same from its alpha alone (its colours gone to the display) as from its colours.
+TEST_F(DemoReadAheadTest, EveryPickMaskAnswersTheSameFromTheAlphaAlone) {
+  std::vector<std::string> rooms = {"hall", "study", "garden", "lab", "gallery"};
+  Enter("gallery");
+  ASSERT_EQ(Room(), "gallery");
+  for (const std::string& id :
+       cExitPictures::ExitsOf(*controller->GetCurrentLocationRoot(), "lab"))
+    if (id != "lab" && id != "ending") rooms.push_back(id);  // the ending leaves the play
+  size_t pickable = 0, alphaOnly = 0, over = 0;
+  for (const std::string& room : rooms) {
+    Enter(room);
+    if (Room() != room) {
+      ADD_FAILURE() << "the room " << room << " was not entered";
+      continue;
+    }
+    std::vector<cGraphics*> masked;
+    std::function<void(cObject&)> collect = [&](cObject& o) {
+      for (size_t i = 0; i < o.GetGraphicsCount(); ++i)
+        if (cGraphics* g = o.GetGraphics(i); g && g->HasPickMask() && g->GetTexture())
+          masked.push_back(g);
+      for (size_t i = 0; i < o.GetChildCount(); ++i) collect(*o.GetChild(i));
+    };
+    collect(*controller->GetCurrentLocationRoot());
+    for (cGraphics* g : masked) {
+      const RO50::TRect b = g->GetBounds();
+      const auto answers = [&] {
+        std::vector<bool> out;
+        for (int y = 0; y <= 24; ++y)
+          for (int x = 0; x <= 24; ++x)
+            out.push_back(g->IsPointOver(RO50::TVec2(float(b.left + (b.right - b.left) * x / 24),
+                                                     float(b.top + (b.bottom - b.top) * y / 24))));
+        return out;
+      };
+      const std::shared_ptr<RO50::TTexture> texture = g->GetTexture();
+      ++pickable;
+      if (!texture->Pixels()) ++alphaOnly;
+      const std::vector<bool> fromAlpha = answers();
+      texture->RestorePixels(true);
+      ASSERT_NE(texture->Pixels(), nullptr);
+      const std::vector<bool> fromColours = answers();
+      EXPECT_EQ(fromAlpha, fromColours) << room << ": " << g->GetName();
+      for (bool a : fromColours) over += a ? 1 : 0;
+    }
+  }
+  EXPECT_GT(pickable, 10u);
+  // A pick mask that is never drawn keeps its colours here unless it was decoded ahead.
+  EXPECT_GT(alphaOnly, 10u) << "of " << pickable << " had let their colours go";
+  EXPECT_GT(over, 0u);
+}
+
+}  // namespace
