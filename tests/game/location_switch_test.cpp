@@ -586,16 +586,6 @@ TEST_F(ExitBudgetTest, ADeadEndKeepsItsWayBacksExitsUntilThePlayerMovesOn) {
 
 // The pictures a place let go are handed back to the system as soon as the next place is
 // entered, not only once its exits are made.
-TEST_F(ExitBudgetTest, EnteringAPlaceHandsBackWhatTheLastOneFreed) {
-  ahead.Enter("hub", {"a", "b"});
-  ASSERT_TRUE(Stand());
-  std::weak_ptr<RO50::TTexture> b = Picture("b");
-  const uint64_t before = RO50::pfFreedMemoryCalls();
-  ahead.Enter("a", {"c"});
-  EXPECT_TRUE(b.expired()) << "b is not an exit of a";
-  EXPECT_EQ(RO50::pfFreedMemoryCalls(), before + 1) << "with no step in between";
-}
-
 TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   Go("hall");
   controller->GotoLocation("cellar", 0.3f, 0.5f, 1);

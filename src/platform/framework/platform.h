@@ -100,7 +100,5 @@ class TPlatform {
 // nothing. The allocator keeps what is freed for its next blocks otherwise, and the resident
 // set would stay at the most any place ever held.
 void pfReturnFreedMemory();
-// The times pfReturnFreedMemory was called since the program started.
-uint64_t pfFreedMemoryCalls();
 
 }  // namespace RO50

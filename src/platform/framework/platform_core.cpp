@@ -164,14 +164,7 @@ void TPlatform::FireTextureRefresh() {
 
 void pfOpenDbgLog() { pfSetDbgLogFile(TPlatform::GetInstance()->GetUserFolder() + "debug.log"); }
 
-namespace {
-std::atomic<uint64_t> gFreedMemoryCalls{0};
-}  // namespace
-
-uint64_t pfFreedMemoryCalls() { return gFreedMemoryCalls; }
-
 void pfReturnFreedMemory() {
-  ++gFreedMemoryCalls;
 #ifdef __GLIBC__
   static std::atomic<bool> running{false};
   if (running.exchange(true)) return;
