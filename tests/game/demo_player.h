@@ -50,6 +50,16 @@ class DemoPlayerTest : public ::testing::Test {
       Frames(1);
     Frames(3);
   }
+  // The room entered straight, once it has come in whole.
+  static void Enter(const std::string& room) {
+    controller->GotoLocation(room, 0, 0, 0);
+    Settle();
+  }
+  // The room entered from the gallery, as a player comes to it.
+  static void EnterFromGallery(const std::string& room) {
+    if (Room() != "gallery") Enter("gallery");
+    Enter(room);
+  }
   static std::string Room() {
     const cObject* root = controller->GetCurrentLocationRoot();
     return root ? root->GetName() : "";

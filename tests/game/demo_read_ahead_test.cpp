@@ -23,10 +23,6 @@ class DemoReadAheadTest : public DemoPlayerTest {
   static void SetUpTestSuite() { BeginSuite("ks_demo_read_ahead"); }
   static void TearDownTestSuite() { EndSuite(); }
 
-  void Enter(const std::string& room) {
-    controller->GotoLocation(room, 0, 0, 0);
-    Settle();
-  }
 };
 
 // The ropes' pieces are made by the gallery's read-ahead while it stands; the ropes' entry

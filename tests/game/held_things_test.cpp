@@ -35,15 +35,6 @@ class HeldThingsTest : public DemoPlayerTest {
   static void TearDownTestSuite() { EndSuite(); }
   void SetUp() override { gTutorial.Reset(); }
 
-  // The room entered from the gallery, as a player comes to it.
-  void Enter(const std::string& room) {
-    if (Room() != "gallery") {
-      controller->GotoLocation("gallery", 0, 0, 0);
-      Settle();
-    }
-    controller->GotoLocation(room, 0, 0, 0);
-    Settle();
-  }
   // The name of what the pointer holds: the cursor object, else a scene's tool; "" for none.
   std::string Held() const {
     if (cObject* o = controller->sceneHost.GetCursorObject()) return o->GetName();
@@ -106,7 +97,7 @@ struct stRoom {
 };
 
 void PlayEveryWay(HeldThingsTest& t, const stRoom& r) {
-  t.Enter(r.room);
+  t.EnterFromGallery(r.room);
   ASSERT_EQ(t.Room(), r.room);
   for (int way = 0; way < kWays; ++way) {
     if (way == kReset && !r.reset) continue;
@@ -127,7 +118,7 @@ void PlayEveryWay(HeldThingsTest& t, const stRoom& r) {
         t.Click(r.wayOut);
         t.Settle();
         EXPECT_NE(t.Room(), r.room) << "the way out leaves with the thing held";
-        t.Enter(r.room);
+        t.EnterFromGallery(r.room);
         break;
       case kMenu:
         // The in-game menu's way to the main menu, then Play: back in the room.
@@ -210,7 +201,7 @@ void ShownTextures(cObject& o, std::set<const RO50::TTexture*>& out) {
 
 // The held brush is drawn after everything of the GUI (the mat under it included), and once.
 TEST_F(HeldThingsTest, AHeldThingIsDrawnOverTheGui) {
-  Enter("mural_wall");
+  EnterFromGallery("mural_wall");
   ASSERT_EQ(Room(), "mural_wall");
   Click({200, 460});
   ASSERT_EQ(Held(), "paintbrush");

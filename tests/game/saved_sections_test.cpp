@@ -149,10 +149,6 @@ class SavedSectionsTest : public DemoPlayerTest {
   }
 
   static cProfiles& Profiles() { return gApplication->profiles; }
-  static void Enter(const std::string& room) {
-    controller->GotoLocation(room, 0, 0, 0);
-    Settle();
-  }
 
   // Every room of play entered (its state runs and is saved), a find in every part, the
   // lockbox made as its script makes it; every room touched, so that the last save writes

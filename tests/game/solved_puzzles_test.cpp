@@ -85,11 +85,6 @@ class SolvedPuzzlesTest : public DemoPlayerTest {
   static cMinigameState* Game() { return cMinigameState::GetCurrentMinigame(); }
   static cObject* Puzzle() { return controller->GetActiveRoot(); }
 
-  // A new game, then the room entered straight, its puzzle started.
-  static void Enter(const std::string& room) {
-    controller->GotoLocation(room, 0, 0, 0);
-    Settle();
-  }
   static void Leave() {
     controller->GotoLocation("gallery", 0, 0, 0);
     Settle();

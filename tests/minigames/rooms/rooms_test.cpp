@@ -36,15 +36,6 @@ class RoomsTest : public DemoPlayerTest {
   static void TearDownTestSuite() { EndSuite(); }
   void SetUp() override { gTutorial.Reset(); }
 
-  // The room entered from the gallery, as a player comes to it.
-  void Enter(const std::string& room) {
-    if (Room() != "gallery") {
-      controller->GotoLocation("gallery", 0, 0, 0);
-      Settle();
-    }
-    controller->GotoLocation(room, 0, 0, 0);
-    Settle();
-  }
   std::string Held() const {
     cObject* o = controller->sceneHost.GetCursorObject();
     return o ? o->GetName() : "";
@@ -180,7 +171,7 @@ const stResetCase kResetRooms[] = {
 TEST_F(RoomsTest, TheResetStartsEveryPuzzleAgainAsAFirstVisitMeetsIt) {
   for (const stResetCase& r : kResetRooms) {
     SCOPED_TRACE(r.room);
-    Enter(r.room);
+    EnterFromGallery(r.room);
     ASSERT_EQ(Room(), r.room);
     EXPECT_TRUE(ResetShown()) << "the room has something to reset";
     const std::string first = Snapshot(*this);
@@ -193,7 +184,7 @@ TEST_F(RoomsTest, TheResetStartsEveryPuzzleAgainAsAFirstVisitMeetsIt) {
 
 TEST_F(RoomsTest, ARoomWithNothingToResetShowsNoReset) {
   for (const char* room : {"dark_cellar", "hog_pairs_gallery"}) {
-    Enter(room);
+    EnterFromGallery(room);
     ASSERT_EQ(Room(), room);
     EXPECT_FALSE(ResetShown()) << room;
   }
@@ -209,7 +200,7 @@ size_t Worked(const cBrushMaskState& b) {
 // The right button goes down where the pointer has just jumped (one frame sees both), as a
 // quick hand's right click over the picture does: the brush goes back and paints nothing.
 TEST_F(RoomsTest, ARightClickOverTheMuralSendsTheBrushBackWithoutADab) {
-  Enter("mural_wall");
+  EnterFromGallery("mural_wall");
   auto* brush = dynamic_cast<cBrushMaskState*>(gApplication->currentState);
   ASSERT_NE(brush, nullptr);
   Click({200, 460});
@@ -227,7 +218,7 @@ TEST_F(RoomsTest, ARightClickOverTheMuralSendsTheBrushBackWithoutADab) {
 
 // The alpha of the held emblem's rune outside the loupe's lens: none shows there.
 TEST_F(RoomsTest, AHeldEmblemsRuneShowsOnlyUnderTheLoupe) {
-  Enter("heraldry_room");
+  EnterFromGallery("heraldry_room");
   auto* game = dynamic_cast<cMinigameCoatOfArms*>(gApplication->currentState);
   ASSERT_NE(game, nullptr);
   ASSERT_NE(game->loupe, nullptr);
@@ -270,7 +261,7 @@ TEST_F(RoomsTest, AHeldEmblemsRuneShowsOnlyUnderTheLoupe) {
 // click or a click on no place puts the emblem back on the place it came from and drops the
 // book's pick, and leaving with the star chosen keeps it in the inventory, on no place.
 TEST_F(RoomsTest, TheCoatOfArmsHeldThingsGoBackTheOneWay) {
-  Enter("heraldry_room");
+  EnterFromGallery("heraldry_room");
   auto* coat = dynamic_cast<cMinigameCoatOfArms*>(gApplication->currentState);
   ASSERT_NE(coat, nullptr);
   Click(GuiCentre("minigame_reset"));
@@ -297,7 +288,7 @@ TEST_F(RoomsTest, TheCoatOfArmsHeldThingsGoBackTheOneWay) {
   for (const stCouple& c : coat->couples)
     EXPECT_NE(c.current ? c.current->GetName() : "", "emblem_star");
 
-  Enter("bookshelf_room");
+  EnterFromGallery("bookshelf_room");
   auto* books = dynamic_cast<cMinigameBooks*>(gApplication->currentState);
   ASSERT_NE(books, nullptr);
   Click(Centre(*Find("shelf_2")));
@@ -308,7 +299,7 @@ TEST_F(RoomsTest, TheCoatOfArmsHeldThingsGoBackTheOneWay) {
 
 // The crown taken, the room says so as the walkthrough has it, long enough to be read.
 TEST_F(RoomsTest, ThePairsRoomTellsThatItIsDone) {
-  Enter("hog_pairs_gallery");
+  EnterFromGallery("hog_pairs_gallery");
   ASSERT_EQ(Room(), "hog_pairs_gallery");
   const stPoint kPairs[][2] = {{{146, 250}, {896, 400}}, {{450, 258}, {720, 592}},
                                {{290, 582}, {790, 268}}};
