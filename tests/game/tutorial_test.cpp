@@ -104,6 +104,15 @@ class TutorialTest : public GameTest {
     gTutorial.Update(0.02f);
     SetButton(cInputManager::kLeft, cInputManager::kUp);
   }
+  // A whole click on the object through the controller's frames: pressed, held, released.
+  void ClickThrough(const char* name) {
+    for (int state : {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kReleased}) {
+      SetButton(cInputManager::kLeft, state);
+      controller->SetObjectUnderCursor(Obj(name));
+      controller->Update(0.02f);
+    }
+    SetButton(cInputManager::kLeft, cInputManager::kUp);
+  }
   void Frame() {
     controller->sceneHost.hovered = nullptr;
     gTutorial.Update(0.02f);
@@ -225,22 +234,12 @@ TEST_F(TutorialTest, TheReleaseOfTheClosingClickLeavesTheFollowUpMessage) {
   controller->SetFlag("tutorial_enabled", true);
   SetPointer(1010, 760);
   gTutorial.ShowMessage(Message("first", "chain"));
-  const int states[] = {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kReleased};
-  for (int state : states) {
-    SetButton(cInputManager::kLeft, state);
-    controller->SetObjectUnderCursor(Obj("chain"));
-    controller->Update(0.02f);
-  }
-  SetButton(cInputManager::kLeft, cInputManager::kUp);
+  ClickThrough("chain");
   EXPECT_EQ(gTutorial.current.text, "next");
   EXPECT_TRUE(message->IsVisible());
   EXPECT_EQ(Var("chain_clicks"), 1);
   // The next click on its target closes it as usual.
-  for (int state : states) {
-    SetButton(cInputManager::kLeft, state);
-    controller->SetObjectUnderCursor(Obj("door"));
-    controller->Update(0.02f);
-  }
+  ClickThrough("door");
   EXPECT_FALSE(message->IsVisible());
 }
 
@@ -253,13 +252,7 @@ TEST_F(TutorialTest, AMessageThatWaitsForAStateIgnoresClicksAndClosesWhenItComes
   SetPointer(1010, 760);
   gTutorial.ShowMessage(Message("wait", "chain"));
   gTutorial.AwaitState("door_open or not key.enabled");
-  const int states[] = {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kReleased};
-  for (int state : states) {
-    SetButton(cInputManager::kLeft, state);
-    controller->SetObjectUnderCursor(Obj("chain"));
-    controller->Update(0.02f);
-  }
-  SetButton(cInputManager::kLeft, cInputManager::kUp);
+  ClickThrough("chain");
   EXPECT_EQ(Var("chain_clicks"), 1) << "the target gets its click";
   EXPECT_TRUE(message->IsVisible()) << "a click alone moves nothing on";
   Frame();
