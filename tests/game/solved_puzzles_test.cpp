@@ -495,4 +495,57 @@ TEST_F(SolvedPuzzlesTest, ASolvedPuzzleIsOnePictureHoweverSolvedAndWhateverFollo
   }
 }
 
+// A room with a Reset and a player's moves in it that change its picture.
+struct stResetRow {
+  const char* room;
+  std::function<void()> moves;
+  // Game variables a first visit starts at 0.
+  std::vector<std::string> counters = {};
+};
+
+const stResetRow kResetRows[] = {
+    // Ball 1 onto the plate and Go: ball 2 rolls on, lamp 1 lights, the count is 1; then
+    // ball 1 onto the plate again.
+    {"beam_room",
+     [] {
+       using T = SolvedPuzzlesTest;
+       T::ClickObject("ball_1");
+       T::Frames(30);
+       T::ClickObject("clicker_to_go");
+       T::Frames(60);
+       T::ClickObject("ball_1");
+       T::Frames(30);
+     },
+     {"00_beam_moves_done"}},
+};
+
+// The room's picture and counters, the pointer aside.
+std::string ResetPicture(const stResetRow& row) {
+  using T = SolvedPuzzlesTest;
+  T::MoveTo(kAside);
+  T::Rest();
+  std::ostringstream out;
+  for (const auto& [name, look] : T::Picture({})) out << name << ": " << look << "\n";
+  for (const std::string& counter : row.counters)
+    out << counter << " = " << T::controller->GetIntVar(counter) << "\n";
+  return out.str();
+}
+
+TEST_F(SolvedPuzzlesTest, TheResetStartsThePuzzleAgainAsAFirstVisitMeetsIt) {
+  for (const stResetRow& row : kResetRows) {
+    SCOPED_TRACE(row.room);
+    Enter("main_menu");
+    controller->NewGame(false);
+    Enter(row.room);
+    ASSERT_EQ(Room(), row.room);
+    const std::string first = ResetPicture(row);
+    row.moves();
+    ASSERT_NE(ResetPicture(row), first) << "the moves changed the room";
+    cObject* reset = controller->GetMainGuiRoot()->FindChild("minigame_reset", true);
+    ASSERT_TRUE(reset && reset->IsVisible());
+    Click(Centre(*reset));
+    EXPECT_EQ(ResetPicture(row), first);
+  }
+}
+
 }  // namespace
