@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -381,8 +382,7 @@ const std::vector<stPuzzleRow>& Rows() {
        "re-entered, the emblems stand elsewhere; after a restart not solved"},
       {"bookshelf_room", {}, nullptr, nullptr, {"books_back"}, {},
        "re-entered, the books stand elsewhere; after a restart not solved"},
-      {"dots_yard", {}, nullptr, nullptr, {"dots_back"}, {},
-       "re-entered, field cells change; after a restart not solved"},
+      {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},
       {"clock_works", {}, nullptr, nullptr, {"clock_back"}, {},
        "skipped, a click on a case changes it"},
       {"stones_room", {}, nullptr, nullptr, {"stones_back"}, {},
@@ -484,6 +484,9 @@ void PlayRow(const stPuzzleRow& row, int way) {
 
 TEST_F(SolvedPuzzlesTest, ASolvedPuzzleIsOnePictureHoweverSolvedAndWhateverFollows) {
   for (const stPuzzleRow& row : Rows()) {
+    // KS_SOLVED_ROOM=<room> plays that row alone, for a look at one room.
+    if (const char* only = std::getenv("KS_SOLVED_ROOM"); only && row.room != std::string(only))
+      continue;
     if (row.reported) {
       std::printf("[ NOT PLAYED ] %s: %s (reported)\n", row.room, row.reported);
       continue;
