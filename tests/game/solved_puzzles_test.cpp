@@ -519,6 +519,16 @@ const stResetRow kResetRows[] = {
        T::Frames(30);
      },
      {"00_beam_moves_done"}},
+    // A tile taken up and laid on another place (the one lying there comes up), then laid on
+    // a third: the Reset puts each tile back where the board was dealt.
+    {"pipes_room",
+     [] {
+       using T = SolvedPuzzlesTest;
+       for (const char* place : {"place_1", "place_2", "place_3"}) {
+         T::ClickObject(place);
+         T::Frames(30);
+       }
+     }},
 };
 
 // The room's picture and counters, the pointer aside.
