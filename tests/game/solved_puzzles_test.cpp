@@ -386,8 +386,7 @@ const std::vector<stPuzzleRow>& Rows() {
       {"clock_works", {}, nullptr, nullptr, {"clock_back"}},
       {"stones_room", {}, nullptr, nullptr, {"stones_back"}, {},
        "re-entered, the stones stand elsewhere than solved"},
-      {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}, {},
-       "re-entered, pieces stand turned elsewhere than solved"},
+      {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}},
       {"ship_room", {}, nullptr, nullptr, {"ship_back"}, {},
        "after a restart the ship is not where the solve left it"},
   };
