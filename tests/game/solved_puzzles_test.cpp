@@ -321,6 +321,15 @@ std::string SwapSolution() {
   return fault;
 }
 
+// The ship: in the harbour, the top right cell (500, 0) of the sea laid from (230, 170),
+// heading north as its last leg left it.
+std::string ShipSolution() {
+  cObject* ship = SolvedPuzzlesTest::Find("ship");
+  cObject* hull = SolvedPuzzlesTest::Find("ship_h");
+  return Expect(At(ship, 730, 170), "the ship in the harbour") +
+         Expect(hull && Near(std::fmod(hull->GetRotation() + 360.0f, 360.0f), 270), "heading north");
+}
+
 std::vector<std::string> Names(const char* prefix, int from, int to, const char* suffix = "") {
   std::vector<std::string> names;
   for (int i = from; i <= to; ++i) names.push_back(prefix + std::to_string(i) + suffix);
@@ -387,8 +396,7 @@ const std::vector<stPuzzleRow>& Rows() {
       {"stones_room", {}, nullptr, nullptr, {"stones_back"}, {},
        "re-entered, the stones stand elsewhere than solved"},
       {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}},
-      {"ship_room", {}, nullptr, nullptr, {"ship_back"}, {},
-       "after a restart the ship is not where the solve left it"},
+      {"ship_room", {}, nullptr, ShipSolution, {"ship_back"}},
   };
   return rows;
 }
