@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -315,6 +316,15 @@ std::string SwapSolution() {
   return fault;
 }
 
+// The ship: in the harbour, the top right cell (500, 0) of the sea laid from (230, 170),
+// heading north as its last leg left it.
+std::string ShipSolution() {
+  cObject* ship = SolvedPuzzlesTest::Find("ship");
+  cObject* hull = SolvedPuzzlesTest::Find("ship_h");
+  return Expect(At(ship, 730, 170), "the ship in the harbour") +
+         Expect(hull && Near(std::fmod(hull->GetRotation() + 360.0f, 360.0f), 270), "heading north");
+}
+
 std::vector<std::string> Names(const char* prefix, int from, int to, const char* suffix = "") {
   std::vector<std::string> names;
   for (int i = from; i <= to; ++i) names.push_back(prefix + std::to_string(i) + suffix);
@@ -376,16 +386,12 @@ const std::vector<stPuzzleRow>& Rows() {
        "re-entered, the emblems stand elsewhere; after a restart not solved"},
       {"bookshelf_room", {}, nullptr, nullptr, {"books_back"}, {},
        "re-entered, the books stand elsewhere; after a restart not solved"},
-      {"dots_yard", {}, nullptr, nullptr, {"dots_back"}, {},
-       "re-entered, field cells change; after a restart not solved"},
-      {"clock_works", {}, nullptr, nullptr, {"clock_back"}, {},
-       "skipped, a click on a case changes it"},
+      {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},
+      {"clock_works", {}, nullptr, nullptr, {"clock_back"}},
       {"stones_room", {}, nullptr, nullptr, {"stones_back"}, {},
        "re-entered, the stones stand elsewhere than solved"},
-      {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}, {},
-       "re-entered, pieces stand turned elsewhere than solved"},
-      {"ship_room", {}, nullptr, nullptr, {"ship_back"}, {},
-       "after a restart the ship is not where the solve left it"},
+      {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}},
+      {"ship_room", {}, nullptr, ShipSolution, {"ship_back"}},
   };
   return rows;
 }
@@ -479,6 +485,9 @@ void PlayRow(const stPuzzleRow& row, int way) {
 
 TEST_F(SolvedPuzzlesTest, ASolvedPuzzleIsOnePictureHoweverSolvedAndWhateverFollows) {
   for (const stPuzzleRow& row : Rows()) {
+    // KS_SOLVED_ROOM=<room> plays that row alone, for a look at one room.
+    if (const char* only = std::getenv("KS_SOLVED_ROOM"); only && row.room != std::string(only))
+      continue;
     if (row.reported) {
       std::printf("[ NOT PLAYED ] %s: %s (reported)\n", row.room, row.reported);
       continue;
@@ -487,6 +496,69 @@ TEST_F(SolvedPuzzlesTest, ASolvedPuzzleIsOnePictureHoweverSolvedAndWhateverFollo
       SCOPED_TRACE(std::string(row.room) + ", " + kWayNames[way]);
       PlayRow(row, way);
     }
+  }
+}
+
+// A room with a Reset and a player's moves in it that change its picture.
+struct stResetRow {
+  const char* room;
+  std::function<void()> moves;
+  // Game variables a first visit starts at 0.
+  std::vector<std::string> counters = {};
+};
+
+const stResetRow kResetRows[] = {
+    // Ball 1 onto the plate and Go: ball 2 rolls on, lamp 1 lights, the count is 1; then
+    // ball 1 onto the plate again.
+    {"beam_room",
+     [] {
+       using T = SolvedPuzzlesTest;
+       T::ClickObject("ball_1");
+       T::Frames(30);
+       T::ClickObject("clicker_to_go");
+       T::Frames(60);
+       T::ClickObject("ball_1");
+       T::Frames(30);
+     },
+     {"00_beam_moves_done"}},
+    // A tile taken up and laid on another place (the one lying there comes up), then laid on
+    // a third: the Reset puts each tile back where the board was dealt.
+    {"pipes_room",
+     [] {
+       using T = SolvedPuzzlesTest;
+       for (const char* place : {"place_1", "place_2", "place_3"}) {
+         T::ClickObject(place);
+         T::Frames(30);
+       }
+     }},
+};
+
+// The room's picture and counters, the pointer aside.
+std::string ResetPicture(const stResetRow& row) {
+  using T = SolvedPuzzlesTest;
+  T::MoveTo(kAside);
+  T::Rest();
+  std::ostringstream out;
+  for (const auto& [name, look] : T::Picture({})) out << name << ": " << look << "\n";
+  for (const std::string& counter : row.counters)
+    out << counter << " = " << T::controller->GetIntVar(counter) << "\n";
+  return out.str();
+}
+
+TEST_F(SolvedPuzzlesTest, TheResetStartsThePuzzleAgainAsAFirstVisitMeetsIt) {
+  for (const stResetRow& row : kResetRows) {
+    SCOPED_TRACE(row.room);
+    Enter("main_menu");
+    controller->NewGame(false);
+    Enter(row.room);
+    ASSERT_EQ(Room(), row.room);
+    const std::string first = ResetPicture(row);
+    row.moves();
+    ASSERT_NE(ResetPicture(row), first) << "the moves changed the room";
+    cObject* reset = controller->GetMainGuiRoot()->FindChild("minigame_reset", true);
+    ASSERT_TRUE(reset && reset->IsVisible());
+    Click(Centre(*reset));
+    EXPECT_EQ(ResetPicture(row), first);
   }
 }
 

@@ -23,6 +23,20 @@ void Succeed(cObject* object) {
 
 cMinigameBeam::cMinigameBeam() : cMinigameState(kStateMinigameBeam) {
   BindCommand("MouseDown", &cMinigameBeam::MouseDown);
+  RegisterHandler("ResetMinigame", ResetMinigame);
+}
+
+bool cMinigameBeam::ResetMinigame(enEventType event, cObject* sender) {
+  cMinigameBeam* game = Current<cMinigameBeam>();
+  if (game && game->started && !game->complete) {
+    if (cGameController* c = game->GetController()) c->ModifyIntVar(game->flag_name, 0, kVarSet);
+    game->ball2Started = game->ball3Started = false;
+    // A ball's fail is its own way back to its rest.
+    Fail(game->ball1);
+    Fail(game->ball2);
+    Fail(game->ball3);
+  }
+  return cMinigameState::ResetMinigame(event, sender);
 }
 
 bool cMinigameBeam::OnFirstEntry() {

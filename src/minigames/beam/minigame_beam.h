@@ -27,6 +27,9 @@ class cMinigameBeam : public cMinigameState {
   // A press: nothing unless the sender is the clicker of an unsolved beam; then the phases
   // for 2, 1 and 0 moves, each reading the counter afresh, until the beam is solved.
   bool MouseDown(enEventType event, cObject* sender);
+  // The Reset of an unsolved beam: the count and the started marks of a first visit, every
+  // ball rolled back to its rest; then the base's (the room hears OnReset).
+  static bool ResetMinigame(enEventType event, cObject* sender);
   // Within beam_center_radius of the plate (the edge counts); false without ball or plate.
   bool IsNearPlate(const cObject* ball) const;
 

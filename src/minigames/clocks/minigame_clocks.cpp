@@ -169,7 +169,7 @@ bool cMinigameClocks::OnFirstEntry() {
         currentContainer = 0;
         path.clear();
       }
-      if (!path.empty()) {
+      if (!path.empty() && !complete) {
         // A move saved half-way goes on from where it was.
         Fire(movedObject, OnSuccess);
         pathPosition = std::max(pathPosition, 0);
@@ -212,7 +212,7 @@ void cMinigameClocks::ReadContainer(TiXmlNode* element, cGameController* c) {
 // ---- arrows ----
 
 bool cMinigameClocks::ClickOnAreaUp(enEventType, cObject* sender) {
-  if (!sender) return true;
+  if (!sender || complete) return true;
   for (stClocksContainer& c : containers) {
     if (c.areaUp != sender) continue;
     if (!c.blocks.empty())
@@ -223,7 +223,7 @@ bool cMinigameClocks::ClickOnAreaUp(enEventType, cObject* sender) {
 }
 
 bool cMinigameClocks::ClickOnAreaDown(enEventType, cObject* sender) {
-  if (!sender) return true;
+  if (!sender || complete) return true;
   for (stClocksContainer& c : containers) {
     if (c.areaDown != sender) continue;
     if (!c.blocks.empty())
@@ -328,7 +328,7 @@ void cMinigameClocks::Arrive() {
 }
 
 bool cMinigameClocks::ClickOnBlock(enEventType, cObject* sender) {
-  if (!sender) return true;
+  if (!sender || complete) return true;
   int target = -1;
   for (size_t i = 0; i < containers.size(); ++i)
     if (containers[i].block == sender) {
@@ -376,6 +376,35 @@ void cMinigameClocks::StartSkipRun() {
     if (c.skipBlock >= 0 && c.skipBlock < int(c.blocks.size())) c.currentBlock = c.skipBlock;
   }
   if (!containers.empty()) Fire(containers.back().block, OnSuccess);
+}
+
+void cMinigameClocks::ShowSolved() {
+  path.clear();
+  pathPosition = 0;
+  if (containers.empty()) return;
+  for (stClocksContainer& c : containers) {
+    if (c.skipBlock >= 0 && c.skipBlock < int(c.blocks.size())) c.currentBlock = c.skipBlock;
+    Fire(c.block, OnDrop);
+    // The content's arrows turn its pictures themselves: closed, they take no click.
+    if (c.areaUp) c.areaUp->SetEnabled(false, false);
+    if (c.areaDown) c.areaDown->SetEnabled(false, false);
+  }
+  // The way through the solution, link by link, as a run from the first case takes it.
+  const tClocksBlock* block = GetCurrentBlock(0);
+  if (!block || block->empty()) return;
+  containers[0].currentLink = 0;
+  const stClocksLink* last = &(*block)[0];
+  int reached = 0;
+  for (int i = 1; i < int(containers.size()); ++i) {
+    const tClocksBlock* next = GetCurrentBlock(i);
+    const int l = next ? FindLinkByBegin(*next, last->end + 3) : -1;
+    if (l < 0) break;
+    containers[i].currentLink = l;
+    last = &(*next)[l];
+    reached = i;
+  }
+  currentContainer = reached;
+  if (movedObject && !last->forwardFirst.empty()) movedObject->SetPosition(last->forwardFirst.back());
 }
 
 bool cMinigameClocks::CompleteMinigame(enEventType event, cObject* sender) {

@@ -60,7 +60,12 @@ class cMinigameClocks : public cMinigameState {
   // current one, and the marker's path up to transforms_count.
   void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
+  // The solution: every case on its skip block (its content hears OnDrop, as in the skip
+  // run), the links joined through them, the ball at rest in the last case where a run
+  // through them stops, and every arrow closed.
+  void ShowSolved() override;
 
+  // A solved board takes no click on a case and no turn of an arrow.
   bool ClickOnBlock(enEventType event, cObject* sender);
   bool ClickOnAreaUp(enEventType event, cObject* sender);
   bool ClickOnAreaDown(enEventType event, cObject* sender);

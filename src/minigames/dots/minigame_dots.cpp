@@ -82,6 +82,18 @@ void cMinigameDots::ResetField() {
   complete = false;
 }
 
+bool cMinigameDots::OnFirstEntry() {
+  cMinigameStateEx::OnFirstEntry();
+  // The field is built afresh (building it forgets the completion); the solved picture is
+  // then laid on it as on a skipped one.
+  if (cGameController* c = GetController();
+      c && !complete && !c->IsReplay() && c->GetFlag(std::string(GetName()) + "_complete")) {
+    complete = true;
+    started = false;
+  }
+  return true;
+}
+
 bool cMinigameDots::ReleaseDots(enEventType, cObject*) {
   if (cObject* field = FindObject("field")) {
     while (field->GetChildCount() > 0) {
@@ -291,8 +303,9 @@ void cMinigameDots::ShowSolved() {
 
 bool cMinigameDots::ClickOnCell(enEventType event, cObject* cell) {
   // A field without a prisoner's cell takes no turns. After the escape a click still blocks
-  // its cell (the content's reset puts it back); the turn that follows has no step left.
-  if (!IsPlayable()) return true;
+  // its cell (the content's reset puts it back); the turn that follows has no step left. A
+  // trapped prisoner's field stays as it was solved.
+  if (!IsPlayable() || complete) return true;
   for (stDotsCell& c : cells) {
     if (cell && c.object == cell && c.state == kDotsEmpty) {
       c.state = kDotsBlocked;

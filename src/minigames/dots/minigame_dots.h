@@ -6,7 +6,8 @@
 // The field has R = rows + 2 rows and K = cols + 2 columns (a frame of border cells); the cell
 // in column j and row i has index j * R + i. Every other column stands half a cell higher and
 // loses its row 1 to the border. The cells are objects copied from a template file at run time
-// under "field"; the game talks to them and to the prisoner through messages. Nothing is saved.
+// under "field"; the game talks to them and to the prisoner through messages. Nothing is saved:
+// the completion flag, saved with the play-through, is the record that the prisoner was trapped.
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ class cMinigameDots : public cMinigameStateEx {
   // a hand solve closes.
   void ShowSolved() override;
 
-  // Blocks the clicked cell when it is empty, then the prisoner's turn in any case.
+  // Blocks the clicked cell when it is empty, then the prisoner's turn in any case; a solved
+  // field takes no click.
   bool ClickOnCell(enEventType event, cObject* cell);
   // One prisoner step along its escape path, searched again when the old one is blocked.
   bool AutoPrisonerEscape(enEventType event, cObject* sender);
@@ -79,6 +81,11 @@ class cMinigameDots : public cMinigameStateEx {
   float cellShift = -20;
   float moveTime = 0.4f;
   std::string jumpSource = "locations/ce/bonus_game/effects.xml";
+
+ protected:
+  // The field from the settings; a game loaded with the completion flag up (no replay) enters
+  // it solved.
+  bool OnFirstEntry() override;
 
  private:
   cObject* FindObject(const std::string& name) const;

@@ -40,6 +40,7 @@ cMinigamePipes::cMinigamePipes() : cMinigameState(kStateMinigamePipes) {
   RegisterHandler("WrongClick", WrongClick);
   RegisterHandler("EnterOnArea", EnterOnArea);
   RegisterHandler("LeaveArea", LeaveArea);
+  RegisterHandler("ResetMinigame", ResetMinigame);
 }
 
 void cMinigamePipes::LoadCouple(TiXmlNode* couple, cObject* root) {
@@ -113,6 +114,8 @@ bool cMinigamePipes::OnFirstEntry() {
     Shuffle([&random] { return random.Rand32(); });
   }
   for (const stPipesPlace& p : m_places) PutItemOnPlace(p, 0);
+  m_builtArrangement.clear();
+  for (const stPipesPlace& p : m_places) m_builtArrangement.push_back(p.current);
   CheckPlaces();
   return true;
 }
@@ -327,7 +330,22 @@ void cMinigamePipes::SaveState(cPropertyBag& bag) {
   cMinigameState::SaveState(bag);
 }
 
+bool cMinigamePipes::ResetMinigame(enEventType event, cObject* sender) {
+  cMinigamePipes* game = Current<cMinigamePipes>();
+  const bool underway = game && game->started && !game->complete;
+  cMinigameState::ResetMinigame(event, sender);
+  if (!underway || game->m_builtArrangement.size() != game->m_places.size()) return true;
+  for (size_t i = 0; i < game->m_places.size(); ++i) {
+    game->m_places[i].current = game->m_builtArrangement[i];
+    game->PutItemOnPlace(game->m_places[i], 0);
+  }
+  for (stPipesItem& item : game->m_items) item.takenUp = false;
+  game->CheckPlaces();
+  return true;
+}
+
 void cMinigamePipes::Reset() {
+  m_builtArrangement.clear();
   m_places.clear();
   m_items.clear();
   m_startObjects.clear();

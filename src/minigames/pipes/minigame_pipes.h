@@ -54,6 +54,9 @@ class cMinigamePipes : public cMinigameState {
   static bool WrongClick(enEventType event, cObject* sender);
   static bool EnterOnArea(enEventType event, cObject* place);
   static bool LeaveArea(enEventType event, cObject* place);
+  // The Reset of a board under way: the carried item put down (the base's), then every item
+  // back on the place it lay on when the board was built.
+  static bool ResetMinigame(enEventType event, cObject* sender);
 
   // True when no place holds its own item (and for an empty board).
   bool IsShuffled() const;
@@ -94,6 +97,8 @@ class cMinigamePipes : public cMinigameState {
   // One per couple, only while the board is built: the object named by `current`.
   std::vector<cObject*> m_startObjects;
   int m_held = -1;
+  // The item on each place when the board was built: what a Reset lays again.
+  std::vector<int> m_builtArrangement;
   int m_itemsCount = 8;
   bool m_centeredPivot = false;
   bool m_useRandom = true;

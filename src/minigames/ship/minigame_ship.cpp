@@ -216,6 +216,24 @@ void cMinigameShip::PlaceShipAtStart() {
   }
 }
 
+void cMinigameShip::ShowSolved() {
+  if (!HasGrid()) return;
+  path = right_path;
+  ShowPath();
+  if (!ship) return;
+  const stShipVoyage v = PlanVoyage();
+  ship->ReleaseController();
+  if (!v.position.empty()) ship->SetPosition({v.position.back().x, v.position.back().y});
+  ship->InvalidateTransform();
+  if (cObject* part = ship->FindChild("ship_h", true)) {
+    part->ReleaseController();
+    // The keys' scale is in percent.
+    if (!v.scale.empty()) part->SetScale({v.scale.back().x / 100, v.scale.back().y / 100});
+    if (!v.rotation.empty()) part->SetRotation(v.rotation.back().x);
+    part->InvalidateTransform();
+  }
+}
+
 bool cMinigameShip::ClickOnDirection(enEventType, cObject* sender) {
   cMinigameShip* game = Current<cMinigameShip>();
   if (game && game->started && !game->complete) game->AddDirection(sender);

@@ -81,6 +81,10 @@ class cMinigameShip : public cMinigameState {
   // With a settings node: the keys, the objects and the grid; the ship to its start and the
   // input unlocked. Without one the next entry reads the game again.
   bool OnFirstEntry() override;
+  // The ship where its solution's voyage ends (right_path from the start cell), turned as it
+  // arrives there, nothing moving, the route shown: after a hand solve, a skip's voyage, a
+  // return and a restart alike.
+  void ShowSolved() override;
 
  private:
   void ReadField(TiXmlNode* element);

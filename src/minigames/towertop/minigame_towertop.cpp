@@ -280,6 +280,8 @@ void cMinigameTowertop::Select(cObject* obj) {
 }
 
 void cMinigameTowertop::Click(cObject* obj) {
+  // A solved board keeps every piece home and unturned: it takes no selection and no move.
+  if (complete) return;
   if (m_firstMoving < 0) {
     Select(obj);
     return;

@@ -41,7 +41,8 @@ class cMinigameTowertop : public cMinigameState {
   void Leave() override;
   void Reset() override;
 
-  // The commands, each on the current towertop game (Current), when there is one.
+  // The commands, each on the current towertop game (Current), when there is one; a solved
+  // board takes no click.
   static bool ClickOnTriangle(enEventType event, cObject* obj);
   static bool TransformEnd(enEventType event, cObject* obj);
   static bool ResetMinigame(enEventType event, cObject* obj);

@@ -240,8 +240,23 @@ TEST_F(MinigameClocksTest, TheObjectWalksPointByPointAndTellsTheJunctions) {
   EXPECT_EQ(recorder.Count("workshop", OnComplete, "$minigame_skipped"), 0u);
   EXPECT_EQ(recorder.Count("workshop", OnComplete, "$minigame_clocks"), 1u);
 
-  // Backward crossings are OnFail on the block objects; arrows of 3 come back on, 1's
-  // go off. A second arrival outside the last container completes nothing more.
+  // The solved board takes no click on a block and no arrow: nothing moves, nothing is told.
+  recorder.Clear();
+  const int reached = game->currentContainer;
+  Run("ClickOnBlock", "b1");
+  Run("ClickOnAreaUp", "up1");
+  EXPECT_TRUE(game->path.empty()) << "no way built";
+  Walk(game);
+  EXPECT_EQ(game->currentContainer, reached);
+  EXPECT_EQ(recorder.Count("mover", OnSuccess) + recorder.Count("mover", OnDrop), 0u);
+  EXPECT_EQ(recorder.Count("b2", OnFail) + recorder.Count("b1", OnFail), 0u);
+
+  // The same board played on unsolved: backward crossings are OnFail on the block objects;
+  // arrows of 3 come back on, 1's go off. A second arrival outside the last container
+  // completes nothing more.
+  // The solution closed every arrow; the ball's case keeps its own closed.
+  game->complete = false;
+  for (const char* arrow : {"up1", "down1", "up2", "down2"}) Object(arrow)->SetEnabled(true, false);
   recorder.Clear();
   Run("ClickOnBlock", "b1");
   EXPECT_EQ(recorder.Count("up3", OnEnabled) + recorder.Count("down3", OnEnabled), 2u);
@@ -417,14 +432,16 @@ TEST_F(MinigameClocksTest, LoadedIndicesOutsideTheBoardAreNotApplied) {
   bag.SetFloat("transform_1.Posy", 1);
   bag.SetInt("transform_num", 1);
   bag.SetInt("transforms_count", 2);
-  bag.SetInt("current_block", 3);
+  // Short of the last container: the arrival leaves the board unsolved, as loaded (a solved
+  // one would show its solution instead).
+  bag.SetInt("current_block", 2);
   game->LoadState(bag);
   recorder.Clear();
   game->Enter();
   EXPECT_EQ(Links(game), "0/0 1/0 0/1 0/0 ");
   EXPECT_EQ(recorder.Count("b1", OnSuccess), 1u);
   EXPECT_EQ(recorder.Count("mover", OnFail), 2u);  // the settings read, the arrival
-  EXPECT_TRUE(game->complete);
+  EXPECT_FALSE(game->complete);
 }
 
 }  // namespace
