@@ -1,13 +1,13 @@
 """coat_books  the three rooms of the gallery's alcove 12: the heraldry shield solved with fixed
 clicks (the loupe over an emblem shows its rune only inside the lens; the star laid from the
-inventory; the in-game menu opened and closed while the eagle is on the pointer), the spring
+inventory; the in-game menu opened while the eagle is on the pointer sends it back), the spring
 room solved by hand (the lever too early lets the right weight up again; two weights swapped,
 then the lever), the bookshelf solved with fixed clicks after a refused swap of books two
 places apart; quit in the gallery: the save holds each game's completion.
 `route` plays the three rooms from the gallery and ends back in it."""
 from areas.menus import MENU_BUTTON, OPTIONS_OK
 from checks import INVENTORY
-from harness import Region
+from harness import GameError, Region
 
 DOORS = {"heraldry": (822, 405), "springs": (887, 405), "books": (952, 405)}
 PLACE = {"tl": (422, 250), "tr": (602, 250), "bl": (422, 430), "br": (602, 430)}
@@ -23,8 +23,8 @@ def heraldry_solve(s, star_slot, see_solved=False, menu_while_held=False):
     lectern into the inventory and onto the shield; three swaps; solved, back in the
     gallery. With see_solved, the last swap is seen ended (the star laid in its place, the
     pointer empty) before the room leaves. With menu_while_held, the GUI's Menu is clicked
-    while the eagle is on the pointer: the in-game menu opens and its OK closes it, the eagle
-    still held (not laid on the shield's free place)."""
+    while the eagle is on the pointer: the eagle goes back to the shield's free place, the
+    in-game menu opens and its OK closes it, and the eagle is taken up again."""
     s.click(*DOORS["heraldry"])
     s.step("heraldry-start")
     s.game.move(PLACE["tr"][0] + 10, PLACE["tr"][1] - 20)  # the lens over the lion's top
@@ -35,10 +35,14 @@ def heraldry_solve(s, star_slot, see_solved=False, menu_while_held=False):
     s.click(*PLACE["tl"])             # laid top left; the eagle comes up
     s.step("heraldry-star-laid")
     if menu_while_held:
+        # A window lets the held thing go: the eagle goes back to the shield's free place, and
+        # is taken up from there again.
         s.click(*MENU_BUTTON)
         s.step("options-window")
         s.click(*OPTIONS_OK)
-        s.step("heraldry-star-laid")
+        if not s.wait_still(SHIELD):
+            raise GameError("the shield did not come to rest after the in-game menu")
+        s.click_done(*PLACE["br"], SHIELD)  # the eagle taken up again from the free place
     s.click_done(*PLACE["tr"], SHIELD)    # the eagle down, the lion up
     s.click_done(*PLACE["tl"], SHIELD)    # the lion down, the star up
     s.click(*PLACE["br"])             # the star down: solved, the room gives way
