@@ -120,7 +120,9 @@ class SolvedPuzzlesTest : public DemoPlayerTest {
     for (int id = 0; id < kGameStateCount; ++id)
       if (cGameState* state = GetGameState(id)) state->Reset();
     controller = BeginDemoSuite();
-    // What the loading screen of a new start reads: the player's global save, flags included.
+    // What the loading screen of a new start reads: every location's tree built from its saved
+    // section, then the player's global save, flags included.
+    controller->PreloadLocations(true, true);
     controller->LoadGlobalSave();
     controller->GotoLocation("main_menu", 0, 0, 0);
     Settle();
@@ -325,6 +327,26 @@ std::string ShipSolution() {
          Expect(hull && Near(std::fmod(hull->GetRotation() + 360.0f, 360.0f), 270), "heading north");
 }
 
+// The heraldry: every emblem shown on its own place of the shield, the star gone from the
+// lectern, the loupe off the shield where a first visit finds it (every rune shows whole).
+std::string HeraldrySolution() {
+  std::string fault;
+  const struct {
+    const char* emblem;
+    float x, y;
+  } home[] = {{"emblem_lion", 352, 180}, {"emblem_eagle", 532, 180}, {"emblem_tower", 352, 360},
+              {"emblem_star", 532, 360}};
+  for (const auto& h : home) {
+    cObject* emblem = SolvedPuzzlesTest::Find(h.emblem);
+    fault += Expect(At(emblem, h.x, h.y) && emblem->IsVisible(),
+                    std::string(h.emblem) + " shown on its place");
+  }
+  cObject* pickup = SolvedPuzzlesTest::Find("star_pickup");
+  fault += Expect(pickup && !pickup->IsVisible(), "the star gone from the lectern");
+  fault += Expect(At(SolvedPuzzlesTest::Find("loupe"), -200, -200), "the loupe off the shield");
+  return fault;
+}
+
 std::vector<std::string> Names(const char* prefix, int from, int to, const char* suffix = "") {
   std::vector<std::string> names;
   for (int i = from; i <= to; ++i) names.push_back(prefix + std::to_string(i) + suffix);
@@ -382,8 +404,7 @@ const std::vector<stPuzzleRow>& Rows() {
        "a click on the solved board lights an end (e_b)"},
       {"dusty_window", {}, nullptr, nullptr, {}, {},
        "after a restart the progress marks differ from the solved ones"},
-      {"heraldry_room", {}, nullptr, nullptr, {"heraldry_back"}, {},
-       "re-entered, the emblems stand elsewhere; after a restart not solved"},
+      {"heraldry_room", {}, nullptr, HeraldrySolution, {"heraldry_back"}},
       {"bookshelf_room", {}, nullptr, nullptr, {"books_back"}, {},
        "re-entered, the books stand elsewhere; after a restart not solved"},
       {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},

@@ -238,7 +238,8 @@ bool cMinigameCoatOfArms::CheckArrangement(bool events) {
 
 bool cMinigameCoatOfArms::ClickOnArea(enEventType, cObject* place) {
   cGameController* c = GetController();
-  if (!c) return true;
+  // A solved shield keeps every item home: it takes no item up and lays none.
+  if (!c || complete) return true;
   if (stCouple* couple = FindCoupleByPlace(place)) {
     // Each branch ends the click's own work; the completion check below follows every one.
     if (!IsHolding() && !couple->current) {
@@ -316,7 +317,7 @@ bool cMinigameCoatOfArms::PutOnPlace(stCouple& target) {
 }
 
 bool cMinigameCoatOfArms::OnDrop(enEventType, cObject* item) {
-  if (!item || !item->IsVisible() || item->GetController()) return true;
+  if (complete || !item || !item->IsVisible() || item->GetController()) return true;
   cGameController* c = GetController();
   stCouple* home = nullptr;
   for (stCouple& couple : couples)

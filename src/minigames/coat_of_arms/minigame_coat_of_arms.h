@@ -61,7 +61,8 @@ class cMinigameCoatOfArms : public cMinigameState {
   void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
-  // Commands (sender: the place, the dropped item, or any).
+  // Commands (sender: the place, the dropped item, or any). A solved game takes no click and
+  // no drop.
   bool ClickOnArea(enEventType event, cObject* place);
   bool OnDrop(enEventType event, cObject* item);
   bool MouseEnter(enEventType event, cObject* place);

@@ -193,6 +193,30 @@ TEST_F(CoatOfArmsTest, ASenderLaysEveryItemHomeBeforeTheCompletion) {
   EXPECT_EQ(recorder.Count("shield", OnComplete, "$minigame_skipped"), 1u);
 }
 
+// A solved shield keeps every item home: a click on a place takes nothing up (an item once
+// lifted could be laid anywhere, and the room would be saved complete over a wrong shield),
+// and a drop tells the places nothing.
+TEST_F(CoatOfArmsTest, ASolvedShieldTakesNoClickAndNoDrop) {
+  cMinigameCoatOfArms* game = Enter();
+  Command("StartMinigame");
+  Command("CompleteMinigame", "minigame_skip");
+  ASSERT_EQ(Layout(*game), "a b c d");
+  Frames(20, 0.02f);
+  recorder.Clear();
+  for (const char* place : {"p0", "p1", "p2", "p3", "p0"}) {
+    Click(place);
+    EXPECT_EQ(Cursor(), nullptr) << place;
+  }
+  Call("OnDrop", "a");
+  Frames(20, 0.02f);
+  EXPECT_EQ(Layout(*game), "a b c d");
+  EXPECT_FLOAT_EQ(X("a"), 100);
+  EXPECT_FLOAT_EQ(X("b"), 200);
+  EXPECT_EQ(recorder.Count("shield", OnMessage, "$take"), 0u);
+  EXPECT_EQ(recorder.Count("p0", OnDrop), 0u);
+  EXPECT_EQ(recorder.Count("p0", OnSuccess), 0u);
+}
+
 TEST_F(CoatOfArmsTest, TheSpringsCompleteOnlyWhenCompressed) {
   cMinigameCoatOfArms* springs = EnterSprings();
   ASSERT_NE(springs, nullptr);
