@@ -347,6 +347,22 @@ std::string HeraldrySolution() {
   return fault;
 }
 
+// The bookshelf: book i on shelf i (95 apart from 267), each shown tinted right: its right
+// mark on, its wrong mark and its pick highlight off.
+std::string BooksSolution() {
+  std::string fault;
+  for (int i = 0; i <= 5; ++i) {
+    const std::string book = "book_" + std::to_string(i);
+    cObject* o = SolvedPuzzlesTest::Find(book);
+    fault += Expect(At(o, 267 + 95.0f * float(i), 500) && o->IsVisible(), book + " on its shelf");
+    fault += Expect(Shows(o, "right_add") && !Shows(o, "wrong_add") && !Shows(o, "add"),
+                    book + " marked right, not picked");
+    cGraphics* look = o ? o->GetGraphics(0) : nullptr;
+    fault += Expect(look && Near(look->GetSprite().color.r, 0.6f), book + " tinted right");
+  }
+  return fault;
+}
+
 std::vector<std::string> Names(const char* prefix, int from, int to, const char* suffix = "") {
   std::vector<std::string> names;
   for (int i = from; i <= to; ++i) names.push_back(prefix + std::to_string(i) + suffix);
@@ -405,8 +421,7 @@ const std::vector<stPuzzleRow>& Rows() {
       {"dusty_window", {}, nullptr, nullptr, {}, {},
        "after a restart the progress marks differ from the solved ones"},
       {"heraldry_room", {}, nullptr, HeraldrySolution, {"heraldry_back"}},
-      {"bookshelf_room", {}, nullptr, nullptr, {"books_back"}, {},
-       "re-entered, the books stand elsewhere; after a restart not solved"},
+      {"bookshelf_room", {}, nullptr, BooksSolution, {"books_back"}},
       {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},
       {"clock_works", {}, nullptr, nullptr, {"clock_back"}},
       {"stones_room", {}, nullptr, nullptr, {"stones_back"}, {},

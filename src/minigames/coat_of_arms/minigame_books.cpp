@@ -83,7 +83,8 @@ void cMinigameBooks::DropPick() {
 
 bool cMinigameBooks::ClickOnArea_books(enEventType, cObject* place) {
   cGameController* c = GetController();
-  if (!c) return true;
+  // A shelf in order keeps every book home: it picks none and swaps none.
+  if (!c || complete) return true;
   const bool holding = c->selectedItem || heldBook;
   if (stCouple* couple = FindCoupleByPlace(place)) {
     if (!holding && !couple->current) {

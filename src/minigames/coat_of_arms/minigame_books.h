@@ -24,7 +24,8 @@ class cMinigameBooks : public cMinigameCoatOfArms {
   // The pick dropped, the books of a first visit on their places and marked.
   void LayStartArrangement() override;
 
-  // Picks a book, or swaps the held one onto the clicked place (sender: the place).
+  // Picks a book, or swaps the held one onto the clicked place (sender: the place); a solved
+  // shelf takes no click.
   bool ClickOnArea_books(enEventType event, cObject* place);
 
   // Tint and marks of every book; true when the shelf is in order.

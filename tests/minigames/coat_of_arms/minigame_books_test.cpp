@@ -105,6 +105,27 @@ TEST_F(BooksTest, OnlyNeighboursSwapAndARefusalDropsThePick) {
   EXPECT_TRUE(Shows("b0", "right_add"));
 }
 
+// A shelf in order keeps every book home: no click picks a book (no highlight, nothing held
+// to swap with the next click), so neighbours stay in order however the player clicks on.
+TEST_F(BooksTest, ASolvedShelfTakesNoClick) {
+  cMinigameBooks* books = Enter();
+  Click("s0");
+  Click("s1");
+  ASSERT_TRUE(books->complete);
+  Frames(30, 0.02f);
+  recorder.Clear();
+  for (const char* place : {"s0", "s1", "s2", "s3", "s2"}) {
+    Click(place);
+    EXPECT_EQ(books->heldBook, nullptr) << place;
+    EXPECT_FALSE(Shows("b0", "add")) << place;
+  }
+  Frames(30, 0.02f);
+  EXPECT_EQ(Layout(*books), "b0 b1 b2 b3");
+  EXPECT_FLOAT_EQ(Object("b2")->GetPosition().x, 300);
+  EXPECT_FLOAT_EQ(Object("b3")->GetPosition().x, 400);
+  EXPECT_EQ(recorder.Count("shelf", OnFail), 0u);
+}
+
 TEST_F(BooksTest, WithoutTheRuleTheOwnPlaceChangesNothingAndAnEmptyPlaceTakesTheBook) {
   cMinigameBooks* books = Enter();
   books->onlyNeighbours = false;
