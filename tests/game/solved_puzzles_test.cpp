@@ -25,6 +25,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "widgets/cooldown.h"
 
 namespace {
 
@@ -363,6 +364,22 @@ std::string BooksSolution() {
   return fault;
 }
 
+// The dusty window: the grime wiped off whole, the progress bar full in its own look, the
+// clean sign up, the sponge and the instruction gone.
+std::string WindowSolution() {
+  std::string fault;
+  auto* bar = dynamic_cast<GUI::cCooldown*>(SolvedPuzzlesTest::Find("erase_progress"));
+  fault += Expect(bar && bar->GetValue() >= 1 && bar->GetState() == GUI::cCooldown::kNormal,
+                  "the progress bar full, neither hovered nor pressed");
+  for (const char* gone : {"grime", "sponge", "instruction"}) {
+    cObject* o = SolvedPuzzlesTest::Find(gone);
+    fault += Expect(o && !o->IsVisible(), std::string(gone) + " gone");
+  }
+  cObject* sign = SolvedPuzzlesTest::Find("clean_sign");
+  fault += Expect(sign && sign->IsVisible(), "the clean sign up");
+  return fault;
+}
+
 std::vector<std::string> Names(const char* prefix, int from, int to, const char* suffix = "") {
   std::vector<std::string> names;
   for (int i = from; i <= to; ++i) names.push_back(prefix + std::to_string(i) + suffix);
@@ -418,8 +435,7 @@ const std::vector<stPuzzleRow>& Rows() {
        "re-entered, the stones stand elsewhere than solved and unlit"},
       {"minigame_ropes", {}, nullptr, nullptr, {"ropes_back"}, {},
        "a click on the solved board lights an end (e_b)"},
-      {"dusty_window", {}, nullptr, nullptr, {}, {},
-       "after a restart the progress marks differ from the solved ones"},
+      {"dusty_window", {}, nullptr, WindowSolution, {}},
       {"heraldry_room", {}, nullptr, HeraldrySolution, {"heraldry_back"}},
       {"bookshelf_room", {}, nullptr, BooksSolution, {"books_back"}},
       {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},
