@@ -407,6 +407,11 @@ BENCHMARK(BM_LocationSwitchLongestFrameGl)
 const bool kTourRegistered = [] {
   const char* asked = getenv("KS_BENCH_TOUR");
   if (!asked || std::string(asked) != "1") return false;
+  // The same tour on the null back-end (before the OpenGL one, which stays once started).
+  benchmark::RegisterBenchmark("BM_LocationSwitchLongestFrame", BM_LocationSwitchLongestFrame)
+      ->Args({2, kStay, 8, 1})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_LocationSwitchLongestFrameGl", BM_LocationSwitchLongestFrameGl)
       ->Args({2, kStay, 8, 1})
       ->Unit(benchmark::kMillisecond)

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/state_registry.h"
 #include "demo_player.h"
 #include "game/exit_pictures.h"
+#include "minigames/match3_swap/match3_swap_state.h"
 #include "minigames/ropes/minigame_ropes.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
@@ -44,6 +47,37 @@ TEST_F(DemoReadAheadTest, TheRopesPiecesAreMadeWhileTheGalleryStands) {
   ASSERT_EQ(ropes->pieces.size(), made.size());
   for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(ropes->pieces[i], made[i]) << i;
   EXPECT_TRUE(ropes->PreparedPieces().empty());
+}
+
+// The swap board's chips are made into its pool by the gallery's read-ahead while it stands;
+// its entry takes them from there and makes a chip of a type only once every one of that
+// type made ahead lies on the board.
+TEST_F(DemoReadAheadTest, TheSwapBoardsChipsAreMadeWhileTheGalleryStands) {
+  auto* swap = dynamic_cast<cMinigameMatch3Swap*>(GetGameState(kStateMinigameMatch3Swap));
+  ASSERT_NE(swap, nullptr);
+  ASSERT_FALSE(swap->loaded);
+  Enter("gallery");
+  ASSERT_EQ(Room(), "gallery");
+  Frames(120);
+  EXPECT_TRUE(swap->PrepareEntry(0)) << "every chip is made";
+  std::map<int, std::set<const cObject*>> made;
+  for (const cObject* chip : swap->chipPool) made[cMinigameMatch3Swap::TagOf(chip)].insert(chip);
+  ASSERT_FALSE(made.empty());
+  Enter("minigame_match3swap");
+  ASSERT_EQ(Room(), "minigame_match3swap");
+  ASSERT_TRUE(swap->loaded);
+  ASSERT_NE(swap->level, nullptr);
+  std::map<int, int> ahead, onEntry;
+  for (int y = 0; y < swap->level->height; ++y)
+    for (int x = 0; x < swap->level->width; ++x)
+      if (const cObject* chip = swap->GetChipAt(x, y)) {
+        const int tag = cMinigameMatch3Swap::TagOf(chip);
+        ++(made[tag].count(chip) ? ahead : onEntry)[tag];
+      }
+  EXPECT_FALSE(ahead.empty());
+  for (const auto& [tag, n] : onEntry)
+    EXPECT_EQ(ahead[tag], int(made[tag].size()))
+        << "type " << tag << ": " << n << " made on entry while the pool held one made ahead";
 }
 
 // Every picture of the demo's rooms with a pick mask answers the pointer over a grid across

@@ -2,6 +2,9 @@
 // order of work in each frame, the reset of a new game and the hint command.
 #include "minigames/match3_swap/match3_swap_state.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/application.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
@@ -123,24 +126,10 @@ void cMinigameMatch3Swap::LoadLevel(TiXmlNode* scene) {
   XmlGetFloat(scene, "cell_size", level->cellSize);
   XmlGetInt(scene, "type", level->goalType);
   XmlGetFloat(scene, "help_time", level->helpTime);
-  std::string form;
-  bool formRead = false;
-  if (XmlGetString(scene, "form", form) && !form.empty()) {
-    if (cGameController* c = GetController()) c->ResolveLocationPath(form);
-    std::shared_ptr<RO50::TTexture> texture = RO50::TTexture::Get(form);
-    int pitch = 0;
-    const uint32_t* pixels =
-        texture && texture->LoadNow() ? texture->Lock(RO50::TTexture::kLockRead, pitch) : nullptr;
-    if (pixels) {
-      level->width = texture->GetWidth();
-      level->height = texture->GetHeight();
-      ReadMatch3Form(pixels, level->width, level->height, pitch, level->cellClasses);
-      texture->Unlock();
-      formRead = true;
-    }
-  }
-  if (!formRead) {
+  if (!ReadForm(scene, *level)) {
     // Without its classes the board cannot be indexed: no level, the state stays idle.
+    std::string form;
+    XmlGetString(scene, "form", form);
     pfWriteDbg("minigame_match3swap: form image '%s' cannot be read; no board\n", form.c_str());
     level.reset();
     return;
@@ -153,6 +142,73 @@ void cMinigameMatch3Swap::LoadLevel(TiXmlNode* scene) {
   if (XmlGetString(scene, "goal_chips_number", list))
     level->goalCounts = ParseMatch3GoalCounts(list, chipDefinitions.size());
   BindScene();
+}
+
+bool cMinigameMatch3Swap::ReadForm(TiXmlNode* scene, stMatch3SwapLevel& out) const {
+  std::string form;
+  if (!scene || !XmlGetString(scene, "form", form) || form.empty()) return false;
+  if (cGameController* c = GetController()) c->ResolveLocationPath(form);
+  std::shared_ptr<RO50::TTexture> texture = RO50::TTexture::Get(form);
+  int pitch = 0;
+  const uint32_t* pixels =
+      texture && texture->LoadNow() ? texture->Lock(RO50::TTexture::kLockRead, pitch) : nullptr;
+  if (!pixels) return false;
+  out.width = texture->GetWidth();
+  out.height = texture->GetHeight();
+  ReadMatch3Form(pixels, out.width, out.height, pitch, out.cellClasses);
+  texture->Unlock();
+  return true;
+}
+
+bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
+  stXmlDocument* doc = SettingsDocument();
+  if (loaded || !doc) return true;
+  if (!m_preparePlanned) {
+    m_preparePlanned = true;
+    m_toPrepare.clear();
+    TiXmlNode* node = XmlFindPath(*doc, GetSettingsPath().c_str());
+    TiXmlNode* scene = node ? XmlFindPath(node, "scene") : nullptr;
+    stMatch3SwapLevel form;
+    if (!scene || !ReadForm(scene, form)) return true;
+    std::vector<TiXmlNode*> chips, items;
+    XmlForEachChild(node, "chip", [&](TiXmlNode* e) {
+      chips.push_back(e);
+      return true;
+    });
+    XmlForEachChild(node, "item", [&](TiXmlNode* e) {
+      items.push_back(e);
+      return true;
+    });
+    std::string list;
+    std::vector<int32_t> types, placedItems;
+    if (XmlGetString(scene, "available_chips", list)) types = ParseMatch3IndexList(list, chips.size());
+    if (types.empty())
+      for (int32_t t = 0; t < int32_t(chips.size()); ++t) types.push_back(t);
+    if (XmlGetString(scene, "available_items", list))
+      placedItems = ParseMatch3IndexList(list, items.size());
+    const int64_t cells = std::count_if(form.cellClasses.begin(), form.cellClasses.end(),
+                                        [](int32_t c) { return c != 0; });
+    if (!types.empty()) {
+      const int64_t each = (cells * 3 + int64_t(types.size()) * 2 - 1) / (int64_t(types.size()) * 2);
+      for (int64_t i = 0; i < each; ++i)
+        for (int32_t t : types) m_toPrepare.emplace_back(chips[size_t(t)], t);
+    }
+    for (int32_t d : placedItems)
+      m_toPrepare.emplace_back(items[size_t(d)], int32_t(chips.size()) + d);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (!m_toPrepare.empty()) {
+    auto* chip = new cMatch3Chip();
+    chip->LoadFromXml(doc, m_toPrepare.back().first);
+    chip->tag = m_toPrepare.back().second;
+    chip->LoadResources();
+    chipPool.push_back(chip);
+    m_toPrepare.pop_back();
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() >= budgetMs)
+      break;
+  }
+  return m_toPrepare.empty();
 }
 
 void cMinigameMatch3Swap::ForgetDeadBoard() {
@@ -292,6 +348,8 @@ void cMinigameMatch3Swap::Reset() {
   cMinigameState::Reset();
   for (cObject* chip : chipPool) delete chip;
   chipPool.clear();
+  m_toPrepare.clear();
+  m_preparePlanned = false;
   chipDefinitions.clear();
   itemDefinitions.clear();
   removals.clear();

@@ -72,8 +72,16 @@ class cMinigameMatch3Swap : public cMinigameState {
   // A new game: the pool, the definitions and the level go; the cells stay in the screen
   // until the next board is bound.
   void Reset() override;
+  // Before the first entry: the chips of the first fill are made into the pool, a slice of
+  // about budgetMs a call, so that the entry frame takes them rather than loading them. Each
+  // chip type gets half as much again as an even share of the level's cells (the fill draws
+  // at random; what one type lacks is made on entry, what is left serves the refills).
+  bool PrepareEntry(double budgetMs) override;
 
   // ---- level and board ----
+  // The classes of the scene element's form picture into out (its width, height and
+  // cellClasses); false when there is no form or it cannot be read.
+  bool ReadForm(TiXmlNode* scene, stMatch3SwapLevel& out) const;
   // Reads the `scene` element (null: nothing) and binds the board. A form image that cannot
   // be read leaves no level record.
   void LoadLevel(TiXmlNode* scene);
@@ -224,4 +232,7 @@ class cMinigameMatch3Swap : public cMinigameState {
   cObject* m_piecesOwner = nullptr;
   // The piece kinds whose empty list has been reported (one line per list and board).
   uint32_t m_emptyPiecesReported = 0;
+  // The chips PrepareEntry has still to make into the pool (definition, tag), once planned.
+  std::vector<std::pair<TiXmlNode*, int32_t>> m_toPrepare;
+  bool m_preparePlanned = false;
 };

@@ -1,5 +1,8 @@
 // The swap match-three game's level and board: the classes of its form picture, its lists,
 // the framed board with ice and dirt, the first fill, the pool and the entry.
+#include <algorithm>
+#include <map>
+
 #include "match3_swap_test_kit.h"
 
 namespace {
@@ -314,6 +317,41 @@ TEST_F(Match3SwapTest, APooledChipComesBackWithItsTagAndOnStart) {
   EXPECT_EQ(Events(chip->GetName(), OnStart), starts + 2);  // the new one and the pooled one
   EXPECT_EQ(game->TakeChipObject(9, game->chipDefinitions, 9), nullptr);
   delete again;
+}
+
+// The chips of the first fill are made ahead of the first entry, a slice a call: each available
+// type half as much again as its even share of the five live cells, and the item. The entry
+// takes them from the pool, and the board it deals is the one dealt fresh from the same draw.
+TEST_F(Match3SwapTest, TheFirstFillsChipsAreMadeAheadAndDealTheSameBoard) {
+  std::vector<std::string> dealt[2];
+  for (const bool ahead : {false, true}) {
+    SwitchTo(kStatePlay);
+    game->Reset();
+    size_t made = 0;
+    if (ahead) {
+      EXPECT_FALSE(game->PrepareEntry(0));
+      EXPECT_EQ(game->chipPool.size(), 1u) << "one chip at least a call";
+      EXPECT_TRUE(game->PrepareEntry(1e9));
+      std::map<int, int> tags;
+      for (const cObject* chip : game->chipPool) ++tags[cMinigameMatch3Swap::TagOf(chip)];
+      EXPECT_EQ(tags, (std::map<int, int>{{0, 4}, {2, 4}, {5, 1}}));
+      made = game->chipPool.size();
+    }
+    gApplication->random.Seed(7);
+    SwitchTo(kStateMinigameMatch3Swap);
+    ASSERT_NE(game->level, nullptr);
+    dealt[ahead] = Chips();
+    size_t placed = 0;
+    for (const std::string& row : dealt[ahead])
+      placed += size_t(
+          std::count_if(row.begin(), row.end(), [](char c) { return c != ' ' && c != '.'; }));
+    EXPECT_EQ(placed, 5u) << "ahead " << ahead;
+    if (ahead) {
+      EXPECT_EQ(game->chipPool.size(), made - placed) << "the entry took the pool's chips";
+    }
+  }
+  EXPECT_EQ(dealt[0], dealt[1]);
+  EXPECT_TRUE(game->PrepareEntry(0)) << "entered: nothing is left to make";
 }
 
 TEST_F(Match3SwapTest, LeavingAndEnteringKeepsTheChipsAndZeroesTheCounters) {
