@@ -387,8 +387,7 @@ const std::vector<stPuzzleRow>& Rows() {
        "re-entered, the books stand elsewhere; after a restart not solved"},
       {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},
       {"clock_works", {}, nullptr, nullptr, {"clock_back"}},
-      {"stones_room", {}, nullptr, nullptr, {"stones_back"}, {},
-       "re-entered, the stones stand elsewhere than solved"},
+      {"stones_room", {}, nullptr, nullptr, {"stones_back"}},
       {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}},
       {"ship_room", {}, nullptr, ShipSolution, {"ship_back"}},
   };
