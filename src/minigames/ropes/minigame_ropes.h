@@ -55,6 +55,7 @@ class cMinigameRopes : public cMinigameState {
   void Reset() override;
 
   // The commands; each acts on the application's current state when it is this mini-game.
+  // On a solved board the pointer and the clicks change nothing.
   static bool MouseEnter(enEventType event, cObject* sender);
   static bool MouseClick(enEventType event, cObject* sender);
   static bool ResetMinigame(enEventType event, cObject* sender);

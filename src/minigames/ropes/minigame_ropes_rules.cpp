@@ -28,7 +28,8 @@ int IndexIn(const std::vector<cObject*>& rope, const cObject* object) {
 }  // namespace
 
 bool cMinigameRopes::MouseEnter(enEventType, cObject* sender) {
-  if (auto* m = Current<cMinigameRopes>()) m->OnMouseEnter(sender);
+  // A solved board invites no move: the pointer lights no start, end or bead.
+  if (auto* m = Current<cMinigameRopes>(); m && !m->complete) m->OnMouseEnter(sender);
   return true;
 }
 

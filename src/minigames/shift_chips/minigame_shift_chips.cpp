@@ -80,13 +80,11 @@ bool cMinigameShiftChips::OnFirstEntry() {
       m_listedChips.clear();
       readCouples();
     }
-    // A board saved as complete holds its solution; a damaged save that says complete over
-    // another arrangement is open again, so its skip completes it.
-    if (complete && !ArrangementSolved()) {
+    // A board saved as complete stays solved. Its places may hold another arrangement (an
+    // earlier release let a solved board take clicks): the entry lays the solution over it.
+    if (complete && !ArrangementSolved())
       RO50::pfWriteDbg("%s: saved as complete, but its places do not hold their chips; the "
-                       "puzzle is open again\n", GetName());
-      complete = false;
-    }
+                       "solution is laid again\n", GetName());
     // A restored selection shows no markers.
     m_selected = m_stored ? FindIn(root, m_storedSelection) : nullptr;
   }
@@ -158,7 +156,8 @@ void cMinigameShiftChips::SetPlaceHighlight(const stShiftChipsPlace& place, bool
 }
 
 bool cMinigameShiftChips::ClickOnPlace(enEventType, cObject* obj) {
-  if (!obj) return true;
+  // A solved board keeps its chips where the solution put them: no selection, no slide.
+  if (!obj || complete) return true;
   for (size_t i = 0; i < m_places.size(); ++i) {
     stShiftChipsPlace& p = m_places[i];
     if (!SameName(p.object, obj)) continue;

@@ -43,7 +43,8 @@ class cMinigameShiftChips : public cMinigameState {
   static bool ResetMinigame(enEventType event, cObject* sender);
   void LayStartChips();
 
-  // Select a place, move the selection, or slide the selected chip to the clicked place.
+  // Select a place, move the selection, or slide the selected chip to the clicked place;
+  // nothing on a solved board.
   bool ClickOnPlace(enEventType event, cObject* place);
 
   // Satisfied: holds a chip it needs, or is empty and needs nothing.

@@ -139,7 +139,8 @@ bool cMinigameStoneFlap::TrySlide(int i) {
 }
 
 bool cMinigameStoneFlap::ClickOnChip(enEventType, cObject* obj) {
-  if (!obj) return true;
+  // A solved board keeps every chip on its final cell: no slide, no push.
+  if (!obj || complete) return true;
   bool moved = false;
   for (size_t i = 0; i < chips.size(); ++i) {
     stStoneFlapChip& chip = chips[i];
@@ -171,9 +172,15 @@ bool cMinigameStoneFlap::SetChipsToFinalPositions(enEventType, cObject*) {
 
 void cMinigameStoneFlap::ShowSolved() {
   // Chips the player brought home glide on to their cells and have been told; any other
-  // board shows them there, each told of its success as a hand solve tells it.
+  // board (a skip, a game read back, whose cells are not saved) has every chip on its final
+  // cell at once, in the cells the game plays with as in the picture, each told of its
+  // success as a hand solve tells it.
   for (const stStoneFlapChip& chip : chips)
     if (chip.currentX != chip.finalX || chip.currentY != chip.finalY) {
+      for (stStoneFlapChip& home : chips) {
+        home.currentX = home.finalX;
+        home.currentY = home.finalY;
+      }
       SetChipsToFinalPositions(enEventType(42), nullptr);
       for (stStoneFlapChip& home : chips) home.object->OnEvent(OnSuccess, false);
       return;

@@ -31,7 +31,8 @@ class cMinigameStoneFlap : public cMinigameState {
   // Also for an instance of the custom host: the settings node is always this one.
   const char* GetName() const override { return "minigame_stone_flap"; }
 
-  // Slides the clicked chip (by name); a chip that cannot move ends the command at once.
+  // Slides the clicked chip (by name); a chip that cannot move ends the command at once, and
+  // a solved board takes no click.
   bool ClickOnChip(enEventType event, cObject* chip);
   // Shows every chip on its final cell; the cells the game plays with stay as they are.
   bool SetChipsToFinalPositions(enEventType event, cObject* sender);
@@ -64,7 +65,8 @@ class cMinigameStoneFlap : public cMinigameState {
   // Reads the chips and lays them and their holes out; without the settings document the
   // next entry tries again.
   bool OnFirstEntry() override;
-  // Unless the chips stand on their final cells already, every chip shown there at once.
+  // Unless the chips stand on their final cells already, every chip is put there at once
+  // (its cell and its picture).
   void ShowSolved() override;
 
  private:

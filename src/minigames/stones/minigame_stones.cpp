@@ -187,7 +187,11 @@ void cMinigameStones::BuildBoard() {
     }
   }
   for (const stStonesPlace& place : m_places) PutAt(place.currentItem, SlotPosition(place));
-  if (randomize && !m_places.empty()) {
+  if (complete) {
+    // The arrangement is not saved: a solved game read back builds its board solved, every
+    // piece home at once, rather than a start (scrambled or listed) that slides home.
+    LayPiecesHome(0);
+  } else if (randomize && !m_places.empty()) {
     RO50::TRandom& random = gApplication->random;
     Scramble([&random](int a, int b) { return random.RandRange(a, b); });
     SetObjectSounds(false);
@@ -486,16 +490,16 @@ bool cMinigameStones::ResetMinigame(enEventType event, cObject* obj) {
 
 bool cMinigameStones::PlaceItemsOnPlaces(enEventType, cObject* obj) {
   cMinigameStones* game = Current<cMinigameStones>();
-  if (game && obj) game->LayPiecesHome();
+  if (game && obj) game->LayPiecesHome(game->m_moveTime);
   return true;
 }
 
-void cMinigameStones::LayPiecesHome() {
+void cMinigameStones::LayPiecesHome(float time) {
   for (stStonesPlace& p : m_places) {
     p.currentItem = p.neededItems[0];
     if (cObject* piece = p.currentItem) {
       DetachPathEffect(piece);
-      piece->AnimateChannel(kPositionChannel, m_moveTime, false, false, false, SlotPosition(p));
+      piece->AnimateChannel(kPositionChannel, time, false, false, false, SlotPosition(p));
     }
   }
 }
@@ -507,7 +511,7 @@ void cMinigameStones::ShowSolved() {
   // rest tells it and its slot of the success as a move home does.
   for (const stStonesPlace& p : m_places)
     if (p.neededItems[0] && !p.Needs(p.currentItem)) {
-      LayPiecesHome();
+      LayPiecesHome(m_moveTime);
       return;
     }
 }

@@ -93,7 +93,7 @@ class cMinigameStones : public cMinigameState {
 
  protected:
   // Builds the board from "grid", "items" and the settings node, scrambled when
-  // `randomize_start_positions` is set.
+  // `randomize_start_positions` is set; a complete game's board is built solved.
   bool OnFirstEntry() override;
   // Clears the selection and the marks and re-sorts the pieces.
   void OnEntry(bool firstEntry) override;
@@ -104,8 +104,8 @@ class cMinigameStones : public cMinigameState {
  private:
   void BuildBoard();
   // Each place takes its first needed piece (none for a free place), which slides there over
-  // the move time.
-  void LayPiecesHome();
+  // time seconds (at once for 0).
+  void LayPiecesHome(float time);
   void LoadLink(TiXmlNode* link);
   void LoadPlace(TiXmlNode* place);
   // Releases every path effect, then empties the list.

@@ -484,6 +484,45 @@ TEST_F(RopesTest, IsSolvedCountsExactlyFourCompleteRopes) {
   }
 }
 
+// Tied by hand or skipped, a solved board invites and takes no move: the pointer over a start,
+// an end or a bead lights nothing (the red pair, tied in neither way, still shows its plain
+// look), and a click begins, cuts, resumes or erases no rope.
+TEST_F(RopesTest, ASolvedBoardTakesNoPointerAndNoClick) {
+  for (const std::string way : {"tied", "skipped"}) {
+    TearDown();
+    SetUp();
+    cMinigameRopes* m = EnterRopes();
+    LayOutSimpleRopes(*m);
+    Command("StartMinigame");
+    const char* const tied[] = {"w", "v", "b", "g"};  // over beads 0 to 3
+    if (way == "tied")
+      for (int k = 0; k < 4; ++k) DrawSimpleRope(tied[k], k);
+    else
+      Command("CompleteMinigame", "minigame_skip");
+    ASSERT_TRUE(m->complete) << way;
+    std::vector<std::string> names;
+    for (const char* letter : {"w", "v", "b", "g", "r"}) {
+      names.push_back(std::string("s_") + letter);
+      names.push_back(std::string("e_") + letter);
+    }
+    for (int i = 0; i < 10; ++i) names.push_back("c_" + std::to_string(i));
+    auto picture = [&] {
+      std::string out = Paths(*m) + " color " + std::to_string(m->color);
+      for (const std::string& name : names) out += "\n" + name + ": " + Shown(name);
+      return out;
+    };
+    const std::string solved = picture();
+    recorder.Clear();
+    for (const std::string& name : names) {
+      Hover(name);
+      EXPECT_EQ(picture(), solved) << way << ", the pointer over " << name;
+      Click(name);
+      EXPECT_EQ(picture(), solved) << way << ", a click on " << name;
+    }
+    EXPECT_EQ(Events(), "") << way;
+  }
+}
+
 // A resumed rope that the player abandons is no longer on the board: it must not count.
 TEST_F(RopesTest, AnAbandonedResumeDoesNotWin) {
   cMinigameRopes* m = EnterRopes();

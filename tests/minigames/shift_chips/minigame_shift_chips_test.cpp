@@ -193,6 +193,54 @@ TEST_F(MinigameShiftChipsTest, EveryCompletionLaysTheSolutionOut) {
   }
 }
 
+// Solved by a slide, by a skip, or read back solved from a save: no click selects a place,
+// lights a marker or slides a chip, so the board is saved as it was solved.
+TEST_F(MinigameShiftChipsTest, ASolvedBoardTakesNoClick) {
+  const char* const ways[] = {"slide", "skip", "loaded"};
+  for (const char* way : ways) {
+    Fresh();
+    cMinigameShiftChips* game = nullptr;
+    if (std::string(way) == "loaded") {
+      cPropertyBag bag;
+      const uint8_t yes = 1;
+      const std::string n = "minigame_shift_chips";
+      bag.SetBlob(1, "complete", &yes);
+      bag.SetBool(n + "_stored", true);
+      bag.SetInt(n + ".place_count", 4);
+      const char* chips[] = {"null_ptr", "chip_a", "chip_b", "null_ptr"};
+      for (int i = 0; i < 4; ++i)
+        bag.SetString(n + "place_" + std::to_string(i) + "_current", chips[i]);
+      auto* registered = GetGameState(kStateMinigameShiftChips);
+      registered->Reset();
+      registered->LoadState(bag);
+      game = EnterRegistered();
+    } else {
+      game = EnterRegistered();
+      Command("StartMinigame");
+      if (std::string(way) == "slide") {
+        Click("p0");
+        Click("p1");
+      } else {
+        Command("CompleteMinigame", "minigame_skip");
+      }
+    }
+    ASSERT_NE(game, nullptr) << way;
+    ASSERT_TRUE(game->complete) << way;
+    location->Update(1);
+    ASSERT_EQ(Layout(*game), "-ab-") << way;
+    recorder.Clear();
+    // A chip's place and then each neighbour; the empty end places and back.
+    for (const char* place : {"p1", "p0", "p2", "p3", "p1", "p2", "p0"}) Click(place);
+    location->Update(1);
+    EXPECT_EQ(Layout(*game), "-ab-") << way;
+    EXPECT_EQ(game->GetSelected(), nullptr) << way;
+    EXPECT_EQ(Markers(), "") << way;
+    EXPECT_FLOAT_EQ(Object("chip_a")->GetPosition().x, 200) << way;
+    EXPECT_FLOAT_EQ(Object("chip_b")->GetPosition().x, 300) << way;
+    EXPECT_EQ(recorder.Count("", OnMessage, "$shift"), 0u) << "no slide, " << way;
+  }
+}
+
 TEST_F(MinigameShiftChipsTest, TheSaveKeysAsTheyAreWritten) {
   cMinigameShiftChips* game = EnterRegistered();
   Command("StartMinigame");
@@ -261,8 +309,8 @@ TEST_F(MinigameShiftChipsTest, ASecondLoadInOneRunReplacesTheFirst) {
 }
 
 // A saved board that doubles, loses or invents a chip could never be solved: it starts as set
-// up. A board saved as complete over an unsolved arrangement is open again, so its skip
-// completes it.
+// up. A board saved as complete stays solved: over another arrangement (an earlier release
+// let a solved board take clicks) the entry lays the solution.
 TEST_F(MinigameShiftChipsTest, ADamagedSavedBoardStartsAsSetUp) {
   struct stCase {
     const char* label;
@@ -278,15 +326,15 @@ TEST_F(MinigameShiftChipsTest, ADamagedSavedBoardStartsAsSetUp) {
       {"complete and solved", true, {"null_ptr", "chip_a", "chip_b", "null_ptr"}, "-ab-", true,
        nullptr},
       {"complete over an unsolved board", true, {"chip_a", "null_ptr", "chip_b", "null_ptr"},
-       "a-b-", false, "the puzzle is open again"},
+       "-ab-", true, "the solution is laid again"},
       {"a chip on two places", false, {"chip_b", "null_ptr", "chip_b", "null_ptr"}, "a-b-",
        false, "the board starts as set up"},
       {"a chip lost", false, {"null_ptr", "null_ptr", "chip_b", "null_ptr"}, "a-b-", false,
        "the board starts as set up"},
       {"a chip of no such name", false, {"chip_z", "null_ptr", "chip_b", "null_ptr"}, "a-b-",
        false, "the board starts as set up"},
-      {"complete with a chip doubled", true, {"chip_b", "chip_a", "chip_b", "null_ptr"}, "a-b-",
-       false, "the puzzle is open again"},
+      {"complete with a chip doubled", true, {"chip_b", "chip_a", "chip_b", "null_ptr"}, "-ab-",
+       true, "the solution is laid again"},
   };
   const std::string n = "minigame_shift_chips";
   for (const stCase& c : cases) {

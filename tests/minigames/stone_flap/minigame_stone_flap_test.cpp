@@ -2,6 +2,7 @@
 // the win, the pictures-only final layout, the reset and the chips read from the settings.
 #include <string>
 
+#include "app/property_bag.h"
 #include "game_state_test_kit.h"
 #include "minigames/stone_flap/minigame_stone_flap.h"
 
@@ -148,6 +149,42 @@ TEST_F(MinigameStoneFlapTest, TheFinalLayoutMovesThePicturesOnly) {
   EXPECT_EQ(Cells(*game), "0,0 1,1 3,1");
   location->Update(0.5f);
   EXPECT_FLOAT_EQ(Object("s1")->GetPosition().x, 164);
+}
+
+// Solved by hand, skipped, or read back solved (the cells are not saved): every chip stands
+// on its final cell, in the cells the game plays with as in the picture, and no click slides
+// or pushes one (s0 could still slide right from its final cell) or tells the chips anything.
+TEST_F(MinigameStoneFlapTest, ASolvedBoardHoldsEveryChipOnItsFinalCell) {
+  for (const std::string way : {"by hand", "skipped", "read back"}) {
+    TearDown();
+    SetUp();
+    cMinigameStoneFlap* game = nullptr;
+    if (way == "read back") {
+      cPropertyBag bag;
+      const uint8_t yes = 1;
+      bag.SetBlob(1, "complete", &yes);
+      GetGameState(kStateMinigameStoneFlap)->LoadState(bag);
+      game = Enter();
+    } else {
+      game = Enter();
+      Command("StartMinigame");
+      if (way == "by hand")
+        for (const char* chip : {"s0", "s1", "s1"}) Click(chip);
+      else
+        Command("CompleteMinigame", "minigame_skip");
+    }
+    ASSERT_NE(game, nullptr) << way;
+    ASSERT_TRUE(game->complete) << way;
+    location->Update(0.5f);
+    EXPECT_EQ(Cells(*game), "1,0 2,1 3,1") << way;
+    recorder.Clear();
+    for (const char* chip : {"s0", "s1", "fixed", "s0"}) Click(chip);
+    location->Update(0.5f);
+    EXPECT_EQ(Cells(*game), "1,0 2,1 3,1") << way;
+    EXPECT_FLOAT_EQ(Object("s0")->GetPosition().x, 164) << way;
+    EXPECT_FLOAT_EQ(Object("s1")->GetPosition().x, 228) << way;
+    for (const char* chip : {"s0", "s1", "fixed"}) EXPECT_EQ(Told(chip), 0u) << way << " " << chip;
+  }
 }
 
 TEST_F(MinigameStoneFlapTest, AResetTakesTheChipsBackToTheirStart) {

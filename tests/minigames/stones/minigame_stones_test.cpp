@@ -427,6 +427,46 @@ TEST_F(MinigameStonesTest, TheVisibilityOfThePiecesRoundTripsThroughTheSave) {
   EXPECT_FALSE(Object("p2")->IsVisible());
 }
 
+// The arrangement is not saved: a solved game read back builds its board with every piece
+// home at once, from a listed start and from a scrambled one alike, and nothing moves after.
+TEST_F(MinigameStonesTest, ASolvedGameReadBackBuildsItsBoardSolved) {
+  // "" for the registered state (a listed start); the ring starts scrambled.
+  for (const char* board : {"", "stones_ring"}) {
+    TearDown();
+    SetUp();
+    gApplication->random.Seed(77);
+    cPropertyBag bag;
+    const uint8_t yes = 1;
+    bag.SetBlob(1, "complete", &yes);
+    cMinigameStones* game = nullptr;
+    if (*board) {
+      game = EnterBoard(board);
+      ASSERT_NE(game, nullptr) << board;
+      game->Reset();
+      game->LoadState(bag);
+      game->Enter();
+    } else {
+      GetGameState(kStateMinigameStones)->LoadState(bag);
+      game = EnterMain();
+    }
+    ASSERT_NE(game, nullptr) << board;
+    ASSERT_TRUE(game->complete) << board;
+    // Which items child a place needs follows the draw order the entries sort, so each place
+    // is held to its own needed piece.
+    int home = 0;
+    for (const stStonesPlace& p : game->GetPlaces()) {
+      EXPECT_EQ(p.currentItem, p.neededItems[0]) << board << " " << p.slot->GetName();
+      if (!p.currentItem) continue;
+      ++home;
+      const std::string label = std::string(board) + " " + p.currentItem->GetName();
+      EXPECT_EQ(p.currentItem->GetController(), nullptr) << label << " at rest";
+      EXPECT_FLOAT_EQ(p.currentItem->GetPosition().x, p.slot->GetPosition().x) << label;
+      EXPECT_FLOAT_EQ(p.currentItem->GetPosition().y, p.slot->GetPosition().y) << label;
+    }
+    EXPECT_EQ(home, 3) << board;
+  }
+}
+
 // ---- the path-effect file name ----
 
 TEST(StonesPathMask, OneIntegerConversionIsFilledInEverythingElseStandsAsWritten) {
