@@ -27,8 +27,10 @@
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
+#include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_action.h"
 #include "widgets/cooldown.h"
 #include "widgets/message.h"
 
@@ -183,6 +185,9 @@ struct stResetCase {
   // A fault of the room's Reset found by this table and reported, not mended here: the row is
   // not played until it is.
   const char* reported = nullptr;
+  // The object of the room whose click opens the puzzle (a close-up); null: the puzzle runs
+  // as the room is entered.
+  const char* opener = nullptr;
 };
 
 // The left button held down at p for the given frames, then let go.
@@ -244,6 +249,15 @@ const stResetCase kResetRooms[] = {
        t.Click(t.Centre(*t.Find("stone_a")));
        t.Frames(60);
      }},
+    // The hall's lockbox opened; its first button pressed: its lamp lights, the step is 1.
+    {.room = "hall",
+     .moves =
+         [](RoomsTest& t) {
+           t.ClickOn("lockbox_btn_1");
+           t.Frames(30);
+         },
+     .counters = {"lockbox_step"},
+     .opener = "lockbox"},
     // Ball 1 onto the plate and Go: ball 2 rolls on, lamp 1 lights, the count is 1; then
     // ball 1 onto the plate again.
     {"beam_room",
@@ -364,6 +378,10 @@ TEST_F(RoomsTest, TheResetStartsEveryPuzzleAgainAsAFirstVisitMeetsIt) {
     SCOPED_TRACE(r.room);
     EnterFromGallery(r.room);
     ASSERT_EQ(Room(), r.room);
+    if (r.opener) {
+      ClickOn(r.opener);
+      Settle();
+    }
     cObject* reset = ShownReset();
     ASSERT_NE(reset, nullptr) << "the room has something to reset";
     EXPECT_EQ(reset->GetName(), r.ownReset);
@@ -523,8 +541,21 @@ TEST_F(RoomsTest, ThePairsRoomTellsThatItIsDone) {
   EXPECT_TRUE(controller->GetFlag("complete_hog_pairs_gallery"));
 }
 
-// Every room of the demo where a puzzle runs as it is entered is in the Reset table when it
-// shows the Reset, and in the list above when it does not: a new puzzle room needs its row.
+// The room's shown object whose click makes a mini-game (CreateMinigame among its click's
+// actions); null when it has none.
+cObject* PuzzleOpener(cObject* o) {
+  if (!o || !o->IsVisible()) return nullptr;
+  if (const auto click = o->GetEvent(OnMouseClick); click && GetEventScript())
+    for (const cScriptAction* action : click->actions)
+      if (GetEventScript()->GetActionCode(action) == kActionCreateMinigame) return o;
+  for (size_t i = 0; i < o->GetChildCount(); ++i)
+    if (cObject* found = PuzzleOpener(o->GetChild(i))) return found;
+  return nullptr;
+}
+
+// Every room of the demo where a puzzle runs, as it is entered or opened by a click, is in the
+// Reset table when it shows the Reset, and in the list above when it does not: a new puzzle
+// room needs its row.
 TEST_F(RoomsTest, EveryPuzzleRoomOfTheDemoHasItsResetRowOrShowsNone) {
   std::set<std::string> withRow, withoutReset(std::begin(kNoResetRooms), std::end(kNoResetRooms));
   for (const stResetCase& r : kResetRooms) withRow.insert(r.room);
@@ -534,7 +565,14 @@ TEST_F(RoomsTest, EveryPuzzleRoomOfTheDemoHasItsResetRowOrShowsNone) {
   int puzzleRooms = 0;
   for (const std::string& room : rooms) {
     EnterFromGallery(room);
-    if (Room() != room || !cMinigameState::GetCurrentMinigame()) continue;
+    if (Room() != room) continue;
+    if (!cMinigameState::GetCurrentMinigame()) {
+      cObject* opener = PuzzleOpener(controller->GetCurrentLocationRoot());
+      if (!opener) continue;
+      Click(Centre(*opener));
+      Settle();
+      if (Room() != room || !cMinigameState::GetCurrentMinigame()) continue;
+    }
     ++puzzleRooms;
     if (ResetShown())
       EXPECT_TRUE(withRow.count(room)) << room << " shows the Reset and has no row in the table";
