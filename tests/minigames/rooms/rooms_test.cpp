@@ -117,20 +117,23 @@ void Describe(const cObject& o, const std::vector<std::string>& ignored, std::os
     if (child) Describe(*child, ignored, out);
 }
 
-// The lines of `now` that differ from `first`, each marked as in a diff; "" when none.
+// The lines `first` has and `now` lacks ("- ") and those `now` has and `first` lacks ("+ "),
+// each as often as it is missing; "" when the two hold the same lines.
 std::string Changes(const std::string& first, const std::string& now) {
   auto lines = [](const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
     return out;
   };
   const std::vector<std::string> a = lines(first), b = lines(now);
+  std::vector<std::string> gone, come;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(come));
   std::ostringstream d;
-  for (const std::string& line : a)
-    if (std::find(b.begin(), b.end(), line) == b.end()) d << "- " << line << "\n";
-  for (const std::string& line : b)
-    if (std::find(a.begin(), a.end(), line) == a.end()) d << "+ " << line << "\n";
+  for (const std::string& line : gone) d << "- " << line << "\n";
+  for (const std::string& line : come) d << "+ " << line << "\n";
   return d.str();
 }
 
