@@ -309,9 +309,7 @@ const stResetCase kResetRooms[] = {
            t.ClickOn("sinker_8");
            t.Frames(10);
            EXPECT_EQ(t.Held(), "sinker_8");
-         },
-     .reported = "after the Reset the lever device_4_ stands turned 4 degrees, where a first "
-                 "visit shows it unturned"},
+         }},
     // The first button of the order pressed: its lamp lights, the step is 1.
     {"lockbox_replay",
      [](RoomsTest& t) {
