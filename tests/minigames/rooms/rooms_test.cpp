@@ -1,5 +1,6 @@
 // The demo's puzzle rooms played by a player's input on the null back-end: the Reset starts
-// every puzzle again as a first visit meets it, a room with nothing to reset shows no Reset,
+// every puzzle again as a first visit meets it (its picture and its counters), every puzzle
+// room of the demo has its Reset row or shows no Reset, a room with nothing to reset shows none,
 // a right click only sends a held tool back, the loupe alone reveals a rune, the coat of arms'
 // held things go back the controller's one way, and the pairs room tells that it is done.
 #include <gtest/gtest.h>
@@ -7,21 +8,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/input_manager.h"
 #include "demo_player.h"
+#include "game/game_controller.h"
+#include "game/location_info.h"
 #include "game/tutorial.h"
+#include "minigames/base/minigame_state.h"
 #include "minigames/brush/brush_mask_state.h"
 #include "minigames/coat_of_arms/minigame_books.h"
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
+#include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_action.h"
 #include "widgets/cooldown.h"
 #include "widgets/message.h"
 
@@ -48,10 +57,26 @@ class RoomsTest : public DemoPlayerTest {
     const RO50::TRect b = o ? o->GetBounds(true) : RO50::TRect();
     return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
   }
-  bool ResetShown() const {
-    cObject* reset = Gui("minigame_reset");
-    return reset && reset->IsVisible();
+  // A click on the centre of the room's named object.
+  void ClickOn(const std::string& name) {
+    cObject* o = Find(name);
+    ASSERT_NE(o, nullptr) << name << " in " << Room();
+    Click(Centre(*o));
   }
+  // The Reset the room shows: the GUI's common one, else a reset button the room draws of its
+  // own (an object whose name holds "reset"); null when it shows none.
+  cObject* ShownReset() const {
+    if (cObject* reset = Gui("minigame_reset"); reset && reset->IsVisible()) return reset;
+    cObject* own = nullptr;
+    std::function<void(cObject*)> walk = [&](cObject* o) {
+      if (!o || !o->IsVisible() || own) return;
+      if (o->GetName().find("reset") != std::string::npos) own = o;
+      for (size_t i = 0; i < o->GetChildCount(); ++i) walk(o->GetChild(i));
+    };
+    walk(controller->GetCurrentLocationRoot());
+    return own;
+  }
+  bool ResetShown() const { return ShownReset() != nullptr; }
   // The text the banner shows now; "" when none runs.
   std::string Banner() const {
     auto* message = dynamic_cast<GUI::cMessage*>(Gui("message"));
@@ -61,26 +86,67 @@ class RoomsTest : public DemoPlayerTest {
   }
 };
 
-// What a player sees of a room, with the pointer aside: every object's place and shown
-// pictures, what the pointer and the inventory hold, and a brush's work and bar.
-void Describe(const cObject& o, std::ostringstream& out) {
+// What a player sees of a room, with the pointer aside: every object's place, turn and
+// opacity, its pictures shown, their texts and where a still picture's scroll stands, what the
+// pointer and the inventory hold, and a brush's work and bar. The ignored objects (and their
+// children) are left out.
+void Describe(const cObject& o, const std::vector<std::string>& ignored, std::ostringstream& out) {
   // The loupe follows the pointer.
   if (o.GetName() == "loupe") return;
+  if (std::find(ignored.begin(), ignored.end(), o.GetName()) != ignored.end()) return;
   const RO50::TVec2 p = o.GetPosition();
-  out << o.GetName() << " " << std::lround(p.x) << "," << std::lround(p.y)
+  // A turn of a whole circle is no turn: a wheel turned round once stands as it started.
+  const long turn = std::lround(std::fmod(std::fmod(o.GetRotation(), 360.0f) + 360.0f, 360.0f) *
+                                10) % 3600;
+  out << o.GetName() << " " << std::lround(p.x) << "," << std::lround(p.y) << " turned "
+      << turn / 10 << "." << turn % 10 << " opacity " << std::lround(o.GetOpacity() * 100)
       << (o.IsVisible() ? " shown" : " hidden");
-  for (size_t i = 0; i < o.GetGraphicsCount(); ++i)
-    if (const cGraphics* g = o.GetGraphics(i))
-      out << " " << g->GetName() << (g->IsVisible() ? "+" : "-");
+  for (size_t i = 0; i < o.GetGraphicsCount(); ++i) {
+    const cGraphics* g = o.GetGraphics(i);
+    if (!g) continue;
+    out << " " << g->GetName() << (g->IsVisible() ? "+" : "-");
+    if (!g->GetText().empty()) out << " '" << g->GetText() << "'";
+    // A picture that scrolls on its own is left to its scroll; a still one (a chain moved by
+    // its buttons) shows where its scroll stopped.
+    const RO50::TVec2 uv = g->GetUVOffset(), way = g->GetUVDirection();
+    if (way.x == 0 && way.y == 0 && (uv.x != 0 || uv.y != 0))
+      out << " @" << std::lround(uv.x * 100) << "," << std::lround(uv.y * 100);
+  }
   out << "\n";
   for (cObject* child : o.GetChildren())
-    if (child) Describe(*child, out);
+    if (child) Describe(*child, ignored, out);
 }
 
-std::string Snapshot(RoomsTest& t) {
+// The lines `first` has and `now` lacks ("- ") and those `now` has and `first` lacks ("+ "),
+// each as often as it is missing; "" when the two hold the same lines.
+std::string Changes(const std::string& first, const std::string& now) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> a = lines(first), b = lines(now);
+  std::vector<std::string> gone, come;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(come));
+  std::ostringstream d;
+  for (const std::string& line : gone) d << "- " << line << "\n";
+  for (const std::string& line : come) d << "+ " << line << "\n";
+  return d.str();
+}
+
+// The room's picture and the given game counters, with the pointer aside once the room's own
+// moves have run out and input is back.
+std::string Snapshot(RoomsTest& t, const std::vector<std::string>& counters = {},
+                     const std::vector<std::string>& ignored = {}) {
   t.MoveTo(kAside);
+  for (int i = 0; i < 600 && !t.controller->IsInputAllowed(); ++i) t.Frames(1);
   t.Frames(90);
   std::ostringstream out;
+  for (const std::string& counter : counters)
+    out << counter << " = " << t.controller->GetIntVar(counter) << "\n";
   out << "held: " << t.Held() << "\n";
   out << "star in the inventory: "
       << (t.controller->inventory.FindItemGraphics("emblem_star") ? "yes" : "no") << "\n";
@@ -94,7 +160,7 @@ std::string Snapshot(RoomsTest& t) {
   }
   // One line per object, in name order: the order they are drawn in is not compared.
   std::ostringstream objects;
-  Describe(*t.controller->GetCurrentLocationRoot(), objects);
+  Describe(*t.controller->GetCurrentLocationRoot(), ignored, objects);
   std::istringstream lines(objects.str());
   std::vector<std::string> sorted;
   for (std::string line; std::getline(lines, line);) sorted.push_back(line);
@@ -113,7 +179,28 @@ void Stroke(RoomsTest& t, int y) {
 struct stResetCase {
   const char* room;
   std::function<void(RoomsTest&)> moves;
+  // Game variables the room's scripts count in, which a first visit starts at 0.
+  std::vector<std::string> counters = {};
+  // The reset button the room draws of its own in place of the GUI's common one.
+  const char* ownReset = "minigame_reset";
+  // Objects the room never shows (the pieces a drawing is made from).
+  std::vector<std::string> ignored = {};
+  // A fault of the room's Reset found by this table and reported, not mended here: the row is
+  // not played until it is.
+  const char* reported = nullptr;
+  // The object of the room whose click opens the puzzle (a close-up); null: the puzzle runs
+  // as the room is entered.
+  const char* opener = nullptr;
 };
+
+// The left button held down at p for the given frames, then let go.
+void Hold(RoomsTest& t, stPoint p, int frames) {
+  t.MoveTo(p);
+  t.Input().rawButtons[cInputManager::kLeft] = 1;
+  t.Frames(frames);
+  t.Input().rawButtons[cInputManager::kLeft] = 0;
+  t.Frames(2);
+}
 
 const stResetCase kResetRooms[] = {
     {"heraldry_room",
@@ -165,25 +252,157 @@ const stResetCase kResetRooms[] = {
        t.Click(t.Centre(*t.Find("stone_a")));
        t.Frames(60);
      }},
+    // The hall's lockbox opened; its first button pressed: its lamp lights, the step is 1.
+    {.room = "hall",
+     .moves =
+         [](RoomsTest& t) {
+           t.ClickOn("lockbox_btn_1");
+           t.Frames(30);
+         },
+     .counters = {"lockbox_step"},
+     .opener = "lockbox"},
+    // Ball 1 onto the plate and Go: ball 2 rolls on, lamp 1 lights, the count is 1; then
+    // ball 1 onto the plate again.
+    {"beam_room",
+     [](RoomsTest& t) {
+       t.ClickOn("ball_1");
+       t.Frames(30);
+       t.ClickOn("clicker_to_go");
+       t.Frames(60);
+       t.ClickOn("ball_1");
+       t.Frames(30);
+     },
+     {"00_beam_moves_done"}},
+    // A tile taken up and laid on another place (the one lying there comes up), then laid on
+    // a third: the Reset puts each tile back where the board was dealt.
+    {"pipes_room",
+     [](RoomsTest& t) {
+       for (const char* place : {"place_1", "place_2", "place_3"}) {
+         t.ClickOn(place);
+         t.Frames(30);
+       }
+     }},
+    // Two cases turned, one up and one down.
+    {"clock_works",
+     [](RoomsTest& t) {
+       t.ClickOn("case_1_up");
+       t.Frames(60);
+       t.ClickOn("case_2_down");
+       t.Frames(60);
+     }},
+    // Two cells blocked, the prisoner hopping after each.
+    {"dots_yard",
+     [](RoomsTest& t) {
+       t.ClickOn("65");
+       t.Frames(60);
+       t.ClickOn("55");
+       t.Frames(60);
+     }},
+    // Sinker 5 laid on the first shelf (it goes down under it), sinker 8 taken up.
+    {.room = "dumbbells_room",
+     .moves =
+         [](RoomsTest& t) {
+           t.ClickOn("sinker_5");
+           t.Frames(10);
+           t.ClickOn("shelf_1");
+           t.Frames(60);
+           t.ClickOn("sinker_8");
+           t.Frames(10);
+           EXPECT_EQ(t.Held(), "sinker_8");
+         }},
+    // The first button of the order pressed: its lamp lights, the step is 1.
+    {"lockbox_replay",
+     [](RoomsTest& t) {
+       t.ClickOn("lockbox_btn_1");
+       t.Frames(30);
+     },
+     {"lockbox_replay_step"}},
+    // The white rope drawn from its start to the bead below it.
+    {.room = "minigame_ropes",
+     .moves =
+         [](RoomsTest& t) {
+           t.ClickOn("s_w");
+           t.Frames(10);
+           t.ClickOn("c_135");
+           t.Frames(30);
+         },
+     .ignored = {"rope_part_scale", "rope_round_l", "rope_round_r"}},
+    // The apex swapped with the triangle below it.
+    {"towertop_room",
+     [](RoomsTest& t) {
+       t.ClickOn("piece_1");
+       t.Frames(10);
+       t.ClickOn("piece_3");
+       t.Frames(60);
+     }},
+    // The rooms that draw a reset button of their own. Chain buttons I and II held: the
+    // chains slide.
+    {.room = "minigame_crossed_chains",
+     .moves =
+         [](RoomsTest& t) {
+           for (const char* button : {"button_1", "button_2"}) {
+             cObject* b = t.Find(button);
+             ASSERT_NE(b, nullptr) << button;
+             Hold(t, t.Centre(*b), 30);
+           }
+         },
+     .ownReset = "chains_reset"},
+    // The upper first wheel and the lower second turned.
+    {.room = "minigame_mills",
+     .moves =
+         [](RoomsTest& t) {
+           t.ClickOn("u0");
+           t.Frames(90);
+           t.ClickOn("l1");
+           t.Frames(90);
+         },
+     .ownReset = "mills_reset"},
+    // A way north and east set and sailed.
+    {.room = "ship_room",
+     .moves =
+         [](RoomsTest& t) {
+           for (const char* way : {"N", "E", "travel_button"}) {
+             t.ClickOn(way);
+             t.Frames(10);
+           }
+         },
+     .ownReset = "ship_reset"},
 };
 
 // The rooms' Reset first: each room is met here as a first visit meets it.
 TEST_F(RoomsTest, TheResetStartsEveryPuzzleAgainAsAFirstVisitMeetsIt) {
   for (const stResetCase& r : kResetRooms) {
+    if (r.reported) {
+      std::printf("[ NOT PLAYED ] %s: %s (reported)\n", r.room, r.reported);
+      continue;
+    }
     SCOPED_TRACE(r.room);
     EnterFromGallery(r.room);
     ASSERT_EQ(Room(), r.room);
-    EXPECT_TRUE(ResetShown()) << "the room has something to reset";
-    const std::string first = Snapshot(*this);
+    if (r.opener) {
+      ClickOn(r.opener);
+      Settle();
+    }
+    cObject* reset = ShownReset();
+    ASSERT_NE(reset, nullptr) << "the room has something to reset";
+    EXPECT_EQ(reset->GetName(), r.ownReset);
+    const std::string first = Snapshot(*this, r.counters, r.ignored);
     r.moves(*this);
-    ASSERT_NE(Snapshot(*this), first) << "the moves changed the room";
-    Click(GuiCentre("minigame_reset"));
-    EXPECT_EQ(Snapshot(*this), first);
+    ASSERT_NE(Changes(first, Snapshot(*this, r.counters, r.ignored)), "")
+        << "the moves changed the room";
+    reset = ShownReset();
+    ASSERT_NE(reset, nullptr) << "the Reset still shown";
+    Click(Centre(*reset));
+    EXPECT_EQ(Changes(first, Snapshot(*this, r.counters, r.ignored)), "");
   }
 }
 
+// Rooms that show no Reset: puzzles with nothing to start again and a hidden-object scene.
+const char* const kNoResetRooms[] = {"dark_cellar", "hog_pairs_gallery", "minigame_match3swap",
+                                     "m3_collapse_board"};
+
 TEST_F(RoomsTest, ARoomWithNothingToResetShowsNoReset) {
-  for (const char* room : {"dark_cellar", "hog_pairs_gallery"}) {
+  for (const char* room : kNoResetRooms) {
     EnterFromGallery(room);
     ASSERT_EQ(Room(), room);
     EXPECT_FALSE(ResetShown()) << room;
@@ -321,6 +540,47 @@ TEST_F(RoomsTest, ThePairsRoomTellsThatItIsDone) {
   Settle();
   EXPECT_EQ(Room(), "gallery");
   EXPECT_TRUE(controller->GetFlag("complete_hog_pairs_gallery"));
+}
+
+// The room's shown object whose click makes a mini-game (CreateMinigame among its click's
+// actions); null when it has none.
+cObject* PuzzleOpener(cObject* o) {
+  if (!o || !o->IsVisible()) return nullptr;
+  if (const auto click = o->GetEvent(OnMouseClick); click && GetEventScript())
+    for (const cScriptAction* action : click->actions)
+      if (GetEventScript()->GetActionCode(action) == kActionCreateMinigame) return o;
+  for (size_t i = 0; i < o->GetChildCount(); ++i)
+    if (cObject* found = PuzzleOpener(o->GetChild(i))) return found;
+  return nullptr;
+}
+
+// Every room of the demo where a puzzle runs, as it is entered or opened by a click, is in the
+// Reset table when it shows the Reset, and in the list above when it does not: a new puzzle
+// room needs its row.
+TEST_F(RoomsTest, EveryPuzzleRoomOfTheDemoHasItsResetRowOrShowsNone) {
+  std::set<std::string> withRow, withoutReset(std::begin(kNoResetRooms), std::end(kNoResetRooms));
+  for (const stResetCase& r : kResetRooms) withRow.insert(r.room);
+  std::vector<std::string> rooms;
+  for (const auto& [id, info] : controller->GetLocations())
+    if (!info.bonusChapter && !IsScreenOutsidePlay(info.configuredGameState)) rooms.push_back(id);
+  int puzzleRooms = 0;
+  for (const std::string& room : rooms) {
+    EnterFromGallery(room);
+    if (Room() != room) continue;
+    if (!cMinigameState::GetCurrentMinigame()) {
+      cObject* opener = PuzzleOpener(controller->GetCurrentLocationRoot());
+      if (!opener) continue;
+      Click(Centre(*opener));
+      Settle();
+      if (Room() != room || !cMinigameState::GetCurrentMinigame()) continue;
+    }
+    ++puzzleRooms;
+    if (ResetShown())
+      EXPECT_TRUE(withRow.count(room)) << room << " shows the Reset and has no row in the table";
+    else
+      EXPECT_TRUE(withoutReset.count(room)) << room << " shows no Reset and is not listed so";
+  }
+  EXPECT_GE(puzzleRooms, int(withRow.size())) << "the walk met the puzzle rooms";
 }
 
 }  // namespace
