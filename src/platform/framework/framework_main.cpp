@@ -11,6 +11,7 @@
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
+#include "platform/framework/freed_memory.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
@@ -18,22 +19,17 @@
 namespace RO50 {
 namespace {
 
-// A block at least this large (the pixels of a picture of 512 x 512 or more) is a mapping of
-// its own. A smaller bar costs the main thread: a fresh mapping's pages are faulted in by the
-// thread that first writes them, and the main thread makes and drops many blocks of a few
-// hundred KiB (its own decoding, the display's copies) that the heap would hand back warm.
-constexpr int kLargeBlockBytes = 1024 * 1024;
-
-// Large blocks go back to the system the moment they are freed, on the thread that frees
-// them: the pictures of a place let go leave the resident set with no heap-wide trim, whose
-// pages the next place's frames would fault back in. The allocator would otherwise raise
-// this bar to the largest block freed so far (a room's background is megabytes) and keep
-// every smaller picture in its heap.
+// Large blocks go back to the system the moment they are freed: the pictures of a place let
+// go leave the resident set with no heap-wide trim, whose pages the next place's frames would
+// fault back in. A picture hands its pixels to the memory thread (freed_memory.h), so that
+// the unmapping costs no frame. The allocator would otherwise raise this bar to the largest
+// block freed so far (a room's background is megabytes) and keep every smaller picture in
+// its heap.
 void KeepLargeBlocksApart() {
 #ifdef __GLIBC__
-  if (mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes) != 1)
+  if (mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes)) != 1)
     pfWriteDbg("FrameworkInit: the allocator refused a large-block threshold of %d bytes\n",
-               kLargeBlockBytes);
+               int(kLargeBlockBytes));
 #endif
 }
 

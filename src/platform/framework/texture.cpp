@@ -22,6 +22,7 @@
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
+#include "platform/framework/freed_memory.h"
 #include "platform/framework/renderer.h"
 
 namespace RO50 {
@@ -607,7 +608,13 @@ TTexture::TTexture(int width, int height, int type)
   }
 }
 
-TTexture::~TTexture() = default;
+// A picture let go (a place's, a held exit's) frees its colours on the memory thread: a
+// background's are megabytes, unmapped at once, which would cost the frame that lets it go.
+TTexture::~TTexture() {
+  const size_t count = size_t(m_width) * size_t(m_height);
+  pfFreeOffThread(std::move(m_pixels), count * 4);
+  pfFreeOffThread(std::move(m_alpha), count);
+}
 
 std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
   std::string base = name;
@@ -663,7 +670,8 @@ void TTexture::KeepAlphaOnly() {
   if (!m_pixels || m_path.empty() || m_keepPixels || m_type != kPicture || m_lockMode >= 0 ||
       m_deferredReaders > 0 || m_gpuNewer || m_deferred)
     return;
-  m_pixels.reset();
+  // The frame that sent them to the display does not pay for their unmapping.
+  pfFreeOffThread(std::move(m_pixels), size_t(m_width) * size_t(m_height) * 4);
   m_alphaOnly = true;
 }
 
