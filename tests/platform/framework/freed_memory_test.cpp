@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -96,7 +97,15 @@ TEST(FreedMemory, PicturesLetGoLeaveTheResidentSetWithNoTrim) {
 #endif
   RO50::FrameworkInit(false);
   std::vector<std::shared_ptr<RO50::TTexture>> place;
-  for (int i = 0; i < 12; ++i) place.push_back(RO50::TTexture::Create(1024, 768));
+  for (int i = 0; i < 12; ++i) {
+    place.push_back(RO50::TTexture::Create(1024, 768));
+    // Painted whole, as a decoded picture is.
+    int pitch = 0;
+    uint32_t* px = place.back()->Lock(RO50::TTexture::kLockWrite, pitch);
+    ASSERT_NE(px, nullptr);
+    std::fill(px, px + size_t(pitch) * 768, 0xFF336699u);
+    place.back()->Unlock();
+  }
   std::unique_ptr<char[]> above(new char[64 * 1024]());
   RO50::pfWaitForFreedMemory();
   const uint64_t held = ResidentNow();
@@ -106,6 +115,31 @@ TEST(FreedMemory, PicturesLetGoLeaveTheResidentSetWithNoTrim) {
   RO50::pfWaitForFreedMemory();
   EXPECT_LE(ResidentNow() + 24 * kMiB, held)
       << "resident " << ResidentNow() / kMiB << " MiB, " << held / kMiB << " while held";
+}
+
+// A blank texture's pixels (a render target the display draws into, a picture about to be
+// written) take no resident memory until they are written: 8 of 1024 x 768 (24 MiB) add less
+// than 4 MiB; they still read as transparent black, and what is written into one is there.
+TEST(FreedMemory, BlankTexturesTakeNoResidentMemoryUntilWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator fills what it hands out";
+#endif
+  RO50::FrameworkInit(false);
+  RO50::pfWaitForFreedMemory();
+  const uint64_t before = ResidentNow();
+  std::vector<std::shared_ptr<RO50::TTexture>> targets;
+  for (int i = 0; i < 8; ++i) targets.push_back(RO50::TTexture::Create(1024, 768));
+  EXPECT_LE(ResidentNow(), before + 4 * kMiB)
+      << "resident " << ResidentNow() / kMiB << " MiB, " << before / kMiB << " before";
+  int pitch = 0;
+  uint32_t* px = targets.back()->Lock(RO50::TTexture::kLockReadWrite, pitch);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(px[0], 0u);
+  EXPECT_EQ(px[size_t(767) * size_t(pitch) + 1023], 0u);
+  px[size_t(767) * size_t(pitch) + 1023] = 0xFF102030u;
+  targets.back()->Unlock();
+  EXPECT_EQ(targets.back()->GetAlpha(1023, 767), 0xFF);
+  EXPECT_EQ(targets.back()->GetAlpha(0, 0), 0);
 }
 
 }  // namespace
