@@ -100,6 +100,9 @@ constexpr int kExitFrames = 60;
 
 struct stPlayer {
   stPlayer() {
+    // The framework starts as the game's does (its allocator set up for pictures), on the null
+    // back-end unless the OpenGL walk started it already.
+    if (!RO50::GfxBackend().IsReal()) RO50::FrameworkInit(false);
     RO50::NullRenderer::SetRecording(false);
     // As in the game, the autosave hands its file to the writer's thread.
     gApplication->profiles.SetWriteInBackground(true);

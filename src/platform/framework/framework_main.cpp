@@ -1,19 +1,42 @@
 // FrameworkInit and the frame loop.
 #include "platform/framework/framework_main.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 
 #include "platform/framework/asset.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
+#include "platform/framework/freed_memory.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 
 namespace RO50 {
+namespace {
+
+// Large blocks go back to the system the moment they are freed: the pictures of a place let
+// go leave the resident set with no heap-wide trim, whose pages the next place's frames would
+// fault back in. A picture hands its pixels to the memory thread (freed_memory.h), so that
+// the unmapping costs no frame. The allocator would otherwise raise this bar to the largest
+// block freed so far (a room's background is megabytes) and keep every smaller picture in
+// its heap.
+void KeepLargeBlocksApart() {
+#ifdef __GLIBC__
+  if (mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes)) != 1)
+    pfWriteDbg("FrameworkInit: the allocator refused a large-block threshold of %d bytes\n",
+               int(kLargeBlockBytes));
+#endif
+}
+
+}  // namespace
 
 bool FrameworkInit(bool realDisplay) {
+  KeepLargeBlocksApart();
   if (realDisplay) {
     if (auto gl = CreateGlBackend()) {
       SetGfxBackend(std::move(gl));

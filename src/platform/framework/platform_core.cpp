@@ -2,9 +2,6 @@
 // texture-refresh listeners. The display half lives with the back-ends.
 #include "platform/framework/platform.h"
 
-#include <malloc.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -163,16 +160,5 @@ void TPlatform::FireTextureRefresh() {
 }
 
 void pfOpenDbgLog() { pfSetDbgLogFile(TPlatform::GetInstance()->GetUserFolder() + "debug.log"); }
-
-void pfReturnFreedMemory() {
-#ifdef __GLIBC__
-  static std::atomic<bool> running{false};
-  if (running.exchange(true)) return;
-  std::thread([] {
-    malloc_trim(0);
-    running = false;
-  }).detach();
-#endif
-}
 
 }  // namespace RO50

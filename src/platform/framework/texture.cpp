@@ -22,6 +22,7 @@
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
+#include "platform/framework/freed_memory.h"
 #include "platform/framework/renderer.h"
 
 namespace RO50 {
@@ -79,6 +80,17 @@ std::string FindImageFile(const std::string& name) {
   }
   return {};
 }
+
+// The pixels of a picture of count pixels, zeroed when blank; null (and a debug line) when
+// the memory cannot be had. A large block is a mapping of its own whose pages come zeroed, so
+// a blank one costs nothing until it is written.
+uint32_t* NewPixels(size_t count, bool blank) {
+  void* p = blank ? std::calloc(count, sizeof(uint32_t)) : std::malloc(count * sizeof(uint32_t));
+  if (!p) pfWriteDbg("TTexture: no memory for %zu pixels\n", count);
+  return static_cast<uint32_t*>(p);
+}
+
+void FreePixels(void* p) { std::free(p); }
 
 uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
   uint32_t v = 0;
@@ -164,7 +176,12 @@ struct TTextureLoader {
     }
     tex->m_width = argb->w;
     tex->m_height = argb->h;
-    tex->m_pixels.reset(new uint32_t[size_t(argb->w) * size_t(argb->h)]);
+    tex->m_pixels.reset(NewPixels(size_t(argb->w) * size_t(argb->h), false));
+    if (!tex->m_pixels) {
+      SDL_FreeSurface(argb);
+      tex->SetLoadState(TTexture::kFailed);
+      return tex;
+    }
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y)
       memcpy(tex->m_pixels.get() + size_t(y) * argb->w,
@@ -601,13 +618,19 @@ uint64_t TTexture::DecodedCount() { return gDecoded; }
 TTexture::TTexture(int width, int height, int type)
     : m_width(width), m_height(height), m_type(type) {
   if (width > 0 && height > 0) {
-    m_pixels.reset(new uint32_t[size_t(width) * size_t(height)]());
+    m_pixels.reset(NewPixels(size_t(width) * size_t(height), true));
     m_cpuBlank = true;
-    SetLoadState(kLoaded);
+    SetLoadState(m_pixels ? kLoaded : kFailed);
   }
 }
 
-TTexture::~TTexture() = default;
+// A picture let go (a place's, a held exit's) frees its colours on the memory thread: a
+// background's are megabytes, unmapped at once, which would cost the frame that lets it go.
+TTexture::~TTexture() {
+  const size_t count = size_t(m_width) * size_t(m_height);
+  pfFreeOffThread(m_pixels.release(), FreePixels, count * 4);
+  pfFreeOffThread(std::move(m_alpha), count);
+}
 
 std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
   std::string base = name;
@@ -663,7 +686,8 @@ void TTexture::KeepAlphaOnly() {
   if (!m_pixels || m_path.empty() || m_keepPixels || m_type != kPicture || m_lockMode >= 0 ||
       m_deferredReaders > 0 || m_gpuNewer || m_deferred)
     return;
-  m_pixels.reset();
+  // The frame that sent them to the display does not pay for their unmapping.
+  pfFreeOffThread(m_pixels.release(), FreePixels, size_t(m_width) * size_t(m_height) * 4);
   m_alphaOnly = true;
 }
 
@@ -678,7 +702,7 @@ bool TTexture::RestorePixels(bool keep) {
     // The file changed or went since: the picture is blank from now on.
     pfWriteDbg("TTexture: cannot bring back the pixels of '%s' from '%s'\n", m_name.c_str(),
                m_path.c_str());
-    m_pixels.reset(new uint32_t[size_t(m_width) * size_t(m_height)]());
+    m_pixels.reset(NewPixels(size_t(m_width) * size_t(m_height), true));
     m_path.clear();
     m_alpha.reset();
     m_opaque = false;

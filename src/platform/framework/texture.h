@@ -10,6 +10,7 @@
 // "?dynamic" gets a private copy the program may write into. Owners hold shared pointers; the
 // cache holds weak ones, so a texture dies with its last owner.
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -189,7 +190,13 @@ class TTexture : public TAsset {
   int m_type = kPicture;
   int m_lockMode = -1;
   std::string m_name;
-  std::unique_ptr<uint32_t[]> m_pixels;
+  // Allocated by the C allocator (TFreePixels): a blank picture's are calloc'd, so that a
+  // large one's pages stay untouched, and out of the resident set, until something is written
+  // into them (a render target the display draws into never is).
+  struct TFreePixels {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint32_t[], TFreePixels> m_pixels;
   // A picture decoded from a file and never written into: its file can bring its colours
   // back, so they may go once the display has them. Empty for any other texture.
   std::string m_path;

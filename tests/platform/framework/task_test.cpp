@@ -16,6 +16,7 @@
 
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
 
 using RO50::TPlatform;
@@ -74,6 +75,34 @@ TEST(Platform, FreedMemoryGoesBackWhenAsked) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_LE(ResidentBytes() + 32 * kMiB, before)
       << "resident " << ResidentBytes() / kMiB << " MiB, " << before / kMiB << " before";
+}
+
+// Once the framework has started, a picture's pixels leave the resident set the moment they
+// are freed, with no trim: 16 backgrounds of 1024 x 768 freed under a block still held. A
+// 16 MiB block freed first would have taught the allocator to keep every block up to that size
+// in its heap, where they would stay until a trim.
+TEST(Platform, PicturesFreedGoBackAtOnceOnceTheFrameworkStarted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own freed memory";
+#endif
+  constexpr uint64_t kMiB = 1024 * 1024;
+  constexpr size_t kPixels = 1024 * 768, kPictures = 16;
+  RO50::FrameworkInit(false);
+  {
+    std::unique_ptr<char[]> background(new char[16 * kMiB]);
+    memset(background.get(), 1, 16 * kMiB);
+  }
+  std::vector<std::unique_ptr<uint32_t[]>> pictures(kPictures);
+  for (auto& picture : pictures) {
+    picture.reset(new uint32_t[kPixels]);
+    memset(picture.get(), 1, kPixels * sizeof(uint32_t));
+  }
+  std::unique_ptr<char[]> above(new char[64 * 1024]);
+  memset(above.get(), 1, 64 * 1024);
+  const uint64_t held = ResidentBytes();
+  pictures.clear();
+  EXPECT_LE(ResidentBytes() + 40 * kMiB, held)
+      << "resident " << ResidentBytes() / kMiB << " MiB, " << held / kMiB << " while held";
 }
 
 }  // namespace

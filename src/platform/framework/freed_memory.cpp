@@ -1,0 +1,124 @@
+// The memory thread: frees the blocks handed to it and trims the heap when asked.
+#include "platform/framework/freed_memory.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/framework/platform.h"
+
+namespace RO50 {
+namespace {
+
+struct stHandedBlock {
+  void* block;
+  void (*release)(void*);
+};
+
+class cMemoryThread {
+ public:
+  void Hand(void* block, void (*release)(void*), size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      Start();
+      m_blocks.push_back({block, release});
+      m_handed += bytes;
+    }
+    m_wake.notify_one();
+  }
+
+  void AskTrim() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      // A trim under way returns what this one would.
+      if (m_trimming) return;
+      Start();
+      m_trimWanted = true;
+    }
+    m_wake.notify_one();
+  }
+
+  uint64_t Handed() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_handed;
+  }
+
+  void WaitIdle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_blocks.empty() && !m_trimWanted && !m_busy; });
+  }
+
+ private:
+  // Under the lock.
+  void Start() {
+    if (m_started) return;
+    m_started = true;
+    // Detached: it serves until the process ends, and the blocks it has not freed by then go
+    // with the process.
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return !m_blocks.empty() || m_trimWanted; });
+      m_busy = true;
+      while (!m_blocks.empty()) {
+        const stHandedBlock b = m_blocks.front();
+        m_blocks.pop_front();
+        lock.unlock();
+        b.release(b.block);
+        lock.lock();
+      }
+      if (m_trimWanted) {
+        m_trimWanted = false;
+        m_trimming = true;
+        lock.unlock();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        lock.lock();
+        m_trimming = false;
+      }
+      m_busy = !m_blocks.empty() || m_trimWanted;
+      if (!m_busy) m_idle.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_idle;
+  std::deque<stHandedBlock> m_blocks;
+  uint64_t m_handed = 0;
+  bool m_started = false, m_busy = false, m_trimWanted = false, m_trimming = false;
+};
+
+// Never destroyed: its detached thread uses it until the process ends.
+cMemoryThread& MemoryThread() {
+  static cMemoryThread* thread = new cMemoryThread;
+  return *thread;
+}
+
+}  // namespace
+
+void pfFreeOffThread(void* block, void (*release)(void*), size_t bytes) {
+  if (!block) return;
+  if (bytes < kLargeBlockBytes) {
+    release(block);
+    return;
+  }
+  MemoryThread().Hand(block, release, bytes);
+}
+
+uint64_t pfBytesFreedOffThread() { return MemoryThread().Handed(); }
+
+void pfWaitForFreedMemory() { MemoryThread().WaitIdle(); }
+
+void pfReturnFreedMemory() { MemoryThread().AskTrim(); }
+
+}  // namespace RO50
