@@ -83,10 +83,11 @@ inline bool StartOffscreenGl() {
 
 // Whether what the screen shows of a location switch has moved yet, asked after each frame
 // from its request on: the fade-out has begun to darken, or the new location has begun to
-// come in (its slide, its fade-in, a fade of 0's cross-fade from the old picture). Until
-// then the old location stands as it was; the frame that switches still shows it.
+// come in (its slide, its fade-in, a fade of 0's cross-fade from the old picture), or a slide's
+// old picture has set off ahead of a new location not ready yet. Until then the old location
+// stands as it was; the frame that switches still shows it.
 inline bool SwitchHasMoved(const cGameController& c) {
-  if (c.pendingLocation != c.locations.end()) return c.GetSwitchCover() > 0;
+  if (c.pendingLocation != c.locations.end()) return c.GetSwitchCover() > 0 || c.slideLead > 0;
   return c.transitionElapsed > 0 || c.appearTime <= 0;
 }
 

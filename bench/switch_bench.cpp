@@ -387,6 +387,105 @@ BENCHMARK(BM_LocationSwitchLongestFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Every door of the gallery, each clicked as a player would (its own handler, its own fade or
+// slide) after the gallery has stood 2 s since it came in whole, every chapter open: the
+// gallery is reached through the hall, the study, the garden and the lab, and each room is
+// left again for the gallery as soon as it has come in. A few minutes where the tour takes a
+// quarter of an hour. The argument is the decode workers; each door's first moving frame
+// (the click's frame is 0), the frame that shows its room and whether its pictures were held
+// ahead at the click are printed, and max_click_to_move_frames is the latest first move.
+void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
+  static stPlayer player;
+  RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
+  if (!gApplication->inputManager) gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
+  struct stDoorFigures {
+    std::string id;
+    int moved = -1, in = -1;  // the worst of the walks
+    bool heldAhead = true;    // in every walk
+  };
+  std::vector<stDoorFigures> doors;
+  gWorstCounts = {};
+  gMostReadAheadCpuMs = 0;
+  // Frames until the switch under way is over (10 s of game time at most).
+  const auto settle = [](cGameController& c) {
+    for (int i = 0; i < 600 && c.IsSwitching(); ++i) Frame();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto controller = LoadDemoController();
+    gApplication->active = true;
+    gApplication->currentState = nullptr;
+    gApplication->inputManager->pointer = {0, 0};
+    for (const char* chapter : {"chapter2_open", "chapter3_open", "chapter4_open"})
+      controller->SetFlag(chapter, true);
+    state.ResumeTiming();
+    controller->GotoLocation(kMenu, 0, 0, 0);
+    settle(*controller);
+    for (size_t step = 0; step <= kGalleryStep; ++step) {
+      const stStep& s = kWalk[step];
+      controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
+      settle(*controller);
+    }
+    cObject* gallery = controller->GetCurrentLocationRoot();
+    if (!gallery || controller->GetCurrentLocationName() != kGallery) {
+      state.SkipWithError("the walk did not reach the gallery");
+      return;
+    }
+    const std::string wayBack = kWalk[kGalleryStep - 1].location;
+    std::vector<std::string> ids;
+    for (const cExitPictures::stDoor& door : cExitPictures::DoorsOf(*gallery, wayBack))
+      if (door.id != wayBack && door.id != "ending") ids.push_back(door.id);  // the ending leaves the play
+    if (doors.empty())
+      for (const std::string& id : ids) doors.push_back({id});
+    for (stDoorFigures& figures : doors) {
+      for (int i = 0; i < 120; ++i) Frame();
+      cObject* door = nullptr;
+      for (const cExitPictures::stDoor& d : cExitPictures::DoorsOf(*gallery, wayBack))
+        if (d.id == figures.id) door = d.door;
+      if (!door) {
+        state.SkipWithError("a door of the gallery is missing");
+        return;
+      }
+      figures.heldAhead = figures.heldAhead && controller->exitPictures.Holds(figures.id);
+      int moved = -1, in = -1;
+      Play([&] { door->OnEvent(OnMouseClick, false); }, 120, figures.id,
+           [&](int frame, double) {
+             if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
+             if (in < 0 && controller->GetCurrentLocationName() == figures.id) in = frame;
+           });
+      figures.moved = std::max(figures.moved, moved < 0 ? 120 : moved);
+      figures.in = std::max(figures.in, in < 0 ? 120 : in);
+      settle(*controller);
+      controller->GotoLocation(kGallery, 0, 0.6f, 1);
+      settle(*controller);
+      if (controller->GetCurrentLocationName() != kGallery) {
+        state.SkipWithError("the way back to the gallery failed");
+        return;
+      }
+    }
+    state.PauseTiming();
+    gApplication->currentState = nullptr;
+    for (cGameState* played : gGameStates)
+      if (played) played->Reset();
+    gApplication->gameController = nullptr;
+    controller.reset();
+    state.ResumeTiming();
+  }
+  int latest = 0;
+  printf("%s, decode workers %d: the gallery's doors after 2 s there, every chapter open\n",
+         RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end", int(state.range(0)));
+  for (const stDoorFigures& d : doors) {
+    printf("  %-24s first move at frame %3d, in at frame %3d%s\n", d.id.c_str(), d.moved, d.in,
+           d.heldAhead ? ", held ahead" : "");
+    latest = std::max(latest, d.moved);
+  }
+  fflush(stdout);
+  state.counters["max_click_to_move_frames"] = latest;
+  state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
+  state.counters["max_read_ahead_cpu_ms"] = gMostReadAheadCpuMs;
+}
+BENCHMARK(BM_GalleryDoorsAfterAStay)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same walk drawn through the OpenGL back-end on SDL's offscreen driver, as the game runs
 // (registered last: the back-end stays for the rest of the program).
 void BM_LocationSwitchLongestFrameGl(benchmark::State& state) {
@@ -405,6 +504,14 @@ BENCHMARK(BM_LocationSwitchLongestFrameGl)
     ->Args({2, kNoReadAhead, 8, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+void BM_GalleryDoorsAfterAStayGl(benchmark::State& state) {
+  if (!StartOffscreenGl()) {
+    state.SkipWithError("no OpenGL back-end");
+    return;
+  }
+  BM_GalleryDoorsAfterAStay(state);
+}
+BENCHMARK(BM_GalleryDoorsAfterAStayGl)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The tour takes 15-25 minutes: once, and only asked for (KS_BENCH_TOUR=1), so that the
 // other walks keep `make bench` short.
 const bool kTourRegistered = [] {

@@ -97,6 +97,8 @@ class cExitPictures {
   // The switch is done: the pictures it took over, for the location's record.
   tPictures TakeSwitchPictures();
 
+  // Whether id's pictures are made ready (decoded and on the display) and held now.
+  bool Holds(const std::string& id) const { return m_ready.count(id) != 0; }
   // The bytes of the pictures held (their pixels; the display keeps a copy of each as well).
   uint64_t HeldBytes() const;
   // Lets everything go (the decoder's set included when it was this one's).

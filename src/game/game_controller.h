@@ -662,6 +662,10 @@ class cGameController {
   // not tried again (a missing file gives no tree).
   bool switchRequestedThisFrame = false;
   bool switchTreeTried = false;
+  // A slide whose new location is not ready when asked for: the old location's picture sets
+  // off alone, as far as this many seconds of its slide took it, the new one following it in
+  // once its pictures are (0: the two slide together).
+  float slideLead = 0;
   // The pictures of the current location's exits, made ready in its idle frames; the exits
   // are read from its tree in the first idle frame after the entry (exitsToFind), not on the
   // switch's.

@@ -83,6 +83,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
       pfWriteTrace("switch cancelled (asked for '%s')", id.c_str());
       exitPictures.CancelSwitch();
       ReleaseSwitchMedia();
+      slideLead = 0;
       autoUnlockTime = 0;
       autoUnlockElapsed = 0;
       SetInputAllowed(true);
@@ -148,6 +149,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   }
   switchRequestedThisFrame = true;
   switchTreeTried = false;
+  slideLead = 0;
 }
 
 bool cGameController::IsLeavingPlay() const {
@@ -190,6 +192,8 @@ bool cGameController::UpdateLocationTransition(float dt) {
     cLocationInfo& next = pendingLocation->second;
     const bool buildAhead = currentLocation && !next.root && !switchTreeTried;
     bool ready = false;
+    // Pictures of the new location are still decoding or on their way to the display.
+    bool waiting = false;
     if (buildAhead && switchRequestedThisFrame) {
       switchRequestedThisFrame = false;
     } else if (buildAhead) {
@@ -198,13 +202,21 @@ bool cGameController::UpdateLocationTransition(float dt) {
       if (next.root) PrefetchTreeMedia(*next.root, true);
       // Pictures made ready ahead leave the switch nothing to wait a frame for, unless the
       // tree names one they miss: a step of no time only tells, it sends nothing.
-      ready = exitPictures.HasSwitchPictures() && RO50::TTexture::PrefetchStep(0);
+      const bool made = RO50::TTexture::PrefetchStep(0);
+      ready = exitPictures.HasSwitchPictures() && made;
+      waiting = !made;
     } else {
       ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
+      waiting = !ready;
       // The state's entry work goes on while the old location fades; the switch does not
       // wait for it (what is left is done on entry).
       if (cGameState* s = EntryState(next)) s->PrepareEntry(kPrepareBudgetMs);
     }
+    // A slide that waits for its pictures lets the old location's picture set off alone, at
+    // the slide's pace: the click is answered at once, and the new location, drawn only once
+    // every picture of it is ready, follows it in when it is.
+    if (waiting && scrollDirection != 0 && oldRootSnapshot && transitionElapsed >= fadeOutTime)
+      slideLead = std::min(slideLead + dt, appearTime);
     const bool due = transitionElapsed >= fadeOutTime && ready;
     if (transitionElapsed < fadeOutTime)
       transitionElapsed = std::min(transitionElapsed + dt, fadeOutTime);

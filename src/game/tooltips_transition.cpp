@@ -225,12 +225,28 @@ void cGameController::DrawLocationTransition() {
   float a = SwitchFadeFraction();
   RO50::TVec2 offset{0, 0};
   bool draw = false;
+  // How far the old location's picture slid ahead of the new location.
+  RO50::TVec2 lead{0, 0};
+  if (scrollDirection != 0 && slideLead > 0 && appearTime > 0) {
+    const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
+    const float t = std::min(slideLead / appearTime, 1.0f);
+    lead = {d.x * t, d.y * t};
+  }
+  // The old picture slides off alone while the new location's pictures are made: what it
+  // uncovers is dark, as a fade's darkest, until the new location follows.
+  if (pending && oldRootSnapshot && (lead.x != 0 || lead.y != 0)) {
+    stRectFiller filler;
+    filler.fillColour = RO50::TColor32(0, 0, 0, 255);
+    filler.FillRect(gApplication->PictureLeft(), 0, gApplication->PictureWidth(), kDesignHeight);
+    offset = {-lead.x, -lead.y};
+    a = 1;
+  }
   // Slides.
   if (scrollDirection != 0 && root && !pending) {
     if (transitionElapsed < appearTime) {
       const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
       const RO50::TVec2 before = root->GetPosition();
-      offset = {before.x - d.x, before.y - d.y};
+      offset = {before.x - d.x - lead.x, before.y - d.y - lead.y};
       root->SetPosition({d.x * a, d.y * a});
       a = 1;
       draw = true;
@@ -239,6 +255,7 @@ void cGameController::DrawLocationTransition() {
       if (oldRootSnapshot) gRenderTargets.ReleaseClaimed(oldRootSnapshot);
       scrollDirection = 0;
       oldRootSnapshot = nullptr;
+      slideLead = 0;
     }
   }
   // Nothing left to fade: the old location's picture is released once the switch is done.

@@ -3,11 +3,13 @@
 // display answer the pointer from their alpha exactly as they did from their colours.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/state_registry.h"
@@ -129,6 +131,65 @@ TEST_F(DemoReadAheadTest, EveryPickMaskAnswersTheSameFromTheAlphaAlone) {
   // A pick mask that is never drawn keeps its colours here unless it was decoded ahead.
   EXPECT_GT(alphaOnly, 10u) << "of " << pickable << " had let their colours go";
   EXPECT_GT(over, 0u);
+}
+
+// A door clicked before its room's pictures are made answers within two frames: the
+// gallery's picture sets off alone while they are made, and the room comes in after it only
+// once every picture it shows is decoded.
+TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadSetsOffAtOnceAndComesInWhole) {
+  struct stCase {
+    const char* door;
+    const char* room;
+  };
+  const stCase kCases[] = {{"door_heraldry", "heraldry_room"},
+                           {"door_chains", "minigame_crossed_chains"},
+                           {"door_pipes", "pipes_room"}};
+  for (const char* chapter : {"chapter2_open", "chapter3_open", "chapter4_open"})
+    controller->SetFlag(chapter, true);
+  Enter("gallery");
+  RO50::TTexture::SetDecodeWorkers(2);
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.room);
+    Enter("gallery");
+    ASSERT_EQ(Room(), "gallery");
+    ASSERT_FALSE(controller->exitPictures.Holds(c.room)) << "made ahead already";
+    cObject* door = Find(c.door);
+    ASSERT_NE(door, nullptr);
+    door->OnEvent(OnMouseClick, false);
+    // The click's frame is frame 0.
+    int moved = -1, in = -1;
+    std::vector<std::string> missing;
+    // Frames run back to back here: the workers are given 30 s of the wall clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int frame = 0; in < 0 && std::chrono::steady_clock::now() < deadline; ++frame) {
+      Frames(1);
+      if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
+      if (Room() != c.room) {
+        std::this_thread::yield();  // the workers decode between the frames
+        continue;
+      }
+      in = frame;
+      std::function<void(const cObject&)> collect = [&](const cObject& o) {
+        if (!o.IsVisible()) return;
+        for (size_t i = 0; i < o.GetGraphicsCount(); ++i)
+          if (const cGraphics* g = o.GetGraphics(i);
+              g && g->IsVisible() && g->GetType() == eGraphicsImage && !g->GetSource().empty() &&
+              !g->GetTexture())
+            missing.push_back(o.GetName() + ": " + g->GetSource());
+        for (size_t i = 0; i < o.GetChildCount(); ++i) collect(*o.GetChild(i));
+      };
+      collect(*controller->GetCurrentLocationRoot());
+    }
+    ASSERT_GE(in, 0) << "the room never came in";
+    EXPECT_GE(moved, 0);
+    EXPECT_LE(moved, 2) << "the slide set off at frame " << moved;
+    EXPECT_LT(moved, in) << "the old picture goes first";
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    Settle();
+  }
+  RO50::TTexture::SetDecodeWorkers(0);
+  for (const char* chapter : {"chapter2_open", "chapter3_open", "chapter4_open"})
+    controller->SetFlag(chapter, false);
 }
 
 }  // namespace
