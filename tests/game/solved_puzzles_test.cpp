@@ -21,8 +21,11 @@
 #include "demo_player.h"
 #include "game/exit_pictures.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/match3_collapse/match3_collapse.h"
 #include "platform/framework/event.h"
 #include "scene/event.h"
+#include "media/text_graphic.h"
+#include "platform/framework/text_graphic.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "widgets/cooldown.h"
@@ -407,7 +410,84 @@ struct stPuzzleRow {
   // A fault of the room's puzzle found by this table and reported, not mended here: the row
   // is not played until it is.
   const char* reported = nullptr;
+  // The way into the puzzle; null: the room entered straight.
+  std::function<void()> enter = nullptr;
+  // The skip; null: the GUI's skip button, charged and clicked.
+  tSolve skip = nullptr;
 };
+
+// The collapse board's tile that a click on would collapse the largest group (of stars only,
+// with starsOnly); null when there is none.
+cObject* CollapseTarget(bool starsOnly) {
+  auto* game = dynamic_cast<cMinigameMatch3Collapse*>(SolvedPuzzlesTest::Game());
+  if (!game || !game->board.settings) return nullptr;
+  Match3Collapse::cMatch3CollapseState& board = game->board;
+  size_t largest = size_t(std::max(0, board.settings->collapseAdjacentTilesGreatThan));
+  cObject* found = nullptr;
+  for (Match3Collapse::cMatch3TileInstance& cell : board.cells) {
+    auto* tile = dynamic_cast<cMatch3CollapseTile*>(cell.tile.get());
+    if (!cell.occupied || !tile || !tile->object || !tile->kind) continue;
+    if (starsOnly && tile->kind->tileSettings->object != "m3_star") continue;
+    std::vector<Match3Collapse::cMatch3TileInstance*> group;
+    Match3Collapse::FloodFill(&cell, ++board.stampCounter,
+                              Match3Collapse::cMatch3TileComparerByProto(), &group);
+    if (group.size() > largest) {
+      largest = group.size();
+      found = tile->object;
+    }
+  }
+  return found;
+}
+
+// The collapse board played by clicks to its goal: a star group whenever there is one, else
+// the largest group, each collapse awaited.
+void SolveCollapse() {
+  using T = SolvedPuzzlesTest;
+  for (int click = 0; click < 60 && T::Game() && !T::Game()->complete; ++click) {
+    T::Rest();
+    if (!T::Game() || T::Game()->complete) return;
+    cObject* tile = CollapseTarget(true);
+    if (!tile) tile = CollapseTarget(false);
+    ASSERT_NE(tile, nullptr) << "a group to collapse, click " << click;
+    T::Click(T::Centre(*tile));
+  }
+}
+
+// The collapse board shows no skip button (nothing there starts its charge): the GUI's skip
+// button's click as the button sends it.
+void SkipCollapse() {
+  cObject* skip = SolvedPuzzlesTest::controller->GetMainGuiRoot()->FindChild("minigame_skip", true);
+  ASSERT_NE(skip, nullptr);
+  skip->OnEvent(OnMouseClick, false);
+}
+
+// The clock room's collapse board, through the room's Tiles plaque.
+void EnterClockBoard() {
+  SolvedPuzzlesTest::Enter("clock_room");
+  SolvedPuzzlesTest::ClickObject("clock_tiles");
+  SolvedPuzzlesTest::Settle();
+}
+
+// A won collapse board: its stars counted full, no tile in view.
+std::string CollapseSolution() {
+  auto* game = dynamic_cast<cMinigameMatch3Collapse*>(SolvedPuzzlesTest::Game());
+  if (!game) return "the collapse board's game current\n";
+  char full[32];
+  std::snprintf(full, sizeof full, "%02d/%02d", game->board.goal, game->board.goal);
+  cObject* stars = SolvedPuzzlesTest::Find("m3_stars");
+  // The counter's text as drawn (the board writes it without restarting the text's appear).
+  const cGraphics* text = stars ? stars->GetGraphics(0) : nullptr;
+  const std::string shown = !text                  ? ""
+                            : text->GetMarkupText() ? text->GetMarkupText()->GetText().std()
+                            : text->GetTextGraphic() ? text->GetTextGraphic()->GetText()
+                                                     : "";
+  std::string fault = Expect(shown == full && game->board.goal > 0,
+                             std::string("the stars counted ") + full + ", shown '" + shown + "'");
+  cObject* tiles = SolvedPuzzlesTest::Find("m3_tiles");
+  for (size_t i = 0; tiles && i < tiles->GetChildCount(); ++i)
+    fault += Expect(!tiles->GetChild(i)->IsVisible(), tiles->GetChild(i)->GetName() + " gone");
+  return fault;
+}
 
 const std::vector<stPuzzleRow>& Rows() {
   static const std::vector<stPuzzleRow> rows = {
@@ -440,8 +520,21 @@ const std::vector<stPuzzleRow>& Rows() {
       {"stones_room", {}, nullptr, nullptr, {"stones_back"}},
       {"towertop_room", {}, nullptr, nullptr, {"towertop_back"}},
       {"ship_room", {}, nullptr, ShipSolution, {"ship_back"}},
+      // The collapse board of the attic, and the same board location as the clock room's own
+      // board: each holds its own win.
+      {"m3_collapse_board", {}, SolveCollapse, CollapseSolution, {"m3_back"}, {}, nullptr,
+       nullptr, SkipCollapse},
+      {"m3_collapse_board", {}, SolveCollapse, CollapseSolution, {"m3_back"}, {}, nullptr,
+       EnterClockBoard, SkipCollapse},
   };
   return rows;
+}
+
+void EnterRow(const stPuzzleRow& row) {
+  if (row.enter)
+    row.enter();
+  else
+    SolvedPuzzlesTest::Enter(row.room);
 }
 
 std::string SolutionFault(const stPuzzleRow& row) { return row.solution ? row.solution() : ""; }
@@ -464,7 +557,7 @@ void HoverAndClickEveryPiece(const stPuzzleRow& row, const tPicture& solved, con
     if (T::Room() != row.room) {
       ADD_FAILURE() << "a click on " << piece->GetName() << " left for " << T::Room() << ", "
                     << when;
-      T::Enter(row.room);
+      EnterRow(row);
     }
   }
   T::Rest();
@@ -482,7 +575,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
   // A new game, from the main menu as a player starts one.
   T::Enter("main_menu");
   T::controller->NewGame(false);
-  T::Enter(row.room);
+  EnterRow(row);
   ASSERT_EQ(T::Room(), row.room);
   cMinigameState* game = T::Game();
   ASSERT_NE(game, nullptr);
@@ -491,6 +584,8 @@ void PlayRow(const stPuzzleRow& row, int way) {
     row.byHand();
   } else if (way == kByHand) {
     game->Complete(nullptr);
+  } else if (row.skip) {
+    row.skip();
   } else {
     cObject* skip = T::controller->GetMainGuiRoot()->FindChild("minigame_skip", true);
     ASSERT_NE(skip, nullptr);
@@ -516,7 +611,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
 
   // Leave and enter again; the pointer over every piece; a click on every piece.
   T::Leave();
-  T::Enter(row.room);
+  EnterRow(row);
   ASSERT_EQ(T::Room(), row.room);
   EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "entered again";
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn, entered again";
@@ -524,6 +619,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
 
   // A restart of the game.
   T::Restart(row.room);
+  if (row.enter) row.enter();
   ASSERT_EQ(T::Room(), row.room);
   ASSERT_TRUE(T::Game() && T::Game()->complete) << "solved in the saved game";
   EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "after a restart";
@@ -541,7 +637,8 @@ TEST_F(SolvedPuzzlesTest, ASolvedPuzzleIsOnePictureHoweverSolvedAndWhateverFollo
       continue;
     }
     for (int way = 0; way < kWays; ++way) {
-      SCOPED_TRACE(std::string(row.room) + ", " + kWayNames[way]);
+      SCOPED_TRACE(std::string(row.room) + (row.enter ? " (its own way in)" : "") + ", " +
+                   kWayNames[way]);
       PlayRow(row, way);
     }
   }

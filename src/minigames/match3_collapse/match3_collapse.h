@@ -5,7 +5,9 @@
 // of the settings node, chosen by name. The board works on tiles and kinds only through the
 // two interfaces below; the scene-object implementations pool clones of hidden templates.
 // Script requests are queued and run at the start of the next frame; input stays locked
-// while the board is busy. Nothing of the board is saved.
+// while the board is busy. Nothing of the board is saved but its win: the state is shared by
+// every board, so each game records its own win in a flag of its own (wonFlag) and a board
+// started again with that flag up is laid out won and takes no move.
 #include <cstdint>
 #include <limits>
 #include <list>
@@ -57,6 +59,10 @@ struct cMatch3CollapseGameSettings {
   std::string onInitialize;
   // Script flag held true while a deletion by kind is pending (the `onCollapse` key of a game).
   std::string onDeleteType;
+  // The script flag that records this board won (key `wonFlag`, by default
+  // "minigame_match3_collapse_" + name + "_complete"): raised by the goal's last collapse and
+  // by a skip alike, saved with the play-through, and read when the board is started again.
+  std::string wonFlag;
   cGameDataMap<std::string, cMatch3CollapseGameTileSettings> tiles;
 };
 
@@ -299,10 +305,16 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   // A location that has a collapse game of its own goes to that game's location, and the GUI
   // offers the way back.
   void OnEntry(bool firstEntry) override;
-  // The goal's counter full, as the collapse that reaches the goal leaves it.
+  // A won board: the goal's counter full, its record (the game's wonFlag) raised, and the
+  // tiles leaving the board, as after the goal's last collapse. A skip and the goal reached by
+  // hand both come here, so each board records its own win.
   void ShowSolved() override;
 
  private:
+  // The board of a won game: no tile left in view, nothing pending; it takes no move. Laid
+  // again every frame while won, so that a collapse running when the goal was reached (its
+  // group, the falls it started) cannot bring a tile back.
+  void LayWonBoard();
   bool StartMatch3Command(enEventType event, cObject* sender);
   void Queue(iAction* action) { actions.emplace_back(action); }
   // Set while queued actions or the board's own update run: a script reached from there

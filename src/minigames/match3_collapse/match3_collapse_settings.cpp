@@ -66,6 +66,8 @@ void ReadCollapseGameSettings(const RO50::TiXmlNode* e, cMatch3CollapseGameSetti
   r.onInitialize = XmlGetStringOr(e, "onInitialize", "$OnInitialize");
   // On a game the key names the delete-type flag; on a tile it is the collapse message.
   r.onDeleteType = XmlGetStringOr(e, "onCollapse", "$OnDeleteType");
+  // Without the key the record is named after the game: two boards never share one.
+  r.wonFlag = XmlGetStringOr(e, "wonFlag", "minigame_match3_collapse_" + r.name + "_complete");
   RO50::TiXmlNode* first = XmlFindPath(e, "tile");
   r.tiles.Reserve(CountSiblingElements(first));
   XmlForEachChild(e, "tile", [&](RO50::TiXmlNode* t) {

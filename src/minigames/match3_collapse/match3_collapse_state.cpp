@@ -16,6 +16,8 @@ using namespace Match3Collapse;
 namespace {
 
 constexpr float kIdleDelay = 0.1f;
+// Seconds the tiles of a board just won take to leave it: the look of a collapsing group.
+constexpr float kWonBoardFade = 0.3f;
 
 // The commands act on the current state; another state there is outside the design and
 // the request is dropped.
@@ -52,7 +54,8 @@ cMinigameMatch3Collapse::cMinigameMatch3Collapse() : cMinigameStateEx(kStateMatc
 
 bool cMinigameMatch3Collapse::ShowHintOnBoard(enEventType event, cObject* sender) {
   cGameController* c = GetController();
-  cObject* tile = board.FindCollapsibleTile();
+  // A won board has no move to point at.
+  cObject* tile = complete ? nullptr : board.FindCollapsibleTile();
   if (!c || !c->hint || !tile) return cMinigameState::ShowHint(event, sender);
   // A hint still on display, or one not charged yet, is not started again.
   const cHint& hint = *c->hint;
@@ -97,6 +100,12 @@ void cMinigameMatch3Collapse::Leave() {
   board.settings = nullptr;
   actions.clear();
   cMinigameStateEx::Leave();
+  // The state holds only the board in play; each board's win stays in its own flag, and the
+  // next board entered reads its own. The counters belong to that board's room.
+  complete = false;
+  started = false;
+  board.goalWidget = nullptr;
+  board.movesWidget = nullptr;
 }
 
 void cMinigameMatch3Collapse::ExitStep() {
@@ -122,6 +131,16 @@ void cMinigameMatch3Collapse::StartMatch3(const std::string& gameName) {
   cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
   board.Clear();
   board.Setup(game, root);
+  // The state plays whichever board was started last: whether it is won is that board's own
+  // record, saved with the play-through as a flag (a replay plays every board afresh).
+  complete = c && !c->IsReplay() && c->GetFlag(game->wonFlag);
+  if (complete) {
+    started = false;
+    pfWriteTrace("minigame '%s': the board of '%s' is won: laid out won, no move taken",
+                 GetName(), gameName.c_str());
+    ShowSolved();
+    return;
+  }
   board.Fill(game->seed);
 }
 
@@ -136,6 +155,11 @@ bool cMinigameMatch3Collapse::OnCollapseSameTiles(enEventType, cObject* sender) 
     void Execute(cMatch3CollapseState& b) override { b.CollapseAt(object); }
     cObject* object;
   };
+  if (complete) {
+    pfWriteTrace("minigame '%s': the click on '%s' refused: the board is won", GetName(),
+                 sender ? sender->GetName().c_str() : "");
+    return true;
+  }
   if (!board.pending.empty()) {
     if (gApplication)
       gApplication->ShowErrorText(
@@ -188,20 +212,43 @@ bool cMinigameMatch3Collapse::DecrementMoves(enEventType, cObject* sender) {
 bool cMinigameMatch3Collapse::IncrementAchievements(enEventType, cObject* sender) {
   board.goalProgress = std::min(board.goal, board.goalProgress + 1);
   board.UpdateWidgets();
-  if (board.goalProgress == board.goal && sender) {
+  if (board.goalProgress != board.goal || !sender) return true;
+  // Each call at the goal tells the sender again; the win is recorded and held once.
+  const bool firstWin = !complete;
+  if (firstWin) {
+    complete = true;
+    started = false;
     RO50::pfWriteTrace("minigame '%s' complete: the goal of '%s' reached", GetName(),
-                 board.settings ? board.settings->name.c_str() : "");
-    sender->OnEvent(OnComplete, false);
-    ShowSolved();
-    // The won board stays in view as every solved puzzle does, then its way out.
-    BeginSolvedHold();
+                       board.settings ? board.settings->name.c_str() : "");
   }
+  sender->OnEvent(OnComplete, false);
+  if (!firstWin) return true;
+  ShowSolved();
+  // The won board stays in view as every solved puzzle does, then its way out.
+  BeginSolvedHold();
   return true;
 }
 
 void cMinigameMatch3Collapse::ShowSolved() {
   board.goalProgress = board.goal;
   board.UpdateWidgets();
+  cGameController* c = GetController();
+  if (c && board.settings) c->SetFlag(board.settings->wonFlag, true);
+  // Reached from a collapse under way, the board is laid won once that collapse is done.
+  if (!m_boardWorking) LayWonBoard();
+}
+
+void cMinigameMatch3Collapse::LayWonBoard() {
+  if (!board.pending.empty() && board.settings && !board.settings->onDeleteType.empty() &&
+      board.controller)
+    board.controller->SetFlag(board.settings->onDeleteType, false);
+  board.pending.clear();
+  board.deleteTimer = 0;
+  for (cMatch3TileInstance& cell : board.cells) {
+    auto* tile = dynamic_cast<cMatch3CollapseTile*>(cell.tile.get());
+    if (tile && tile->object && tile->object->IsVisible())
+      tile->object->SetVisible(false, kWonBoardFade, false);
+  }
 }
 
 void cMinigameMatch3Collapse::Update(float dt) {
@@ -216,11 +263,22 @@ void cMinigameMatch3Collapse::Update(float dt) {
     std::vector<std::unique_ptr<iAction>> run;
     run.swap(actions);
     for (auto& action : run) {
+      const bool start = dynamic_cast<StartMatch3Action*>(action.get()) != nullptr;
+      // A won board takes no move, not even one queued before the winning collapse ran; a
+      // start (of this board or another) still runs.
+      if (complete && !start) continue;
       // A deferred start clears the board: it runs outside the guard.
-      m_boardWorking = !dynamic_cast<StartMatch3Action*>(action.get());
+      m_boardWorking = !start;
       action->Execute(board);
     }
     m_boardWorking = false;
+  }
+  if (complete) {
+    // Nothing falls, refills or is drawn at random on a won board; the solved hold, while it
+    // runs, owns the input lock.
+    LayWonBoard();
+    if (c) c->AllowInput(true, false, 0);
+    return;
   }
   m_boardWorking = true;
   const bool deleted = board.Update(dt);

@@ -8,7 +8,8 @@ starts again as it began, its counters back at 12
 moves and no star. Quitting on the board resumes in the attic: the save's location is the
 attic. Started again, the board is played to a win (star groups, else the fall that brings
 stars together), its counter read at two stars, and the third star group brings the attic
-back; the board's state writes no section.
+back; opened again, the won board is laid out won. The save holds the attic board's win
+(not the clock room's) and the board's state writes no section.
 `route` does the same from the hall (before the attic's scene is played) and goes back down."""
 
 import os
@@ -231,12 +232,26 @@ def run_match3_collapse(s, pd):
     s.step("attic")
     open_collapse_board(s, pd)
     play_to_win(s, pd, 12)
+    won_stays_won(s, pd)
     s.quit()
+    saved = s.saved()
+    s.expect_flags_saved("minigame_match3_collapse_hog_attic_complete")
+    if "clock_room_tiles_won" in saved["flags"]:
+        raise pd.GameError("the attic's win marked the clock room's board won too")
     try:
         s.section("minigame_match3_collapse")
     except pd.GameError:
         return
     raise pd.GameError("the save has a section for the collapse game")
+
+
+def won_stays_won(s, pd):
+    """Back in the attic after the win, its Match 3 opens the board again: the board is laid
+    out won (the game tells it), not dealt afresh."""
+    mark = s.click_taken(*MATCH3_BUTTON, "btn_match3")
+    if not s.args.refresh:
+        s.game.wait_trace("minigame 'minigame_match3_collapse': the board of 'hog_attic' is won",
+                          mark, timeout=30)
 
 
 BOARD = None

@@ -242,10 +242,95 @@ TEST_F(Match3CollapseStateTest, ASkipShowsTheGoalReachedAsTheLastCollapseDoes) {
       {"skipped", [&] { Call("CompleteMinigame", skip.get()); }},
   };
   for (const stCase& c : cases) {
+    // A new play-through's board: its win from the case before is not on record.
+    controller->SetFlag("minigame_match3_collapse_attic_complete", false);
     Start("attic");
     ASSERT_EQ(game->board.goalProgress, 0) << c.how;
     c.win();
     EXPECT_EQ(game->board.goalProgress, 2) << c.how;
+  }
+}
+
+// Two boards of the one state, each won by its goal and by a skip: the win is that board's
+// own record (its flag), and started again the board is laid out won (no tile in view) and
+// takes no move, while the other board deals and plays on; a state made anew, as a restarted
+// game makes it, reads the win from the flag alone.
+TEST_F(Match3CollapseStateTest, AWonBoardStaysWonAndLeavesTheOtherBoardToPlay) {
+  // The tiles show themselves as they take their objects, as a board room's do.
+  room = SetLocation(
+      "<object name='board_room'>"
+      "  <object name='tiles'>"
+      "    <object name='tile_a'><event type='OnMessage'><if condition='$OnAppear'>"
+      "      <action type='ShowObject' value='true'/></if></event></object>"
+      "    <object name='tile_b'/><object name='tile_n'/>"
+      "  </object>"
+      "  <object name='goal_text'/>"
+      "  <object name='counter'><event type='OnComplete'/></object>"
+      "</object>");
+  cObject* counter = room->FindChild("counter", true);
+  cObject* tiles = room->FindChild("tiles", false);
+  auto skip = TreeOf("<object name='minigame_skip'/>");
+  auto visibleTiles = [&] {
+    int n = 0;
+    for (size_t i = 0; i < tiles->GetChildCount(); ++i) n += tiles->GetChild(i)->IsVisible();
+    return n;
+  };
+  struct stBoard {
+    const char* game;
+    const char* flag;
+  };
+  const stBoard attic{"attic", "minigame_match3_collapse_attic_complete"};
+  const stBoard cellar{"cellar", "cellar_won"};
+  struct stCase {
+    stBoard won, other;
+    bool skipped;
+  };
+  const stCase cases[] = {
+      {attic, cellar, false}, {attic, cellar, true}, {cellar, attic, false}, {cellar, attic, true}};
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(std::string(c.won.game) + (c.skipped ? ", skipped" : ", by hand"));
+    for (const char* flag : {attic.flag, cellar.flag}) controller->SetFlag(flag, false);
+    Start(c.won.game);
+    ASSERT_FALSE(game->complete);
+    ASSERT_EQ(visibleTiles(), 9);
+    if (c.skipped)
+      Call("CompleteMinigame", skip.get());
+    else
+      for (int i = 0; i < 5 && !game->complete; ++i) Call("IncrementAchievements", counter);
+    EXPECT_TRUE(game->complete);
+    EXPECT_TRUE(controller->GetFlag(c.won.flag));
+    EXPECT_FALSE(controller->GetFlag(c.other.flag)) << "the other board is not won";
+    Frames(1, 0.01f);
+    EXPECT_EQ(visibleTiles(), 0) << "the won board's tiles leave it";
+
+    // No move on the won board: a click and a deletion by kind are dropped.
+    const size_t oks = recorder.Count("tile_a", OnMessage, "$ok");
+    Call("CollapseSameTiles", TileObject(1, 1));
+    Call("DeleteType", nullptr, "tile_a");
+    Frames(100, 0.01f);
+    EXPECT_EQ(recorder.Count("tile_a", OnMessage, "$ok"), oks);
+    EXPECT_TRUE(game->board.pending.empty());
+    EXPECT_EQ(visibleTiles(), 0);
+
+    // The other board deals and takes a click.
+    Start(c.other.game);
+    EXPECT_FALSE(game->complete) << "the other board";
+    EXPECT_EQ(visibleTiles(), 9);
+    Call("CollapseSameTiles", TileObject(1, 1));
+    Frames(1, 0.01f);
+    EXPECT_EQ(game->board.pending.size(), 9u) << "the other board";
+
+    // Started again, and again in a state made anew: won, goal shown reached, no tile dealt.
+    for (const char* when : {"started again", "in a state made anew"}) {
+      if (std::string(when) != "started again") game->Reset();
+      Start(c.won.game);
+      EXPECT_TRUE(game->complete) << when;
+      EXPECT_EQ(game->board.goalProgress, game->board.goal) << when;
+      EXPECT_EQ(visibleTiles(), 0) << when;
+      Call("CollapseSameTiles", TileObject(1, 1));
+      Frames(2, 0.01f);
+      EXPECT_TRUE(game->board.pending.empty()) << when;
+    }
   }
 }
 
