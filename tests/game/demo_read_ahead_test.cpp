@@ -161,9 +161,14 @@ TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadSetsOffAtOnceAndComesInWhole)
     std::vector<std::string> missing;
     // Frames run back to back here: the workers are given 30 s of the wall clock.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int frame = 0; in < 0 && std::chrono::steady_clock::now() < deadline; ++frame) {
+    // The workers may be quick enough for the room to come in at once: the slide then moves
+    // on the frames after, as it does for a room made ahead, so those frames are run too.
+    for (int frame = 0; (in < 0 || (moved < 0 && frame <= in + 3)) &&
+                        std::chrono::steady_clock::now() < deadline;
+         ++frame) {
       Frames(1);
       if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
+      if (in >= 0) continue;
       if (Room() != c.room) {
         std::this_thread::yield();  // the workers decode between the frames
         continue;
@@ -183,7 +188,10 @@ TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadSetsOffAtOnceAndComesInWhole)
     ASSERT_GE(in, 0) << "the room never came in";
     EXPECT_GE(moved, 0);
     EXPECT_LE(moved, 2) << "the slide set off at frame " << moved;
-    EXPECT_LT(moved, in) << "the old picture goes first";
+    // A room that came in later than the answer's two frames: the old picture went first.
+    if (in > 2) {
+      EXPECT_LT(moved, in) << "the old picture goes first";
+    }
     EXPECT_EQ(missing, std::vector<std::string>{});
     Settle();
   }
