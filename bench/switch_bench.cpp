@@ -211,6 +211,16 @@ void PrintExitFigures(const char* name, int walk, int stay, bool tour,
   fflush(stdout);
 }
 
+// A walk's controller let go. The states outlive the controller: the mini-games' hold on its
+// GUI (their skip buttons) goes with it.
+void EndWalk(std::unique_ptr<cGameController>& controller) {
+  gApplication->currentState = nullptr;
+  for (cGameState* played : gGameStates)
+    if (played) played->Reset();
+  gApplication->gameController = nullptr;
+  controller.reset();
+}
+
 // The walk's steps: kWalk, or for the tour with the gallery's rooms (read from its tree, in
 // its order; the way back left out) in the place of those kWalk visits.
 std::vector<stStep> TourSteps(const cObject& gallery) {
@@ -356,13 +366,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
     }
     worst.push_back(w);
     state.PauseTiming();
-    gApplication->currentState = nullptr;
-    // The states outlive the controller: the mini-games' hold on its GUI (their skip
-    // buttons) goes with it.
-    for (cGameState* played : gGameStates)
-      if (played) played->Reset();
-    gApplication->gameController = nullptr;
-    controller.reset();
+    EndWalk(controller);
     state.ResumeTiming();
   }
   std::sort(worst.begin(), worst.end());
@@ -464,11 +468,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
       }
     }
     state.PauseTiming();
-    gApplication->currentState = nullptr;
-    for (cGameState* played : gGameStates)
-      if (played) played->Reset();
-    gApplication->gameController = nullptr;
-    controller.reset();
+    EndWalk(controller);
     state.ResumeTiming();
   }
   int latest = 0;
