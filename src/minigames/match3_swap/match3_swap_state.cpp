@@ -121,27 +121,34 @@ void cMinigameMatch3Swap::OnEntry(bool firstEntry) {
 
 void cMinigameMatch3Swap::LoadLevel(TiXmlNode* scene) {
   if (!scene) return;
-  level = std::make_unique<stMatch3SwapLevel>();
-  level->goalType = 0;
-  XmlGetFloat(scene, "cell_size", level->cellSize);
-  XmlGetInt(scene, "type", level->goalType);
-  XmlGetFloat(scene, "help_time", level->helpTime);
-  if (!ReadForm(scene, *level)) {
-    // Without its classes the board cannot be indexed: no level, the state stays idle.
+  level = m_preparedLevel ? std::move(m_preparedLevel)
+                          : ReadLevel(scene, chipDefinitions.size(), itemDefinitions.size());
+  // Without its classes the board cannot be indexed: no level, the state stays idle.
+  if (level) BindScene();
+}
+
+std::unique_ptr<stMatch3SwapLevel> cMinigameMatch3Swap::ReadLevel(TiXmlNode* scene, size_t chips,
+                                                                  size_t items) const {
+  if (!scene) return nullptr;
+  auto out = std::make_unique<stMatch3SwapLevel>();
+  out->goalType = 0;
+  XmlGetFloat(scene, "cell_size", out->cellSize);
+  XmlGetInt(scene, "type", out->goalType);
+  XmlGetFloat(scene, "help_time", out->helpTime);
+  if (!ReadForm(scene, *out)) {
     std::string form;
     XmlGetString(scene, "form", form);
     pfWriteDbg("minigame_match3swap: form image '%s' cannot be read; no board\n", form.c_str());
-    level.reset();
-    return;
+    return nullptr;
   }
   std::string list;
   if (XmlGetString(scene, "available_chips", list))
-    level->availableChips = ParseMatch3IndexList(list, chipDefinitions.size());
+    out->availableChips = ParseMatch3IndexList(list, chips);
   if (XmlGetString(scene, "available_items", list))
-    level->availableItems = ParseMatch3IndexList(list, itemDefinitions.size());
+    out->availableItems = ParseMatch3IndexList(list, items);
   if (XmlGetString(scene, "goal_chips_number", list))
-    level->goalCounts = ParseMatch3GoalCounts(list, chipDefinitions.size());
-  BindScene();
+    out->goalCounts = ParseMatch3GoalCounts(list, chips);
+  return out;
 }
 
 bool cMinigameMatch3Swap::ReadForm(TiXmlNode* scene, stMatch3SwapLevel& out) const {
@@ -167,9 +174,6 @@ bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
     m_preparePlanned = true;
     m_toPrepare.clear();
     TiXmlNode* node = XmlFindPath(*doc, GetSettingsPath().c_str());
-    TiXmlNode* scene = node ? XmlFindPath(node, "scene") : nullptr;
-    stMatch3SwapLevel form;
-    if (!scene || !ReadForm(scene, form)) return true;
     std::vector<TiXmlNode*> chips, items;
     XmlForEachChild(node, "chip", [&](TiXmlNode* e) {
       chips.push_back(e);
@@ -179,21 +183,21 @@ bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
       items.push_back(e);
       return true;
     });
-    std::string list;
-    std::vector<int32_t> types, placedItems;
-    if (XmlGetString(scene, "available_chips", list)) types = ParseMatch3IndexList(list, chips.size());
+    m_preparedLevel = ReadLevel(node ? XmlFindPath(node, "scene") : nullptr, chips.size(),
+                                items.size());
+    if (!m_preparedLevel) return true;
+    std::vector<int32_t> types = m_preparedLevel->availableChips;
     if (types.empty())
       for (int32_t t = 0; t < int32_t(chips.size()); ++t) types.push_back(t);
-    if (XmlGetString(scene, "available_items", list))
-      placedItems = ParseMatch3IndexList(list, items.size());
-    const int64_t cells = std::count_if(form.cellClasses.begin(), form.cellClasses.end(),
-                                        [](int32_t c) { return c != 0; });
+    const std::vector<int32_t>& cellClasses = m_preparedLevel->cellClasses;
+    const int64_t cells =
+        std::count_if(cellClasses.begin(), cellClasses.end(), [](int32_t c) { return c != 0; });
     if (!types.empty()) {
       const int64_t each = (cells * 3 + int64_t(types.size()) * 2 - 1) / (int64_t(types.size()) * 2);
       for (int64_t i = 0; i < each; ++i)
         for (int32_t t : types) m_toPrepare.emplace_back(chips[size_t(t)], t);
     }
-    for (int32_t d : placedItems)
+    for (int32_t d : m_preparedLevel->availableItems)
       m_toPrepare.emplace_back(items[size_t(d)], int32_t(chips.size()) + d);
   }
   const auto start = std::chrono::steady_clock::now();
@@ -350,6 +354,7 @@ void cMinigameMatch3Swap::Reset() {
   chipPool.clear();
   m_toPrepare.clear();
   m_preparePlanned = false;
+  m_preparedLevel.reset();
   chipDefinitions.clear();
   itemDefinitions.clear();
   removals.clear();

@@ -82,8 +82,12 @@ class cMinigameMatch3Swap : public cMinigameState {
   // The classes of the scene element's form picture into out (its width, height and
   // cellClasses); false when there is no form or it cannot be read.
   bool ReadForm(TiXmlNode* scene, stMatch3SwapLevel& out) const;
-  // Reads the `scene` element (null: nothing) and binds the board. A form image that cannot
-  // be read leaves no level record.
+  // The level the `scene` element describes, for a settings node of chips chip and items
+  // item definitions; null (and a debug line) without a scene or a readable form.
+  std::unique_ptr<stMatch3SwapLevel> ReadLevel(TiXmlNode* scene, size_t chips,
+                                               size_t items) const;
+  // Takes the level read ahead, or reads the `scene` element (null: nothing), and binds the
+  // board. A form image that cannot be read leaves no level record.
   void LoadLevel(TiXmlNode* scene);
   // Finds the screen's objects in the active root, deletes an earlier board, builds and fills
   // the new one. Without "game_field" or "frozen_tiles" the level record is dropped.
@@ -235,4 +239,6 @@ class cMinigameMatch3Swap : public cMinigameState {
   // The chips PrepareEntry has still to make into the pool (definition, tag), once planned.
   std::vector<std::pair<TiXmlNode*, int32_t>> m_toPrepare;
   bool m_preparePlanned = false;
+  // The level PrepareEntry read, taken by the entry's LoadLevel instead of reading it again.
+  std::unique_ptr<stMatch3SwapLevel> m_preparedLevel;
 };
