@@ -419,6 +419,16 @@ class cGameController {
   void DiscardLocationTree(const std::string& id);
   // The safe point: the start of every update.
   void DeleteDiscardedTrees();
+  // A tree that leaves the history (or the hidden-object scene left) gives its resources and
+  // its held pictures back on a later frame, never on the switch's own, which shows the new
+  // location: the frames of the new location coming in (and standing) let one tree go each,
+  // in the order they were let go (UnloadNextTree). A location entered again before its turn
+  // keeps its tree as it is.
+  void LetTreeGo(cLocationInfo* info);
+  // The oldest tree let go and still out of play gives its resources back; false when none
+  // waited. A tree entered again, discarded or taken aside by a replay since is passed over.
+  bool UnloadNextTree();
+  size_t GetTreesToUnloadCount() const { return m_treesToUnload.size(); }
   size_t GetDiscardedTreeCount() const { return m_discardedTrees.size(); }
   // Fires OnStart on the current root once per play-through of the location.
   void StartCurrentLocation();
@@ -713,6 +723,12 @@ class cGameController {
 
   std::vector<stContinuation> m_continuations;
   std::vector<std::unique_ptr<cObject>> m_discardedTrees;
+  // The trees let go (LetTreeGo): the record and the tree it held then.
+  struct stTreeToUnload {
+    cLocationInfo* info;
+    const cObject* root;
+  };
+  std::vector<stTreeToUnload> m_treesToUnload;
   std::string m_currentLocationName;
   // The replays' own bookkeeping: the play-through's records and maps kept aside.
   struct stReplayMode {

@@ -225,6 +225,8 @@ bool cGameController::UpdateLocationTransition(float dt) {
   // Then the new location fades in; its exits' pictures are read ahead from its first frame.
   if (transitionElapsed < appearTime)
     transitionElapsed = std::min(transitionElapsed + dt, appearTime);
+  // The trees the switch let go leave one a frame while it comes in and stands.
+  UnloadNextTree();
   ReadExitsAhead();
   return false;
 }
@@ -369,10 +371,10 @@ void cGameController::UpdateLocationSwitch() {
   // A room a replay enters is the replay's own, from its definition.
   TakeRoomForReplay(nextId);
   if (!next->root) LoadLocationTree(*next, nextId);
-  // Trees that leave the history lose their resources.
+  // Trees that leave the history lose their resources, on the frames after this one.
   if (old && old->root &&
       (resetHistoryOnNextSwitch || old->gameState == kStateMainMenu || IsHiddenObjectLocation(*old)))
-    UnloadTree(old);
+    LetTreeGo(old);
   if (oldRoot && oldRoot->IsVisible()) oldRoot->SetVisible(false, 0, false);
   // Ambient sets.
   if (cSoundManager* sounds = gApplication->soundManager) {
@@ -385,6 +387,8 @@ void cGameController::UpdateLocationSwitch() {
   sceneHost.locationFolder = next->folder;
   currentLocation = next;
   m_currentLocationName = nextId;
+  // Entered again before its tree went: the tree stays as it is.
+  std::erase_if(m_treesToUnload, [&](const stTreeToUnload& t) { return t.info == next; });
   cObject* root = next->root.get();
   sceneHost.locationRoot = root;
   if (root && !root->GetController()) root->Reset();
@@ -409,11 +413,11 @@ void cGameController::UpdateLocationSwitch() {
                          visitedHistory.end());
     visitedHistory.push_back(next);
     while (visitedHistory.size() > 4) {
-      UnloadTree(visitedHistory.front());
+      LetTreeGo(visitedHistory.front());
       visitedHistory.erase(visitedHistory.begin());
     }
   } else if (next->gameState == kStateMainMenu) {
-    for (cLocationInfo* info : visitedHistory) UnloadTree(info);
+    for (cLocationInfo* info : visitedHistory) LetTreeGo(info);
     visitedHistory.clear();
   }
   // A hint pointing into the old location ends, and the cursor is the default one again.
@@ -485,9 +489,35 @@ void cGameController::UpdateLocationSwitch() {
   exitsToFind = true;
 }
 
+void cGameController::LetTreeGo(cLocationInfo* info) {
+  if (!info || (!info->root && info->heldPictures.empty())) return;
+  for (const stTreeToUnload& t : m_treesToUnload)
+    if (t.info == info && t.root == info->root.get()) return;
+  m_treesToUnload.push_back({info, info->root.get()});
+}
+
+bool cGameController::UnloadNextTree() {
+  while (!m_treesToUnload.empty()) {
+    const stTreeToUnload t = m_treesToUnload.front();
+    m_treesToUnload.erase(m_treesToUnload.begin());
+    // Entered again since, or its record's tree changed (a replay took it aside): nothing of
+    // it is to go.
+    const bool inPlay = t.info == currentLocation ||
+                        std::find(visitedHistory.begin(), visitedHistory.end(), t.info) !=
+                            visitedHistory.end();
+    if (inPlay || t.info->root.get() != t.root) continue;
+    UnloadTree(t.info);
+    return true;
+  }
+  return false;
+}
+
 void cGameController::DiscardLocationTree(const std::string& id) {
   cLocationInfo* info = FindLocation(id);
   if (!info || !info->root) return;
+  // A tree deleted goes with its resources: no later frame may take its record's next tree
+  // for it.
+  std::erase_if(m_treesToUnload, [&](const stTreeToUnload& t) { return t.info == info; });
   info->heldPictures.clear();
   m_discardedTrees.push_back(std::move(info->root));
   if (!IsScriptRunning()) DeleteDiscardedTrees();

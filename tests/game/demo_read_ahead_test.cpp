@@ -43,6 +43,15 @@ TEST_F(DemoReadAheadTest, TheRopesPiecesAreMadeWhileTheGalleryStands) {
   for (const std::unique_ptr<cObject>& piece : ropes->PreparedPieces()) made.push_back(piece.get());
   ASSERT_FALSE(made.empty());
   EXPECT_TRUE(ropes->PrepareEntry(0)) << "every piece is made";
+  // Each is finished ahead too: named for its place on the board, kept out of the save, its
+  // plain body alone showing; the entry only puts it on the board.
+  for (size_t i = 0; i < made.size(); ++i) {
+    const cObject& piece = *made[i];
+    ASSERT_EQ(piece.GetName(), "c_" + std::to_string(i));
+    EXPECT_FALSE(piece.IsSavingEnabled()) << i;
+    for (size_t g = 0; g < piece.GetGraphicsCount(); ++g)
+      EXPECT_EQ(piece.GetGraphics(g)->IsVisible(), g == 0) << "piece " << i << ", graphics " << g;
+  }
   Enter("minigame_ropes");
   ASSERT_EQ(Room(), "minigame_ropes");
   ASSERT_TRUE(ropes->loaded);

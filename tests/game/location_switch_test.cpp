@@ -57,6 +57,10 @@ class SwitchTest : public GameTest {
     controller->StartCurrentLocation();
     return frames;
   }
+  // Frames after the switch: the new location coming in, nothing pending.
+  void FramesAfter(int n, float dt = 0.125f) {
+    for (int i = 0; i < n; ++i) controller->UpdateLocationTransition(dt);
+  }
   // A button of the GUI with a picture.
   void AddGuiButton() {
     cObject* button = TreeOf("<object name='menu_btn'>"
@@ -735,13 +739,83 @@ TEST_F(SwitchTest, HistoryOfFourAndHiddenObjectScenes) {
   EXPECT_EQ(controller->visitedHistory.size(), 4u);
   EXPECT_EQ(controller->visitedHistory.front(), controller->FindLocation("hall"));
   Go("garden");
+  FramesAfter(1);
   EXPECT_FALSE(controller->GetLocationRoot("desk_hos")->IsLoaded());
   // The fifth exploration location unloads the first.
   Go("tower");
+  FramesAfter(1);
   EXPECT_EQ(controller->visitedHistory.size(), 4u);
   EXPECT_EQ(controller->visitedHistory.front(), controller->FindLocation("cellar"));
   EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
   EXPECT_TRUE(controller->GetLocationRoot("cellar")->IsLoaded());
+}
+
+// The switch's frame shows the new location and unloads nothing: the trees it lets go (the
+// oldest of the history, the hidden-object scene left, the whole history on the way to the
+// main menu) give their resources back on the frames after it, one tree a frame, oldest first.
+TEST_F(SwitchTest, TreesLetGoAreUnloadedOnTheFramesAfterTheSwitch) {
+  struct stCase {
+    const char* what;
+    std::vector<const char*> walk;  // entered in turn; the last one is the switch looked at
+    std::vector<const char*> letGo;
+  };
+  const stCase kCases[] = {
+      {"the fifth exploration location", {"hall", "cellar", "attic", "garden", "tower"}, {"hall"}},
+      {"a hidden-object scene left", {"hall", "desk_hos", "cellar"}, {"desk_hos"}},
+      {"into the main menu", {"hall", "cellar", "attic", "tower"}, {"hall", "cellar", "attic"}},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Make("game_settings.xml");
+    ASSERT_TRUE(controller->Init());
+    if (std::string(c.what) == "into the main menu")
+      controller->FindLocation("tower")->gameState = kStateMainMenu;
+    for (size_t i = 0; i + 1 < c.walk.size(); ++i) Go(c.walk[i]);
+    for (const char* id : c.letGo) ASSERT_TRUE(controller->GetLocationRoot(id)->IsLoaded()) << id;
+    Go(c.walk.back());
+    for (const char* id : c.letGo)
+      EXPECT_TRUE(controller->GetLocationRoot(id)->IsLoaded()) << id << ": on the switch's frame";
+    EXPECT_EQ(controller->GetTreesToUnloadCount(), c.letGo.size());
+    for (size_t frame = 1; frame <= c.letGo.size(); ++frame) {
+      FramesAfter(1);
+      for (size_t i = 0; i < c.letGo.size(); ++i)
+        EXPECT_EQ(controller->GetLocationRoot(c.letGo[i])->IsLoaded(), i >= frame)
+            << c.letGo[i] << " after frame " << frame;
+    }
+    EXPECT_EQ(controller->GetTreesToUnloadCount(), 0u);
+    EXPECT_TRUE(controller->GetCurrentLocationRoot()->IsLoaded());
+  }
+}
+
+// A location let go is the same room when the player comes back, whether its tree went
+// already or the player returns before its turn: the return keeps the tree, loaded, for good.
+TEST_F(SwitchTest, AReturnToALocationLetGoFindsTheSameRoom) {
+  for (const bool unloadedFirst : {true, false}) {
+    SCOPED_TRACE(unloadedFirst ? "returned after its unload" : "returned before its turn");
+    Make("game_settings.xml");
+    ASSERT_TRUE(controller->Init());
+    for (const char* id : {"hall", "cellar", "attic", "garden"}) Go(id);
+    cObject* hall = controller->GetLocationRoot("hall");
+    cObject* trapdoor = hall->FindChild("trapdoor", true);
+    ASSERT_NE(trapdoor, nullptr);
+    trapdoor->SetVisible(false, 0, false);
+    Go("tower");
+    if (unloadedFirst) {
+      FramesAfter(1);
+      ASSERT_FALSE(hall->IsLoaded());
+    }
+    Go("hall");
+    FramesAfter(8);
+    EXPECT_EQ(controller->GetLocationRoot("hall"), hall) << "not built again";
+    EXPECT_TRUE(hall->IsLoaded());
+    EXPECT_FALSE(trapdoor->IsVisible());
+    EXPECT_EQ(controller->GetTreesToUnloadCount(), 0u);
+    // It is the newest of the history again: four more locations let it go once more.
+    for (const char* id : {"cellar", "attic", "garden", "tower"}) Go(id);
+    EXPECT_TRUE(hall->IsLoaded()) << "on the switch's frame";
+    FramesAfter(1);
+    EXPECT_FALSE(hall->IsLoaded());
+  }
 }
 
 // The ambient set of the location entered starts and the one left stops, also when the left
@@ -885,6 +959,7 @@ TEST_F(SwitchTest, EnteringTheMainMenuEmptiesTheHistory) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(controller->lastLocationId, "cellar");
   Go("tower");
+  FramesAfter(2);
   EXPECT_TRUE(controller->visitedHistory.empty());
   EXPECT_FALSE(controller->GetLocationRoot("hall")->IsLoaded());
   EXPECT_FALSE(controller->GetLocationRoot("cellar")->IsLoaded());

@@ -306,11 +306,17 @@ void cMinigameRopes::CollectEntryPictures(std::vector<std::string>& names) const
   for (std::string& name : ObjectElementPictures(*element, "")) names.push_back(std::move(name));
 }
 
-cObject* cMinigameRopes::MakePiece(TiXmlNode* circle) const {
+cObject* cMinigameRopes::MakePiece(TiXmlNode* circle, int index) const {
   cGameController* c = GetController();
   auto* piece = new cObject();
   piece->LoadFromXml(&c->gameSettings, circle);
   piece->LoadResources();
+  // The board saves none of its pieces; each shows its plain body alone.
+  piece->SetSavingEnabled(false);
+  char name[24];
+  std::snprintf(name, sizeof name, "c_%d", index);
+  piece->SetName(name);
+  ShowRange(piece, 1, kPieceGraphics - 1, false);
   return piece;
 }
 
@@ -325,7 +331,7 @@ bool cMinigameRopes::PrepareEntry(double budgetMs) {
   const auto start = std::chrono::steady_clock::now();
   cQuietBoard quiet;
   while (int(m_prepared.size()) < count) {
-    m_prepared.emplace_back(MakePiece(circle));
+    m_prepared.emplace_back(MakePiece(circle, int(m_prepared.size())));
     const double spent = std::chrono::duration<double, std::milli>(
                              std::chrono::steady_clock::now() - start)
                              .count();
@@ -377,17 +383,13 @@ void cMinigameRopes::BuildBoard() {
   }
   TiXmlNode* circle = node ? node->FirstChild("circle") : nullptr;
   std::vector<cObject*> made;
-  for (int i = 0; circle && i < neutralsCount; ++i) {
-    cObject* back = root ? root->FindChild("back", true) : nullptr;
-    if (!back) break;
-    // Made ahead where the read-ahead had the time, here otherwise.
+  cObject* back = root ? root->FindChild("back", true) : nullptr;
+  made.reserve(size_t(std::max(neutralsCount, 0)));
+  pieces.reserve(pieces.size() + made.capacity());
+  for (int i = 0; circle && back && i < neutralsCount; ++i) {
+    // Made (and named) ahead where the read-ahead had the time, here otherwise.
     cObject* piece = size_t(i) < m_prepared.size() ? m_prepared[size_t(i)].release()
-                                                   : MakePiece(circle);
-    piece->SetSavingEnabled(false);
-    char name[24];
-    std::snprintf(name, sizeof name, "c_%d", i);
-    piece->SetName(name);
-    ShowRange(piece, 1, kPieceGraphics - 1, false);
+                                                   : MakePiece(circle, i);
     piece->OnEvent(OnFail, false);
     back->AddChild(piece);
     pieces.push_back(piece);

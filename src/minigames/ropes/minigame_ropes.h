@@ -88,7 +88,8 @@ class cMinigameRopes : public cMinigameState {
   // loads for every piece.
   void CollectEntryPictures(std::vector<std::string>& names) const override;
   // Before the board is built: its pieces are made from the template (loaded, with their
-  // pictures), a few at a call, and kept until the first entry puts them on the board.
+  // pictures, named and showing their plain body), a few at a call, and kept until the first
+  // entry puts them on the board.
   bool PrepareEntry(double budgetMs) override;
   // The pieces made ahead and not on a board yet.
   const std::vector<std::unique_ptr<cObject>>& PreparedPieces() const { return m_prepared; }
@@ -137,8 +138,9 @@ class cMinigameRopes : public cMinigameState {
   void CutRope(const std::string& letter, cObject* piece);
   void ResumeRope(cObject* piece);
   void BuildBoard();
-  // A piece of the board from the template, loaded; not named, placed or told anything yet.
-  cObject* MakePiece(TiXmlNode* circle) const;
+  // The board's piece `index` from the template: loaded, named "c_<index>", kept out of the
+  // save, its plain body alone showing; not placed or told anything yet.
+  cObject* MakePiece(TiXmlNode* circle, int index) const;
 
   std::vector<std::unique_ptr<cObject>> m_prepared;
 };
