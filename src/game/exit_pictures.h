@@ -86,12 +86,10 @@ class cExitPictures {
   double LastStepMs() const { return m_lastStepMs; }
   double LastStepCpuMs() const { return m_lastStepCpuMs; }
 
-  // A switch to id begins. True when this has its pictures (all of them: HasSwitchPictures;
-  // or some, with the decoder still gathering them for id): the switch takes them over and
-  // starts no decoding of its own. False: the decoder's set is the switch's to replace.
+  // A switch to id begins. True when this has its pictures (all of them, or some, with the
+  // decoder still gathering them for id): the switch takes them over and starts no decoding
+  // of its own. False: the decoder's set is the switch's to replace.
   bool BeginSwitch(const std::string& id);
-  // The switch's location had all its pictures ready when it began.
-  bool HasSwitchPictures() const { return m_switchWasReady; }
   // The switch was cancelled: the pictures it took over go back among the exits'.
   void CancelSwitch();
   // The switch is done: the pictures it took over, for the location's record.

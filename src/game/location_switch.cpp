@@ -200,11 +200,10 @@ bool cGameController::UpdateLocationTransition(float dt) {
       LoadLocationTree(next, pendingLocation->first);
       switchTreeTried = true;
       if (next.root) PrefetchTreeMedia(*next.root, true);
-      // Pictures made ready ahead leave the switch nothing to wait a frame for, unless the
-      // tree names one they miss: a step of no time only tells, it sends nothing.
-      const bool made = RO50::TTexture::PrefetchStep(0);
-      ready = exitPictures.HasSwitchPictures() && made;
-      waiting = !made;
+      // The build is this frame's work and the entry the next one's at the earliest, even
+      // with every picture made ahead: the two together overrun a frame. A slide sets off
+      // meanwhile, its old picture alone.
+      waiting = true;
     } else {
       ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
       waiting = !ready;

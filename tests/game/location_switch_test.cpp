@@ -376,16 +376,17 @@ TEST_F(ExitPicturesTest, TheExitsAreReadFromEveryHandlerAndBranch) {
             (std::vector<std::string>{"gallery", "tower", "hall", "nowhere"}));
 }
 
-// A click on an exit whose pictures are ready switches on the frame after the click's (the
-// gallery's tree is built there too); a cancelled request gives the pictures back. Clicked
-// before they are ready, or with nothing decoded ahead, the switch waits as it always did.
-TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
+// A click on an exit whose pictures are ready builds the gallery's tree on the frame after the
+// click's and switches on the next one: the build and the entry never share a frame. A
+// cancelled request gives the pictures back. Clicked before they are ready, or with nothing
+// decoded ahead, the switch waits as it always did.
+TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheFrameAfterItsTrees) {
   struct stCase {
     int workers;
     bool stand;  // idle frames until the exits are ready
     int frames;  // frames from the click's to the switch's; -1: more than one
   };
-  const stCase kCases[] = {{2, true, 1}, {0, true, 2}, {2, false, -1}};
+  const stCase kCases[] = {{2, true, 2}, {0, true, 2}, {2, false, -1}};
   const uint64_t kPainting = 8 * 4 * 4;  // the gallery's one picture
   for (const stCase& c : kCases) {
     SCOPED_TRACE("workers " + std::to_string(c.workers) + (c.stand ? ", stood" : ", at once"));
@@ -413,6 +414,8 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheNextFrame) {
       EXPECT_EQ(frames, c.frames);
     else
       EXPECT_GT(frames, 1);
+    // The slide answered the click while the tree was built: the porch's picture set off.
+    EXPECT_GT(controller->slideLead, 0.0f);
     controller->UpdateLocationSwitch();
     controller->StartCurrentLocation();
     ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
@@ -592,6 +595,9 @@ TEST_F(ExitBudgetTest, ADeadEndKeepsItsWayBacksExitsUntilThePlayerMovesOn) {
 // entered, not only once its exits are made.
 TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   Go("hall");
+  // The cellar's tree stands already: no frame of the slide builds it (on such a frame the old
+  // picture sets off alone, AClickOnAReadyExitSwitchesOnTheFrameAfterItsTrees).
+  controller->LoadLocationTree(controller->locations["cellar"], "cellar");
   controller->GotoLocation("cellar", 0.3f, 0.5f, 1);
   EXPECT_FLOAT_EQ(controller->fadeOutTime, 0.001f);
   EXPECT_EQ(controller->oldRootSnapshot, controller->GetLocationRoot("hall"));
