@@ -528,8 +528,9 @@ void cGameController::SaveAheadOfSwitch() {
   EndIdle();
   cLocationInfo& old = *currentLocation;
   RecordStateLeft(old);
-  savedAhead = {target, &old, old.gameState};
+  // A place that does not save is asked again by the switch itself.
   if (!SavesOnLeaving(old)) return;
+  savedAhead = {target, &old, old.gameState};
   // The save holds input as the switch gives it back; until the switch it stays locked here.
   const float unlockTime = autoUnlockTime, unlockElapsed = autoUnlockElapsed;
   const bool allowed = sceneHost.inputAllowed, scripted = inputStateScripted;
