@@ -189,4 +189,22 @@ TEST_F(SwitchAutosaveTest, TheSaveMadeAheadHoldsWhatTheSwitchWouldSave) {
   }
 }
 
+// A switch called off after its save was made ahead (a request for the place on screen) leaves
+// the save resuming at that place, not at the place never entered.
+TEST_F(SwitchAutosaveTest, ASwitchCalledOffAfterItsSaveResumesWhereThePlayerStayed) {
+  Enter("hall");
+  Enter("study");
+  ASSERT_EQ(Room(), "study");
+  const int saves = controller->saveCount;
+  controller->GotoLocation("garden", 0, 0.4f, 1);
+  Frames(1);
+  ASSERT_EQ(Room(), "study");
+  ASSERT_EQ(controller->saveCount, saves + 1) << "a slide saves in its request's frame";
+  ASSERT_EQ(SavedLocation(), "garden");
+  controller->GotoLocation("study", 0, 0.4f, 1);
+  Settle();
+  EXPECT_EQ(Room(), "study");
+  EXPECT_EQ(SavedLocation(), "study");
+}
+
 }  // namespace
