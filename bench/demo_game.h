@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/game_state.h"
+#include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
@@ -61,9 +63,20 @@ inline cGameController* BeginDemoSuite() {
   gApplication->currentState = nullptr;
   return controller;
 }
-inline void EndDemoSuite(cGameController*& controller) {
+// The states outlive the controller: each is reset while the controller stands and forgets it,
+// so that none stays entered with it let go (a mini-game left current would keep it, and its
+// hold on its GUI, into the next controller's play, which would not enter it again).
+inline void LetGoOfDemoStates() {
   gApplication->currentState = nullptr;
   gApplication->stateHistory.clear();
+  for (cGameState* state : gGameStates)
+    if (state) {
+      state->Reset();
+      state->controller = nullptr;
+    }
+}
+inline void EndDemoSuite(cGameController*& controller) {
+  LetGoOfDemoStates();
   gApplication->gameController = nullptr;
   delete controller;
   controller = nullptr;

@@ -181,6 +181,9 @@ struct stExitFigures {
   // The place entered: its entry frame and the worst frame from the click on, the worst of
   // the walks.
   double entryCpuMs = 0, wayInCpuMs = 0;
+  // The frame that made the autosave (-1: none), and its CPU time, the worst of the walks.
+  int savedAt = -1;
+  double saveFrameCpuMs = 0;
 };
 
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -205,18 +208,18 @@ void PrintExitFigures(const char* name, int walk, int stay, bool tour,
            exits[i].in, ms.empty() ? 0.0 : ms[ms.size() / 2], double(exits[i].heldAhead) / kMiB,
            double(exits[i].resident) / kMiB, exits[i].readAheadCpuMs,
            walk == kQuickClick && !exits[i].pointed ? " (no door leads there)" : "");
-    printf("    %-22s entry frame %5.1f ms CPU, worst frame of the way in %5.1f ms CPU\n",
+    printf("    %-22s entry frame %5.1f ms CPU, worst frame of the way in %5.1f ms CPU",
            ("'" + exits[i].to + "' entered:").c_str(), exits[i].entryCpuMs, exits[i].wayInCpuMs);
+    if (exits[i].savedAt >= 0)
+      printf(", autosave in frame %d (%.1f ms CPU)", exits[i].savedAt, exits[i].saveFrameCpuMs);
+    printf("\n");
   }
   fflush(stdout);
 }
 
-// A walk's controller let go. The states outlive the controller: the mini-games' hold on its
-// GUI (their skip buttons) goes with it.
+// A walk's controller let go, with the states' hold on it.
 void EndWalk(std::unique_ptr<cGameController>& controller) {
-  gApplication->currentState = nullptr;
-  for (cGameState* played : gGameStates)
-    if (played) played->Reset();
+  LetGoOfDemoStates();
   gApplication->gameController = nullptr;
   controller.reset();
 }
@@ -309,14 +312,20 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       figures.from = controller->GetCurrentLocationName();
       figures.to = s.location;
       const std::string from = figures.from;
-      int moved = -1, in = -1;
-      double entry = 0, wayIn = 0;
+      int moved = -1, in = -1, savedAt = -1;
+      double entry = 0, wayIn = 0, saveFrame = 0;
+      int saves = controller->saveCount;
       // The exit's click runs in a frame: the request is part of it.
       const auto exit = [&] {
         controller->GotoLocation(s.location, s.fade, s.appear, s.direction);
       };
       const auto watch = [&](int frame, double cpu) {
         wayIn = std::max(wayIn, cpu);
+        if (savedAt < 0 && controller->saveCount != saves) {
+          savedAt = frame;
+          saveFrame = cpu;
+        }
+        saves = controller->saveCount;
         if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
         if (in < 0 && controller->GetCurrentLocationName() != from) {
           in = frame;
@@ -337,6 +346,8 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       figures.in = std::max(figures.in, in < 0 ? frames : in);
       figures.entryCpuMs = std::max(figures.entryCpuMs, entry);
       figures.wayInCpuMs = std::max(figures.wayInCpuMs, wayIn);
+      figures.savedAt = savedAt;
+      figures.saveFrameCpuMs = std::max(figures.saveFrameCpuMs, saveFrame);
       worstEntry = std::max(worstEntry, entry);
       figures.autosaveMs.push_back(controller->lastAutosaveCpuMs);
       // The tour goes through every room of the gallery, found once it stands.

@@ -86,6 +86,7 @@ void cApplication::Update(float dt) {
       s.StartCurrentLocation();
     }
     SwitchState();
+    s.SaveAheadOfSwitch();
     if (pauseOverlay) {
       pauseFade -= dt * kPauseFadeOutRate;
       if (!(pauseFade > 0)) {

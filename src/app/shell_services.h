@@ -62,6 +62,9 @@ class iShellServices {
   // whether one is pending).
   virtual bool UpdateLocationTransition(float dt) = 0;
   virtual void UpdateLocationSwitch() = 0;
+  // At the end of an update (its state switch done): the autosave of a pending location
+  // switch whose old location can no longer change, so that the switch's frame saves nothing.
+  virtual void SaveAheadOfSwitch() = 0;
   // Fires OnStart on the current location's root once, and marks the location started.
   virtual void StartCurrentLocation() = 0;
   virtual void StoreLocationMinigame() = 0;

@@ -402,8 +402,17 @@ class cGameController {
   bool AreExitPicturesReady() const {
     return !IsSwitching() && !exitsToFind && exitPictures.Ready();
   }
-  // Performs the pending switch.
+  // Performs the pending switch. Its autosave is the one SaveAheadOfSwitch made, unless the
+  // switch is not the one that save was made for; then it saves here, as a switch made by
+  // hand (a mini-game's exit step) does.
   void UpdateLocationSwitch();
+  // The autosave of the pending switch, made once the location left can no longer change: its
+  // fade-out has ended (a slide's in its request's frame), its root is not moving, and the
+  // frame's state switch is done. It holds what the switch's own frame would have saved (the
+  // new location as current, the old one as left), so that the frame that shows the new
+  // location builds no save. Once a request; the application calls it at the end of every
+  // update.
+  void SaveAheadOfSwitch();
   // A frame of reading the current location's exits' pictures ahead (game/location_switch.cpp).
   void ReadExitsAhead();
   // A switch is pending to a screen around the play (the main menu, the credits, the replay
@@ -552,7 +561,12 @@ class cGameController {
   bool saveInProgress = false;
   // The game's thread's CPU time of the last switch's autosave, in ms (the file itself is
   // made and written on the writer's thread); benchmarks read it, the event trace prints it.
+  // 0 from a request until its autosave.
   double lastAutosaveCpuMs = 0;
+  // How many times SaveGame has run: a test or a benchmark tells by it which frame saved.
+  int saveCount = 0;
+  // Off: the autosave waits for the switch's own frame (SaveAheadOfSwitch does nothing).
+  bool saveAheadOfSwitch = true;
 
   // ---- inventory and items ----
   cInventory inventory{this};
@@ -672,6 +686,13 @@ class cGameController {
   // not tried again (a missing file gives no tree).
   bool switchRequestedThisFrame = false;
   bool switchTreeTried = false;
+  // The switch SaveAheadOfSwitch saved for: its target, the location left and the state
+  // that location was left in (no target: none saved for the pending request).
+  struct stSavedAhead {
+    const cLocationInfo* target = nullptr;
+    const cLocationInfo* left = nullptr;
+    int32_t leftState = kStateNone;
+  } savedAhead;
   // A slide whose new location is not ready when asked for: the old location's picture sets
   // off alone, as far as this many seconds of its slide took it, the new one following it in
   // once its pictures are (0: the two slide together).
@@ -708,6 +729,14 @@ class cGameController {
   void ClearContinuations();
   // The fade's darkening of the running switch's phase (below 0 or above 1 at its ends).
   float SwitchFadeFraction() const;
+  // The player's idle time starts again; an idle announced to the location on screen ends.
+  void EndIdle();
+  // The state the location on screen is left in goes to its record (old: that location).
+  void RecordStateLeft(cLocationInfo& old);
+  // Whether leaving old saves the game: the state it was left in saves.
+  bool SavesOnLeaving(const cLocationInfo& old) const;
+  // The autosave of the pending switch out of the location on screen, as it stands.
+  void SaveForSwitch();
 
   tFlagMap m_flags;
   tIntVarMap m_intVars;

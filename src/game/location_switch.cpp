@@ -89,9 +89,18 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
       SetInputAllowed(true);
       inputStateScripted = true;
       if (cObject* root = GetCurrentLocationRoot()) NeighbourServices().ResumePausedSounds(*root);
+      // A save made ahead for the cancelled switch names a place the player never went: the
+      // place the player stays in is saved again.
+      if (savedAhead.target) {
+        savedAhead = {};
+        SaveGame();
+      }
     }
     return;
   }
+  // A new request is saved afresh.
+  savedAhead = {};
+  lastAutosaveCpuMs = 0;
   pfWriteTrace("switch begun: '%s' to '%s' (%s)", GetCurrentLocationName().c_str(), id.c_str(),
                direction == 0 ? "fade" : "slide");
   // Into the play from a screen that shows no GUI, the GUI comes in with the new location.
@@ -321,45 +330,23 @@ void cGameController::UpdateLocationSwitch() {
   if (old && !oldRoot)
     for (const std::unique_ptr<cObject>& tree : m_discardedTrees)
       if (tree.get() == sceneHost.locationRoot) oldRoot = tree.get();
-  cGameState* state = gApplication->currentState;
-  // Idle ends.
-  idleTimer = 0;
-  if (idleAnnounced) {
-    if (cObject* root = GetCurrentLocationRoot()) SendMessage(root, "$player_idle_stopped", false);
-    idleAnnounced = false;
-  }
-  // The state the old location was left in.
-  // A replay screen's state, met in a room a replay ended in, is never the room's own.
-  if (old && state && state->GetStateId() != kStateNone && state->IsLocationState() &&
-      (!IsScreenOutsidePlay(state->GetStateId()) ||
-       state->GetStateId() == old->configuredGameState))
-    old->gameState = state->GetStateId();
-  // Autosave; a switch to a screen outside the play (the main menu, the credits, the
-  // replay screens) is hidden from it: Play resumes where the player last played, never on
-  // a screen that keeps nothing to resume.
-  if (old) {
-    cGameState* oldState = GetGameState(old->gameState);
-    if (oldState && oldState->IsSavingEnabled()) {
-      autoUnlockTime = 0;
-      autoUnlockElapsed = 0;
-      SetInputAllowed(true);
-      inputStateScripted = true;
-      const auto hidden = pendingLocation;
-      const bool hide = hidden != locations.end() && IsScreenOutsidePlay(hidden->second.gameState);
-      if (hide) pendingLocation = locations.end();
-      const auto saveStart = std::chrono::steady_clock::now();
-      const double cpuStart = RO50::pfThreadCpuMs();
-      SaveGame();
-      lastAutosaveCpuMs = RO50::pfThreadCpuMs() - cpuStart;
-      if (pfTraceEnabled())
-        pfWriteTrace("autosave on leaving '%s': %.1f ms (%.2f ms CPU)",
-                     GetCurrentLocationName().c_str(),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               saveStart)
-                         .count(),
-                     lastAutosaveCpuMs);
-      if (hide) pendingLocation = hidden;
-    }
+  EndIdle();
+  if (old) RecordStateLeft(*old);
+  // Autosave, with input given back first (the save holds it as given back). A save made
+  // ahead for this very switch, from the location in the state it is left in, is not made
+  // again: nothing of the old location has changed since (no state runs while a switch is
+  // pending).
+  const cLocationInfo* target =
+      pendingLocation != locations.end() ? &pendingLocation->second : nullptr;
+  const bool savedForThis = target && savedAhead.target == target && savedAhead.left == old &&
+                            old && savedAhead.leftState == old->gameState;
+  savedAhead = {};
+  if (old && SavesOnLeaving(*old)) {
+    autoUnlockTime = 0;
+    autoUnlockElapsed = 0;
+    SetInputAllowed(true);
+    inputStateScripted = true;
+    if (!savedForThis) SaveForSwitch();
   }
   // Nothing pending: the old location stays.
   if (pendingLocation == locations.end()) return;
@@ -509,6 +496,80 @@ bool cGameController::UnloadNextTree() {
     return true;
   }
   return false;
+}
+
+void cGameController::EndIdle() {
+  idleTimer = 0;
+  if (idleAnnounced) {
+    if (cObject* root = GetCurrentLocationRoot()) SendMessage(root, "$player_idle_stopped", false);
+    idleAnnounced = false;
+  }
+}
+
+void cGameController::RecordStateLeft(cLocationInfo& old) {
+  cGameState* state = gApplication->currentState;
+  // A replay screen's state, met in a room a replay ended in, is never the room's own.
+  if (state && state->GetStateId() != kStateNone && state->IsLocationState() &&
+      (!IsScreenOutsidePlay(state->GetStateId()) ||
+       state->GetStateId() == old.configuredGameState))
+    old.gameState = state->GetStateId();
+}
+
+bool cGameController::SavesOnLeaving(const cLocationInfo& old) const {
+  cGameState* state = GetGameState(old.gameState);
+  return state && state->IsSavingEnabled();
+}
+
+void cGameController::SaveForSwitch() {
+  // A switch to a screen outside the play (the main menu, the credits, the replay screens)
+  // is hidden from the save: Play resumes where the player last played, never on a screen
+  // that keeps nothing to resume.
+  const auto hidden = pendingLocation;
+  const bool hide = hidden != locations.end() && IsScreenOutsidePlay(hidden->second.gameState);
+  if (hide) pendingLocation = locations.end();
+  const auto saveStart = std::chrono::steady_clock::now();
+  const double cpuStart = RO50::pfThreadCpuMs();
+  SaveGame();
+  lastAutosaveCpuMs = RO50::pfThreadCpuMs() - cpuStart;
+  if (pfTraceEnabled())
+    pfWriteTrace("autosave on leaving '%s': %.1f ms (%.2f ms CPU)",
+                 GetCurrentLocationName().c_str(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                           saveStart)
+                     .count(),
+                 lastAutosaveCpuMs);
+  if (hide) pendingLocation = hidden;
+}
+
+void cGameController::SaveAheadOfSwitch() {
+  if (!saveAheadOfSwitch || pendingLocation == locations.end() || !currentLocation) return;
+  const cLocationInfo* target = &pendingLocation->second;
+  if (savedAhead.target == target) return;
+  // The fade-out still runs (a slide's ends in its request's frame), or a zoom still moves the
+  // root and the state still runs: the location may still change.
+  cObject* root = GetCurrentLocationRoot();
+  if (transitionElapsed < fadeOutTime || (root && root->GetController())) return;
+  // What the switch does before its save, in its order: the idle ends, the state left is
+  // recorded.
+  EndIdle();
+  cLocationInfo& old = *currentLocation;
+  RecordStateLeft(old);
+  // A place that does not save is asked again by the switch itself.
+  if (!SavesOnLeaving(old)) return;
+  savedAhead = {target, &old, old.gameState};
+  // The save holds input as the switch gives it back; until the switch it stays locked here.
+  const float unlockTime = autoUnlockTime, unlockElapsed = autoUnlockElapsed;
+  const bool allowed = sceneHost.inputAllowed, scripted = inputStateScripted;
+  autoUnlockTime = 0;
+  autoUnlockElapsed = 0;
+  inputStateScripted = true;
+  // As SetInputAllowed(true) would leave it: a hold refuses the unlock.
+  sceneHost.inputAllowed = allowed || !m_inputHolder;
+  SaveForSwitch();
+  autoUnlockTime = unlockTime;
+  autoUnlockElapsed = unlockElapsed;
+  sceneHost.inputAllowed = allowed;
+  inputStateScripted = scripted;
 }
 
 void cGameController::DiscardLocationTree(const std::string& id) {

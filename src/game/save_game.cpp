@@ -70,6 +70,7 @@ void StoreStateSection(const stStateSection& own) {
 }  // namespace
 
 void cGameController::SaveGame() {
+  ++saveCount;
   // Nothing is saved as carried: what the pointer holds goes home first, before any section
   // (a state's too) is written.
   PutHeldBack(true);

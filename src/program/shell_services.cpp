@@ -118,6 +118,9 @@ class cShellServices final : public iShellServices {
   void UpdateLocationSwitch() override {
     if (App().gameController) App().gameController->UpdateLocationSwitch();
   }
+  void SaveAheadOfSwitch() override {
+    if (App().gameController) App().gameController->SaveAheadOfSwitch();
+  }
   void StartCurrentLocation() override {
     if (App().gameController) App().gameController->StartCurrentLocation();
   }
