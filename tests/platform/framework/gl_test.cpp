@@ -362,6 +362,24 @@ TEST_F(Gl, FramesCountUploadsReadBacksAndDraws) {
   }
 }
 
+TEST_F(Gl, FramesCountTheDevicesTextureStorageUntilTheTexturesDie) {
+  const TFrameCounts before = CountFrame([] {});
+  auto picture = RowsPicture(16, 8);
+  auto target = TTexture::Create(32, 32, true, TTexture::kRenderTarget);
+  TFrameCounts c = CountFrame([&] {
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    picture->Draw({});
+    R().EndRenderTarget();
+  });
+  EXPECT_EQ(c.devicePictureBytes - before.devicePictureBytes, 16u * 8 * 4);
+  EXPECT_EQ(c.deviceTargetBytes - before.deviceTargetBytes, 32u * 32 * 4);
+  picture.reset();
+  target.reset();
+  c = CountFrame([] {});
+  EXPECT_EQ(c.devicePictureBytes, before.devicePictureBytes) << "a dead picture's storage";
+  EXPECT_EQ(c.deviceTargetBytes, before.deviceTargetBytes) << "a dead target's storage";
+}
+
 TEST_F(Gl, SpreadUploadKeepsToItsBudgetInWholeRows) {
   CountFrame([] {});
   const uint64_t row = 16 * 4;
