@@ -31,7 +31,9 @@
 // within it), max_read_ahead_cpu_ms the most main-thread CPU time it took. Each exit's figures are printed: the frames to its
 // first move and to its switch (the worst of the walks), the autosave's CPU time on the
 // switch's frame (the median), and for the place it leaves the most held ahead and the
-// resident set there.
+// resident set there. Last, what the resident set held at its peak: the C heap in use (the
+// device's copies of the textures among it under llvmpipe) and free in it, the device's
+// pictures and drawn-into textures, and the exits' pictures held.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/cursors.h"
@@ -119,6 +122,16 @@ double gMostReadAheadMs = 0, gMostReadAheadCpuMs = 0;
 uint64_t gPlaceResident = 0;
 double gPlaceReadAheadCpuMs = 0;
 
+// What the resident set held at its peak: the C heap's blocks in use (those of the pictures'
+// pixels among them, the large ones their own mappings) and free but not handed back, the
+// device's textures (llvmpipe keeps them in the process's memory too) and the exits' pictures
+// held ahead.
+struct stResidentBreakdown {
+  uint64_t resident = 0, heapUsed = 0, heapMapped = 0, heapFree = 0;
+  uint64_t devicePictures = 0, deviceTargets = 0, exitPictures = 0;
+};
+stResidentBreakdown gPeak;
+
 uint64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   uint64_t size = 0, resident = 0;
@@ -137,6 +150,13 @@ double Frame() {
   gWorstCounts.bytesUploaded = std::max(gWorstCounts.bytesUploaded, c.bytesUploaded);
   gWorstCounts.pixelsReadBack = std::max(gWorstCounts.pixelsReadBack, c.pixelsReadBack);
   const uint64_t resident = ResidentBytes();
+  if (resident > gPeak.resident) {
+    const struct mallinfo2 heap = mallinfo2();
+    gPeak = {resident, heap.uordblks + heap.hblkhd, heap.hblkhd, heap.fordblks,
+             c.devicePictureBytes, c.deviceTargetBytes, 0};
+    if (const cGameController* controller = gApplication->gameController)
+      gPeak.exitPictures = controller->exitPictures.HeldBytes();
+  }
   gMostResident = std::max(gMostResident, resident);
   gPlaceResident = std::max(gPlaceResident, resident);
   if (const cGameController* controller = gApplication->gameController) {
@@ -271,6 +291,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   std::vector<double> worst;
   gWorstCounts = {};
   gMostResident = 0;
+  gPeak = {};
   gMostReadAheadMs = 0;
   gMostReadAheadCpuMs = 0;
   std::vector<stStep> steps(std::begin(kWalk), std::end(kWalk));
@@ -395,6 +416,14 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   const std::string name = std::string(RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end") +
                            ", decode workers " + std::to_string(state.range(0));
   PrintExitFigures(name.c_str(), walk, staySeconds, tour, steps, exits);
+  printf("  resident peak %.0f MiB: C heap in use %.0f MiB (%.0f MiB of it large blocks mapped "
+         "alone), free in the heap %.0f MiB; the device's pictures %.0f MiB and drawn-into "
+         "textures %.0f MiB; the exits' pictures held %.0f MiB\n",
+         double(gPeak.resident) / kMiB, double(gPeak.heapUsed) / kMiB,
+         double(gPeak.heapMapped) / kMiB, double(gPeak.heapFree) / kMiB,
+         double(gPeak.devicePictures) / kMiB, double(gPeak.deviceTargets) / kMiB,
+         double(gPeak.exitPictures) / kMiB);
+  fflush(stdout);
 }
 BENCHMARK(BM_LocationSwitchLongestFrame)
     ->Args({0, kStay, 2, 0})

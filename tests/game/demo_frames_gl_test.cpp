@@ -53,6 +53,35 @@ class DemoFramesGl : public ::testing::Test {
 };
 cGameController* DemoFramesGl::controller = nullptr;
 
+TEST_F(DemoFramesGl, ASwitchReadAheadDuringItsFadeSendsAtMostAFramesShareAFrame) {
+  // Places whose pictures are read ahead only once the switch is asked for (no exit of the
+  // room left leads there), each entered once in the suite: their pictures go up in steps of
+  // 512 KB while the old place fades, and the frame that first draws the new place sends what
+  // it makes itself (the menu's texts, the match board's pieces) on top of whatever the last
+  // step sent in that frame.
+  struct stSwitch {
+    const char* from;
+    const char* to;
+  };
+  const stSwitch kSwitches[] = {{"hall", "main_menu"}, {"gallery", "minigame_match3swap"}};
+  for (const stSwitch& s : kSwitches) {
+    SCOPED_TRACE(std::string(s.from) + " to " + s.to);
+    controller->GotoLocation(s.from, 0, 0, 0);
+    ASSERT_TRUE(Stand(30)) << "its exits' pictures were never ready";
+    ASSERT_EQ(controller->GetCurrentLocationName(), s.from);
+    controller->GotoLocation(s.to, 0.4f, 0.4f, 0);
+    uint64_t mostUploaded = 0;
+    int frames = 0;
+    for (; frames < 600 && (controller->IsSwitching() || frames < 60); ++frames) {
+      DemoFrame(kFrame);
+      mostUploaded = std::max(mostUploaded,
+                              RO50::TRenderer::GetInstance()->GetLastFrameCounts().bytesUploaded);
+    }
+    ASSERT_EQ(controller->GetCurrentLocationName(), s.to) << "after " << frames << " frames";
+    EXPECT_LE(mostUploaded, 512u * 1024u) << "bytes one frame uploaded";
+  }
+}
+
 TEST_F(DemoFramesGl, SteadyFramesOfEachRoomUploadAndReadBackNothing) {
   // Every location of the demo: the hall shows a porthole (a surface drawn into its own
   // texture every frame), the study a keyhole (a picture masked again for every place of its

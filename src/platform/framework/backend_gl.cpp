@@ -79,8 +79,12 @@ struct TGlTexture final : TTextureGpu {
   // back fills the CPU copy with the colour instead of reading the device.
   bool onlyCleared = false;
   uint32_t clearedTo = 0;
+  // The storage made for it, counted in *held (a render target's or a picture's total).
+  uint64_t bytes = 0;
+  uint64_t* held = nullptr;
   ~TGlTexture() override {
     if (!gGlAlive) return;
+    if (held) *held -= bytes;
     ForgetGlTexture(this);
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (tex) glDeleteTextures(1, &tex);
@@ -297,6 +301,8 @@ class TGlBackend final : public IGfxBackend {
   void EndFrame(bool present) override {
     Flush();
     if (m_ctx && present) SDL_GL_SwapWindow(m_window);
+    m_counts.devicePictureBytes = m_pictureBytes;
+    m_counts.deviceTargetBytes = m_targetBytes;
     m_lastCounts = m_counts;
     m_counts = {};
   }
@@ -696,6 +702,9 @@ class TGlBackend final : public IGfxBackend {
     BindTexture(g);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.GetWidth(), t.GetHeight(), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels);
+    g->bytes = uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4;
+    g->held = t.GetType() == TTexture::kRenderTarget ? &m_targetBytes : &m_pictureBytes;
+    *g->held += g->bytes;
     return g;
   }
 
@@ -1083,6 +1092,8 @@ class TGlBackend final : public IGfxBackend {
       glBindFramebuffer(GL_FRAMEBUFFER, m_scratch.fbo);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scratch.tex,
                              0);
+      m_targetBytes += uint64_t(w) * uint64_t(h) * 4;
+      m_targetBytes -= uint64_t(m_scratch.width) * uint64_t(m_scratch.height) * 4;
       m_scratch.width = w;
       m_scratch.height = h;
     }
@@ -1202,6 +1213,8 @@ class TGlBackend final : public IGfxBackend {
   stBound m_bound;
   TFrameCounts m_counts;      // the frame being made
   TFrameCounts m_lastCounts;  // the last frame ended
+  // The storage of the textures alive on the device.
+  uint64_t m_pictureBytes = 0, m_targetBytes = 0;
   TGlTexture* m_unitTex[kUnits] = {};  // what each unit has bound
   int m_activeUnit = 0;
   int m_blend = -2;         // -2: unknown

@@ -33,6 +33,10 @@ struct TFrameCounts {
   int textureBinds = 0;         // textures bound to a unit
   uint64_t bytesUploaded = 0;   // texture pixels sent to the device
   uint64_t pixelsReadBack = 0;  // pixels read back from the device
+  // The texture storage the device holds at the frame's end (4 bytes a pixel): pictures, and
+  // the textures drawn into (render targets, and any drawn into since they were made).
+  uint64_t devicePictureBytes = 0;
+  uint64_t deviceTargetBytes = 0;
   // The calling thread's CPU time the CPU back-end spent setting pixels: a GPU's work, which
   // a measure of the program's own time per frame leaves out.
   double drawCpuMs = 0;

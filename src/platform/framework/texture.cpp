@@ -333,7 +333,10 @@ class cDecoder {
   }
 
   // Takes finished jobs into the cache and uploads for up to budgetMs; true when nothing is
-  // left to decode or upload.
+  // left to decode or upload and this step sent nothing. A step that sent the last part is not
+  // ready yet: what waits for it (a switch into the place) comes a frame later, so that the
+  // frame that first draws the place, with the pictures it makes itself (its texts, what it
+  // reads at once), does not send them on top of a step's share.
   bool Step(double budgetMs) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> finished;
@@ -424,7 +427,8 @@ class cDecoder {
         if (ready) list->pop_back();
       }
     }
-    return m_scans.empty() && m_jobs.empty() && m_toUpload.empty() && m_uploadAhead.empty();
+    return !sent && m_scans.empty() && m_jobs.empty() && m_toUpload.empty() &&
+           m_uploadAhead.empty();
   }
 
   void UploadAhead(std::shared_ptr<TTexture> texture) {

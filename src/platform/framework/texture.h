@@ -90,8 +90,10 @@ class TTexture : public TAsset {
   // step is not done while one is waiting.
   static void UploadAhead(std::shared_ptr<TTexture> texture);
   // Takes the pictures decoded so far and uploads them to the back-end for up to budgetMs;
-  // true when every picture asked for is decoded and uploaded (a budget of 0 uploads nothing
-  // and only tells).
+  // true when every picture asked for is decoded and uploaded by an earlier step (a step
+  // that sent something answers false, and the next one true: the frame that waits for them
+  // has the device's whole share of a frame for its own pictures). A budget of 0 uploads
+  // nothing and only tells.
   static bool PrefetchStep(double budgetMs);
   // Lets go of the pictures held for Get (those nobody took die).
   static void ReleasePrefetched();

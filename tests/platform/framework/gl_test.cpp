@@ -362,6 +362,24 @@ TEST_F(Gl, FramesCountUploadsReadBacksAndDraws) {
   }
 }
 
+TEST_F(Gl, FramesCountTheDevicesTextureStorageUntilTheTexturesDie) {
+  const TFrameCounts before = CountFrame([] {});
+  auto picture = RowsPicture(16, 8);
+  auto target = TTexture::Create(32, 32, true, TTexture::kRenderTarget);
+  TFrameCounts c = CountFrame([&] {
+    ASSERT_TRUE(R().BeginRenderTarget(target));
+    picture->Draw({});
+    R().EndRenderTarget();
+  });
+  EXPECT_EQ(c.devicePictureBytes - before.devicePictureBytes, 16u * 8 * 4);
+  EXPECT_EQ(c.deviceTargetBytes - before.deviceTargetBytes, 32u * 32 * 4);
+  picture.reset();
+  target.reset();
+  c = CountFrame([] {});
+  EXPECT_EQ(c.devicePictureBytes, before.devicePictureBytes) << "a dead picture's storage";
+  EXPECT_EQ(c.deviceTargetBytes, before.deviceTargetBytes) << "a dead target's storage";
+}
+
 TEST_F(Gl, SpreadUploadKeepsToItsBudgetInWholeRows) {
   CountFrame([] {});
   const uint64_t row = 16 * 4;
@@ -463,7 +481,8 @@ TEST_F(Gl, APictureSentAheadGoesUpInTheSteps) {
 
 // A big picture's device storage is made by its first part, at once: it begins a step and
 // never follows another picture's parts in the same step. Two pages of 256 KB sent ahead go up
-// a page a step, where the step's 512 KB would have taken both.
+// a page a step, where the step's 512 KB would have taken both; the step that sent the last
+// page is not ready yet, the one after (sending nothing) is.
 TEST_F(Gl, ABigPicturesStorageBeginsAStep) {
   TTexture::SetDecodeWorkers(0);
   std::vector<std::shared_ptr<TTexture>> pages;
@@ -481,7 +500,7 @@ TEST_F(Gl, ABigPicturesStorageBeginsAStep) {
   bool ready = false;
   while (!ready && sent.size() < 10)
     sent.push_back(CountFrame([&] { ready = TTexture::PrefetchStep(1000); }).bytesUploaded);
-  EXPECT_EQ(sent, (std::vector<uint64_t>{256u * 1024, 256u * 1024}));
+  EXPECT_EQ(sent, (std::vector<uint64_t>{256u * 1024, 256u * 1024, 0}));
   for (const auto& page : pages)
     EXPECT_EQ(CountFrame([&] { page->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
   TTexture::SetDecodeWorkers(-1);
