@@ -107,8 +107,9 @@ class cGameState {
   // For a mini-game: whether it has begun and is not solved yet. Empty for every other state.
   virtual std::optional<bool> MinigameUnderway() const;
   // The pictures the state's next entry loads beyond its location's tree (a board it builds
-  // from its settings), added to names, so that they decode ahead with the location's.
-  // Nothing in the base.
+  // from its settings), added to names, so that they decode ahead with the location's. Called
+  // before any of them is decoded: a state whose entry locks a picture marks it here
+  // (TTexture::KeepPixelsOf). Nothing in the base.
   virtual void CollectEntryPictures(std::vector<std::string>& names) const;
   // Work of the state's next entry done ahead of it, so that the entry frame does not (the
   // objects of a board it builds from its settings): a slice of about budgetMs a call, made

@@ -17,6 +17,24 @@ std::string ResolveIn(const std::string& folder, const std::string& name) {
 void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::string& at,
              int depth, std::vector<std::string>& out);
 
+// The picture of one graphics element as the loader names it; "" when it shows no picture of
+// a file (another kind, no source, "@" with no user_data above it).
+std::string GraphicPicture(const RO50::TiXmlElement& g, const std::string& folder,
+                           const std::string& at) {
+  const char* type = g.Attribute("type");
+  const std::string t = type ? type : "";
+  if (t == "animation" || t == "particle_system" || t == "video" || t == "text") return "";
+  const char* source = g.Attribute("source");
+  if (!source || !*source) return "";
+  std::string name = source;
+  if (name.find('@') != std::string::npos) {
+    if (at.empty()) return "";
+    for (size_t i = name.find('@'); i != std::string::npos; i = name.find('@', i + at.size()))
+      name.replace(i, 1, at);
+  }
+  return ResolveIn(folder, name);
+}
+
 // The pictures of the template an object names, in the template's own folder as the loader
 // reads them (a template shared by two rooms lies in one of their folders).
 void CollectTemplate(const std::string& name, const std::string& folder, const std::string& at,
@@ -44,20 +62,32 @@ void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::
         CollectTemplate(tpl, folder, here, depth, out);
       Collect(c, folder, here, depth + 1, out);
     } else if (tag == "graphics") {
-      const char* type = c->Attribute("type");
-      const std::string t = type ? type : "";
-      if (t == "animation" || t == "particle_system" || t == "video" || t == "text") continue;
-      const char* source = c->Attribute("source");
-      if (!source || !*source) continue;
-      std::string name = source;
-      if (name.find('@') != std::string::npos) {
-        if (at.empty()) continue;
-        for (size_t i = name.find('@'); i != std::string::npos; i = name.find('@', i + at.size()))
-          name.replace(i, 1, at);
-      }
-      out.push_back(ResolveIn(folder, name));
+      std::string name = GraphicPicture(*c, folder, at);
+      if (!name.empty()) out.push_back(std::move(name));
     }
   }
+}
+
+// The object named `name` below e, depth first in document order as cObject::FindChild finds
+// it, and the user_data nearest to it (at: e's own).
+const RO50::TiXmlElement* FindObject(const RO50::TiXmlElement* e, const std::string& name,
+                                     std::string& at, int depth) {
+  if (depth > 64) return nullptr;
+  for (const RO50::TiXmlElement* c = e->FirstChildElement("object"); c;
+       c = c->NextSiblingElement("object")) {
+    const char* data = c->Attribute("user_data");
+    std::string here = data && *data ? std::string(data) : at;
+    const char* own = c->Attribute("name");
+    if (own && name == own) {
+      at = std::move(here);
+      return c;
+    }
+    if (const RO50::TiXmlElement* hit = FindObject(c, name, here, depth + 1)) {
+      at = std::move(here);
+      return hit;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -81,4 +111,21 @@ std::vector<std::string> ObjectFilePictures(const std::string& source, const std
       }
   XmlReleaseDocument(doc);
   return names;
+}
+
+std::string ObjectFileFirstPicture(const std::string& source, const std::string& folder,
+                                   const std::string& object) {
+  std::string name;
+  stXmlDocument doc;
+  if (XmlLoadDocument(doc, source))
+    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
+      if (const RO50::TiXmlElement* e = root->ToElement()) {
+        const char* data = e->Attribute("user_data");
+        std::string at = data ? data : "";
+        if (const RO50::TiXmlElement* found = FindObject(e, object, at, 0))
+          if (const RO50::TiXmlElement* g = found->FirstChildElement("graphics"))
+            name = GraphicPicture(*g, folder, at);
+      }
+  XmlReleaseDocument(doc);
+  return name;
 }

@@ -18,3 +18,9 @@ std::vector<std::string> ObjectFilePictures(const std::string& source, const std
 // graphics' pictures and those of the objects and templates it holds.
 std::vector<std::string> ObjectElementPictures(const TiXmlElement& object,
                                          const std::string& folder);
+// The picture of graphics 0 of the object named `object` in the file (the first object of that
+// name below its root object, depth first, as cObject::FindChild finds it), named as above; ""
+// when there is no such object, or its first graphic shows no picture of a file. For a state
+// that works on one object's picture, to know it before the tree is built.
+std::string ObjectFileFirstPicture(const std::string& source, const std::string& folder,
+                                   const std::string& object);

@@ -388,6 +388,44 @@ TEST(ObjectFilePictures, FollowsTheTemplatesItsObjectsName) {
   std::filesystem::remove_all(room);
 }
 
+// The picture of one object's graphics 0, found in its file before the tree is built: the
+// first object of that name depth first (as FindChild finds it), named as the loader names it,
+// "@" from the nearest user_data; none when that graphic shows no picture of a file, even
+// with a picture after it.
+TEST(ObjectFilePictures, FindsTheFirstPictureOfANamedObject) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / "ks_first_picture.xml").string();
+  std::ofstream(file) << R"(<root><object name="room" user_data="Outer">
+      <graphics source="room.png"/>
+      <object name="shelf"><object name="target">
+        <graphics type="animation" source="anim.xml"/><graphics source="late.png"/>
+      </object></object>
+      <object name="target"><graphics source="second.png"/></object>
+      <object name="grime"><transform/><graphics source="Grime.PNG"/><graphics source="b.png"/>
+        <object name="speck"><graphics source="@_speck.png"/></object></object>
+      <object name="tagged" user_data="Key"><graphics source="@.png"/></object>
+      <object name="bare"/>
+    </object></root>)";
+  struct stCase {
+    const char* object;
+    const char* folder;
+    const char* want;
+  };
+  const stCase kCases[] = {{"grime", "loc/", "loc/grime.png"},
+                           {"grime", "", "Grime.PNG"},
+                           {"speck", "loc/", "loc/outer_speck.png"},
+                           {"tagged", "loc/", "loc/key.png"},
+                           {"target", "loc/", ""},
+                           {"bare", "loc/", ""},
+                           {"room", "loc/", ""},
+                           {"nobody", "loc/", ""}};
+  for (const stCase& c : kCases)
+    EXPECT_EQ(ObjectFileFirstPicture(file, c.folder, c.object), c.want)
+        << c.object << " in folder '" << c.folder << "'";
+  EXPECT_EQ(ObjectFileFirstPicture(file + ".missing", "loc/", "grime"), "");
+  std::filesystem::remove(file);
+}
+
 TEST_F(ObjectFiles, CollectingObjectsGetTheDefaultGlint) {
   stParsed settings(R"(<root><default_glint name="shine" type="animation" glint="true"/></root>)");
   PlainSceneHost().gameSettings = settings.doc.document;

@@ -6,12 +6,14 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
+#include "game/location_info.h"
 #include "media/draw_helpers.h"
 #include "minigames/brush/texture_rect_lock.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/object_file_pictures.h"
 #include "states/play_state.h"
 #include "widgets/cooldown.h"
 #include "xml/xml_helpers.h"
@@ -86,6 +88,21 @@ bool cBrushMaskState::ReadSettings() {
 void cBrushMaskState::ReadSettingsAndCapture() {
   if (!ReadSettings() || complete) return;
   if (cGraphics* picture = Picture()) SetThreshold(CapturePicture(*picture));
+}
+
+void cBrushMaskState::CollectEntryPictures(std::vector<std::string>&) const {
+  cGameController* c = GetController();
+  if (m_pictureMarked || !c || !c->gameSettings.loaded) return;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  std::string imageName;
+  if (!XmlGetString(node, "image", imageName) || imageName.empty()) return;
+  m_pictureMarked = true;
+  // Every place this state plays: the picture its capture will lock there.
+  for (const auto& [id, info] : c->GetLocations()) {
+    if (info.gameState != GetStateId()) continue;
+    const std::string picture = ObjectFileFirstPicture(info.source, info.folder, imageName);
+    if (!picture.empty()) RO50::TTexture::KeepPixelsOf(picture);
+  }
 }
 
 void cBrushMaskState::SetThreshold(uint32_t counted) {

@@ -14,6 +14,7 @@
 // pointers are borrowed from the active root's tree and dropped on a new game.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "minigames/base/minigame_state.h"
@@ -57,6 +58,11 @@ class cBrushMaskState : public cMinigameState {
   // A started, unfinished picture clears its strokes; then the base's reset (the brush goes
   // back to its place).
   static bool ResetMinigame(enEventType event, cObject* sender);
+
+  // Adds nothing: before its place's pictures are decoded (ahead or by its switch) the picture
+  // the capture will lock, graphics 0 of the image object as the place's file names it, is
+  // marked to keep its colours, so that the entry does not decode its file again.
+  void CollectEntryPictures(std::vector<std::string>& names) const override;
 
   const enMode mode;
   cObject* brush = nullptr;
@@ -103,4 +109,6 @@ class cBrushMaskState : public cMinigameState {
 
   std::shared_ptr<RO50::TTexture> m_capturedTexture;
   RO50::TRect m_capturedRect;
+  // The picture the capture locks was marked (the mark holds for the program's run).
+  mutable bool m_pictureMarked = false;
 };

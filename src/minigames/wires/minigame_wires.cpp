@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
+#include "game/location_info.h"
 #include "media/draw_helpers.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
@@ -71,6 +72,41 @@ void cMinigameWires::ReadSettings() {
   CaptureSpotLight();
 }
 
+bool cMinigameWires::PrepareEntry(double /*budgetMs*/) {
+  cGameController* c = GetController();
+  if (loaded || !c || !c->gameSettings.loaded) return true;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  std::string backName;
+  if (!XmlGetString(node, "back_shadow", backName) || backName.empty()) return true;
+  // The place the switch under way goes to, once its tree is built and every picture it
+  // shows is decoded: loading the overlay's picture then decodes nothing here.
+  if (c->pendingLocation == c->locations.end()) return true;
+  const cLocationInfo& next = c->pendingLocation->second;
+  if (next.gameState != GetStateId() || !next.root || !RO50::TTexture::PrefetchStep(0))
+    return true;
+  cGraphics* graphic = FirstGraphic(next.root->FindChild(backName, true));
+  if (!graphic) return true;
+  graphic->LoadResources();
+  // A tree kept from before shows the state's texture already.
+  if (graphic->GetTexture() && graphic->GetTexture() != m_backTarget)
+    TakeBackShadowPicture(graphic->GetTexture());
+  return true;
+}
+
+void cMinigameWires::TakeBackShadowPicture(const std::shared_ptr<RO50::TTexture>& source) {
+  if (source != m_backSource) {
+    m_backSource = source;
+    m_backWhole = false;
+  }
+  if (!m_backTarget || m_backTarget->GetWidth() != source->GetWidth() ||
+      m_backTarget->GetHeight() != source->GetHeight()) {
+    m_backTarget = RO50::TTexture::Create(source->GetWidth(), source->GetHeight(), true,
+                                          RO50::TTexture::kRenderTarget);
+    m_backWhole = false;
+  }
+  if (!m_backWhole) DrawBackShadow();
+}
+
 void cMinigameWires::CaptureBackShadow() {
   m_spotPlaced = false;
   cGraphics* graphic = FirstGraphic(backShadow);
@@ -78,14 +114,9 @@ void cMinigameWires::CaptureBackShadow() {
   if (graphic) graphic->LoadResources();
   if (!graphic || !graphic->GetTexture()) return;
   // A tree kept from before shows the state's texture already: its picture is the one taken.
-  if (graphic->GetTexture() != m_backTarget) m_backSource = graphic->GetTexture();
-  const std::shared_ptr<RO50::TTexture>& source = m_backSource;
-  if (!m_backTarget || m_backTarget->GetWidth() != source->GetWidth() ||
-      m_backTarget->GetHeight() != source->GetHeight())
-    m_backTarget = RO50::TTexture::Create(source->GetWidth(), source->GetHeight(), true,
-                                          RO50::TTexture::kRenderTarget);
+  if (graphic->GetTexture() != m_backTarget) TakeBackShadowPicture(graphic->GetTexture());
+  else if (m_backSource) TakeBackShadowPicture(m_backSource);
   if (!m_backTarget) return;
-  DrawBackShadow();
   const TRect rect = graphic->GetSourceRect();
   graphic->SetTexture(m_backTarget);
   graphic->SetTextureRect(rect);
@@ -101,6 +132,7 @@ void cMinigameWires::CaptureSpotLight() {
 }
 
 void cMinigameWires::DrawBackShadow() {
+  m_backWhole = false;
   if (!m_backSource || !m_backTarget) return;
   RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
   if (!renderer->BeginRenderTarget(m_backTarget)) return;
@@ -116,6 +148,8 @@ void cMinigameWires::DrawBackShadow() {
     cut.blend = RO50::TEffect::kBlendMinAlpha;
     m_spotTexture->Draw(cut);
     renderer->PopClippingRectangle();
+  } else {
+    m_backWhole = true;
   }
   renderer->EndRenderTarget();
 }

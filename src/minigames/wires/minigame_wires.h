@@ -7,8 +7,10 @@
 //
 // The overlay shows a texture of the state's own, drawn on the device from the overlay's
 // picture and the mask whenever the spot moves: the picture, the cache's shared one, is never
-// changed, and nothing goes up to the device per frame. The object pointers are borrowed
-// from the location's tree and dropped on a new game, which shows the overlay whole again.
+// changed, and nothing goes up to the device per frame. That texture is made, and the picture
+// drawn into it whole, once the cellar's tree is built, ahead of the entry (PrepareEntry); the
+// entry then only takes it. The object pointers are borrowed from the location's tree and
+// dropped on a new game, which shows the overlay whole again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,12 @@ class cMinigameWires : public cMinigameState {
   // at p (overlay pixels).
   void ApplySpotLight(const RO50::TVec2& p);
   bool ClickOnCircle(enEventType event, cObject* sender);
+  // Before the first entry, while the switch to a place this state plays fades the old place
+  // out, once the new tree is built and its pictures decoded: the overlay's texture is made
+  // and shows the overlay's picture whole. Nothing is left for later calls: true.
+  bool PrepareEntry(double budgetMs) override;
+  // The texture the overlay shows while the state plays (null before it is made).
+  const std::shared_ptr<RO50::TTexture>& BackShadowTexture() const { return m_backTarget; }
 
   cObject* backShadow = nullptr;
   cObject* spotLight = nullptr;
@@ -61,6 +69,9 @@ class cMinigameWires : public cMinigameState {
   // The overlay's picture into the state's texture, and the spot where it was placed last
   // (none since a capture or a reset).
   void DrawBackShadow();
+  // The state's texture for the overlay's picture source, made when it has none of its size;
+  // it shows the picture whole afterwards (drawn unless it does already).
+  void TakeBackShadowPicture(const std::shared_ptr<RO50::TTexture>& source);
 
   std::shared_ptr<RO50::TTexture> m_backSource;  // the overlay's picture
   std::shared_ptr<RO50::TTexture> m_backTarget;  // what the overlay shows
@@ -71,4 +82,6 @@ class cMinigameWires : public cMinigameState {
   bool m_spotPlaced = false;
   int64_t m_spotX = 0, m_spotY = 0;
   RO50::TRect m_spotClip;
+  // The state's texture holds the overlay's picture whole, no spot cut into it.
+  bool m_backWhole = false;
 };

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,12 @@ std::map<std::string, std::weak_ptr<TTexture>>& Cache() {
 std::map<std::string, std::weak_ptr<TTexture>>& ByName() {
   static std::map<std::string, std::weak_ptr<TTexture>> names;
   return names;
+}
+
+// The files whose pictures keep their colours once decoded (KeepPixelsOf).
+std::set<std::string>& KeptFiles() {
+  static std::set<std::string> files;
+  return files;
 }
 
 bool HasExtension(const std::string& name) {
@@ -686,10 +693,23 @@ void TTexture::PurgeCache() {
     }
 }
 
+void TTexture::KeepPixelsOf(const std::string& name) {
+  if (EndsWithNoCase(name, kDynamicSuffix)) return;
+  const std::string path = FindImageFile(name);
+  if (path.empty()) return;
+  KeptFiles().insert(path);
+  if (auto it = Cache().find(path); it != Cache().end())
+    if (auto tex = it->second.lock()) tex->m_keepPixels = true;
+}
+
 void TTexture::KeepAlphaOnly() {
   if (!m_pixels || m_path.empty() || m_keepPixels || m_type != kPicture || m_lockMode >= 0 ||
       m_deferredReaders > 0 || m_gpuNewer || m_deferred)
     return;
+  if (KeptFiles().count(m_path)) {
+    m_keepPixels = true;
+    return;
+  }
   // The frame that sent them to the display does not pay for their unmapping.
   pfFreeOffThread(m_pixels.release(), FreePixels, size_t(m_width) * size_t(m_height) * 4);
   m_alphaOnly = true;

@@ -5,10 +5,12 @@
 // rows top first, a pitch counted in pixels). Lock hands out that copy; Unlock passes what was
 // written on to the back-end. A picture of a file that nobody wrote into lets its colours go
 // once the display has them and keeps only its alpha (one byte a pixel, nothing when it is
-// opaque) for the pick tests; a lock, a save or a draw into it decodes the file again. A texture the GPU drew into (a render target) is read back before
-// a lock for reading. Textures named by file come from a cache (Get); a name ending in
-// "?dynamic" gets a private copy the program may write into. Owners hold shared pointers; the
-// cache holds weak ones, so a texture dies with its last owner.
+// opaque) for the pick tests; a lock, a save or a draw into it decodes the file again, so a
+// picture that a reader will lock is marked to keep its colours (KeepPixelsOf). A texture the
+// GPU drew into (a render target) is read back before a lock for reading. Textures named by
+// file come from a cache (Get); a name ending in "?dynamic" gets a private copy the program may
+// write into. Owners hold shared pointers; the cache holds weak ones, so a texture dies with
+// its last owner.
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -62,6 +64,12 @@ class TTexture : public TAsset {
                                           int type = kPicture);
   // Drops cached entries whose texture died (tests use it to start clean).
   static void PurgeCache();
+  // The picture named (as Get names it) is one whose colours a reader will lock, so it keeps
+  // them once decoded instead of letting them go to the display (KeepAlphaOnly): the lock then
+  // decodes nothing. Holds for the file from then on, for a texture of it alive now too; a
+  // dynamic name or a name with no file is ignored. A mini-game that rewrites a picture's
+  // alpha marks it before its place's pictures are decoded.
+  static void KeepPixelsOf(const std::string& name);
 
   // ---- decoding ahead (a location's pictures while the old one fades out) ----
   // Starts decoding the pictures named (as Get names them) so that a later Get finds them

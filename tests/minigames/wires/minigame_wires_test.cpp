@@ -1,10 +1,14 @@
 // The wires mini-game on the registered state: the snivel's pull and swing under the script
 // flag, the spot light's hole in the back shadow around the pointer, the settings' object
 // names, and a new game over an overlay that play lit.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/state_registry.h"
+#include "game/location_info.h"
 #include "game_state_test_kit.h"
 #include "minigames/wires/minigame_wires.h"
 #include "platform/framework/texture.h"
@@ -218,6 +222,62 @@ TEST_F(WiresTest, ANewGameShowsTheOverlayWholeAndItsPictureIsNeverChanged) {
   EXPECT_EQ(Alpha(76, 20), 40) << "the mask's left column";
   EXPECT_EQ(Alpha(79, 20), 10) << "the rectangle's last column";
   EXPECT_EQ(Alpha(80, 20), 200) << "the mask's middle, beyond the rectangle";
+}
+
+// The overlay's texture is made while the switch to the cellar fades the old place out, once
+// the cellar's tree is built: the entry takes that very texture. Made ahead, it shows the
+// overlay's picture whole, and once entered the light around the pointer pixel for pixel.
+TEST_F(WiresTest, TheOverlayIsMadeWhileTheSwitchFadesAndTheEntryTakesIt) {
+  auto* m = dynamic_cast<cMinigameWires*>(GetGameState(kStateMinigameWires));
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->BackShadowTexture(), nullptr);
+  SetLocation(kCellar);
+  location->FindChild("shadow", true)->GetGraphics(0)->SetTexture(back);
+  location->FindChild("spot", true)->GetGraphics(0)->SetTexture(spot);
+  cLocationInfo& record = controller->locations["cellar"];
+  record.gameState = kStateMinigameWires;
+  record.root = std::move(location);
+  controller->sceneHost.locationRoot = nullptr;
+  controller->pendingLocation = controller->locations.find("cellar");
+  EXPECT_TRUE(m->PrepareEntry(2.0));
+  controller->pendingLocation = controller->locations.end();
+  const std::shared_ptr<RO50::TTexture> ahead = m->BackShadowTexture();
+  ASSERT_NE(ahead, nullptr) << "nothing was made ahead";
+  const auto pixels = [](RO50::TTexture& t) {
+    int pitch = 0;
+    const uint32_t* px = t.Lock(RO50::TTexture::kLockRead, pitch);
+    std::vector<uint32_t> out;
+    for (int y = 0; px && y < t.GetHeight(); ++y)
+      out.insert(out.end(), px + y * pitch, px + y * pitch + t.GetWidth());
+    t.Unlock();
+    return out;
+  };
+  EXPECT_EQ(pixels(*ahead), pixels(*back)) << "made ahead, the overlay is not the picture whole";
+
+  location = std::move(record.root);
+  controller->locations.erase("cellar");
+  controller->sceneHost.locationRoot = location.get();
+  SwitchTo(kStateMinigameWires);
+  controller->SetFlag("snival_can_update", true);
+  EXPECT_EQ(location->FindChild("shadow", true)->GetGraphics(0)->GetTexture(), ahead);
+  EXPECT_EQ(m->BackShadowTexture(), ahead);
+  // The pointer at (200, 100): the mask's offset pixel (4, 3) on overlay pixel (100, 50).
+  SetPointer(200, 100);
+  Frames(1, 0.02f);
+  const std::vector<uint32_t> lit = pixels(*ahead);
+  ASSERT_EQ(lit.size(), size_t(kBackW * kBackH));
+  int wrong = 0;
+  for (int y = 0; y < kBackH; ++y)
+    for (int x = 0; x < kBackW; ++x) {
+      const int sx = x - 96, sy = y - 47;
+      const bool inMask = sx >= 0 && sx < 9 && sy >= 0 && sy < 7;
+      const uint32_t want =
+          uint32_t(inMask ? std::min(200, int(SpotAlpha(sx, sy))) : 200) << 24 | 0x102030u;
+      if (lit[size_t(y * kBackW + x)] != want && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex
+                      << lit[size_t(y * kBackW + x)] << " instead of " << want;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(WiresTest, ClickOnCircleChangesNothing) {

@@ -380,6 +380,56 @@ TEST_F(NullGfx, APictureOnTheDisplayKeepsOnlyItsAlpha) {
   EXPECT_EQ(written->GetAlpha(0, 0), 0x12u);
 }
 
+// A picture marked as one a reader will lock keeps its colours from its decoding on, whether
+// it is marked before its decoding ahead, before it is drawn, or while it lives: the lock then
+// decodes nothing, and the colours are the file's.
+TEST_F(NullGfx, APictureMarkedForLockingKeepsItsColours) {
+  const uint32_t kPixels[4] = {0xFF102030u, 0x00405060u, 0x80708090u, 0x01A0B0C0u};
+  enum enWhen { kBeforeAhead, kBeforeDraw, kWhileItLives };
+  struct stCase {
+    const char* file;
+    enWhen when;
+  };
+  const stCase kCases[] = {{"kept_ahead.png", kBeforeAhead},
+                           {"kept_drawn.png", kBeforeDraw},
+                           {"kept_living.png", kWhileItLives}};
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = TempDir() + "/" + c.file;
+    {
+      auto made = TTexture::Create(2, 2);
+      int pitch = 0;
+      std::copy_n(kPixels, 4, made->Lock(TTexture::kLockWrite, pitch));
+      made->Unlock();
+      ASSERT_TRUE(made->Save(path));
+    }
+    TTexture::PurgeCache();
+    std::shared_ptr<TTexture> t;
+    if (c.when == kBeforeAhead) {
+      TTexture::KeepPixelsOf(path);
+      TTexture::Prefetch({path});
+      ASSERT_TRUE(TTexture::PrefetchStep(4.0));
+      t = TTexture::Get(path);
+      TTexture::ReleasePrefetched();
+    } else {
+      if (c.when == kBeforeDraw) TTexture::KeepPixelsOf(path);
+      t = TTexture::Get(path);
+      ASSERT_TRUE(t);
+      if (c.when == kWhileItLives) TTexture::KeepPixelsOf(path);
+      t->Draw(TSpriteParams());
+    }
+    ASSERT_TRUE(t);
+    EXPECT_NE(t->Pixels(), nullptr) << "its colours went to the display alone";
+    const uint64_t decoded = TTexture::DecodedCount();
+    int pitch = 0;
+    const uint32_t* px = t->Lock(TTexture::kLockReadWrite, pitch);
+    ASSERT_NE(px, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(px[(i / 2) * pitch + i % 2], kPixels[i]) << i;
+    t->Unlock();
+    EXPECT_EQ(TTexture::DecodedCount(), decoded) << "the lock decoded the file again";
+  }
+}
+
 TEST_F(NullGfx, UndecodableFileGivesAFailedTexture) {
   const std::string path = TempDir() + "/broken.png";
   FILE* f = fopen(path.c_str(), "wb");
