@@ -118,7 +118,7 @@ def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
     """Clicks the start until the pointer's first bead takes the rope's colour, then moves the
     pointer onto each bead in turn, a few beads at a time, each few read back from the screen:
     where a bead has not taken the colour (a move the game did not see), the pointer goes back
-    to the rope's head and on from there. Then the end beside the last bead is clicked until
+    to the rope's head and on from there, one bead at a time until one takes. Then the end beside the last bead is clicked until
     the rope is tied (the round tip leaves its last bead). With `drawn` beads of the rope
     already drawn, it goes on from its head."""
     started = time.time()
@@ -137,7 +137,9 @@ def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
                                f"see {s.game.screenshot('ropes-' + colour + '-start-failed')}")
     done, misses = max(drawn, 1), 0
     while done < len(beads):
-        chunk = beads[done:done + 5]
+        # A few beads at a time; after a miss (on a slow machine the game may see only the last
+        # of a quick glide's moves, a jump it refuses), one at a time until a bead takes.
+        chunk = beads[done:done + (1 if misses else 5)]
         s.game.move(*pos[beads[done - 1]])    # the head, so that the next bead joins it
         hold(0.08)
         for b in chunk:
