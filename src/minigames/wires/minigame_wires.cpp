@@ -75,15 +75,16 @@ void cMinigameWires::ReadSettings() {
 bool cMinigameWires::PrepareEntry(double /*budgetMs*/) {
   cGameController* c = GetController();
   if (loaded || !c || !c->gameSettings.loaded) return true;
-  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
-  std::string backName;
-  if (!XmlGetString(node, "back_shadow", backName) || backName.empty()) return true;
   // The place the switch under way goes to, once its tree is built and every picture it
-  // shows is decoded: loading the overlay's picture then decodes nothing here.
+  // shows is decoded: loading the overlay's picture then decodes nothing here. Asked every
+  // frame the exits are read ahead: the settings are read only for that switch.
   if (c->pendingLocation == c->locations.end()) return true;
   const cLocationInfo& next = c->pendingLocation->second;
   if (next.gameState != GetStateId() || !next.root || !RO50::TTexture::PrefetchStep(0))
     return true;
+  TiXmlNode* node = XmlFindPath(c->gameSettings, GetSettingsPath().c_str());
+  std::string backName;
+  if (!XmlGetString(node, "back_shadow", backName) || backName.empty()) return true;
   cGraphics* graphic = FirstGraphic(next.root->FindChild(backName, true));
   if (!graphic) return true;
   graphic->LoadResources();
