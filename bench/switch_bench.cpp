@@ -160,7 +160,9 @@ double Frame() {
   gMostResident = std::max(gMostResident, resident);
   gPlaceResident = std::max(gPlaceResident, resident);
   if (const cGameController* controller = gApplication->gameController) {
-    const double stepCpu = controller->exitPictures.LastStepCpuMs();
+    // The step's pictures go up at the frame's end: that is the step's work too.
+    const double stepCpu =
+        controller->exitPictures.LastStepCpuMs() + RO50::TTexture::LastFrameEndSendCpuMs();
     gMostReadAheadMs = std::max(gMostReadAheadMs, controller->exitPictures.LastStepMs());
     gMostReadAheadCpuMs = std::max(gMostReadAheadCpuMs, stepCpu);
     gPlaceReadAheadCpuMs = std::max(gPlaceReadAheadCpuMs, stepCpu);

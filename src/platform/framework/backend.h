@@ -79,6 +79,8 @@ class IGfxBackend {
   }
   // The counts of the last frame ended.
   virtual TFrameCounts GetLastFrameCounts() const { return {}; }
+  // The bytes of texture pixels sent to the device since the last frame ended.
+  virtual uint64_t BytesUploadedThisFrame() const { return 0; }
   // The screen's pixels as drawn so far in this frame (A8R8G8B8, rows top first); false when
   // the back-end has no screen.
   virtual bool ReadScreenPixels(std::vector<uint32_t>& out, int& width, int& height) {

@@ -308,6 +308,7 @@ class TGlBackend final : public IGfxBackend {
   }
 
   TFrameCounts GetLastFrameCounts() const override { return m_lastCounts; }
+  uint64_t BytesUploadedThisFrame() const override { return m_counts.bytesUploaded; }
 
   void Submit(const TDrawRecord& rec) override {
     if (!m_ctx) return;

@@ -64,6 +64,8 @@ void TRenderer::EndDraw(bool present) {
                int(m_targets.size()));
     while (!m_targets.empty()) EndRenderTarget();
   }
+  // Pictures read ahead go up after everything the frame drew, within what it left of its share.
+  TTexture::SendPrefetchedAtFrameEnd(GfxBackend().BytesUploadedThisFrame());
   GfxBackend().EndFrame(present);
 }
 

@@ -339,13 +339,16 @@ class cDecoder {
     return job->texture;
   }
 
-  // Takes finished jobs into the cache and uploads for up to budgetMs; true when nothing is
-  // left to decode or upload and this step sent nothing. A step that sent the last part is not
-  // ready yet: what waits for it (a switch into the place) comes a frame later, so that the
-  // frame that first draws the place, with the pictures it makes itself (its texts, what it
-  // reads at once), does not send them on top of a step's share.
+  // Takes finished jobs into the cache; true when nothing is left to decode or send. What is
+  // left to send goes at the end of the frame (SendAtFrameEnd), for up to budgetMs and within
+  // what the frame's own pictures (made when first drawn: a place's texts, a board's pieces)
+  // left of its share; so the step that sends the last part is not ready yet: what waits for
+  // it (a switch into the place) comes a frame later, and the frame that first draws the
+  // place has the whole share for what it makes itself.
   bool Step(double budgetMs) {
-    const auto start = std::chrono::steady_clock::now();
+    // A caller that steps without drawing (no frame's end took the last step's wish) has it
+    // sent now.
+    if (budgetMs > 0 && m_sendBudgetMs > 0) SendAtFrameEnd(0);
     std::vector<std::string> finished;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -398,16 +401,33 @@ class cDecoder {
       m_toUpload.clear();
       m_uploadAhead.clear();
     }
-    uint64_t bytesLeft = kUploadBytesPerStep;
+    // Nothing to send: no pixels, or up already (a cached picture).
+    for (auto* list : {&m_uploadAhead, &m_toUpload})
+      while (!list->empty() && !NeedsSending(*list->back())) list->pop_back();
+    const bool ready = m_scans.empty() && m_jobs.empty() && m_toUpload.empty() &&
+                       m_uploadAhead.empty();
+    if (!m_toUpload.empty() || !m_uploadAhead.empty())
+      m_sendBudgetMs = std::max(m_sendBudgetMs, budgetMs);
+    return ready;
+  }
+
+  // Sends what the frame's steps left, for up to their budget and within the frame's share
+  // less the bytes the frame sent already.
+  void SendAtFrameEnd(uint64_t sentThisFrame) {
+    const double budgetMs = m_sendBudgetMs;
+    m_sendBudgetMs = 0;
+    m_lastSendCpuMs = 0;
+    if (budgetMs <= 0) return;
+    const double cpuStart = pfThreadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t bytesLeft = kUploadBytesPerStep - std::min(sentThisFrame, kUploadBytesPerStep);
     bool sent = false;
     // The longest part sent in this step: a part is begun only when one as long still fits.
     double longestPartMs = 0;
     for (auto* list : {&m_uploadAhead, &m_toUpload}) {
       while (!list->empty() && bytesLeft > 0) {
         const std::shared_ptr<TTexture>& tex = list->back();
-        // Nothing to send: no pixels, or up already (a cached picture). Checked before the
-        // budget, so that a step of no time still tells whether everything is ready.
-        if (!tex->Pixels() || (tex->m_gpu && !tex->m_cpuDirty)) {
+        if (!NeedsSending(*tex)) {
           list->pop_back();
           continue;
         }
@@ -434,9 +454,10 @@ class cDecoder {
         if (ready) list->pop_back();
       }
     }
-    return !sent && m_scans.empty() && m_jobs.empty() && m_toUpload.empty() &&
-           m_uploadAhead.empty();
+    m_lastSendCpuMs = pfThreadCpuMs() - cpuStart;
   }
+
+  double LastSendCpuMs() const { return m_lastSendCpuMs; }
 
   void UploadAhead(std::shared_ptr<TTexture> texture) {
     if (texture && texture->Pixels() && GfxBackend().IsReal())
@@ -587,7 +608,14 @@ class cDecoder {
     m_foundBytes = bytes > UINT64_MAX - before ? UINT64_MAX : before + bytes;
   }
 
+  static bool NeedsSending(const TTexture& tex) {
+    return tex.Pixels() && !(tex.m_gpu && !tex.m_cpuDirty);
+  }
+
   int m_wanted = -1;
+  // The largest budget of the steps since the last frame's end: what they left is sent then.
+  double m_sendBudgetMs = 0;
+  double m_lastSendCpuMs = 0;
   std::optional<uint64_t> m_foundBytes;
   // Textures made elsewhere, to send to the device in the steps (kept across a release).
   std::vector<std::shared_ptr<TTexture>> m_uploadAhead;
@@ -620,6 +648,10 @@ void TTexture::UploadAhead(std::shared_ptr<TTexture> texture) {
   Decoder().UploadAhead(std::move(texture));
 }
 bool TTexture::PrefetchStep(double budgetMs) { return Decoder().Step(budgetMs); }
+void TTexture::SendPrefetchedAtFrameEnd(uint64_t sentThisFrame) {
+  Decoder().SendAtFrameEnd(sentThisFrame);
+}
+double TTexture::LastFrameEndSendCpuMs() { return Decoder().LastSendCpuMs(); }
 void TTexture::ReleasePrefetched() { Decoder().Release(); }
 std::vector<std::shared_ptr<TTexture>> TTexture::TakePrefetched() { return Decoder().TakeHeld(); }
 void TTexture::SetDecodeWorkers(int count) { Decoder().SetWorkers(count); }

@@ -97,12 +97,18 @@ class TTexture : public TAsset {
   // thread that shows soon (a font's pages) goes this way. Kept across ReleasePrefetched; a
   // step is not done while one is waiting.
   static void UploadAhead(std::shared_ptr<TTexture> texture);
-  // Takes the pictures decoded so far and uploads them to the back-end for up to budgetMs;
-  // true when every picture asked for is decoded and uploaded by an earlier step (a step
-  // that sent something answers false, and the next one true: the frame that waits for them
-  // has the device's whole share of a frame for its own pictures). A budget of 0 uploads
-  // nothing and only tells.
+  // Takes the pictures decoded so far; true when every picture asked for is decoded and
+  // uploaded. What is left goes up at the end of the frame (the renderer's EndDraw), for up to
+  // budgetMs and within what the frame's own pictures left of a frame's share, so a step that
+  // had something to send answers false and the next one true: the frame that waits for them
+  // has the device's whole share for its own pictures. A budget of 0 sends nothing and only
+  // tells.
   static bool PrefetchStep(double budgetMs);
+  // The renderer's end of a frame: sends what the frame's steps left (sentThisFrame: the
+  // bytes the frame sent already).
+  static void SendPrefetchedAtFrameEnd(uint64_t sentThisFrame);
+  // The CPU time the last frame's end spent sending them (ms).
+  static double LastFrameEndSendCpuMs();
   // Lets go of the pictures held for Get (those nobody took die).
   static void ReleasePrefetched();
   // The same, but the pictures held are handed to the caller, who keeps them alive for as long

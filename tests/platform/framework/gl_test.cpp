@@ -458,6 +458,41 @@ TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
   TTexture::SetDecodeWorkers(-1);
 }
 
+// A step's pictures go up at the frame's end, after what the frame drew: a picture first
+// drawn in the frame of a step (a place's text, a board's piece) leaves the step the rest of
+// the frame's 512 KB, and the frame keeps to it. A caller that steps without ever ending a
+// frame still has its pictures sent, by its next step.
+TEST_F(Gl, AStepSendsWhatTheFramesOwnPicturesLeftOfItsShare) {
+  TTexture::SetDecodeWorkers(0);
+  const std::string background = std::string(KS_ASSETS) + "/locations/hall/bg.jpg";
+  TTexture::Prefetch({background});
+  auto own = RowsPicture(256, 100);  // 100 KB, sent when first drawn
+  CountFrame([] {});
+  bool ready = true;
+  const TFrameCounts c = CountFrame([&] {
+    ready = TTexture::PrefetchStep(1000);
+    own->Draw({});
+  });
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(c.bytesUploaded, 512u * 1024) << "the picture's 100 KB, then the step's rest";
+  int steps = 0;
+  EXPECT_EQ(StepUntilUp(steps), 1024u * 768 * 4 - (512u * 1024 - 256 * 100 * 4))
+      << "the rest of the background, once";
+  TTexture::ReleasePrefetched();
+
+  // Decoded again (nobody held it), stepped with no frame at all.
+  TTexture::Prefetch({background});
+  steps = 0;
+  for (ready = false; !ready && steps < 100; ++steps) ready = TTexture::PrefetchStep(1000);
+  EXPECT_TRUE(ready) << "after " << steps << " steps without a frame's end";
+  auto taken = TTexture::Get(background);
+  ASSERT_NE(taken, nullptr);
+  CountFrame([] {});
+  EXPECT_EQ(CountFrame([&] { taken->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
+  TTexture::ReleasePrefetched();
+  TTexture::SetDecodeWorkers(-1);
+}
+
 // A picture made on the main thread and handed to the steps (a font's pages) goes up a part
 // in each step, ahead of its first draw; a release of the decoded set keeps it waiting.
 TEST_F(Gl, APictureSentAheadGoesUpInTheSteps) {
