@@ -1,10 +1,11 @@
 // Building a place's tree from its object file, as a location switch does on a frame of its
 // own while the old place fades out (cGameController::LoadLocationTree), for the places of the
-// demo's walk. The framework runs on the null back-end as the game starts it; the controller
-// is the demo's, loaded once. Each place's first build in the run is printed apart (its CPU
-// time on the main thread): it pays for what the run reads once (fonts, particle files,
-// animation files). The timed figure is a build again, the tree let go outside the timing.
-// Run from the project's folder.
+// demo's walk. The framework runs on the null back-end as the game starts it, with two threads
+// decoding pictures ahead as the game has with a display; the controller is the demo's, loaded
+// once. Each place's first build in the run is printed apart (its CPU time on the main
+// thread): it pays for what the run reads once (fonts, particle files, animation files). After
+// it the pictures decoded ahead are taken as a switch takes them. The timed figure is a build
+// again, the tree let go outside the timing. Run from the project's folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
