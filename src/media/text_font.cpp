@@ -79,8 +79,15 @@ bool ToCode(long value, uint16_t& code, const std::string& file, const char* wha
   return true;
 }
 
-std::shared_ptr<RO50::TTexture> FetchPage(const std::string& path) {
-  return RO50::TTexture::Get(path);
+// Whether a page's picture file is there (as TTexture::Get finds it: without an extension
+// ".png" then ".jpg").
+bool PageFileExists(const std::string& path) {
+  if (path.empty()) return false;
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    return RO50::TFile::Exists(path);
+  return RO50::TFile::Exists(path + ".png") || RO50::TFile::Exists(path + ".jpg");
 }
 
 // One "name=value" attribute of a text-form line. A value in double quotes may hold blanks;
@@ -129,7 +136,31 @@ const stFontGlyph* cTextFont::FindGlyph(uint32_t code) const {
 
 std::shared_ptr<RO50::TTexture> cTextFont::GetPageTexture(int page) const {
   if (page < 0 || page >= int(m_pageTextures.size())) return nullptr;
-  return m_pageTextures[size_t(page)];
+  std::shared_ptr<RO50::TTexture>& texture = m_pageTextures[size_t(page)];
+  if (!texture && size_t(page) < m_pageFiles.size() && !m_pageFiles[size_t(page)].empty()) {
+    // Asked once: a page that cannot be had says so once and stays null.
+    texture = RO50::TTexture::Get(m_pageFiles[size_t(page)]);
+    m_pageFiles[size_t(page)].clear();
+  }
+  return texture;
+}
+
+bool cTextFont::NamePage(size_t page, const std::string& path) {
+  if (page >= m_pageTextures.size()) m_pageTextures.resize(page + 1);
+  if (page >= m_pageFiles.size()) m_pageFiles.resize(page + 1);
+  m_pageTextures[page] = nullptr;
+  m_pageFiles[page] = path;
+  if (!PageFileExists(path)) {
+    // Said now, as the load finds it (TTexture's own line).
+    m_pageFiles[page].clear();
+    m_pageTextures[page] = RO50::TTexture::Get(path);
+    return m_pageTextures[page] != nullptr;
+  }
+  // A font is loaded with the tree that first shows it, on the frame that builds the tree:
+  // its pages are decoded meanwhile instead of on that frame, and go to the display in the
+  // steps that make the tree's pictures ready, before the first text.
+  RO50::TTexture::Prefetch({path});
+  return true;
 }
 
 void cTextFont::Load(const RO50::str& name) {
@@ -177,6 +208,7 @@ bool cTextFont::LoadXml(const RO50::str& path) {
     m_pages = 0;
   }
   m_pageTextures.assign(size_t(m_pages), nullptr);
+  m_pageFiles.assign(size_t(m_pages), std::string());
   XmlForEachChild(XmlFindPath(font, "pages"), "page", [&](RO50::TiXmlNode* page) {
     int id = 0;
     XmlGetInt(page, "id", id);
@@ -187,9 +219,8 @@ bool cTextFont::LoadXml(const RO50::str& path) {
                  int(m_pageTextures.size()) - 1, name.c_str());
       return true;
     }
-    m_pageTextures[size_t(id)] = FetchPage(dir + name);
-    // A page image that cannot be had ends the walk; the glyphs still load.
-    return m_pageTextures[size_t(id)] != nullptr;
+    // A page image that is not there ends the walk; the glyphs still load.
+    return NamePage(size_t(id), dir + name);
   });
 
   m_glyphs.clear();
@@ -326,7 +357,7 @@ void cTextFont::ParseFnt(std::string_view text, const std::string& file, const s
       }
     } else if (tag == "page") {
       for (const stFntAttribute& a : attrs) {
-        if (a.hasValue && At(a.name, 0) == 'f') m_pageTextures.push_back(FetchPage(dir + a.value));
+        if (a.hasValue && At(a.name, 0) == 'f') NamePage(m_pageTextures.size(), dir + a.value);
       }
     } else if (tag == "kerning") {
       long first = 0, second = 0;
@@ -351,7 +382,9 @@ void cTextFont::ParseFnt(std::string_view text, const std::string& file, const s
 void cTextFont::LoadIni(const RO50::str& path) {
   cIniFile ini(path.std());
   ini.FindSection("General");  // looked up for its presence only; no key of it is used
-  m_pageTextures.assign(1, FetchPage(m_name.std()));
+  m_pageTextures.clear();
+  m_pageFiles.clear();
+  NamePage(0, m_name.std());
 
   int tallest = 0;
   if (ini.FindSection("Charlist") && ini.FirstKey()) {
@@ -408,10 +441,6 @@ std::shared_ptr<cTextFont> cFontManager::GetFont(const RO50::str& name) {
   }
   auto font = std::make_shared<cTextFont>();
   font->Load(name);
-  // A font is loaded with the tree that first shows it, ahead of that frame: its pages go to
-  // the display in the steps that make the tree's pictures ready, not on the first text.
-  for (const std::shared_ptr<RO50::TTexture>& page : font->m_pageTextures)
-    if (page) RO50::TTexture::UploadAhead(page);
   m_fonts.push_back(font);
   return font;
 }

@@ -48,7 +48,9 @@ class cTextFont {
 
   // Null when the font has no glyph for the code (codes above 0xFFFF never have one).
   const stFontGlyph* FindGlyph(uint32_t code) const;
-  // The texture of a page; null when the page is outside the list or could not be had.
+  // The texture of a page; null when the page is outside the list or could not be had. A
+  // page named by the description is taken on the first call: its picture was decoded ahead
+  // from the load on (on the decode workers where there are any).
   std::shared_ptr<RO50::TTexture> GetPageTexture(int page) const;
 
   int m_infoO = 0;          // the text form's info attribute starting with "o"
@@ -65,9 +67,16 @@ class cTextFont {
   int m_redChnl = 0;
   int m_greenChnl = 0;
   int m_blueChnl = 0;
-  std::vector<std::shared_ptr<RO50::TTexture>> m_pageTextures;  // indexed by page id
+  // Indexed by page id; a page named by the description stays null here until GetPageTexture
+  // takes it (its file waits in m_pageFiles meanwhile).
+  mutable std::vector<std::shared_ptr<RO50::TTexture>> m_pageTextures;
+  mutable std::vector<std::string> m_pageFiles;
   std::map<uint16_t, stFontGlyph> m_glyphs;
   RO50::str m_name;         // as asked for
+
+ private:
+  // The page's picture file, decoded ahead from now on; false when no such file is there.
+  bool NamePage(size_t page, const std::string& path);
 };
 
 class cFontManager {

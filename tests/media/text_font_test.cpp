@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/text_font.h"
@@ -82,7 +84,7 @@ TEST(BitmapFont, FormsAreTriedXmlThenFntThenIni) {
   EXPECT_FLOAT_EQ(none->m_lineHeight, 0.f);
   EXPECT_EQ(none->m_pages, 1);
   ASSERT_EQ(none->m_pageTextures.size(), 1u);
-  EXPECT_EQ(none->m_pageTextures[0], nullptr);
+  EXPECT_EQ(none->GetPageTexture(0), nullptr);
   EXPECT_EQ(none->m_name, RO50::str(FontPath("no_such_font")));
 }
 
@@ -93,8 +95,8 @@ TEST(BitmapFont, ThreeFormsOfOneFontReadAlike) {
     EXPECT_FLOAT_EQ(font->m_lineHeight, 16.f) << name;
     EXPECT_EQ(font->m_pages, 1) << name;
     ASSERT_EQ(font->m_pageTextures.size(), 1u) << name;
-    ASSERT_NE(font->m_pageTextures[0], nullptr) << name;
-    EXPECT_EQ(font->m_pageTextures[0]->GetWidth(), 64) << name;
+    ASSERT_NE(font->GetPageTexture(0), nullptr) << name;
+    EXPECT_EQ(font->GetPageTexture(0)->GetWidth(), 64) << name;
     EXPECT_EQ(font->m_glyphs.size(), 5u) << name;
     const stFontGlyph* v = font->FindGlyph('V');
     ASSERT_NE(v, nullptr) << name;
@@ -197,8 +199,8 @@ TEST(BitmapFont, FntLinesAreReadByTheirDecidingLetters) {
   EXPECT_EQ(font.m_greenChnl, 5);
   EXPECT_EQ(font.m_blueChnl, 6);
   ASSERT_EQ(font.m_pageTextures.size(), 2u);
-  EXPECT_NE(font.m_pageTextures[0], nullptr);
-  EXPECT_EQ(font.m_pageTextures[1], nullptr);
+  EXPECT_NE(font.GetPageTexture(0), nullptr);
+  EXPECT_EQ(font.GetPageTexture(1), nullptr);
   const stFontGlyph* a = font.FindGlyph('a');
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->rect, TRect(1, 2, 4, 6));
@@ -246,7 +248,7 @@ TEST(BitmapFont, BrokenXmlIsReadWithoutStrayingOutOfItsData) {
   EXPECT_EQ(font->m_padding[1], 1);
   EXPECT_EQ(font->m_spacing, TVec2(3, 0));
   ASSERT_EQ(font->m_pageTextures.size(), 1u);
-  EXPECT_EQ(font->m_pageTextures[0], nullptr);  // pages 3 and -1 are outside the list
+  EXPECT_EQ(font->GetPageTexture(0), nullptr);  // pages 3 and -1 are outside the list
   EXPECT_EQ(font->m_glyphs.size(), 1u);          // 70000 is no 16-bit code
   EXPECT_NE(font->FindGlyph('A'), nullptr);
   EXPECT_NE(dbg.find("page id 3"), std::string::npos) << dbg;
@@ -268,6 +270,28 @@ TEST(FontManager, CachesByNameAndAnEmptyNameGivesTheFirst) {
   auto missing = manager.GetFont("fonts/none_such");
   EXPECT_EQ(manager.GetFont("fonts/none_such"), missing);
   RO50::pfTakeDbgCapture();
+}
+
+// A font is loaded with the tree that first shows it, on the frame that builds the tree: its
+// page pictures are decoded ahead (by the decode workers) and held with the place's pictures
+// instead of being decoded on that frame; the text's first draw then takes the very picture.
+TEST(FontManager, PagesAreDecodedAheadInEachForm) {
+  RO50::TTexture::SetDecodeWorkers(1);
+  for (const char* name : {"mini_xml", "mini_fnt", "mini_ini"}) {
+    RO50::TTexture::ReleasePrefetched();
+    RO50::TTexture::PurgeCache();
+    cFontManager manager;
+    std::shared_ptr<cTextFont> font = manager.GetFont(RO50::str(FontPath(name)));
+    ASSERT_NE(font, nullptr) << name;
+    ASSERT_EQ(font->m_pageTextures.size(), 1u) << name;
+    EXPECT_EQ(font->m_pageTextures[0], nullptr) << name << ": decoded on the loading thread";
+    while (!RO50::TTexture::PrefetchStep(4)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::vector<std::shared_ptr<RO50::TTexture>> held = RO50::TTexture::TakePrefetched();
+    ASSERT_EQ(held.size(), 1u) << name;
+    EXPECT_EQ(held[0]->GetWidth(), 64) << name;
+    EXPECT_EQ(font->GetPageTexture(0), held[0]) << name;
+  }
+  RO50::TTexture::SetDecodeWorkers(-1);
 }
 
 }  // namespace
