@@ -210,6 +210,18 @@ struct stExitFigures {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
+// What the resident set held at its peak since gPeak was last cleared.
+void PrintResidentPeak() {
+  printf("  resident peak %.0f MiB: C heap in use %.0f MiB (%.0f MiB of it large blocks mapped "
+         "alone), free in the heap %.0f MiB; the device's pictures %.0f MiB and drawn-into "
+         "textures %.0f MiB; the exits' pictures held %.0f MiB\n",
+         double(gPeak.resident) / kMiB, double(gPeak.heapUsed) / kMiB,
+         double(gPeak.heapMapped) / kMiB, double(gPeak.heapFree) / kMiB,
+         double(gPeak.devicePictures) / kMiB, double(gPeak.deviceTargets) / kMiB,
+         double(gPeak.exitPictures) / kMiB);
+  fflush(stdout);
+}
+
 void PrintExitFigures(const char* name, int walk, int stay, bool tour,
                       const std::vector<stStep>& steps, const std::vector<stExitFigures>& exits) {
   if (walk == kQuickClick)
@@ -418,14 +430,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
   const std::string name = std::string(RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end") +
                            ", decode workers " + std::to_string(state.range(0));
   PrintExitFigures(name.c_str(), walk, staySeconds, tour, steps, exits);
-  printf("  resident peak %.0f MiB: C heap in use %.0f MiB (%.0f MiB of it large blocks mapped "
-         "alone), free in the heap %.0f MiB; the device's pictures %.0f MiB and drawn-into "
-         "textures %.0f MiB; the exits' pictures held %.0f MiB\n",
-         double(gPeak.resident) / kMiB, double(gPeak.heapUsed) / kMiB,
-         double(gPeak.heapMapped) / kMiB, double(gPeak.heapFree) / kMiB,
-         double(gPeak.devicePictures) / kMiB, double(gPeak.deviceTargets) / kMiB,
-         double(gPeak.exitPictures) / kMiB);
-  fflush(stdout);
+  PrintResidentPeak();
 }
 BENCHMARK(BM_LocationSwitchLongestFrame)
     ->Args({0, kStay, 2, 0})
@@ -439,7 +444,8 @@ BENCHMARK(BM_LocationSwitchLongestFrame)
 // left again for the gallery as soon as it has come in. A few minutes where the tour takes a
 // quarter of an hour. The argument is the decode workers; each door's first moving frame
 // (the click's frame is 0), the frame that shows its room and whether its pictures were held
-// ahead at the click are printed, and max_click_to_move_frames is the latest first move.
+// ahead at the click are printed, and max_click_to_move_frames is the latest first move; last,
+// what the resident set held at its peak, as in the walk above (max_rss_mb).
 void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
   static stPlayer player;
   RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
@@ -452,6 +458,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
   std::vector<stDoorFigures> doors;
   gWorstCounts = {};
   gMostReadAheadCpuMs = 0;
+  gPeak = {};
   // Frames until the switch under way is over (10 s of game time at most).
   const auto settle = [](cGameController& c) {
     for (int i = 0; i < 600 && c.IsSwitching(); ++i) Frame();
@@ -521,10 +528,11 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
            d.heldAhead ? ", held ahead" : "");
     latest = std::max(latest, d.moved);
   }
-  fflush(stdout);
+  PrintResidentPeak();
   state.counters["max_click_to_move_frames"] = latest;
   state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
   state.counters["max_read_ahead_cpu_ms"] = gMostReadAheadCpuMs;
+  state.counters["max_rss_mb"] = double(gPeak.resident) / kMiB;
 }
 BENCHMARK(BM_GalleryDoorsAfterAStay)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

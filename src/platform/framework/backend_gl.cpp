@@ -300,6 +300,11 @@ class TGlBackend final : public IGfxBackend {
 
   void EndFrame(bool present) override {
     Flush();
+    // The frame's commands go to the device now. A swap need not send them (one of an
+    // offscreen surface does not), and a driver that gathers a frame's draws in bins before it
+    // runs them (a software one) would then keep gathering frame after frame: tens of MiB of
+    // bins held, and all those frames drawn at once in whichever frame finally sends them.
+    if (m_ctx) glFlush();
     if (m_ctx && present) SDL_GL_SwapWindow(m_window);
     m_counts.devicePictureBytes = m_pictureBytes;
     m_counts.deviceTargetBytes = m_targetBytes;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -580,6 +581,39 @@ TEST_F(Gl, InterleavedPicturesOfSmallSpritesShareACall) {
                 i % 2 ? 0xFF0000FFu : 0xFFFF0000u)
           << "side " << c.side << ", sprite " << i;
   }
+}
+
+// Each frame's draws go to the device when the frame ends, even when nothing is shown: a
+// driver that gathers draws in bins before it runs them (the software one these tests run on)
+// then holds no backlog of frames. Without that the bins of frame after frame stay in the heap
+// (over half a MiB a frame here, up to the driver's cap of tens of MiB, dropped all at once
+// when it draws them). Frames follow each other at a display's pace, so the device has drawn
+// one before the next ends.
+TEST_F(Gl, FramesDoNotPileUpOnTheDevice) {
+  auto red = RowsPicture(64, 64, 0xFF0000u), blue = RowsPicture(64, 64, 0x0000FFu);
+  const auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return int64_t(m.uordblks + m.hblkhd);
+  };
+  const auto frame = [&] {
+    CountFrame([&] {
+      for (int i = 0; i < 48; ++i) {
+        TSpriteParams p;
+        p.matrix = TMat3::GetTranslation(float(i % 3 * 48), float(i / 12 * 30));
+        (i % 2 ? blue : red)->Draw(p);
+      }
+    });
+    SDL_Delay(4);
+  };
+  // The driver's own pools settle in the first frames.
+  for (int i = 0; i < 10; ++i) frame();
+  int64_t least = heap(), most = least;
+  for (int i = 0; i < 40; ++i) {
+    frame();
+    least = std::min(least, heap());
+    most = std::max(most, heap());
+  }
+  EXPECT_LT(most - least, int64_t(4) << 20) << "bytes the heap swung by over 40 frames";
 }
 
 TEST_F(Gl, ForegroundFollowsTheKeyboardFocus) {
