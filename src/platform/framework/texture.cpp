@@ -444,6 +444,8 @@ class cDecoder {
           break;
         }
         const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
+        // A part goes up in whole rows: less than a row left waits for the next frame.
+        if (part < std::min(size, uint64_t(tex->GetWidth()) * 4)) break;
         const auto partStart = std::chrono::steady_clock::now();
         const bool ready = GfxBackend().Prepare(*tex, part);
         longestPartMs = std::max(longestPartMs, std::chrono::duration<double, std::milli>(

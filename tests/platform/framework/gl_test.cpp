@@ -461,29 +461,40 @@ TEST_F(Gl, PicturesDecodedAheadGoUpAPartInEachStep) {
 
 // A step's pictures go up at the frame's end, after what the frame drew: a picture first
 // drawn in the frame of a step (a place's text, a board's piece) leaves the step the rest of
-// the frame's 512 KB, and the frame keeps to it. A caller that steps without ever ending a
-// frame still has its pictures sent, by its next step.
+// the frame's 512 KB, in whole rows of the picture it sends, and the frame keeps to it. A
+// caller that steps without ever ending a frame still has its pictures sent, by its next step.
 TEST_F(Gl, AStepSendsWhatTheFramesOwnPicturesLeftOfItsShare) {
   TTexture::SetDecodeWorkers(0);
   const std::string background = std::string(KS_ASSETS) + "/locations/hall/bg.jpg";
-  TTexture::Prefetch({background});
-  auto own = RowsPicture(256, 100);  // 100 KB, sent when first drawn
-  CountFrame([] {});
+  struct stCase {
+    int ownRows;        // of a 256-pixel-wide picture first drawn in the step's frame
+    uint64_t frameSent;  // the background's rows are 4 KB
+  };
+  const stCase kCases[] = {
+      {100, 512u * 1024},                 // 100 KB, the rest in 7 parts of 64 KB, 7 rows
+      {63, 64512u + 7 * 65536},           // 1 KB left after 7 parts: less than a row
+  };
   bool ready = true;
-  const TFrameCounts c = CountFrame([&] {
-    ready = TTexture::PrefetchStep(1000);
-    own->Draw({});
-  });
-  EXPECT_FALSE(ready);
-  EXPECT_EQ(c.bytesUploaded, 512u * 1024) << "the picture's 100 KB, then the step's rest";
-  int steps = 0;
-  EXPECT_EQ(StepUntilUp(steps), 1024u * 768 * 4 - (512u * 1024 - 256 * 100 * 4))
-      << "the rest of the background, once";
-  TTexture::ReleasePrefetched();
+  for (const stCase& k : kCases) {
+    SCOPED_TRACE(k.ownRows);
+    TTexture::Prefetch({background});
+    auto own = RowsPicture(256, k.ownRows);
+    CountFrame([] {});
+    const TFrameCounts c = CountFrame([&] {
+      ready = TTexture::PrefetchStep(1000);
+      own->Draw({});
+    });
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(c.bytesUploaded, k.frameSent) << "the picture's, then the step's rest";
+    int steps = 0;
+    EXPECT_EQ(StepUntilUp(steps), 1024u * 768 * 4 - (k.frameSent - 256u * k.ownRows * 4))
+        << "the rest of the background, once";
+    TTexture::ReleasePrefetched();
+  }
 
   // Decoded again (nobody held it), stepped with no frame at all.
   TTexture::Prefetch({background});
-  steps = 0;
+  int steps = 0;
   for (ready = false; !ready && steps < 100; ++steps) ready = TTexture::PrefetchStep(1000);
   EXPECT_TRUE(ready) << "after " << steps << " steps without a frame's end";
   auto taken = TTexture::Get(background);
