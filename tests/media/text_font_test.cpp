@@ -285,7 +285,12 @@ TEST(FontManager, PagesAreDecodedAheadInEachForm) {
     ASSERT_NE(font, nullptr) << name;
     ASSERT_EQ(font->m_pageTextures.size(), 1u) << name;
     EXPECT_EQ(font->m_pageTextures[0], nullptr) << name << ": decoded on the loading thread";
-    while (!RO50::TTexture::PrefetchStep(4)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ready = false;
+    while (!(ready = RO50::TTexture::PrefetchStep(4)) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ready) << name << ": its page was not decoded within 30 s";
     const std::vector<std::shared_ptr<RO50::TTexture>> held = RO50::TTexture::TakePrefetched();
     ASSERT_EQ(held.size(), 1u) << name;
     EXPECT_EQ(held[0]->GetWidth(), 64) << name;
