@@ -79,17 +79,6 @@ bool ToCode(long value, uint16_t& code, const std::string& file, const char* wha
   return true;
 }
 
-// Whether a page's picture file is there (as TTexture::Get finds it: without an extension
-// ".png" then ".jpg").
-bool PageFileExists(const std::string& path) {
-  if (path.empty()) return false;
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of("/\\");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    return RO50::TFile::Exists(path);
-  return RO50::TFile::Exists(path + ".png") || RO50::TFile::Exists(path + ".jpg");
-}
-
 // One "name=value" attribute of a text-form line. A value in double quotes may hold blanks;
 // the quotes are not part of it.
 struct stFntAttribute {
@@ -150,7 +139,7 @@ bool cTextFont::NamePage(size_t page, const std::string& path) {
   if (page >= m_pageFiles.size()) m_pageFiles.resize(page + 1);
   m_pageTextures[page] = nullptr;
   m_pageFiles[page] = path;
-  if (!PageFileExists(path)) {
+  if (!RO50::TTexture::HasFile(path)) {
     // Said now, as the load finds it (TTexture's own line).
     m_pageFiles[page].clear();
     m_pageTextures[page] = RO50::TTexture::Get(path);

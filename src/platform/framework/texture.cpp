@@ -727,6 +727,8 @@ void TTexture::PurgeCache() {
     }
 }
 
+bool TTexture::HasFile(const std::string& name) { return !FindImageFile(name).empty(); }
+
 void TTexture::KeepPixelsOf(const std::string& name) {
   if (EndsWithNoCase(name, kDynamicSuffix)) return;
   const std::string path = FindImageFile(name);

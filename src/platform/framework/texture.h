@@ -62,6 +62,9 @@ class TTexture : public TAsset {
   // (every texture has alpha). Empty pointer for a size below 1 or above 16384.
   static std::shared_ptr<TTexture> Create(int width, int height, bool alpha = true,
                                           int type = kPicture);
+  // Whether a picture file stands for the name (as Get finds it: without an extension, ".png"
+  // then ".jpg").
+  static bool HasFile(const std::string& name);
   // Drops cached entries whose texture died (tests use it to start clean).
   static void PurgeCache();
   // The picture named (as Get names it) is one whose colours a reader will lock, so it keeps
