@@ -127,6 +127,7 @@ void cHint::Start(cObject* target, bool paid) {
     rechargeElapsed = rechargeTime;
   }
   linkObject = pointedObject = target;
+  windowAtStart = controller->GetTopWindow();
   displayTime = 0;
   arrowPicture.reset();
   // Hidden or disabled: follow whoever shows or enables it. An object met twice ends the
@@ -236,6 +237,13 @@ void cHint::UpdateFlight(float dt) {
 }
 
 void cHint::UpdateDisplay(float dt) {
+  // A window opened since the hint started covers what it points at, unless it holds it: the
+  // ring would sit on the window's own buttons, so the hint ends.
+  if (linkObject && displayTime < displayDuration) {
+    const cObject* top = controller->GetTopWindow();
+    const cObject* aim = pointedObject ? pointedObject : linkObject;
+    if (top && top != windowAtStart && aim != top && !aim->IsDescendantOf(top)) Reset();
+  }
   // A hint still up when the time is over (a duration of 0) ends now too.
   if (displayTime < displayDuration || linkObject) {
     displayTime += dt;

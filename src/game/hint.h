@@ -144,6 +144,8 @@ class cHint {
   cObject* hintWidget = nullptr;
   cObject* linkObject = nullptr;
   cObject* pointedObject = nullptr;
+  // The window on top when the hint started (null: none); never dereferenced, only compared.
+  const cObject* windowAtStart = nullptr;
   cObject* restoreAnim = nullptr;
   cObject* secondRestoreAnim = nullptr;
   bool itemHint = false;

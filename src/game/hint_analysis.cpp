@@ -13,6 +13,7 @@
 #include "scene/object.h"
 #include "script/script_action.h"
 #include "script/script_block.h"
+#include "widgets/dragged_object.h"
 
 namespace {
 
@@ -27,16 +28,17 @@ enum enUsefulPlace : int {
 };
 
 struct stUsefulRow {
-  bool add, show, enable, remove, timer, cursor;
+  bool add, show, enable, remove, timer, cursor, goal;
 };
 
 // One row per place: AddToInventory, a show (ShowObject true), an enable (EnableObject true),
-// RemoveFromInventory, StartTimer, SetObjectOnCursor.
+// RemoveFromInventory, StartTimer, SetObjectOnCursor, RemoveGoal (a thing used where it reaches
+// a goal is used where it goes).
 constexpr stUsefulRow kUseful[] = {
-    {true, true, true, true, false, true},    // click's own actions
-    {true, true, true, true, false, false},   // click block
-    {true, true, true, true, true, false},    // use-item block
-    {true, true, true, true, false, false},   // receiver's block
+    {true, true, true, true, false, true, false},   // click's own actions
+    {true, true, true, true, false, false, false},  // click block
+    {true, true, true, true, true, false, false},   // use-item block
+    {true, true, true, true, false, false, true},   // receiver's block
 };
 
 bool IsShow(const cScriptAction* a) { return a->type == kActionShowObject && a->value; }
@@ -65,6 +67,9 @@ bool HoldsUsefulAction(const std::vector<cScriptAction*>& actions, enUsefulPlace
         break;
       case kActionSetObjectOnCursor:
         if (row.cursor) return true;
+        break;
+      case kActionRemoveGoal:
+        if (row.goal) return true;
         break;
       default:
         break;
@@ -355,6 +360,9 @@ bool FindUsableHeldItem(cObject* o, std::string* name) {
 
 std::optional<std::string> GetClickItemName(cObject* o, bool cursorOnly) {
   if (!o) return std::nullopt;
+  // A thing that rides the pointer when pressed is taken by a click as a whole.
+  if (const auto* dragged = dynamic_cast<const cDraggedObject*>(o); dragged && dragged->IsCursorMode())
+    return o->GetName();
   const std::shared_ptr<cEvent>& click = o->GetEvent(OnMouseClick);
   if (!click) return std::nullopt;
   auto first = [&](const std::vector<cScriptAction*>& actions) -> std::optional<std::string> {

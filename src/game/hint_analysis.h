@@ -72,8 +72,8 @@ void CollectUseItemFlags(cObject* object, std::vector<std::string>& names, bool 
 // "cat_gui_ready"), or the inventory holds in full (split available, or count up to
 // max_count less the pieces used). Its name goes to *name when name is not null.
 bool FindUsableHeldItem(cObject* object, std::string* name);
-// The item the object's click hands out: the first AddToInventory (skipped when cursorOnly)
-// or SetObjectOnCursor (its object, else the clicking object's own name) among the handler's
+// The item the object's click hands out: a dragged object that rides the cursor hands out
+// itself; else the first AddToInventory (skipped when cursorOnly) or SetObjectOnCursor (its object, else the clicking object's own name) among the handler's
 // actions, then among each block's selected actions. Empty without a handler or such action.
 std::optional<std::string> GetClickItemName(cObject* object, bool cursorOnly);
 // The object that would usefully take the item: pre-order from root (root whatever its

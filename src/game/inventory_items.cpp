@@ -1,8 +1,11 @@
 // The inventory's held items: adding, removing, clearing, lookups, slot messages, save, load.
 #include "game/inventory.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/property_bag.h"
 #include "app/saved_layout.h"
@@ -209,7 +212,14 @@ void cInventory::NotifySlot(cGraphics* picture, bool taken, bool instantly) {
   }
 }
 
+// The held items' names in slot order, space-separated: the bag keeps its keys sorted, so the
+// order the player took things in is saved beside them.
+constexpr char kSlotOrderKey[] = "slot_order";
+
 void cInventory::SaveState(cPropertyBag& bag) {
+  std::string order;
+  for (const stInventoryItem* item : items) order += (order.empty() ? "" : " ") + item->name;
+  if (!order.empty()) bag.SetString(kSlotOrderKey, order);
   for (const stInventoryItem* item : items) {
     for (const auto& [icon, collected] : item->subItems)
       if (icon && collected) bag.SetBool("sub" + icon->GetName(), true);
@@ -222,15 +232,37 @@ void cInventory::SaveState(cPropertyBag& bag) {
 void cInventory::DescribeSavedState(cSavedLayout& layout) const {
   // The reader takes every key beginning with "sub" for a part's mark.
   layout.Bool("sub*");
+  layout.Text(kSlotOrderKey);
   for (const auto& [name, item] : definitions) layout.Int(name, 0, INT32_MAX);
   layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }
 
 void cInventory::LoadState(const cPropertyBag& bag) {
+  // The slots in the order they were saved in; what the order does not name (a file of a tree
+  // that saved no order) follows in key order.
+  std::vector<std::string> keys;
+  std::string order;
+  if (bag.GetString(kSlotOrderKey, order)) {
+    size_t from = 0;
+    while (from < order.size()) {
+      size_t to = order.find(' ', from);
+      if (to == std::string::npos) to = order.size();
+      const std::string name = order.substr(from, to - from);
+      const uint8_t* data = nullptr;
+      int32_t size = 0;
+      if (!name.empty() && bag.GetRaw(name, data, size) &&
+          std::find(keys.begin(), keys.end(), name) == keys.end())
+        keys.push_back(name);
+      from = to + 1;
+    }
+  }
   for (int k = 0; k < bag.GetCount(); ++k) {
-    // The sub-item keys are read with their parent.
     const std::string key = bag.GetKey(unsigned(k));
-    if (key.compare(0, 3, "sub") == 0) continue;
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  for (const std::string& key : keys) {
+    // The sub-item keys are read with their parent; the order is no item.
+    if (key.compare(0, 3, "sub") == 0 || key == kSlotOrderKey) continue;
     // The low 16 bits count the held items, the high ones the used ones.
     int32_t v = 1;
     if (!bag.GetInt(key, v)) v = 1;

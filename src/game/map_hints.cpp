@@ -35,9 +35,15 @@ void cGameController::UpdateMapHints() {
   const bool signsAllowed =
       !IsAdvancedMode() && !IsExpertMode() && (!IsCustomMode() || customMode.mapObjectives);
   for (auto& [id, record] : locations) {
-    if (!record.started || record.lockedOnMap) continue;
     cObject* marker = map->FindChild(id, true);
-    if (!marker || !marker->IsEnabled()) continue;
+    // A place shows on the map once the player has been there (the map names no place ahead
+    // of the game), and its plate leads there unless the place is locked on the map.
+    if (marker) {
+      marker->SetVisible(record.started, 0, false);
+      marker->SetEnabled(record.started && !record.lockedOnMap, false);
+    }
+    if (!record.started || record.lockedOnMap) continue;
+    if (!marker) continue;
     cGraphics* sign = marker->FindGraphics(kHintSign);
     if (!sign) continue;
     cObject* root = record.root.get();

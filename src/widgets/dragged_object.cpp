@@ -144,6 +144,7 @@ void cDraggedObject::AfterLoad() {
 void cDraggedObject::OnEvent(int type, bool recursive) {
   if (type == OnMouseDown) {
     OnEvent(OnMouseEnter, false);
+    m_pressPoint = Pointer();
     if (m_onCursorIfMouseDown) {
       SceneHost().SetCursorObject(this, 0, nullptr);
       if (m_alwaysInTop && m_parent) m_parent->BringChildToFront(this);
@@ -165,6 +166,12 @@ void cDraggedObject::OnEvent(int type, bool recursive) {
 void cDraggedObject::Release() {
   iSceneHost& host = SceneHost();
   if (m_onCursorIfMouseDown) {
+    // Let go where it was pressed, it was clicked, not dragged: it stays on the pointer, to be
+    // used by a click and sent back as every held thing is.
+    const TVec2 p = Pointer();
+    if (host.GetCursorObject() == this &&
+        std::abs(p.x - m_pressPoint.x) + std::abs(p.y - m_pressPoint.y) <= kClickSlop)
+      return;
     host.SetFlag(m_name, true);
     if (cObject* target = host.GetObjectUnderCursor()) target->OnEvent(OnUseItem, false);
     host.SetFlag(m_name, false);

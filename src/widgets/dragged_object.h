@@ -11,7 +11,9 @@
 // A release with its bounds wholly inside the `complete_area` object's area sends that object
 // OnUseItem while the flag "$" + name is true. With `on_cursor_if_mousedown` it rides the
 // cursor instead while pressed and, released, sends the object under the pointer OnUseItem
-// while the flag named like it is true (`leave_on_place` keeps it where it was let go).
+// while the flag named like it is true (`leave_on_place` keeps it where it was let go). A
+// click on it (let go within kClickSlop pixels of the press) leaves it on the cursor instead:
+// the controller then uses it by the next click, as any held thing.
 //
 // Names are found at load in the object's own tree first, then in the current location.
 // Nothing of its own is saved: the base saves its position.
@@ -24,6 +26,8 @@
 class cDraggedObject : public cObject {
  public:
   static constexpr int kKind = 10;
+  // How far (Manhattan, in pixels) the pointer may move between press and release of a click.
+  static constexpr float kClickSlop = 4;
 
   struct stDragConnection {
     cObject* object = nullptr;  // a dragged object; borrowed and watched
@@ -69,6 +73,7 @@ class cDraggedObject : public cObject {
   std::string m_completeArea;
   RO50::TVec2 m_directions{1, 1};
   RO50::TVec2 m_grabOffset{0, 0};
+  RO50::TVec2 m_pressPoint{0, 0};
   cObject* m_completeAreaObject = nullptr;
   RO50::TRect m_rect;
   bool m_pressed = false;

@@ -205,6 +205,75 @@ TEST_F(GuidanceTest, InTheGardenTheHintPointsAtWhatTheOpenGoalNeeds) {
   const std::vector<std::string>& goals = cGoalsList::Instance().goals;
   ASSERT_NE(std::find(goals.begin(), goals.end(), "goal_find_amulet"), goals.end());
   EXPECT_EQ(AskHint(), "amulet");
+  // Taken by a click, the held amulet's hint shows where it goes.
+  Click({216, 660});
+  cObject* held = controller->sceneHost.GetCursorObject();
+  ASSERT_EQ(held ? held->GetName() : "", "amulet");
+  EXPECT_EQ(AskHint(), "statue");
+}
+
+
+// A window opened over the room while the hint rings something of the room hides that thing:
+// the ring ends with it rather than sit on the window's own buttons. A hint asked inside a
+// window rings on while that window shows.
+TEST_F(GuidanceTest, AWindowOpenedOverTheHintsTargetEndsTheHint) {
+  NewGameInHall();
+  controller->SetFlag("key_taken", true);
+  controller->SetFlag("door_open", true);
+  cHint& hint = *controller->hint;
+  hint.Refill();
+  cObject* door = controller->GetActiveRoot()->ResolveReference("study");
+  ASSERT_NE(door, nullptr);
+  hint.Start(door, true);
+  Frames(30);
+  ASSERT_EQ(hint.pointedObject, door) << "the ring is at the study door";
+  Click({475, 420});  // the lockbox: its close-up window opens over the door
+  Frames(30);
+  ASSERT_EQ(controller->GetTopWindow() ? controller->GetTopWindow()->GetName() : "",
+            "closeup_lockbox");
+  EXPECT_EQ(hint.pointedObject, nullptr) << "the door's ring over the lockbox's buttons";
+  EXPECT_GE(hint.displayTime, hint.displayDuration);
+
+  // Asked in the window, the hint stays on what the window holds.
+  hint.Refill();
+  cObject* window = controller->GetTopWindow();
+  cObject* button = window->GetCloseButton();
+  ASSERT_NE(button, nullptr);
+  hint.Start(button, false);
+  Frames(30);
+  EXPECT_EQ(hint.pointedObject, button);
+}
+
+
+// The map names only the places the player has been to, and a click on a place's plate goes
+// there.
+TEST_F(GuidanceTest, TheMapShowsThePlacesBeenToAndItsPlatesLeadThere) {
+  NewGameInHall();
+  cObject* gui = controller->GetMainGuiRoot();
+  cObject* map = gui->FindChild("map", true);
+  ASSERT_NE(map, nullptr);
+  const auto openMap = [&] {
+    Click(Centre(*gui->FindChild("btn_map", true)));
+    ASSERT_TRUE(map->IsVisible());
+  };
+  const auto shown = [&] {
+    std::string names;
+    for (const char* place : {"hall", "study", "garden", "lab"})
+      if (map->FindChild(place, true)->IsVisible()) names += std::string(names.empty() ? "" : " ") + place;
+    return names;
+  };
+  openMap();
+  EXPECT_EQ(shown(), "hall") << "a new game has been nowhere else";
+  Click(Centre(*map->FindChild("map_close", true)));
+  controller->SetFlag("door_open", true);
+  Enter("study");
+  Enter("garden");
+  openMap();
+  EXPECT_EQ(shown(), "hall study garden") << "the laboratory not yet entered";
+  Click(Centre(*map->FindChild("hall", true)));
+  Settle();
+  EXPECT_EQ(Room(), "hall") << "the hall's plate leads there";
+  EXPECT_FALSE(map->IsVisible());
 }
 
 }  // namespace

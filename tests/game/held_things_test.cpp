@@ -184,6 +184,13 @@ TEST_F(HeldThingsTest, TheHallsKeyGoesBackEveryWayAndIsTakenAgain) {
                        Opens({690, 365}, "door_open")});
 }
 
+// Taken by a click as every other thing is (it can also be dragged), used by a click on the
+// statue.
+TEST_F(HeldThingsTest, TheGardensAmuletGoesBackEveryWayAndIsTakenAgain) {
+  PlayEveryWay(*this, {"garden", "amulet", {216, 660}, {45, 400}, false, {},
+                       Opens({775, 305}, "amulet_placed")});
+}
+
 TEST_F(HeldThingsTest, TheShapesCrowbarGoesBackEveryWayAndIsTakenAgain) {
   PlayEveryWay(*this, {"hog_shapes", "crowbar", {300, 312}, {508, 734}, false, {},
                        Opens({600, 480}, "shapes_chest_open")});

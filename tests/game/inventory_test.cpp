@@ -305,15 +305,23 @@ TEST_F(InventoryTest, SaveAndLoadTheHeldItems) {
   EXPECT_FALSE(Def("amulet").subItems[Def("amulet_left").icon]);
   EXPECT_EQ(Def("coin").usedCount, 0);
   Inv().LoadState(bag);
-  EXPECT_EQ(HeldNames(), (std::vector<std::string>{"amulet", "axe", "bowl", "coin", "loop"}))
-      << "key order";
+  EXPECT_EQ(HeldNames(), (std::vector<std::string>{"coin", "bowl", "axe", "amulet", "loop"}))
+      << "the order they were taken in, as the slots showed them";
   EXPECT_EQ(Def("coin").count, 3);
   EXPECT_EQ(Def("coin").usedCount, 2);
   EXPECT_TRUE(Def("amulet").subItems[Def("amulet_left").icon]);
-  EXPECT_TRUE(Slot(0)->FindGraphics("amulet_left")->IsVisible());
+  EXPECT_TRUE(Slot(3)->FindGraphics("amulet_left")->IsVisible()) << "the amulet's slot";
   EXPECT_EQ(Inv().firstVisibleSlot, 0);
   for (size_t i = 0; i < Inv().slots.size(); ++i)
     EXPECT_FLOAT_EQ(Slot(i)->GetPosition().x, 100.0f + 60.0f * float(i)) << "at rest " << i;
+  // A file of a tree that saved no order loads in key order; an order naming what the bag
+  // does not hold, or twice, adds nothing for it.
+  cPropertyBag earlier;
+  for (const char* name : {"loop", "bowl", "axe"}) earlier.SetInt(name, 1);
+  earlier.SetString("slot_order", "loop ghost loop");
+  Inv().Clear();
+  Inv().LoadState(earlier);
+  EXPECT_EQ(HeldNames(), (std::vector<std::string>{"loop", "axe", "bowl"}));
   // A key that names no item adds nothing; "sub" keys are never items.
   cPropertyBag odd;
   odd.SetInt("nothing", 2);

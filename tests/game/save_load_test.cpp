@@ -606,11 +606,12 @@ TEST_F(SaveLoadTest, APlayThroughComesBackInANewController) {
   auto checkInventory = [this](const char* when) {
     cInventory& inv = controller->inventory;
     ASSERT_EQ(inv.items.size(), 2u) << when;
-    EXPECT_EQ(inv.items[0]->name, "amulet") << when;
-    EXPECT_EQ(inv.items[1]->name, "coin") << when;
-    EXPECT_EQ(inv.items[1]->count, 2) << when;
-    EXPECT_EQ(inv.items[1]->usedCount, 1) << when;
-    EXPECT_TRUE(inv.items[0]->subItems[inv.FindDefinition("amulet_left")->icon]) << when;
+    // In the slots they were taken into, not by name.
+    EXPECT_EQ(inv.items[0]->name, "coin") << when;
+    EXPECT_EQ(inv.items[1]->name, "amulet") << when;
+    EXPECT_EQ(inv.items[0]->count, 2) << when;
+    EXPECT_EQ(inv.items[0]->usedCount, 1) << when;
+    EXPECT_TRUE(inv.items[1]->subItems[inv.FindDefinition("amulet_left")->icon]) << when;
   };
   checkInventory("with the global save");
   controller->LoadGame(false);

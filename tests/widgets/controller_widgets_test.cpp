@@ -283,4 +283,28 @@ TEST_F(DraggedInTheGame, TheAmuletRidesTheCursorOntoTheStatue) {
   }
 }
 
+// A click (press and release in one place) leaves the amulet on the cursor; the next click
+// uses it on what it is let go over; sent back, it is home and takes clicks again.
+TEST_F(DraggedInTheGame, TheAmuletTakenByAClickIsUsedByAClick) {
+  cObject* amulet = garden->FindChild("amulet", false);
+  Frame(110, 110, cInputManager::kUp);
+  Frame(110, 110, cInputManager::kPressed);
+  Frame(111, 112, cInputManager::kReleased);
+  Frame(111, 112, cInputManager::kUp);
+  ASSERT_EQ(controller->sceneHost.cursorObject, amulet) << "taken by the click";
+  Frame(400, 150, cInputManager::kUp);
+  Frame(650, 150, cInputManager::kUp);
+  EXPECT_FLOAT_EQ(amulet->GetPosition().x, 650) << "it rides the pointer";
+  EXPECT_EQ(controller->GetIntVar("placed"), 0) << "moving is no use";
+  Frame(650, 150, cInputManager::kPressed);
+  Frame(650, 150, cInputManager::kReleased);
+  EXPECT_EQ(controller->GetIntVar("placed"), 1) << "a click on the statue uses it";
+  EXPECT_FALSE(controller->GetFlag("amulet"));
+  Frame(650, 150, cInputManager::kUp);
+  controller->PutHeldBack(true);
+  EXPECT_EQ(controller->sceneHost.cursorObject, nullptr);
+  EXPECT_FLOAT_EQ(amulet->GetPosition().x, 100) << "sent back home";
+  EXPECT_TRUE(amulet->IsEnabled());
+}
+
 }  // namespace

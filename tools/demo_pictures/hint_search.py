@@ -73,8 +73,10 @@ def well():
     d.ellipse([262, 580, 762, 660], fill=(128, 128, 134, 255))
     d.rectangle([500, 120, 524, 360], fill=(90, 60, 30, 255))
     d.rectangle([300, 120, 724, 146], fill=(110, 75, 40, 255))
-    # the way back: a worn mat at the bottom edge
+    # the way back: a worn mat at the bottom edge that says where it leads
     d.rectangle([316, 700, 636, 768], fill=(60, 52, 40, 255))
     d.rectangle([326, 708, 626, 768], outline=(170, 150, 110, 255), width=2)
+    centred_text(d, (316, 712, 636, 760), "back to the garden", font(20, bold=True),
+                 (235, 220, 190, 255), shadow=(20, 16, 10, 200))
     save_jpg(bg.convert("RGB"), "locations/well/bg.jpg")
 
