@@ -6,8 +6,8 @@
 // cPropertyBag image split into chunks.
 //
 // The file is trusted only when its byte size equals the global "prefsdb_size" it holds and
-// its "game_version" is the running one (or absent). The database keeps the size key equal
-// to the size of every file it writes, so no write path can leave a file that the next start
+// its "game_version" is the running one, an earlier one (read and migrated) or absent. The
+// database keeps the size key equal to the size of every file it writes, so no write path can leave a file that the next start
 // would reject; a file or backup that is not trusted is renamed aside, never overwritten,
 // and a usable backup takes the place of a file that is missing or not trusted.
 //
