@@ -62,6 +62,9 @@ std::string FolderOf(const std::string& path) {
 std::string ChunkKey(const std::string& section, int index) {
   return section + "_" + std::to_string(index);
 }
+// The revision of the content a section was written with (absent: one before revisions were
+// recorded).
+std::string RevisionKey(const std::string& section) { return section + "_revision"; }
 
 // A notice that names a kind, a path and the reason alone.
 stProfilesNotice Notice(stProfilesNotice::enKind kind, const std::string& path,
@@ -554,6 +557,8 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
   if (!bag->Serialize(&image, &length) || !image || length <= 0) return false;
   const int chunks = length / kChunkSize + (length % kChunkSize ? 1 : 0);
   bool ok = m_db->SetInt(section + "_size", chunks, TPrefsDB::kCurrent, false);
+  if (m_contentRevision > 0)
+    ok = m_db->SetInt(RevisionKey(section), m_contentRevision, TPrefsDB::kCurrent, false) && ok;
   for (int i = 0; i < chunks; ++i) {
     const int32_t at = i * kChunkSize;
     const int32_t n = std::min(length - at, kChunkSize);
@@ -599,6 +604,7 @@ void CopySection(const TPrefsDB& from, int fromUser, TPrefsDB& to, int toUser,
                  const std::string& section) {
   const int chunks = from.GetInt(section + "_size", 0, fromUser);
   to.SetInt(section + "_size", chunks, toUser, false);
+  to.SetInt(RevisionKey(section), from.GetInt(RevisionKey(section), 0, fromUser), toUser, false);
   for (int i = 0; i < chunks; ++i) {
     const std::string key = ChunkKey(section, i);
     std::string bytes(size_t(std::max(from.GetBinary(key, nullptr, 0, fromUser), 0)), '\0');
@@ -653,6 +659,8 @@ bool cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
     if (migrated) migrated->Parse(bytes.data(), int32_t(bytes.size()));
     return true;
   }
+  layout.SetOlderContent(m_contentRevision <= 0 ||
+                         db.GetInt(RevisionKey(section), 0, user) < m_contentRevision);
   const stSavedVerdict verdict = layout.Judge(bag);
   if (!verdict.Whole() || bag.HasDamagedValue()) {
     why = "holds a value no play gives";

@@ -6,8 +6,8 @@
 // cPropertyBag image split into chunks.
 //
 // The file is trusted only when its byte size equals the global "prefsdb_size" it holds and
-// its "game_version" is the running one (or absent). The database keeps the size key equal
-// to the size of every file it writes, so no write path can leave a file that the next start
+// its "game_version" is the running one, an earlier one (read and migrated) or absent. The
+// database keeps the size key equal to the size of every file it writes, so no write path can leave a file that the next start
 // would reject; a file or backup that is not trusted is renamed aside, never overwritten,
 // and a usable backup takes the place of a file that is missing or not trusted.
 //
@@ -221,6 +221,10 @@ class cProfiles {
   // assertions: a key its writer gives that the layout does not describe, or a value out of
   // its range, is a fault of ours. The controller turns it on while it saves a play-through.
   void CheckWrites(bool on) { m_checkWrites = on; }
+  // The revision of the content (its history of saved names says it; 0: none given). Each
+  // section written records it; a section of an earlier revision is migrated (a count above
+  // a target the content lowered is read as the target), one of this revision is not.
+  void SetContentRevision(int revision) { m_contentRevision = revision; }
   // Checks every section of every player's record as the file was read, so that no damaged
   // part reaches the backup while the backup holds it whole: a part that fails is taken from
   // the backup's record of the same play-through and player, or else starts afresh; the file
@@ -288,6 +292,7 @@ class cProfiles {
   std::vector<std::string> m_restoredParts;
   tSectionLayouts m_layouts;
   bool m_checkWrites = false;
+  int m_contentRevision = 0;
   // The parts noted this start as holding things the game does not have.
   std::vector<std::string> m_leftOutParts;
   // Inside LoadSection: the part its reader checks, and whether it found the section wrong.

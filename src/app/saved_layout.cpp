@@ -201,7 +201,7 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
           return quoted + " holds " + std::to_string(v) + ", none of its values";
         return {};
       }
-      if (v < d.least || (v > d.most && !d.clamped))
+      if (v < d.least || (v > d.most && !(d.clamped && m_olderContent)))
         return quoted + " holds " + std::to_string(v) + ", outside " + std::to_string(d.least) +
                ".." + std::to_string(d.most);
       return {};
@@ -224,10 +224,10 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
       if ((name.empty() && d.allowEmpty) || (!name.empty() && d.known && d.known(name)) ||
           KnownToHistory(name, d.known))
         return {};
-      if (d.unknownName == enUnknown::kDamage)
-        return quoted + " names '" + name + "', which the game does not have";
-      leftOut.push_back(name);
-      return {};
+      // A name the content never had, and its history does not account for, is no name an
+      // earlier release gave either: a wrong byte, which the backup may hold right.
+      (void)leftOut;
+      return quoted + " names '" + name + "', which the game never had";
     }
   }
   return {};
@@ -249,8 +249,10 @@ stSavedVerdict cSavedLayout::Judge(const cPropertyBag& bag) const {
         const uint8_t* data = nullptr;
         int32_t size = 0;
         bag.GetRaw(key, data, size);
-        // A thing never found holds nothing to lose.
-        if (!KnownToHistory(key, nullptr) && !AllZero(data, size)) verdict.leftOut.push_back(key);
+        // A thing never found holds nothing to lose; one found that the content never had,
+        // nor its history dropped or renamed, is a wrong byte.
+        if (!KnownToHistory(key, nullptr) && !AllZero(data, size))
+          verdict.fault = "'" + key + "' names a thing the game never had";
         break;
       }
     }
@@ -271,8 +273,9 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
     value = ReadInt(data);
     return true;
   };
-  for (const auto& [source, targets] : m_history ? m_history->carried
-                                                 : decltype(stSavedNames::carried)()) {
+  const auto noCarried = decltype(stSavedNames::carried)();
+  for (const auto& [source, targets] : m_history && m_olderContent ? m_history->carried
+                                                                  : noCarried) {
     long long index = -1;
     const stKey* d = FindOwn(source, index);
     int32_t count = 0;
@@ -303,7 +306,8 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
         d = FindOwn(key, index);
       }
     }
-    if (d && d->kind == enKind::kInt && d->clamped && size == 4 && ReadInt(data) > d->most) {
+    if (d && d->kind == enKind::kInt && d->clamped && m_olderContent && size == 4 &&
+        ReadInt(data) > d->most) {
       to.SetInt(key, d->most);
       continue;
     }

@@ -11,11 +11,11 @@
 // once; it borrows the history of names (SetHistory), which its describer keeps.
 //
 // What content changes between releases is no damage. A count above a target the content
-// lowered is a find made: it judges whole and reaches the reader as the target (Clamped). A
+// lowered is a find made, in a section of an earlier revision of the content: it judges whole
+// and reaches the reader as the target (Clamped); in one of the same revision it is damage. A
 // name the content renamed or dropped (stSavedNames) is read under its new name, or left out
-// untold. A name the content never had, holding progress, is a part this game does not have:
-// it judges whole, is named in the verdict's leftOut (told to the player once) and the reader
-// skips it.
+// untold. A name the content never had, that its history does not account for, is damage:
+// no release gave it, and the backup's copy is asked for.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +32,9 @@ struct stSavedNames {
   std::map<std::string, std::string> renamed;
   std::set<std::string> dropped;
   std::map<std::string, std::vector<std::string>> carried;
+  // The content's revision (0: none given): raised by every release that changes what a save
+  // may hold.
+  int revision = 0;
 };
 
 // Reads another section of the record a section is judged in, raw (neither judged nor
@@ -89,6 +92,10 @@ class cSavedLayout {
   // The content's renamed and dropped names, consulted for unknown keys and names (null:
   // none). Borrowed: it must outlive the layout's use.
   void SetHistory(const stSavedNames* history) { m_history = history; }
+  // Whether the section was written by an earlier revision of the content (true unless set):
+  // only then is a count above its target a find the content now counts lower (Clamped) and
+  // carried on; for the same revision it is damage.
+  void SetOlderContent(bool older) { m_olderContent = older; }
 
   // Judges every key and runs the rules.
   stSavedVerdict Judge(const cPropertyBag& bag) const;
@@ -135,4 +142,5 @@ class cSavedLayout {
   std::vector<std::function<std::string(const cPropertyBag&)>> m_rules;
   enUnknown m_unknown = enUnknown::kDamage;
   const stSavedNames* m_history = nullptr;
+  bool m_olderContent = true;
 };

@@ -171,6 +171,11 @@ cGameController::~cGameController() {
 bool cGameController::Init() {
   // Without the game settings nothing is built.
   if (!gameSettings.loaded) return false;
+  if (initDone) {
+    pfWriteDbg("game controller: built already, its settings are not read again\n");
+    return true;
+  }
+  initDone = true;
   // The music player's playlists live in the same document.
   if (gApplication->musicPlayer) gApplication->musicPlayer->LoadPlaylists(gameSettings);
   // Root/game_controller, key by key.
@@ -188,6 +193,7 @@ bool cGameController::Init() {
   // The saved sections are judged by what this game can give, from now on and at once for
   // every player in the file.
   ReadSavedNames();
+  gApplication->profiles.SetContentRevision(savedNames.revision);
   gApplication->profiles.SetSectionLayouts(
       [this](const std::string& section, const tSavedRecord& record, cSavedLayout& layout) {
         return DescribeSavedSection(section, record, layout);

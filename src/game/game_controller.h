@@ -456,6 +456,10 @@ class cGameController {
   // The states a room's saved game_state may hold: its configured one, play, and the states
   // that are no other room's own nor a screen outside play.
   std::vector<int32_t> RoomStates(const std::string& room, int32_t configured) const;
+  // Whether the saved location and state (current_location, current_state of the controller's
+  // section) are a place and a state the game can resume: a room of the chapter's content
+  // that is no screen of its own, in a state that room can be in. The fault, or "".
+  std::string ResumeFault(const cPropertyBag& bag, bool bonus) const;
   // Reads root/saved_names (the content's renamed and dropped names) and the bonus chapter's
   // rooms, for the layouts.
   void ReadSavedNames();
@@ -559,6 +563,10 @@ class cGameController {
   void EndReplays();
   // Raised while a game save or the load of a state's section runs.
   bool saveInProgress = false;
+  // Init has built the controller: a screen state run again (the loading screen resumed from
+  // a save) must not read the settings a second time, which would free the GUI the parts
+  // still point into.
+  bool initDone = false;
   // The game's thread's CPU time of the last switch's autosave, in ms (the file itself is
   // made and written on the writer's thread); benchmarks read it, the event trace prints it.
   // 0 from a request until its autosave.

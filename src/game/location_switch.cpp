@@ -434,6 +434,16 @@ void cGameController::UpdateLocationSwitch() {
   // does: the mini-game shows its solved picture again.
   if (stateToResume == kStatePlay && IsMinigameStateId(next->gameState))
     stateToResume = kStateNone;
+  // Only a state the room can be in is resumed: a screen of its own run again over a room
+  // would build the game a second time, another room's state would run its puzzle here.
+  if (stateToResume != kStateNone) {
+    const std::vector<int32_t> states = RoomStates(nextId, next->configuredGameState);
+    if (std::find(states.begin(), states.end(), stateToResume) == states.end()) {
+      pfWriteDbg("state %d is none '%s' can be in: the room's own runs\n", int(stateToResume),
+                 nextId.c_str());
+      stateToResume = kStateNone;
+    }
+  }
   // The state to resume (a loaded game's) wins over the location's own.
   if (stateToResume != kStateNone && next->gameState != kStateMainMenu) {
     if (cGameState* s = GetGameState(stateToResume)) s->PreInit();

@@ -105,6 +105,26 @@ std::vector<int32_t> cGameController::RoomStates(const std::string& room,
   return states;
 }
 
+std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus) const {
+  std::string location = bonus ? ceStartLocation : startLocation;
+  bag.GetString("current_location", location);
+  int32_t configured = kStateNone;
+  if (const auto it = chapterRooms.find(location); bonus && it != chapterRooms.end())
+    configured = it->second;
+  else if (const auto room = locations.find(location); room != locations.end())
+    configured = room->second.configuredGameState;
+  // A screen of its own is never what a save resumes: Play goes where the player played.
+  if (IsScreenOfItsOwn(configured))
+    return "'current_location' names '" + location + "', a screen of its own";
+  int32_t state = kStateNone;
+  if (!bag.GetInt("current_state", state) || state == kStateNone) return {};
+  const std::vector<int32_t> states = RoomStates(location, configured);
+  if (IsScreenOfItsOwn(state) || std::find(states.begin(), states.end(), state) == states.end())
+    return "'current_state' holds " + std::to_string(state) + ", a state '" + location +
+           "' cannot be in";
+  return {};
+}
+
 bool cGameController::DescribeSavedSection(const std::string& section,
                                            const tSavedRecord& record,
                                            cSavedLayout& layout) const {
@@ -158,6 +178,7 @@ bool cGameController::DescribeSavedSection(const std::string& section,
         layout.Float(k.key, 0, kNoLimit);
     }
     for (iControllerPart* part : ControllerParts()) part->DescribeKeys(layout);
+    layout.Rule([this, bonus](const cPropertyBag& bag) { return ResumeFault(bag, bonus); });
     return true;
   }
   if (IsChapterSection(section, "game_inventory", bonus)) {
@@ -240,6 +261,8 @@ void cGameController::ReadSavedNames() {
   // from to>, <dropped name>, <carried from to>.
   savedNames = stSavedNames();
   TiXmlNode* node = gameSettings.loaded ? XmlFindPath(gameSettings, "root/saved_names") : nullptr;
+  int revision = 0;
+  if (node && XmlGetInt(node, "revision", revision)) savedNames.revision = std::max(revision, 0);
   ForEachFromTo(node, "renamed", [this](const std::string& from, const std::string& to) {
     savedNames.renamed[from] = to;
   });

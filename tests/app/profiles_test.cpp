@@ -544,7 +544,7 @@ TEST_F(Profiles, ADamagedOrRejectedFileIsKeptAndToldOnce) {
 // players start afresh.
 TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
   enum class enDamage { kNone, kBytes, kSizeOffByOne };
-  enum class enBackup { kGood, kDamaged, kMissing, kOtherVersion };
+  enum class enBackup { kGood, kDamaged, kMissing, kLaterVersion, kEarlierVersion };
   const struct {
     const char* name;
     enDamage file;
@@ -563,9 +563,13 @@ TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
        ".bak.damaged"},
       {"damaged file, no backup", enDamage::kBytes, enBackup::kMissing, -1, false, ".damaged",
        ""},
-      // The version check would empty it at once: it restores nothing, and is kept aside.
-      {"damaged file, backup of another version", enDamage::kBytes, enBackup::kOtherVersion, -1,
-       false, ".damaged", ".bak.v0.9"},
+      // A later version's may hold what this one cannot read: it restores nothing, and is
+      // kept aside.
+      {"damaged file, backup of a later version", enDamage::kBytes, enBackup::kLaterVersion, -1,
+       false, ".damaged", ".bak.v1.1"},
+      // An earlier version's is read as this one's: an update loses no player.
+      {"damaged file, backup of an earlier version", enDamage::kBytes,
+       enBackup::kEarlierVersion, 50, true, ".damaged", ""},
   };
   for (const auto& c : cases) {
     fs::remove_all(m_dir);
@@ -601,10 +605,11 @@ TEST_F(Profiles, ADamagedFileIsReplacedByItsBackup) {
     }
     if (c.backup == enBackup::kDamaged) std::ofstream(bak, std::ios::binary | std::ios::app) << "x";
     if (c.backup == enBackup::kMissing) fs::remove(bak);
-    if (c.backup == enBackup::kOtherVersion) {
+    if (c.backup == enBackup::kLaterVersion || c.backup == enBackup::kEarlierVersion) {
       // Same length, so the backup's stored size still holds.
       TPrefsDB backup(bak, true);
-      backup.SetStr("game_version", "0.9", TPrefsDB::kGlobal, true);
+      backup.SetStr("game_version", c.backup == enBackup::kLaterVersion ? "1.1" : "0.9",
+                    TPrefsDB::kGlobal, true);
     }
     const auto bakTime = fs::exists(bak) ? fs::last_write_time(bak) : fs::file_time_type();
 
@@ -964,15 +969,22 @@ TEST_F(Profiles, EveryFileAndBackupCaseKeepsWhatIsGoodAndTellsWhatWasKept) {
        {"damaged prefsdb.dat.damaged",
         "backup kept prefsdb.dat.bak.damaged: it could not be read"},
        {"Zed"}},
-      {"file and backup of another version",
+      {"file and backup of a later version",
+       [&](const std::string& p) {
+         MakePlayerFile(p, "1.1", 7);
+         MakePlayerFile(p + ".bak", "1.1", 6);
+       },
+       false, -1, {{".v1.1", ""}, {".bak.v1.1", ".bak"}},
+       {"other version prefsdb.dat.v1.1 [1.1]",
+        "backup kept prefsdb.dat.bak.v1.1: it is from another version of the game"},
+       {"Zed"}},
+      // An update: the file of the version before is read as this one's, untold.
+      {"file and backup of an earlier version",
        [&](const std::string& p) {
          MakePlayerFile(p, "0.9", 7);
          MakePlayerFile(p + ".bak", "0.9", 6);
        },
-       false, -1, {{".v0.9", ""}, {".bak.v0.9", ".bak"}},
-       {"other version prefsdb.dat.v0.9 [0.9]",
-        "backup kept prefsdb.dat.bak.v0.9: it is from another version of the game"},
-       {"Zed"}},
+       false, 7, {}, {}, {"Ann", "Zed"}},
       {"file of another version, backup of this one, the aside name taken",
        [&](const std::string& p) {
          MakePlayerFile(p, "2.0", 7);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -81,9 +82,9 @@ const stLayoutCase kLayoutCases[] = {
     {"a name unknown, damage",
      [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage); },
      {{"f", LayoutText("kiwi")}}, "names 'kiwi'", {}},
-    {"a name unknown, left out",
+    {"a name unknown, of a part the history may account for",
      [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kLeftOut); },
-     {{"f", LayoutText("kiwi")}}, "", {"kiwi"}},
+     {{"f", LayoutText("kiwi")}}, "names 'kiwi', which the game never had", {}},
     {"an empty name", [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage, true); },
      {{"f", LayoutText("")}}, "", {}},
     {"an empty name not allowed",
@@ -124,9 +125,9 @@ const stLayoutCase kLayoutCases[] = {
      "'off' is no key this section has", {}},
     {"an undescribed key, open",
      [](cSavedLayout& l) { l.Bool("on").Unknown(enUnknown::kOpen); }, {{"off", "\x07"}}, "", {}},
-    {"a thing the content lacks, found",
+    {"a thing the content never had, found",
      [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
-     {{"lost_award", LayoutI32(1)}}, "", {"lost_award"}},
+     {{"lost_award", LayoutI32(1)}}, "'lost_award' names a thing the game never had", {}},
     {"a thing the content lacks, never found",
      [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
      {{"lost_award", LayoutI32(0)}}, "", {}},
@@ -136,6 +137,23 @@ const stLayoutCase kLayoutCases[] = {
     {"a thing the history renamed, judged as the new",
      [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
      {{"old_award", LayoutI32(5)}}, "'old_award' holds 5, outside 0..1", {}},
+    // A count above its target: a find the content now counts lower only in a section of an
+    // earlier revision of the content.
+    {"a count above its target, an earlier revision",
+     [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped(); }, {{"coin", LayoutI32(1000000)}}, "",
+     {}},
+    {"a count above its target, this revision",
+     [](cSavedLayout& l) {
+       l.Int("coin", 0, 1).Clamped();
+       l.SetOlderContent(false);
+     },
+     {{"coin", LayoutI32(1000000)}}, "'coin' holds 1000000, outside 0..1", {}},
+    {"the largest count, this revision",
+     [](cSavedLayout& l) {
+       l.Int("coin", 0, 1).Clamped();
+       l.SetOlderContent(false);
+     },
+     {{"coin", LayoutI32(INT32_MAX)}}, "outside 0..1", {}},
     // Rules run when every key fits; a fault takes back what was left out.
     {"a rule's fault",
      [](cSavedLayout& l) {
@@ -152,7 +170,7 @@ const stLayoutCase kLayoutCases[] = {
          return std::string("the rule");
        });
      },
-     {{"f", LayoutText("kiwi")}, {"n", LayoutI32(30)}}, "'n' holds 30", {}},
+     {{"f", LayoutText("pear")}, {"n", LayoutI32(30)}}, "'n' holds 30", {}},
 };
 
 TEST(SavedLayout, JudgesEachKindPatternAndRuleAsItsWriterGivesThem) {
@@ -219,10 +237,10 @@ TEST(SavedLayout, MigratesClampedCountsAndRenamedNames) {
   saved.SetInt("coin", 3);
   saved.SetInt("old_award", 2);
   saved.SetString("f", "plum");
-  saved.SetInt("lost", 9);
+  saved.SetInt("gone_award", 9);
   ASSERT_TRUE(layout.Judge(saved).Whole());
   layout.Migrate(saved, read);
-  int32_t coin = 0, award = 0, lost = 0;
+  int32_t coin = 0, award = 0, gone = 0;
   std::string fruit;
   EXPECT_TRUE(read.GetInt("coin", coin));
   EXPECT_EQ(coin, 1) << "counted to the target the content has now";
@@ -230,8 +248,8 @@ TEST(SavedLayout, MigratesClampedCountsAndRenamedNames) {
   EXPECT_EQ(award, 2) << "read under its new name";
   EXPECT_TRUE(read.GetString("f", fruit));
   EXPECT_EQ(fruit, "pear");
-  EXPECT_TRUE(read.GetInt("lost", lost)) << "the reader skips what it does not know";
-  EXPECT_EQ(lost, 9);
+  EXPECT_TRUE(read.GetInt("gone_award", gone)) << "the reader skips what the content dropped";
+  EXPECT_EQ(gone, 9);
   EXPECT_EQ(read.GetSection(), "game_collections");
 }
 

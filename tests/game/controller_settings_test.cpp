@@ -41,6 +41,22 @@ TEST_F(SettingsTest, SettingsTableKeepsDefaultsForAbsentKeys) {
   EXPECT_EQ(controller->clickPenalty->maxClicks, 2147483647);
 }
 
+// A screen state run again over a built game (the loading screen resumed from a save) asks
+// the controller to build itself once more: it keeps the GUI tree, the panel the inventory
+// is bound to, rather than freeing what its parts point into.
+TEST_F(SettingsTest, ASecondInitKeepsWhatTheFirstBuilt) {
+  Make("game_settings.xml");
+  ASSERT_TRUE(controller->Init());
+  const cObject* gui = controller->guiRoot.get();
+  const cObject* panel = controller->inventoryPanel;
+  ASSERT_NE(gui, nullptr);
+  RO50::pfTakeDbgCapture();
+  EXPECT_TRUE(controller->Init());
+  EXPECT_EQ(controller->guiRoot.get(), gui);
+  EXPECT_EQ(controller->inventoryPanel, panel);
+  EXPECT_NE(RO50::pfTakeDbgCapture().find("built already"), std::string::npos);
+}
+
 // A test's override file is laid over the settings as they are read: attributes replaced
 // and added, nested elements reached by nesting, every other key left as shipped, and each
 // element the settings lack told once. Off without the variable.

@@ -336,6 +336,30 @@ TEST_P(EarlierReleasesTest, EveryFindIsThereAndNothingIsTold) {
   EXPECT_EQ(Files(), (std::set<std::string>{"prefsdb.dat", "prefsdb.dat.bak"}));
 }
 
+// A release raises the game's version: the file of the earlier version is read whole and
+// migrated, never set aside, and from the first write on it holds the new version.
+TEST_P(EarlierReleasesTest, EveryFindIsThereOnAGameOfARaisedVersion) {
+  if (GetParam().findsFault) GTEST_SKIP() << GetParam().findsFault;
+  std::string& version = gApplication->config.version;
+  ASSERT_FALSE(version.empty());
+  // The last part of the version one higher: "0.1" becomes "0.2".
+  const size_t dot = version.rfind('.') == std::string::npos ? 0 : version.rfind('.') + 1;
+  version = version.substr(0, dot) + std::to_string(std::stoi(version.substr(dot)) + 1);
+  const std::string raised = version;
+  PlayEveryPlayer([](const stPlayerFinds& player) {
+    ExpectFacts(player, false);
+    ExpectFacts(player, true);
+  });
+  EXPECT_EQ(Told(), std::vector<std::string>());
+  const RO50::TPrefsDB* db = gApplication->profiles.GetDB();
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(db->GetLoadResult(), RO50::TPrefsDB::enLoad::kLoaded);
+  EXPECT_EQ(Files(), (std::set<std::string>{"prefsdb.dat", "prefsdb.dat.bak"}));
+  RO50::TPrefsDB written(m_dir + "/prefsdb.dat", false);
+  written.Load();
+  EXPECT_EQ(written.GetStr("game_version", "", RO50::TPrefsDB::kGlobal), raised);
+}
+
 TEST_P(EarlierReleasesTest, EveryAwardKeepsItsCountAndWhatItWon) {
   if (GetParam().awardsFault) GTEST_SKIP() << GetParam().awardsFault;
   PlayEveryPlayer([](const stPlayerFinds& player) { ExpectFacts(player, true); });

@@ -414,6 +414,8 @@ TEST_F(SavedSectionsTest, AFindAboveTheContentsLoweredTargetLoadsAsFoundUntold) 
       }
       return ImageOf(bag);
     };
+    // The release before recorded no revision of the content.
+    Profiles().GetDB()->SetInt("game_collections_revision", 0, kZed, false);
     Store(kZed, "game_collections", without(0), true);
     Store(kZed, "game_collections", without(3), inBoth);
     Start();
@@ -541,29 +543,167 @@ TEST_F(SavedSectionsTest, ARoomIsSavedOnlyInAStateItCanBeIn) {
   Restore();
 }
 
-// A video and a journal page the content does not have (an earlier release's, or a file of
-// another game's content): the rest of each part loads from the file, the player is told once
-// what was left out, and the section is no damage: the backup's older copy is not taken.
-TEST_F(SavedSectionsTest, PartsTheContentDoesNotHaveAreLeftOutAndToldOnce) {
-  Restore(SlimFiles(""));
-  TPrefsDB* db = Profiles().GetDB();
-  const std::string videos = SectionOf(*db, "game_video_collector", kZed);
-  const std::string journal = SectionOf(*db, "journal", kZed);
-  Store(kZed, "game_video_collector", ImageOf(*std::make_unique<cPropertyBag>()), true);
-  Store(kZed, "game_video_collector", WithValues(videos, {{"1", "video_gone"}}), false);
-  Store(kZed, "journal", WithValues(journal, {{"1", "page_gone"}}), false);
-  for (const bool again : {false, true}) {
-    if (!again) Start();
-    for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
-    EXPECT_EQ(cVideoCollector::Instance().pages, std::vector<std::string>{"video_monitor"});
-    const cDiary* book = FindDiary("journal");
-    ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->pages, std::vector<std::string>{"page_door"});
-    EXPECT_EQ(ProgressTold(), again ? std::vector<std::string>{}
-                                    : std::vector<std::string>{"left out: journal, videos"})
-        << (again ? "told once" : "told");
+// A video and a journal page the content never had, its history silent about them (a wrong
+// byte, or a file of another game's content): the section is damage, and the backup's copy
+// takes its place, told once; nothing of the wrong names reaches the backup. A name the
+// history dropped is left out untold, the rest of its part loaded from the file.
+TEST_F(SavedSectionsTest, NamesTheContentNeverHadComeFromTheBackupThoseItDroppedAreLeftOut) {
+  const stFiles slim = SlimFiles("");
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "names the history dropped" : "names the content never had");
+    Restore(slim);
+    TPrefsDB* db = Profiles().GetDB();
+    const std::string videos = SectionOf(*db, "game_video_collector", kZed);
+    const std::string journal = SectionOf(*db, "journal", kZed);
+    // Both in the file alone: one write.
+    const std::string wrongVideos = WithValues(videos, {{"1", "video_gone"}});
+    db->SetBinary("game_video_collector_0", wrongVideos.data(), int(wrongVideos.size()), kZed,
+                  false);
+    Store(kZed, "journal", WithValues(journal, {{"1", "page_gone"}}), false);
+    const stSavedNames history = controller->savedNames;
+    if (dropped) {
+      controller->savedNames.dropped.insert("video_gone");
+      controller->savedNames.dropped.insert("page_gone");
+    }
+    for (const bool again : {false, true}) {
+      if (!again) Start();
+      for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+      EXPECT_EQ(cVideoCollector::Instance().pages, std::vector<std::string>{"video_monitor"});
+      const cDiary* book = FindDiary("journal");
+      ASSERT_NE(book, nullptr);
+      EXPECT_EQ(book->pages, std::vector<std::string>{"page_door"});
+      EXPECT_EQ(ProgressTold(),
+                again || dropped ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"restored: journal, videos"})
+          << (again ? "told once" : "told");
+    }
+    EXPECT_EQ(fs::exists(path + ".damaged"), !dropped) << "the file as read kept aside";
+    Profiles().Save();
+    Profiles().Save();
+    Profiles().WaitForWrites();
+    const std::string backup = ReadFileBytes(path + ".bak");
+    for (const char* name : {"video_gone", "page_gone"})
+      EXPECT_EQ(backup.find(name) != std::string::npos, dropped)
+          << name << ": only a name the history accounts for reaches the backup";
+    controller->savedNames = history;
   }
-  EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
+  Restore();
+}
+
+// The count of a find above its target, in a section written by this revision of the content
+// (no release lowered the target since): damage, taken from the backup and told, never a find
+// made; the same count in a section of an earlier revision is a find the content now counts
+// lower, loaded as found untold.
+TEST_F(SavedSectionsTest, ACountAboveItsTargetIsAFindOnlyInASectionOfAnEarlierRevision) {
+  const stFiles slim = SlimFiles("");
+  ASSERT_GT(controller->savedNames.revision, 0) << "the content names its revision";
+  const struct {
+    const char* section;
+    const char* key;
+    int32_t count;
+    bool sameRevision;
+  } cases[] = {
+      {"game_collections", "coin_garden", 1000000, true},
+      {"game_collections", "coin_garden", 1000000, false},
+      {"game_awards", "award_collector", 2000000000, true},
+      {"game_awards", "award_collector", INT32_MAX, true},
+      {"game_awards", "award_collector", 2000000000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + c.key + " = " + std::to_string(c.count) +
+                 (c.sameRevision ? ", this revision" : ", an earlier revision"));
+    Restore(slim);
+    TPrefsDB* db = Profiles().GetDB();
+    const std::string saved = SectionOf(*db, c.section, kZed);
+    // The backup: the key unfound, of this revision.
+    const std::string unfound = WithValues(saved, {}, {{c.key, 0}});
+    db->SetInt(std::string(c.section) + "_revision",
+               c.sameRevision ? controller->savedNames.revision : 0, kZed, false);
+    Store(kZed, c.section, unfound, true);
+    Store(kZed, c.section, WithValues(saved, {}, {{c.key, c.count}}), false);
+    Start();
+    cPropertyBag bag;
+    ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &bag, c.section));
+    int32_t count = -1;
+    EXPECT_TRUE(bag.GetInt(c.key, count));
+    if (c.sameRevision) {
+      EXPECT_EQ(count, 0) << "the backup's count";
+      EXPECT_EQ(ProgressTold(), std::vector<std::string>{std::string("restored: ") + c.section});
+    } else {
+      EXPECT_GT(count, 0) << "found";
+      EXPECT_EQ(ProgressTold(), std::vector<std::string>{});
+    }
+  }
+  Restore();
+}
+
+// The controller's saved place and state pick the room Play enters and the code that runs in
+// it: a state out of range, a screen of its own (the loading and splash screens, which would
+// build the game again over the one that runs, the main menu), another room's puzzle, a room
+// the content never had or a screen's room is damage. In the file alone, Play resumes the
+// backup's place as it was saved; in both, the chapter's start; told once either way, and the
+// game plays on in the room's own state.
+TEST_F(SavedSectionsTest, PlayResumesOnlyAPlaceAndAStateTheGameCanHold) {
+  const stFiles slim = SlimFiles("");
+  const struct {
+    const char* name;
+    const char* location;  // null: the saved one
+    int32_t state;
+  } cases[] = {
+      {"a state out of range", nullptr, 99},
+      {"a state below zero", nullptr, -3},
+      {"the loading screen", nullptr, kStateLoading},
+      {"the splash screen", nullptr, kStateSplashScreen},
+      {"the main menu", nullptr, kStateMainMenu},
+      {"another room's puzzle", nullptr, kStateMinigameStones},
+      {"a room never had", "nowhere", kStatePlay},
+      {"a screen's room", "credits", kStateCredits},
+      {"a room in another room's puzzle", "garden", kStateMinigameStones},
+  };
+  Restore(slim);
+  const std::string saved = SectionOf(*Profiles().GetDB(), "game_controller", kZed);
+  std::string savedRoom;
+  {
+    cPropertyBag bag;
+    bag.Parse(saved.data(), int32_t(saved.size()));
+    ASSERT_TRUE(bag.GetString("current_location", savedRoom));
+  }
+  for (const auto& c : cases) {
+    for (const bool inBoth : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inBoth ? ", in both" : ", in the file"));
+      Restore(slim);
+      std::vector<std::pair<std::string, std::string>> texts;
+      if (c.location) texts.emplace_back("current_location", c.location);
+      Store(kZed, "game_controller", WithValues(saved, texts, {{"current_state", c.state}}),
+            inBoth);
+      Start();
+      RO50::pfTakeDbgCapture();
+      controller->LoadGame(false);
+      Settle();
+      Frames(30);
+      const std::string room = inBoth ? controller->startLocation : savedRoom;
+      EXPECT_EQ(Room(), room);
+      ASSERT_NE(gApplication->currentState, nullptr);
+      const int32_t state = gApplication->currentState->GetStateId();
+      const std::vector<int32_t> states =
+          controller->RoomStates(room, controller->locations.at(room).configuredGameState);
+      EXPECT_NE(std::find(states.begin(), states.end(), state), states.end())
+          << "runs in state " << state << ", none the room can be in";
+      if (!inBoth) {
+        EXPECT_EQ(state, kStatePlay) << "the backup's state";
+      }
+      // The game tells its player itself, once.
+      const std::string log = RO50::pfTakeDbgCapture();
+      const std::string told = inBoth ? "Player notice: Some of your saved progress could not "
+                                        "be read (game) and no backup"
+                                      : "Player notice: Some of your saved progress could not "
+                                        "be read in the player file (game)";
+      size_t times = 0;
+      for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1))
+        ++times;
+      EXPECT_EQ(times, 1u) << log;
+    }
+  }
   Restore();
 }
 

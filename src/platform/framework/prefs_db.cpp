@@ -102,6 +102,31 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+int CompareVersions(const std::string& a, const std::string& b) {
+  // Part by part at the dots: two numbers by their values, anything else by its bytes; a
+  // missing part counts as "0" ("0.1" equals "0.1.0").
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    const size_t ie = std::min(a.find('.', i), a.size());
+    const size_t je = std::min(b.find('.', j), b.size());
+    std::string pa = i < a.size() ? a.substr(i, ie - i) : "0";
+    std::string pb = j < b.size() ? b.substr(j, je - j) : "0";
+    const auto numeric = [](const std::string& p) {
+      return !p.empty() && p.size() < 10 &&
+             p.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (numeric(pa) && numeric(pb)) {
+      const long va = std::stol(pa), vb = std::stol(pb);
+      if (va != vb) return va < vb ? -1 : 1;
+    } else if (pa != pb) {
+      return pa < pb ? -1 : 1;
+    }
+    i = ie + 1;
+    j = je + 1;
+  }
+  return 0;
+}
+
 // A stored game version as part of a file name: letters, digits, '.', '-' and '_' only.
 std::string VersionTag(const std::string& version) {
   std::string tag = "v";
@@ -402,7 +427,9 @@ TPrefsDB::stRead TPrefsDB::Read(const std::string& path) {
   r.state = enLoad::kLoaded;
   if (!m_versionKey.empty()) {
     const std::string version = GetStr(m_versionKey, "", kGlobal);
-    if (!version.empty() && version != m_version) {
+    // A file of an earlier version is read (what changed since is the reader's to migrate);
+    // only one a later version wrote may hold what this one cannot read.
+    if (!version.empty() && CompareVersions(version, m_version) > 0) {
       r.version = version;
       return unusable(enLoad::kOtherVersion, VersionTag(version),
                       "is of game version " + version + ", not " + m_version);
@@ -537,7 +564,7 @@ void TPrefsDB::Load() {
                m_setAside.c_str());
   }
   // From here on every file written holds the running version.
-  if (!m_versionKey.empty() && GetStr(m_versionKey, "", kGlobal).empty())
+  if (!m_versionKey.empty() && GetStr(m_versionKey, "", kGlobal) != m_version)
     m_global[m_versionKey] = stValue{enType::kStr, TValueBytes(m_version)};
   RemoveStaleTemporaryFiles();
   m_writer->Reset(std::move(good), std::move(backupImage), std::move(inPlaceTag));

@@ -19,7 +19,7 @@
 //
 // At load, the file and its backup are each judged: usable, missing, empty, or unusable (it
 // cannot be read or does not parse, it is of another file format, its stored size is wrong,
-// it is of another game version). An unusable one is renamed aside under its own name
+// it is of a later game version: one of an earlier version is read). An unusable one is renamed aside under its own name
 // ("<path>.damaged", ".format2", ".rejected", ".v1.0"), never deleted; when that name is
 // taken, the copy goes to "<path>.<tag>.2", which holds the newest copy of that kind: the
 // oldest and the newest are kept, so repeated damage cannot fill the disk. When that rename
@@ -89,8 +89,9 @@ class TPrefsDB {
   // set before Load, a file whose key disagrees with its size is rejected.
   void SetSizeKey(const std::string& key) { m_sizeKey = key; }
   // Names a global text key holding the game version that wrote the file; set before Load,
-  // a file holding another version is of another version, and a file without the key is set
-  // aside (see the top). From Load on, every file written holds the running version.
+  // a file holding a later version (by its dot-separated parts, numbers by value) is of
+  // another version, one of an earlier version is read as this one's, and a file without the
+  // key is set aside (see the top). From Load on, every file written holds the running version.
   void SetVersionKey(const std::string& key, const std::string& version) {
     m_versionKey = key;
     m_version = version;

@@ -13,7 +13,9 @@ player_files
          code 0. A player file damaged on disk, or left empty, is replaced by its backup,
          told once on the main menu; saved awards that no play can reach start afresh, told
          once as the menu comes up. Saved goals whose bytes cannot be read in the file come
-         back from the backup, told once, and the next save writes them into both.
+         back from the backup, told once, and the next save writes them into both. A saved
+         state of the loading screen (file and backup alike): Play enters the start room in
+         its own state, told once.
 display_lost
          the X server ends under the game just after the hall's Shop button saved the game:
          the game ends by itself within a second, with exit code 3, and the save is whole on
@@ -287,6 +289,30 @@ def run_player_files(s):
         if got != whole:
             raise GameError(f"after Play and quit, {which} game_goals reads {got!r}, "
                             f"expected {whole!r}")
+
+    # The saved state is the loading screen, in the file and its backup alike (what a crash in
+    # the middle of a save or a bad disk may leave): Play enters the start room in its own
+    # state instead of building the game a second time, tells once that the game's place
+    # starts afresh, and the game plays on and quits cleanly.
+    fresh_game("loading_state")
+    probe("add-player", "tester")
+    probe("flags", "e2e_saved_game")
+    for _ in range(2):  # the second save makes the backup the same
+        probe("set-int", "game_controller", "current_state", "15")
+    text = ("Some of your saved progress could not be read (game) and no backup held it "
+            "whole, so that part starts afresh. Everything else was loaded; the player file "
+            "as it was is kept as prefsdb.dat.damaged.")
+    try:
+        s.start_to_menu()
+        s.press_play()
+        s.step("hall")
+        await_log("Told in the game's message: " + text, "the saved loading screen")
+        s.game.screenshot("loading-state-notice")
+        s.quit()
+    finally:
+        s.game.close()
+    told_in_message(s.game, text)
+    told(s.game, text, times=0)
 
     # A folder appears where the save's temporary file goes while the game runs: the save at
     # quit fails, is told, and the last good file stays.
