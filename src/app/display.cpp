@@ -81,8 +81,6 @@ stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen, in
   stDisplayPlan plan;
   plan.wide = widescreen && IsWideScreen();
   plan.designSize = plan.wide ? c.videoWide : c.videoNormal;
-  // A window of another size than its mode's (the player or the desktop resized it) shows
-  // the picture as the full screen does: whole, as large as it fits, between bars.
   bool fit = fullscreen;
   if (fullscreen) {
     plan.width = int(c.desktopWidth);
@@ -91,13 +89,15 @@ stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen, in
     const stDisplayMode& window = plan.wide ? c.windowWide : c.windowNormal;
     plan.width = int(window.width);
     plan.height = int(window.height);
-    if (windowWidth > 0 && windowHeight > 0 &&
-        (windowWidth != plan.width || windowHeight != plan.height)) {
-      plan.width = windowWidth;
-      plan.height = windowHeight;
-      fit = true;
-    }
     if (!c.widescreenDefault) plan.designSize = c.videoNormal;
+  }
+  // A window of another size than its mode's (the player or the desktop resized it) shows
+  // the picture as the full screen does: whole, as large as it fits, between bars.
+  if (windowWidth > 0 && windowHeight > 0 &&
+      (windowWidth != plan.width || windowHeight != plan.height)) {
+    plan.width = windowWidth;
+    plan.height = windowHeight;
+    fit = true;
   }
   plan.bars = fit;
   const float width = float(plan.width);
@@ -156,11 +156,11 @@ void cApplication::ApplyView(const stDisplayPlan& plan) {
 
 void cApplication::FollowWindowSize() {
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
-  if (!platform || platform->IsFullscreen() || m_viewWidth <= 0) return;
+  if (!platform || m_viewWidth <= 0) return;
   int width = 0, height = 0;
   platform->GetDisplay(width, height);
   if (width <= 0 || height <= 0 || (width == m_viewWidth && height == m_viewHeight)) return;
-  ApplyView(PlanDisplayMode(false, config.wideActive, width, height));
+  ApplyView(PlanDisplayMode(platform->IsFullscreen(), config.wideActive, width, height));
   pfWriteDbg("Window resized to %dx%d: the picture is scaled to fit it\n", width, height);
 }
 
