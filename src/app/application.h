@@ -46,6 +46,7 @@ struct stDisplayPlan {
   stDisplayMode designSize;
   RO50::TMat4 viewMatrix;
   bool wide = false;
+  bool bars = false;  // the picture does not fill the screen: the rest is black bars
 };
 
 class cApplication {
@@ -95,9 +96,15 @@ class cApplication {
   bool FitsDesktop(const stDisplayMode& mode) const;
   // The desktop is wider than 4:3.
   bool IsWideScreen() const;
-  // The size, design frame and view matrix a display mode gets (no side effect).
-  stDisplayPlan PlanDisplayMode(bool fullscreen, bool widescreen) const;
+  // The size, design frame and view matrix a display mode gets (no side effect). A window
+  // whose size (windowWidth by windowHeight, when given) is not its mode's shows the picture
+  // whole between bars.
+  stDisplayPlan PlanDisplayMode(bool fullscreen, bool widescreen, int windowWidth = 0,
+                                int windowHeight = 0) const;
   void SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged);
+  // Once a frame: a window that another hand resized (the player, the desktop) gets the view
+  // of its new size, the picture whole between bars. The window itself is left as it is.
+  void FollowWindowSize();
   void ToggleFullScreen();
   // Where the picture is on the screen (pixels, within screen): the wide frame where it is
   // in use, else the normal 4:3 area; the rest of the screen is the black bars.
@@ -108,9 +115,9 @@ class cApplication {
   // what a layer that covers the whole picture (a fade, a cut-scene's bars) fills.
   float PictureLeft() const;
   float PictureWidth() const;
-  // The clip rectangle SetLetterboxClip sets, or none when it sets nothing (in a window).
-  // viewport is the renderer's.
-  std::optional<RO50::TRect> LetterboxClipRect(bool whole, bool fullscreen,
+  // The clip rectangle SetLetterboxClip sets, or none when it sets nothing (a window of its
+  // mode's size: no bars). viewport is the renderer's.
+  std::optional<RO50::TRect> LetterboxClipRect(bool whole, bool bars,
                                                const RO50::TRect& viewport) const;
   void SetLetterboxClip(bool whole);
   RO50::TVec2 GetViewScale() const { return {viewMatrix[0], viewMatrix[5]}; }
@@ -196,6 +203,12 @@ class cApplication {
   iShellServices* m_services = nullptr;
   // The update callback's previous time (ms); unset before the first call.
   std::optional<uint32_t> m_previousTime;
+  // The view matrix, viewport and clip take a plan's size and bars.
+  void ApplyView(const stDisplayPlan& plan);
+  // The screen size the view is made for (0 before a display mode is set), and its bars.
+  int m_viewWidth = 0;
+  int m_viewHeight = 0;
+  bool m_viewBars = false;
 };
 
 extern cApplication* const gApplication;

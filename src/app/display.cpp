@@ -1,6 +1,6 @@
 // The display half of the application object: the window modes chosen at start-up, the view
-// matrix that maps the design frame onto the screen, the letterbox clip, the full-screen
-// toggle and the error box.
+// matrix that maps the design frame onto the screen (and follows a resized window), the
+// letterbox clip, the full-screen toggle and the error box.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -75,11 +75,13 @@ void cApplication::ChooseDisplayModes(const std::vector<RO50::TDisplayMode>& mod
                                  float(c.videoNormal.height));
 }
 
-stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen) const {
+stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen, int windowWidth,
+                                            int windowHeight) const {
   const stAppConfig& c = config;
   stDisplayPlan plan;
   plan.wide = widescreen && IsWideScreen();
   plan.designSize = plan.wide ? c.videoWide : c.videoNormal;
+  bool fit = fullscreen;
   if (fullscreen) {
     plan.width = int(c.desktopWidth);
     plan.height = int(c.desktopHeight);
@@ -89,6 +91,15 @@ stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen) co
     plan.height = int(window.height);
     if (!c.widescreenDefault) plan.designSize = c.videoNormal;
   }
+  // A window of another size than its mode's (the player or the desktop resized it) shows
+  // the picture as the full screen does: whole, as large as it fits, between bars.
+  if (windowWidth > 0 && windowHeight > 0 &&
+      (windowWidth != plan.width || windowHeight != plan.height)) {
+    plan.width = windowWidth;
+    plan.height = windowHeight;
+    fit = true;
+  }
+  plan.bars = fit;
   const float width = float(plan.width);
   const float height = float(plan.height);
   float sx = plan.designSize.width ? width / float(plan.designSize.width) : 1.0f;
@@ -100,12 +111,11 @@ stDisplayPlan cApplication::PlanDisplayMode(bool fullscreen, bool widescreen) co
   // at the largest size that fits, with black bars beside or above it. The desktop may not
   // be the one the player's settings were made on (a 4:3 frame on a 16:9 screen, the wide
   // frame on a 21:9 one, the 4:3 frame on a 5:4 or a portrait screen).
-  if (fullscreen && sx != sy) sx = sy = std::min(sx, sy);
+  if (fit && sx != sy) sx = sy = std::min(sx, sy);
   RO50::TMat4 m = RO50::TMat4::Scale(sx, sy, sy);
-  if (fullscreen)
-    m[13] = (height - std::trunc(float(plan.designSize.height) * sy)) * 0.5f;
+  if (fit) m[13] = (height - std::trunc(float(plan.designSize.height) * sy)) * 0.5f;
   // x = 0 stays the left edge of the normal 4:3 area, centred on the screen.
-  if (fullscreen || (plan.wide && c.widescreenDefault))
+  if (fit || (plan.wide && c.widescreenDefault))
     m[12] = (width - float(c.videoNormal.width) * sx) * 0.5f;
   plan.viewMatrix = m;
   return plan;
@@ -121,18 +131,37 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
                     platform->IsFullscreen() == fullscreen;
   if (!onlyIfChanged || !same) platform->SetDisplay(plan.width, plan.height, fullscreen);
   config.wideActive = widescreen;
-  viewMatrix = plan.viewMatrix;
   // Render targets are made at the design size in effect, so they learn it with every mode.
+  ApplyView(plan);
   Services().ApplyDesignFrame();
   if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance()) {
-    const RO50::TRect whole(0, 0, plan.width, plan.height);
-    renderer->SetViewport(whole);
-    renderer->SetClippingRectangle(whole);
     const std::string limit = std::to_string(4096);
     renderer->SetOption("width", limit);
     renderer->SetOption("height", limit);
   }
   pfWriteDbg("Display mode %dx%d set!\n", plan.width, plan.height);
+}
+
+void cApplication::ApplyView(const stDisplayPlan& plan) {
+  viewMatrix = plan.viewMatrix;
+  m_viewWidth = plan.width;
+  m_viewHeight = plan.height;
+  m_viewBars = plan.bars;
+  if (RO50::TRenderer* renderer = RO50::TRenderer::GetInstance()) {
+    const RO50::TRect whole(0, 0, plan.width, plan.height);
+    renderer->SetViewport(whole);
+    renderer->SetClippingRectangle(whole);
+  }
+}
+
+void cApplication::FollowWindowSize() {
+  RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+  if (!platform || m_viewWidth <= 0) return;
+  int width = 0, height = 0;
+  platform->GetDisplay(width, height);
+  if (width <= 0 || height <= 0 || (width == m_viewWidth && height == m_viewHeight)) return;
+  ApplyView(PlanDisplayMode(platform->IsFullscreen(), config.wideActive, width, height));
+  pfWriteDbg("Window resized to %dx%d: the picture is scaled to fit it\n", width, height);
 }
 
 RO50::TRect cApplication::PictureRect(const RO50::TRect& screen) const {
@@ -176,11 +205,11 @@ float cApplication::PictureWidth() const {
   return sx != 0 ? float(PictureRect().Width()) / sx : float(config.videoNormal.width);
 }
 
-std::optional<RO50::TRect> cApplication::LetterboxClipRect(bool whole, bool fullscreen,
+std::optional<RO50::TRect> cApplication::LetterboxClipRect(bool whole, bool bars,
                                                            const RO50::TRect& viewport) const {
-  // A window has the frame's own shape; in full screen the bars beside or above the
-  // picture stay black, whatever is drawn past its edges.
-  if (!fullscreen) return std::nullopt;
+  // A window of its mode's size has the frame's own shape; in full screen or a resized window
+  // the bars beside or above the picture stay black, whatever is drawn past its edges.
+  if (!bars) return std::nullopt;
   if (whole) return viewport;
   return PictureRect(viewport);
 }
@@ -189,7 +218,7 @@ void cApplication::SetLetterboxClip(bool whole) {
   RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
   if (!renderer) return;
   const auto rect =
-      LetterboxClipRect(whole, RO50::TPlatform::GetInstance()->IsFullscreen(),
+      LetterboxClipRect(whole, RO50::TPlatform::GetInstance()->IsFullscreen() || m_viewBars,
                         renderer->GetViewport());
   if (rect) renderer->SetClippingRectangle(*rect);
 }

@@ -129,6 +129,7 @@ void cApplication::Draw() {
     platform->Sleep(100);
     return;
   }
+  FollowWindowSize();
   if (renderer->Begin2d()) {
     int width = 0, height = 0;
     platform->GetDisplay(width, height);

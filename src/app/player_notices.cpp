@@ -250,11 +250,14 @@ void cApplication::TellNoticesInBox(bool on) {
   m_waitingNotices.clear();
 }
 
-// During play the game's own message widget tells it without stopping the game; before the
+// During play the game's own message widget tells it without stopping the game (at once, or
+// as soon as a screen shows it: a switch's own save fails while the room goes); before the
 // game has one (or after it is gone, at quit) the error box does.
 void cApplication::ShowSaveFailure(const std::string& text) {
   if (!m_noticesToBox && Services().ShowPlayerMessage(text))
     pfWriteDbg("Told in the game's message: %s\n", text.c_str());
+  else if (!m_noticesToBox && Services().ShowsPlayerMessagesLater())
+    TellPlayer(text);
   else
     ShowErrorText(text);
 }

@@ -74,8 +74,11 @@ class iShellServices {
   virtual void SendExitMessage() = 0;
   virtual void SaveGame() = 0;
   // Shows a plain text to the player in the game's message widget for a few seconds; false,
-  // showing nothing, when there is no controller or no such widget yet.
+  // showing nothing, when there is no controller or no such widget yet, or none on screen.
   virtual bool ShowPlayerMessage(const std::string& text) = 0;
+  // Whether a text ShowPlayerMessage refused now can be shown in a moment (the game runs, but
+  // a location switch is under way or the screen shows no message): it then waits for it.
+  virtual bool ShowsPlayerMessagesLater() { return false; }
 
   // ---- pause overlay object ----
   virtual bool IsObjectVisible(cObject& object) = 0;

@@ -306,14 +306,16 @@ class cGameController {
   void DispatchInput();
   // OnUseItem on the target with the selected item or the cursor object, with feedback.
   void UseItemOn(cObject* target);
-  // A click outside the top modal window clicks its close button.
+  // A click outside the top modal window clicks its close button; outside the in-game menu,
+  // its Cancel.
   void HandleOutsideModalClick();
-  // Enter in a frame step: the default button of the window on top (OK, Yes) confirms it;
-  // a window without one (an information window) closes by its close button.
+  // Enter in a frame step: the default button of the window on top (the one it names, else
+  // its OK) answers it; a window without one (an information window) closes by its close
+  // button.
   void HandleEnter();
-  // The way to the in-game menu under the pointer while a window is open (the window's
-  // backdrop may cover it, or the GUI may not be stepped under a screen of its own); null
-  // when the pointer is not on it or no window is open.
+  // The way to the in-game menu under the pointer while a window or the in-game menu is open
+  // (the window's backdrop may cover it, or the GUI may not be stepped under a screen of its
+  // own); null when the pointer is not on it or nothing is open.
   cObject* WayToMenuOverWindow() const;
   // Closes the window on top as its close button does; false when it has none to click.
   bool CloseTopWindow(const char* why);

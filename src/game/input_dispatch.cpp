@@ -136,13 +136,19 @@ bool Inside(const RO50::TRect& r, const cInputManager* input) {
 
 bool Usable(const cObject* o) { return o && o->IsShownInHierarchy() && o->IsEnabled(); }
 
-// The default button of a window: the one that confirms it (OK, Yes); only one that shows
-// and is enabled when `usable`. Null when it has none.
+// The default button of a window: the one it names (`default_button`), else its OK; only one
+// that shows and is enabled when `usable`. Null when it has none. A "yes" is never guessed:
+// a question's yes may destroy (a player, a saved game), so only the window may make a button
+// Enter's, and a question names its harmless answer.
 cObject* DefaultButton(cObject& window, bool usable) {
-  for (const char* part : {"ok_btn", "_ok", "yes"}) {
-    cObject* button = window.FindByKindAndNamePart(part, GUI::cButton::kKind, true);
-    if (button && (!usable || Usable(button))) return button;
-  }
+  const auto take = [usable](cObject* button) {
+    return button && (!usable || Usable(button)) ? button : nullptr;
+  };
+  if (const std::string& named = window.GetDefaultButtonName(); !named.empty())
+    return take(window.FindChild(named, true));
+  for (const char* part : {"ok_btn", "_ok"})
+    if (cObject* button = take(window.FindByKindAndNamePart(part, GUI::cButton::kKind, true)))
+      return button;
   return nullptr;
 }
 
@@ -152,6 +158,16 @@ bool TakesTyping(cObject& o) {
   for (size_t i = 0; i < o.GetChildCount(); ++i)
     if (cObject* child = o.GetChild(i); child && TakesTyping(*child)) return true;
   return false;
+}
+
+// The in-game menu's Cancel, as Escape, its Menu button and a click outside it answer: the menu
+// closes and what it changed goes back. False when it has no usable Cancel.
+bool CancelIngameMenu(cObject& menu, const char* why) {
+  cObject* cancel = menu.FindByKindAndNamePart("cancel", GUI::cButton::kKind, true);
+  if (!cancel || !cancel->IsVisible() || !cancel->IsEnabled()) return false;
+  pfWriteTrace("%s: the in-game menu's cancel", why);
+  cancel->OnEvent(OnMouseClick, false);
+  return true;
 }
 
 const char* StateName() {
@@ -229,6 +245,10 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
   // The in-game menu, while it shows, is over everything: only its own tree.
   if (IsIngameMenuShown()) {
     hovered = object && RootOf(object) == ingameMenu.get() ? object : nullptr;
+    // Its dimming takes nothing: a click there is a click outside the menu.
+    if (hovered == ingameMenu.get() &&
+        !Inside(WindowBody(*ingameMenu), gApplication->inputManager.get()))
+      hovered = nullptr;
     return;
   }
   // The way to the menu answers over the tutorial and every window (not while the click
@@ -282,11 +302,7 @@ void cGameController::HandleEscape() {
     return;
   // One press does one thing: the menu's Cancel hides it at once.
   if (IsIngameMenuShown()) {
-    if (cObject* cancel = ingameMenu->FindByKindAndNamePart("cancel", 1, true);
-        cancel && cancel->IsVisible() && cancel->IsEnabled()) {
-      pfWriteTrace("escape: the in-game menu's cancel");
-      cancel->OnEvent(OnMouseClick, false);
-    }
+    CancelIngameMenu(*ingameMenu, "escape");
     return;
   }
   // The window on top closes first, as its close button does; a window that has none, or
@@ -342,7 +358,10 @@ void cGameController::DispatchInput() {
     if (Released(input, cInputManager::kLeft) && h == p) {
       TraceClick(false, h, "taken by");
       cObject* cursorObject = sceneHost.cursorObject;
-      if (!selectedItem && !cursorObject) {
+      if (OpensIngameMenu(*h) && IsIngameMenuShown()) {
+        // The way to the menu, over the menu, closes it as every window closes under it.
+        CancelIngameMenu(*ingameMenu, "the way to the menu");
+      } else if (!selectedItem && !cursorObject) {
         if (IsHintShowing() && hint->itemName.empty() && !hint->itemSource &&
             (h == hint->linkObject || h == hint->pointedObject))
           hint->Reset();
@@ -505,6 +524,15 @@ void cGameController::UseItemOn(cObject* target) {
 
 void cGameController::HandleOutsideModalClick() {
   cInputManager* input = gApplication->inputManager.get();
+  // The in-game menu, over every window, closes as a window does: by its Cancel. Its Menu
+  // button is not outside it (the way to the menu answers there).
+  if (IsIngameMenuShown()) {
+    if (sceneHost.hovered || sceneHost.pressed || !IsInputAllowed() || WayToMenuOverWindow() ||
+        Inside(WindowBody(*ingameMenu), input) || !Released(input, cInputManager::kLeft))
+      return;
+    outsideClickClosedWindow = CancelIngameMenu(*ingameMenu, "a click outside it");
+    return;
+  }
   // Only a click on nothing, over an open window, while input is allowed.
   cObject* top = GetTopWindow();
   if (sceneHost.hovered || sceneHost.pressed || !top || !IsInputAllowed()) return;
@@ -563,8 +591,9 @@ void cGameController::HandleEnter() {
 
 cObject* cGameController::WayToMenuOverWindow() const {
   cObject* gui = guiRoot.get();
-  if (!gui || !gui->IsVisible() || IsIngameMenuShown() || clickPenalty->active ||
-      !IsInputAllowed() || !GetTopWindow())
+  // Over a window, and over the in-game menu itself (where it closes the menu).
+  if (!gui || !gui->IsVisible() || clickPenalty->active || !IsInputAllowed() ||
+      (!GetTopWindow() && !IsIngameMenuShown()))
     return nullptr;
   // Only in a location a player plays in (not on the main menu, not during a switch).
   if (!currentLocation || pendingLocation != locations.end() ||

@@ -132,7 +132,10 @@ class cShellServices final : public iShellServices {
   }
   bool HasMainInterfaceRoot() override { return MainRoot() != nullptr; }
   bool ShowPlayerMessage(const std::string& text) override {
-    if (!App().gameController) return false;
+    cGameController* controller = App().gameController;
+    // Not over a room that is going (a switch's autosave may be what failed), nor in a
+    // message that does not show: the player would never see it.
+    if (!controller || controller->IsSwitching()) return false;
     // Long enough to be read at a slow pace; the message widget lets the player click it away
     // after 2 s.
     const float seconds = std::max(6.f, float(text.size()) / 12.f);
@@ -140,8 +143,10 @@ class cShellServices final : public iShellServices {
     // (none until the menu's location is in place).
     if (App().currentState && App().currentState->GetStateId() == kStateMainMenu)
       return App().gameController->ShowMessage(text, seconds, "menu_message", true) != nullptr;
+    if (!CurrentStateShowsGui()) return false;
     return App().gameController->ShowMessage(text, seconds, "message", false) != nullptr;
   }
+  bool ShowsPlayerMessagesLater() override { return App().gameController != nullptr; }
   void SetFlag(const std::string& name, bool value) override {
     if (App().gameController) App().gameController->SetFlag(name, value);
   }

@@ -162,6 +162,11 @@ const std::string& cObject::GetPickableGroup() const {
   return m_rare ? m_rare->pickableGroup : kNone;
 }
 
+const std::string& cObject::GetDefaultButtonName() const {
+  static const std::string kNone;
+  return m_rare ? m_rare->defaultButton : kNone;
+}
+
 const TVec2& cObject::GetHintOffset() const {
   static const TVec2 kNone(0, 0);
   return m_rare ? m_rare->hintOffset : kNone;

@@ -263,6 +263,9 @@ class cObject : public cTransformation,
   void SetPicked(bool picked) { m_picked = picked; }
   bool IsTool() const { return m_tool; }
   const std::string& GetPickableGroup() const;
+  // The name of the button Enter presses in this window (`default_button`); empty when the
+  // window names none.
+  const std::string& GetDefaultButtonName() const;
   const std::string& GetCursorName() const { return m_cursor; }
   int GetHintPriority() const { return m_hintPriority; }
   // A script's change: the item maker's indicators may change with it.
@@ -368,9 +371,11 @@ class cObject : public cTransformation,
     std::shared_ptr<cEvent> handler;
   };
   std::vector<stEventSlot> m_events;
-  // What few objects set (the pickable group and the hint's settings), made on first write.
+  // What few objects set (the pickable group, a window's default button and the hint's
+  // settings), made on first write.
   struct stRareFields {
     std::string pickableGroup;
+    std::string defaultButton;
     RO50::TVec2 hintOffset;
     std::string hintScrollers[4];  // up, down, left, right
   };

@@ -174,6 +174,7 @@ void cObject::LoadElement(stXmlDocument* doc, TiXmlNode* e, bool ownElement, boo
   XmlGetBool(e, "tool", m_tool);
   std::string text;
   if (XmlGetString(e, "pickable_group", text)) Rare().pickableGroup = std::move(text);
+  if (XmlGetString(e, "default_button", text)) Rare().defaultButton = std::move(text);
   XmlGetString(e, "cursor", m_cursor);
   XmlGetInt(e, "hint_priority", m_hintPriority);
   XmlGetBool(e, "clip_by_bbox", m_clipByBBox);
@@ -257,6 +258,8 @@ void cObject::LoadSettings(stXmlDocument*, TiXmlNode* element) {
   ChildBool(s, "tool", m_tool);
   if (std::string group; ChildString(s, "pickable_group", group))
     Rare().pickableGroup = std::move(group);
+  if (std::string button; ChildString(s, "default_button", button))
+    Rare().defaultButton = std::move(button);
   ChildString(s, "cursor", m_cursor);
   // An empty element leaves the value; otherwise the decimal reading of its text.
   if (const char* t = ChildText(s, "hint_priority")) m_hintPriority = int(strtol(t, nullptr, 10));

@@ -45,6 +45,8 @@ void cObject::DescribeSavedFields(cSavedLayout& layout) {
                         "*.gears_sound", "*.custom_controller", "*.th_loop"})
     layout.Bool(f);
   layout.Text("*.cursor").Text("*.th_source").Text("*.source");
+  // An edit box's final text.
+  layout.Text("*.typed");
   layout.Float("*.fade_max_time", 0, kLongest).Float("*.fade_curr_time", 0, kLongest);
   for (const char* f : {"*.timer_duration", "*.timer_period", "*.timer_period_time",
                         "*.th_time"})

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/property_bag.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/text_graphic.h"
@@ -86,7 +87,34 @@ void cEditbox::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
     int maxLength = 0;
     if (XmlGetInt(edit, "max_length", maxLength)) m_edit->SetMaxLength(maxLength);
     XmlGetString(edit, "shows_in", m_showsIn);
+    XmlGetString(edit, "confirm", m_confirm);
   }
+}
+
+void cEditbox::SaveState(cPropertyBag* bag, const std::string& path) {
+  cObject::SaveState(bag, path);
+  // Only a final text (typing switched off) is kept: what is being typed is not yet anything.
+  if (!bag || m_enabled || GetText().empty()) return;
+  bag->SetString((path.empty() ? m_name : path + "::" + m_name) + ".typed", m_text);
+}
+
+void cEditbox::LoadState(cPropertyBag* bag, const std::string& path) {
+  cObject::LoadState(bag, path);
+  std::string typed;
+  if (!bag || !bag->GetString((path.empty() ? m_name : path + "::" + m_name) + ".typed", typed) ||
+      typed.empty())
+    return;
+  m_text = typed;
+  if (m_edit) m_edit->SetText(typed);
+  ShowTextElsewhere();
+}
+
+void cEditbox::EnableConfirm() {
+  if (m_confirm.empty()) return;
+  cObject* confirm = ResolveReference(m_confirm);
+  if (!confirm) return;
+  const bool typed = !GetText().empty();
+  if (confirm->IsEnabled() != typed) confirm->SetEnabled(typed, false);
 }
 
 void cEditbox::ShowTextElsewhere() {
@@ -118,15 +146,20 @@ void cEditbox::SetText(const std::string& text) {
 
 void cEditbox::Update(float dt) {
   cObject::Update(dt);
-  if (!m_visible || !m_enabled || !m_onlyAlphaChars || !m_edit) return;
-  // The platform inserted this frame's typing already; what is not allowed goes again.
-  // Bytes outside ASCII are never among the allowed ones.
-  std::string text = m_edit->GetText();
-  const size_t before = text.size();
-  text.erase(std::remove_if(text.begin(), text.end(),
-                            [](char c) { return gEditboxAllowedChars.find(c) == std::string::npos; }),
-             text.end());
-  if (text.size() != before) m_edit->SetText(text);
+  if (!m_visible || !m_enabled || !m_edit) return;
+  if (m_onlyAlphaChars) {
+    // The platform inserted this frame's typing already; what is not allowed goes again.
+    // Bytes outside ASCII are never among the allowed ones.
+    std::string text = m_edit->GetText();
+    const size_t before = text.size();
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) {
+                                return gEditboxAllowedChars.find(c) == std::string::npos;
+                              }),
+               text.end());
+    if (text.size() != before) m_edit->SetText(text);
+  }
+  EnableConfirm();
 }
 
 void cEditbox::OnEvent(int type, bool recursive) {
@@ -143,6 +176,8 @@ void cEditbox::OnEvent(int type, bool recursive) {
       }
       m_edit->SetText("");
       manager->SetFocus(m_edit);
+      // Nothing typed yet: nothing to confirm.
+      EnableConfirm();
       break;
     case OnHide:
       if (m_window) m_window->SetVisible(false);

@@ -6,12 +6,14 @@
 // can keep the text to ASCII letters and digits. When typing is switched off (OnDisabled) the
 // text is final: the object the `edit` element's `shows_in` names (a script object reference,
 // resolved from the box) takes it, in its graphics "text" or as a static text, so that it
-// stays on show after the box goes.
+// stays on show after the box goes. That final text is saved with the box, and shown there
+// again when the box is loaded. The button `confirm` names (the one that takes the text) is
+// enabled only while some text is typed: an empty text is never taken.
 //
 // Ownership: the edit box owns its control until its first OnShow; from then on the control
 // belongs to the window, and the window to the window manager. The destructor pops this box's
 // own window (so a box of the same name keeps its window), or deletes the control of a box
-// that was never shown. Nothing of the edit box is saved.
+// that was never shown.
 #include <string>
 
 #include "scene/object.h"
@@ -35,8 +37,12 @@ class cEditbox : public cObject {
 
   // The common object keys, then the `text` and `color` elements (which make the control's
   // text graphic) and the `edit` element (`only_alpha_chars`, `ignore_chars`, `max_length`,
-  // `shows_in`).
+  // `shows_in`, `confirm`).
   void LoadFromXml(stXmlDocument* doc, TiXmlNode* element) override;
+  // The object's keys, and "<path>.typed": the final text, while typing is off.
+  void SaveState(cPropertyBag* bag, const std::string& path) override;
+  // The object's keys; a saved final text comes back and is handed to `shows_in`.
+  void LoadState(cPropertyBag* bag, const std::string& path) override;
   // The control's text (with its caret while it has the focus), then graphics and children.
   void Draw() override;
   // The base update, then the `only_alpha_chars` filter while visible and enabled.
@@ -63,9 +69,12 @@ class cEditbox : public cObject {
   RO50::TModalWindow* m_window = nullptr;
   // Hands the text to the `shows_in` object; one debug line when it names none that shows text.
   void ShowTextElsewhere();
+  // The `confirm` button follows the text: enabled while there is some.
+  void EnableConfirm();
 
   std::string m_text;
   std::string m_showsIn;
+  std::string m_confirm;
   unsigned m_boxWidth = 1;
   unsigned m_boxHeight = 1;
 };

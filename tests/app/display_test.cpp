@@ -253,6 +253,46 @@ TEST_F(DisplayTest, SetDisplayModeAppliesSizeViewportAndMatrix) {
   EXPECT_NE(RO50::pfTakeDbgCapture().find("Display mode 1280x800 set!"), std::string::npos);
 }
 
+// A window resized by the player keeps the picture whole: scaled to the largest size that
+// fits, centred, the rest black bars kept clear by the clip; back at its mode's size it has
+// no bars. The window is left at the size the player gave it.
+TEST_F(DisplayTest, AResizedWindowShowsThePictureWholeBetweenBars) {
+  Desktop(1920, 1080, 0);
+  gApplication->SetDisplayMode(false, false, false);
+  ASSERT_EQ(RO50::TRenderer::GetInstance()->GetViewport(), RO50::TRect(0, 0, 1024, 768));
+  const struct {
+    int width, height;
+    float scale, left, top;
+    RO50::TRect picture;
+    bool bars;
+  } cases[] = {
+      {800, 600, 0.78125f, 0, 0, {0, 0, 800, 600}, true},
+      {1000, 600, 0.78125f, 100, 0, {100, 0, 900, 600}, true},
+      {1024, 900, 1, 0, 66, {0, 66, 1024, 834}, true},
+      {512, 768, 0.5f, 0, 192, {0, 192, 512, 576}, true},
+      {1024, 768, 1, 0, 0, {0, 0, 1024, 768}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    RO50::NullRenderer::ResizeWindow(c.width, c.height);
+    gApplication->Draw();
+    const RO50::TMat4& view = gApplication->viewMatrix;
+    EXPECT_FLOAT_EQ(view[0], c.scale);
+    EXPECT_FLOAT_EQ(view[5], c.scale);
+    EXPECT_FLOAT_EQ(view[12], c.left);
+    EXPECT_FLOAT_EQ(view[13], c.top);
+    const RO50::TRect screen(0, 0, c.width, c.height);
+    EXPECT_EQ(RO50::TRenderer::GetInstance()->GetViewport(), screen);
+    EXPECT_EQ(gApplication->PictureRect(), c.picture);
+    gApplication->SetLetterboxClip(false);
+    EXPECT_EQ(RO50::TRenderer::GetInstance()->GetClippingRectangle(),
+              c.bars ? c.picture : screen);
+    int w = 0, h = 0;
+    RO50::TPlatform::GetInstance()->GetDisplay(w, h);
+    EXPECT_EQ(w, c.width) << "the window keeps the player's size";
+  }
+}
+
 TEST_F(DisplayTest, PlayerWhoseWindowDoesNotFitIsPutInFullScreen) {
   Desktop(1024, 768, 40);
   StoreFullscreen(false);

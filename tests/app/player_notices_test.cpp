@@ -50,6 +50,21 @@ class PlayerNoticesTest : public ShellTest {
     while (gApplication->profiles.GetDB() && gApplication->profiles.GetDB()->WritesPending())
       std::this_thread::yield();
   }
+  // The play state runs with Ann's saves written on the writer's thread, her first one
+  // written; returns what a save blocked by a folder at the temporary file's place tells.
+  std::string PlayWithAnnSaved() {
+    PutRecordingState(kStatePlay);
+    gApplication->requestedStateId = kStatePlay;
+    gApplication->SwitchState();
+    gApplication->active = true;
+    cProfiles& profiles = gApplication->profiles;
+    profiles.SetWriteInBackground(true);
+    profiles.Open();
+    profiles.AddUser("Ann");
+    profiles.Save();
+    profiles.WaitForWrites();
+    return "Your progress could not be saved in " + m_path + ".tmp (a folder is in the way).";
+  }
   void TearDown() override {
     gApplication->profiles.SetWriteInBackground(false);
     gApplication->profiles.TakeNotices();
@@ -262,19 +277,9 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
 // With a message widget in the game the failure is told there, and the play goes on without
 // an error box; once the widget is gone (at quit) the box tells it again.
 TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIsOne) {
-  PutRecordingState(kStatePlay);
-  gApplication->requestedStateId = kStatePlay;
-  gApplication->SwitchState();
-  gApplication->active = true;
+  const std::string text = PlayWithAnnSaved();
   cProfiles& profiles = gApplication->profiles;
-  profiles.SetWriteInBackground(true);
-  profiles.Open();
-  profiles.AddUser("Ann");
-  profiles.Save();
-  profiles.WaitForWrites();
   const std::string temp = m_path + ".tmp";
-  const std::string text =
-      "Your progress could not be saved in " + temp + " (a folder is in the way).";
   services.messageWidget = true;
   fs::create_directories(temp);
   RO50::pfTakeDbgCapture();
@@ -299,6 +304,40 @@ TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayGoesToTheMessageWidgetWhenThereIs
   gApplication->Update(0.02f);
   out = RO50::pfTakeDbgCapture();
   EXPECT_EQ(Count(out, " Error: " + text), 1u) << "no widget: the error box tells it: " << out;
+  fs::remove(temp);
+}
+
+// A save that fails while no message shows (the switch whose own save failed is under way)
+// is neither lost nor put in the error box over the game: it waits, and the first frame that
+// can show the message tells it, once.
+TEST_F(PlayerNoticesTest, AFailedSaveWhileNoMessageShowsIsToldOnTheNextScreen) {
+  const std::string text = PlayWithAnnSaved();
+  cProfiles& profiles = gApplication->profiles;
+  const std::string temp = m_path + ".tmp";
+  services.messageWidget = false;
+  services.messageLater = true;
+  fs::create_directories(temp);
+  RO50::pfTakeDbgCapture();
+  profiles.Save();
+  AwaitWriter();
+  const struct {
+    const char* what;
+    bool shows;
+    size_t told;
+  } frames[] = {
+      {"during the switch", false, 0},
+      {"still switching", false, 0},
+      {"the next screen", true, 1},
+      {"a frame later", true, 0},
+  };
+  for (const auto& f : frames) {
+    services.messageWidget = f.shows;
+    gApplication->Update(0.02f);
+    const std::string out = RO50::pfTakeDbgCapture();
+    EXPECT_EQ(Count(out, " Error: "), 0u) << f.what << ": no error box over the game: " << out;
+    EXPECT_EQ(Count(out, "Told in the game's message: " + text), f.told) << f.what << ": " << out;
+  }
+  services.messageLater = false;
   fs::remove(temp);
 }
 

@@ -25,6 +25,7 @@ class cRecordingServices : public iShellServices {
   bool pausedAll = false;
   bool mainRoot = false;
   bool messageWidget = false;  // whether the game has a message widget to show texts in
+  bool messageLater = false;   // whether it shows texts in a moment, though not now
   bool overlayVisible = false;
   std::vector<float> soundUpdates;
   bool modulesComplete = true;
@@ -93,6 +94,7 @@ class cRecordingServices : public iShellServices {
     Add("ShowPlayerMessage " + text);
     return messageWidget;
   }
+  bool ShowsPlayerMessagesLater() override { return messageLater; }
   bool IsObjectVisible(cObject&) override { return overlayVisible; }
   void SetObjectVisible(cObject&, bool v) override {
     overlayVisible = v;

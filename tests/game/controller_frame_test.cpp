@@ -144,6 +144,58 @@ TEST_F(FrameTest, EnterClicksOkOnlyWhileInputIsAllowed) {
   EXPECT_EQ(controller->GetIntVar("ok"), 1) << "only the release counts";
 }
 
+// Enter presses the button a window names as its default, else its OK; it never guesses a
+// question's yes, which may destroy what cannot be had back.
+TEST_F(FrameTest, EnterPressesTheNamedDefaultAndNeverGuessesAYes) {
+  auto windows = TreeOf(
+      "<object name='windows'>"
+      "  <object name='delete_question' modal='true' default_button='keep_btn'>"
+      "    <object name='delete_yes_btn' type='button'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='deleted += 1'/></event></object>"
+      "    <object name='keep_btn' type='button'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='kept += 1'/></event></object>"
+      "  </object>"
+      "  <object name='bare_question' modal='true'>"
+      "    <object name='quit_yes' type='button'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='deleted += 1'/></event></object>"
+      "  </object>"
+      "  <object name='named_over_ok' modal='true' default_button='cancel'>"
+      "    <object name='ok_btn' type='button'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='ok += 1'/></event></object>"
+      "    <object name='cancel' type='button'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='kept += 1'/></event></object>"
+      "  </object>"
+      "  <object name='named_hidden' modal='true' default_button='gone'>"
+      "    <object name='gone' type='button' visible='false'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='kept += 1'/></event></object>"
+      "    <object name='ok_btn' type='button'><event type='OnMouseClick'>"
+      "      <action type='SetVar' expr='ok += 1'/></event></object>"
+      "  </object>"
+      "</object>");
+  const struct {
+    const char* window;
+    int deleted, kept, ok;
+  } cases[] = {
+      {"delete_question", 0, 1, 0},
+      {"bare_question", 0, 0, 0},
+      {"named_over_ok", 0, 1, 0},
+      {"named_hidden", 0, 0, 0},  // the window's own choice is hidden: no guess in its place
+  };
+  cInputManager& input = *gApplication->inputManager;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    controller->ResetIntVars();
+    controller->sceneHost.modalStack.assign(1, windows->FindChild(c.window, true));
+    input.keyStates[cInputManager::kKeyEnter] = cInputManager::kReleased;
+    controller->Update(0.02f);
+    EXPECT_EQ(controller->GetIntVar("deleted"), c.deleted);
+    EXPECT_EQ(controller->GetIntVar("kept"), c.kept);
+    EXPECT_EQ(controller->GetIntVar("ok"), c.ok);
+  }
+  input.keyStates[cInputManager::kKeyEnter] = cInputManager::kUp;
+  controller->sceneHost.modalStack.clear();
+}
+
 // Escape opens the in-game menu (the way to the main menu or out of the game) in every state a
 // player plays in under the GUI: exploration, the hidden-object scenes, the mini-games (the
 // collapse board too) and the custom host; not over the menus, the overlays, a cut-scene or

@@ -107,6 +107,8 @@ class WindowsRuleTest : public DemoPlayerTest {
     });
   }
   cObject* opened = nullptr;
+  // One of the moves a player closes a window with.
+  void Do(int move);
   std::string Held() const {
     cObject* o = controller->sceneHost.GetCursorObject();
     return o ? o->GetName() : "";
@@ -116,6 +118,26 @@ class WindowsRuleTest : public DemoPlayerTest {
 enum enMove { kMenu, kEscape, kEnter, kClickOutside, kClickOnRoom, kMoves };
 const char* const kMoveNames[kMoves] = {"Menu", "Escape", "Enter", "a click outside",
                                         "a click on the room behind"};
+
+void WindowsRuleTest::Do(int move) {
+  switch (move) {
+    case kMenu:
+      Click(GuiCentre("menu_btn"));
+      break;
+    case kEscape:
+      Key(RO50::TEvent::kEscape);
+      break;
+    case kEnter:
+      Key(RO50::TEvent::kEnter);
+      break;
+    case kClickOutside:
+      Click(kOutside);
+      break;
+    case kClickOnRoom:
+      Click(kWayOut);
+      break;
+  }
+}
 
 // Menu closes the window and opens the in-game menu; Escape closes it; Enter confirms the
 // default (the offer's OK takes the player to the study) or closes the window; a click
@@ -127,23 +149,7 @@ TEST_F(WindowsRuleTest, EveryWindowAnswersMenuEscapeEnterAndClicksAlike) {
       Calm();
       ASSERT_EQ(Room(), "hall");
       ASSERT_TRUE(Open(w)) << "opens";
-      switch (move) {
-        case kMenu:
-          Click(GuiCentre("menu_btn"));
-          break;
-        case kEscape:
-          Key(RO50::TEvent::kEscape);
-          break;
-        case kEnter:
-          Key(RO50::TEvent::kEnter);
-          break;
-        case kClickOutside:
-          Click(kOutside);
-          break;
-        case kClickOnRoom:
-          Click(kWayOut);
-          break;
-      }
+      Do(move);
       EXPECT_TRUE(Closed()) << "the window closes; on top: '" << TopWindow() << "'";
       EXPECT_EQ(controller->IsIngameMenuShown(), move == kMenu) << "the in-game menu";
       const bool confirmed = move == kEnter && !w.opener;
@@ -155,18 +161,21 @@ TEST_F(WindowsRuleTest, EveryWindowAnswersMenuEscapeEnterAndClicksAlike) {
   Calm();
 }
 
-// The in-game menu is a dialog too: Enter is its OK, Escape its Cancel; either gives the room
-// back.
-TEST_F(WindowsRuleTest, TheInGameMenuTakesEnterAndEscape) {
-  for (int32_t key : {RO50::TEvent::kEnter, RO50::TEvent::kEscape}) {
-    SCOPED_TRACE(key == RO50::TEvent::kEnter ? "Enter" : "Escape");
+// The in-game menu is a dialog too, and closes as every window does: Enter is its OK; Escape,
+// its Menu button and a click outside it are its Cancel; each gives the room back, and the
+// room never hears the click.
+TEST_F(WindowsRuleTest, TheInGameMenuAnswersMenuEscapeEnterAndAClickOutside) {
+  for (int move : {kMenu, kEscape, kEnter, kClickOutside, kClickOnRoom}) {
+    SCOPED_TRACE(kMoveNames[move]);
     Calm();
     Key(RO50::TEvent::kEscape);
     ASSERT_TRUE(controller->IsIngameMenuShown());
-    Key(key);
-    EXPECT_FALSE(controller->IsIngameMenuShown());
+    Do(move);
+    EXPECT_TRUE(WaitFor([&] { return !controller->IsIngameMenuShown(); })) << "the menu closes";
     EXPECT_EQ(Room(), "hall");
+    EXPECT_FALSE(controller->IsSwitching()) << "no way out taken behind the menu";
   }
+  Calm();
 }
 
 // A held thing's position and its saved state.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/property_bag.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
@@ -218,6 +219,56 @@ TEST_F(Editboxes, SwitchedOffTheTextShowsWhereItIsTold) {
   EXPECT_EQ(plate->GetText(), "Ann2");
   ASSERT_NE(label->GetTextGraphic(), nullptr);
   EXPECT_EQ(label->GetTextGraphic()->GetText(), "Bo");
+}
+
+// The plate's way: the button that takes the text is enabled only while some is typed; the
+// final text is saved with the box and, loaded into a fresh tree (a restart), shows on the
+// plate again. A text still being typed is not saved.
+TEST_F(Editboxes, TheFinalTextIsSavedAndAnEmptyOneIsNeverTaken) {
+  const std::string room = R"(<object name="room">
+      <object name="plate"><graphics name="text" type="text" text="" font="sans" size="16"
+                                     width="200" height="24"/></object>
+      <object name="ok" type="button"/>
+      )" + Box("box", R"(<edit shows_in="plate" confirm="ok"/>)") + R"(
+    </object>)";
+  const struct {
+    const char* what;
+    const char* typed;
+    bool final;
+    bool okEnabled;
+    const char* shownAfterLoad;
+  } cases[] = {
+      {"a name engraved", "Ann2", true, true, "Ann2"},
+      {"nothing typed", "", false, false, ""},
+      {"typed, not yet taken", "Bo", false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<cObject> tree = Make(room);
+    tree->LoadResources();
+    auto* box = dynamic_cast<GUI::cEditbox*>(tree->FindChild("box", false));
+    cObject* ok = tree->FindChild("ok", false);
+    ASSERT_NE(box, nullptr);
+    box->SetVisible(true, 0, false);
+    EXPECT_FALSE(ok->IsEnabled()) << "nothing typed at the show";
+    if (*c.typed) {
+      ASSERT_TRUE(Type(c.typed));
+    }
+    box->Update(0.02f);
+    EXPECT_EQ(ok->IsEnabled(), c.okEnabled);
+    if (c.final) box->SetEnabled(false, false);
+    cPropertyBag bag;
+    tree->SaveState(&bag, "");
+    std::string saved;
+    EXPECT_EQ(bag.GetString("room::box.typed", saved), c.final);
+    // A restart: a fresh tree takes the saved state.
+    std::unique_ptr<cObject> again = Make(room);
+    again->LoadResources();
+    again->LoadState(&bag, "");
+    EXPECT_EQ(again->FindChild("plate", false)->FindGraphics("text")->GetText(),
+              c.shownAfterLoad);
+    box->SetVisible(false, 0, false);
+  }
 }
 
 }  // namespace

@@ -456,7 +456,8 @@ class TGlBackend final : public IGfxBackend {
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
       SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-      Uint32 flags = SDL_WINDOW_OPENGL;
+      // A window the player may resize: the game scales the picture to fit it.
+      Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
       if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);

@@ -262,6 +262,10 @@ void SetRecording(bool on) {
 int PresentedFrames() { return State().presented; }
 void PushEvent(const TEvent& event) { State().events.push_back(event); }
 void SetDisplayModes(const std::vector<TDisplayMode>& modes) { State().modes = modes; }
+void ResizeWindow(int width, int height) {
+  State().displayW = width;
+  State().displayH = height;
+}
 void SetDesktop(int width, int height, const TRect& workArea) {
   State().desktopW = width;
   State().desktopH = height;

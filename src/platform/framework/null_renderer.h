@@ -36,6 +36,8 @@ void PushEvent(const TEvent& event);
 
 // The display the back-end reports.
 void SetDisplayModes(const std::vector<TDisplayMode>& modes);
+// The window takes another size by another hand than the game's (the player drags its edge).
+void ResizeWindow(int width, int height);
 void SetDesktop(int width, int height, const TRect& workArea);
 void SetForeground(bool foreground);
 

@@ -161,7 +161,8 @@ def run_minigame(s):
 
 
 def run_widgets(s):
-    """The radio's sliders in the hall and the name plate's edit box in the study."""
+    """The radio's sliders in the hall and the name plate's edit box in the study, whose
+    engraved name is still there after a restart."""
     if not s.args.refresh:
         s.probe("add-player", "tester")
     s.start_to_menu()
@@ -187,6 +188,10 @@ def run_widgets(s):
     if s.args.refresh:
         return
     s.expect_flags_saved("radio_tuned", "name_engraved")
+    s.start_to_menu()                 # started again: the study, its plate still reads "Ann2"
+    s.press_play()
+    s.step("name-engraved")
+    s.quit()
 
 
 def run_cutscene(s):

@@ -132,6 +132,7 @@ OPTIONS_CANCEL = (593, 520)
 DISPLAY_BUTTON = (334, 418)
 OPTIONS_MAIN_MENU = (423, 588)
 OPTIONS_QUIT = (593, 588)
+OUTSIDE_OPTIONS = (1000, 400)   # beside the dialog, over nothing of the hall's
 
 
 def run_options(s):
@@ -186,7 +187,8 @@ def run_options(s):
 
 def ingame_menu_ways_out(s):
     """From the hall: Escape opens the in-game menu and Escape again closes it as its Cancel
-    (the music moved meanwhile is not kept); opened again, OK closes it: the hall plays on
+    (the music moved meanwhile is not kept), as the Menu button and a click outside it do;
+    opened again, OK closes it: the hall plays on
     (the key taken opens the door). Escape again: "Main menu" leads to the main menu and Play
     comes back to the hall; Escape once more, and "Quit" ends the game by itself, saved in
     the hall."""
@@ -197,6 +199,15 @@ def ingame_menu_ways_out(s):
     s.step("music-20")
     s.game.move(*REST)
     s.game.key("Escape")              # the menu's Cancel: closed, the music back at 40
+    s.step("hall")
+    # The Menu button over the menu, and a click outside it, close it as every window closes
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*MENU_BUTTON)
+    s.step("hall")
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OUTSIDE_OPTIONS)
     s.step("hall")
     s.game.key("Escape")
     s.step("options-window")
