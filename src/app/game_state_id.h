@@ -54,6 +54,14 @@ inline bool IsMinigameStateId(int id) {
   return id == kStateCustomMinigame || (id >= kStateMinigameStones && id <= kStateMinigameDots);
 }
 
+// Whether a state of this id is a screen of its own around the play (the main menu, the splash
+// and loading screens, the two replay screens, the credits): no room is played in it and none
+// a saved game could resume in. The one answer to "is this a screen" wherever it is asked.
+inline bool IsScreenStateId(int id) {
+  return id == kStateMainMenu || id == kStateSplashScreen || id == kStateLoading ||
+         id == kStateMGCollector || id == kStateHOCollector || id == kStateCredits;
+}
+
 // The fixed name of a state id ("play", "hog", ...); "" for an id outside 0..34.
 const char* GetGameStateName(int id);
 // The id whose fixed name equals name exactly (case-sensitive); kStateNone when none does.

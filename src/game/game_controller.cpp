@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/game_state.h"
+#include "app/property_bag.h"
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "game/neighbour_services.h"

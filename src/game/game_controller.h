@@ -556,6 +556,11 @@ class cGameController {
   // room starts from its definition, as a new play-through meets it. True when it was taken
   // now. The screens around the play (menus, replay screens) are nobody's and are not taken.
   bool TakeRoomForReplay(const std::string& id);
+  // The replays enter the location of that record: a room of the play gets the replay's own
+  // flags, variables and inventory (a replay reads nothing of the play-through's, and what it
+  // gives to the inventory is usable in it and goes with it), a screen around the play gets
+  // the play-through's back. Nothing while no replay runs.
+  void EnterForReplay(const std::string& id, const cLocationInfo& next);
   // A replay's scene or puzzle is over: back to the replay screen it was launched from,
   // whatever rooms or boards it passed through on the way.
   void ReturnFromReplay();
@@ -777,6 +782,10 @@ class cGameController {
     std::map<std::string, cLocationInfo> keptRooms;
     tFlagMap keptFlags;
     tIntVarMap keptIntVars;
+    // The maps and the inventory in use are the replay's own (a replay's room is shown).
+    bool ownMaps = false;
+    std::unique_ptr<cPropertyBag> keptInventory;  // the play-through's held items
+    bool inventoryShown = false;
   } m_replay;
   // The owner of the input hold (null: none), its name, and whether a refusal was told.
   const void* m_inputHolder = nullptr;

@@ -62,10 +62,7 @@ void ReleaseSwitchMedia() {
 }  // namespace
 
 // The screens around the play, which hold nothing a saved game could resume in.
-bool IsScreenOutsidePlay(int gameState) {
-  return gameState == kStateMainMenu || gameState == kStateCredits ||
-         gameState == kStateMGCollector || gameState == kStateHOCollector;
-}
+bool IsScreenOutsidePlay(int gameState) { return IsScreenStateId(gameState); }
 
 
 void cGameController::GotoLocation(const std::string& requested, float fadeTime,
@@ -356,6 +353,7 @@ void cGameController::UpdateLocationSwitch() {
   if (lastHovered) lastHovered->OnEvent(OnMouseLeave, false);
   // A room a replay enters is the replay's own, from its definition.
   TakeRoomForReplay(nextId);
+  EnterForReplay(nextId, *next);
   if (!next->root) LoadLocationTree(*next, nextId);
   // Trees that leave the history lose their resources, on the frames after this one.
   if (old && old->root &&
@@ -620,5 +618,6 @@ void cGameController::StoreLocationMinigame() {
   cGameState* state = gApplication->currentState;
   if (!currentLocation || !state || state->IsLocationState()) return;
   const cGameState* previous = GetPreviousGameState();
-  if (previous && previous->GetStateId() >= 16) currentLocation->gameState = previous->GetStateId();
+  if (previous && IsMinigameStateId(previous->GetStateId()))
+    currentLocation->gameState = previous->GetStateId();
 }

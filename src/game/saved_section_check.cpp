@@ -61,10 +61,7 @@ std::vector<int32_t> StateIdsOrNone() {
 
 // A screen of its own (the menus, the splash and loading screens, the collectors, the
 // credits): no room is left in it unless it is the room's own.
-bool IsScreenOfItsOwn(int id) {
-  return id == kStateMainMenu || id == kStateSplashScreen || id == kStateLoading ||
-         id == kStateMGCollector || id == kStateHOCollector || id == kStateCredits;
-}
+bool IsScreenOfItsOwn(int id) { return IsScreenStateId(id); }
 
 // Each element of that name under node with its `from` and `to`; one that names nothing is
 // passed over with a debug line.

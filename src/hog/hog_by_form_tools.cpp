@@ -30,9 +30,7 @@ void cHogByFormState::OnEvent(enEventType event, cObject* object) {
     // A form under the tool: the tool goes back and the form is taken by its own click.
     const bool take = MeantToTake(object);
     if (!take) heldTool.object->OnEvent(OnFail, false);
-    c->DeselectInventoryItem(heldTool.item, true);
-    toolFlights.push_back(heldTool);
-    heldTool.Clear();
+    PutHeldBack();
     if (take) object->OnEvent(OnMouseClick, false);
     return;
   }

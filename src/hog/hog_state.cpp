@@ -652,9 +652,7 @@ void cHogState::OnEvent(enEventType event, cObject* object) {
     // click takes it; any other click is the tool's failed use.
     const bool take = MeantToTake(object);
     if (!take) heldTool.object->OnEvent(OnFail, false);
-    c->DeselectInventoryItem(heldTool.item, true);
-    StartReturn();
-    heldTool.Clear();
+    PutHeldBack();
     if (take) object->OnEvent(OnMouseClick, false);
     return;
   }

@@ -35,10 +35,12 @@ void PauseMusicAndAmbience(bool pause) {
   sounds->PauseGroup(pause, "ambient", false);
 }
 
-// The states a saved cut-scene does not return to: 7 the main menu, 8 this state, 9 the
-// splash screen, the two collectors, the collapse match-three, the shop, the credits and 15
-// the loading screen.
-bool IsNonPlayState(int id) { return id >= kStateMainMenu && id <= kStateLoading; }
+// The states a saved cut-scene does not return to: the screens around the play, this state,
+// the collapse match-three and the shop.
+bool IsNonPlayState(int id) {
+  return IsScreenStateId(id) || id == kStateCutscene || id == kStateMatch3Collapse ||
+         id == kStateShop;
+}
 }  // namespace
 
 void cCutsceneState::stDocumentDeleter::operator()(stXmlDocument* doc) const {

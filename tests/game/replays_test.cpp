@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "demo_player.h"
+#include "puzzle_moves.h"
 #include "game/exit_pictures.h"
 #include "game/game_save.h"
+#include "game/inventory.h"
 #include "hog/hog_by_form_state.h"
 #include "hog/hog_pairs_state.h"
 #include "hog/hog_state.h"
@@ -70,10 +77,42 @@ std::map<std::string, bool> SavedFlags(const std::map<std::string, bool>& flags)
   return saved;
 }
 
-enum enEnd { kSolved, kSkipped, kWayBack, kMainMenu, kThroughBoard, kEnds };
-const char* const kEndNames[kEnds] = {"solved by its script", "skipped", "left by its way back",
-                                      "left for the main menu",
+enum enEnd { kSolved, kByHand, kSkipped, kWayBack, kMainMenu, kThroughBoard, kEnds };
+const char* const kEndNames[kEnds] = {"solved by its script", "solved by hand", "skipped",
+                                      "left by its way back", "left for the main menu",
                                       "solved after its board and back"};
+
+// Every flag the game's content reads in a condition (the game's own "$" names aside).
+std::set<std::string> FlagsContentReads() {
+  std::set<std::string> names;
+  const std::regex condition("condition=\"([^\"]*)\"");
+  const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(KS_ASSETS)) {
+    if (entry.path().extension() != ".xml") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    for (std::sregex_iterator c(xml.begin(), xml.end(), condition), end; c != end; ++c) {
+      const std::string expression = (*c)[1];
+      for (std::sregex_iterator w(expression.begin(), expression.end(), word); w != end; ++w) {
+        const std::string name = w->str();
+        const size_t at = size_t(w->position());
+        if (name == "and" || name == "or" || name == "not") continue;
+        if (at > 0 && expression[at - 1] == '$') continue;
+        names.insert(name);
+      }
+    }
+  }
+  return names;
+}
+
+// What the inventory holds, item by item.
+std::map<std::string, int> Held(const cInventory& inventory) {
+  std::map<std::string, int> held;
+  for (const stInventoryItem* item : inventory.items) held[item->name] = item->count;
+  return held;
+}
 
 // A scene's tool and where it is used: what its last finds lie behind.
 struct stToolUse {
@@ -142,6 +181,8 @@ class ReplaysTableTest : public ReplaysTest {
       if (cMinigameState* m = cMinigameState::GetCurrentMinigame()) m->Complete(nullptr);
       Frames(240);
     }
+    // Every flag the content reads set: a replay reads none of them.
+    for (const std::string& flag : FlagsContentReads()) controller->SetFlag(flag, true);
     controller->GotoLocation("gallery", 0, 0, 0);
     Settle();
     ToMainMenu();
@@ -273,6 +314,15 @@ class ReplaysTableTest : public ReplaysTest {
         else
           SolveScene(r.room);
         break;
+      case kByHand: {
+        // A scene is solved by hand as its script's end; a puzzle by its own moves.
+        PuzzleMoves::tSolve solve = game ? PuzzleMoves::SolveOf(r.room) : nullptr;
+        if (!solve) return false;
+        solve();
+        for (int i = 0; i < 600 && !game->complete && Room() == r.room; ++i) Frames(1);
+        EXPECT_TRUE(game->complete) << "solved by its own moves";
+        break;
+      }
       case kSkipped: {
         if (!game) return false;
         cObject* skip = controller->GetMainGuiRoot()->FindChild("minigame_skip", true);
@@ -344,6 +394,7 @@ TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
       const auto rooms = RoomsInMemory();
       const auto flags = controller->GetFlags();
       const auto vars = controller->GetIntVars();
+      const auto held = Held(controller->inventory);
       Launch(r);
       if (Room() == r.screen) break;  // a preview without a room: no replay
       r.room = Room();
@@ -358,9 +409,16 @@ TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
       if (rooms.at(r.room).root) {
         EXPECT_NE(info->root.get(), rooms.at(r.room).root) << "a tree of its own";
       }
+      // Started afresh, whatever flags the play-through holds: the puzzle unsolved, the scene
+      // with its finds to make, the inventory the replay's own.
       if (cMinigameState* game = cMinigameState::GetCurrentMinigame()) {
         EXPECT_FALSE(game->complete) << "the puzzle unsolved";
+      } else {
+        std::vector<cObject*> open;
+        Collect(controller->GetCurrentLocationRoot(), open);
+        EXPECT_FALSE(open.empty()) << "the scene's finds to make";
       }
+      EXPECT_TRUE(controller->inventory.items.empty()) << "the replay's own inventory";
       if (!End(r, enEnd(end))) {
         ToMainMenu();
         continue;
@@ -373,6 +431,7 @@ TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
         EXPECT_EQ(after.at(id), record) << "the record of " << id << " in memory";
       EXPECT_EQ(SavedFlags(controller->GetFlags()), SavedFlags(flags));
       EXPECT_EQ(controller->GetIntVars(), vars);
+      EXPECT_EQ(Held(controller->inventory), held) << "the play-through's inventory";
       // Play: the play-through where it was; the replayed room's door leads to the room.
       Click(kMainMenuPlay);
       Settle();

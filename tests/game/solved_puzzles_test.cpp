@@ -19,7 +19,10 @@
 
 #include "app/state_registry.h"
 #include "demo_player.h"
+#include "puzzle_moves.h"
 #include "game/exit_pictures.h"
+#include "game/game_controller.h"
+#include "game/inventory.h"
 #include "minigames/base/minigame_state.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "platform/framework/event.h"
@@ -94,16 +97,8 @@ class SolvedPuzzlesTest : public DemoPlayerTest {
     controller->GotoLocation("gallery", 0, 0, 0);
     Settle();
   }
-  // Frames until the puzzle's own moves have run out and input is back (10 s at most).
-  static void Rest() {
-    for (int i = 0; i < 600 && !controller->IsInputAllowed(); ++i) Frames(1);
-    Frames(90);
-  }
-  static void ClickObject(const std::string& name) {
-    cObject* o = Find(name);
-    ASSERT_NE(o, nullptr) << name << " in " << Room();
-    Click(Centre(*o));
-  }
+  static void Rest() { PuzzleMoves::Rest(); }
+  static void ClickObject(const std::string& name) { PuzzleMoves::ClickObject(name); }
 
   // Save, a new controller and every state as a new process makes them, and the saved game
   // continued from the main menu; then into the room again.
@@ -171,51 +166,7 @@ class SolvedPuzzlesTest : public DemoPlayerTest {
   }
 };
 
-// How a row solves its puzzle by hand: the puzzle's own moves through its input.
-using tSolve = std::function<void()>;
-
-// The mills: the scramble undone, upper 0, 2, 1, 2, 1, 0 and lower 0, 1, 2, 1, 0, 2, each turn
-// awaited.
-void SolveMills() {
-  const char* const upper[] = {"u0", "u2", "u1", "u2", "u1", "u0"};
-  const char* const lower[] = {"l0", "l1", "l2", "l1", "l0", "l2"};
-  for (const auto* row : {upper, lower})
-    for (int i = 0; i < 6; ++i) {
-      SolvedPuzzlesTest::ClickObject(row[i]);
-      SolvedPuzzlesTest::Rest();
-    }
-}
-
-// The weights: 5, 8 and 4 on shelves 1, 2 and 3, then the crank.
-void SolveWeights() {
-  for (const auto& [sinker, shelf] : {std::pair{"sinker_5", "shelf_1"}, {"sinker_8", "shelf_2"},
-                                      {"sinker_4", "shelf_3"}}) {
-    SolvedPuzzlesTest::ClickObject(sinker);
-    SolvedPuzzlesTest::Frames(10);
-    SolvedPuzzlesTest::ClickObject(shelf);
-    SolvedPuzzlesTest::Rest();
-  }
-  SolvedPuzzlesTest::ClickObject("crank");
-}
-
-// The beam: ball 1 on the plate and Go, until the three moves are made.
-void SolveBeam() {
-  auto solved = [] { return SolvedPuzzlesTest::Game() && SolvedPuzzlesTest::Game()->complete; };
-  for (int press = 0; press < 10; ++press) {
-    cMinigameState* game = SolvedPuzzlesTest::Game();
-    if (!game || game->complete) return;
-    cObject* ball = SolvedPuzzlesTest::Find("ball_1");
-    cObject* plate = SolvedPuzzlesTest::Find("plate");
-    ASSERT_TRUE(ball && plate);
-    if (std::hypot(ball->GetPosition().x - plate->GetPosition().x,
-                   ball->GetPosition().y - plate->GetPosition().y) > 64) {
-      SolvedPuzzlesTest::ClickObject("ball_1");
-      SolvedPuzzlesTest::Frames(30);
-    }
-    SolvedPuzzlesTest::ClickObject("clicker_to_go");
-    for (int i = 0; i < 45 && !solved(); ++i) SolvedPuzzlesTest::Frames(1);
-  }
-}
+using PuzzleMoves::tSolve;
 
 // What a room's solution shows; "" when the drawn picture is it, else what is not.
 using tSolutionCheck = std::function<std::string()>;
@@ -286,6 +237,25 @@ std::string WeightsSolution() {
       const float y = slot->GetPosition().y - float(h) / 3;
       fault += Expect(At(sinker, x, y), name + " in its rack place");
     }
+  }
+  return fault;
+}
+
+// The springs: each weight on its own spring, pressed down 30 onto it with its chain, and no
+// further: a pull of the solved room's lever moves nothing.
+std::string SpringsSolution() {
+  std::string fault;
+  const struct {
+    const char* weight;
+    const char* chain;
+    float x;
+  } springs[] = {{"weight_a", "chain_0", 262}, {"weight_b", "chain_1", 457},
+                 {"weight_c", "chain_2", 652}};
+  for (const auto& s : springs) {
+    fault += Expect(At(SolvedPuzzlesTest::Find(s.weight), s.x, 410),
+                    std::string(s.weight) + " pressed down on its spring");
+    fault += Expect(At(SolvedPuzzlesTest::Find(s.chain), s.x + 45, 170),
+                    std::string(s.chain) + " down with its weight");
   }
   return fault;
 }
@@ -407,9 +377,6 @@ struct stPuzzleRow {
   // Objects of a room held whole that are no piece of the puzzle (a lamp that follows the
   // pointer).
   std::vector<std::string> ignored = {};
-  // A fault of the room's puzzle found by this table and reported, not mended here: the row
-  // is not played until it is.
-  const char* reported = nullptr;
   // The way into the puzzle; null: the room entered straight.
   std::function<void()> enter = nullptr;
   // The skip; null: the GUI's skip button, charged and clicked.
@@ -493,12 +460,12 @@ const std::vector<stPuzzleRow>& Rows() {
   static const std::vector<stPuzzleRow> rows = {
       {"minigame_mills",
        Join({{"u0", "u1", "u2", "l0", "l1", "l2", "mills_gate"}, Names("ub", 0, 3), Names("lb", 0, 3)}),
-       SolveMills, MillsSolution, {"mills_back", "mills_gate"}},
+       PuzzleMoves::SolveMills, MillsSolution, {"mills_back", "mills_gate"}},
       {"dumbbells_room",
        Join({Names("sinker_", 1, 9), Names("shelf_", 1, 3), Names("shelf_", 1, 3, "_particle"),
              {"device_1", "device_4_", "device_5", "device_2"}}),
-       SolveWeights, WeightsSolution, {"dumbbells_back"}},
-      {"beam_room", Join({Names("ball_", 1, 3), Names("beam_lamp_", 1, 3)}), SolveBeam,
+       PuzzleMoves::SolveWeights, WeightsSolution, {"dumbbells_back"}},
+      {"beam_room", Join({Names("ball_", 1, 3), Names("beam_lamp_", 1, 3)}), PuzzleMoves::SolveBeam,
        BeamSolution, {"beam_back"}},
       {"minigame_match3swap", {"game_hint", "swap_hint_note", "game_field_blocker"}, nullptr,
        SwapSolution, {"swap_exit"}},
@@ -513,7 +480,8 @@ const std::vector<stPuzzleRow>& Rows() {
       {"stone_flap_room", {}, nullptr, nullptr, {"flap_back"}},
       {"minigame_ropes", {}, nullptr, nullptr, {"ropes_back"}},
       {"dusty_window", {}, nullptr, WindowSolution, {}},
-      {"heraldry_room", {}, nullptr, HeraldrySolution, {"heraldry_back"}},
+      {"heraldry_room", {}, PuzzleMoves::SolveHeraldry, HeraldrySolution, {"heraldry_back"}},
+      {"spring_room", {}, PuzzleMoves::SolveSprings, SpringsSolution, {"spring_back"}},
       {"bookshelf_room", {}, nullptr, BooksSolution, {"books_back"}},
       {"dots_yard", {}, nullptr, nullptr, {"dots_back"}},
       {"clock_works", {}, nullptr, nullptr, {"clock_back"}},
@@ -523,8 +491,8 @@ const std::vector<stPuzzleRow>& Rows() {
       // The collapse board of the attic, and the same board location as the clock room's own
       // board: each holds its own win.
       {"m3_collapse_board", {}, SolveCollapse, CollapseSolution, {"m3_back"}, {}, nullptr,
-       nullptr, SkipCollapse},
-      {"m3_collapse_board", {}, SolveCollapse, CollapseSolution, {"m3_back"}, {}, nullptr,
+       SkipCollapse},
+      {"m3_collapse_board", {}, SolveCollapse, CollapseSolution, {"m3_back"}, {},
        EnterClockBoard, SkipCollapse},
   };
   return rows;
@@ -575,6 +543,8 @@ void PlayRow(const stPuzzleRow& row, int way) {
   // A new game, from the main menu as a player starts one.
   T::Enter("main_menu");
   T::controller->NewGame(false);
+  // The inventory in view, as the main menu's Play shows it.
+  if (cObject* panel = T::controller->inventory.panel) panel->SetVisible(true, 0, false);
   EnterRow(row);
   ASSERT_EQ(T::Room(), row.room);
   cMinigameState* game = T::Game();
@@ -628,20 +598,19 @@ void PlayRow(const stPuzzleRow& row, int way) {
 }
 
 TEST_F(SolvedPuzzlesTest, ASolvedPuzzleIsOnePictureHoweverSolvedAndWhateverFollows) {
+  const char* only = std::getenv("KS_SOLVED_ROOM");
+  int played = 0;
   for (const stPuzzleRow& row : Rows()) {
     // KS_SOLVED_ROOM=<room> plays that row alone, for a look at one room.
-    if (const char* only = std::getenv("KS_SOLVED_ROOM"); only && row.room != std::string(only))
-      continue;
-    if (row.reported) {
-      std::printf("[ NOT PLAYED ] %s: %s (reported)\n", row.room, row.reported);
-      continue;
-    }
+    if (only && row.room != std::string(only)) continue;
+    ++played;
     for (int way = 0; way < kWays; ++way) {
       SCOPED_TRACE(std::string(row.room) + (row.enter ? " (its own way in)" : "") + ", " +
                    kWayNames[way]);
       PlayRow(row, way);
     }
   }
+  EXPECT_GT(played, 0) << "KS_SOLVED_ROOM names no room of the table: " << (only ? only : "");
 }
 
 }  // namespace

@@ -237,13 +237,16 @@ void cMinigameCoatOfArms::PressSpringsDown() {
   }
 }
 
+// A solved room's springs stay as its solution pressed them: the lever moves nothing.
 bool cMinigameCoatOfArms::CompressSprings(enEventType, cObject*) {
+  if (complete) return true;
   MoveSprings(true);
   if (CheckArrangement(true)) CompleteMinigame(enEventType(42), nullptr);
   return true;
 }
 
 bool cMinigameCoatOfArms::UnCompressSprings(enEventType, cObject*) {
+  if (complete) return true;
   MoveSprings(false);
   return true;
 }

@@ -188,14 +188,12 @@ void cMinigameCoatOfArms::ApplySavedPlacements() {
 bool cMinigameCoatOfArms::OnFirstEntry() {
   ReadSettings();
   ApplySavedPlacements();
-  // A puzzle saved as complete holds its solution; a damaged save that says complete over a
-  // wrong arrangement would leave it unfinishable (a skip lays the items, but a complete
-  // puzzle never completes again), so it is open again.
-  if (complete && !CheckArrangement(false)) {
-    RO50::pfWriteDbg("%s: saved as complete, but its places do not hold their items; the "
-                     "puzzle is open again\n", GetName());
-    complete = false;
-  }
+  // A puzzle saved as complete is solved whatever its places held: a save that says complete
+  // over another arrangement gets the solution laid (the entry's solved picture lays it),
+  // never a solved room opened again.
+  if (complete && !CheckArrangement(false))
+    RO50::pfWriteDbg("%s: saved as complete, but its places do not hold their items; its "
+                     "solution is laid\n", GetName());
   if (CurrentGameAutoChecks()) {
     SetObjectSounds(false);
     const bool right = CheckArrangement(true);
@@ -210,6 +208,26 @@ void cMinigameCoatOfArms::Leave() {
   cMinigameState::Leave();
   // What is held goes back the one way every room's held things go back.
   if (cGameController* c = GetController()) c->PutHeldBack();
+}
+
+void cMinigameCoatOfArms::PutHeldBack() {
+  // An item a swap lifted off its place lies on no place until its drop (the item's OnDrop
+  // link) lays it on a free one; an item whose content lacks that link is laid here.
+  cGameController* c = GetController();
+  cObject* item = swappedOff;
+  if (!item || (c && c->sceneHost.cursorObject == item)) return;
+  swappedOff = nullptr;
+  const bool placed = std::any_of(couples.begin(), couples.end(),
+                                  [item](const stCouple& k) { return k.current == item; });
+  if (placed) return;
+  auto free = std::find_if(couples.begin(), couples.end(),
+                           [](const stCouple& k) { return k.place && !k.current; });
+  if (free == couples.end()) return;
+  free->current = item;
+  MoveTo(item, free->place->GetPosition(), kMoveTime);
+  SetObjectSounds(false);
+  CheckArrangement(false);
+  SetObjectSounds(true);
 }
 
 // ---- the arrangement ----
@@ -297,7 +315,9 @@ bool cMinigameCoatOfArms::PutOnPlace(stCouple& target) {
   // item on the shield must not stay in the inventory as well.
   UseUpSelectedItem();
   cObject* other = couples[index].current;
+  if (held == swappedOff) swappedOff = nullptr;
   if (other && other != held) {
+    swappedOff = other;
     BringToFront(other);
     c->SetCursorObject(other, kMoveTime, true, nullptr, true);
     Fire(other, OnMouseLeave);
@@ -370,7 +390,7 @@ bool cMinigameCoatOfArms::MouseLeave(enEventType, cObject* place) {
 }
 
 bool cMinigameCoatOfArms::CheckComplete(enEventType, cObject*) {
-  if (CheckArrangement(false)) CompleteMinigame(enEventType(42), nullptr);
+  if (!complete && CheckArrangement(false)) CompleteMinigame(enEventType(42), nullptr);
   return true;
 }
 
@@ -399,9 +419,12 @@ void cMinigameCoatOfArms::LayItemsHome() {
 }
 
 void cMinigameCoatOfArms::ShowSolved() {
-  // A carried item is let go first, so that it does not stay on the pointer.
-  if (cGameController* c = GetController(); c && c->sceneHost.cursorObject)
-    c->SetCursorObject(nullptr, 0, false, nullptr, false);
+  // What is held goes back first, at once, the one way every held thing goes back, so that
+  // nothing stays on the pointer.
+  if (cGameController* c = GetController())
+    c->PutHeldBack(true);
+  else
+    PutHeldBack();
   // An arrangement that is right already (the player's, a restored one) stays as it lies,
   // every item of it in view (an item laid home by a skip is shown by it, not by the room).
   if (!CheckArrangement(false))
@@ -500,6 +523,7 @@ bool cMinigameCoatOfArms::ResetMinigame(enEventType event, cObject* sender) {
 }
 
 void cMinigameCoatOfArms::Reset() {
+  swappedOff = nullptr;
   savedPlacements.clear();
   couples.clear();
   loupe = nullptr;

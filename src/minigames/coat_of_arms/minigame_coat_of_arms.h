@@ -50,6 +50,10 @@ class cMinigameCoatOfArms : public cMinigameState {
   // the place it was taken from, which still counts it, and one lifted off its place by
   // another is laid on a free place by its drop, OnDrop; an inventory item stays there).
   void Leave() override;
+  // The state's part of the one way back: an item lifted off its place by a swap and left on
+  // no place (its content without the OnDrop link that lays it) is laid on the first free
+  // place.
+  void PutHeldBack() override;
   // The loupe's reveal (or, once complete, every layer's whole mask), then the base's update.
   void Update(float dt) override;
   // A carried item is put back first; then `started`, `complete`, "PLACES_CNT" and the
@@ -110,6 +114,8 @@ class cMinigameCoatOfArms : public cMinigameState {
   std::vector<stCouple> couples;
   std::map<std::string, std::string> savedPlacements;  // place name -> item name
   cObject* loupe = nullptr;
+  // The item the last swap lifted off its place onto the cursor, until it lies on one again.
+  cObject* swappedOff = nullptr;
   std::string loupeFlag = "loupe_can_update";
   bool springs = false;
   float stiffness = 5.0f;

@@ -87,7 +87,7 @@ bool cMinigameDots::OnFirstEntry() {
   // The field is built afresh (building it forgets the completion); the solved picture is
   // then laid on it as on a skipped one.
   if (cGameController* c = GetController();
-      c && !complete && !c->IsReplay() && c->GetFlag(std::string(GetName()) + "_complete")) {
+      c && !complete && c->GetFlag(std::string(GetName()) + "_complete")) {
     complete = true;
     started = false;
   }

@@ -230,7 +230,12 @@ bool cMinigameDumbbells::SinkerOnShelf(enEventType event, cObject* sinker) {
 
 bool cMinigameDumbbells::DownSinker(enEventType, cObject*) {
   if (complete) return true;
-  if (!cursorSinker) return true;
+  LayCursorSinkerHome();
+  return true;
+}
+
+void cMinigameDumbbells::LayCursorSinkerHome() {
+  if (!cursorSinker) return;
   cObject* sinker = cursorSinker;
   cObject* slot = Find(sinker->GetName() + "_sh");
   if (slot && !slot->IsVisible()) slot->SetVisible(true, 0, false);
@@ -239,12 +244,11 @@ bool cMinigameDumbbells::DownSinker(enEventType, cObject*) {
   sinker->SetEnabled(true, false);
   if (int k = ShelfHolding(sinker)) sinkerOnShelf[k - 1] = nullptr;
   cursorSinker = nullptr;
-  return true;
 }
 
 void cMinigameDumbbells::PutHeldBack() {
   if (!cursorSinker) return;
-  DownSinker(enEventType(42), nullptr);
+  LayCursorSinkerHome();
   if (cGameController* c = GetController()) c->SetFlag("on_cursor", false);
 }
 
@@ -328,13 +332,12 @@ bool cMinigameDumbbells::CogwheelRotate(enEventType, cObject*) {
 
 void cMinigameDumbbells::ShowSolved() {
   cGameController* c = GetController();
-  // Whatever the player held or laid elsewhere goes back to the rack first.
-  if (cursorSinker) {
-    if (c) c->SetCursorObject(nullptr, 0, false, nullptr, true);
-    complete = false;
-    DownSinker(enEventType(42), nullptr);
-    complete = true;
-  }
+  // Whatever the player held goes back the one way held things go back, at once; what was
+  // laid elsewhere goes back to the rack.
+  if (c)
+    c->PutHeldBack(true);
+  else
+    PutHeldBack();
   for (int k = 0; k < kShelves; ++k) {
     cObject* lying = sinkerOnShelf[k];
     TVec2 home;

@@ -89,4 +89,6 @@ class cMinigameDumbbells : public cMinigameState {
   void MoveParts(int shelfNumber, bool down);
   // Sets the cursor sinker's place at once and hands it to the controller's cursor.
   void TakeOnCursor(cObject* sinker);
+  // The cursor sinker laid in its rack place, takeable, on no shelf; nothing when none is held.
+  void LayCursorSinkerHome();
 };

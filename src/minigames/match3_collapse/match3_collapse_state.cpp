@@ -132,8 +132,9 @@ void cMinigameMatch3Collapse::StartMatch3(const std::string& gameName) {
   board.Clear();
   board.Setup(game, root);
   // The state plays whichever board was started last: whether it is won is that board's own
-  // record, saved with the play-through as a flag (a replay plays every board afresh).
-  complete = c && !c->IsReplay() && c->GetFlag(game->wonFlag);
+  // record, saved with the play-through as a flag (a replay's flags are its own: it plays
+  // every board afresh).
+  complete = c && c->GetFlag(game->wonFlag);
   if (complete) {
     started = false;
     pfWriteTrace("minigame '%s': the board of '%s' is won: laid out won, no move taken",

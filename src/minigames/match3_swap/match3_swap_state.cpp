@@ -74,10 +74,10 @@ void cMinigameMatch3Swap::Enter() {
 
 bool cMinigameMatch3Swap::OnFirstEntry() {
   // Nothing of the state is saved: the completion flag, saved with the play-through, is the
-  // record that the board was solved, and a restarted game enters it solved (a replay plays
-  // it afresh).
+  // record that the board was solved, and a restarted game enters it solved (a replay's
+  // flags are its own: it plays the board afresh).
   if (cGameController* c = GetController();
-      c && !complete && !c->IsReplay() && c->GetFlag(std::string(GetName()) + "_complete")) {
+      c && !complete && c->GetFlag(std::string(GetName()) + "_complete")) {
     complete = true;
     started = false;
   }

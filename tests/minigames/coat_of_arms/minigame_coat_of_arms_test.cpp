@@ -255,6 +255,19 @@ TEST_F(CoatOfArmsTest, TheSpringsCompleteOnlyWhenCompressed) {
   Call("CompressSprings", "shield");
   EXPECT_TRUE(springs->complete);
   EXPECT_TRUE(controller->GetFlag("minigame_springs_complete"));
+  // The solved room's lever moves nothing: pulled five times, released as often.
+  Frames(30, 0.02f);
+  const float solvedA = Object("a")->GetPosition().y;
+  const float solvedChain = Object("chain_a")->GetPosition().y;
+  for (int pull = 0; pull < 5; ++pull) {
+    Call("CompressSprings", "shield");
+    Frames(30, 0.02f);
+    EXPECT_FLOAT_EQ(Object("a")->GetPosition().y, solvedA) << "pull " << pull;
+    EXPECT_FLOAT_EQ(Object("chain_a")->GetPosition().y, solvedChain) << "pull " << pull;
+  }
+  Call("UnCompressSprings", "shield");
+  Frames(30, 0.02f);
+  EXPECT_FLOAT_EQ(Object("a")->GetPosition().y, solvedA);
 }
 
 TEST_F(CoatOfArmsTest, SavingPutsACarriedItemBackAndWritesOnlyOccupiedPlaces) {
@@ -289,6 +302,37 @@ TEST_F(CoatOfArmsTest, LeavingPutsACarriedItemBackOnItsOwnPlace) {
   EXPECT_FLOAT_EQ(X("b"), 100);
 }
 
+// The shield's items here have no OnDrop link: an item a swap lifted off its place and sent
+// back is laid on the first free place all the same, whether the player lets it go or the
+// puzzle is solved meanwhile.
+TEST_F(CoatOfArmsTest, AnItemSwappedOffAndSentBackLandsOnAFreePlaceWithoutItsDropLink) {
+  struct stCase {
+    const char* name;
+    bool skip;
+    const char* layout;
+  };
+  for (const stCase& k : {stCase{"let go", false, "a b - c"}, {"skipped", true, "a b c d"}}) {
+    SCOPED_TRACE(k.name);
+    cMinigameCoatOfArms* game = Enter();
+    game->LayStartArrangement();
+    Command("StartMinigame");
+    Click("p0");  // b up
+    Click("p1");  // b laid on place 1, a up
+    ASSERT_EQ(Cursor(), Object("a"));
+    ASSERT_EQ(Layout(*game), "- b - c");
+    if (k.skip)
+      Command("CompleteMinigame", "minigame_skip");
+    else
+      controller->PutHeldBack();
+    Frames(30, 0.02f);
+    EXPECT_EQ(Cursor(), nullptr);
+    EXPECT_EQ(Layout(*game), k.layout);
+    EXPECT_FLOAT_EQ(X("a"), 100) << "a on place 0";
+    SwitchTo(kStateMinigameMills);
+    game->Reset();
+  }
+}
+
 TEST_F(CoatOfArmsTest, ALoadedArrangementIsAppliedAtTheNextFirstEntry) {
   cMinigameCoatOfArms* game = Enter();
   cPropertyBag bag;
@@ -310,10 +354,9 @@ TEST_F(CoatOfArmsTest, ALoadedArrangementIsAppliedAtTheNextFirstEntry) {
   EXPECT_TRUE(game->savedPlacements.empty());
 }
 
-// A damaged save that says complete over a wrong arrangement (a place empty) would leave the
-// room unfinishable, since a complete puzzle never completes again: the puzzle is open again
-// and its skip completes it. An item laid on two places keeps only the first.
-TEST_F(CoatOfArmsTest, ASaveCompleteWithoutItsSolutionOpensThePuzzleAgain) {
+// A save that says complete over another arrangement (a place empty, an item laid twice) is
+// read back solved: the solution is laid, and the room stays closed to every move.
+TEST_F(CoatOfArmsTest, ASaveCompleteWithoutItsSolutionIsReadBackSolved) {
   cMinigameCoatOfArms* game = Enter();
   cPropertyBag bag;
   const uint8_t yes = 1;
@@ -335,13 +378,16 @@ TEST_F(CoatOfArmsTest, ASaveCompleteWithoutItsSolutionOpensThePuzzleAgain) {
   RO50::pfTakeDbgCapture();
   SwitchTo(kStateMinigameMills);
   SwitchTo(kStateMinigameCoatOfArms);
-  EXPECT_EQ(Layout(*game), "a b - d");
-  EXPECT_FALSE(game->complete);
+  Frames(30, 0.02f);
+  EXPECT_TRUE(game->complete);
+  EXPECT_EQ(Layout(*game), "a b c d");
+  EXPECT_FLOAT_EQ(X("c"), 300);
   const std::string dbg = RO50::pfTakeDbgCapture();
   EXPECT_NE(dbg.find("saved item 'a' on place 'p2' is laid twice"), std::string::npos) << dbg;
-  EXPECT_NE(dbg.find("the puzzle is open again"), std::string::npos) << dbg;
-  Command("CompleteMinigame", "minigame_skip");
-  EXPECT_TRUE(game->complete);
+  EXPECT_NE(dbg.find("saved as complete, but its places do not hold their items; its solution "
+                     "is laid"), std::string::npos) << dbg;
+  Click("p2");
+  EXPECT_EQ(Cursor(), nullptr) << "a solved room takes no item up";
   EXPECT_EQ(Layout(*game), "a b c d");
 }
 

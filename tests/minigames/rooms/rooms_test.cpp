@@ -185,9 +185,6 @@ struct stResetCase {
   const char* ownReset = "minigame_reset";
   // Objects the room never shows (the pieces a drawing is made from).
   std::vector<std::string> ignored = {};
-  // A fault of the room's Reset found by this table and reported, not mended here: the row is
-  // not played until it is.
-  const char* reported = nullptr;
   // The object of the room whose click opens the puzzle (a close-up); null: the puzzle runs
   // as the room is entered.
   const char* opener = nullptr;
@@ -372,10 +369,6 @@ const stResetCase kResetRooms[] = {
 // The rooms' Reset first: each room is met here as a first visit meets it.
 TEST_F(RoomsTest, TheResetStartsEveryPuzzleAgainAsAFirstVisitMeetsIt) {
   for (const stResetCase& r : kResetRooms) {
-    if (r.reported) {
-      std::printf("[ NOT PLAYED ] %s: %s (reported)\n", r.room, r.reported);
-      continue;
-    }
     SCOPED_TRACE(r.room);
     EnterFromGallery(r.room);
     ASSERT_EQ(Room(), r.room);

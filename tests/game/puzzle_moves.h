@@ -1,0 +1,31 @@
+#pragma once
+// The demo's puzzles solved by hand on the null back-end, each by its own moves through the
+// player's input (clicks on its pieces, an inventory item taken and laid), for the suites that
+// play the demo through one controller (demo_player.h).
+#include <functional>
+#include <string>
+
+#include "demo_player.h"
+
+namespace PuzzleMoves {
+
+// How a puzzle is solved by hand: its own moves through its input.
+using tSolve = std::function<void()>;
+
+// Frames until the puzzle's own moves have run out and input is back (10 s at most), then a
+// moment more.
+void Rest();
+// A click on the centre of the named object of the room on screen.
+void ClickObject(const std::string& name);
+
+void SolveMills();
+void SolveWeights();
+void SolveBeam();
+void SolveSprings();
+// The star from the lectern into the inventory, out of its slot onto the shield, three swaps.
+void SolveHeraldry();
+
+// The by-hand solve of the room's puzzle; null for a room with none here.
+tSolve SolveOf(const std::string& room);
+
+}  // namespace PuzzleMoves
