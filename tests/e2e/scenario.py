@@ -393,12 +393,22 @@ class Scenario:
         mark = self.game.trace_mark()
         self.game.click(x, y)
         if then_rest:
-            # Not before the release has surely been seen over the target: the game tells of
-            # every release it handles (whoever took it), which a frame or two after it
-            # comes far sooner than a hand's rest; a game that has not told of it within that
-            # rest (a stalled frame, a game without the trace) gets no longer than before.
-            self.game.told_within("click ", mark, 0.25)
+            self.released(mark)
             self.game.move(*REST)
+
+    def click_stay(self, x, y):
+        """A click after which the pointer stays over it until the game has seen the release
+        (what the click picks up follows the pointer once it moves on)."""
+        mark = self.game.trace_mark()
+        self.game.click(x, y)
+        self.released(mark)
+
+    def released(self, mark, rest=0.25):
+        """Waits until the release has surely been seen over the target: the game tells of
+        every release it handles (whoever took it), which a frame or two after it comes far
+        sooner than a hand's rest; a game that has not told of it within that rest (a stalled
+        frame, a game without the trace) gets no longer than that."""
+        self.game.told_within("click ", mark, rest)
 
     def probe(self, *command):
         env = dict(os.environ, XDG_DATA_HOME=self.args.home)
