@@ -285,8 +285,11 @@ def register(pd):
 
 def skip_match3swap(s, back):
     """In the swap room: waits for the skip's charge (eight seconds under the route's test
-    settings), skips, and is back in the gallery once the skipped board has shown."""
-    s.skip_charged("match3swap-skip-charged", "minigame_match3swap")
+    settings), skips, and is back in the gallery once the skipped board has shown. The charge
+    counts the game's time, which falls far behind the clock where frames come slowly (with
+    the hint's arrow over the board, eight seconds of play took forty by the clock on a
+    loaded machine): the game's word of it is waited for that long."""
+    s.skip_charged("match3swap-skip-charged", "minigame_match3swap", timeout=90)
     mark = s.game.trace_mark()
     s.click(964, 692)
     s.step(back)
