@@ -309,12 +309,26 @@ class Game:
         """A click (left, or button 3: right) at window pixel (x, y), paced like a hand's: the
         pointer rests over the target before the press, and the button stays down a while, so
         that even a slow frame sees the target hovered at the press and again at the release
-        (a click counts only on the object the press began on)."""
+        (a click counts only on the object the press began on). The release comes once the
+        game tells of the press (a left press on an object: the frame that saw it has run),
+        or after a hand's hold when it tells nothing (a press over nothing, the right button)."""
         self.move(x, y)
         hold(0.15)
+        mark = self.trace_mark()
         self.xdo("mousedown", str(button))
-        hold(0.1)
+        self.told_within("press ", mark, 0.1)
         self.xdo("mouseup", str(button))
+
+    def told_within(self, prefix, mark, seconds):
+        """Whether the game writes a trace line starting with prefix since the mark within
+        `seconds` (stretched by the pace): for a wait the game's word ends at once and a hand's
+        rest bounds (a busy machine stretches every rest many times over)."""
+        deadline = time.time() + scaled(seconds)
+        while not any(line.startswith(prefix) for line in self.trace_since(mark)):
+            if time.time() > deadline:
+                return False
+            time.sleep(0.01)
+        return True
 
     def drag(self, x0, y0, x1, y1, steps=12, step_time=0.05):
         """Drags with the left button from window pixel (x0, y0) to (x1, y1): the press over

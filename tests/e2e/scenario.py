@@ -6,7 +6,7 @@ import time
 
 from checks import (CHECKS, HINT_BUTTON, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, SAYS,
                     WHOLE_SCREEN)
-from harness import Game, GameError, hold, scaled
+from harness import Game, GameError, scaled
 
 
 class Scenario:
@@ -76,14 +76,17 @@ class Scenario:
                 if not changed:       # taken: the location goes; give it the step's time
                     changed = True
                     deadline = time.time() + scaled(20)
+            elif refused:
+                # The game's word decides over the screen: the click was not taken (a switch
+                # still coming in, input locked), whatever the screen did meanwhile (a fade,
+                # a skip charging). Made again; the last one waits out its time for the step.
+                if not last:
+                    return "again"
+                changed = False
             elif self.game.matches(WHOLE_SCREEN, before) > WHOLE_SCREEN.limit:
                 if not changed:       # taken: the scene changes; give it the step's time
                     changed = True
                     deadline = time.time() + scaled(20)
-            elif refused and not last:
-                # the game's word: the click was not taken (a switch still coming in, input
-                # locked), whatever the screen did meanwhile (a fade, a skip charging)
-                return "again"
             elif changed and not last:
                 return "again"        # back as it was before the click
             if time.time() > deadline:
@@ -387,11 +390,25 @@ class Scenario:
             time.sleep(0.05)
 
     def click(self, x, y, then_rest=True):
+        mark = self.game.trace_mark()
         self.game.click(x, y)
         if then_rest:
-            # Not before the release has surely been seen over the target.
-            hold(0.25)
+            self.released(mark)
             self.game.move(*REST)
+
+    def click_stay(self, x, y):
+        """A click after which the pointer stays over it until the game has seen the release
+        (what the click picks up follows the pointer once it moves on)."""
+        mark = self.game.trace_mark()
+        self.game.click(x, y)
+        self.released(mark)
+
+    def released(self, mark, rest=0.25):
+        """Waits until the release has surely been seen over the target: the game tells of
+        every release it handles (whoever took it), which a frame or two after it comes far
+        sooner than a hand's rest; a game that has not told of it within that rest (a stalled
+        frame, a game without the trace) gets no longer than that."""
+        self.game.told_within("click ", mark, rest)
 
     def probe(self, *command):
         env = dict(os.environ, XDG_DATA_HOME=self.args.home)

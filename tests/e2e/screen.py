@@ -58,18 +58,33 @@ def cell_colours(game, region, cols, rows):
 
 
 def read_until_stable(game, read, what, reads=2, every=0.1, timeout=20, complete=None,
-                      gone=None):
+                      gone=None, at_rest=None):
     """What read() returns once `reads` reads in a row, `every` seconds apart, are equal (and,
     with `complete`, complete(read) holds): a board read while its pieces fall or slide would
-    show some of them between cells. With `gone`, None as soon as gone() holds (the board has
-    given way). After `timeout` seconds fails, naming `what`, and keeps a screenshot. The times
-    are stretched by the pace."""
+    show some of them between cells. With `at_rest` (a trace topic, the game's line of a
+    board at rest and a trace mark or None), only reads made while the game's last line of
+    that topic is that one (told since the mark: a board set going since) count: the game's
+    word decides whether the board rests, the reads what it shows. With
+    `gone`, None as soon as gone() holds (the board has given way). After `timeout` seconds
+    fails, naming `what` (and what the game last told of it), and keeps a screenshot. The
+    times are stretched by the pace."""
     deadline = time.time() + scaled(timeout)
     last = []
     while True:
         game.check_running()
         if gone is not None and gone():
             return None
+        if at_rest is not None and not told_at_rest(game, *at_rest):
+            last = []
+            if time.time() > deadline:
+                told = game.last_trace(topic=at_rest[0])
+                shot = game.screenshot(f"{what.replace(' ', '-')}-unsettled-failed")
+                raise GameError(f"{what} did not come to rest within {scaled(timeout):.0f} s: "
+                                f"expected the game to tell '{at_rest[1]}', it last told "
+                                f"'{told[0] if told else 'nothing'}'; see {shot}"
+                                f"{game.events_told()}")
+            time.sleep(0.05)
+            continue
         now = read()
         last = (last + [now])[-reads:]
         if len(last) == reads and all(r == now for r in last) \
@@ -78,8 +93,15 @@ def read_until_stable(game, read, what, reads=2, every=0.1, timeout=20, complete
         if time.time() > deadline:
             shot = game.screenshot(f"{what.replace(' ', '-')}-unsettled-failed")
             raise GameError(f"{what} did not come to rest within {scaled(timeout):.0f} s; "
-                            f"see {shot}")
+                            f"see {shot}{game.events_told()}")
         time.sleep(scaled(every))
+
+
+def told_at_rest(game, topic, line, mark=None):
+    """Whether the game's last trace line of the topic is `line` (with a mark, one told since
+    it)."""
+    return game.last_trace(topic=topic) == [line] and \
+        (mark is None or line in game.trace_since(mark))
 
 
 def brightness(game, region):

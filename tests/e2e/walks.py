@@ -1,6 +1,5 @@
 """The shared walks: from the main menu to the study or the gallery, and a player seeded with the
 gallery's chapters open, for scenarios that start further into the game."""
-from harness import hold
 
 
 def walk_to_study(s):
@@ -12,8 +11,7 @@ def walk_to_study(s):
 
 def take_key_to_door(s):
     """In the hall as a new game shows it: the key taken from the rug opens the door."""
-    s.click(180, 612, then_rest=False)  # the key (its ring, left of the hem) sticks...
-    hold(0.3)
+    s.click_stay(180, 612)            # the key (its ring, left of the hem) sticks...
     s.game.move(400, 680)             # ...and leaves the rug with it
     s.step("key-on-cursor")
     s.click(690, 365)                 # used on the door: the door opens, the key is gone

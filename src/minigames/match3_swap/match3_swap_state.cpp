@@ -300,7 +300,6 @@ void cMinigameMatch3Swap::Update(float dt) {
   if (lockDepth <= 0 && started && level && gameField) {
     bool still = true, gaps = false;
     InspectField(still, gaps);
-    SetFieldBlocked(!(still && !gaps && !complete));
     if (still) {
       if (!removals.empty()) ReleaseDeadChips();
       if (gaps && !cleaning) {
@@ -333,6 +332,15 @@ void cMinigameMatch3Swap::Update(float dt) {
         if (!complete && hintRequest > level->helpTime) ShowMoveHint();
       }
     }
+    // The board takes clicks only at rest, judged after this frame's work (which may have set
+    // chips going again): nothing moving or missing, and nothing left for a still frame to do
+    // (a run to judge, a swap to undo, a chip to release, a refill, the move search). Judged
+    // before it, a cascade would take clicks for a frame between each of its steps.
+    InspectField(still, gaps);
+    const bool releasing = std::any_of(removals.begin(), removals.end(),
+                                       [](const stRemoval& r) { return r.released; });
+    SetFieldBlocked(!(still && !gaps && !complete && !releasing && !checkMatches && !checkMoves &&
+                      !refillRequest && swapDx == 0 && swapDy == 0));
   }
   for (size_t i = 0; i < effects.size();) {
     if (!effects[i].finished) {

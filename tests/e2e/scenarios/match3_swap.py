@@ -21,6 +21,8 @@ NOTCH = (288, 112, 120, 64)             # the top-left notch: its edges and inne
 HINT_NOTE = (76, 356, 140, 40)          # "Try that move" beside the Hint button
 PLAQUE = (885, 257)                     # the gallery's plaque in alcove 8
 HINT_BUTTON = (146, 324)
+# The game's word of a board at rest (the trace's topic and its line): it takes clicks.
+AT_REST = ("match3: the board ", "match3: the board takes clicks")
 
 
 def open_match3swap(s):
@@ -159,13 +161,17 @@ def back_in(s, pd, back):
     return s.game.showing(pd.CHECKS[back])
 
 
-def settled_board(s, pd, back, unlike=None):
-    """The board once it has stood still over three reads in a row (with `unlike`, a board
-    other than that one); None once the room has given way to the gallery."""
+def settled_board(s, pd, back, unlike=None, moved=None):
+    """The board once the game tells that it takes clicks (at rest: nothing moving or left to
+    judge; with `moved`, a trace mark from before a swap, told since it) and it has shown
+    alike over three reads in a row since (the last chips' bursts fade over it a while; with
+    `unlike`, a board other than that one); None once the room has given way to the
+    gallery."""
     return screen.read_until_stable(s.game, lambda: read_swap_board(s, pd), "the swap board",
                                     reads=3, every=0.15, timeout=30,
                                     complete=None if unlike is None else lambda b: b != unlike,
-                                    gone=lambda: back_in(s, pd, back))
+                                    gone=lambda: back_in(s, pd, back),
+                                    at_rest=(*AT_REST, moved))
 
 
 def click_chip(s, pd, cell):
@@ -179,7 +185,7 @@ def click_chip(s, pd, cell):
                 (f"match3: ({cell[0]}, {cell[1]}) selected", "selected"),
                 ("match3: (", "unselected"))
     for _ in range(3):
-        s.game.wait_state("match3: the board ", "match3: the board takes clicks")
+        s.game.wait_state(*AT_REST)
         mark = s.game.trace_mark()
         s.click(x, y)
         s.game.wait_trace(f"click ({x}, {y}) ", mark)
@@ -201,7 +207,7 @@ def play_match3swap(s, pd, back="gallery"):
     # has changed.
     unchanged = set()
     swaps = 0
-    # A guard only: the test's dealt board is won in a few dozen swaps.
+    # A guard only: the test's dealt board is won in a handful of swaps.
     while board is not None and swaps < 150:
         # the won board stays in view, input locked, before the room gives way: no more moves
         if any(line.startswith("minigame 'minigame_match3swap' complete")
@@ -220,6 +226,7 @@ def play_match3swap(s, pd, back="gallery"):
         swaps += 1
         (c, r), (x, y) = swap
         print(f"match3_swap: move {swaps}: ({c}, {r}) with ({x}, {y})", flush=True)
+        moved = s.game.trace_mark()
         first = click_chip(s, pd, (c, r))
         # A chip left selected by a refused swap swaps with the first chip when they are
         # neighbours (the board has changed: it is read again); a refused one leaves the
@@ -231,7 +238,8 @@ def play_match3swap(s, pd, back="gallery"):
                                f"took no press on the board; see "
                                f"{s.game.screenshot('match3swap-click-failed')}"
                                f"{s.game.events_told()}")
-        before, board = board, settled_board(s, pd, back)
+        before, board = board, settled_board(s, pd, back,
+                                             moved=moved if second == "swapped" else None)
         unchanged = unchanged | {swap} if second != "swapped" or board == before else set()
     s.step(back)
     s.solved_shown("minigame_match3swap", mark)
@@ -277,8 +285,11 @@ def register(pd):
 
 def skip_match3swap(s, back):
     """In the swap room: waits for the skip's charge (eight seconds under the route's test
-    settings), skips, and is back in the gallery once the skipped board has shown."""
-    s.skip_charged("match3swap-skip-charged", "minigame_match3swap")
+    settings), skips, and is back in the gallery once the skipped board has shown. The charge
+    counts the game's time, which falls far behind the clock where frames come slowly (with
+    the hint's arrow over the board, eight seconds of play took forty by the clock on a
+    loaded machine): the game's word of it is waited for that long."""
+    s.skip_charged("match3swap-skip-charged", "minigame_match3swap", timeout=90)
     mark = s.game.trace_mark()
     s.click(964, 692)
     s.step(back)

@@ -4,7 +4,7 @@ solved with fixed clicks, the pipe bench (dealt as one fixed round under the tes
 pipes_dealt.xml) solved by carrying each tile to its place; the save holds each state's
 completion.
 `route` plays the same from the gallery, its restart included, and ends back in it."""
-from harness import Region, hold
+from harness import Region
 
 # Socket centres of the ring (locations/minigame_shift_chips).
 SOCKET = {"c": (512, 370), "n": (512, 190), "ne": (668, 280), "se": (668, 460),
@@ -82,9 +82,8 @@ def pipes_solve(s):
     s.step("pipes-open")
     s.step("pipes-dealt")
     for n, place in enumerate(PIPES_SOLVE):
-        s.click(*PIPE_PLACE(place), then_rest=False)
+        s.click_stay(*PIPE_PLACE(place))
         # the carried tile follows the pointer over the bench: below the places, clear of them
-        hold(0.25)
         s.game.move(*PIPES_ASIDE)
         if 0 < n < len(PIPES_SOLVE) - 1:
             s.step(f"pipes-lit-{place}")

@@ -126,8 +126,7 @@ def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
         # Again on the start (a click there while the rope has begun changes nothing): the
         # press may have come before the board took input, or the pointer may have reached the
         # bead before the release was seen.
-        s.click(*start, then_rest=False)
-        hold(0.2)
+        s.click_stay(*start)
         s.game.move(*pos[beads[0]])
         if wait_coloured(s, pd, beads[:1], pos, colour):
             break

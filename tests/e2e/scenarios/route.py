@@ -10,7 +10,7 @@ chapters  the gates and the ending alone, on a player seeded with the rooms befo
 the key of the ninth and tenth alcoves, the clock room's board and the last room."""
 import time
 
-from harness import Region, hold
+from harness import Region
 
 # The gallery's gates (the chapters) and the last room.
 GRILLE_KEY = (420, 533)               # the key in alcove 14, at its bow
@@ -53,8 +53,7 @@ def use_grille_key(s):
     """The second chapter done: the key lies in alcove 14; taken onto the pointer and used on
     a grille of alcove 9, it lifts the grilles of alcoves 9 and 10."""
     s.step("gallery-key")
-    s.click(*GRILLE_KEY, then_rest=False)
-    hold(0.3)                         # the release seen over the key before the pointer leaves
+    s.click_stay(*GRILLE_KEY)         # the release seen over the key before the pointer leaves
     s.game.move(GRILLE_NINE[0] + 40, GRILLE_NINE[1] + 60)
     s.step("key-taken")
     s.click(*GRILLE_NINE)

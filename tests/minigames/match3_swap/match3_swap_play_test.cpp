@@ -485,6 +485,68 @@ TEST_F(Match3SwapTest, ShowHintBeforeTheStartIsTheCommonHint) {
   EXPECT_FLOAT_EQ(game->hintRequest, 0);
 }
 
+// ---------------------------------------------------------------- the board at rest
+// The board takes clicks only at rest: whenever its blocker is off, nothing moves, nothing is
+// missing and nothing is left to judge; from a start that sets it going it opens once, at the
+// end, never for a frame between the steps of a cascade, a swap going back or a refill.
+TEST_F(Match3SwapTest, TheBoardTakesClicksOnlyAtRest) {
+  struct stCase {
+    const char* what;
+    tRows chips;
+    bool run, swap, search;  // a run to judge, a swap without a run clicked, the move search
+  };
+  const stCase cases[] = {
+      {"a run judged, the gap refilled", {"0001", "1230", "2301", "3012"}, true, false, false},
+      {"a swap without a run going back", {"0123", "1230", "2301", "3012"}, false, true, false},
+      {"a board without a move cleared and refilled", {"0123", "1230", "2301", "3012"}, false,
+       false, true},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    gApplication->random.Seed(2024);
+    Board({"1111", "1111", "1111", "1111"});
+    game->level->availableChips = {0, 1, 2, 3};
+    Lay(c.chips);
+    Quiet();
+    Command("StartMinigame");
+    game->checkMatches = c.run;
+    game->checkMoves = c.search;
+    if (c.swap) {
+      game->ClickOnChip(OnMouseDown, game->GetChipAt(0, 0));
+      game->ClickOnChip(OnMouseDown, game->GetChipAt(1, 0));
+      ASSERT_EQ(game->swapDx, 1);
+    }
+    recorder.records.clear();
+    int opened = 0;
+    bool blocked = true;
+    for (int frame = 0; frame < 400; ++frame) {
+      Frames(1, 0.05f);
+      const bool now = game->fieldBlocker->IsEnabled();
+      if (!now) {
+        bool still = false, gaps = true;
+        game->InspectField(still, gaps);
+        const bool rest = still && !gaps && game->removals.empty() && !game->checkMatches &&
+                          !game->checkMoves && !game->refillRequest && game->swapDx == 0 &&
+                          game->swapDy == 0;
+        if (!rest) {
+          ADD_FAILURE() << "clicks taken at frame " << frame << " before the board rests";
+          break;
+        }
+      }
+      opened += blocked && !now;
+      blocked = now;
+    }
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(opened, 1);
+    if (c.search) {
+      EXPECT_TRUE(MessageSeen("$match3_reset")) << "the board was refilled";
+    }
+    if (c.run) {
+      EXPECT_GE(game->counters[0], 3);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- a long seeded play
 TEST_F(Match3SwapTest, ALongPlayKeepsTheBoardsBooks) {
   gApplication->random.Seed(2024);

@@ -1,0 +1,177 @@
+"""The e2e's click helper (Scenario.click_until) against a game of its own making: a trace and
+a screen that answer each click as a script says, on a clock of the test's own, so that a row
+plays in no time. Each row says what the game does with each click and what click_until must
+make of it: the step shown or failed, after how many clicks."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+import scenario  # noqa: E402
+from harness import GameError  # noqa: E402
+
+STEP = "main-menu"      # any step's name: the fake game decides whether it shows
+AT = (512, 700)
+
+
+class Clock:
+    """time() and sleep() of the module under test, on the test's own clock."""
+
+    def __init__(self):
+        self.now = 1000.0
+
+    def time(self):
+        return self.now
+
+    def monotonic(self):
+        return self.now
+
+    def sleep(self, seconds):
+        self.now += max(seconds, 0.001)
+
+
+class FakeGame:
+    """The game as click_until sees it. `scripts` gives, for each click in turn, what follows
+    it: "trace" [(seconds after the click, line)], "screen" [(seconds after, picture)] (what
+    the screen shows from then on) and "shows" (seconds after, when the step shows; None:
+    never). A click beyond the scripts changes nothing and tells nothing."""
+
+    def __init__(self, clock, scripts):
+        self.clock = clock
+        self.scripts = scripts
+        self.clicks = []          # the time of each click
+        self.scratch = "/nonexistent"
+
+    def _script(self, i):
+        return self.scripts[i] if i < len(self.scripts) else {}
+
+    def _lines(self):
+        out = [(0.0, "location 'room' in")]
+        for i, t0 in enumerate(self.clicks):
+            out += [(t0 + after, line) for after, line in self._script(i).get("trace", [])]
+        return [line for t, line in sorted(out, key=lambda e: e[0]) if t <= self.clock.now]
+
+    def _picture(self):
+        picture, since = 0, -1.0
+        for i, t0 in enumerate(self.clicks):
+            for after, shown in self._script(i).get("screen", []):
+                if since <= t0 + after <= self.clock.now:
+                    picture, since = shown, t0 + after
+        return picture
+
+    # what scenario.py asks of a game
+    def click(self, x, y, button=1):
+        self.clicks.append(self.clock.now)
+
+    def move(self, x, y):
+        pass
+
+    def check_running(self):
+        pass
+
+    def settle(self, within=1.0):
+        pass
+
+    def grab(self, path, region=None):
+        return self._picture()
+
+    def matches(self, region, before):
+        return 0 if self._picture() == before else region.limit + 1
+
+    def showing(self, checks):
+        for i, t0 in enumerate(self.clicks):
+            shows = self._script(i).get("shows")
+            if shows is not None and self.clock.now >= t0 + shows:
+                return True
+        return False
+
+    def trace_mark(self):
+        return len(self._lines())
+
+    def told_within(self, prefix, mark, seconds):
+        self.clock.sleep(seconds)
+        return False
+
+    def trace_since(self, mark):
+        return self._lines()[mark:]
+
+    def last_trace(self, count=8, topic=None):
+        return self._lines()[-count:]
+
+    def screenshot(self, name):
+        return name + ".png"
+
+    def wait_for(self, step, checks, timeout=20, says=None):
+        if not self.showing(checks):
+            raise GameError(f"step '{step}' not showing")
+
+    def events_told(self, count=8):
+        return ""
+
+
+def click_line(how):
+    return f"click ({AT[0]}, {AT[1]}) {how} [state sPlay]"
+
+
+REFUSED = click_line("not taken (switch under way) over 'way_back'")
+LOCKED = click_line("not taken (input locked) over 'way_back'")
+TAKEN = click_line("taken by 'way_back' at (30, 20)")
+NOBODY = click_line("taken by no object, over 'background'")
+SWITCH = "switch begun: 'gallery' from 'swap_room'"
+
+# A refused click during a fade-in: the screen changes all the while, the game says no.
+REFUSED_IN_FADE = {"trace": [(0.3, REFUSED)], "screen": [(0.05, 1), (0.6, 2), (1.2, 3)]}
+# A click that begins the switch the step is for, which shows `shows` seconds later.
+SWITCHES = {"trace": [(0.3, TAKEN), (0.35, SWITCH)], "screen": [(0.5, 7)], "shows": 1.5}
+
+CASES = [
+    # (what, scripts of the clicks in turn, target, expected outcome, clicks expected)
+    ("a click refused while a fade changes the screen is made again",
+     [REFUSED_IN_FADE, SWITCHES], None, "shown", 2),
+    ("two refused in a fade, then taken", [REFUSED_IN_FADE, REFUSED_IN_FADE, SWITCHES], None,
+     "shown", 3),
+    ("a click refused on a locked, still screen is made again",
+     [{"trace": [(0.3, LOCKED)]}, SWITCHES], None, "shown", 2),
+    ("the refusal told after the screen changed still counts",
+     [{"trace": [(2.0, REFUSED)], "screen": [(0.1, 1)]}, SWITCHES], None, "shown", 2),
+    ("a click that began a switch is never made again, however long it takes",
+     [{"trace": [(0.3, TAKEN), (0.35, SWITCH)], "shows": 12.0}], None, "shown", 1),
+    ("a click the target took is never made again",
+     [{"trace": [(0.3, TAKEN)], "shows": 9.0}], "way_back", "shown", 1),
+    ("a screen changed for good without the step fails after one click",
+     [{"trace": [(0.3, NOBODY)], "screen": [(0.4, 5)]}], None, "failed", 1),
+    ("every click refused: all four made, then the step fails",
+     [REFUSED_IN_FADE] * 4, None, "failed", 4),
+    ("a click that changed nothing is made again",
+     [{"trace": [(0.3, NOBODY)]}, SWITCHES], None, "shown", 2),
+]
+
+
+class ClickUntil(unittest.TestCase):
+    def setUp(self):
+        self.clock = Clock()
+        self.saved = (scenario.time, harness.time, harness._pace)
+        scenario.time = harness.time = self.clock
+        harness._pace = 1.0
+
+    def tearDown(self):
+        scenario.time, harness.time, harness._pace = self.saved
+
+    def test_cases(self):
+        for what, scripts, target, outcome, clicks in CASES:
+            with self.subTest(what):
+                s = scenario.Scenario.__new__(scenario.Scenario)
+                s.args = type("Args", (), {"refresh": False})()
+                s.game = FakeGame(self.clock, scripts)
+                try:
+                    s.click_until(STEP, *AT, target=target)
+                    got = "shown"
+                except GameError:
+                    got = "failed"
+                self.assertEqual((got, len(s.game.clicks)), (outcome, clicks))
+
+
+if __name__ == "__main__":
+    unittest.main()
