@@ -233,21 +233,14 @@ TEST_F(PlayerNoticesTest, ANoticeNeverShownGoesToTheBoxAtQuit) {
 // Saves during play go to the writer's thread as in the game; each failure comes back at the
 // frame after the writer finished.
 TEST_F(PlayerNoticesTest, AFailedSaveDuringPlayIsToldOnceUntilASaveSucceeds) {
-  cRecordingState* play = PutRecordingState(kStatePlay);
-  gApplication->requestedStateId = kStatePlay;
-  gApplication->SwitchState();
-  gApplication->active = true;
+  const std::string told = " Error: " + PlayWithAnnSaved();
+  auto* play = dynamic_cast<cRecordingState*>(gApplication->currentState);
+  ASSERT_NE(play, nullptr);
   cProfiles& profiles = gApplication->profiles;
-  profiles.SetWriteInBackground(true);
-  profiles.Open();
-  profiles.AddUser("Ann");
-  profiles.Save();
   // The first save's temporary file must be gone before a folder is put in its way.
   AwaitWriter();
   ASSERT_FALSE(profiles.HasNotices());
   const std::string temp = m_path + ".tmp";
-  const std::string told =
-      " Error: Your progress could not be saved in " + temp + " (a folder is in the way).";
   RO50::pfTakeDbgCapture();
   const struct {
     const char* what;
