@@ -30,7 +30,7 @@ PATH_TASKS = {"0.text": "goal_open_door", "0.completed": "1",
 PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken", "pager_greeted"}
 PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1, "coins": 1}
 # The inventory the path leaves: the left half of the amulet, and two of the three coins (one
-# went to the fountain: taken 1 x 65536 + count 2).
+# was used on the fountain: taken 1 x 65536 + count 2).
 PATH_INVENTORY = {"inv_amulet:int": "1", "subinv_amulet_left:bool": "1",
                   "inv_coin:int": "65538"}
 
@@ -78,7 +78,9 @@ def run_play(s):
     s.step("journal-newest")
     s.click(880, 104)                 # the journal's close button
     s.step("closeup-closed")
-    s.click(800, 560)                 # the fountain takes a coin: "2/2"
+    s.click(106, 724)                 # the coins' slot: a coin rides the pointer
+    s.click(800, 560)                 # used on the fountain, which takes it: "2/2"
+    s.game.click(*REST, button=3)     # the next coin, still on the pointer, back to its slot
     s.step("coin-wished")
     s.click(895, 405)                 # the signpost: a framed sign
     s.step("sign-open")
