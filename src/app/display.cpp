@@ -140,6 +140,10 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
     renderer->SetOption("height", limit);
   }
   pfWriteDbg("Display mode %dx%d set!\n", plan.width, plan.height);
+  // The game's word that the window took its new mode: what the pointer shows over it is
+  // only true from then on.
+  pfWriteTrace("display: %dx%d, %s", plan.width, plan.height,
+               fullscreen ? "full screen" : "window");
 }
 
 void cApplication::ApplyView(const stDisplayPlan& plan) {

@@ -135,6 +135,17 @@ OPTIONS_QUIT = (593, 588)
 OUTSIDE_OPTIONS = (1000, 400)   # beside the dialog, over nothing of the hall's
 
 
+def display_click(s):
+    """The options' display button: the window changes its mode, and the pointer is moved off
+    the button once the game tells the new mode is in place (a move before that is not seen
+    over the new window, which would keep the button lit)."""
+    mark = s.game.trace_mark()
+    s.click_stay(*DISPLAY_BUTTON)
+    if not s.args.refresh:
+        s.game.wait_trace("display: ", mark)
+    s.game.move(*REST)
+
+
 def run_options(s):
     """The in-game menu's options dialog: a volume kept by OK and not by Cancel, and the two
     display buttons into full screen and out again. The player starts in a window."""
@@ -159,7 +170,7 @@ def run_options(s):
     s.click(*MENU_BUTTON)
     s.step("options-window")
     s.step("music-40")
-    s.click(*DISPLAY_BUTTON)          # "Full screen": the other button shows
+    display_click(s)                  # "Full screen": the other button shows
     s.step("options-open")
     s.click(*OPTIONS_OK)
     s.step("hall")
@@ -174,7 +185,7 @@ def run_options(s):
     s.step("hall")
     s.click(*MENU_BUTTON)
     s.step("options-open")
-    s.click(*DISPLAY_BUTTON)          # "Window": out of full screen
+    display_click(s)                  # "Window": out of full screen
     s.step("options-window")
     s.click(*OPTIONS_OK)
     s.step("hall")
