@@ -66,7 +66,11 @@ def springs_solve(s):
     s.step("springs-start")
     # The lever while A and B lie wrong: C, lying right, sinks onto its spring and, the room
     # not solved, comes up again in its own shape.
+    mark = s.game.trace_mark()
     s.click_seen(*LEVER, WEIGHT_C)
+    if not s.args.refresh:
+        # The press holds input until C is back up: the weights take clicks once it is over.
+        s.game.wait_trace("input unlocked", mark)
     s.step("springs-start")
     s.click_done(*SPRING(0), WEIGHTS)     # B up
     s.click_done(*SPRING(1), WEIGHTS)     # B down on the middle spring, A up
