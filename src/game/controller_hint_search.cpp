@@ -210,12 +210,8 @@ cObject* cGameController::FindHintForItemMaker() {
 cObject* cGameController::FindHintTarget() {
   cObject* current = GetCurrentLocationRoot();
   // A thing on the pointer: the hint shows where it goes, when it goes somewhere in sight.
-  if (cObject* held = sceneHost.cursorObject) {
-    cObject* root = GetTopWindow();
-    if (!root) root = current;
-    if (cObject* receiver = root ? FindItemReceiver(root, held->GetName()) : nullptr)
-      return receiver;
-  }
+  if (cObject* held = sceneHost.cursorObject)
+    if (cObject* receiver = FindItemReceiver(GetActiveRoot(), held->GetName())) return receiver;
   // An open window is all there is to search.
   if (cObject* top = GetTopWindow()) {
     std::vector<cObject*> candidates;

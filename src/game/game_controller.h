@@ -103,9 +103,6 @@ int GetCurrentStateId();
 // Whether the current state is one a player plays in, under the GUI: its own answer
 // (cGameState::ShowsGui). No state at all (a controller driven alone) counts as one.
 bool CurrentStateShowsGui();
-// The screens around the play (the main menu, the credits, the replay screens): they hold
-// nothing a saved game could resume in, and belong to no play-through.
-bool IsScreenOutsidePlay(int gameState);
 // The state left most recently (the top of the application's state history); null when the
 // history is empty.
 cGameState* GetPreviousGameState();

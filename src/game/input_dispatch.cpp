@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/game_state.h"
+#include "app/game_state_id.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/hint_analysis.h"
@@ -597,7 +598,7 @@ cObject* cGameController::WayToMenuOverWindow() const {
     return nullptr;
   // Only in a location a player plays in (not on the main menu, not during a switch).
   if (!currentLocation || pendingLocation != locations.end() ||
-      IsScreenOutsidePlay(currentLocation->gameState))
+      IsScreenStateId(currentLocation->gameState))
     return nullptr;
   const cInputManager* input = gApplication->inputManager.get();
   for (size_t i = 0; i < gui->GetChildCount(); ++i) {

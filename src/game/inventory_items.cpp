@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,18 +244,12 @@ void cInventory::LoadState(const cPropertyBag& bag) {
   std::vector<std::string> keys;
   std::string order;
   if (bag.GetString(kSlotOrderKey, order)) {
-    size_t from = 0;
-    while (from < order.size()) {
-      size_t to = order.find(' ', from);
-      if (to == std::string::npos) to = order.size();
-      const std::string name = order.substr(from, to - from);
-      const uint8_t* data = nullptr;
-      int32_t size = 0;
-      if (!name.empty() && bag.GetRaw(name, data, size) &&
-          std::find(keys.begin(), keys.end(), name) == keys.end())
+    std::istringstream names(order);
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    for (std::string name; names >> name;)
+      if (bag.GetRaw(name, data, size) && std::find(keys.begin(), keys.end(), name) == keys.end())
         keys.push_back(name);
-      from = to + 1;
-    }
   }
   for (int k = 0; k < bag.GetCount(); ++k) {
     const std::string key = bag.GetKey(unsigned(k));

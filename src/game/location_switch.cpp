@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/game_state.h"
+#include "app/game_state_id.h"
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "game/exit_pictures.h"
@@ -61,8 +62,6 @@ void ReleaseSwitchMedia() {
 
 }  // namespace
 
-// The screens around the play, which hold nothing a saved game could resume in.
-bool IsScreenOutsidePlay(int gameState) { return IsScreenStateId(gameState); }
 
 
 void cGameController::GotoLocation(const std::string& requested, float fadeTime,
@@ -101,8 +100,8 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   pfWriteTrace("switch begun: '%s' to '%s' (%s)", GetCurrentLocationName().c_str(), id.c_str(),
                direction == 0 ? "fade" : "slide");
   // Into the play from a screen that shows no GUI, the GUI comes in with the new location.
-  guiEntersWithSwitch = currentLocation && IsScreenOutsidePlay(currentLocation->gameState) &&
-                        !IsScreenOutsidePlay(pendingLocation->second.gameState);
+  guiEntersWithSwitch = currentLocation && IsScreenStateId(currentLocation->gameState) &&
+                        !IsScreenStateId(pendingLocation->second.gameState);
   // A fade unless the new location slides in from a side.
   fadeOutTime = direction == 0 ? fadeTime : 0;
   scrollDirection = direction;
@@ -159,7 +158,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
 }
 
 bool cGameController::IsLeavingPlay() const {
-  return pendingLocation != locations.end() && IsScreenOutsidePlay(pendingLocation->second.gameState);
+  return pendingLocation != locations.end() && IsScreenStateId(pendingLocation->second.gameState);
 }
 
 bool cGameController::IsSwitching() const {
@@ -518,7 +517,7 @@ void cGameController::RecordStateLeft(cLocationInfo& old) {
   cGameState* state = gApplication->currentState;
   // A replay screen's state, met in a room a replay ended in, is never the room's own.
   if (state && state->GetStateId() != kStateNone && state->IsLocationState() &&
-      (!IsScreenOutsidePlay(state->GetStateId()) ||
+      (!IsScreenStateId(state->GetStateId()) ||
        state->GetStateId() == old.configuredGameState))
     old.gameState = state->GetStateId();
 }
@@ -533,7 +532,7 @@ void cGameController::SaveForSwitch() {
   // is hidden from the save: Play resumes where the player last played, never on a screen
   // that keeps nothing to resume.
   const auto hidden = pendingLocation;
-  const bool hide = hidden != locations.end() && IsScreenOutsidePlay(hidden->second.gameState);
+  const bool hide = hidden != locations.end() && IsScreenStateId(hidden->second.gameState);
   if (hide) pendingLocation = locations.end();
   const auto saveStart = std::chrono::steady_clock::now();
   const double cpuStart = RO50::pfThreadCpuMs();

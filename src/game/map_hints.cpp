@@ -42,8 +42,7 @@ void cGameController::UpdateMapHints() {
       marker->SetVisible(record.started, 0, false);
       marker->SetEnabled(record.started && !record.lockedOnMap, false);
     }
-    if (!record.started || record.lockedOnMap) continue;
-    if (!marker) continue;
+    if (!marker || !record.started || record.lockedOnMap) continue;
     cGraphics* sign = marker->FindGraphics(kHintSign);
     if (!sign) continue;
     cObject* root = record.root.get();

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/game_state.h"
+#include "app/game_state_id.h"
 #include "app/property_bag.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
@@ -30,7 +31,7 @@ void cGameController::BeginReplays(int screenState, const std::string& screen) {
 bool cGameController::TakeRoomForReplay(const std::string& id) {
   if (!m_replay.active || m_replay.keptRooms.count(id)) return false;
   cLocationInfo* info = FindLocation(id);
-  if (!info || IsScreenOutsidePlay(info->configuredGameState)) return false;
+  if (!info || IsScreenStateId(info->configuredGameState)) return false;
   // The definition's fields stay; what the play-through made of the room goes aside whole.
   cLocationInfo fresh;
   fresh.folder = info->folder;
@@ -59,7 +60,7 @@ tMap MomentNames(const tMap& map) {
 }  // namespace
 
 void cGameController::EnterForReplay(const std::string& id, const cLocationInfo& next) {
-  const bool own = !IsScreenOutsidePlay(next.configuredGameState);
+  const bool own = !IsScreenStateId(next.configuredGameState);
   if (!m_replay.active || own == m_replay.ownMaps) return;
   m_replay.ownMaps = own;
   // What the pointer holds belongs to the inventory that goes.

@@ -59,9 +59,6 @@ std::vector<int32_t> StateIdsOrNone() {
   return ids;
 }
 
-// A screen of its own (the menus, the splash and loading screens, the collectors, the
-// credits): no room is left in it unless it is the room's own.
-bool IsScreenOfItsOwn(int id) { return IsScreenStateId(id); }
 
 // Each element of that name under node with its `from` and `to`; one that names nothing is
 // passed over with a debug line.
@@ -96,7 +93,7 @@ std::vector<int32_t> cGameController::RoomStates(const std::string& room,
   for (const auto& [id, state] : chapterRooms) own(id, state);
   std::vector<int32_t> states{configured};
   for (int32_t id = 0; id < kGameStateCount; ++id)
-    if (id != configured && !IsScreenOfItsOwn(id) &&
+    if (id != configured && !IsScreenStateId(id) &&
         std::find(owned.begin(), owned.end(), id) == owned.end())
       states.push_back(id);
   return states;
@@ -111,12 +108,13 @@ std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus) co
   else if (const auto room = locations.find(location); room != locations.end())
     configured = room->second.configuredGameState;
   // A screen of its own is never what a save resumes: Play goes where the player played.
-  if (IsScreenOfItsOwn(configured))
+  if (IsScreenStateId(configured))
     return "'current_location' names '" + location + "', a screen of its own";
   int32_t state = kStateNone;
   if (!bag.GetInt("current_state", state) || state == kStateNone) return {};
   const std::vector<int32_t> states = RoomStates(location, configured);
-  if (IsScreenOfItsOwn(state) || std::find(states.begin(), states.end(), state) == states.end())
+  // The room's states hold no screen of its own but the room's, which is none here.
+  if (std::find(states.begin(), states.end(), state) == states.end())
     return "'current_state' holds " + std::to_string(state) + ", a state '" + location +
            "' cannot be in";
   return {};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state_id.h"
 #include "app/input_manager.h"
 #include "demo_player.h"
 #include "game/game_controller.h"
@@ -555,7 +556,7 @@ TEST_F(RoomsTest, EveryPuzzleRoomOfTheDemoHasItsResetRowOrShowsNone) {
   for (const stResetCase& r : kResetRooms) withRow.insert(r.room);
   std::vector<std::string> rooms;
   for (const auto& [id, info] : controller->GetLocations())
-    if (!info.bonusChapter && !IsScreenOutsidePlay(info.configuredGameState)) rooms.push_back(id);
+    if (!info.bonusChapter && !IsScreenStateId(info.configuredGameState)) rooms.push_back(id);
   int puzzleRooms = 0;
   for (const std::string& room : rooms) {
     EnterFromGallery(room);
