@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/framework_main.h"
+#include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "program/shell_services.h"
@@ -56,8 +58,12 @@ inline std::unique_ptr<cGameController> LoadDemoController() {
 }
 
 // The demo's controller for a suite of tests playing it: loaded, the application active with
-// no state yet. EndDemoSuite lets it go with the application's states.
+// no state yet. EndDemoSuite lets it go with the application's states. The null back-end
+// records no draws meanwhile: a suite plays the demo for thousands of frames, and a record of
+// each draw would grow all the while (most of such a suite's time went into copying them). A
+// test that reads the draws records them around its own frames (RecordedDraws).
 inline cGameController* BeginDemoSuite() {
+  RO50::NullRenderer::SetRecording(false);
   cGameController* controller = LoadDemoController().release();
   gApplication->active = true;
   gApplication->currentState = nullptr;
@@ -80,6 +86,18 @@ inline void EndDemoSuite(cGameController*& controller) {
   gApplication->gameController = nullptr;
   delete controller;
   controller = nullptr;
+  RO50::NullRenderer::SetRecording(true);
+}
+
+// The draws of what `frame` draws, on the null back-end, in order.
+template <typename tFrame>
+std::vector<RO50::TDrawRecord> RecordedDraws(tFrame frame) {
+  RO50::NullRenderer::SetRecording(true);
+  RO50::NullRenderer::ClearDraws();
+  frame();
+  std::vector<RO50::TDrawRecord> draws = RO50::NullRenderer::Draws();
+  RO50::NullRenderer::SetRecording(false);
+  return draws;
 }
 
 // The OpenGL back-end on SDL's offscreen driver (no X server), once per program; false when

@@ -220,9 +220,7 @@ TEST_F(HeldThingsTest, AHeldThingIsDrawnOverTheGui) {
   ShownTextures(*controller->GetMainGuiRoot(), gui);
   gui.erase(brushTexture);
   ASSERT_FALSE(gui.empty());
-  RO50::NullRenderer::ClearDraws();
-  gApplication->Draw();
-  const auto& draws = RO50::NullRenderer::Draws();
+  const auto draws = RecordedDraws([] { gApplication->Draw(); });
   int brushDraws = 0, lastBrush = -1, lastGui = -1;
   for (size_t i = 0; i < draws.size(); ++i) {
     const RO50::TTexture* t = draws[i].texture.get();
