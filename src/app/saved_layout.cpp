@@ -132,6 +132,21 @@ cSavedLayout& cSavedLayout::Clamped() {
   return *this;
 }
 
+cSavedLayout& cSavedLayout::Renamed() {
+  if (!m_keys.empty()) m_keys.back().renamed = true;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::NameWords() {
+  if (!m_keys.empty()) m_keys.back().nameWords = true;
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::ObjectPaths() {
+  m_objectPaths = true;
+  return *this;
+}
+
 cSavedLayout& cSavedLayout::Unknown(enUnknown unknown) {
   m_unknown = unknown;
   return *this;
@@ -148,6 +163,52 @@ bool cSavedLayout::KnownToHistory(const std::string& name,
   if (m_history->dropped.count(name)) return true;
   const auto renamed = m_history->renamed.find(name);
   return renamed != m_history->renamed.end() && (!known || known(renamed->second));
+}
+
+std::string cSavedLayout::NewName(const std::string& name) const {
+  if (!m_history) return name;
+  const auto renamed = m_history->renamed.find(name);
+  return renamed == m_history->renamed.end() ? name : renamed->second;
+}
+
+std::string cSavedLayout::RenamedKey(const std::string& key, const stKey* d) const {
+  if (!m_history || m_history->renamed.empty()) return key;
+  if (!d) return m_unknown == enUnknown::kLeftOut ? NewName(key) : key;
+  if (d->renamed) {
+    const size_t star = d->pattern.find('*');
+    if (star == std::string::npos) return key;
+    const size_t before = star, after = d->pattern.size() - star - 1;
+    if (key.size() <= before + after) return key;
+    return key.substr(0, before) + NewName(key.substr(before, key.size() - before - after)) +
+           key.substr(key.size() - after);
+  }
+  if (!m_objectPaths) return key;
+  // The path's names, the root's first; the field (or the index of a picture or a sound) after
+  // the last name.
+  const size_t last = key.rfind("::");
+  const size_t field = key.find_first_of(".:", last == std::string::npos ? 0 : last + 2);
+  const std::string path = key.substr(0, field);
+  std::vector<std::string> names;
+  for (size_t at = 0;;) {
+    const size_t end = path.find("::", at);
+    names.push_back(path.substr(at, end == std::string::npos ? end : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  // The longest part of the path that the history renamed as a path, then each name below it
+  // that it renamed bare (the root is the section's own name, which no rename changes).
+  std::string renamed = names[0];
+  size_t done = 1;
+  for (size_t n = names.size(); n >= 2 && done == 1; --n) {
+    std::string prefix = names[0];
+    for (size_t i = 1; i < n; ++i) prefix += "::" + names[i];
+    if (const auto it = m_history->renamed.find(prefix); it != m_history->renamed.end()) {
+      renamed = it->second;
+      done = n;
+    }
+  }
+  for (size_t i = done; i < names.size(); ++i) renamed += "::" + NewName(names[i]);
+  return renamed + (field == std::string::npos ? std::string() : key.substr(field));
 }
 
 const cSavedLayout::stKey* cSavedLayout::FindOwn(const std::string& key,
@@ -292,33 +353,41 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
       rest -= given;
     }
   }
+  // Keys under their own names first: a renamed key's new name that the bag holds already
+  // keeps its own value (the first value stored under a key stays).
+  std::vector<std::pair<std::string, std::string>> renamedKeys;
   for (int i = 0; i < from.GetCount(); ++i) {
-    std::string key = from.GetKey(unsigned(i));
+    const std::string key = from.GetKey(unsigned(i));
     const uint8_t* data = nullptr;
     int32_t size = 0;
     from.GetRaw(key, data, size);
     long long index = -1;
-    const stKey* d = FindOwn(key, index);
-    if (!d && m_unknown == enUnknown::kLeftOut && m_history) {
-      const auto renamed = m_history->renamed.find(key);
-      if (renamed != m_history->renamed.end()) {
-        key = renamed->second;
-        d = FindOwn(key, index);
-      }
-    }
+    const stKey* own = FindOwn(key, index);
+    const std::string newKey = RenamedKey(key, own);
+    const stKey* d = newKey == key ? own : FindOwn(newKey, index);
+    std::string value(reinterpret_cast<const char*>(data), size_t(std::max(size, 0)));
+    const auto text = [&value](const std::string& t) {
+      if (t.size() < size_t(cPropertyBag::kMaxString)) value = t + '\0';
+    };
     if (d && d->kind == enKind::kInt && d->clamped && m_olderContent && size == 4 &&
         ReadInt(data) > d->most) {
-      to.SetInt(key, d->most);
-      continue;
-    }
-    if (d && d->kind == enKind::kName && m_history && size > 1) {
-      const std::string name(reinterpret_cast<const char*>(data), size_t(size - 1));
-      const auto renamed = m_history->renamed.find(name);
-      if (renamed != m_history->renamed.end() && !(d->known && d->known(name))) {
-        to.SetString(key, renamed->second);
-        continue;
+      value.assign(reinterpret_cast<const char*>(&d->most), sizeof d->most);
+    } else if (d && d->kind == enKind::kName && m_history && size > 1) {
+      const std::string name(value.c_str());
+      if (!(d->known && d->known(name))) text(NewName(name));
+    } else if (d && d->nameWords && m_history && size > 1) {
+      std::string words;
+      for (size_t at = 0, end = 0; at < value.size() - 1; at = end + 1) {
+        end = std::min(value.find(' ', at), value.size() - 1);
+        words += (words.empty() ? "" : " ") + NewName(value.substr(at, end - at));
       }
+      text(words);
     }
-    to.SetBlob(size, key, data);
+    if (newKey == key)
+      to.SetBlob(int32_t(value.size()), key, value.data());
+    else
+      renamedKeys.emplace_back(newKey, std::move(value));
   }
+  for (const auto& [key, value] : renamedKeys)
+    to.SetBlob(int32_t(value.size()), key, value.data());
 }

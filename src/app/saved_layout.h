@@ -83,10 +83,22 @@ class cSavedLayout {
   cSavedLayout& Below(std::string countKey, int32_t extra = 0);
   // An Int above its most is a find the content now counts lower: whole, read as the most.
   cSavedLayout& Clamped();
+  // The text a pattern's '*' stands for is a thing's name ("sub*": a part of the item named
+  // after "sub"; "*": a flag's name): a name the history renamed is read under its new name.
+  cSavedLayout& Renamed();
+  // A Text of names parted by spaces (an order of things): each name the history renamed is
+  // read under its new name.
+  cSavedLayout& NameWords();
 
   // How a key no description matches counts (kDamage unless set). With kLeftOut the key is
   // a thing's name: one the history renamed is judged as the new name, one it dropped passes.
   cSavedLayout& Unknown(enUnknown unknown);
+  // Every key names an object of a tree by its path, the root's name first ("room::object::
+  // child", then ".field", or ":" and an index of its pictures or sounds): an object the
+  // history renamed is read under its new name. A renamed name is either an object's path
+  // from the root ("lab::flint": that object alone) or a bare name (every object of that name
+  // below a root, for a name no two rooms give).
+  cSavedLayout& ObjectPaths();
   // A rule over the whole section, run when every key fits: the fault, or "".
   cSavedLayout& Rule(std::function<std::string(const cPropertyBag&)> rule);
   // The content's renamed and dropped names, consulted for unknown keys and names (null:
@@ -101,8 +113,8 @@ class cSavedLayout {
   stSavedVerdict Judge(const cPropertyBag& bag) const;
   // Copies from into the empty bag to as this game reads it: renamed keys and names under
   // their new names, clamped counts at their most, what a clamped count held beyond its most
-  // carried to the things the history split it into (each up to its own most). For a bag
-  // Judge found whole.
+  // carried to the things the history split it into (each up to its own most). A key the bag
+  // already holds under the new name keeps its own value. For a bag Judge found whole.
   void Migrate(const cPropertyBag& from, cPropertyBag& to) const;
 
   // Whether a name is one the history dropped, or renamed to one known answers.
@@ -123,6 +135,8 @@ class cSavedLayout {
     enUnknown unknownName = enUnknown::kDamage;
     bool allowEmpty = false;
     bool clamped = false;
+    bool renamed = false;    // Renamed
+    bool nameWords = false;  // NameWords
     std::string countKey;
     int32_t countExtra = 0;
   };
@@ -132,6 +146,11 @@ class cSavedLayout {
   // matches. index: the key's first index, -1 without one.
   const stKey* Find(const std::string& key, long long& index) const;
   const stKey* FindOwn(const std::string& key, long long& index) const;
+  // The key as this game names it: the history's renames followed as d (the key's own
+  // description, null when none) and the layout say.
+  std::string RenamedKey(const std::string& key, const stKey* d) const;
+  // The history's new name of a name, or the name.
+  std::string NewName(const std::string& name) const;
   // The fault of one value ("" when it fits); a name the content lacks goes to leftOut.
   std::string JudgeValue(const stKey& d, const cPropertyBag& bag, const std::string& key,
                          long long index, std::vector<std::string>& leftOut) const;
@@ -141,6 +160,7 @@ class cSavedLayout {
   std::vector<stKey> m_keys;
   std::vector<std::function<std::string(const cPropertyBag&)>> m_rules;
   enUnknown m_unknown = enUnknown::kDamage;
+  bool m_objectPaths = false;
   const stSavedNames* m_history = nullptr;
   bool m_olderContent = true;
 };

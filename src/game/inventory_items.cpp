@@ -232,8 +232,8 @@ void cInventory::SaveState(cPropertyBag& bag) {
 
 void cInventory::DescribeSavedState(cSavedLayout& layout) const {
   // The reader takes every key beginning with "sub" for a part's mark.
-  layout.Bool("sub*");
-  layout.Text(kSlotOrderKey);
+  layout.Bool("sub*").Renamed();
+  layout.Text(kSlotOrderKey).NameWords();
   for (const auto& [name, item] : definitions) layout.Int(name, 0, INT32_MAX);
   layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }

@@ -145,9 +145,9 @@ bool cGameController::DescribeSavedSection(const std::string& section,
   if (section == "game_flags" || section == "game_int_vars") {
     const bool flags = section == "game_flags";
     if (flags)
-      layout.Bool("*");
+      layout.Bool("*").Renamed();
     else
-      layout.Int("*", INT32_MIN, INT32_MAX);
+      layout.Int("*", INT32_MIN, INT32_MAX).Renamed();
     layout.Rule([flags](const cPropertyBag& bag) { return NamesNeverSaved(bag, flags); });
     return true;
   }
@@ -229,7 +229,8 @@ bool cGameController::DescribeSavedSection(const std::string& section,
         .Bool("started")
         .Bool("stored")
         .IntOf("game_state", RoomStates(section, configured))
-        .Unknown(enUnknown::kOpen);
+        .Unknown(enUnknown::kOpen)
+        .ObjectPaths();
     cObject::DescribeSavedFields(layout);
     return true;
   }

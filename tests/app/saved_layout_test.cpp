@@ -254,3 +254,98 @@ TEST(SavedLayout, MigratesClampedCountsAndRenamedNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bag's keys and bytes, in key order.
+std::vector<std::pair<std::string, std::string>> RenameBagEntries(const cPropertyBag& bag) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < bag.GetCount(); ++i) {
+    const std::string key = bag.GetKey(unsigned(i));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    bag.GetRaw(key, data, size);
+    entries.emplace_back(key, LayoutBytes(data, size_t(size)));
+  }
+  return entries;
+}
+
+}  // namespace
+
+// A thing the content renamed is read under its new name by every section that names it: a
+// flag's or a variable's key, an item's count, its parts' marks and its place in the slots'
+// order, and every key of a room's object tree below the object, whether the history names it
+// bare or by its path; what a renamed name only begins with, or another room's object of the
+// path's name, stays. A key already under the new name keeps its own value.
+TEST(SavedLayout, MigratesRenamedThingsWhereverASectionNamesThem) {
+  const stSavedNames history{{{"flint", "firestone"},
+                              {"inv_flint", "inv_firestone"},
+                              {"door_open", "gate_open"},
+                              {"lab::door", "lab::gate"}},
+                             {},
+                             {}};
+  const auto flags = [](cSavedLayout& l) { l.Bool("*").Renamed(); };
+  const auto vars = [](cSavedLayout& l) { l.Int("*", INT32_MIN, INT32_MAX).Renamed(); };
+  const auto items = [](cSavedLayout& l) {
+    l.Bool("sub*").Renamed().Text("slot_order").NameWords().Int("inv_firestone", 0, 9);
+    l.Int("inv_steel", 0, 9).Unknown(enUnknown::kLeftOut);
+  };
+  const auto room = [](cSavedLayout& l) {
+    l.Bool("*.visible").Float("*.u_offset").Unknown(enUnknown::kOpen).ObjectPaths();
+  };
+  using tEntries = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* name;
+    std::function<void(cSavedLayout&)> describe;
+    tEntries saved, read;  // in key order
+  } cases[] = {
+      {"a flag", flags, {{"door_open", "\x01"}, {"flint_seen", "\x01"}},
+       {{"flint_seen", "\x01"}, {"gate_open", "\x01"}}},
+      {"a flag saved under both names",
+       flags,
+       {{"door_open", "\x01"}, {"gate_open", std::string(1, '\0')}},
+       {{"gate_open", std::string(1, '\0')}}},
+      {"a variable", vars, {{"door_open", LayoutI32(7)}}, {{"gate_open", LayoutI32(7)}}},
+      {"an item, its part and its slot",
+       items,
+       {{"inv_flint", LayoutI32(1)},
+        {"inv_steel", LayoutI32(1)},
+        {"slot_order", LayoutText("inv_steel inv_flint")},
+        {"subinv_flint", "\x01"}},
+       {{"inv_firestone", LayoutI32(1)},
+        {"inv_steel", LayoutI32(1)},
+        {"slot_order", LayoutText("inv_steel inv_firestone")},
+        {"subinv_firestone", "\x01"}}},
+      {"a room's objects",
+       room,
+       {{"lab.visible", "\x01"},
+        {"lab::flint.visible", std::string(1, '\0')},
+        {"lab::flint:00.u_offset", LayoutF32(0.5f)},
+        {"lab::flint::glint.visible", "\x01"},
+        {"lab::shelf::flint.visible", "\x01"},
+        {"lab::flintlock.visible", "\x01"},
+        {"lab::door.visible", "\x01"},
+        {"lab::door::knob.visible", "\x01"},
+        {"hall::door.visible", "\x01"}},
+       {{"hall::door.visible", "\x01"},
+        {"lab.visible", "\x01"},
+        {"lab::firestone.visible", std::string(1, '\0')},
+        {"lab::firestone:00.u_offset", LayoutF32(0.5f)},
+        {"lab::firestone::glint.visible", "\x01"},
+        {"lab::flintlock.visible", "\x01"},
+        {"lab::gate.visible", "\x01"},
+        {"lab::gate::knob.visible", "\x01"},
+        {"lab::shelf::firestone.visible", "\x01"}}},
+  };
+  for (const auto& c : cases) {
+    cSavedLayout layout;
+    c.describe(layout);
+    layout.SetHistory(&history);
+    cPropertyBag saved, read;
+    for (const auto& [key, bytes] : c.saved)
+      saved.SetBlob(int32_t(bytes.size()), key, bytes.data());
+    ASSERT_TRUE(layout.Judge(saved).Whole()) << c.name << ": " << layout.Judge(saved).fault;
+    layout.Migrate(saved, read);
+    EXPECT_EQ(RenameBagEntries(read), c.read) << c.name;
+  }
+}

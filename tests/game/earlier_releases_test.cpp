@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,6 +33,8 @@
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/prefs_db.h"
+#include "scene/event.h"
+#include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/collections_state.h"
 #include "states/main_menu_state.h"
@@ -364,6 +367,154 @@ TEST_P(EarlierReleasesTest, EveryAwardKeepsItsCountAndWhatItWon) {
   if (GetParam().awardsFault) GTEST_SKIP() << GetParam().awardsFault;
   PlayEveryPlayer([](const stPlayerFinds& player) { ExpectFacts(player, true); });
 }
+
+// One change to a file of the content: every `from` in it becomes `to`.
+struct stContentEdit {
+  std::string file;  // below the project's folder
+  std::string from, to;
+};
+
+// A copy of the project's folder at dir for a content laid over the shipped one: every entry a
+// link to the shipped one but the edited files, which are changed copies (and the folders above
+// them, folders of links). False, with a failure, when an edit finds nothing to change.
+bool LayContent(const fs::path& source, const fs::path& dir,
+                const std::vector<stContentEdit>& edits, const fs::path& at = {}) {
+  std::vector<const stContentEdit*> mine;
+  for (const stContentEdit& e : edits)
+    if (at.empty() || (fs::path(e.file).lexically_relative(at).native().rfind("..", 0) != 0))
+      mine.push_back(&e);
+  if (mine.empty()) {
+    fs::create_symlink(source / at, dir / at);
+    return true;
+  }
+  if (!at.empty() && fs::is_regular_file(source / at)) {
+    std::ifstream in(source / at, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const stContentEdit* e : mine) {
+      size_t found = 0;
+      for (size_t p = text.find(e->from); p != std::string::npos;
+           p = text.find(e->from, p + e->to.size()), ++found)
+        text.replace(p, e->from.size(), e->to);
+      EXPECT_GT(found, 0u) << "no '" << e->from << "' in " << e->file;
+      if (!found) return false;
+    }
+    std::ofstream(dir / at, std::ios::binary) << text;
+    return true;
+  }
+  fs::create_directories(dir / at);
+  bool laid = true;
+  for (const auto& entry : fs::directory_iterator(source / at))
+    laid = LayContent(source, dir, edits, at / entry.path().filename()) && laid;
+  return laid;
+}
+
+// The lab's flint renamed by a later content, the object "firestone" and its item
+// "inv_firestone", the content's revision raised; declared: the history renames both.
+std::vector<stContentEdit> FlintRenamed(bool declared, int revision) {
+  const std::string opening = "<saved_names revision=\"" + std::to_string(revision) + "\">";
+  return {
+      {"assets/locations/lab/lab.xml", "<object name=\"flint\"", "<object name=\"firestone\""},
+      {"assets/locations/lab/lab.xml", "\"inv_flint\"", "\"inv_firestone\""},
+      {"assets/gui/inventory/items.xml", "\"inv_flint\"", "\"inv_firestone\""},
+      {"assets/strings.xml", "\"inv_flint\"", "\"inv_firestone\""},
+      {"assets/game.xml", "inv_flint", "inv_firestone"},
+      {"assets/game.xml", opening,
+       "<saved_names revision=\"" + std::to_string(revision + 1) + "\">" +
+           (declared ? "<renamed from=\"flint\" to=\"firestone\"/>"
+                       "<renamed from=\"inv_flint\" to=\"inv_firestone\"/>"
+                     : "")},
+  };
+}
+
+// The kept file played on a later content that renamed the lab's flint: the player who took it
+// holds it once under its new name and the lab does not give it again. Declared in the history,
+// the file loads whole and untold; not declared, the old name is one the content never had:
+// the player's inventory is damage, told once, and still no second flint can be taken.
+class RenamedContentTest : public EarlierReleasesTest {
+ protected:
+  void SetUp() override {
+    EarlierReleasesTest::SetUp();
+    m_home = fs::current_path();
+    m_content = fs::path(m_dir).parent_path() / (std::string(GetParam().tree) + "_content");
+    fs::remove_all(m_content);
+    fs::create_directories(m_content);
+  }
+  void TearDown() override {
+    EarlierReleasesTest::TearDown();
+    fs::current_path(m_home);
+    fs::remove_all(m_content);
+  }
+
+  // Every player played on the renamed content; the one who took the flint goes to the lab
+  // and takes the firestone if it lies there.
+  void PlayOnRenamedContent(bool declared) {
+    stXmlDocument game;
+    ASSERT_TRUE(XmlLoadDocument(game, "assets/game.xml"));
+    int revision = 0;
+    XmlGetInt(XmlFindPath(game, "root/saved_names"), "revision", revision);
+    XmlReleaseDocument(game);
+    ASSERT_TRUE(LayContent(m_home, m_content, FlintRenamed(declared, revision)));
+    fs::current_path(m_content);
+    bool tookIt = false;
+    PlayEveryPlayer([&](const stPlayerFinds& player) {
+      const bool took =
+          std::count(player.facts.begin(), player.facts.end(),
+                     std::vector<std::string>{"item", "inv_flint", "1"}) > 0;
+      // The other finds are there as the file has them.
+      stPlayerFinds others = player;
+      std::erase_if(others.facts, [](const std::vector<std::string>& f) {
+        return f.size() > 1 && f[1] == "inv_flint";
+      });
+      if (declared) ExpectFacts(others, false);
+      std::string held;
+      EXPECT_FALSE(Holds({"item", "inv_flint", "1"}, held)) << "the old name is held: " << held;
+      if (!took) return;
+      tookIt = true;
+      if (declared) {
+        EXPECT_TRUE(Holds({"item", "inv_firestone", "1"}, held)) << "inv_firestone: " << held;
+      }
+      Controller().GotoLocation("lab", 0, 0, 0);
+      ASSERT_TRUE(RunUntil([] {
+        return Controller().GetCurrentLocationName() == "lab" && !Controller().IsSwitching();
+      })) << "the lab did not come in";
+      cObject* root = Controller().GetCurrentLocationRoot();
+      cObject* stone = root ? root->FindChild("firestone", true) : nullptr;
+      ASSERT_NE(stone, nullptr) << "no firestone in the lab";
+      if (declared) {
+        EXPECT_FALSE(stone->IsVisible()) << "the flint lies in the lab again";
+      }
+      // A player takes what lies there.
+      if (stone->IsVisible()) stone->OnEvent(OnMouseClick, false);
+      RunUntil([] { return !Controller().IsSwitching(); });
+      EXPECT_TRUE(Holds({"item", "inv_firestone", "1"}, held))
+          << "the flint is held once, under its new name: " << held;
+    });
+    EXPECT_TRUE(tookIt) << "no player of the file took the flint";
+  }
+
+  fs::path m_home, m_content;
+};
+
+TEST_P(RenamedContentTest, AThingTheHistoryRenamedStaysTakenUnderItsNewName) {
+  PlayOnRenamedContent(true);
+  EXPECT_EQ(Told(), std::vector<std::string>());
+  const RO50::TPrefsDB* db = gApplication->profiles.GetDB();
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(db->GetLoadResult(), RO50::TPrefsDB::enLoad::kLoaded);
+  EXPECT_EQ(Files(), (std::set<std::string>{"prefsdb.dat", "prefsdb.dat.bak"}));
+}
+
+TEST_P(RenamedContentTest, AThingRenamedUntoldIsDamageNeverASecondOne) {
+  PlayOnRenamedContent(false);
+  const std::vector<std::string> told = Told();
+  ASSERT_EQ(told.size(), 1u) << "told once";
+  EXPECT_NE(told[0].find("inventory"), std::string::npos) << told[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptFiles, RenamedContentTest, ::testing::ValuesIn(kKeptFiles),
+                         [](const ::testing::TestParamInfo<stKeptFile>& info) {
+                           return std::string("tree_") + info.param.tree;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(KeptFiles, EarlierReleasesTest, ::testing::ValuesIn(kKeptFiles),
                          [](const ::testing::TestParamInfo<stKeptFile>& info) {
