@@ -165,8 +165,8 @@ TEST_F(CoatLoupeTest, TheLoupeFollowsOnlyOverItsArea) {
   }
 }
 
-// An item that starts on no place (brought from the inventory) shows its hidden layer whole on
-// the solved coat like every other.
+// An item that starts on no place (d, as the star brought from the inventory) shows its hidden
+// layer whole on the solved coat like every other.
 TEST_F(CoatLoupeTest, AnItemFromNoPlaceShowsItsLayerOnTheSolvedCoat) {
   SetLocation(
       "<object name='shield'>"
@@ -174,11 +174,11 @@ TEST_F(CoatLoupeTest, AnItemFromNoPlaceShowsItsLayerOnTheSolvedCoat) {
       "  <object name='p1'><transform><position x='300' y='100'/></transform></object>"
       "  <object name='p2'><transform><position x='500' y='100'/></transform></object>"
       "  <object name='p3'><transform><position x='700' y='100'/></transform></object>"
-      "  <object name='a'/><object name='b'/><object name='d'/>"
-      "  <object name='c' visible='false'><graphics name='look'/><graphics name='rune'/></object>"
+      "  <object name='a'/><object name='b'/><object name='c'/>"
+      "  <object name='d' visible='false'><graphics name='look'/><graphics name='rune'/></object>"
       "  <object name='loupe'><graphics name='frame'/><graphics name='lens'/></object>"
       "</object>");
-  Object("c")->GetGraphics(1)->SetTexture(rune);
+  Object("d")->GetGraphics(1)->SetTexture(rune);
   Object("loupe")->GetGraphics(1)->SetTexture(lens);
   cMinigameCoatOfArms* game = Enter();
   Command("StartMinigame");
@@ -191,7 +191,7 @@ TEST_F(CoatLoupeTest, AnItemFromNoPlaceShowsItsLayerOnTheSolvedCoat) {
     rune->Unlock();
   }
   Frames(1, 0.02f);
-  EXPECT_TRUE(Object("c")->GetGraphics(1)->IsVisible());
+  EXPECT_TRUE(Object("d")->GetGraphics(1)->IsVisible());
   EXPECT_EQ(Alpha(0, 0), RuneAlpha(0, 0));
   EXPECT_EQ(Alpha(15, 15), RuneAlpha(15, 15));
 }
