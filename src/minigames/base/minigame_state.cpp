@@ -442,7 +442,12 @@ cObject* cMinigameState::FindSolvedSign() const {
 void cMinigameState::ShowSolvedLook(bool solved, float fade) {
   cGameController* c = GetController();
   if (!c) return;
-  ShowObject(FindSolvedSign(), solved, fade);
+  // Only what is not as it should be changes: a call on a piece already right would cut short
+  // its fade (the room appearing around it).
+  auto show = [fade](cObject* o, bool visible) {
+    if (o && o->IsVisible() != visible) o->SetVisible(visible, fade, false);
+  };
+  show(FindSolvedSign(), solved);
   // A solved room offers no way to play on: the mini-game buttons go (a plain puzzle shows
   // them again at its Start).
   if (solved) ShowMinigameGUI(false);
@@ -456,7 +461,7 @@ void cMinigameState::ShowSolvedLook(bool solved, float fade) {
     XmlGetString(e, "object", objectName);
     cObject* o = objectName.empty() ? nullptr : room->FindChild(objectName, true);
     // LayDeclaredSolution reports a missing object.
-    if (o) o->SetVisible(solved ? visible : !visible, fade, false);
+    show(o, solved ? visible : !visible);
     return true;
   });
 }
