@@ -93,6 +93,9 @@ void cMessage::LoadFromXml(stXmlDocument* doc, TiXmlNode* element) {
   XmlGetInt(element, "font_size", size);
   XmlGetColor(element, "font_color", fontColor);
   XmlGetColor(element, "back_color", m_backColor);
+  m_fitsAbove = float(kScreenHeight);
+  XmlGetFloat(element, "fits_above", m_fitsAbove);
+  XmlGetFloat(element, "tall_top", m_tallTop);
   if (size < 1) size = 10;
   m_textGraphic = RO50::TTextGraphic::Create("", int(m_boxWidth), int(m_boxHeight),
                                              RO50::TTextGraphic::kCenterX, font, size, fontColor);
@@ -200,6 +203,17 @@ float cMessage::GetBannerAppearance() const {
   return 1;
 }
 
+float cMessage::GetBannerHeight() const {
+  if (!m_textGraphic) return 0;
+  const TRect tb = m_textGraphic->GetTextBounds(1.0f);
+  return float(tb.bottom - tb.top) + 2;
+}
+
+float cMessage::GetBannerTop(float bandHeight) const {
+  if (bandHeight <= m_fitsAbove) return 0;
+  return std::max(0.0f, std::min(m_tallTop, float(kScreenHeight) - bandHeight));
+}
+
 void cMessage::Draw() {
   const uint32_t now = RO50::TPlatform::GetInstance()->GetTime();
   if (!m_updatedSinceDraw && m_lastDrawMs != 0 && m_timer < m_duration)
@@ -209,11 +223,15 @@ void cMessage::Draw() {
   if (m_textGraphic && !m_textChild && m_timer < m_duration) {
     const RO50::TMat4& view = gApplication->viewMatrix;
     const float sx = view[0], sy = view[5];
-    m_filler.fillColour = RO50::TColor32(m_backColor);
-    const TRect tb = m_textGraphic->GetTextBounds(1.0f);
-    const float th = float(tb.bottom - tb.top) + 2;
+    const float th = GetBannerHeight();
     const float a = GetBannerAppearance();
-    const float top = -(1 - a) * th;
+    // At the top edge it slides down from above the picture; lower down it fades in and out
+    // where it stands.
+    const float rest = GetBannerTop(th);
+    const float top = rest > 0 ? rest : -(1 - a) * th;
+    RO50::TColor back = m_backColor;
+    if (rest > 0) back.a *= a;
+    m_filler.fillColour = RO50::TColor32(back);
     // The band spans the picture the rooms draw (the normal area, x 0 to the reference
     // width), never the black bars beside it on a wider screen nor the wide frame's margins.
     m_filler.FillRect(0, top, float(kScreenWidth), th * (1 + sx - sy));
@@ -226,7 +244,7 @@ void cMessage::Draw() {
       RO50::TRenderer* renderer = RO50::TRenderer::GetInstance();
       const RO50::TMat4 saved = renderer->GetWorldMatrix();
       renderer->SetWorldMatrix(RO50::TMat4::Identity());
-      m_textGraphic->Draw(at, sx, 1.0f);
+      m_textGraphic->Draw(at, sx, rest > 0 ? a : 1.0f);
       renderer->SetWorldMatrix(saved);
     }
   }

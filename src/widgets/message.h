@@ -63,6 +63,13 @@ class cMessage : public cObject {
   RO50::TTextGraphic* GetTextGraphic() const { return m_textGraphic.get(); }
   // The opacity of the banner's slide (0 above the screen, 1 fully down) at the current time.
   float GetBannerAppearance() const;
+  // Where the banner's band of the given height stands fully down: at the top edge while it
+  // fits above the GUI's buttons there (`fits_above`, the height free above them); a taller
+  // one (a text of two lines and more) comes down to `tall_top`, below those buttons and the
+  // room's title, and never out of the picture's bottom.
+  float GetBannerTop(float bandHeight) const;
+  // The height of the banner's band for its current text.
+  float GetBannerHeight() const;
 
   // Set by a message that told the `guide_wrapper` it shows, cleared when one tells it to
   // hide; one flag for all message widgets.
@@ -79,6 +86,9 @@ class cMessage : public cObject {
   unsigned m_boxWidth = 0;
   unsigned m_boxHeight = 0;
   RO50::TColor m_backColor{0, 0, 0, 0};
+  // GetBannerTop: the band height free at the top edge, and where a taller band stands.
+  float m_fitsAbove = 0;
+  float m_tallTop = 0;
   float m_appearTime = 0;
   float m_disappearTime = 0;
   // Behind a modal dialog a message is drawn but not updated: a banner then keeps its time

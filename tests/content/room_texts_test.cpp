@@ -113,4 +113,36 @@ TEST(RoomTexts, ThePairsRoomsMessagesOfTheWalkthroughAreShown) {
   EXPECT_GE(quotes, 4) << "the walkthrough's pairs room was not found";
 }
 
+// A room that says something and then leaves on a timer waits for the whole message: the
+// switch ends whatever message is still on screen, so a shorter pause cuts it off mid-read.
+TEST(RoomTexts, ARoomThatLeavesAfterAMessageLetsItBeReadWhole) {
+  const std::regex message(R"re(type="ShowMessage" text="([^"]+)" duration="([0-9.]+)")re");
+  const std::regex timer(R"re(type="StartTimer" object="([^"]+)"[^>]*duration="([0-9.]+)")re");
+  int pauses = 0;
+  for (const auto& file : LocationFiles()) {
+    const std::string xml = ReadText(file);
+    for (size_t at = xml.find("<event "); at != std::string::npos;
+         at = xml.find("<event ", at + 1)) {
+      const size_t end = xml.find("</event>", at);
+      const std::string body = xml.substr(at, end == std::string::npos ? end : end - at);
+      std::smatch said, paused;
+      if (!std::regex_search(body, said, message) || !std::regex_search(body, paused, timer))
+        continue;
+      // The timer's object leaves the room when it runs out.
+      const std::string object = "<object name=\"" + paused[1].str() + "\">";
+      const size_t holder = xml.find(object);
+      if (holder == std::string::npos) continue;
+      const size_t timerEnd = xml.find("<event type=\"OnTimerEnd\">", holder);
+      const size_t close = xml.find("</event>", timerEnd);
+      if (timerEnd == std::string::npos ||
+          xml.substr(timerEnd, close - timerEnd).find("GotoLocation") == std::string::npos)
+        continue;
+      ++pauses;
+      EXPECT_GE(std::stof(paused[2].str()), std::stof(said[2].str()))
+          << file << ": '" << said[1] << "' is cut off by the way out of '" << paused[1] << "'";
+    }
+  }
+  EXPECT_GE(pauses, 1) << "the pairs room's pause before it leaves was not found";
+}
+
 }  // namespace room_texts

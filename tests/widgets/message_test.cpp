@@ -181,6 +181,59 @@ TEST_F(Message, BannerSlidesDownOverThePicture) {
   platform->SetDisplay(1024, 768, false);
 }
 
+// A banner that fits in the strip above the GUI's buttons at the top edge stands there; a
+// taller one (two lines and more) stands lower, clear of those buttons and the room's title,
+// and inside the picture however tall it is; it fades in where it stands.
+TEST_F(Message, ATallBannerStandsClearOfTheButtonsAtTheTop) {
+  struct stCase {
+    const char* label;
+    const char* attributes;
+    const char* text;
+    float top;  // where the band stands fully down; negative: at the picture's bottom edge
+  };
+  const stCase cases[] = {
+      {"one line fits above", "fits_above='30' tall_top='110'", "one line", 0},
+      {"two lines", "fits_above='30' tall_top='110'", "one\ntwo", 110},
+      {"three lines", "fits_above='30' tall_top='110'", "one\ntwo\nthree", 110},
+      {"taller than the picture below its place", "fits_above='30' tall_top='700'",
+       "one\ntwo\nthree", -1},
+      {"no place of its own", "", "one\ntwo\nthree", 0},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto banner = MakeBanner(std::string("appear_time='1' disappear_time='0' ") + c.attributes);
+    M(banner).Show(c.text, 5);
+    banner->Update(1.5f);
+    auto bands = Bands(*banner);
+    ASSERT_EQ(bands.size(), 1u);
+    const float top = bands[0].verts[0].position.y;
+    const float bottom = bands[0].verts[3].position.y;
+    EXPECT_FLOAT_EQ(bottom - top, M(banner).GetBannerHeight());
+    if (c.top >= 0) {
+      EXPECT_FLOAT_EQ(top, c.top);
+    } else {
+      EXPECT_FLOAT_EQ(bottom, 768) << "its bottom on the picture's";
+    }
+    if (c.top != 0) {
+      // Half way into its appearance it stands in its place, half opaque.
+      auto fresh = MakeBanner(std::string("appear_time='1' disappear_time='0' ") + c.attributes);
+      M(fresh).Show(c.text, 5);
+      fresh->Update(0.5f);
+      bands = Bands(*fresh);
+      ASSERT_EQ(bands.size(), 1u);
+      EXPECT_FLOAT_EQ(bands[0].verts[0].position.y, top);
+      EXPECT_EQ(bands[0].verts[0].color.argb >> 24, 0x80u) << "half the back colour's alpha";
+    }
+  }
+  // The two heights tell one line from more.
+  auto banner = MakeBanner("fits_above='30'");
+  M(banner).Show("one line", 5);
+  const float one = M(banner).GetBannerHeight();
+  M(banner).Show("one\ntwo", 5);
+  EXPECT_LE(one, 30.0f) << "a line of 20 points fits above the Menu button";
+  EXPECT_GT(M(banner).GetBannerHeight(), 30.0f);
+}
+
 // Behind a modal dialog (the main menu's name dialog) a banner is drawn but not updated: it
 // keeps its time by the clock as it draws, so it comes down and goes again over the dialog.
 TEST_F(Message, ABannerBehindAModalDialogKeepsTimeByTheClock) {

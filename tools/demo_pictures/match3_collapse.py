@@ -1,6 +1,6 @@
-"""The collapse board off the attic: its background with the board's frame and the counters'
-plates, four tile pictures (three gems and a stone that never collapses) and the main GUI's
-"Match 3" button that the attic offers.
+"""The collapse board off the attic: its background with the board's frame and the stars'
+plate, the instruction and the moves' plate, four tile pictures (three gems and a stone that
+never collapses) and the main GUI's "Match 3" button that the attic offers.
 
 The places match assets/locations/m3_collapse_board/m3_collapse_board.xml."""
 import math
@@ -26,17 +26,31 @@ def background():
             if (i + j) % 2 == 0:
                 d.rectangle([X0 + i * T, Y0 + j * T, X0 + i * T + T - 1, Y0 + j * T + T - 1],
                             fill=(38, 30, 26, 255))
-    for box, label in (((60, 120, 240, 170), "moves"), ((60, 250, 240, 300), "stars")):
-        shaded_rect(bg, box, (90, 70, 50), (60, 46, 34), radius=10)
-        centred_text(ImageDraw.Draw(bg), box, label, font(24, bold=True), (240, 220, 180, 255))
+    plate(bg, (60, 250, 240, 300), "stars")
     d = ImageDraw.Draw(bg)
-    centred_text(d, (X0, 40, X0 + N * T, 100), "Click three or more alike", font(28, bold=True),
-                 (240, 220, 180, 255))
     # the way back to the attic
     d.rectangle([396, 700, 626, 768], fill=(36, 26, 20, 255))
     centred_text(d, (396, 700, 626, 768), "back to the attic", font(18, bold=True),
                  (220, 190, 140, 255))
     save_jpg(bg, "locations/m3_collapse_board/bg.jpg")
+
+
+def plate(img, box, label):
+    shaded_rect(img, box, (90, 70, 50), (60, 46, 34), radius=10)
+    centred_text(ImageDraw.Draw(img), box, label, font(24, bold=True), (240, 220, 180, 255))
+
+
+def play_pictures():
+    """What a board shows only while it is played, each a picture of its own so that a won
+    board can put them away: the instruction over the board and the plate of the moves left
+    (its count is the game's text at (60, 172))."""
+    caption = new_rgba((N * T, 60))
+    centred_text(ImageDraw.Draw(caption), (0, 0, N * T, 60), "Click three or more alike",
+                 font(28, bold=True), (240, 220, 180, 255))
+    save_png(caption, "locations/m3_collapse_board/caption.png")
+    moves = new_rgba((180, 50))
+    plate(moves, (0, 0, 180, 50), "moves")
+    save_png(moves, "locations/m3_collapse_board/moves_plate.png")
 
 
 def tiles():
@@ -61,5 +75,6 @@ def tiles():
 
 def make():
     background()
+    play_pictures()
     tiles()
     button_set("gui/buttons/match3", (84, 30), "Match 3", ((90, 60, 140), (50, 30, 90)), False)

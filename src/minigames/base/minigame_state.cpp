@@ -25,6 +25,9 @@
 namespace {
 
 constexpr const char* kDefaultSkipName = "minigame_skip";
+// The main GUI's sign of a solved room, and how long it takes to fade in at a completion.
+constexpr const char* kSolvedSignName = "minigame_solved";
+constexpr float kSolvedSignFade = 0.3f;
 
 // The skip's fill, and its ready picture (the filled part) dimmed as the charge lamps' newest
 // is while the charge is short of full: at 0.97 the disc's unfilled sliver was too thin to
@@ -128,6 +131,7 @@ void cMinigameState::Enter() {
       XmlGetBool(node, "show_mg_skip", showSkip);
       XmlGetBool(node, "pick_objects_by_bbox", pickByBbox);
       XmlGetBool(node, "saving_enabled", savingEnabled);
+      XmlGetString(node, "solved_sign", solvedSign);
     }
     solvedHold = 0;
     XmlGetFloat(XmlFindPath(c->gameSettings, "root/default_minigame"), "solved_hold",
@@ -152,6 +156,7 @@ void cMinigameState::Enter() {
     ShowSolved();
     pfWriteTrace("minigame '%s' entered solved: its solved picture shows", GetName());
   }
+  ShowSolvedLook(complete, 0);
 }
 
 void cMinigameState::FindSkipButton(const std::string& skipName) {
@@ -182,6 +187,8 @@ void cMinigameState::FindSkipButton(const std::string& skipName) {
 void cMinigameState::Leave() {
   if (!active) return;
   ShowMinigameGUI(false);
+  // The GUI's sign belongs to this room; the room's own stays with its room.
+  if (solvedSign.empty()) ShowObject(FindSolvedSign(), false, 0);
   cGameController* c = GetController();
   if (solvedHoldLeft >= 0) {
     // The room ended the mini-game during the hold (a close-up closed, a cut-scene began):
@@ -353,6 +360,7 @@ void cMinigameState::Complete(cObject* sender) {
   m_solvedBySkip = skipped;
   LayDeclaredSolution();
   ShowSolved();
+  ShowSolvedLook(true, kSolvedSignFade);
   // Told before the room's own handlers run, so that what they start (a pause over the solved
   // picture, the way out) can be timed from it.
   pfWriteTrace("minigame '%s' complete%s", GetName(), skipped ? " (skipped)" : "");
@@ -416,6 +424,44 @@ void cMinigameState::LayDeclaredSolution() {
     XmlGetString(e, "name", flag);
     XmlGetBool(e, "value", value);
     if (!flag.empty()) c->SetFlag(flag, value);
+    return true;
+  });
+}
+
+cObject* cMinigameState::FindSolvedSign() const {
+  cGameController* c = GetController();
+  if (!c) return nullptr;
+  if (!solvedSign.empty()) {
+    cObject* room = c->GetCurrentLocationRoot();
+    return room ? room->FindChild(solvedSign, true) : nullptr;
+  }
+  cObject* gui = c->GetMainGuiRoot();
+  return gui ? gui->FindChild(kSolvedSignName, true) : nullptr;
+}
+
+void cMinigameState::ShowSolvedLook(bool solved, float fade) {
+  cGameController* c = GetController();
+  if (!c) return;
+  // Only what is not as it should be changes: a call on a piece already right would cut short
+  // its fade (the room appearing around it).
+  auto show = [fade](cObject* o, bool visible) {
+    if (o && o->IsVisible() != visible) o->SetVisible(visible, fade, false);
+  };
+  show(FindSolvedSign(), solved);
+  // A solved room offers no way to play on: the mini-game buttons go (a plain puzzle shows
+  // them again at its Start).
+  if (solved) ShowMinigameGUI(false);
+  cObject* room = c->GetCurrentLocationRoot();
+  TiXmlNode* node = FindSettingsNode();
+  if (!room || !node) return;
+  XmlForEachChild(node, "solved", [&](TiXmlNode* e) {
+    bool visible = true;
+    if (!XmlGetBool(e, "visible", visible)) return true;
+    std::string objectName;
+    XmlGetString(e, "object", objectName);
+    cObject* o = objectName.empty() ? nullptr : room->FindChild(objectName, true);
+    // LayDeclaredSolution reports a missing object.
+    show(o, solved ? visible : !visible);
     return true;
   });
 }
@@ -516,6 +562,7 @@ void cMinigameState::Reset() {
   frameObject = nullptr;
   secondFrameObject = nullptr;
   ShowMinigameGUI(false);
+  if (solvedSign.empty()) ShowObject(FindSolvedSign(), false, 0);
   cGameState::Reset();
 }
 

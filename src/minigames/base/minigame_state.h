@@ -100,6 +100,9 @@ class cMinigameState : public cGameState {
   // 0 takes the way out at once; a state left before (its room ended the mini-game itself)
   // takes none.
   void BeginSolvedHold();
+  // The sign a solved room shows (ShowSolvedLook); null when neither the room nor the GUI
+  // has it.
+  cObject* FindSolvedSign() const;
 
   // The name GetName answers (the custom host sets the instance name here).
   std::string name = "minigame";
@@ -114,6 +117,8 @@ class cMinigameState : public cGameState {
   bool pickByBbox = false;
   bool match3Alternative = false;
   bool skipRecharges = true;
+  // The room's own solved sign (setting `solved_sign`); empty: the main GUI's.
+  std::string solvedSign;
   float skipTime = 0;
   float skipCharge = 0;
   float playTime = 0;
@@ -155,6 +160,13 @@ class cMinigameState : public cGameState {
   // location, its panels included) at its `x`, `y` at once; each `solved_flag` sets its flag `name` to `value`
   // (default true). For a puzzle whose solution lives in its room rather than in its class.
   void LayDeclaredSolution();
+  // Every puzzle room's word that it is solved, one rule for all: the sign shows while the
+  // puzzle is complete (faded in at the completion, at once on every later entry) and is
+  // hidden while it is not; with it, each `solved` child of the settings node that gives
+  // `visible` shows or hides its object (a room's own Hint button, its instruction), and the
+  // opposite while the puzzle is unsolved. The sign is the room's object named by the
+  // setting `solved_sign`, else the main GUI's "minigame_solved".
+  void ShowSolvedLook(bool solved, float fade);
 
   // The controller the state works with: its own, else the application's.
   cGameController* GetController() const;

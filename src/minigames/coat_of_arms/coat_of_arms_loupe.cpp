@@ -118,7 +118,9 @@ void cMinigameCoatOfArms::Update(float dt) {
     return;
   }
   if (loupeOn && loupe && loupe->IsVisible()) {
-    loupe->SetPosition(GetLoupePosition());
+    const TVec2 p = GetLoupePosition();
+    const bool anywhere = loupeArea.right <= loupeArea.left || loupeArea.bottom <= loupeArea.top;
+    loupe->SetPosition(anywhere || loupeArea.Contains(int(p.x), int(p.y)) ? p : loupeRest);
     RevealUnderLens();
   }
   cMinigameState::Update(dt);

@@ -144,6 +144,15 @@ void cMinigameCoatOfArms::ReadSettings() {
   }
   std::string loupeName;
   if (XmlGetString(node, "loupe", loupeName)) loupe = FindInActiveRoot(loupeName);
+  if (loupe) loupeRest = loupe->GetPosition();
+  if (TiXmlNode* area = XmlFindPath(node, "loupe_area")) {
+    int x = 0, y = 0, w = 0, h = 0;
+    XmlGetInt(area, "x", x);
+    XmlGetInt(area, "y", y);
+    XmlGetInt(area, "w", w);
+    XmlGetInt(area, "h", h);
+    loupeArea = RO50::TRect(x, y, x + w, y + h);
+  }
   XmlGetString(node, "flag_to_check", loupeFlag);
   XmlGetBool(node, "springs", springs);
   XmlGetFloat(node, "stiffness", stiffness);
@@ -151,6 +160,17 @@ void cMinigameCoatOfArms::ReadSettings() {
     ReadCouple(element);
     return true;
   });
+  // An item that starts on no place (the star, brought from the inventory) keeps its hidden
+  // layer's mask all the same: the lens and the solved coat show its rune too.
+  for (stCouple& couple : couples) {
+    cObject* item = couple.item;
+    if (couple.maskOwner || !item || item->GetGraphicsCount() < 2) continue;
+    const bool owned = std::any_of(couples.begin(), couples.end(),
+                                   [item](const stCouple& other) { return other.maskOwner == item; });
+    if (owned) continue;
+    couple.maskOwner = item;
+    CaptureAlphaMask(item->GetGraphics(1), couple.mask);
+  }
 }
 
 void cMinigameCoatOfArms::ApplySavedPlacements() {

@@ -114,6 +114,11 @@ class cMinigameCoatOfArms : public cMinigameState {
   std::vector<stCouple> couples;
   std::map<std::string, std::string> savedPlacements;  // place name -> item name
   cObject* loupe = nullptr;
+  // Where the loupe follows the pointer (the settings' `loupe_area`: the shield); an empty
+  // area, everywhere. Elsewhere the loupe lies where the room put it, loupeRest, off the
+  // Menu and Map buttons and whatever else the pointer visits.
+  RO50::TRect loupeArea;
+  RO50::TVec2 loupeRest;
   // The item the last swap lifted off its place onto the cursor, until it lies on one again.
   cObject* swappedOff = nullptr;
   std::string loupeFlag = "loupe_can_update";

@@ -135,6 +135,7 @@ void cMinigameMatch3Collapse::StartMatch3(const std::string& gameName) {
   // record, saved with the play-through as a flag (a replay's flags are its own: it plays
   // every board afresh).
   complete = c && c->GetFlag(game->wonFlag);
+  ShowSolvedLook(complete, 0);
   if (complete) {
     started = false;
     pfWriteTrace("minigame '%s': the board of '%s' is won: laid out won, no move taken",
@@ -225,6 +226,7 @@ bool cMinigameMatch3Collapse::IncrementAchievements(enEventType, cObject* sender
   sender->OnEvent(OnComplete, false);
   if (!firstWin) return true;
   ShowSolved();
+  ShowSolvedLook(true, kWonBoardFade);
   // The won board stays in view as every solved puzzle does, then its way out.
   BeginSolvedHold();
   return true;

@@ -263,8 +263,9 @@ def register(pd):
     pd.CHECKS["alcove5-chains"] = [(alcove, pd.ref("chains_mills_alcove_chains"))]
     pd.CHECKS["alcove5-both"] = [(alcove, pd.ref("chains_mills_alcove_both"))]
     pd.CHECKS["mills-open"] = [(board, pd.ref("chains_mills_scrambled"))]
-    # every bar home, four notches down, no hub lit; the gate shut; the banner says why
-    told = pd.Region(0, 0, 1024, 40)
+    # every bar home, four notches down, no hub lit; the gate shut; the banner says why, in
+    # two lines below the Menu button and the room's title
+    told = pd.Region(0, 112, 1024, 40)
     pd.CHECKS["mills-half-rule"] = [(board, pd.ref("chains_mills_half_rule")),
                                     (gate, pd.ref("chains_mills_gate_shut")),
                                     (told, pd.ref("chains_mills_told_notches"))]

@@ -25,6 +25,8 @@ const char* const kLab =
     "  <object name='lab_panel' modal='true' visible='false'>"
     "    <object name='panel_skip' type='cooldown'/>"
     "  </object>"
+    "  <object name='lab_sign' visible='false'/>"
+    "  <object name='lab_hint'/>"
     "</object>";
 
 class MinigameBaseTest : public GameStateTest {
@@ -706,6 +708,65 @@ TEST_F(MinigameBaseTest, TheGuiFollowsTheMinigamesSettings) {
     EXPECT_TRUE(m->started);
     controller->sceneHost.modalStack.clear();
     location->FindChild("lab_panel", true)->SetVisible(false, 0, false);
+  }
+}
+
+// Every puzzle room, of whatever kind, tells that it is solved one way: its sign (the GUI's,
+// or the room's own that its settings name) shows from the completion and on every later
+// entry, and nothing offers to play on (skip, reset, help, the room's own Hint); a new game
+// takes it all back.
+TEST_F(MinigameBaseTest, ASolvedRoomShowsItsSignAndNoWayToPlayOn) {
+  struct stCase {
+    const char* instance;  // null: the registered stones
+    const char* sign;
+    const char* ownHint;   // the room's control a solved room puts away; null: none
+  };
+  const stCase cases[] = {
+      {nullptr, "minigame_solved", nullptr},
+      {"lab_signed", "lab_sign", "lab_hint"},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.sign);
+    Restart();
+    auto enter = [&] { return c.instance ? EnterInstance(c.instance) : EnterStones(); };
+    cMinigameState* m = enter();
+    cObject* sign = c.instance ? location->FindChild(c.sign, true) : Gui(c.sign);
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(m->FindSolvedSign(), sign);
+    cObject* ownHint = c.ownHint ? location->FindChild(c.ownHint, true) : nullptr;
+    Command("StartMinigame");
+    EXPECT_FALSE(sign->IsVisible()) << "unsolved";
+    EXPECT_TRUE(Gui("minigame_skip")->IsVisible());
+    Command("CompleteMinigame");
+    EXPECT_TRUE(sign->IsVisible()) << "at the completion";
+    for (const char* button : {"minigame_skip", "minigame_reset", "help"})
+      EXPECT_FALSE(Gui(button)->IsVisible()) << button << " in a solved room";
+    if (ownHint) {
+      EXPECT_FALSE(ownHint->IsVisible()) << "the room's own hint";
+    }
+    Frames(4, 0.5f);
+    SwitchTo(kStatePlay);
+    EXPECT_EQ(Gui("minigame_solved")->IsVisible(), false) << "the GUI's sign leaves with its room";
+    sign->SetVisible(false, 0, false);
+    if (ownHint) ownHint->SetVisible(true, 0, false);
+    enter();
+    Command("StartMinigame");
+    EXPECT_TRUE(sign->IsVisible()) << "entered again solved";
+    EXPECT_FLOAT_EQ(sign->GetOpacity(), 1.0f) << "at once, not faded in";
+    EXPECT_FALSE(Gui("minigame_skip")->IsVisible()) << "entered again solved";
+    if (ownHint) {
+      EXPECT_FALSE(ownHint->IsVisible()) << "entered again solved";
+    }
+    // A new game: the puzzle unsolved, its sign gone and its own hint back.
+    SwitchTo(kStatePlay);
+    m->Reset();
+    m = enter();
+    Command("StartMinigame");
+    EXPECT_FALSE(sign->IsVisible()) << "a new game";
+    if (ownHint) {
+      EXPECT_TRUE(ownHint->IsVisible()) << "a new game";
+    }
+    EXPECT_TRUE(Gui("minigame_skip")->IsVisible()) << "a new game";
   }
 }
 

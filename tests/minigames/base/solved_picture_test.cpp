@@ -127,6 +127,22 @@ class SolvedPicture : public ::testing::Test {
     }
     return out;
   }
+  // What a solved room shows of its being solved, empty when all is as the one rule wants:
+  // its sign in view, and no skip, Reset or Help offering to play on.
+  static std::string SolvedSign() {
+    cMinigameState* m = cMinigameState::GetCurrentMinigame();
+    if (!m) return "no mini-game";
+    std::string out;
+    cObject* sign = m->FindSolvedSign();
+    if (!sign) out += "no sign; ";
+    else if (!ShownWithItsParents(sign) || sign->GetOpacity() < 0.95f)
+      out += "'" + sign->GetName() + "' hidden; ";
+    for (const char* button : {"minigame_skip", "minigame_reset", "help"}) {
+      cObject* o = controller->GetMainGuiRoot()->FindChild(button, true);
+      if (o && o->IsVisible()) out += std::string(button) + " shows; ";
+    }
+    return out;
+  }
   static cObject* Find(const std::string& name) {
     cObject* root = controller->GetCurrentLocationRoot();
     return root ? root->FindChild(name, true) : nullptr;
@@ -340,6 +356,7 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
       if (game.look) {
         EXPECT_EQ(game.look(), "") << "skipped";
       }
+      EXPECT_EQ(SolvedSign(), "") << "skipped";
     }
     if (game.hand) {
       cMinigameState* m = start();
@@ -351,6 +368,7 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
       if (game.look) {
         EXPECT_EQ(game.look(), "") << "solved by hand";
       }
+      EXPECT_EQ(SolvedSign(), "") << "solved by hand";
     }
     if (game.saved) {
       // After its way out, the room entered again in the same play-through, then after a
@@ -361,6 +379,10 @@ TEST_F(SolvedPicture, ASkipAHandSolveAndARestoredRoomShowOnePicture) {
       for (int i = 0; i < 400 && !m->complete; ++i) DemoFrame(kFrame);
       Frames(4.0f);
       EnterAndSettle(game.room);
+      // A room that is the puzzle (not a close-up opened in it) is entered solved.
+      if (cMinigameState::GetCurrentMinigame()) {
+        EXPECT_EQ(SolvedSign(), "") << "entered again";
+      }
       const std::string revisited = Picture(game.board, game.wobbles);
       SaveRestartAndEnter(game.room);
       EXPECT_EQ(Picture(game.board, game.wobbles), revisited) << "restored";

@@ -8,6 +8,7 @@
 #include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -135,6 +136,64 @@ TEST_F(CoatLoupeTest, ASolvedCoatShowsTheWholeMaskWhateverTheFlag) {
   // The solved game's frames go on with the flag off: the skip's moves home finish.
   Frames(20, 0.02f);
   EXPECT_FLOAT_EQ(Object("a")->GetPosition().x, 100);
+}
+
+// With an area of its own (the shield) the loupe follows the pointer there alone; anywhere
+// else (the Menu and Map buttons) it lies where the room put it, showing nothing.
+TEST_F(CoatLoupeTest, TheLoupeFollowsOnlyOverItsArea) {
+  TiXmlElement area("loupe_area");
+  area.SetAttribute("x", "250");
+  area.SetAttribute("y", "50");
+  area.SetAttribute("w", "200");
+  area.SetAttribute("h", "150");
+  XmlFindPath(controller->gameSettings, "root/minigame_coat_of_arms")->InsertEndChild(area);
+  Object("loupe")->SetPosition({-200, -200});
+  Enter();
+  controller->SetFlag("loupe_on", true);
+  struct stCase {
+    int x, y;
+    float loupeX;
+    bool layer;
+  };
+  const stCase cases[] = {{304, 104, 304, true}, {60, 60, -200, false}, {449, 199, 449, false},
+                          {450, 104, -200, false}, {304, 104, 304, true}};
+  for (const stCase& c : cases) {
+    SetPointer(c.x, c.y);
+    Frames(1, 0.02f);
+    EXPECT_FLOAT_EQ(Object("loupe")->GetPosition().x, c.loupeX) << c.x << "," << c.y;
+    EXPECT_EQ(Layer()->IsVisible(), c.layer) << c.x << "," << c.y;
+  }
+}
+
+// An item that starts on no place (d, as the star brought from the inventory) shows its hidden
+// layer whole on the solved coat like every other.
+TEST_F(CoatLoupeTest, AnItemFromNoPlaceShowsItsLayerOnTheSolvedCoat) {
+  SetLocation(
+      "<object name='shield'>"
+      "  <object name='p0'><transform><position x='100' y='100'/></transform></object>"
+      "  <object name='p1'><transform><position x='300' y='100'/></transform></object>"
+      "  <object name='p2'><transform><position x='500' y='100'/></transform></object>"
+      "  <object name='p3'><transform><position x='700' y='100'/></transform></object>"
+      "  <object name='a'/><object name='b'/><object name='c'/>"
+      "  <object name='d' visible='false'><graphics name='look'/><graphics name='rune'/></object>"
+      "  <object name='loupe'><graphics name='frame'/><graphics name='lens'/></object>"
+      "</object>");
+  Object("d")->GetGraphics(1)->SetTexture(rune);
+  Object("loupe")->GetGraphics(1)->SetTexture(lens);
+  cMinigameCoatOfArms* game = Enter();
+  Command("StartMinigame");
+  Command("CompleteMinigame", "minigame_skip");
+  ASSERT_TRUE(game->complete);
+  {
+    int pitch = 0;
+    uint32_t* px = rune->Lock(RO50::TTexture::kLockWrite, pitch);
+    for (int i = 0; i < 16 * 16; ++i) px[i] &= 0x00FFFFFFu;
+    rune->Unlock();
+  }
+  Frames(1, 0.02f);
+  EXPECT_TRUE(Object("d")->GetGraphics(1)->IsVisible());
+  EXPECT_EQ(Alpha(0, 0), RuneAlpha(0, 0));
+  EXPECT_EQ(Alpha(15, 15), RuneAlpha(15, 15));
 }
 
 TEST_F(CoatLoupeTest, ATextureWiderThanItsPictureIsNeverTouchedOutsideTheMask) {

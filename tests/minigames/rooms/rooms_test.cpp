@@ -439,8 +439,9 @@ TEST_F(RoomsTest, AHeldEmblemsRuneShowsOnlyUnderTheLoupe) {
   Click(Centre(*Find("place_tl")));
   Click(Centre(*Find("place_tr")));
   ASSERT_EQ(Held(), "emblem_lion");
-  // The pointer (and the loupe) moves on; the emblem glides after it.
-  for (int i = 0; i < 10; ++i) MoveTo({700 + i * 8, 560});
+  // The pointer (and the loupe) moves on over the shield, where the loupe follows it; the
+  // emblem glides after it.
+  for (int i = 0; i < 10; ++i) MoveTo({600 + i * 8, 500});
   Frames(30);
   cObject* lion = Find("emblem_lion");
   cGraphics* rune = lion->GetGraphics(1);
