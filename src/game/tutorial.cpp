@@ -208,6 +208,7 @@ void cTutorial::Update(float dt) {
   // The message has gone: the close completes and the next waiting message comes.
   if (IsGone(messageObject)) {
     if (active) {
+      pfWriteTrace("tutorial: '%s' closed", current.text.c_str());
       if (target && !closeAnnounced) target->OnEvent(OnTutorialMessageClose, false);
       closeAnnounced = false;
       current.extraTargets.clear();

@@ -11,6 +11,7 @@
 #include "game/hint.h"
 #include "game/tutorial.h"
 #include "media/image_reloader.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
@@ -76,6 +77,7 @@ void cTutorial::ShowCurrentMessage() {
   cObject* target = FindTargetObject(current.target);
   // Shown at once the first time, so that its size is known for the layout.
   if (!messageObject->IsVisible()) {
+    pfWriteTrace("tutorial: '%s' shown at '%s'", current.text.c_str(), current.target.c_str());
     messageObject->SetVisible(true, 0, false);
     messageObject->LoadResources();
     const cGameController* c = gApplication->gameController;

@@ -250,6 +250,16 @@ bool UpdateDifficultySettings(enEventType, cObject* target) {
   return true;
 }
 
+void ChooseNormalMode() {
+  if (cGameController* c = Controller()) {
+    c->SetFlag("custom_mode", false);
+    c->SetFlag("advanced_mode", false);
+    c->SetFlag("expert_mode", false);
+    c->SetFlag("tutorial_enabled", true);
+  }
+  ChangeDifficulty(enEventType{}, nullptr);
+}
+
 bool ChangeDifficulty(enEventType, cObject*) {
   if (cGameController* c = Controller()) {
     // The custom dialog's OK keeps what it shows; a mode chosen otherwise leaves the stored

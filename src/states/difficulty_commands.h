@@ -18,3 +18,6 @@ std::string PenaltyLabelId(int percent);
 // current mode's own (its times from its settings, glints and the tutorial in the normal mode
 // only, no hint in expert mode, the wild-click penalty in every mode).
 stCustomModeSettings CurrentModeAsCustom(cGameController& c);
+// The normal mode, as its button in the difficulty dialog chooses it: neither advanced, expert
+// nor custom, the tutorial on, the mode's settings applied. A new player starts in it.
+void ChooseNormalMode();

@@ -19,6 +19,7 @@
 #include "scene/object.h"
 #include "states/achievements_state.h"
 #include "states/collector_state.h"
+#include "states/difficulty_commands.h"
 #include "states/menu_extras.h"
 #include "states/state_services.h"
 #include "widgets/editbox.h"
@@ -373,6 +374,11 @@ void cMainMenuState::ProfileNew() {
   // The first player ever keeps the run; a further one starts with none saved.
   if (UserCount() > 1)
     if (cGameController* ctrl = Controller()) ctrl->NewGame(false);
+  // The difficulty dialog shows a new player the normal mode ticked, unless a mode was chosen
+  // before the player was made: that mode is the one played, whole, its tutorial too.
+  if (cGameController* ctrl = Controller())
+    if (!ctrl->IsCustomMode() && !ctrl->IsAdvancedMode() && !ctrl->IsExpertMode())
+      ChooseNormalMode();
   SetFlag("$player_exist", true);
   m_selectedSlot = nullptr;
   RefreshProfileSlots();

@@ -18,6 +18,28 @@ def take_key_to_door(s):
     s.step("door-open")
 
 
+# The hall's candle, which the tutorial's message after the door points at with the room view.
+CANDLE = (900, 500)
+
+
+def follow_hall_tutorial(s):
+    """A new player's hall, the tutorial's messages followed as they ask: the hall darkened
+    round the key; the key taken, the message at the door; the key used on the door, which
+    opens, and the message at the candle and the room view; the candle clicked, the last
+    message, which any click closes, left showing. Each message is waited for by the game's
+    word."""
+    s.step("tutorial-key")
+    s.click(210, 610)                 # the key taken: its message closes, the door's follows
+    s.step("tutorial-door")
+    mark = s.game.trace_mark()
+    # The key used on the door: the door opens, and its banner with it, which a press after its
+    # first two seconds would cut short. The candle's click comes at once (no rest between).
+    s.click(690, 365, then_rest=False)
+    s.game.wait_trace("tutorial: 'tut_look' shown at 'candle'", mark)
+    s.click_taken(*CANDLE, "candle")  # the candle: the last message, at a place of its own
+    s.game.wait_trace("tutorial: 'tut_done' shown", mark)
+
+
 def hall_to_study(s):
     """From the hall as a new game shows it to the study: the key opens the door."""
     take_key_to_door(s)

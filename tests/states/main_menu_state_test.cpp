@@ -315,6 +315,38 @@ TEST_F(MainMenuTest, OnlyASecondPlayerStartsANewGame) {
   EXPECT_EQ(Db().GetNumUsers(), 2);
 }
 
+// A new player plays the mode the difficulty dialog shows ticked, as its button would choose
+// it: the normal mode with its tutorial; a mode chosen before the player was made stays.
+TEST_F(MainMenuTest, ANewPlayerPlaysTheTickedModeWithItsTutorial) {
+  const struct {
+    const char* what;
+    const char* playersBefore;  // "" or the one player there before
+    const char* modeBefore;     // a mode flag set before, or ""
+    bool tutorial, advanced;
+  } cases[] = {
+      {"the first player", "", "", true, false},
+      {"a second player, after a first in advanced mode", "Ann", "advanced_mode", true, false},
+      {"the first player, advanced chosen before", "", "advanced_mode", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Profiles().DeleteAllUsers();
+    if (*c.playersBefore) AddUsers({c.playersBefore});
+    gApplication->currentState = nullptr;
+    Menu().Reset();
+    OpenMenu();
+    controller->SetFlag("tutorial_enabled", false);
+    controller->SetFlag("advanced_mode", false);
+    if (*c.modeBefore) controller->SetFlag(c.modeBefore, true);
+    Menu().BindProfilesDialog();  // the name box of this row's menu
+    Type("Zoe");
+    Menu().ProfileNew();
+    ASSERT_EQ(Profiles().GetCurrentUserName(), "Zoe");
+    EXPECT_EQ(controller->IsTutorialEnabled(), c.tutorial);
+    EXPECT_EQ(controller->IsAdvancedMode(), c.advanced);
+  }
+}
+
 TEST_F(MainMenuTest, SelectingSwitchesThePlayerAndReloadsTheirFlags) {
   AddUsers({"Bob"});  // Bob current
   OpenMenu();

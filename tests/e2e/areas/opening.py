@@ -5,8 +5,9 @@ start    a fresh player folder: the splash items pass, the loading screen finish
          location main_menu appears and asks for the player's name; SIGTERM ends the game
          with exit code 0.
 play     in a fresh folder H types the player's name into the menu's dialog, then plays the
-         fixed path of docs/demo_walkthrough.md with real clicks, ends the game with SIGTERM
-         and reads the saved play-through back (save_probe show).
+         fixed path of docs/demo_walkthrough.md with real clicks (a new player's tutorial in
+         the hall followed as it asks), ends the game with SIGTERM and reads the saved
+         play-through back (save_probe show).
 restart  starts again with the folder that `play` left: Play resumes in the garden where the
          save left off; walking back, the hall shows the door open and the key gone; the
          second save counts a second game.
@@ -15,7 +16,7 @@ import time
 
 from checks import REST
 from scenario import expect
-from walks import take_key_to_door
+from walks import follow_hall_tutorial
 
 
 # The goals the path leaves open, and every task given with whether it was reached.
@@ -27,7 +28,8 @@ PATH_TASKS = {"0.text": "goal_open_door", "0.completed": "1",
               "4.text": "goal_reach_gallery", "4.completed": "0", "5.text": None}
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
-PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken", "pager_greeted"}
+PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken", "pager_greeted",
+              "tutorial_enabled", "tut_key_shown", "tut_look_shown", "tut_done_shown"}
 PATH_VARS = {"games_started": 1, "doors_opened": 1, "chest_opens": 1, "coins": 1}
 # The inventory the path leaves: the left half of the amulet, and two of the three coins (one
 # was used on the fountain: taken 1 x 65536 + count 2).
@@ -43,17 +45,21 @@ def run_start(s):
 def run_play(s):
     s.start_to_menu(name_dialog=True)
     s.type_name("tester")
-    s.press_play()                    # Play: fade to the hall
-    s.step("hall")
-    take_key_to_door(s)
+    s.press_play()                    # Play: fade to the hall, a new player's tutorial in it
+    # The tutorial's messages followed: the door opened with the key, the candle clicked; its
+    # last message shows below the door, clear of the banner.
+    follow_hall_tutorial(s)
     s.step("banner")                  # "The key turns...": 5 s, slid down over the top edge
     # A press cuts a message short only after two seconds: then it goes at once (0.5 s slide),
     # long before its own end at 5 - 0.5 - 0.2 s. Those two seconds are what is tested: this pause
     # is the time under test, not a wait for the game. Timed from when the banner was seen,
     # since on a busy machine it can show well after the click.
     time.sleep(2.1)
-    s.click(*REST, then_rest=False)
+    mark = s.game.trace_mark()
+    s.click(*REST, then_rest=False)   # the tutorial's last message goes with the same press
     s.step("banner-gone", timeout=1.5)
+    s.game.wait_trace("tutorial: 'tut_done' closed", mark)
+    s.step("door-open")
     goal_note_steps(s)
     s.click(690, 365)                 # through the open door: fade to the study
     s.step("study")

@@ -226,4 +226,4 @@ def route(s, pd):
     up_and_quit_holding_hook(s, pd)
     resume_and_finish(s, pd)
     s.click(511, 734)                 # the mat: down the ladder
-    s.step("hall")
+    s.step("door-open")               # the hall, its door opened by the tutorial's first steps

@@ -300,4 +300,4 @@ def route(s, pd):
     s.press_play()
     s.step("attic")
     s.click(511, 734)                 # the mat: down the ladder
-    s.step("hall")
+    s.step("door-open")               # the hall, its door opened by the tutorial's first steps

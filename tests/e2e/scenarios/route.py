@@ -1,6 +1,7 @@
 """route  the whole game in one run, from a profile made in the main menu to the credits:
-the opening rooms, then chapter by chapter every hidden-object scene and mini-game through the
-steps of its own scenario module (solved or skipped as they do, with their restarts), the
+the hall's tutorial followed as it asks (the door opened first), the opening rooms, then
+chapter by chapter every hidden-object scene and mini-game through the steps of its own
+scenario module (solved or skipped as they do, with their restarts), the
 gallery's gates between the chapters, the clock room's collapse board quit on and resumed in
 its room, the last room's cut-scene and the credits to the main menu, a goal open after every
 place until the last room; then the final save's coverage, and a second profile that starts a
@@ -152,13 +153,13 @@ def collector(s, pd):
 
 def second_profile(s, pd):
     """In the main menu after the ending: a new profile, Play: the hall as a new game shows
-    it; its save stands at the start with no puzzle done."""
+    it, the tutorial at its key; its save stands at the start with no puzzle done."""
     s.click(158, 570)                 # Profiles
     s.click(512, 428)                 # New: the name dialog
     s.step("name-dialog")
     s.type_name("second")
     s.press_play()
-    s.step("hall")
+    s.step("tutorial-key")
     s.quit()
     save = s.saved()
     pd.expect("second player", save.get("player"), "second")
@@ -190,9 +191,13 @@ def run_route(s, pd):
     s.start_to_menu(name_dialog=True)
     s.type_name("traveller")
     s.press_play()
-    s.step("hall")
+    # A new player's tutorial, followed as it asks, opens the hall's door first.
+    pd.follow_hall_tutorial(s)
+    mark = s.game.trace_mark()
+    s.click(*pd.REST)                 # any click closes the tutorial's last message
+    s.game.wait_trace("tutorial: 'tut_done' closed", mark)
     play_chapter(s, pd, "hall")
-    pd.hall_to_study(s)               # the opening rooms: the study, the garden, the lab
+    s.click_until("study", 690, 365)  # the opening rooms: the study, the garden, the lab
     goal_open(s, pd, "the hall")
     pd.study_to_gallery(s)
     goal_open(s, pd, "the way to the gallery")
