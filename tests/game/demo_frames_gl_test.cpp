@@ -196,6 +196,7 @@ TEST_F(DemoFramesGl, TheMainMenuHoldsThePlaceItsPlayGoesTo) {
   // Play goes where the player last played: the hall here.
   controller->GotoLocation("hall", 0, 0, 0);
   ASSERT_TRUE(Stand(30));
+  ASSERT_EQ(controller->GetCurrentLocationName(), "hall");
   controller->GotoLocation("main_menu", 0, 0, 0);
   ASSERT_TRUE(Stand(30)) << "the menu's exits' pictures were never ready";
   ASSERT_EQ(controller->GetCurrentLocationName(), "main_menu");
