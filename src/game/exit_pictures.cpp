@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -12,8 +13,10 @@
 #include "media/video_stream.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
+#include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/object_file_pictures.h"
 #include "script/script_action.h"
@@ -75,6 +78,17 @@ void PrefetchTreeMedia(const cObject& root, bool videos) {
   root.CollectPictureNames(names, true, videos ? &videoNames : nullptr);
   RO50::TTexture::Prefetch(names);
   for (const std::string& video : videoNames) cVideoStream::OpenAhead(video);
+}
+
+void MakeTreeTextsAhead(const cObject& root) {
+  std::function<void(const cObject&)> walk = [&](const cObject& o) {
+    for (size_t i = 0; i < o.GetGraphicsCount(); ++i)
+      if (const cGraphics* g = o.GetGraphics(i); g && g->IsVisible())
+        if (RO50::TTextGraphic* text = g->GetTextGraphic()) text->MakeAhead();
+    for (size_t i = 0; i < o.GetChildCount(); ++i)
+      if (const cObject* child = o.GetChild(i); child && child->IsVisible()) walk(*child);
+  };
+  walk(root);
 }
 
 void PrefetchLocationPictures(const cLocationInfo& info, bool videos, uint64_t maxBytes) {

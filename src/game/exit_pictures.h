@@ -33,6 +33,9 @@ class cObject;
 // Decodes ahead the pictures a tree names as it would show them (its atlas pieces and
 // animation frames included); with videos, the videos it would open are opened ahead too.
 void PrefetchTreeMedia(const cObject& root, bool videos);
+// Makes the pictures of the TrueType texts the tree shows (its root as shown) and hands them to
+// the steps of decoding ahead, so that the frame that first draws it makes none.
+void MakeTreeTextsAhead(const cObject& root);
 // Decodes ahead the pictures the switch to a location opens: from its tree when it is built,
 // from its file (read on a decode worker), which names those of its hidden parts too, and
 // those its state loads on entry. Within maxBytes only (TTexture::PrefetchFrom).
@@ -59,12 +62,14 @@ class cExitPictures {
   std::vector<stDoor> doors;
   const cObject* doorsRoot = nullptr;
 
-  // The bytes held ahead at most: a place's pictures take about 4 MiB (a 1024 x 768
-  // background and its pieces), so the way back and three more exits fit. With the display's
-  // copy of each that is at most 32 MiB more of the process, under a tenth of what the game
-  // holds through GL without reading ahead (about 340 MiB); the way back's pictures are
-  // mostly shared with its tree, still in the history.
-  static constexpr uint64_t kBudgetBytes = 16ull << 20;
+  // The bytes held ahead at most (counted as the display's copies, 4 bytes a pixel): a place's
+  // pictures take 3-6 MiB (a 1024 x 768 background and its pieces), and the gallery, the hub,
+  // leads to 22 places (about 76 MiB), all of which fit: any of its doors clicked after a stay
+  // finds its room ready, where one left to its switch takes a frame for each 512 KB of it.
+  // Once on the display a picture keeps at most its alpha in memory; a software driver keeps
+  // the display's copy in the process too. The way back's pictures are mostly shared with its
+  // tree, still in the history.
+  static constexpr uint64_t kBudgetBytes = 80ull << 20;
 
   // A location here was entered, leading to exits (known ids, not itself), the likeliest
   // first: the pictures of places not among them go, except the exits of a place among them

@@ -698,6 +698,8 @@ class cGameController {
   // not tried again (a missing file gives no tree).
   bool switchRequestedThisFrame = false;
   bool switchTreeTried = false;
+  // The new location's texts were made ahead for the switch under way.
+  bool switchTextsMade = false;
   // The switch SaveAheadOfSwitch saved for: its target, the location left and the state
   // that location was left in (no target: none saved for the pending request).
   struct stSavedAhead {

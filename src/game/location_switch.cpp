@@ -154,6 +154,7 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   }
   switchRequestedThisFrame = true;
   switchTreeTried = false;
+  switchTextsMade = false;
   slideLead = 0;
 }
 
@@ -210,6 +211,12 @@ bool cGameController::UpdateLocationTransition(float dt) {
       // meanwhile, its old picture alone.
       waiting = true;
     } else {
+      // The texts it shows are made on the first frame after its tree's, and go to the
+      // display with its pictures.
+      if (!switchTextsMade && next.root) {
+        MakeTreeTextsAhead(*next.root);
+        switchTextsMade = true;
+      }
       ready = RO50::TTexture::PrefetchStep(kUploadBudgetMs);
       waiting = !ready;
       // The state's entry work goes on while the old location fades; the switch does not
@@ -259,6 +266,15 @@ void cGameController::ReadExitsAhead() {
         ranked.emplace_back(rank, door.id);
         exitPictures.doors.push_back(std::move(door));
       }
+    // The main menu's Play resumes where its player last played (a new player: the start),
+    // named by no door of the menu: it is the likeliest way out.
+    if (currentLocation->gameState == kStateMainMenu) {
+      const std::string& play = lastLocationId.empty() ? startLocation : lastLocationId;
+      const bool named = std::any_of(ranked.begin(), ranked.end(),
+                                     [&](const auto& r) { return r.second == play; });
+      if (!play.empty() && play != m_currentLocationName && locations.count(play) && !named)
+        ranked.emplace_back(-1, play);
+    }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> exits;

@@ -134,6 +134,11 @@ std::shared_ptr<RO50::TTexture> cTextFont::GetPageTexture(int page) const {
   return texture;
 }
 
+void cTextFont::CollectPageFiles(std::vector<std::string>& out) const {
+  for (const std::string& file : m_pageFiles)
+    if (!file.empty()) out.push_back(file);
+}
+
 bool cTextFont::NamePage(size_t page, const std::string& path) {
   if (page >= m_pageTextures.size()) m_pageTextures.resize(page + 1);
   if (page >= m_pageFiles.size()) m_pageFiles.resize(page + 1);

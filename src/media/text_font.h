@@ -52,6 +52,10 @@ class cTextFont {
   // page named by the description is taken on the first call: its picture was decoded ahead
   // from the load on (on the decode workers where there are any).
   std::shared_ptr<RO50::TTexture> GetPageTexture(int page) const;
+  // The picture files of the pages GetPageTexture has not taken yet: a place that shows the
+  // font names them with its own pictures, so that they are decoded and on the display before
+  // its first frame instead of made by it.
+  void CollectPageFiles(std::vector<std::string>& out) const;
 
   int m_infoO = 0;          // the text form's info attribute starting with "o"
   int m_size = 0;           // the size the glyphs were made for

@@ -119,8 +119,9 @@ class cGraphics : public cTransformation,
   // Loads the content unless loaded or unloaded; the final state is known on return.
   void LoadResources();
   void UnloadResources();
-  // Adds the picture files LoadResources would open now (an image's, an animation's frames),
-  // and a video's streams to videos when given.
+  // Adds the picture files LoadResources would open now (an image's, an animation's frames,
+  // the pages of a text's bitmap fonts not drawn yet), and a video's streams to videos when
+  // given.
   void CollectPictureNames(std::vector<std::string>& out,
                            std::vector<std::string>* videos = nullptr) const;
 

@@ -6,6 +6,7 @@
 #include "media/image_reloader.h"
 #include "media/particle_effect.h"
 #include "media/particles_manager.h"
+#include "media/text_font.h"
 #include "media/text_graphic.h"
 #include "media/texture_atlas.h"
 #include "media/video_stream.h"
@@ -432,6 +433,13 @@ void cGraphics::CollectPictureNames(std::vector<std::string>& out,
   if (m_type == eGraphicsAnimation)
     for (const std::string& name : m_animation.textureNames)
       if (!name.empty()) out.push_back(name);
+  // A text's font pages not drawn yet are made with the place, not by its first frame.
+  if (m_markupText) {
+    if (const std::shared_ptr<cTextFont>& font = m_markupText->GetFont())
+      font->CollectPageFiles(out);
+    for (const stTextStyle& run : m_markupText->GetRuns())
+      if (run.font) run.font->CollectPageFiles(out);
+  }
   if (videos && m_type == eGraphicsVideo) {
     if (m_colorStream && !m_source.empty()) videos->push_back(m_source);
     if (m_alphaStream && !m_alphaVideoPath.empty()) videos->push_back(m_alphaVideoPath);

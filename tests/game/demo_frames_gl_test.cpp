@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "demo_game.h"
+#include "game/exit_pictures.h"
 #include "platform/framework/backend.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/soft_raster.h"
@@ -91,8 +92,12 @@ TEST_F(DemoFramesGl, SteadyFramesOfEachRoomUploadAndReadBackNothing) {
     const char* room = id.c_str();
     controller->GotoLocation(id, 0, 0, 0);
     // In, and its exits' pictures made ready (decoded on the workers, sent to the device in
-    // its idle frames): the frames from then on are its steady ones.
-    ASSERT_TRUE(Stand(90)) << room << ": its exits' pictures were never ready";
+    // its idle frames): the frames from then on are its steady ones. No frame of the way in
+    // sends more than a frame's share: what the place shows first (its fonts' pages, its
+    // texts) goes up with its pictures, not on its first frame.
+    uint64_t wayIn = 0;
+    ASSERT_TRUE(Stand(90, &wayIn)) << room << ": its exits' pictures were never ready";
+    EXPECT_LE(wayIn, 512u * 1024u) << room << ": bytes one frame of the way in uploaded";
     RO50::TFrameCounts most;
     most.drawCalls = 1 << 30;  // here: the fewest
     for (int i = 0; i < 30; ++i) {
@@ -142,6 +147,60 @@ TEST_F(DemoFramesGl, AfterAStayEachExitOfTheWalkMovesWithinTwoFrames) {
     EXPECT_LE(moved, 2) << "the frame it first moved";
     EXPECT_LE(mostUploaded, 1024u * 1024u) << "bytes one frame uploaded";
   }
+}
+
+TEST_F(DemoFramesGl, AfterAStayInTheGalleryEveryDoorsRoomIsHeldAndComesInAtOnce) {
+  for (const char* chapter : {"chapter2_open", "chapter3_open", "chapter4_open"})
+    controller->SetFlag(chapter, true);
+  controller->GotoLocation("lab", 0, 0, 0);
+  ASSERT_TRUE(Stand(30));
+  controller->GotoLocation("gallery", 0, 0.6f, 1);
+  ASSERT_TRUE(Stand(120)) << "the gallery's exits' pictures were never ready";
+  ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
+  // Every room off the gallery is held (the ending leaves the play; the lab is the way back).
+  cObject* gallery = controller->GetCurrentLocationRoot();
+  size_t rooms = 0;
+  for (const cExitPictures::stDoor& door : cExitPictures::DoorsOf(*gallery, "lab")) {
+    if (door.id == "lab" || door.id == "ending") continue;
+    ++rooms;
+    EXPECT_TRUE(controller->exitPictures.Holds(door.id)) << door.id << " is not held";
+  }
+  EXPECT_GE(rooms, 20u);
+  // The rooms that came in last when they were not held, and the last door in the gallery's
+  // order: each comes in within 100 ms of its click (frame 0), its slide's dark a frame or two.
+  const char* const kRooms[] = {"minigame_crossed_chains", "heraldry_room", "bookshelf_room",
+                                "ship_room", "towertop_room"};
+  for (const char* room : kRooms) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(Stand(120));
+    ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
+    cObject* door = nullptr;
+    for (const cExitPictures::stDoor& d :
+         cExitPictures::DoorsOf(*controller->GetCurrentLocationRoot(), "lab"))
+      if (d.id == room) door = d.door;
+    ASSERT_NE(door, nullptr) << "no door of the gallery leads there";
+    door->OnEvent(OnMouseClick, false);
+    int in = -1;
+    for (int frame = 0; frame < 60 && in < 0; ++frame) {
+      DemoFrame(kFrame);
+      if (controller->GetCurrentLocationName() == room) in = frame;
+    }
+    EXPECT_GE(in, 0) << "never came in";
+    EXPECT_LE(in, 5) << "the frame it came in";
+    for (int i = 0; i < 600 && controller->IsSwitching(); ++i) DemoFrame(kFrame);
+    controller->GotoLocation("gallery", 0, 0.6f, 1);
+  }
+}
+
+TEST_F(DemoFramesGl, TheMainMenuHoldsThePlaceItsPlayGoesTo) {
+  // Play goes where the player last played: the hall here.
+  controller->GotoLocation("hall", 0, 0, 0);
+  ASSERT_TRUE(Stand(30));
+  ASSERT_EQ(controller->GetCurrentLocationName(), "hall");
+  controller->GotoLocation("main_menu", 0, 0, 0);
+  ASSERT_TRUE(Stand(30)) << "the menu's exits' pictures were never ready";
+  ASSERT_EQ(controller->GetCurrentLocationName(), "main_menu");
+  EXPECT_TRUE(controller->exitPictures.Holds("hall"));
 }
 
 TEST_F(DemoFramesGl, OpeningACloseUpReadsNothingBack) {

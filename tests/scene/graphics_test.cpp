@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
 #include "app/property_bag.h"
@@ -682,9 +683,30 @@ TEST_F(GraphicsParticles, SavedRunIsPreRunForAtMostTwelveSeconds) {
 
 }  // namespace
 
+#include "media/text_font.h"
 #include "media/text_graphic.h"
 
 namespace {
+
+// A bitmap font's page not drawn yet is named with the text's pictures, so that a place's
+// read-ahead makes it with them; once a text has taken it, it is named no more.
+TEST_F(Graphics, ABitmapFontsPageIsNamedWithTheTextsPicturesUntilDrawn) {
+  cObject owner;
+  const std::string font = std::string(KS_FIXTURES) + "/fonts/mini_fnt";
+  cGraphics* g = Load(owner, R"(<graphics type="text" use_bm_font="true" font=")" + font +
+                                 R"(" size="16" text="hi" width="64" height="16"/>)");
+  ASSERT_NE(g->GetMarkupText(), nullptr);
+  const std::shared_ptr<cTextFont> bitmap = g->GetMarkupText()->GetFont();
+  ASSERT_NE(bitmap, nullptr);
+  std::vector<std::string> names;
+  g->CollectPictureNames(names);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(names[0]).filename(), "mini.png");
+  ASSERT_NE(bitmap->GetPageTexture(0), nullptr);
+  names.clear();
+  g->CollectPictureNames(names);
+  EXPECT_TRUE(names.empty()) << names[0];
+}
 
 TEST_F(Graphics, BitmapFontTextUsesTheMarkupGraphicAndIsNotCloned) {
   cObject owner;

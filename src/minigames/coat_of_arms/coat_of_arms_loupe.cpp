@@ -117,7 +117,10 @@ void cMinigameCoatOfArms::Update(float dt) {
     cMinigameState::Update(dt);
     return;
   }
-  if (loupeOn && loupe && loupe->IsVisible()) {
+  // While the room slides in the loupe keeps its place in the room and comes in with it: the
+  // pointer's place on the screen is not yet its place in the room.
+  const bool comingIn = c && c->IsSwitching();
+  if (loupeOn && loupe && loupe->IsVisible() && !comingIn) {
     const TVec2 p = GetLoupePosition();
     const bool anywhere = loupeArea.right <= loupeArea.left || loupeArea.bottom <= loupeArea.top;
     loupe->SetPosition(anywhere || loupeArea.Contains(int(p.x), int(p.y)) ? p : loupeRest);

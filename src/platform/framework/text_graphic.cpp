@@ -314,6 +314,11 @@ TRect TTextGraphic::GetTextBounds(float scale) {
           int(std::lround(y + blockH))};
 }
 
+void TTextGraphic::MakeAhead() {
+  Render();
+  if (m_texture) TTexture::UploadAhead(m_texture);
+}
+
 void TTextGraphic::Draw(const TVec2& position, float scale, float opacity) {
   Render();
   if (!m_texture || opacity <= 0.f || scale <= 0.f) return;

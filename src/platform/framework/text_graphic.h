@@ -57,6 +57,10 @@ class TTextGraphic {
 
   // Draws the text with the box's top left at position, under the renderer's world matrix.
   void Draw(const TVec2& position, float scale, float opacity);
+  // Makes the text's picture now (when its text, font or box changed) and hands it to the
+  // steps of decoding ahead (TTexture::UploadAhead): a text of a place about to show goes to
+  // the display with the place's pictures instead of on the place's first frame.
+  void MakeAhead();
 
  private:
   struct stLine {

@@ -112,6 +112,29 @@ TEST_F(CoatLoupeTest, WithTheFlagOffTheLoupeNeitherMovesNorReveals) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Alpha(i, i), RuneAlpha(i, i)) << i;
 }
 
+TEST_F(CoatLoupeTest, WhileTheRoomComesInTheLoupeKeepsItsPlaceInTheRoom) {
+  Enter();
+  controller->SetFlag("loupe_on", true);
+  SetPointer(304, 104);
+  Frames(1, 0.02f);
+  ASSERT_FLOAT_EQ(Object("loupe")->GetPosition().x, 304);
+  // The room slides in (entered by a slide): the pointer's place on the screen is not its
+  // place in the room yet, and the loupe comes in where it lies.
+  controller->transitionElapsed = 0;
+  controller->appearTime = 0.5f;
+  SetPointer(500, 300);
+  Frames(2, 0.02f);
+  ASSERT_TRUE(controller->IsSwitching());
+  EXPECT_FLOAT_EQ(Object("loupe")->GetPosition().x, 304);
+  EXPECT_FLOAT_EQ(Object("loupe")->GetPosition().y, 104);
+  // In whole: it follows the pointer again.
+  controller->transitionElapsed = controller->appearTime;
+  Frames(1, 0.02f);
+  ASSERT_FALSE(controller->IsSwitching());
+  EXPECT_FLOAT_EQ(Object("loupe")->GetPosition().x, 500);
+  EXPECT_FLOAT_EQ(Object("loupe")->GetPosition().y, 300);
+}
+
 TEST_F(CoatLoupeTest, ASolvedCoatShowsTheWholeMaskWhateverTheFlag) {
   cMinigameCoatOfArms* game = Enter();
   controller->SetFlag("loupe_on", true);

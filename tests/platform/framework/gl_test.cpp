@@ -526,6 +526,27 @@ TEST_F(Gl, APictureSentAheadGoesUpInTheSteps) {
   TTexture::SetDecodeWorkers(-1);
 }
 
+// A text made ahead goes up in the steps with the place's pictures: its first draw sends
+// nothing. Drawn without, the draw sends its picture itself.
+TEST_F(Gl, ATextMadeAheadGoesUpInTheSteps) {
+  TTexture::SetDecodeWorkers(0);
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "made ahead" : "made by its draw");
+    auto text = TTextGraphic::Create("Ahead", 120, 30, 0, "sans", 20, TColor(1, 1, 1, 1));
+    ASSERT_NE(text, nullptr);
+    uint64_t stepped = 0;
+    if (ahead) {
+      text->MakeAhead();
+      int steps = 0;
+      stepped = StepUntilUp(steps);
+    }
+    const uint64_t drawn = CountFrame([&] { text->Draw({0, 0}, 1, 1); }).bytesUploaded;
+    EXPECT_EQ(drawn == 0, ahead) << "the draw sent " << drawn;
+    EXPECT_EQ(stepped > 0, ahead) << "the steps sent " << stepped;
+  }
+  TTexture::SetDecodeWorkers(-1);
+}
+
 // A big picture's device storage is made by its first part, at once: it begins a step and
 // never follows another picture's parts in the same step. Two pages of 256 KB sent ahead go up
 // a page a step, where the step's 512 KB would have taken both; the step that sent the last
