@@ -1,12 +1,19 @@
 #include "puzzle_moves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "game/game_controller.h"
 #include "game/inventory.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/crossed_chains/minigame_crossed_chains.h"
+#include "minigames/ropes/minigame_ropes.h"
+#include "scene/graphics.h"
 #include "scene/object.h"
 
 namespace PuzzleMoves {
@@ -14,6 +21,31 @@ namespace {
 using T = DemoPlayerTest;
 
 cMinigameState* Game() { return cMinigameState::GetCurrentMinigame(); }
+bool Solved() { return Game() && Game()->complete; }
+
+// Each point clicked in turn, each move awaited.
+void ClickEach(std::initializer_list<stPoint> points) {
+  for (const stPoint& p : points) {
+    if (Solved()) return;
+    T::Click(p);
+    Rest();
+  }
+}
+
+// Frames until the puzzle is solved (20 s at most).
+void AwaitSolved() {
+  for (int i = 0; i < 1200 && Game() && !Game()->complete; ++i) T::Frames(1);
+}
+
+// The held brush over the picture, row by row, until the picture is done.
+void Brush(stPoint take) {
+  T::Click(take);
+  T::Frames(10);
+  for (int pass = 0; pass < 6 && !Solved(); ++pass)
+    for (int row = 0, y = 158; y < 370 && !Solved(); y += 36, ++row)
+      for (int i = 0; i <= 320 / 12; ++i)
+        T::MoveTo({row % 2 ? 672 - 12 * i : 352 + 12 * i, y});
+}
 }  // namespace
 
 void Rest() {
@@ -100,11 +132,166 @@ void SolveHeraldry() {
   }
 }
 
+// The stones: the red stone round the bent path and up, green and blue straight up.
+void SolveStones() {
+  const stPoint socket[] = {{335, 215}, {512, 215}, {689, 215}, {335, 395},
+                            {512, 395}, {689, 395}, {512, 575}};
+  for (const auto& [from, to] : {std::pair{6, 3}, {3, 0}, {4, 1}, {5, 2}})
+    ClickEach({socket[from], socket[to]});
+}
+
+// The tower top: triangle 1 with 3, 7 with 6, 8 with 9.
+void SolveTowertop() {
+  ClickEach({{512, 269}, {512, 339}, {512, 477}, {452, 443}, {572, 443}, {632, 477}});
+}
+
+
+
+// The books: 0 with 1, 3 with 4.
+void SolveBooks() {
+  for (const char* shelf : {"shelf_0", "shelf_1", "shelf_3", "shelf_4"}) {
+    ClickObject(shelf);
+    T::Frames(20);
+  }
+}
+
+// The ship: north three times, east five times, north, then sail.
+void SolveShip() {
+  for (char c : std::string("NNNEEEEEN")) {
+    ClickObject(std::string(1, c));
+    T::Frames(10);
+  }
+  ClickObject("travel_button");
+  AwaitSolved();
+}
+
+
+// The clock works: each turning case one step up, then the last case sends the ball.
+void SolveClocks() {
+  for (const char* up : {"case_1_up", "case_2_up", "case_3_up"}) {
+    ClickObject(up);
+    Rest();
+  }
+  ClickObject("case_3");
+  AwaitSolved();
+}
+
+void SolveWires() {
+  ClickObject("wire_green");
+  AwaitSolved();
+}
+
+// The sponge from its shelf over the window.
+void SolveErasing() { Brush({190, 445}); }
+// The brush from its shelf over the mural.
+void SolvePainting() { Brush({200, 460}); }
+
+// The lockbox: I, II, III.
+void SolveLockbox() {
+  for (const char* button : {"lockbox_btn_1", "lockbox_btn_2", "lockbox_btn_3"}) {
+    ClickObject(button);
+    T::Frames(20);
+  }
+}
+
+// The chains: a button held until the chain it is for lies home (its offset at the target),
+// I for the left chain, II for the top one, III for the right one.
+void SolveChains() {
+  auto* game = dynamic_cast<cMinigameCrossedChains*>(Game());
+  ASSERT_NE(game, nullptr) << "the chains";
+  auto home = [game](size_t chain) {
+    cGraphics* g = chain < game->chains.size() && game->chains[chain]
+                       ? game->chains[chain]->GetGraphics(0) : nullptr;
+    if (!g) return true;
+    const RO50::TVec2 off = g->GetUVOffset(), target = game->targets[chain];
+    auto near = [](float a, float b) {
+      const float d = std::fabs(std::fmod(a - b + 2.0f, 1.0f));
+      return std::min(d, 1 - d) < 0.01f;
+    };
+    return near(off.x, target.x) && near(off.y, target.y);
+  };
+  for (const auto& [button, chain] :
+       {std::pair{"button_1", size_t(0)}, {"button_2", size_t(2)}, {"button_3", size_t(1)}}) {
+    cObject* b = T::Find(button);
+    ASSERT_NE(b, nullptr) << button;
+    T::MoveTo(T::Centre(*b));
+    T::Input().rawButtons[cInputManager::kLeft] = 1;
+    for (int i = 0; i < 600 && !home(chain); ++i) T::Frames(1);
+    T::Input().rawButtons[cInputManager::kLeft] = 0;
+    T::Frames(2);
+    EXPECT_TRUE(home(chain)) << button << " ran chain " << chain << " home";
+  }
+  AwaitSolved();
+}
+
+
+
+void SolveRopes() {
+  auto* game = dynamic_cast<cMinigameRopes*>(Game());
+  ASSERT_NE(game, nullptr) << "the ropes";
+  auto letter = [](const cObject* o) { return o->GetName().substr(o->GetName().size() - 1); };
+  std::vector<std::pair<cObject*, cObject*>> pairs;
+  for (cObject* start : game->starts)
+    for (cObject* end : game->ends)
+      if (start && end && letter(start) == letter(end)) pairs.emplace_back(start, end);
+  ASSERT_EQ(pairs.size(), 4u) << "four colours to join";
+  // The shortest way through free beads from a start to its end.
+  auto way = [game](cObject* from, cObject* to, const std::set<cObject*>& taken) {
+    std::map<cObject*, cObject*> before{{from, nullptr}};
+    std::deque<cObject*> open{from};
+    while (!open.empty()) {
+      cObject* at = open.front();
+      open.pop_front();
+      if (at != from && game->ArePiecesAdjacent(at, to)) {
+        std::vector<cObject*> beads;
+        for (cObject* b = at; b != from; b = before[b]) beads.push_back(b);
+        std::reverse(beads.begin(), beads.end());
+        return beads;
+      }
+      for (cObject* next : game->pieces)
+        if (!before.count(next) && !taken.count(next) && game->ArePiecesAdjacent(at, next)) {
+          before[next] = at;
+          open.push_back(next);
+        }
+    }
+    return std::vector<cObject*>();
+  };
+  // The colours in the first order in which each finds a way clear of the ways before it.
+  std::vector<size_t> order{0, 1, 2, 3};
+  std::vector<std::vector<cObject*>> ways;
+  do {
+    ways.assign(4, {});
+    std::set<cObject*> taken;
+    bool all = true;
+    for (size_t i : order) {
+      ways[i] = way(pairs[i].first, pairs[i].second, taken);
+      if (ways[i].empty()) all = false;
+      taken.insert(ways[i].begin(), ways[i].end());
+    }
+    if (all) break;
+  } while (std::next_permutation(order.begin(), order.end()));
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_FALSE(ways[i].empty()) << "a way for " << letter(pairs[i].first);
+    T::Click(T::Centre(*pairs[i].first));
+    for (cObject* bead : ways[i]) T::MoveTo(T::Centre(*bead));
+    T::MoveTo(T::Centre(*pairs[i].second));
+    T::Click(T::Centre(*pairs[i].second));
+    T::Frames(10);
+  }
+  AwaitSolved();
+}
+
 tSolve SolveOf(const std::string& room) {
   static const std::map<std::string, tSolve> solves = {
       {"minigame_mills", SolveMills},    {"dumbbells_room", SolveWeights},
       {"beam_room", SolveBeam},          {"spring_room", SolveSprings},
-      {"heraldry_room", SolveHeraldry},
+      {"heraldry_room", SolveHeraldry},  {"stones_room", SolveStones},
+      {"towertop_room", SolveTowertop},  {"bookshelf_room", SolveBooks},
+      {"ship_room", SolveShip},
+      {"clock_works", SolveClocks},      {"dark_cellar", SolveWires},
+      {"dusty_window", SolveErasing},    {"mural_wall", SolvePainting},
+      {"lockbox_replay", SolveLockbox},  {"minigame_crossed_chains", SolveChains},
+      {"minigame_ropes", SolveRopes},
   };
   auto it = solves.find(room);
   return it == solves.end() ? nullptr : it->second;

@@ -25,6 +25,19 @@ void SolveSprings();
 // The star from the lectern into the inventory, out of its slot onto the shield, three swaps.
 void SolveHeraldry();
 
+void SolveStones();
+void SolveTowertop();
+void SolveBooks();
+void SolveShip();
+void SolveClocks();
+void SolveWires();
+void SolveErasing();
+void SolvePainting();
+void SolveLockbox();
+void SolveChains();
+// A way for each colour found among the board's beads, each rope drawn bead by bead.
+void SolveRopes();
+
 // The by-hand solve of the room's puzzle; null for a room with none here.
 tSolve SolveOf(const std::string& room);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -46,6 +47,31 @@ class ReplaysTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() { BeginSuite("ks_replays"); }
   static void TearDownTestSuite() { EndSuite(); }
+  // The player of the test's play-through: a test after the first plays a new player's, in a
+  // new process of the game.
+  void SetUp() override {
+    static int tests = 0;
+    if (tests++ == 0) return;
+    player = "Bench" + std::to_string(tests);
+    ASSERT_TRUE(gApplication->profiles.AddUser(player));
+    NewProcess();
+  }
+  // A new process of the game: a new controller with every location read from the save, at
+  // the main menu. The old controller is kept, not deleted: the process it stands for has
+  // ended, and its trees go with the suite.
+  static void NewProcess() {
+    retired.emplace_back(controller);
+    LetGoOfDemoStates();
+    gApplication->gameController = nullptr;
+    controller = BeginDemoSuite();
+    controller->PreloadLocations(true, true);
+    controller->LoadGlobalSave();
+    controller->GotoLocation("main_menu", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "main_menu");
+  }
+  inline static std::vector<std::unique_ptr<cGameController>> retired;
+  inline static std::string player = "Bench";
 
   // A click on the named object of the current room, then the frames until it settles.
   void ClickObject(const std::string& name) {
@@ -305,6 +331,7 @@ class ReplaysTableTest : public ReplaysTest {
     for (size_t i = 0; i < o->GetChildCount(); ++i) Collect(o->GetChild(i), out);
   }
   // The replay ended the given way; false when the replay has no such way (a scene's skip).
+  void PlayTable(const std::vector<enEnd>& ends);
   bool End(const stReplay& r, enEnd end) {
     cMinigameState* game = cMinigameState::GetCurrentMinigame();
     switch (end) {
@@ -316,8 +343,12 @@ class ReplaysTableTest : public ReplaysTest {
         break;
       case kByHand: {
         // A scene is solved by hand as its script's end; a puzzle by its own moves.
-        PuzzleMoves::tSolve solve = game ? PuzzleMoves::SolveOf(r.room) : nullptr;
+        if (!game) return false;
+        PuzzleMoves::tSolve solve = PuzzleMoves::SolveOf(r.room);
         if (!solve) return false;
+        // As a player waits for the puzzle to come in and start before the first move.
+        for (int i = 0; i < 600 && !(game->active && game->started); ++i) Frames(1);
+        Frames(30);
         solve();
         for (int i = 0; i < 600 && !game->complete && Room() == r.room; ++i) Frames(1);
         EXPECT_TRUE(game->complete) << "solved by its own moves";
@@ -326,7 +357,10 @@ class ReplaysTableTest : public ReplaysTest {
       case kSkipped: {
         if (!game) return false;
         cObject* skip = controller->GetMainGuiRoot()->FindChild("minigame_skip", true);
-        if (!skip) return false;
+        if (!skip) {
+          ADD_FAILURE() << r.room << " shows no skip: the row is not played";
+          return false;
+        }
         game->skipCharge = game->skipTime;
         Frames(2);
         game->Complete(skip);
@@ -375,7 +409,16 @@ class ReplaysTableTest : public ReplaysTest {
   }
 };
 
-TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
+// The table in two parts, one set of endings each, so that they can run side by side
+// (tests/game/CMakeLists.txt).
+TEST_F(ReplaysTableTest, EveryReplaySolvedOrSkippedLeavesThePlayThroughAsItWas) {
+  PlayTable({kSolved, kByHand, kSkipped});
+}
+TEST_F(ReplaysTableTest, EveryReplayLeftLeavesThePlayThroughAsItWas) {
+  PlayTable({kWayBack, kMainMenu, kThroughBoard});
+}
+
+void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
   PlayThrough();
   // Where the doors of the hall and the gallery lead before any replay.
   Click(kMainMenuPlay);
@@ -388,7 +431,7 @@ TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
   ASSERT_EQ(Room(), "main_menu");
   ASSERT_GE(replays.size(), 23u) << "the puzzles, the lockbox and the three scenes";
   for (stReplay& r : replays) {
-    for (int end = 0; end < kEnds; ++end) {
+    for (const enEnd end : ends) {
       SCOPED_TRACE(r.button + " on " + r.screen + ", " + kEndNames[end]);
       const auto disk = RecordOnDisk();
       const auto rooms = RoomsInMemory();
@@ -419,7 +462,7 @@ TEST_F(ReplaysTableTest, EveryReplayEndedEveryWayLeavesThePlayThroughAsItWas) {
         EXPECT_FALSE(open.empty()) << "the scene's finds to make";
       }
       EXPECT_TRUE(controller->inventory.items.empty()) << "the replay's own inventory";
-      if (!End(r, enEnd(end))) {
+      if (!End(r, end)) {
         ToMainMenu();
         continue;
       }
