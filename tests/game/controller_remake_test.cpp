@@ -6,6 +6,7 @@
 
 #include "demo_player.h"
 #include "game/tutorial.h"
+#include "hog/hog_pairs_state.h"
 #include "hog/hog_state.h"
 #include "scene/object.h"
 
@@ -47,6 +48,11 @@ TEST_F(ControllerRemakeTest, ASecondControllerPlaysAsTheFirstDid) {
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(hog->inventoryPanel, gui->FindChild("inventory", true));
     EXPECT_EQ(hog->listPanel, gui->FindChild(hog->panelName, true));
+    controller->GotoLocation("hog_pairs_gallery", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "hog_pairs_gallery");
+    ASSERT_NE(GetHogPairsState(), nullptr);
+    EXPECT_EQ(GetHogPairsState()->inventoryObject, gui->FindChild("inventory", true));
     controller->GotoLocation("hall", 0, 0, 0);
     Settle();
     ASSERT_EQ(Room(), "hall");
