@@ -1,8 +1,10 @@
 #pragma once
 // The demo game as the benchmarks (and the frame-count test) that play it load it (run from
 // the project's folder).
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +122,14 @@ inline bool StartOffscreenGl() {
 inline bool SwitchHasMoved(const cGameController& c) {
   if (c.pendingLocation != c.locations.end()) return c.GetSwitchCover() > 0 || c.slideLead > 0;
   return c.transitionElapsed > 0 || c.appearTime <= 0;
+}
+
+// The process's resident set now, in bytes.
+inline uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 // One application frame as the frame loop makes it: the update, then the draw.

@@ -132,13 +132,6 @@ struct stResidentBreakdown {
 };
 stResidentBreakdown gPeak;
 
-uint64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
 // One application frame, paced to 60 Hz as the display would (pictures decoded ahead need the
 // time between frames); returns the main thread's CPU time of the frame in milliseconds.
 double Frame() {

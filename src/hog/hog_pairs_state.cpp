@@ -230,6 +230,8 @@ void cHogPairsState::Reset() {
   pairsList = nullptr;
   info = nullptr;
   silhouettes = nullptr;
+  // The GUI's of the controller met on the next entry.
+  inventoryObject = nullptr;
 }
 
 bool cHogPairsState::IsSavingEnabled() const {

@@ -272,6 +272,10 @@ void cHogState::SaveState(cPropertyBag& /*bag*/) {
 
 void cHogState::Reset() {
   cGameState::Reset();
+  // The panels are the GUI's of the controller met on the next entry (FindPanels): one that
+  // went with an earlier controller is never reached again.
+  listPanel = inventoryPanel = nullptr;
+  listSlots.clear();
   hintedScenes.clear();
   penaltyList.clear();
   tools.clear();

@@ -6,6 +6,8 @@
 
 #include "demo_player.h"
 #include "game/tutorial.h"
+#include "hog/hog_pairs_state.h"
+#include "hog/hog_state.h"
 #include "scene/object.h"
 
 namespace {
@@ -35,6 +37,25 @@ TEST_F(ControllerRemakeTest, ASecondControllerPlaysAsTheFirstDid) {
     Click({600, 60}, cInputManager::kRight);
     Frames(60);
     EXPECT_EQ(Held(), "") << "put back by a right click";
+    // A hidden-object scene shows its list in this controller's GUI, never in a panel that
+    // went with the first one.
+    controller->GotoLocation("hog_attic", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "hog_attic");
+    cHogState* hog = GetHogState();
+    ASSERT_NE(hog, nullptr);
+    cObject* gui = controller->GetMainGuiRoot();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(hog->inventoryPanel, gui->FindChild("inventory", true));
+    EXPECT_EQ(hog->listPanel, gui->FindChild(hog->panelName, true));
+    controller->GotoLocation("hog_pairs_gallery", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "hog_pairs_gallery");
+    ASSERT_NE(GetHogPairsState(), nullptr);
+    EXPECT_EQ(GetHogPairsState()->inventoryObject, gui->FindChild("inventory", true));
+    controller->GotoLocation("hall", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "hall");
     if (round == 0) {
       EndDemoSuite(controller);
       controller = BeginDemoSuite();

@@ -51,4 +51,43 @@ TEST(RecordPool, LiveRecordsNeverOverlapAndKeepTheirBytes) {
   for (const stRecord& r : live) FreeSceneRecord(r.p, r.size);
 }
 
+// Six chunks' worth of records of one size: a chunk with a record left stays, and its freed
+// blocks are taken again before the pool grows; once every record is freed, every chunk goes
+// back to the system but the one later records are cut from.
+TEST(RecordPool, ChunksGoBackOnceAllTheirRecordsAreFreed) {
+  constexpr std::size_t kSize = 3000;  // 21 blocks to a chunk
+  constexpr std::size_t kChunk = 64 * 1024;
+  constexpr int kRecords = 21 * 6;
+  const std::size_t before = SceneRecordPoolBytes();
+  std::vector<void*> records;
+  for (int i = 0; i < kRecords; ++i) records.push_back(AllocateSceneRecord(kSize));
+  const std::size_t full = SceneRecordPoolBytes();
+  if (full == before) GTEST_SKIP() << "this build's records come from ::operator new";
+  ASSERT_GE(full - before, kRecords * kSize);
+  // One record kept in each chunk, the rest freed: nothing goes back.
+  std::vector<void*> kept, freed;
+  std::vector<std::uintptr_t> chunks;
+  for (void* p : records) {
+    const std::uintptr_t chunk = reinterpret_cast<std::uintptr_t>(p) / kChunk;
+    if (std::find(chunks.begin(), chunks.end(), chunk) == chunks.end()) {
+      chunks.push_back(chunk);
+      kept.push_back(p);
+    } else {
+      freed.push_back(p);
+    }
+  }
+  for (void* p : freed) FreeSceneRecord(p, kSize);
+  EXPECT_EQ(SceneRecordPoolBytes(), full) << "a chunk with a record left went back";
+  // As many again: the freed blocks, no new chunk.
+  for (void*& p : freed) p = AllocateSceneRecord(kSize);
+  EXPECT_EQ(SceneRecordPoolBytes(), full) << "the pool grew while it had freed blocks";
+  for (void* p : freed) FreeSceneRecord(p, kSize);
+  for (void* p : kept) FreeSceneRecord(p, kSize);
+  EXPECT_LE(SceneRecordPoolBytes(), before + kChunk) << "chunks with no record left stayed";
+  // The pool still serves records of the size.
+  void* again = AllocateSceneRecord(kSize);
+  std::memset(again, 7, kSize);
+  FreeSceneRecord(again, kSize);
+}
+
 }  // namespace
