@@ -12,6 +12,8 @@
 #include "game/inventory.h"
 #include "minigames/base/minigame_state.h"
 #include "minigames/crossed_chains/minigame_crossed_chains.h"
+#include "minigames/match3_swap/match3_swap_state.h"
+#include "minigames/pipes/minigame_pipes.h"
 #include "minigames/ropes/minigame_ropes.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -143,6 +145,145 @@ void SolveStones() {
 // The tower top: triangle 1 with 3, 7 with 6, 8 with 9.
 void SolveTowertop() {
   ClickEach({{512, 269}, {512, 339}, {512, 477}, {452, 443}, {572, 443}, {632, 477}});
+}
+
+// The stone flaps: the first stone pushes the second to its row's end, the third up, the
+// fourth left.
+void SolveStoneFlap() {
+  auto cell = [](int c, int r) { return stPoint{352 + 80 * c, 240 + 80 * r}; };
+  ClickEach({cell(0, 0), cell(1, 0), cell(2, 0), cell(0, 3), cell(0, 2), cell(4, 3),
+             cell(3, 3)});
+}
+
+// The dots: five cells walled, each hop of the prisoner awaited.
+void SolveDots() {
+  for (int index : {65, 55, 47, 66, 39}) {
+    const int column = index / 9, row = index % 9;
+    T::Click({287 + 50 * column + 30, 110 + 52 * row - (column % 2 ? 26 : 0) + 26});
+    Rest();
+  }
+}
+
+// The dealt tiles read off the bench: each tile off a place not its own carried to its own.
+void SolvePipes() {
+  auto* game = dynamic_cast<cMinigamePipes*>(Game());
+  ASSERT_NE(game, nullptr) << "the pipe bench";
+  for (int move = 0; move < 20 && Game() == game && !game->complete; ++move) {
+    const std::vector<stPipesPlace>& places = game->GetPlaces();
+    int target = -1;
+    if (game->GetHeld() >= 0) {
+      // The carried tile onto its own place.
+      for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].correct == game->GetHeld()) target = int(i);
+    } else {
+      // A tile off a place not its own.
+      for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].current >= 0 && places[i].current != places[i].correct) target = int(i);
+    }
+    // Every tile on its own place: the bench completes once the last has been laid.
+    if (target < 0) break;
+    T::Click(T::Centre(*places[size_t(target)].object));
+    Rest();
+  }
+  AwaitSolved();
+}
+
+// The board read as it stands, each swap chosen to bring a key down.
+void SolveMatch3Swap() {
+  auto* game = dynamic_cast<cMinigameMatch3Swap*>(Game());
+  ASSERT_NE(game, nullptr) << "the swap board";
+  std::set<std::pair<int, int>> refused;
+  // A replay's board leaves as it completes, and is reset on its way out: the board current no
+  // longer is the end as much as its completion.
+  for (int move = 0; move < 200 && Game() == game && !game->complete; ++move) {
+    // A board comes in dealt and moving: its first read waits for it to stand still.
+    for (int i = 0; i < 600 && Game() == game &&
+                    (!game->level || game->IsBusy() || !T::controller->IsInputAllowed());
+         ++i)
+      T::Frames(1);
+    if (Game() != game || game->complete) break;
+    ASSERT_NE(game->level, nullptr);
+    const int w = game->level->width, h = game->level->height;
+    const int types = game->ChipTypeCount();
+    // The board as it stands: a chip's type, -1 for a key (it lines up with nothing), -2 for
+    // no chip.
+    std::vector<int> board(size_t(w * h), -2);
+    std::vector<int> keys;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int tag = cMinigameMatch3Swap::TagOf(game->GetChipAt(x, y));
+        if (tag < 0) continue;
+        board[size_t(y * w + x)] = tag < types ? tag : -1;
+        if (tag >= types) keys.push_back(y * w + x);
+      }
+    auto lined = [&](const std::vector<int>& b, int x, int y) {
+      const int t = b[size_t(y * w + x)];
+      if (t < 0) return false;
+      auto run = [&](int dx, int dy) {
+        int n = 0;
+        for (int cx = x + dx, cy = y + dy;
+             cx >= 0 && cy >= 0 && cx < w && cy < h && b[size_t(cy * w + cx)] == t;
+             cx += dx, cy += dy)
+          ++n;
+        return n;
+      };
+      return run(1, 0) + run(-1, 0) >= 2 || run(0, 1) + run(0, -1) >= 2;
+    };
+    // Each swap that lines chips up, scored by how far it brings a key down, then by how low
+    // it is.
+    int best = -1, bestA = -1, bestB = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
+          const int x2 = x + dx, y2 = y + dy;
+          if (x2 >= w || y2 >= h) continue;
+          const int a = y * w + x, b = y2 * w + x2;
+          if (board[size_t(a)] == -2 || board[size_t(b)] == -2 || refused.count({a, b}))
+            continue;
+          if (!game->IsPlayableCell(x, y) || !game->IsPlayableCell(x2, y2)) continue;
+          std::vector<int> after = board;
+          std::swap(after[size_t(a)], after[size_t(b)]);
+          if (!lined(after, x, y) && !lined(after, x2, y2)) continue;
+          int score = y2;
+          for (int key : keys) {
+            int kx = key % w, ky = key / w;
+            if (key == a) kx = x2, ky = y2;
+            if (key == b) kx = x, ky = y;
+            int down = ky - key / w;
+            for (int cy = ky + 1; cy < h; ++cy)
+              if (lined(after, kx, cy)) ++down;
+            score += 100 * down;
+          }
+          if (score > best) best = score, bestA = a, bestB = b;
+        }
+    if (best < 0) {
+      // No line to make: the game deals the board afresh.
+      refused.clear();
+      T::Frames(60);
+      continue;
+    }
+    cObject* first = game->GetChipAt(bestA % w, bestA / w);
+    cObject* second = game->GetChipAt(bestB % w, bestB / w);
+    ASSERT_TRUE(first && second);
+    T::Click(T::Centre(*first));
+    // A chip left selected by a refused swap may have swapped with the first already.
+    if (game->IsBusy()) continue;
+    T::Click(T::Centre(*second));
+    T::Frames(5);
+    if (game->swapDx == 0 && game->swapDy == 0 && !game->IsBusy()) refused.insert({bestA, bestB});
+    else refused.clear();
+  }
+  AwaitSolved();
+}
+// The ring: blue from the centre to its socket, green out of red's way and to its socket, red
+// through the centre to its own.
+void SolveShiftChips() {
+  const std::map<std::string, stPoint> socket = {
+      {"c", {512, 370}}, {"n", {512, 190}},  {"ne", {668, 280}}, {"se", {668, 460}},
+      {"s", {512, 550}}, {"sw", {356, 460}}, {"nw", {356, 280}}};
+  for (const auto& [from, to] : {std::pair{"c", "se"}, {"n", "nw"}, {"nw", "sw"}, {"s", "c"},
+                                 {"c", "n"}})
+    ClickEach({socket.at(from), socket.at(to)});
 }
 
 
@@ -287,7 +428,9 @@ tSolve SolveOf(const std::string& room) {
       {"beam_room", SolveBeam},          {"spring_room", SolveSprings},
       {"heraldry_room", SolveHeraldry},  {"stones_room", SolveStones},
       {"towertop_room", SolveTowertop},  {"bookshelf_room", SolveBooks},
-      {"ship_room", SolveShip},
+      {"ship_room", SolveShip},          {"shift_chips_room", SolveShiftChips},
+      {"stone_flap_room", SolveStoneFlap},    {"dots_yard", SolveDots},
+      {"pipes_room", SolvePipes},        {"minigame_match3swap", SolveMatch3Swap},
       {"clock_works", SolveClocks},      {"dark_cellar", SolveWires},
       {"dusty_window", SolveErasing},    {"mural_wall", SolvePainting},
       {"lockbox_replay", SolveLockbox},  {"minigame_crossed_chains", SolveChains},

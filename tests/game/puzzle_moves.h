@@ -29,6 +29,13 @@ void SolveStones();
 void SolveTowertop();
 void SolveBooks();
 void SolveShip();
+void SolveShiftChips();
+void SolveStoneFlap();
+void SolveDots();
+// The dealt tiles read off the bench, each carried to its own place.
+void SolvePipes();
+// The board read as it stands, each swap chosen to bring a key down.
+void SolveMatch3Swap();
 void SolveClocks();
 void SolveWires();
 void SolveErasing();

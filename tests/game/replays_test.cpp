@@ -28,6 +28,7 @@
 #include "hog/hog_pairs_state.h"
 #include "hog/hog_state.h"
 #include "minigames/base/minigame_state.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/prefs_db.h"
 #include "platform/framework/texture.h"
@@ -345,13 +346,23 @@ class ReplaysTableTest : public ReplaysTest {
         // A scene is solved by hand as its script's end; a puzzle by its own moves.
         if (!game) return false;
         PuzzleMoves::tSolve solve = PuzzleMoves::SolveOf(r.room);
-        if (!solve) return false;
+        if (!solve) {
+          ADD_FAILURE() << r.room << " has no moves to solve it by hand: the row is not played";
+          return false;
+        }
         // As a player waits for the puzzle to come in and start before the first move.
         for (int i = 0; i < 600 && !(game->active && game->started); ++i) Frames(1);
         Frames(30);
+        // The game's word decides: a puzzle whose replay leaves at once on its completion is
+        // reset on its way out, before its flag could be read here.
+        RO50::pfSetTraceEnabled(true);
+        RO50::pfTakeDbgCapture();
         solve();
         for (int i = 0; i < 600 && !game->complete && Room() == r.room; ++i) Frames(1);
-        EXPECT_TRUE(game->complete) << "solved by its own moves";
+        const std::string told = RO50::pfTakeDbgCapture();
+        RO50::pfSetTraceEnabled(false);
+        const std::string solved = std::string("minigame '") + game->GetName() + "' complete\n";
+        EXPECT_NE(told.find(solved), std::string::npos) << "solved by its own moves";
         break;
       }
       case kSkipped: {
