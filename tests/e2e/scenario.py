@@ -312,12 +312,18 @@ class Scenario:
     def solved_shown(self, state, mark, seconds=1.5):
         """A solved room stays in view before it leaves: from the mini-game `state`'s completion
         (a trace line since the mark) to the location switch that follows it, at least `seconds`
-        by the game's time stamps, and not much more than that at this run's pace (the game's
-        clock keeps to the wall clock's, or falls behind it on a loaded machine)."""
+        by the game's time stamps, and no more than that by the game's own clock, as its word
+        of the way out says (on a loaded machine the game's clock falls behind the wall
+        clock's, so the wall clock's gap may be longer)."""
         gap = self.game.trace_gap(f"minigame '{state}' complete", "switch begun:", mark)
-        if not seconds - 0.1 <= gap <= scaled(seconds + 1.0):
-            raise GameError(f"{state}: the room began to leave {gap:.2f} s after it was solved, "
-                            f"expected about {seconds} s{self.game.events_told()}")
+        way_out = f"minigame '{state}': the way out after "
+        said = [line[len(way_out):].split()[0] for line in self.game.trace_since(mark)
+                if line.startswith(way_out)]
+        held = float(said[-1]) if said else None
+        if gap < seconds - 0.1 or held is None or held > seconds + 0.25:
+            told = "no word of the way out" if held is None else f"the game's clock {held:.2f} s"
+            raise GameError(f"{state}: the room began to leave {gap:.2f} s after it was solved "
+                            f"({told}), expected about {seconds} s{self.game.events_told()}")
 
     def solved_hold_over(self, state, timeout=20):
         """A solved room holds its solved picture with input locked before its way out: a

@@ -486,8 +486,11 @@ void cMinigameState::BeginSolvedHold() {
 }
 
 void cMinigameState::EndSolvedHold() {
+  // The hold as the game's own clock ran it: on a machine too slow for its frames the game's
+  // time falls behind the wall clock's, and the hold with it.
+  const double held = double(solvedHold - std::min(solvedHoldLeft, 0.0f));
   solvedHoldLeft = -1;
-  pfWriteTrace("minigame '%s': the way out after %.1f s", GetName(), double(solvedHold));
+  pfWriteTrace("minigame '%s': the way out after %.2f s", GetName(), held);
   cGameController* c = GetController();
   // Still locked, the way out may take input over (a location switch gives it back).
   if (c) c->ReleaseInputHold(this);

@@ -135,11 +135,6 @@ class cMinigameRopes : public cMinigameState {
   void SetRopeStarted(bool value);
   void ShowConnector(cObject* from, cObject* toward) const;
   void ShowRopeObjects(bool show) const;
-  // The piece joins the rope being drawn at its head (cutting the rope it belonged to).
-  void Lengthen(cObject* piece);
-  // The pieces a quick glide passed over from the head to a piece that is no neighbour of it,
-  // in the order the rope takes them; empty when no such way leads there.
-  std::vector<cObject*> GlidedOver(cObject* head, cObject* to) const;
   void CutRope(const std::string& letter, cObject* piece);
   void ResumeRope(cObject* piece);
   void BuildBoard();

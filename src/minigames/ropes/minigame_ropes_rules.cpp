@@ -19,10 +19,6 @@ std::string NameLetter(const cObject* object) {
   return name.empty() ? std::string() : name.substr(name.size() - 1);
 }
 
-// The most pieces a glide passes over between two frames: a hand's quickest glide along a
-// rope, never a jump across the board.
-constexpr int kMostGlidedOver = 6;
-
 // The index of the object in the rope; -1 when the rope does not hold it.
 int IndexIn(const std::vector<cObject*>& rope, const cObject* object) {
   auto it = std::find(rope.begin(), rope.end(), object);
@@ -77,15 +73,18 @@ void cMinigameRopes::OnMouseEnter(cObject* o) {
   }
   if (color == kNotDrawing) return;
 
-  // A quick glide enters pieces frames apart: the pieces it passed over between the head and
-  // this one join first, so that the rope keeps up with the pointer.
-  if (!match && piece && !path.empty() && color != kNothingBegun &&
-      !ArePiecesAdjacent(path.back(), o)) {
-    for (cObject* passed : GlidedOver(path.back(), o)) Lengthen(passed);
-  }
   // Lengthen: a neighbouring piece of another colour, or a neutral one, joins the rope.
   if (!match && piece && !path.empty() && ArePiecesAdjacent(path.back(), o)) {
-    Lengthen(o);
+    if (letter != "n") CutRope(letter, o);
+    SetPieceColor(o, color, true);
+    cObject* head = path.back();
+    if (!IsPiece(head) && head->GetPosition().y == o->GetPosition().y) ShowRange(head, 0, 3, false);
+    ShowConnector(head, o);
+    ShowConnector(o, head);
+    if (color != kNothingBegun) {
+      path.push_back(o);
+      o->OnEvent(OnMessage, false);
+    }
     return;
   }
 
@@ -118,61 +117,6 @@ void cMinigameRopes::OnMouseEnter(cObject* o) {
     SetEndColor(-1);
     SetRopeStarted(false);
   }
-}
-
-void cMinigameRopes::Lengthen(cObject* o) {
-  const std::string letter = GetPieceLetter(o);
-  if (letter != "n") CutRope(letter, o);
-  SetPieceColor(o, color, true);
-  cObject* head = path.back();
-  if (!IsPiece(head) && head->GetPosition().y == o->GetPosition().y) ShowRange(head, 0, 3, false);
-  ShowConnector(head, o);
-  ShowConnector(o, head);
-  if (color != kNothingBegun) {
-    path.push_back(o);
-    o->OnEvent(OnMessage, false);
-  }
-}
-
-std::vector<cObject*> cMinigameRopes::GlidedOver(cObject* head, cObject* to) const {
-  // The pointer went from the head to `to` between two frames, within the box they span (a
-  // straight run, or round a corner): the fewest neighbouring pieces there that the rope may
-  // take (neither in it nor of its colour) lead from one to the other.
-  const RO50::TVec2 a = head->GetPosition();
-  const RO50::TVec2 b = to->GetPosition();
-  const float mx = layout.offsetSmallX;
-  const float my = layout.offsetSmallY;
-  auto inBox = [&](const RO50::TVec2& p) {
-    return p.x >= std::min(a.x, b.x) - mx && p.x <= std::max(a.x, b.x) + mx &&
-           p.y >= std::min(a.y, b.y) - my && p.y <= std::max(a.y, b.y) + my;
-  };
-  std::vector<cObject*> nodes = {head};
-  for (cObject* p : pieces)
-    if (p && p != to && inBox(p->GetPosition()) && IndexIn(path, p) < 0 &&
-        GetColorCode(GetPieceLetter(p)) != color)
-      nodes.push_back(p);
-  nodes.push_back(to);
-  // Breadth first from the head; from[i] is the node before node i, depth[i] its pieces
-  // passed over. A pointer that left the board and came back far away glided over nothing.
-  std::vector<int> from(nodes.size(), -1);
-  std::vector<int> depth(nodes.size(), 0);
-  std::vector<size_t> queue = {0};
-  from[0] = 0;
-  for (size_t q = 0; q < queue.size() && from.back() < 0; ++q) {
-    const size_t at = queue[q];
-    if (depth[at] > kMostGlidedOver) continue;
-    for (size_t j = 1; j < nodes.size(); ++j)
-      if (from[j] < 0 && ArePiecesAdjacent(nodes[at], nodes[j])) {
-        from[j] = int(at);
-        depth[j] = depth[at] + 1;
-        queue.push_back(j);
-      }
-  }
-  std::vector<cObject*> passed;
-  if (from.back() < 0 || depth.back() - 1 > kMostGlidedOver) return passed;
-  for (size_t i = size_t(from.back()); i != 0; i = size_t(from[i])) passed.push_back(nodes[i]);
-  std::reverse(passed.begin(), passed.end());
-  return passed;
 }
 
 void cMinigameRopes::CutRope(const std::string& letter, cObject* o) {
@@ -266,19 +210,6 @@ void cMinigameRopes::OnMouseClick(enEventType event, cObject* o) {
     }
     const std::string letter = NameLetter(o);
     const std::vector<cObject*> rope = paths[letter];
-    if (!rope.empty() && rope.front() != o) {
-      // The other end point of a stored rope takes it nowhere: a rope is taken away by its
-      // start. A rope left unfinished beside it is tied there.
-      SetRopeStarted(false);
-      ShowRopeObjects(false);
-      cObject* head = rope.back();
-      if (!IsPiece(head) || !ArePiecesAdjacent(head, o)) return;
-      ShowConnector(head, o);
-      ShowConnector(o, head);
-      paths[letter].push_back(o);
-      if (IsSolved()) cMinigameState::CompleteMinigame(event, o);
-      return;
-    }
     if (!rope.empty()) {
       // Erase the stored rope of this colour.
       for (cObject* element : rope) SetPieceColor(element, 0, false);

@@ -383,7 +383,7 @@ TEST_F(RopesTest, DrawingRules) {
        "c_0", "2 3 16 17"},
       {"an end away from the head", true, "e_b", 4, -1, true, "s_w c_0", "b:s_b|g:|w:", "",
        nullptr, nullptr},
-      {"a piece far from the head is no neighbour", false, "c_5", 4, -1, true, "s_w c_0",
+      {"the piece after the head is no neighbour", false, "c_3", 4, -1, true, "s_w c_0",
        "b:s_b|g:|w:", "", nullptr, nullptr},
   };
   for (const stStep& s : steps) {
@@ -719,61 +719,6 @@ TEST_F(RopesTest, SmallBoardsStayInBounds) {
   Command("ResetMinigame");
   EXPECT_EQ(Shown("c_32"), "0");
   EXPECT_EQ(Shown("s_g"), "8");
-}
-
-// A quick glide enters beads frames apart: the beads passed over join the rope (straight on
-// and round a corner, from the start too), as far as a hand glides between two frames. The
-// end point of a rope left unfinished ties it when it lies beside the rope's head and takes
-// nothing away; only the start takes a rope away.
-TEST_F(RopesTest, AQuickGlideKeepsTheRopeAndItsEndTakesNothingAway) {
-  //  s_w c_0 c_1 c_2 c_3      (y -1000, x 0 to 120; c_3 the corner)
-  //                  c_4      (120, -970)
-  //                  e_w      (120, -940)
-  //  s_g over c_10 .. c_17 down a column at x 400; c_9 far from both
-  cMinigameRopes* m = EnterRopes();
-  Place("s_w", 0, -1000);
-  for (int i = 0; i < 4; ++i) Place("c_" + std::to_string(i), 30.0f * float(i + 1), -1000);
-  Place("c_4", 120, -970);
-  Place("e_w", 120, -940);
-  Place("c_9", 800, -1000);
-  Place("s_g", 400, -1030);
-  for (int i = 10; i <= 17; ++i) Place("c_" + std::to_string(i), 400, -1000 + 30.0f * float(i - 10));
-  struct stStep {
-    const char* label;
-    bool click;
-    const char* object;
-    const char* path;
-    const char* paths;
-  };
-  const stStep steps[] = {
-      {"begin", true, "s_w", "s_w", "w:"},
-      {"glide from the start over one bead", false, "c_1", "s_w c_0 c_1", "w:"},
-      {"a neighbour", false, "c_2", "s_w c_0 c_1 c_2", "w:"},
-      {"glide round the corner", false, "c_4", "s_w c_0 c_1 c_2 c_3 c_4", "w:"},
-      {"a bead no glide reaches", false, "c_9", "s_w c_0 c_1 c_2 c_3 c_4", "w:"},
-      {"left by a click on a bead", true, "c_9", "", "w:s_w c_0 c_1 c_2 c_3 c_4"},
-      {"its end beside the head ties it", true, "e_w", "", "w:s_w c_0 c_1 c_2 c_3 c_4 e_w"},
-      {"its end again keeps it", true, "e_w", "", "w:s_w c_0 c_1 c_2 c_3 c_4 e_w"},
-      {"resumed at a bead and left", true, "c_2", "s_w c_0 c_1 c_2", "w:s_w c_0 c_1 c_2"},
-      {"left", true, "c_9", "", "w:s_w c_0 c_1 c_2"},
-      {"its end away from the head keeps it", true, "e_w", "", "w:s_w c_0 c_1 c_2"},
-      {"its start takes it away", true, "s_w", "", "w:"},
-      {"begin green", true, "s_g", "s_g", "g:|w:"},
-      {"seven beads passed over are no glide", false, "c_17", "", "g:|w:"},
-      {"begin green again", true, "s_g", "s_g", "g:|w:"},
-      {"six beads passed over are", false, "c_16", "s_g c_10 c_11 c_12 c_13 c_14 c_15 c_16",
-       "g:|w:"},
-  };
-  for (const stStep& s : steps) {
-    if (s.click)
-      Click(s.object);
-    else
-      Hover(s.object);
-    SCOPED_TRACE(s.label);
-    EXPECT_EQ(Names(m->path), s.path);
-    EXPECT_EQ(Paths(*m), s.paths);
-  }
-  EXPECT_EQ(Shown("c_3"), "0") << "a bead of a rope taken away";
 }
 
 TEST_F(RopesTest, TheRopeFollowsThePointer) {
