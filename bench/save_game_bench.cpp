@@ -1,12 +1,16 @@
 // Saving and loading the demo game's play-through with every location touched: each save
 // writes every location's section and the preferences file; each load restores every tree
 // from the file, the player's global sections and the controller's own section. The autosave
-// is what a location switch's frame pays when the file goes to the writer's thread.
+// is what a location switch's frame pays when the file goes to the writer's thread. The file
+// then holds more players, each with the same play-through: a save's cost, and the start-up
+// check's (every section of every player judged once), against the number of players.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "app/profiles.h"
 
 #include "demo_game.h"
 #include "platform/framework/debug.h"
@@ -38,6 +42,22 @@ stDemoGame& Demo() {
   return demo;
 }
 
+// The player file holds n players, each with the whole play-through saved; the first is the
+// current one.
+void HoldPlayers(stDemoGame& demo, int n) {
+  cProfiles& profiles = gApplication->profiles;
+  RO50::TPrefsDB* db = profiles.GetDB();
+  while (db->GetNumUsers() > n) db->DeleteUser(db->GetNumUsers() - 1);
+  while (db->GetNumUsers() < n) {
+    profiles.AddUser("Player " + std::to_string(db->GetNumUsers()));
+    demo.TouchEveryLocation();
+    demo.controller->SaveGame();
+  }
+  db->SetCurrentUser(0);
+  profiles.Save();
+  profiles.WaitForWrites();
+}
+
 void BM_SaveGame(benchmark::State& state) {
   stDemoGame& demo = Demo();
   for (auto _ : state) {
@@ -52,6 +72,7 @@ BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 // thread (encoding, checksum, disk) is waited for outside the time.
 void BM_Autosave(benchmark::State& state) {
   stDemoGame& demo = Demo();
+  HoldPlayers(demo, int(state.range(1)));
   gApplication->profiles.SetWriteInBackground(true);
   for (auto _ : state) {
     if (state.range(0) != 0) demo.TouchEveryLocation();
@@ -63,14 +84,63 @@ void BM_Autosave(benchmark::State& state) {
   gApplication->profiles.SetWriteInBackground(false);
 }
 BENCHMARK(BM_Autosave)
-    ->ArgName("every_location")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"every_location", "players"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 20})
+    ->Args({1, 20})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A save with the write waited for (encoding, checksum, the file and its backup on disk), as
+// the game's last save at quit makes it.
+void BM_SaveWaited(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  HoldPlayers(demo, int(state.range(0)));
+  for (auto _ : state) {
+    demo.controller->SaveGame();
+    gApplication->profiles.WaitForWrites();
+  }
+}
+BENCHMARK(BM_SaveWaited)->ArgName("players")->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The start-up check as the game makes it: the file opened (read, judged by parsing alone
+// while no layouts are known), then the controller's layouts given, which judge every player's
+// sections by what the game can hold. judged_per_section: the copies of a section judged, per
+// section stored; 1 when each is judged once.
+void BM_StartupCheck(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  const int players = int(state.range(0));
+  HoldPlayers(demo, players);
+  cProfiles& profiles = gApplication->profiles;
+  int sections = 0;
+  for (const std::string& key : profiles.GetDB()->GetKeys(0))
+    if (key.size() > 5 && key.compare(key.size() - 5, 5, "_size") == 0 &&
+        profiles.GetDB()->GetInt(key, 0, 0) > 0)
+      ++sections;
+  const auto layouts = [&demo](const std::string& section, const tSavedRecord& record,
+                               cSavedLayout& layout) {
+    return demo.controller->DescribeSavedSection(section, record, layout);
+  };
+  int judged = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    profiles.SetSectionLayouts(nullptr);
+    profiles.Close();
+    state.ResumeTiming();
+    profiles.Open();
+    profiles.SetSectionLayouts(layouts);
+    judged = profiles.JudgementCount();
+  }
+  state.counters["sections_per_player"] = sections;
+  state.counters["judged_per_section"] = double(judged) / double(sections * players);
+}
+BENCHMARK(BM_StartupCheck)->ArgName("players")->Arg(1)->Arg(5)->Arg(20)->Unit(
+    benchmark::kMillisecond);
+
 void BM_LoadGame(benchmark::State& state) {
   stDemoGame& demo = Demo();
+  HoldPlayers(demo, 1);
   demo.TouchEveryLocation();
   demo.controller->SaveGame();
   for (auto _ : state) {

@@ -26,6 +26,12 @@ using RO50::TPrefsDB;
 
 namespace {
 
+#ifndef NDEBUG
+constexpr bool kAssertions = true;
+#else
+constexpr bool kAssertions = false;
+#endif
+
 constexpr const char* kSizeKey = "prefsdb_size";
 constexpr const char* kVersionKey = "game_version";
 constexpr const char* kSaveCountKey = "prefsdb_saves";
@@ -65,6 +71,36 @@ std::string ChunkKey(const std::string& section, int index) {
 // The revision of the content a section was written with (absent: one before revisions were
 // recorded).
 std::string RevisionKey(const std::string& section) { return section + "_revision"; }
+
+// How a section of one player's record reads: never stored (or stored empty), or its bytes.
+enum class enSectionRead { kAbsent, kRead, kDamaged };
+
+// The bytes of a section's chunks; why says what is wrong with a damaged one.
+enSectionRead ReadChunks(const TPrefsDB& db, int user, const std::string& section,
+                         std::string& image, const char*& why) {
+  const int chunks = db.GetInt(section + "_size", 0, user);
+  if (chunks == 0) return enSectionRead::kAbsent;
+  why = "records a negative chunk count";
+  if (chunks < 0) return enSectionRead::kDamaged;
+  int64_t total = 0;
+  why = "misses a chunk";
+  for (int i = 0; i < chunks; ++i) {
+    const int n = db.GetBinary(ChunkKey(section, i), nullptr, 0, user);
+    if (n < 0) return enSectionRead::kDamaged;
+    total += n;
+  }
+  why = "is too large";
+  if (total > INT32_MAX) return enSectionRead::kDamaged;
+  image.assign(size_t(total), '\0');
+  why = "holds chunks of the wrong sizes";
+  for (int i = 0; i < chunks; ++i) {
+    const int64_t at = std::min<int64_t>(int64_t(i) * cProfiles::kChunkSize, total);
+    const int64_t n = std::min<int64_t>(total - at, cProfiles::kChunkSize);
+    if (db.GetBinary(ChunkKey(section, i), image.data() + at, int(n), user) != 0)
+      return enSectionRead::kDamaged;
+  }
+  return enSectionRead::kRead;
+}
 
 // A notice that names a kind, a path and the reason alone.
 stProfilesNotice Notice(stProfilesNotice::enKind kind, const std::string& path,
@@ -113,8 +149,14 @@ std::string SaveErrorReason(int error, const std::string& folder) {
 cProfiles::cProfiles() = default;
 
 cProfiles::~cProfiles() {
-  // A database still open writes its pending changes as it goes; nobody takes notices now.
-  if (m_db) m_db->SetWriteObserver(nullptr);
+  // A database still open writes its pending changes as it goes, its records judged first
+  // when no start's layouts, write or read has judged them (ReleaseDB); nobody takes notices
+  // now, and nothing of this object is asked before that write.
+  if (m_db) {
+    CheckPlayersIfDue();
+    m_db->SetWriteObserver(nullptr);
+    m_db->SetBeforeWrite(nullptr);
+  }
 }
 
 const std::string& cProfiles::GetPath() {
@@ -136,6 +178,7 @@ void cProfiles::SetDisplayStateSource(std::function<bool()> fullscreen,
 const stUserSettings& cProfiles::DefaultSettings() { return StaticSettings(); }
 
 void cProfiles::CreateDB() {
+  ReleaseDB();
   m_db = std::make_unique<TPrefsDB>(GetPath(), false);
   // Every file the database writes carries its own true size and, from the first Save on,
   // the game version; a file or backup that disagrees is not taken.
@@ -206,7 +249,15 @@ std::vector<stProfilesNotice> cProfiles::TakeNotices() {
   return out;
 }
 
-void cProfiles::Close() {
+void cProfiles::Close() { ReleaseDB(); }
+
+void cProfiles::ReleaseDB() {
+  if (!m_db) return;
+  // A start that neither read nor wrote the file still judges it once, so that a damaged file
+  // is kept aside as at any other start, and no damaged part reaches the backup with the last
+  // write.
+  CheckPlayersIfDue();
+  m_db->SetBeforeWrite(nullptr);
   // The database's destructor writes what is pending and waits for the last write; a
   // failure becomes a notice.
   m_db.reset();
@@ -243,6 +294,7 @@ void cProfiles::Open() {
   m_damagedParts.clear();
   m_restoredParts.clear();
   m_leftOutParts.clear();
+  m_judgements = 0;
   using enKind = stProfilesNotice::enKind;
   using enLoad = TPrefsDB::enLoad;
   using enBackup = TPrefsDB::enBackup;
@@ -363,8 +415,14 @@ void cProfiles::Open() {
         m_screenHeight > 0 && float(m_screenWidth) / float(m_screenHeight) > 1.3333334f;
     SetWidescreen(wide);
   }
-  // No player's damaged part may reach the backup with the first write.
-  CheckPlayers();
+  // No player's damaged part may reach the backup with the first write, and each record is
+  // judged once: by the layouts when they are known, else when they come, or by parsing alone
+  // when a write or a read comes first.
+  m_checked = enChecked::kDue;
+  if (m_db) {
+    m_db->SetBeforeWrite([this] { CheckPlayersIfDue(); });
+    if (m_layouts) CheckPlayers();
+  }
   // Start-up may wait for the disk: what it tells the player is then complete.
   m_db->WaitForWrites();
   CheckFolderTakesWrites();
@@ -388,6 +446,29 @@ void cProfiles::Save() {
   // the file never holds a size that would make the next start reject it.
   m_db->SetInt(kSizeKey, 0, TPrefsDB::kGlobal, false);
   m_db->SetStr(kVersionKey, RunningVersion(), TPrefsDB::kGlobal, false);
+  if (m_checkWrites && (m_writeChecks || kAssertions) && m_layouts &&
+      m_db->GetCurrentUser() >= 0) {
+    // Every section of the record the save leaves is one a layout describes.
+    static const std::string kSuffix = "_size";
+    const int user = m_db->GetCurrentUser();
+    for (const std::string& key : m_db->GetKeys(user)) {
+      if (key.size() <= kSuffix.size() ||
+          key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        continue;
+      const std::string section = key.substr(0, key.size() - kSuffix.size());
+      std::string image;
+      const char* ignored = nullptr;
+      if (ReadChunks(*m_db, user, section, image, ignored) != enSectionRead::kRead) continue;
+      std::string why;
+      bool described = false;
+      Judge(*m_db, user, section, image, why, nullptr, nullptr, &described);
+      if (described) continue;
+      RO50::pfWriteDbg("profiles: section '%s' as written is described by no layout\n",
+                       section.c_str());
+      m_writeFaults.push_back("'" + section + "' is described by no layout");
+      assert(m_writeChecks && "a writer gives a section no layout describes");
+    }
+  }
   m_db->SavePrefs();
 }
 
@@ -535,23 +616,8 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
     m_db->SetInt(section + "_size", 0, TPrefsDB::kCurrent, true);
     return true;
   }
-#ifndef NDEBUG
-  if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0) {
-    // Every key a writer gives is one its layout describes, and in its range.
-    const uint8_t* written = nullptr;
-    int32_t size = 0;
-    bag->Serialize(&written, &size);
-    std::string why;
-    std::vector<std::string> leftOut;
-    const bool whole = Judge(*m_db, m_db->GetCurrentUser(), section,
-                             std::string(reinterpret_cast<const char*>(written), size_t(size)),
-                             why, nullptr, &leftOut);
-    if (!whole || !leftOut.empty())
-      RO50::pfWriteDbg("profiles: section '%s' as written %s%s\n", section.c_str(), why.c_str(),
-                       leftOut.empty() ? "" : "names what the game does not have");
-    assert(whole && leftOut.empty() && "a writer gives what its section's layout does not");
-  }
-#endif
+  if (m_checkWrites && (m_writeChecks || kAssertions) && m_layouts && m_db->GetCurrentUser() >= 0)
+    CheckWritten(section, *bag);
   const uint8_t* image = nullptr;
   int32_t length = 0;
   if (!bag->Serialize(&image, &length) || !image || length <= 0) return false;
@@ -567,37 +633,31 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
   return ok;
 }
 
-namespace {
-
-// How a section of one player's record reads: never stored (or stored empty), or its bytes.
-enum class enSectionRead { kAbsent, kRead, kDamaged };
-
-// The bytes of a section's chunks; why says what is wrong with a damaged one.
-enSectionRead ReadChunks(const TPrefsDB& db, int user, const std::string& section,
-                         std::string& image, const char*& why) {
-  const int chunks = db.GetInt(section + "_size", 0, user);
-  if (chunks == 0) return enSectionRead::kAbsent;
-  why = "records a negative chunk count";
-  if (chunks < 0) return enSectionRead::kDamaged;
-  int64_t total = 0;
-  why = "misses a chunk";
-  for (int i = 0; i < chunks; ++i) {
-    const int n = db.GetBinary(ChunkKey(section, i), nullptr, 0, user);
-    if (n < 0) return enSectionRead::kDamaged;
-    total += n;
-  }
-  why = "is too large";
-  if (total > INT32_MAX) return enSectionRead::kDamaged;
-  image.assign(size_t(total), '\0');
-  why = "holds chunks of the wrong sizes";
-  for (int i = 0; i < chunks; ++i) {
-    const int64_t at = std::min<int64_t>(int64_t(i) * cProfiles::kChunkSize, total);
-    const int64_t n = std::min<int64_t>(total - at, cProfiles::kChunkSize);
-    if (db.GetBinary(ChunkKey(section, i), image.data() + at, int(n), user) != 0)
-      return enSectionRead::kDamaged;
-  }
-  return enSectionRead::kRead;
+void cProfiles::CheckWritten(const std::string& section, cPropertyBag& bag) {
+  // Every section a writer gives is described, and every key of it is one its layout
+  // describes, in its range.
+  const uint8_t* written = nullptr;
+  int32_t size = 0;
+  bag.Serialize(&written, &size);
+  std::string why;
+  std::vector<std::string> leftOut;
+  bool described = false;
+  const bool whole = Judge(*m_db, m_db->GetCurrentUser(), section,
+                           std::string(reinterpret_cast<const char*>(written), size_t(size)),
+                           why, nullptr, &leftOut, &described);
+  // A section no layout describes yet may be one a state owns, described by the owner's list
+  // that the save writes after it: Save finds those once the record is whole.
+  const std::string fault = !described      ? ""
+                            : !whole          ? why
+                            : leftOut.empty() ? ""
+                                              : "names what the game does not have";
+  if (fault.empty()) return;
+  RO50::pfWriteDbg("profiles: section '%s' as written %s\n", section.c_str(), fault.c_str());
+  m_writeFaults.push_back("'" + section + "' " + fault);
+  assert(m_writeChecks && "a writer gives what its section's layout does not");
 }
+
+namespace {
 
 // Copies a section's keys from one record to another, byte for byte.
 void CopySection(const TPrefsDB& from, int fromUser, TPrefsDB& to, int toUser,
@@ -640,7 +700,9 @@ void AddToList(TPrefsDB& db, const char* key, int user, const std::string& name)
 
 bool cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
                       const std::string& bytes, std::string& why, cPropertyBag* migrated,
-                      std::vector<std::string>* leftOut) const {
+                      std::vector<std::string>* leftOut, bool* described) const {
+  ++m_judgements;
+  if (described) *described = false;
   cPropertyBag bag;
   bag.SetSection(section);
   if (!bag.Parse(bytes.data(), int32_t(bytes.size()))) {
@@ -659,6 +721,7 @@ bool cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
     if (migrated) migrated->Parse(bytes.data(), int32_t(bytes.size()));
     return true;
   }
+  if (described) *described = true;
   layout.SetOlderContent(m_contentRevision <= 0 ||
                          db.GetInt(RevisionKey(section), 0, user) < m_contentRevision);
   const stSavedVerdict verdict = layout.Judge(bag);
@@ -689,8 +752,13 @@ int cProfiles::BackupPlayerOf(int user) const {
   return -1;
 }
 
+void cProfiles::CheckPlayersIfDue() {
+  if (m_checked == enChecked::kDue) CheckPlayers();
+}
+
 void cProfiles::CheckPlayers() {
   if (!m_db) return;
+  m_checked = m_layouts ? enChecked::kByLayouts : enChecked::kParsed;
   const TPrefsDB* backup = m_db->GetLoadedBackup();
   static const std::string kSuffix = "_size";
   for (int user = 0; user < m_db->GetNumUsers(); ++user) {
@@ -733,7 +801,7 @@ void cProfiles::CheckPlayers() {
 
 void cProfiles::SetSectionLayouts(tSectionLayouts layouts) {
   m_layouts = std::move(layouts);
-  if (m_layouts) CheckPlayers();
+  if (m_layouts && m_checked != enChecked::kByLayouts) CheckPlayers();
 }
 
 void cProfiles::TellMended(const std::string& section, const std::string& told) {
@@ -756,6 +824,7 @@ bool cProfiles::ReadSection(const std::string& section, const char* part,
                             const std::function<void(cPropertyBag&)>* apply,
                             std::string& image, cPropertyBag* migrated) {
   const std::string told = part ? part : section;
+  CheckPlayersIfDue();
   TellMended(section, told);
   // Judges a copy of a record and runs apply once on it, migrated; false when it is not whole
   // or the reader found it wrong (it then applied nothing of it).

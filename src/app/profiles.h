@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/saved_layout.h"
@@ -119,7 +120,10 @@ class cProfiles {
   // Creates the database and validates the file; a file that fails is set aside and replaced
   // by an empty one, and IsValid() then reports false. A rejected file that cannot be set
   // aside is left alone and the game runs without a database. Ends by checking, without
-  // writing, that the file's folder takes writes.
+  // writing, that the file's folder takes writes. Every player's record is judged once
+  // (CheckPlayers): at once when the sections' layouts are known, else when they are given
+  // (SetSectionLayouts), or before the first write or read of a section that comes sooner,
+  // by parsing alone.
   void Open();
   // Destroys the database, writing its pending changes first and waiting for the last write;
   // the application calls it at shutdown so that no write is left for the destruction of
@@ -215,12 +219,20 @@ class cProfiles {
   // sections of the same player's record.
   using tSectionLayouts = std::function<bool(const std::string& section,
                                              const tSavedRecord& record, cSavedLayout& layout)>;
-  // Sets the layouts (null: parsing alone) and checks every player's record again with them.
+  // Sets the layouts (null: parsing alone). Records this start has not yet judged by layouts
+  // are judged now (CheckPlayers), so each is judged once at a start that waits for them.
   void SetSectionLayouts(tSectionLayouts layouts);
   // Whether every section written from now on is judged against its layout in a build with
-  // assertions: a key its writer gives that the layout does not describe, or a value out of
-  // its range, is a fault of ours. The controller turns it on while it saves a play-through.
+  // assertions, or in any build with SetWriteChecks: a section no layout describes, a key its
+  // writer gives that the layout does not describe, or a value out of its range, is a fault of
+  // ours. The controller turns it on while it saves a play-through.
   void CheckWrites(bool on) { m_checkWrites = on; }
+  // Whether the sections written while CheckWrites is on are judged in every build (the test
+  // suites turn it on): a fault is then logged and kept for TakeWriteFaults rather than
+  // stopping a build with assertions.
+  void SetWriteChecks(bool on) { m_writeChecks = on; }
+  // The faults found in written sections since the last call ("'section' why"), oldest first.
+  std::vector<std::string> TakeWriteFaults() { return std::exchange(m_writeFaults, {}); }
   // The revision of the content (its history of saved names says it; 0: none given). Each
   // section written records it; a section of an earlier revision is migrated (a count above
   // a target the content lowered is read as the target), one of this revision is not.
@@ -230,10 +242,13 @@ class cProfiles {
   // the backup's record of the same play-through and player, or else starts afresh; the file
   // as read is kept aside. What befell a player's part is kept in that player's record and
   // told at the first read of the section by that player (see LoadPropertyBag), once. Open
-  // runs it.
+  // sees that it runs once (see there).
   void CheckPlayers();
 
   RO50::TPrefsDB* GetDB() const { return m_db.get(); }
+  // How many copies of sections were judged (parsed, and fitted to their layouts when set)
+  // since the last Open: what a start costs grows with it.
+  int JudgementCount() const { return m_judgements; }
   bool IsValid() const { return m_valid; }
 
   // A part of the saved progress (in the player's words: "awards") could not be read and
@@ -248,6 +263,11 @@ class cProfiles {
 
  private:
   void CreateDB();
+  // Lets the database go: its pending changes are written (after the start's check, when it
+  // is still due) and it waits for the last write.
+  void ReleaseDB();
+  // Runs CheckPlayers when the records read at Open have not been judged yet.
+  void CheckPlayersIfDue();
   // Every write of the file ends here.
   void OnWrite(const RO50::TPrefsDB::stWriteResult& result);
   void CheckFolderTakesWrites();
@@ -258,10 +278,13 @@ class cProfiles {
                    cPropertyBag* migrated = nullptr);
   // Whether a section's bytes of a player of db parse and fit the section's layout; why: the
   // fault, for the log. migrated (when given) receives the copy as this game reads it, and
-  // leftOut the things it names that the game does not have.
+  // leftOut the things it names that the game does not have; described whether a layout
+  // describes the section (one none describes is judged by parsing alone).
   bool Judge(const RO50::TPrefsDB& db, int user, const std::string& section,
              const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
-             std::vector<std::string>* leftOut = nullptr) const;
+             std::vector<std::string>* leftOut = nullptr, bool* described = nullptr) const;
+  // Judges a section as its writer gives it (see CheckWrites).
+  void CheckWritten(const std::string& section, cPropertyBag& bag);
   // The player of the loaded backup that holds the same play-through of the same player as
   // the file's player user; -1 when none.
   int BackupPlayerOf(int user) const;
@@ -291,11 +314,17 @@ class cProfiles {
   std::vector<std::string> m_damagedParts;
   std::vector<std::string> m_restoredParts;
   tSectionLayouts m_layouts;
+  // How far the records read at Open have been judged.
+  enum class enChecked { kDue, kParsed, kByLayouts };
+  enChecked m_checked = enChecked::kByLayouts;
   bool m_checkWrites = false;
+  bool m_writeChecks = false;
+  std::vector<std::string> m_writeFaults;
   int m_contentRevision = 0;
   // The parts noted this start as holding things the game does not have.
   std::vector<std::string> m_leftOutParts;
   // Inside LoadSection: the part its reader checks, and whether it found the section wrong.
   std::string m_checkingPart;
   bool m_checkFault = false;
+  mutable int m_judgements = 0;
 };

@@ -459,6 +459,10 @@ class cGameController {
   // section) are a place and a state the game can resume: a room of the chapter's content
   // that is no screen of its own, in a state that room can be in. The fault, or "".
   std::string ResumeFault(const cPropertyBag& bag, bool bonus) const;
+  // The controller's own section of the chapter, key by key: written into bag and described
+  // in layout, whichever is given, so that the save and the layout that judges every copy of
+  // it come from this one list (save_game.cpp).
+  void ControllerSectionKeys(cPropertyBag* bag, cSavedLayout* layout, bool bonus) const;
   // Reads root/saved_names (the content's renamed and dropped names) and the bonus chapter's
   // rooms, for the layouts.
   void ReadSavedNames();

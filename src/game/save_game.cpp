@@ -2,10 +2,14 @@
 // current player's record keeps as a named section of the preferences file.
 #include "game/game_save.h"
 
+#include <optional>
+#include <vector>
+
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "media/music_player.h"
@@ -43,6 +47,49 @@ namespace {
 
 cProfiles& Profiles() { return gApplication->profiles; }
 
+// A time in seconds: 0 or more.
+constexpr float kNoLimit = 3.4e38f;
+
+// The state ids a saved state may hold: every state, or none.
+std::vector<int32_t> StateIdsOrNone() {
+  std::vector<int32_t> ids;
+  for (int id = 0; id <= kStateNone; ++id) ids.push_back(id);
+  return ids;
+}
+
+// One list of keys, written into the bag and described in the layout, whichever is given. A
+// value is asked only of a bag; one that gives no value (an empty optional) leaves its key out
+// of this save, the layout still describes it.
+struct stSectionKeys {
+  cPropertyBag* bag;
+  cSavedLayout* layout;
+  template <class tValue>
+  void Bool(const char* key, tValue&& value) {
+    if (layout) layout->Bool(key);
+    if (bag) Put(key, value(), &cPropertyBag::SetBool);
+  }
+  template <class tValue>
+  void Time(const char* key, tValue&& value) {
+    if (layout) layout->Float(key, 0, kNoLimit);
+    if (bag) Put(key, value(), &cPropertyBag::SetFloat);
+  }
+  template <class tValue>
+  void Text(const char* key, tValue&& value) {
+    if (layout) layout->Text(key);
+    if (bag) Put(key, value(), &cPropertyBag::SetString);
+  }
+
+ private:
+  template <class tGiven, class tSet>
+  void Put(const char* key, const tGiven& given, tSet set) {
+    if constexpr (requires { given.has_value(); }) {
+      if (given) (bag->*set)(key, *given);
+    } else {
+      (bag->*set)(key, given);
+    }
+  }
+};
+
 // Fills a fresh bag and stores it under the section; a bag is never reused.
 template <class tFill>
 void StoreSection(const std::string& section, tFill&& fill) {
@@ -69,6 +116,71 @@ void StoreStateSection(const stStateSection& own) {
 
 }  // namespace
 
+void cGameController::ControllerSectionKeys(cPropertyBag* bag, cSavedLayout* layout,
+                                            bool bonus) const {
+  // Where Play resumes: a switch under way saves its target, so that the load goes where the
+  // player went. A chapter may lead into the other's rooms once they are loaded: a saved
+  // location names a room of either.
+  if (layout) {
+    layout->Name("current_location",
+                 [this](const std::string& id) {
+                   return chapterRooms.count(id) > 0 || locations.count(id) > 0;
+                 },
+                 cSavedLayout::enUnknown::kDamage)
+        .IntOf("current_state", StateIdsOrNone());
+    layout->Rule([this, bonus](const cPropertyBag& saved) { return ResumeFault(saved, bonus); });
+  }
+  if (bag) {
+    const cObject* currentRoot = GetCurrentLocationRoot();
+    if (pendingLocation != locations.end()) {
+      bag->SetString("current_location", pendingLocation->first);
+      bag->SetInt("current_state", pendingLocation->second.gameState);
+    } else if (currentRoot) {
+      bag->SetString("current_location", currentRoot->GetName());
+      bag->SetInt("current_state", GetCurrentStateId());
+    }
+  }
+  stSectionKeys keys{bag, layout};
+  // The hint's charge, the parts' keys (the guide's page) and the GUI's state.
+  keys.Time("hint_time", [&] { return hint ? hint->rechargeElapsed : 0.0f; });
+  for (iControllerPart* part : ControllerParts()) {
+    if (bag) part->SaveKeys(*bag);
+    if (layout) part->DescribeKeys(*layout);
+  }
+  keys.Bool("gui_panel_can_hide", [&] { return GetFlag("$gui_panel_can_hide"); });
+  keys.Bool("allow_input", [&] { return inputStateScripted ? IsInputAllowed() : true; });
+  keys.Bool("gui_visibility", [&] { return guiRoot && guiRoot->IsVisible(); });
+  keys.Bool("notify_msg_shown", [&] { return notifyPopupPending; });
+  keys.Bool("auto_resume_input", [&] { return autoResumeInput; });
+  keys.Time("auto_unlock_full_time", [&] { return autoUnlockTime; });
+  keys.Time("auto_unlock_current_time", [&] { return autoUnlockElapsed; });
+  for (const stCustomModeKey& k : kCustomModeKeys) {
+    if (k.flag)
+      keys.Bool(k.key, [&] { return customMode.*k.flag; });
+    else
+      keys.Time(k.key, [&] { return customMode.*k.time; });
+  }
+  keys.Bool("diary_notifier", [&]() -> std::optional<bool> {
+    const cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr;
+    if (!notifier) return std::nullopt;
+    return notifier->IsVisible();
+  });
+  // The notice on screen, when there is one.
+  const auto* item = notifyMessages ? notifyMessages->currentItem : nullptr;
+  keys.Text("notify_msg_item", [&]() -> std::optional<std::string> {
+    if (!item) return std::nullopt;
+    return item->GetName();
+  });
+  keys.Text("notify_msg_text", [&]() -> std::optional<std::string> {
+    if (!item) return std::nullopt;
+    return notifyMessages->currentText;
+  });
+  keys.Bool("notify_msg_show_name", [&]() -> std::optional<bool> {
+    if (!item) return std::nullopt;
+    return notifyMessages->showName;
+  });
+}
+
 void cGameController::SaveGame() {
   ++saveCount;
   // Nothing is saved as carried: what the pointer holds goes home first, before any section
@@ -88,39 +200,11 @@ void cGameController::SaveGame() {
   // its own).
   saveInProgress = true;
   StoreSection(SaveSectionName("game_controller", bonus), [&](cPropertyBag& bag) {
-    // A switch under way saves its target, so that the load goes where the player went.
-    cObject* currentRoot = GetCurrentLocationRoot();
-    if (pendingLocation != locations.end()) {
-      bag.SetString("current_location", pendingLocation->first);
-      bag.SetInt("current_state", pendingLocation->second.gameState);
-      if (currentRoot) currentRoot->Reset();
-    } else if (currentRoot) {
-      bag.SetString("current_location", currentRoot->GetName());
-      bag.SetInt("current_state", GetCurrentStateId());
-    }
-    // The hint's charge, the parts' keys (the guide's page) and the GUI's state.
-    bag.SetFloat("hint_time", hint ? hint->rechargeElapsed : 0.0f);
-    for (iControllerPart* part : ControllerParts()) part->SaveKeys(bag);
-    bag.SetBool("gui_panel_can_hide", GetFlag("$gui_panel_can_hide"));
-    bag.SetBool("allow_input", inputStateScripted ? IsInputAllowed() : true);
-    bag.SetBool("gui_visibility", guiRoot && guiRoot->IsVisible());
-    bag.SetBool("notify_msg_shown", notifyPopupPending);
-    bag.SetBool("auto_resume_input", autoResumeInput);
-    bag.SetFloat("auto_unlock_full_time", autoUnlockTime);
-    bag.SetFloat("auto_unlock_current_time", autoUnlockElapsed);
-    for (const stCustomModeKey& k : kCustomModeKeys) {
-      if (k.flag)
-        bag.SetBool(k.key, customMode.*k.flag);
-      else
-        bag.SetFloat(k.key, customMode.*k.time);
-    }
-    if (cObject* notifier = guiRoot ? guiRoot->FindChild("diary_notifier", true) : nullptr)
-      bag.SetBool("diary_notifier", notifier->IsVisible());
-    if (notifyMessages && notifyMessages->currentItem) {
-      bag.SetString("notify_msg_item", notifyMessages->currentItem->GetName());
-      bag.SetString("notify_msg_text", notifyMessages->currentText);
-      bag.SetBool("notify_msg_show_name", notifyMessages->showName);
-    }
+    ControllerSectionKeys(&bag, nullptr, bonus);
+    // A switch under way saves its target: the room left is saved as it was reset.
+    if (cObject* currentRoot = GetCurrentLocationRoot();
+        currentRoot && pendingLocation != locations.end())
+      currentRoot->Reset();
   });
   SaveStates();
   SaveFlags();

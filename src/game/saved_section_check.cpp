@@ -28,8 +28,6 @@ namespace {
 
 using enUnknown = cSavedLayout::enUnknown;
 
-constexpr float kNoLimit = 3.4e38f;
-
 bool HasPrefix(const std::string& s, const char* prefix) {
   return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
@@ -50,13 +48,6 @@ std::string NamesNeverSaved(const cPropertyBag& bag, bool flags) {
       return "'" + key + "' is a name the game never saves";
   }
   return {};
-}
-
-// The state ids a saved state may hold: every state, or none.
-std::vector<int32_t> StateIdsOrNone() {
-  std::vector<int32_t> ids;
-  for (int id = 0; id <= kStateNone; ++id) ids.push_back(id);
-  return ids;
 }
 
 
@@ -136,12 +127,6 @@ bool cGameController::DescribeSavedSection(const std::string& section,
     configured = it->second.configuredGameState;
     return true;
   };
-  // A chapter may lead into the other's rooms once they are loaded: a saved location names a
-  // room of either.
-  const auto anyRoom = [room](const std::string& id) {
-    int32_t configured = kStateNone;
-    return room(id, false, configured) || room(id, true, configured);
-  };
   if (section == "game_flags" || section == "game_int_vars") {
     const bool flags = section == "game_flags";
     if (flags)
@@ -152,28 +137,7 @@ bool cGameController::DescribeSavedSection(const std::string& section,
     return true;
   }
   if (IsChapterSection(section, "game_controller", bonus)) {
-    layout.Name("current_location", anyRoom, enUnknown::kDamage)
-        .IntOf("current_state", StateIdsOrNone())
-        .Float("hint_time", 0, kNoLimit)
-        .Bool("gui_panel_can_hide")
-        .Bool("allow_input")
-        .Bool("gui_visibility")
-        .Bool("notify_msg_shown")
-        .Bool("auto_resume_input")
-        .Float("auto_unlock_full_time", 0, kNoLimit)
-        .Float("auto_unlock_current_time", 0, kNoLimit)
-        .Bool("diary_notifier")
-        .Text("notify_msg_item")
-        .Text("notify_msg_text")
-        .Bool("notify_msg_show_name");
-    for (const stCustomModeKey& k : kCustomModeKeys) {
-      if (k.flag)
-        layout.Bool(k.key);
-      else
-        layout.Float(k.key, 0, kNoLimit);
-    }
-    for (iControllerPart* part : ControllerParts()) part->DescribeKeys(layout);
-    layout.Rule([this, bonus](const cPropertyBag& bag) { return ResumeFault(bag, bonus); });
+    ControllerSectionKeys(nullptr, &layout, bonus);
     return true;
   }
   if (IsChapterSection(section, "game_inventory", bonus)) {

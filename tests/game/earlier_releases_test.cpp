@@ -23,6 +23,7 @@
 #include "app/application.h"
 #include "app/game_state.h"
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "minigames/base/custom_mg_state.h"
@@ -337,6 +338,24 @@ TEST_P(EarlierReleasesTest, EveryFindIsThereAndNothingIsTold) {
   EXPECT_EQ(db->GetLoadResult(), RO50::TPrefsDB::enLoad::kLoaded);
   EXPECT_NE(db->GetBackupState(), RO50::TPrefsDB::enBackup::kUsed);
   EXPECT_EQ(Files(), (std::set<std::string>{"prefsdb.dat", "prefsdb.dat.bak"}));
+  // Every section the file holds is one a layout describes: none passed the start unjudged.
+  for (int user = 0; user < db->GetNumUsers(); ++user) {
+    const tSavedRecord record = [db, user](const std::string& other, cPropertyBag& bag) {
+      const std::string chunk = other + "_0";
+      std::string bytes(size_t(std::max(db->GetBinary(chunk, nullptr, 0, user), 0)), '\0');
+      return !bytes.empty() &&
+             db->GetBinary(chunk, bytes.data(), int(bytes.size()), user) == 0 &&
+             bag.Parse(bytes.data(), int32_t(bytes.size()));
+    };
+    for (const std::string& key : db->GetKeys(user)) {
+      const size_t at = key.size() > 5 ? key.size() - 5 : 0;
+      if (!at || key.compare(at, 5, "_size") != 0 || db->GetInt(key, 0, user) <= 0) continue;
+      cSavedLayout layout;
+      EXPECT_TRUE(Controller().DescribeSavedSection(key.substr(0, at), record, layout))
+          << "player " << db->GetStr("name", "", user) << "'s section " << key.substr(0, at)
+          << " is described by no layout";
+    }
+  }
 }
 
 // A release raises the game's version: the file of the earlier version is read whole and

@@ -143,6 +143,7 @@ class SavedSectionsTest : public DemoPlayerTest {
     WriteFileBytes(path + ".pristine", pristine);
   }
   static void TearDownTestSuite() {
+    Profiles().SetWriteChecks(false);
     EndSuite();
     Profiles().Close();
     fs::remove_all(fs::path(path).parent_path());
@@ -179,6 +180,9 @@ class SavedSectionsTest : public DemoPlayerTest {
     cTasksBoard::Instance().AddTask("goal_find_amulet", false);
     controller->SetFlag("door_open", true);
     controller->ModifyIntVar("coins", 7, kVarSet);
+    // The last saves write every section: each is judged by its layout as it is written, in
+    // every build (TheWriteCheckFindsWhatNoLayoutDescribesWhole takes what was found).
+    Profiles().SetWriteChecks(true);
     for (const char* player : {"", "Zed"}) {
       if (*player) {
         ASSERT_TRUE(Profiles().AddUser(player));
@@ -300,6 +304,48 @@ TEST_F(SavedSectionsTest, EverySectionOfAPlayThroughIsDescribedAndWhole) {
   }
 }
 
+// What a save writes is judged by its section's layout in every build: a key its layout does
+// not describe and a value out of its range are each a fault of the writer, kept once, and so
+// is a section no layout describes once the save is written; the suite's own saves (the whole
+// play-through) gave none.
+TEST_F(SavedSectionsTest, TheWriteCheckFindsWhatNoLayoutDescribesWhole) {
+  EXPECT_EQ(Profiles().TakeWriteFaults(), std::vector<std::string>{})
+      << "the play-through's saves";
+  struct stCase {
+    const char* section;
+    std::function<void(cPropertyBag&)> fill;
+    const char* fault;  // "" when the section is whole
+  };
+  const stCase cases[] = {
+      {"game_controller", [](cPropertyBag& bag) { bag.SetBool("no_such_key", true); },
+       "'game_controller' holds a value no play gives"},
+      {"game_controller", [](cPropertyBag& bag) { bag.SetFloat("hint_time", -1.0f); },
+       "'game_controller' holds a value no play gives"},
+      {"game_controller", [](cPropertyBag& bag) { bag.SetFloat("hint_time", 2.5f); }, ""},
+      {"game_flags", [](cPropertyBag& bag) { bag.SetBool("door_open", true); }, ""},
+  };
+  Profiles().CheckWrites(true);
+  for (const stCase& c : cases) {
+    cPropertyBag bag;
+    c.fill(bag);
+    Profiles().SavePropertyBag(c.section, &bag);
+    const std::vector<std::string> expected =
+        *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{};
+    EXPECT_EQ(Profiles().TakeWriteFaults(), expected) << c.section;
+  }
+  // A section no layout describes is found once the save is written whole: a section a
+  // state owns is described by its owner's list, which the save may write after it.
+  cPropertyBag bag;
+  bag.SetBool("found", true);
+  Profiles().SavePropertyBag("written_by_no_one", &bag);
+  EXPECT_EQ(Profiles().TakeWriteFaults(), std::vector<std::string>{});
+  Profiles().Save();
+  EXPECT_EQ(Profiles().TakeWriteFaults(),
+            std::vector<std::string>{"'written_by_no_one' is described by no layout"});
+  Profiles().CheckWrites(false);
+  Restore();
+}
+
 // Every section of the save, damaged three ways (a value of a form its writer never gives,
 // garbage, an image cut short), in the file alone or in its backup too, for the player who
 // plays (Zed) or another player of the file (Bench):
@@ -367,6 +413,68 @@ TEST_F(SavedSectionsTest, EverySectionDamagedComesFromTheBackupOrStartsAfreshTol
         }
       }
     }
+  }
+  Restore();
+}
+
+// A start as the game makes it: the file is opened before the controller gives its layouts.
+// Every section of every player is judged once, when the layouts come; a part damaged in the
+// file alone still comes from the backup, told once, whether the layouts, a write or a read
+// of the part comes first after the file is opened, and the backup never takes the damaged
+// copy.
+TEST_F(SavedSectionsTest, EachSectionIsJudgedOnceAtAStartAndDamageStillComesFromTheBackup) {
+  const auto layouts = [](const std::string& section, const tSavedRecord& record,
+                          cSavedLayout& layout) {
+    return controller->DescribeSavedSection(section, record, layout);
+  };
+  const stFiles slim = SlimFiles("");
+  const auto openBeforeLayouts = [&] {
+    Profiles().SetSectionLayouts(nullptr);
+    Profiles().Close();
+    Profiles().Open();
+  };
+  Restore(slim);
+  int sections = 0;
+  for (const int user : {kBench, kZed})
+    for (const std::string& key : Profiles().GetDB()->GetKeys(user))
+      sections += key.size() > 5 && key.compare(key.size() - 5, 5, "_size") == 0 &&
+                  Profiles().GetDB()->GetInt(key, 0, user) > 0;
+  openBeforeLayouts();
+  EXPECT_EQ(Profiles().JudgementCount(), 0) << "judged before the layouts came";
+  Profiles().SetSectionLayouts(layouts);
+  EXPECT_EQ(Profiles().JudgementCount(), sections) << "each section judged once";
+
+  const std::string section = "game_tutorial";
+  for (const char* first : {"layouts", "write", "read"}) {
+    SCOPED_TRACE(std::string(first) + " first");
+    Restore(slim);
+    const std::string saved = SectionOf(*Profiles().GetDB(), section, kZed);
+    ASSERT_FALSE(saved.empty());
+    Store(kZed, section, std::string(96, '\xff'), false);
+    openBeforeLayouts();
+    if (std::string(first) == "write") {
+      Profiles().Save();
+      Profiles().WaitForWrites();
+      EXPECT_TRUE(SectionOnDisk(path + ".bak", section, kZed) == saved)
+          << "the damaged copy reached the backup";
+    }
+    cPropertyBag bag;
+    if (std::string(first) == "read") {
+      EXPECT_TRUE(Profiles().LoadPropertyBag(section, &bag));
+      EXPECT_TRUE(ImageOf(bag) == saved) << "read: the backup's copy";
+    }
+    Profiles().SetSectionLayouts(layouts);
+    if (std::string(first) == "layouts") {
+      EXPECT_EQ(Profiles().JudgementCount(), sections + 1) << "the damaged copy, the backup's";
+    }
+    if (std::string(first) != "read") {
+      EXPECT_TRUE(Profiles().LoadPropertyBag(section, &bag));
+      EXPECT_TRUE(ImageOf(bag) == saved) << "read: the backup's copy";
+    }
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: " + section});
+    cPropertyBag again;
+    Profiles().LoadPropertyBag(section, &again);
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
   }
   Restore();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -174,20 +175,33 @@ std::string TPrefsDB::DefaultPath() {
   return TPlatform::GetInstance()->GetUserFolder() + "prefsdb.dat";
 }
 
+TPrefsDB::Record* TPrefsDB::Own(SharedRecord& record) {
+  // Only this thread adds owners; a snapshot let go meanwhile at worst costs a copy. The
+  // fence orders this thread's changes after the writer's last read of a snapshot let go.
+  if (record.use_count() > 1)
+    record = std::make_shared<Record>(*record);
+  else
+    std::atomic_thread_fence(std::memory_order_acquire);
+  return record.get();
+}
+
 TPrefsDB::Record* TPrefsDB::Resolve(int user) {
-  return const_cast<Record*>(std::as_const(*this).Resolve(user));
+  if (user == kGlobal) return &m_global;
+  if (user == kCurrent) return m_current >= 0 ? Own(m_users[size_t(m_current)]) : &m_guest;
+  if (user >= 0 && user < int(m_users.size())) return Own(m_users[size_t(user)]);
+  return nullptr;
 }
 
 const TPrefsDB::Record* TPrefsDB::Resolve(int user) const {
   if (user == kGlobal) return &m_global;
-  if (user == kCurrent) return m_current >= 0 ? &m_users[size_t(m_current)] : &m_guest;
-  if (user >= 0 && user < int(m_users.size())) return &m_users[size_t(user)];
+  if (user == kCurrent) return m_current >= 0 ? m_users[size_t(m_current)].get() : &m_guest;
+  if (user >= 0 && user < int(m_users.size())) return m_users[size_t(user)].get();
   return nullptr;
 }
 
 bool TPrefsDB::SetCurrentUser(int index) {
   if (index < 0 || index > int(m_users.size())) return false;
-  if (index == int(m_users.size())) m_users.emplace_back();
+  if (index == int(m_users.size())) m_users.push_back(std::make_shared<Record>());
   if (m_current != index) m_dirty = true;
   m_current = index;
   return true;
@@ -285,7 +299,9 @@ std::string TPrefsDB::Encode() {
     v.type = enType::kInt;
     v.bytes = U32Bytes(0);
   }
-  std::string out(kMagic, sizeof kMagic);
+  std::string out;
+  out.reserve(EncodedSize());
+  out.append(kMagic, sizeof kMagic);
   PutU32(out, kFormat);
   PutU32(out, uint32_t(m_current));
   PutU32(out, uint32_t(m_users.size()));
@@ -303,7 +319,7 @@ std::string TPrefsDB::Encode() {
   };
   put(m_global);
   put(m_guest);
-  for (const Record& r : m_users) put(r);
+  for (const SharedRecord& r : m_users) put(*r);
   if (sizeValueAt != std::string::npos) {
     // The size of the finished file: everything so far plus the checksum.
     const std::string size = U32Bytes(uint32_t(out.size() + 4));
@@ -322,7 +338,7 @@ size_t TPrefsDB::EncodedSize() const {
   };
   add(m_global);
   add(m_guest);
-  for (const Record& r : m_users) add(r);
+  for (const SharedRecord& r : m_users) add(*r);
   return size + 4;  // the checksum
 }
 
@@ -356,11 +372,11 @@ bool TPrefsDB::Decode(const std::string& file, uint32_t* formatFound) {
     return true;
   };
   Record global, guest;
-  std::vector<Record> records;
+  std::vector<SharedRecord> records;
   if (!get(global) || !get(guest)) return false;
   for (uint32_t i = 0; i < users; ++i) {
     // Every record takes at least its count, so a count the file cannot hold fails here.
-    if (!get(records.emplace_back())) return false;
+    if (!get(*records.emplace_back(std::make_shared<Record>()))) return false;
   }
   if (in.pos != body) return false;
   const int cur = int(current);
@@ -571,14 +587,16 @@ void TPrefsDB::Load() {
 }
 
 bool TPrefsDB::SavePrefs() {
+  if (m_beforeWrite) m_beforeWrite();
   if (!m_saveCountKey.empty())
     m_global[m_saveCountKey] =
         stValue{enType::kInt, TValueBytes(U32Bytes(uint32_t(SaveCount() + 1)))};
   m_dirty = false;
   if (m_background) {
-    // The records are copied (their values are shared, not copied) and encoded on the
-    // writer's thread; the size key is known without encoding, so memory holds the size the
-    // file will have from now on.
+    // The global and guest records are copied (their values are shared, not copied), the
+    // players' records are shared until they change, and the file is encoded on the writer's
+    // thread; the size key is known without encoding, so memory holds the size the file will
+    // have from now on.
     if (!m_sizeKey.empty()) {
       stValue& size = m_global[m_sizeKey];
       size.type = enType::kInt;

@@ -15,7 +15,10 @@
 // hands a snapshot of the records over: the file is encoded and checksummed on the writer's
 // thread, and the outcome comes back through PollWrites. Values are immutable byte strings
 // shared by the records and the snapshots, so a snapshot copies no value and a value set to
-// the bytes it already holds is not copied either.
+// the bytes it already holds is not copied either. A player's record is shared the same way:
+// a snapshot holds the records as they are, and a record is copied only when it changes while
+// a snapshot still holds it, so a save costs the caller the records it changed, not the
+// others.
 //
 // At load, the file and its backup are each judged: usable, missing, empty, or unusable (it
 // cannot be read or does not parse, it is of another file format, its stored size is wrong,
@@ -139,6 +142,12 @@ class TPrefsDB {
   bool WritesPending() const;
   // Runs on the writer's thread before each file it writes (see TPrefsWriter::tWriteHook).
   void SetWriteHook(std::function<int(const std::string& path)> hook);
+  // Runs on the database's thread before each write of the file (SavePrefs, a write-now
+  // change, the write at destruction), before the records are taken: what it changes is
+  // written. Null removes it.
+  void SetBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
+  // Whether changes are waiting for the next write.
+  bool HasUnsavedChanges() const { return m_dirty; }
 
   int GetNumUsers() const { return int(m_users.size()); }
   // The keys a record holds, in order; none for a record that does not exist.
@@ -214,6 +223,8 @@ class TPrefsDB {
     TValueBytes bytes;
   };
   using Record = std::map<std::string, stValue>;
+  // A player's record, shared with the snapshots handed to the writer until it changes.
+  using SharedRecord = std::shared_ptr<Record>;
   // One file read and judged at load.
   struct stRead {
     enLoad state = enLoad::kMissing;  // kMissing, kEmpty, kLoaded or why it is unusable
@@ -226,6 +237,8 @@ class TPrefsDB {
   };
 
   Record* Resolve(int user);
+  // The record a change goes into: a copy of its own when a snapshot still shares it.
+  static Record* Own(SharedRecord& record);
   const Record* Resolve(int user) const;
   const stValue* Find(const std::string& key, enType type, int user) const;
   bool Store(const std::string& key, enType type, std::string bytes, int user, bool writeNow);
@@ -253,6 +266,7 @@ class TPrefsDB {
   enBackup m_backupState = enBackup::kNone;
   std::string m_backupSetAside;
   std::function<void(const stWriteResult&)> m_writeObserver;
+  std::function<void()> m_beforeWrite;
   std::string m_sizeKey;
   std::string m_versionKey;
   std::string m_version;
@@ -264,7 +278,7 @@ class TPrefsDB {
   std::unique_ptr<TPrefsWriter> m_writer;
   Record m_global;
   Record m_guest;
-  std::vector<Record> m_users;
+  std::vector<SharedRecord> m_users;
   int m_current = -1;
   bool m_dirty = false;
   // See GetLoadedBackup and KeepLoadedFileAside.
