@@ -118,6 +118,10 @@ int AddPlayer(const std::string& name) {
 // Opens the player file; false (with the reason on stderr) when it has no current player.
 bool OpenCurrentPlayer(cProfiles& profiles) {
   profiles.Open();
+  // The probe changes the file as a fault or an earlier game would: the records are judged as
+  // read, before any change, as a start of the game judges them; a check left for the first
+  // write would judge (and mend) the probe's own damage.
+  profiles.CheckPlayers();
   RO50::TPrefsDB* db = profiles.GetDB();
   if (profiles.IsValid() && db && db->GetCurrentUser() >= 0) return true;
   std::fprintf(stderr, "save_probe: %s holds no current player\n", profiles.GetPath().c_str());
