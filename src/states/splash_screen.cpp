@@ -8,6 +8,7 @@
 #include "media/draw_helpers.h"
 #include "media/render_targets.h"
 #include "media/video_stream.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/renderer.h"
 #include "platform/framework/texture.h"
@@ -90,6 +91,7 @@ void cSplashScreen::Start(int index) {
   m_fadeInLeft = m_current.fadeInTime;
   m_showLeft = m_current.showTime;
   m_fadeOutLeft = m_current.fadeOutTime;
+  m_toldSkippable = false;
   m_background = m_current.fadeInColor;
   services.ReleaseSound(m_sound);
   m_sound = nullptr;
@@ -142,6 +144,12 @@ bool cSplashScreen::Update(float dt) {
     m_background = item.fadeInColor;
     iStateServices& services = StateServices();
     if (item.skip != 0) {
+      if (!m_toldSkippable) {
+        // A skip is taken only while an item shows whole: the trace tells when that begins.
+        m_toldSkippable = true;
+        pfWriteTrace("splash: item %d of %d shows, a click skips %s", m_currentIndex + 1,
+                     int(m_items.size()), item.skip == int(m_items.size()) ? "all" : "it");
+      }
       const bool escape = services.EscapePressed();
       if (services.AnyMouseButtonPressed() || services.SpacePressed() || escape) {
         m_showLeft = 0;

@@ -69,6 +69,8 @@ class cSplashScreen {
   stSplashItem m_current;
   float m_fadeInLeft = 0;
   float m_showLeft = 0;
+  // Whether the trace has been told that this item now takes a skip.
+  bool m_toldSkippable = false;
   float m_fadeOutLeft = 0;
   std::shared_ptr<RO50::TTexture> m_texture;
   std::unique_ptr<cVideoStream> m_video;
