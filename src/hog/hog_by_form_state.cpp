@@ -298,6 +298,9 @@ void cHogByFormState::SaveState(cPropertyBag& /*bag*/) { PutToolsBack(); }
 
 void cHogByFormState::Reset() {
   cGameState::Reset();
+  // The panels are the GUI's of the controller met on the next entry (Enter finds them): one
+  // that went with an earlier controller is never reached again.
+  listObject = inventoryObject = countersObject = nullptr;
   hintedScenes.clear();
   penaltyList.clear();
   tools.clear();

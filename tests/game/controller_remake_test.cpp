@@ -6,6 +6,7 @@
 
 #include "demo_player.h"
 #include "game/tutorial.h"
+#include "hog/hog_by_form_state.h"
 #include "hog/hog_pairs_state.h"
 #include "hog/hog_state.h"
 #include "scene/object.h"
@@ -53,6 +54,13 @@ TEST_F(ControllerRemakeTest, ASecondControllerPlaysAsTheFirstDid) {
     ASSERT_EQ(Room(), "hog_pairs_gallery");
     ASSERT_NE(GetHogPairsState(), nullptr);
     EXPECT_EQ(GetHogPairsState()->inventoryObject, gui->FindChild("inventory", true));
+    controller->GotoLocation("hog_shapes", 0, 0, 0);
+    Settle();
+    ASSERT_EQ(Room(), "hog_shapes");
+    cHogByFormState* byForm = GetHogByFormState();
+    ASSERT_NE(byForm, nullptr);
+    EXPECT_EQ(byForm->inventoryObject, gui->FindChild("inventory", true));
+    EXPECT_EQ(byForm->listObject, gui->FindChild("ho_list", true));
     controller->GotoLocation("hall", 0, 0, 0);
     Settle();
     ASSERT_EQ(Room(), "hall");
