@@ -227,13 +227,7 @@ void cApplication::ApplyGroupVolumes() {
 
 void cApplication::OnShutdown() { gApplication->Shutdown(); }
 
-void cApplication::Shutdown() {
-  // From here on no message of the game would be seen.
-  TellNoticesInBox(true);
-  RO50::TPlatform::GetInstance()->SetScreenSaverEnabled(gScreenSaverWasActive);
-  if (pauseOverlay) Services().UnloadObjectResources(*pauseOverlay);
-  pauseOverlay.reset();
-  Services().ReleaseBrightness();
+void cApplication::SaveOnExit() {
   if (Services().HasMainInterfaceRoot()) {
     Services().SetFlag("$game_exiting", true);
     Services().SendExitMessage();
@@ -252,6 +246,16 @@ void cApplication::Shutdown() {
   }
   // A last save that failed is told while the window is still there.
   profiles.WaitForWrites();
+}
+
+void cApplication::Shutdown() {
+  // From here on no message of the game would be seen.
+  TellNoticesInBox(true);
+  RO50::TPlatform::GetInstance()->SetScreenSaverEnabled(gScreenSaverWasActive);
+  if (pauseOverlay) Services().UnloadObjectResources(*pauseOverlay);
+  pauseOverlay.reset();
+  Services().ReleaseBrightness();
+  SaveOnExit();
   ReportProfileNotices(false);
   if (currentState) currentState->Leave();
   for (int id = 0; id < kGameStateCount; ++id)

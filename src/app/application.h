@@ -75,6 +75,10 @@ class cApplication {
   void ApplySettings();
   void ApplyGroupVolumes();
   void Shutdown();
+  // The part of the ordered end that keeps the player's game: the exit message, an overlay's
+  // way back to the state it was opened from, then the save of that state when it saves
+  // (else a file without players emptied), all written out.
+  void SaveOnExit();
 
   // ---- frame ----
   // One frame step; dt in seconds as measured (clamped and scaled inside).

@@ -336,14 +336,16 @@ void cGameController::LoadLocationTree(cLocationInfo& info, const std::string& i
 
 void cGameController::UpdateLocationSwitch() {
   cLocationInfo* old = currentLocation;
-  // The root on screen: old's own, or the tree a reload took from old's record and keeps
-  // until the player has left; either is hidden and has its ambience stopped below.
+  // The root on screen: old's own, or the tree a reload (or the end of the replays) took from
+  // old's record and keeps until the player has left; either is hidden and has its ambience
+  // stopped below.
   cObject* oldRoot = old ? old->root.get() : nullptr;
-  if (old && !oldRoot)
+  if (old)
     for (const std::unique_ptr<cObject>& tree : m_discardedTrees)
       if (tree.get() == sceneHost.locationRoot) oldRoot = tree.get();
   EndIdle();
-  if (old) RecordStateLeft(*old);
+  // The state left is the shown room's, which a record not shown did not run.
+  if (old && old != m_recordNotShown) RecordStateLeft(*old);
   // Autosave, with input given back first (the save holds it as given back). A save made
   // ahead for this very switch, from the location in the state it is left in, is not made
   // again: nothing of the old location has changed since (no state runs while a switch is
@@ -385,6 +387,7 @@ void cGameController::UpdateLocationSwitch() {
   // The new location's files are found in its own folder.
   sceneHost.locationFolder = next->folder;
   currentLocation = next;
+  m_recordNotShown = nullptr;
   m_currentLocationName = nextId;
   // Entered again before its tree went: the tree stays as it is.
   std::erase_if(m_treesToUnload, [&](const stTreeToUnload& t) { return t.info == next; });
@@ -576,7 +579,7 @@ void cGameController::SaveAheadOfSwitch() {
   // recorded.
   EndIdle();
   cLocationInfo& old = *currentLocation;
-  RecordStateLeft(old);
+  if (&old != m_recordNotShown) RecordStateLeft(old);
   // A place that does not save is asked again by the switch itself.
   if (!SavesOnLeaving(old)) return;
   savedAhead = {target, &old, old.gameState};

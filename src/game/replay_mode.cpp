@@ -114,9 +114,11 @@ void cGameController::EndReplays() {
   for (auto& [id, kept] : m_replay.keptRooms) {
     cLocationInfo* info = FindLocation(id);
     if (!info) continue;
-    if (info == currentLocation)
+    if (info == currentLocation) {
       pfWriteDbg("replays: '%s' ends while shown; its play-through record comes back\n",
                  id.c_str());
+      m_recordNotShown = info;
+    }
     // The replay's tree goes once nothing runs in it; the room's state starts over, so that
     // the play-through's load reads its section into a state the replay did not play.
     DiscardLocationTree(id);

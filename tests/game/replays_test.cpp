@@ -1,8 +1,9 @@
 // The replays of the demo, played as a player plays them (clicks on the null back-end): every
 // puzzle's and every scene's replay, ended every way a player ends one (solved, skipped, left by
-// its way back, left for the main menu), leaves the play-through as it was: its record on disk
-// byte for byte but the awards, every room's record in memory, the flags, and the doors of the
-// gallery leading to their own rooms. Each replay starts its room from the room's definition,
+// its way back, left for the main menu, cut short by a quit, a load or another player) leaves
+// the play-through as it was: its record on disk byte for byte but the awards, every room's
+// record in memory, the flags, and the doors of the gallery leading to their own rooms; another
+// player's record is not touched. Each replay starts its room from the room's definition,
 // whatever the play-through did there.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "demo_player.h"
@@ -30,10 +32,13 @@
 #include "minigames/base/minigame_state.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
+#include "platform/framework/platform.h"
 #include "platform/framework/prefs_db.h"
+#include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/object.h"
+#include "widgets/static_text.h"
 
 namespace {
 
@@ -47,7 +52,12 @@ constexpr stPoint kPreviewPlay{820, 378};
 class ReplaysTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() { BeginSuite("ks_replays"); }
-  static void TearDownTestSuite() { EndSuite(); }
+  static void TearDownTestSuite() {
+    // The processes that ended go before the one that runs: they are let go while the
+    // application they ran in still stands.
+    while (!retired.empty()) retired.pop_back();
+    EndSuite();
+  }
   // The player of the test's play-through: a test after the first plays a new player's, in a
   // new process of the game.
   void SetUp() override {
@@ -62,6 +72,9 @@ class ReplaysTest : public DemoPlayerTest {
   // ended, and its trees go with the suite.
   static void NewProcess() {
     retired.emplace_back(controller);
+    // The player file as the new process reads it: what the last one wrote, no more.
+    gApplication->profiles.Close();
+    gApplication->profiles.Open();
     LetGoOfDemoStates();
     gApplication->gameController = nullptr;
     controller = BeginDemoSuite();
@@ -104,10 +117,45 @@ std::map<std::string, bool> SavedFlags(const std::map<std::string, bool>& flags)
   return saved;
 }
 
-enum enEnd { kSolved, kByHand, kSkipped, kWayBack, kMainMenu, kThroughBoard, kEnds };
+// The flags a play-through keeps that are set.
+std::set<std::string> SetFlags(const std::map<std::string, bool>& flags) {
+  std::set<std::string> set;
+  for (const auto& [name, value] : SavedFlags(flags))
+    if (value) set.insert(name);
+  return set;
+}
+// The variables a play-through keeps that are not 0.
+template <typename tVars>
+tVars SetVars(const tVars& vars) {
+  tVars set;
+  for (const auto& [name, value] : vars)
+    if (value != 0 && !name.empty() && name[0] != '$') set[name] = value;
+  return set;
+}
+// The keys of two records that differ, or that one has and the other not.
+std::set<std::string> ChangedKeys(const std::map<std::string, std::string>& a,
+                                  const std::map<std::string, std::string>& b) {
+  std::set<std::string> changed;
+  for (const auto& [key, value] : a)
+    if (!b.count(key) || b.at(key) != value) changed.insert(key);
+  for (const auto& [key, value] : b)
+    if (!a.count(key)) changed.insert(key);
+  return changed;
+}
+
+enum enEnd {
+  kSolved, kByHand, kSkipped, kWayBack, kMainMenu, kThroughBoard, kQuit, kLoad, kOtherPlayer,
+  kEnds
+};
 const char* const kEndNames[kEnds] = {"solved by its script", "solved by hand", "skipped",
                                       "left by its way back", "left for the main menu",
-                                      "solved after its board and back"};
+                                      "solved after its board and back",
+                                      "quit and started again",
+                                      "the player's save loaded",
+                                      "another player chosen, then this one"};
+// The endings after which every room is built anew from the player's file (a new process,
+// another player's game and this one's read again): the records are new, the trees too.
+bool RebuildsRooms(enEnd end) { return end == kQuit || end == kOtherPlayer; }
 
 // Every flag the game's content reads in a condition (the game's own "$" names aside).
 std::set<std::string> FlagsContentReads() {
@@ -165,13 +213,16 @@ class ReplaysTableTest : public ReplaysTest {
                    info.touched,   info.lockedOnMap, info.root.get()};
     return rooms;
   }
-  // The current player's record in the file, key by key, but the awards, which a replay may
-  // earn.
-  std::map<std::string, std::string> RecordOnDisk() const {
+  // A player's record in the file (the current player's by default), key by key, but the
+  // awards, which a replay may earn.
+  static std::map<std::string, std::string> RecordOnDisk(const std::string& name = "") {
     RO50::TPrefsDB* db = gApplication->profiles.GetDB();
     db->WaitForWrites();
     RO50::TPrefsDB disk(gApplication->profiles.GetPath(), true);
-    const int user = disk.GetCurrentUser();
+    int user = disk.GetCurrentUser();
+    for (int i = 0; !name.empty() && i < disk.GetNumUsers(); ++i)
+      if (disk.GetStr("name", "", i) == name) user = i;
+    EXPECT_TRUE(name.empty() || disk.GetStr("name", "", user) == name) << name << " on disk";
     std::map<std::string, std::string> record;
     for (const std::string& key : disk.GetKeys(user)) {
       if (key == "game_awards") continue;
@@ -210,9 +261,46 @@ class ReplaysTableTest : public ReplaysTest {
     }
     // Every flag the content reads set: a replay reads none of them.
     for (const std::string& flag : FlagsContentReads()) controller->SetFlag(flag, true);
+    // But the hall's lockbox close-up, which a play-through left in the gallery has closed.
+    controller->SetFlag("lockbox_closeup_open", false);
     controller->GotoLocation("gallery", 0, 0, 0);
     Settle();
     ToMainMenu();
+  }
+  // The game quit (the in-game menu's Quit, or the main menu's), the ordered end as far as it
+  // keeps the game, then the game started again.
+  void QuitAndStart() {
+    const bool inMenu = Room() == "main_menu";
+    if (!inMenu) {
+      Key(RO50::TEvent::kEscape);
+      ASSERT_TRUE(controller->IsIngameMenuShown()) << "in " << Room();
+    }
+    cObject* menu = inMenu ? controller->GetCurrentLocationRoot() : controller->ingameMenu.get();
+    cObject* quit = menu ? menu->FindChild("quit_btn", true) : nullptr;
+    ASSERT_NE(quit, nullptr) << "Quit";
+    Click(Centre(*quit));
+    RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
+    ASSERT_TRUE(platform->IsExiting()) << "Quit ends the program";
+    platform->ResetExit();
+    gApplication->SaveOnExit();
+    NewProcess();
+  }
+  // From the main menu: its players' window, the named player's slot and Select.
+  void ChoosePlayer(const std::string& name) {
+    ASSERT_EQ(Room(), "main_menu");
+    ClickObject("profiles_btn");
+    cObject* slot = nullptr;
+    for (int i = 0; i < 4 && !slot; ++i) {
+      auto* text = dynamic_cast<GUI::cStaticText*>(Find("slot" + std::to_string(i)));
+      if (text && text->GetTextGraphic() && text->GetTextGraphic()->GetText() == name)
+        slot = text;
+    }
+    ASSERT_NE(slot, nullptr) << "the slot of " << name;
+    Click(Centre(*slot));
+    ClickObject("select_btn");
+    Settle();
+    ASSERT_EQ(gApplication->profiles.GetCurrentUserName(), name);
+    ASSERT_EQ(Room(), "main_menu");
   }
   void ToMainMenu() {
     Key(RO50::TEvent::kEscape);
@@ -333,6 +421,14 @@ class ReplaysTableTest : public ReplaysTest {
   }
   // The replay ended the given way; false when the replay has no such way (a scene's skip).
   void PlayTable(const std::vector<enEnd>& ends);
+  // Another player with a game of its own: its flags and inventory as read, its record.
+  struct stOther {
+    std::string name = "Other";
+    std::set<std::string> flags;
+    std::map<std::string, int> held;
+    std::map<std::string, std::string> disk;
+  } other;
+  void PlayOtherPlayer();
   bool End(const stReplay& r, enEnd end) {
     cMinigameState* game = cMinigameState::GetCurrentMinigame();
     switch (end) {
@@ -398,6 +494,27 @@ class ReplaysTableTest : public ReplaysTest {
       case kMainMenu:
         ToMainMenu();
         return true;
+      case kQuit:
+        QuitAndStart();
+        return true;
+      case kLoad:
+        // The player's save loaded over the replay, as the menu's Play loads it.
+        controller->LoadGame(false);
+        Settle();
+        EXPECT_FALSE(controller->IsReplay());
+        EXPECT_EQ(Room(), "gallery") << "the loaded game where it was saved";
+        ToMainMenu();
+        return true;
+      case kOtherPlayer:
+        // Players are chosen in the main menu; the other's game is read, untouched.
+        ToMainMenu();
+        ChoosePlayer(other.name);
+        EXPECT_EQ(SetFlags(controller->GetFlags()), other.flags) << "the other player's flags";
+        EXPECT_EQ(Held(controller->inventory), other.held) << "the other player's inventory";
+        EXPECT_EQ(ChangedKeys(RecordOnDisk(other.name), other.disk), std::set<std::string>{})
+            << "the other player's record on disk";
+        ChoosePlayer(player);
+        return true;
       case kEnds:
         break;
     }
@@ -428,6 +545,33 @@ TEST_F(ReplaysTableTest, EveryReplaySolvedOrSkippedLeavesThePlayThroughAsItWas) 
 TEST_F(ReplaysTableTest, EveryReplayLeftLeavesThePlayThroughAsItWas) {
   PlayTable({kWayBack, kMainMenu, kThroughBoard});
 }
+TEST_F(ReplaysTableTest, EveryReplayCutShortLeavesThePlayThroughAsItWas) {
+  PlayOtherPlayer();
+  PlayTable({kQuit, kLoad, kOtherPlayer});
+}
+
+// The other player: a new game begun in the main menu, a few steps played and saved; then
+// this test's player again. Its game as the switch to it reads it is what every switch finds.
+void ReplaysTableTest::PlayOtherPlayer() {
+  controller->GotoLocation("main_menu", 0, 0, 0);
+  Settle();
+  ASSERT_TRUE(gApplication->profiles.AddUser(other.name));
+  controller->NewGame(false);
+  Click(kMainMenuPlay);
+  Settle();
+  ASSERT_EQ(Room(), "hall") << "the other player's new game";
+  controller->SetFlag("chapter2_open", true);
+  controller->ModifyIntVar("other_steps", 3, kVarSet);
+  Enter("gallery");
+  ToMainMenu();
+  ChoosePlayer(player);
+  ChoosePlayer(other.name);
+  other.flags = SetFlags(controller->GetFlags());
+  ASSERT_TRUE(other.flags.count("chapter2_open"));
+  other.held = Held(controller->inventory);
+  other.disk = RecordOnDisk(other.name);
+  ChoosePlayer(player);
+}
 
 void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
   PlayThrough();
@@ -441,8 +585,43 @@ void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
   std::vector<stReplay> replays = Replays();
   ASSERT_EQ(Room(), "main_menu");
   ASSERT_GE(replays.size(), 23u) << "the puzzles, the lockbox and the three scenes";
+  // The rooms as the play-through's file builds them, and where the gallery's doors lead
+  // then, by each ending that builds them anew with no replay played: what the rows that end
+  // so are held to. The doors are tried first (they enter every room, which is saved); the
+  // replay screens come in again after each (their records are the screens', not the
+  // play-through's).
+  std::map<enEnd, std::map<std::string, stRoomRecord>> rebuilt;
+  std::map<enEnd, tOutcomes> rebuiltHall, rebuiltGallery;
+  auto rebuild = [&](enEnd end) {
+    if (end == kQuit) QuitAndStart();
+    if (end == kOtherPlayer) {
+      ChoosePlayer(other.name);
+      ChoosePlayer(player);
+    }
+  };
+  for (const enEnd end : ends) {
+    if (!RebuildsRooms(end)) continue;
+    rebuild(end);
+    Click(kMainMenuPlay);
+    Settle();
+    rebuiltHall[end] = DoorOutcomes("hall");
+    rebuiltGallery[end] = DoorOutcomes("gallery");
+    ToMainMenu();
+  }
+  for (const enEnd end : ends) {
+    if (!RebuildsRooms(end)) continue;
+    rebuild(end);
+    rebuilt[end] = RoomsInMemory();
+    Replays();
+  }
+  // Where the doors lead in the game as it runs now.
+  const tOutcomes *hallDoors = &hall, *doors = &gallery;
   for (stReplay& r : replays) {
     for (const enEnd end : ends) {
+      if (RebuildsRooms(end)) {
+        hallDoors = &rebuiltHall.at(end);
+        doors = &rebuiltGallery.at(end);
+      }
       SCOPED_TRACE(r.button + " on " + r.screen + ", " + kEndNames[end]);
       const auto disk = RecordOnDisk();
       const auto rooms = RoomsInMemory();
@@ -463,6 +642,7 @@ void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
       if (rooms.at(r.room).root) {
         EXPECT_NE(info->root.get(), rooms.at(r.room).root) << "a tree of its own";
       }
+      EXPECT_TRUE(controller->IsReplay());
       // Started afresh, whatever flags the play-through holds: the puzzle unsolved, the scene
       // with its finds to make, the inventory the replay's own.
       if (cMinigameState* game = cMinigameState::GetCurrentMinigame()) {
@@ -479,12 +659,24 @@ void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
       }
       ASSERT_EQ(Room(), "main_menu");
       EXPECT_FALSE(controller->IsReplay());
-      EXPECT_EQ(RecordOnDisk(), disk) << "the play-through's record on disk";
+      EXPECT_EQ(ChangedKeys(RecordOnDisk(), disk), std::set<std::string>{})
+          << "the play-through's record on disk";
       const auto after = RoomsInMemory();
-      for (const auto& [id, record] : rooms)
-        EXPECT_EQ(after.at(id), record) << "the record of " << id << " in memory";
-      EXPECT_EQ(SavedFlags(controller->GetFlags()), SavedFlags(flags));
-      EXPECT_EQ(controller->GetIntVars(), vars);
+      if (RebuildsRooms(end)) {
+        // Built anew: as the file builds them with no replay, new trees; a flag or variable
+        // the file does not keep (false, 0) reads as one never set.
+        for (auto [id, record] : rebuilt.at(end)) {
+          record.root = after.at(id).root;
+          EXPECT_EQ(after.at(id), record) << "the record of " << id << " built anew";
+        }
+        EXPECT_EQ(SetFlags(controller->GetFlags()), SetFlags(flags));
+        EXPECT_EQ(SetVars(controller->GetIntVars()), SetVars(vars));
+      } else {
+        for (const auto& [id, record] : rooms)
+          EXPECT_EQ(after.at(id), record) << "the record of " << id << " in memory";
+        EXPECT_EQ(SavedFlags(controller->GetFlags()), SavedFlags(flags));
+        EXPECT_EQ(controller->GetIntVars(), vars);
+      }
       EXPECT_EQ(Held(controller->inventory), held) << "the play-through's inventory";
       // Play: the play-through where it was; the replayed room's door leads to the room.
       Click(kMainMenuPlay);
@@ -493,17 +685,18 @@ void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
       if (gallery.count(r.room)) {
         cObject* door = DoorTo(r.room);
         ASSERT_NE(door, nullptr) << "the gallery's door to " << r.room;
-        EXPECT_EQ(Through(door), gallery.at(r.room)) << "the gallery's door to " << r.room;
+        EXPECT_EQ(Through(door), doors->at(r.room)) << "the gallery's door to " << r.room;
         controller->GotoLocation("gallery", 0, 0, 0);
         Settle();
       }
       ToMainMenu();
+      if (RebuildsRooms(end)) Replays();
     }
   }
   // Every door of the hall and the gallery leads where it led before the replays.
   Click(kMainMenuPlay);
   Settle();
-  EXPECT_EQ(DoorOutcomes("hall"), hall);
-  EXPECT_EQ(DoorOutcomes("gallery"), gallery);
+  EXPECT_EQ(DoorOutcomes("hall"), *hallDoors);
+  EXPECT_EQ(DoorOutcomes("gallery"), *doors);
 }
 }  // namespace
