@@ -7,6 +7,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transformation_controller.h"
 #include "states/play_state.h"
 #include "states/state_services.h"
 
@@ -287,7 +288,41 @@ void cCreditsState::Layout(cObject* content) {
   content->RecomputeBounds();
 }
 
+bool cCreditsState::FitRise(cObject* content) {
+  cTransformationController* rise = content ? content->GetController() : nullptr;
+  if (!rise) return false;
+  const int keys = rise->GetKeyCount(eChannelPosition);
+  if (keys < 2) return false;
+  float x0 = 0, y0 = 0, t0 = 0, x1 = 0, y1 = 0, t1 = 0;
+  rise->GetKey(eChannelPosition, keys - 2, x0, y0, t0);
+  rise->GetKey(eChannelPosition, keys - 1, x1, y1, t1);
+  if (!(y1 < y0)) return false;
+  // Screen and parent differ by a shift alone (the credits are neither scaled nor turned):
+  // the column has left as its bottom passes the window's top.
+  content->RecomputeBounds();
+  const RO50::TRect column = content->GetBounds(true);
+  float top = 0;
+  if (cObject* window = content->GetParent(); window && window->GetArea().Height() > 0)
+    top = float(window->GetAreaRect(true).top);
+  const float gone = content->GetPosition().y + (top - float(column.bottom));
+  if (!(gone < y0)) return false;  // gone before it rises: nothing to fit
+  rise->SetPositionEndKey(x1, gone);
+  pfWriteTrace("credits: the column (%d px) rises to y %.0f, its last line gone at %.2f s",
+               column.Height(), double(gone), double(t1));
+  return true;
+}
+
 void cCreditsState::Update(float dt) {
+  // The content starts the column's animation as the location begins: it is fitted before it
+  // moves the column on.
+  if (cObject* root = StateServices().GetCurrentLocationRoot()) {
+    cObject* content = root->ResolveReference(kContentName);
+    cTransformationController* rise = content ? content->GetController() : nullptr;
+    if (rise != m_fitted) {
+      m_fitted = rise;
+      FitRise(content);
+    }
+  }
   iStateServices& services = StateServices();
   services.UpdateScene(dt);
   services.UpdateController(dt);
