@@ -143,8 +143,9 @@ def wait_head(s, colour, bead, mark, timeout=1.5):
 def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
     """Clicks the start until the game tells that the rope reaches its first bead, then glides
     the pointer along the rope, a straight run of a few beads at a time, each run waited on
-    until the game tells that the rope's head is its last bead: where the head stays short (a
-    move the game did not see), the pointer goes back to the head and on one bead at a time.
+    until the game tells that the rope's head is its last bead: the rope goes on from where the
+    game says its head is, and where the head stays short (a move the game did not see), the
+    pointer goes back to the head and on one bead at a time.
     Then the end beside the last bead is clicked until the game tells that the rope is tied.
     With `drawn` beads of the rope already drawn, it goes on from its head."""
     started = time.time()
@@ -171,13 +172,16 @@ def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
             s.game.move(*pos[b])
             hold(0.08)
         head = wait_head(s, colour, chunk[-1], mark)
-        if head is not None and head not in beads[:done + len(chunk)]:
+        if head is not None and head not in beads:
             raise pd.GameError(f"the {colour} rope went off its way to bead {head} (from bead "
                                f"{beads[done - 1]} on toward {chunk}); "
                                f"see {s.game.screenshot('ropes-' + colour + '-off-way')}")
-        got = 0 if head is None else beads.index(head) + 1 - done
-        done += got
-        misses = 0 if got > 0 else misses + 1
+        # A slow frame may still be on earlier moves (the head short of the run, or past it
+        # where the pointer went before): the rope goes on from where the game says it is.
+        before = done
+        if head is not None:
+            done = beads.index(head) + 1
+        misses = 0 if done > before else misses + 1
         if misses > 5:
             raise pd.GameError(f"the {colour} rope does not reach bead {beads[done]} from "
                                f"{beads[done - 1]}; "
