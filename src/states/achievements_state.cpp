@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/property_bag.h"
@@ -21,6 +22,41 @@ namespace {
 constexpr float kReferenceWidth = 1024.0f;
 
 cGameController* Controller() { return gApplication->gameController; }
+
+// The space between two of the tooltip's texts.
+constexpr float kLineGap = 2.0f;
+
+// The tooltip's shown texts stacked from the first one's place down, each under the lines of
+// the one before, and its back (its first picture) stretched over them with the first text's
+// place as the margin on every side: the box is as large as what it says. Its size; (0, 0)
+// when the texts measure nothing (no font) and the box stays as the content made it.
+RO50::TVec2 FitTooltipToTexts(cObject* tooltip) {
+  cGraphics* back = nullptr;
+  std::vector<cGraphics*> texts;
+  for (cGraphics* g : tooltip->GetGraphicsList()) {
+    if (g->GetType() == eGraphicsText) {
+      if (g->IsVisible()) texts.push_back(g);
+    } else if (!back) {
+      back = g;
+    }
+  }
+  if (texts.empty() || !back || back->GetWidth() <= 0 || back->GetHeight() <= 0) return {};
+  std::vector<RO50::TRect> lines(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (!texts[i]->GetTextBounds(lines[i]) || lines[i].Height() <= 0) return {};
+  const RO50::TVec2 margin = texts.front()->GetPosition();
+  float y = margin.y;
+  float right = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    texts[i]->SetPosition({margin.x, y});
+    right = std::max(right, margin.x + float(lines[i].right));
+    y += float(lines[i].bottom) + kLineGap;
+  }
+  const RO50::TVec2 size(right + margin.x, y - kLineGap + margin.y);
+  back->SetScale({size.x / float(back->GetWidth()), size.y / float(back->GetHeight())});
+  tooltip->RecomputeBounds();
+  return size;
+}
 }  // namespace
 
 cAchievementsState* GetAchievementsState() {
@@ -195,21 +231,8 @@ bool cAchievementsState::ShowAwardTooltip(enEventType, cObject* sender) {
   cObject* tooltip = self->m_tooltip;
   tooltip->SetVisible(true, 0, false);
 
-  RO50::TRect rect = sender->GetAreaRect(true);
-  if (rect.Width() == 0 && rect.Height() == 0) rect = sender->GetBounds(true);
-  const RO50::TRect tip = tooltip->GetBounds(true);
-  const float tipWidth = float(tip.Width());
-  const float tipHeight = float(tip.Height());
-  const RO50::TVec2 pivot = sender->GetPivot();
-  float x = pivot.x + float(rect.left) + (float(rect.Width()) - tipWidth) / 2;
-  if (x < 0)
-    x = 0;
-  else if (x + tipWidth > kReferenceWidth)
-    x = kReferenceWidth - tipWidth;
-  float y = pivot.y + float(rect.top) - tipHeight;
-  if (y < 0) y = float(rect.bottom);
-  tooltip->SetPosition(RO50::TVec2(x, y));
-
+  // What it says first: the box is sized to it before it is placed.
+  if (cGraphics* name = tooltip->FindGraphics("name")) name->SetText(award->name, true, true);
   if (cGraphics* text = tooltip->FindGraphics("text"))
     text->SetText(award->name + "_tooltip", true, true);
   if (cGraphics* count = tooltip->FindGraphics("count")) {
@@ -220,6 +243,23 @@ bool cAchievementsState::ShowAwardTooltip(enEventType, cObject* sender) {
       count->SetVisible(false, 0);
     }
   }
+  // Placed by its box: the back fitted to the lines, else the content's tooltip as a whole.
+  const RO50::TVec2 fitted = FitTooltipToTexts(tooltip);
+
+  RO50::TRect rect = sender->GetAreaRect(true);
+  if (rect.Width() == 0 && rect.Height() == 0) rect = sender->GetBounds(true);
+  const RO50::TRect tip = tooltip->GetBounds(true);
+  const float tipWidth = fitted.x > 0 ? fitted.x : float(tip.Width());
+  const float tipHeight = fitted.y > 0 ? fitted.y : float(tip.Height());
+  const RO50::TVec2 pivot = sender->GetPivot();
+  float x = pivot.x + float(rect.left) + (float(rect.Width()) - tipWidth) / 2;
+  if (x < 0)
+    x = 0;
+  else if (x + tipWidth > kReferenceWidth)
+    x = kReferenceWidth - tipWidth;
+  float y = pivot.y + float(rect.top) - tipHeight;
+  if (y < 0) y = float(rect.bottom);
+  tooltip->SetPosition(RO50::TVec2(x, y));
   return true;
 }
 

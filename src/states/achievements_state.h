@@ -64,9 +64,10 @@ class cAchievementsState : public cOverlayState {
   // Opens the overlay (the global command ShowAchievements).
   void ShowAchievements();
 
-  // Commands: the tooltip of the award named as the sender, placed above it within the
-  // 1024-wide frame (below it when there is no room above); hiding it; and PreInit of the
-  // state underneath.
+  // Commands: the tooltip of the award named as the sender (its `name`, `text` and, for
+  // several steps, `count` texts, stacked, with its back fitted to them), placed above it
+  // within the 1024-wide frame (below it when there is no room above); hiding it; and
+  // PreInit of the state underneath.
   static bool ShowAwardTooltip(enEventType event, cObject* sender);
   static bool HideAwardTooltip(enEventType event, cObject* sender);
   bool SendPreInitToPrevState(enEventType event, cObject* sender);

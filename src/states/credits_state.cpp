@@ -1,5 +1,7 @@
 #include "states/credits_state.h"
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -7,6 +9,7 @@
 #include "scene/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transformation_controller.h"
 #include "states/play_state.h"
 #include "states/state_services.h"
 
@@ -57,6 +60,28 @@ void CentreGraphics(cObject* object) {
     g->SetPosition({bounds.Width() / 2.0f, bounds.Height() / 2.0f});
   }
   object->RecomputeBounds();
+}
+
+// The lowest screen row that the object and its shown children draw on: a text down to its
+// last line (its box may reach lower), a picture down to its bottom; `none` when nothing.
+float DrawnBottom(cObject* object, float none) {
+  float bottom = none;
+  if (!object->IsVisible()) return bottom;
+  for (cGraphics* g : object->GetGraphicsList()) {
+    if (!g->IsVisible() || !g->IsLoaded()) continue;
+    const RO50::TRect box = g->GetBounds();
+    if (box.Width() <= 0 || box.Height() <= 0) continue;
+    float drawn = float(box.bottom);
+    if (g->GetType() == eGraphicsText) {
+      RO50::TRect lines;
+      if (!g->GetTextBounds(lines) || lines.Height() <= 0) continue;
+      drawn = float(box.top + lines.bottom);
+    }
+    bottom = std::max(bottom, drawn);
+  }
+  for (size_t i = 0; i < object->GetChildCount(); ++i)
+    bottom = std::max(bottom, DrawnBottom(object->GetChild(i), none));
+  return bottom;
 }
 
 float Width(cObject* object) { return float(object->GetBounds(true).Width()); }
@@ -287,7 +312,43 @@ void cCreditsState::Layout(cObject* content) {
   content->RecomputeBounds();
 }
 
+bool cCreditsState::FitRise(cObject* content) {
+  cTransformationController* rise = content ? content->GetController() : nullptr;
+  if (!rise) return false;
+  const int keys = rise->GetKeyCount(eChannelPosition);
+  if (keys < 2) return false;
+  float x0 = 0, y0 = 0, t0 = 0, x1 = 0, y1 = 0, t1 = 0;
+  rise->GetKey(eChannelPosition, keys - 2, x0, y0, t0);
+  rise->GetKey(eChannelPosition, keys - 1, x1, y1, t1);
+  if (!(y1 < y0)) return false;
+  // Screen and parent differ by a shift alone (the credits are neither scaled nor turned):
+  // the column has left as the last row it draws passes the window's top.
+  content->RecomputeBounds();
+  constexpr float kNothing = -1e9f;
+  const float drawn = DrawnBottom(content, kNothing);
+  if (drawn == kNothing) return false;
+  float top = 0;
+  if (cObject* window = content->GetParent(); window && window->GetArea().Height() > 0)
+    top = float(window->GetAreaRect(true).top);
+  const float gone = content->GetPosition().y + (top - drawn);
+  if (!(gone < y0)) return false;  // gone before it rises: nothing to fit
+  rise->SetPositionEndKey(x1, gone);
+  pfWriteTrace("credits: the column (%.0f px drawn) rises to y %.0f, its last line gone at %.2f s",
+               double(drawn - float(content->GetBounds(true).top)), double(gone), double(t1));
+  return true;
+}
+
 void cCreditsState::Update(float dt) {
+  // The content starts the column's animation as the location begins: it is fitted before it
+  // moves the column on.
+  if (cObject* root = StateServices().GetCurrentLocationRoot()) {
+    cObject* content = root->ResolveReference(kContentName);
+    cTransformationController* rise = content ? content->GetController() : nullptr;
+    if (rise != m_fitted) {
+      m_fitted = rise;
+      FitRise(content);
+    }
+  }
   iStateServices& services = StateServices();
   services.UpdateScene(dt);
   services.UpdateController(dt);

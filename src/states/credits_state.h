@@ -4,8 +4,10 @@
 // (state 14, "credits") builds from it, on an entry that finds the credits location's
 // "credits_content" object empty, one scene object per block, section and member under it and
 // stacks them in a centred column; a tree that keeps its column shows it again. The column's
-// movement and the way the screen ends are the location's own content; the state moves
-// nothing and saves nothing.
+// movement and the way the screen ends are the location's own content (its rest, its timing,
+// what follows its end), save where its rise ends: as the column's last line leaves the window
+// it rises in, whatever the content guessed the column's height to be. The state saves
+// nothing.
 //
 // gCreditsSettings keeps the credits document loaded: its templates are nodes of it. The
 // objects the state builds belong to the location's tree.
@@ -16,6 +18,7 @@
 #include "xml/xml_helpers.h"
 
 class cGraphics;
+class cTransformationController;
 
 struct stCreditsSettings {
   stXmlDocument document;
@@ -70,7 +73,10 @@ class cCreditsState : public cGameState {
   void PreInit() override {}
   void OnLocationChange() override {}
   bool IsLocationState() const override { return true; }
-  void Leave() override { active = false; }
+  void Leave() override {
+    active = false;
+    m_fitted = nullptr;
+  }
   void LoadConfig() override {}
   void Draw() override;
   void Update(float dt) override;
@@ -92,4 +98,14 @@ class cCreditsState : public cGameState {
   static cObject* MakeTextObject(const std::string& name, int templateId);
   // Stacks the blocks, sections and members under content.
   static void Layout(cObject* content);
+  // The rise of the column's animation (its last position key, rising) ends where the
+  // column's last line leaves the window it rises in (its parent's area; the top of the
+  // picture without one), in the time the content gives it: a column taller than the content
+  // expected rises on, a shorter one leaves no empty sky behind. An animation whose last step
+  // does not rise is left as it is. True when the animation was changed.
+  static bool FitRise(cObject* content);
+
+ private:
+  // The column's animation already fitted (the content starts a new one on every visit).
+  cTransformationController* m_fitted = nullptr;
 };

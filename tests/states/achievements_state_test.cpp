@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "game/neighbour_services.h"
 #include "overlay_test_support.h"
+#include "platform/framework/text_graphic.h"
 #include "states/global_commands.h"
 
 namespace {
@@ -130,15 +132,16 @@ TEST_F(AchievementsTest, TooltipStaysInsideTheFrameAndShowsTheCount) {
   struct stCase {
     const char* sender;
     int count;
-    float x, y;
+    // The place for a tooltip of w x h: x = x0 + xw * w, y = y0 + yh * h.
+    float x0, xw, y0, yh;
     const char* countText;  // null: the count is hidden
   };
-  // Senders and tooltip are 40 x 20.
+  // Senders are 40 x 20; the tooltip is as large as its lines.
   const stCase cases[] = {
-      {"award_ten", 0, 984, 280, "0 / 10"},  // pushed back from the right edge
-      {"award_top", 0, 100, 30, nullptr},    // no room above: below the sender
-      {"award_left", 0, 0, 80, nullptr},     // pushed back from the left edge
-      {"award_five", 2, 300, 280, "2 / 5"},
+      {"award_ten", 0, 1024, -1, 300, -1, "0 / 10"},  // pushed back from the right edge
+      {"award_top", 0, 120, -0.5f, 30, 0, nullptr},   // no room above: below the sender
+      {"award_left", 0, 0, 0, 100, -1, nullptr},      // pushed back from the left edge
+      {"award_five", 2, 320, -0.5f, 300, -1, "2 / 5"},
   };
   SwitchTo(kStatePlay);
   ShowAchievements(enEventType(0), nullptr);
@@ -153,8 +156,11 @@ TEST_F(AchievementsTest, TooltipStaysInsideTheFrameAndShowsTheCount) {
     EXPECT_TRUE(cAchievementsState::ShowAwardTooltip(enEventType(0),
                                                      root->FindChild(c.sender, false)));
     EXPECT_TRUE(tooltip->IsVisible()) << c.sender;
-    EXPECT_FLOAT_EQ(tooltip->GetPosition().x, c.x) << c.sender;
-    EXPECT_FLOAT_EQ(tooltip->GetPosition().y, c.y) << c.sender;
+    const cGraphics* back = tooltip->FindGraphics("back");
+    const float w = float(back->GetWidth()) * back->GetScale().x;
+    const float h = float(back->GetHeight()) * back->GetScale().y;
+    EXPECT_FLOAT_EQ(tooltip->GetPosition().x, c.x0 + c.xw * w) << c.sender;
+    EXPECT_FLOAT_EQ(tooltip->GetPosition().y, c.y0 + c.yh * h) << c.sender;
     EXPECT_EQ(tooltip->FindGraphics("text")->GetText(), std::string(c.sender) + "_tooltip");
     cGraphics* count = tooltip->FindGraphics("count");
     EXPECT_EQ(count->IsVisible(), c.countText != nullptr) << c.sender;
@@ -167,6 +173,70 @@ TEST_F(AchievementsTest, TooltipStaysInsideTheFrameAndShowsTheCount) {
   // A sender that names no award leaves it alone.
   EXPECT_TRUE(cAchievementsState::ShowAwardTooltip(enEventType(0), root));
   EXPECT_FALSE(tooltip->IsVisible());
+}
+
+// The tooltip names the medal over what earns it (and the count of an award of several
+// steps), and its box is as large as those lines: they stack from the name's place, which is
+// the margin on every side, and the box so fitted sits on the medal.
+TEST_F(AchievementsTest, TheTooltipNamesTheMedalAndItsBoxFitsItsLines) {
+  RO50::TTextGraphic::SetFontTable(std::string(KS_FIXTURES) + "/ttf_fonts/fonts.xml");
+  SwitchTo(kStatePlay);
+  ShowAchievements(enEventType(0), nullptr);
+  Switch();
+  cObject* root = Achievements().GetRoot();
+  cObject* tooltip = Achievements().GetTooltip();
+  ASSERT_NE(tooltip, nullptr);
+  // Lines 200 wide, the name's place 4 from the left and 3 from the top.
+  for (const char* line : {"name", "text", "count"}) tooltip->FindGraphics(line)->SetTextRect(200, 40);
+  tooltip->FindGraphics("name")->SetPosition({4, 3});
+  struct stCase {
+    const char* sender;  // 40 x 20: at (300, 300), at (1000, 300), at (-30, 100)
+    int lines;           // the name, the text and, for several steps, the count
+  };
+  const stCase cases[] = {{"award_five", 3}, {"award_ten", 3}, {"award_left", 2}};
+  float heightWithCount = 0;
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.sender);
+    cObject* sender = root->FindChild(c.sender, false);
+    ASSERT_TRUE(cAchievementsState::ShowAwardTooltip(enEventType(0), sender));
+    cGraphics* name = tooltip->FindGraphics("name");
+    EXPECT_EQ(name->GetText(), c.sender);
+    // The lines one under another, from the margin (4, 3).
+    float bottom = 3, right = 0;
+    int shown = 0;
+    for (const char* line : {"name", "text", "count"}) {
+      cGraphics* g = tooltip->FindGraphics(line);
+      if (!g->IsVisible()) continue;
+      ++shown;
+      RO50::TRect laid;
+      ASSERT_TRUE(g->GetTextBounds(laid));
+      ASSERT_GT(laid.Height(), 0) << line;
+      EXPECT_FLOAT_EQ(g->GetPosition().x, 4) << line;
+      EXPECT_GE(g->GetPosition().y, bottom) << line << " overlaps the line before it";
+      EXPECT_LE(g->GetPosition().y, bottom + 2) << line;
+      bottom = g->GetPosition().y + float(laid.bottom);
+      right = std::max(right, 4 + float(laid.right));
+    }
+    EXPECT_EQ(shown, c.lines);
+    // The box: the lines and the margin all round, not the back's own 40 x 20.
+    cGraphics* back = tooltip->FindGraphics("back");
+    const float width = float(back->GetWidth()) * back->GetScale().x;
+    const float height = float(back->GetHeight()) * back->GetScale().y;
+    EXPECT_FLOAT_EQ(width, right + 4);
+    EXPECT_FLOAT_EQ(height, bottom + 3);
+    EXPECT_GT(width, 40);
+    // Placed by its fitted size: its foot on the medal's head, inside the 1024-wide frame.
+    const RO50::TVec2 at = tooltip->GetPosition();
+    EXPECT_FLOAT_EQ(at.y + height, sender->GetPosition().y);
+    EXPECT_GE(at.x, 0);
+    EXPECT_LE(at.x + width, 1024);
+    const float box = height;
+    if (c.lines == 3) heightWithCount = box;
+    if (c.lines == 2) {
+      EXPECT_LT(box, heightWithCount) << "no room for a count";
+    }
+  }
+  RO50::TTextGraphic::SetFontTable("fonts/fonts.xml");
 }
 
 TEST_F(AchievementsTest, SendPreInitReachesTheStateUnderneath) {

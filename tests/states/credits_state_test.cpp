@@ -10,6 +10,7 @@
 
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transformation_controller.h"
 #include "states_test_support.h"
 
 namespace {
@@ -23,13 +24,21 @@ class CreditsTest : public cStatesTest {
     LoadCredits(kCredits);
     NewTree();
   }
-  // A location tree of its own: the root with an empty "credits_content", now the current one.
-  void NewTree() {
+  // A location tree of its own: the root with an empty "credits_content", now the current one;
+  // with a window, the content lies in "credits_window", whose area begins at y 96.
+  void NewTree(bool window = false) {
     root = std::make_unique<cObject>();
     root->SetName("credits");
     content = new cObject();
     content->SetName("credits_content");
-    root->AddChild(content);
+    cObject* parent = root.get();
+    if (window) {
+      parent = new cObject();
+      parent->SetName("credits_window");
+      parent->SetArea(RO50::TRect(0, 96, 1024, 768), true);
+      root->AddChild(parent);
+    }
+    parent->AddChild(content);
     services.locationRoot = root.get();
   }
   void TearDown() override {
@@ -161,6 +170,51 @@ TEST_F(CreditsTest, TheLayoutStacksMembersSectionsAndBlocksWithTheirIndents) {
   EXPECT_FLOAT_EQ(Y("b1_object"), 0);
   EXPECT_FLOAT_EQ(Height("b1_object"), 40 + 24 + 5 + 24);
   EXPECT_FLOAT_EQ(Y("b2_object"), Height("b1_object") + 20);
+}
+
+// The column's animation rests, then rises: the rise ends as the column's last line leaves
+// the window, in the time the content gives it, whatever height the content expected. The
+// fixture's column is 295 high (the first block 93, 20 between, the second 182) and the
+// window's top is at y 96: the last line is gone with the column's top at y -199.
+TEST_F(CreditsTest, TheRiseEndsAsTheLastLineLeavesTheWindow) {
+  struct stCase {
+    const char* label;
+    float endY;   // the content's last key, at 14 s (a rest at y 110 until 6 s before it)
+    float wantY;  // afterwards
+  };
+  const stCase cases[] = {
+      {"a rise past the column's end ends at it", -430, -233},
+      {"a rise short of it goes on to it", 0, -233},
+      {"no rise is left alone", 110, 110},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewTree(true);
+    state.Leave();
+    state.Enter();
+    cTransformationController* rise = cTransformationController::Create();
+    rise->AddKey(eChannelPosition, 0, 212, 110);
+    rise->AddKey(eChannelPosition, 6, 212, 110);
+    rise->AddKey(eChannelPosition, 14, 212, c.endY);
+    content->AttachController(rise, false);
+    ASSERT_FLOAT_EQ(Y("b2_object") + Height("b2_object"), 329) << "the column's height";
+    state.Update(0.01f);
+    float x = 0, y = 0, t = 0;
+    ASSERT_EQ(rise->GetKeyCount(eChannelPosition), 3);
+    rise->GetKey(eChannelPosition, 2, x, y, t);
+    EXPECT_FLOAT_EQ(x, 212);
+    EXPECT_FLOAT_EQ(y, c.wantY);
+    EXPECT_FLOAT_EQ(t, 14);
+    EXPECT_FLOAT_EQ(rise->GetDuration(), 14);
+    // At the end the column's bottom is the window's top: the last line has just gone.
+    if (c.wantY < 110) {
+      rise->SetTime(14);
+      rise->Update(0);
+      content->RecomputeBounds();
+      EXPECT_EQ(content->GetBounds(true).bottom, 96);
+    }
+    content->ReleaseController();
+  }
 }
 
 TEST_F(CreditsTest, WithoutContentObjectOrCreditsNothingIsBuilt) {

@@ -411,6 +411,8 @@ void cMinigameRopes::BuildBoard() {
 }
 
 void cMinigameRopes::Update(float dt) {
+  // Ahead of the frame's input: the pointer's way to the piece it is on now is followed first.
+  FollowGlide();
   if (color != kNothingBegun && color != kNotDrawing) UpdateRopeDrag();
   cMinigameState::Update(dt);
 }

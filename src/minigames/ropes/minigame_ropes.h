@@ -96,6 +96,9 @@ class cMinigameRopes : public cMinigameState {
 
   // The rules, on this state.
   void OnMouseEnter(cObject* sender);
+  // The pieces the pointer came into on its straight way since the last frame, followed in
+  // order: a quick glide draws what a slow one would.
+  void FollowGlide();
   void OnMouseClick(enEventType event, cObject* sender);
   void ClearBoard();
   void ShowSolvedPicture();
@@ -135,6 +138,8 @@ class cMinigameRopes : public cMinigameState {
   void SetRopeStarted(bool value);
   void ShowConnector(cObject* from, cObject* toward) const;
   void ShowRopeObjects(bool show) const;
+  // The pointer's coming into the object, on the rope being drawn and the stored ones.
+  void Follow(cObject* object);
   void CutRope(const std::string& letter, cObject* piece);
   void ResumeRope(cObject* piece);
   void BuildBoard();

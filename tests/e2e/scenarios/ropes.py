@@ -1,6 +1,6 @@
 """ropes  the ropes room off the gallery: the white rope drawn from its start, three beads one by
 one, then along its whole way, and tied to its end (it scrolls); a blue rope drawn across it
-(the white one is cut), left by a click on a bead, taken away by a click on its start; then the
+(the white one is cut), left by a click on its head, taken away by a click on its start; then the
 four ropes drawn bead by bead and tied (white again, then blue, green and red along the ropes of
 the solved picture): the puzzle is solved. The save holds the rope state 99 and the puzzle's
 completion; quit there and Play, the room shows its solved board again.
@@ -53,7 +53,6 @@ def board_layout():
 # The board as the game lays it out: bead centres, the solution's ropes, the end points.
 POS, ROPES, POINTS, BESIDE = board_layout()
 S_W, E_W, S_B = POINTS["s_w"], POINTS["e_w"], POINTS["s_b"]
-FAR_BEAD = 0                            # a bead far from every rope drawn here
 # The white rope's first beads, drawn one by one; the blue rope from its start to the first
 # bead of the white rope that it reaches (the white rope is cut there).
 WHITE = ROPES["w"][:3]
@@ -100,35 +99,64 @@ def wait_coloured(s, pd, beads, pos, colour, timeout=1.5):
             return n
 
 
-def wait_tied(s, pd, head, colour, timeout=1.5):
-    """Polls until the rope's last bead shows its colour in the middle: while the rope is being
-    drawn, its round tip covers the head's middle; once tied, tip and joint are gone."""
+def straight_on(pos, beads, done, most):
+    """The beads from beads[done] on that go on the way of the step from the head
+    beads[done - 1] to beads[done], at most `most`: the game follows the pointer's straight
+    way between the places a frame sees, so a glide along a straight run passes over the
+    rope's own beads alone, however few of its places a slow frame sees."""
+    def way(a, b):
+        dx, dy = pos[b][0] - pos[a][0], pos[b][1] - pos[a][1]
+        if abs(dx) > abs(dy):
+            return (1 if dx > 0 else -1, 0)
+        return (0, 1 if dy > 0 else -1)
+    first = way(beads[done - 1], beads[done])
+    run = [beads[done]]
+    while (len(run) < most and done + len(run) < len(beads)
+           and way(run[-1], beads[done + len(run)]) == first):
+        run.append(beads[done + len(run)])
+    return run
+
+
+def rope_head(s, colour, mark):
+    """The bead the game last told the rope's head to be since the mark (it reached it, or
+    stepped back to it), as its index; None when it told of none."""
+    head = None
+    for line in s.game.trace_since(mark):
+        for told in (f"minigame_ropes: the {colour} rope reaches 'c_",
+                     f"minigame_ropes: the {colour} rope steps back to 'c_"):
+            if line.startswith(told):
+                head = int(line[len(told):].split("'")[0])
+    return head
+
+
+def wait_head(s, colour, bead, mark, timeout=1.5):
+    """Polls the game's word until the rope's head is the bead, or the time is up: the head
+    it told of last since the mark (None: none)."""
     deadline = time.time() + scaled(timeout)
     while True:
         s.game.check_running()
-        rows = screen.pixels(s.game, pd.Region(head[0] - 1, head[1] - 1, 3, 3))
-        spot = [p for row in rows for p in row]
-        if bead_colour(*(sum(p[i] for p in spot) / len(spot) for i in range(3))) == colour:
-            return True
-        if time.time() > deadline:
-            return False
+        head = rope_head(s, colour, mark)
+        if head == bead or time.time() > deadline:
+            return head
 
 
 def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
-    """Clicks the start until the pointer's first bead takes the rope's colour, then moves the
-    pointer onto each bead in turn, a few beads at a time, each few read back from the screen:
-    where a bead has not taken the colour (a move the game did not see), the pointer goes back
-    to the rope's head and on from there, one bead at a time until one takes. Then the end beside the last bead is clicked until
-    the rope is tied (the round tip leaves its last bead). With `drawn` beads of the rope
-    already drawn, it goes on from its head."""
+    """Clicks the start until the game tells that the rope reaches its first bead, then glides
+    the pointer along the rope, a straight run of a few beads at a time, each run waited on
+    until the game tells that the rope's head is its last bead: the rope goes on from where the
+    game says its head is, and where the head stays short (a move the game did not see), the
+    pointer goes back to the head and on one bead at a time.
+    Then the end beside the last bead is clicked until the game tells that the rope is tied.
+    With `drawn` beads of the rope already drawn, it goes on from its head."""
     started = time.time()
     for attempt in range(0 if drawn else 6):
         # Again on the start (a click there while the rope has begun changes nothing): the
         # press may have come before the board took input, or the pointer may have reached the
         # bead before the release was seen.
+        mark = s.game.trace_mark()
         s.click_stay(*start)
         s.game.move(*pos[beads[0]])
-        if wait_coloured(s, pd, beads[:1], pos, colour):
+        if wait_head(s, colour, beads[0], mark) == beads[0]:
             break
     else:
         if not drawn:
@@ -136,23 +164,34 @@ def draw_whole_rope(s, pd, colour, beads, start, end, pos, drawn=0):
                                f"see {s.game.screenshot('ropes-' + colour + '-start-failed')}")
     done, misses = max(drawn, 1), 0
     while done < len(beads):
-        # A few beads at a time; after a miss (on a slow machine the game may see only the last
-        # of a quick glide's moves, a jump it refuses), one at a time until a bead takes.
-        chunk = beads[done:done + (1 if misses else 5)]
-        s.game.move(*pos[beads[done - 1]])    # the head, so that the next bead joins it
+        chunk = straight_on(pos, beads, done, 1 if misses else 5)
+        mark = s.game.trace_mark()
+        s.game.move(*pos[beads[done - 1]])    # the head, so that the run goes on from it
         hold(0.08)
         for b in chunk:
             s.game.move(*pos[b])
             hold(0.08)
-        got = wait_coloured(s, pd, chunk, pos, colour)
-        done += got
-        misses = 0 if got else misses + 1
+        head = wait_head(s, colour, chunk[-1], mark)
+        if head is not None and head not in beads:
+            raise pd.GameError(f"the {colour} rope went off its way to bead {head} (from bead "
+                               f"{beads[done - 1]} on toward {chunk}); "
+                               f"see {s.game.screenshot('ropes-' + colour + '-off-way')}")
+        # A slow frame may still be on earlier moves (the head short of the run, or past it
+        # where the pointer went before): the rope goes on from where the game says it is.
+        before = done
+        if head is not None:
+            done = beads.index(head) + 1
+        misses = 0 if done > before else misses + 1
         if misses > 5:
-            raise pd.GameError(f"bead {beads[done]} does not turn {colour}; "
+            raise pd.GameError(f"the {colour} rope does not reach bead {beads[done]} from "
+                               f"{beads[done - 1]}; "
                                f"see {s.game.screenshot('ropes-' + colour + '-failed')}")
     for attempt in range(3):
+        # A click on the end before the frame saw the pointer come to it fails the rope, which
+        # is kept as drawn: the next click on its end ties it.
+        mark = s.game.trace_mark()
         s.click(*end)
-        if wait_tied(s, pd, pos[beads[-1]], colour):
+        if s.game.told_within(f"minigame_ropes: the {colour} rope is tied", mark, 1.5):
             break
     else:
         raise pd.GameError(f"the {colour} rope is not tied; "
@@ -255,16 +294,17 @@ def register(pd):
 
 def cut_white_with_blue(s, pd):
     """On a fresh board: the white rope drawn (three beads one by one, then the rest) and tied;
-    the blue rope drawn across it (the white one is cut), then left with a click on a bead far
-    from its head."""
+    the blue rope drawn across it (the white one is cut), then left with a click on its head."""
     draw_rope(s, "w", S_W, WHITE)
     draw_whole_rope(s, pd, "w", ROPES["w"], S_W, E_W, POS, drawn=len(WHITE))
     s.step("ropes-white-tied")
     # Blue from its start over its own beads into the white rope, which is cut there.
     draw_rope(s, "b", S_B, BLUE)
+    # Left by a click on its head: the pointer stays there (on its way anywhere else, it would
+    # draw the rope on over the beads it passed).
+    s.click(*POS[BLUE[-1]])
     s.game.move(*pd.REST)
     s.step("ropes-white-cut")
-    s.click(*POS[FAR_BEAD])           # a bead far from the head: the blue rope is left
     s.step("ropes-blue-left")
 
 
@@ -277,11 +317,16 @@ def ropes_solve(s, pd):
     # What the cut left of the white rope goes with a click on its start (made again while
     # the screen shows no change: a click the board did not take).
     s.click_until("ropes-white-gone", *S_W)
+    mark = s.game.trace_mark()
     for colour in "wbgr":
         draw_whole_rope(s, pd, colour, ROPES[colour], POINTS["s_" + colour],
                         POINTS["e_" + colour], POS)
         if colour == "w":
             s.step("ropes-white-tied")
+    # The four ropes lie apart: none is cut while the next is drawn.
+    cuts = [line for line in s.game.trace_since(mark) if " rope is cut at " in line]
+    if cuts:
+        raise pd.GameError(f"a tied rope was cut while the others were drawn: {cuts}")
     s.step("ropes-tied")
 
 

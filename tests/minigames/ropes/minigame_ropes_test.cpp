@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game_state_test_kit.h"
@@ -721,33 +722,107 @@ TEST_F(RopesTest, SmallBoardsStayInBounds) {
   EXPECT_EQ(Shown("s_g"), "8");
 }
 
+// A frame sees one place of a quick glide: the beads the pointer's straight way since the last
+// frame came into are drawn in order, as a slow glide draws them (from the start, along a run,
+// back over the rope); a bead the way did not come into is never taken, though it lies beside
+// the head (across a corner) or belongs to another rope. A held button draws nothing. The end
+// of a rope left unfinished ties it when the rope's head lies beside it; a click on the end of
+// a tied rope, or of one whose head is away, keeps it; only the start takes a rope away.
+TEST_F(RopesTest, AQuickGlideDrawsWhatThePointerPassedAndTheEndTakesNothingAway) {
+  //  s_w c_0 c_1 c_2 c_3 c_4 c_5      (y -1000; beads 30 apart, each 22 x 26 from its place)
+  //              s_g    c_10 c_6      (y -970: the green rope s_g c_10 e_g, the white's corner)
+  //                     e_g  c_7      (y -940)
+  //                          e_w      (y -910)                      c_9 far away
+  cMinigameRopes* m = EnterRopes();
+  Place("s_w", 0, -1000);
+  for (int i = 0; i <= 5; ++i) Place("c_" + std::to_string(i), 30.0f * float(i + 1), -1000);
+  Place("c_6", 180, -970);
+  Place("c_7", 180, -940);
+  Place("e_w", 180, -910);
+  Place("s_g", 120, -970);
+  Place("c_10", 150, -970);
+  Place("e_g", 150, -940);
+  Place("c_9", 600, -1000);
+  DrawSimpleRope("g", 10);
+  ASSERT_EQ(Paths(*m), "g:s_g c_10 e_g");
+  SetPointer(5, -987);
+  SetPointer(5, -987);
+  struct stStep {
+    const char* label;
+    enum { kPoint, kHeldPoint, kClick } kind;
+    const char* object;  // pointed at (its middle) or clicked
+    const char* path;
+    const char* white;
+  };
+  const stStep steps[] = {
+      {"begin", stStep::kClick, "s_w", "s_w", ""},
+      {"from the start over two beads", stStep::kPoint, "c_2", "s_w c_0 c_1 c_2", ""},
+      {"along the row", stStep::kPoint, "c_4", "s_w c_0 c_1 c_2 c_3 c_4", ""},
+      {"across the corner into no neighbour", stStep::kPoint, "c_6", "s_w c_0 c_1 c_2 c_3 c_4",
+       ""},
+      {"into the corner", stStep::kPoint, "c_5", "s_w c_0 c_1 c_2 c_3 c_4 c_5", ""},
+      {"down the column", stStep::kPoint, "c_7", "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7", ""},
+      {"back up over the rope", stStep::kPoint, "c_5", "s_w c_0 c_1 c_2 c_3 c_4 c_5", ""},
+      {"down again", stStep::kPoint, "c_7", "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7", ""},
+      {"the button held", stStep::kHeldPoint, "c_5", "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7", ""},
+      {"a bead far away", stStep::kPoint, "c_9", "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7", ""},
+      {"left by a click on a bead", stStep::kClick, "c_9", "",
+       "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7"},
+      {"its end beside the head ties it", stStep::kClick, "e_w", "",
+       "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7 e_w"},
+      {"its end again keeps it", stStep::kClick, "e_w", "",
+       "s_w c_0 c_1 c_2 c_3 c_4 c_5 c_6 c_7 e_w"},
+      {"resumed at a bead", stStep::kClick, "c_2", "s_w c_0 c_1 c_2", "s_w c_0 c_1 c_2"},
+      {"left", stStep::kClick, "c_9", "", "s_w c_0 c_1 c_2"},
+      {"its end away from the head keeps it", stStep::kClick, "e_w", "", "s_w c_0 c_1 c_2"},
+      {"its start takes it away", stStep::kClick, "s_w", "", ""},
+  };
+  for (const stStep& s : steps) {
+    SCOPED_TRACE(s.label);
+    if (s.kind == stStep::kClick) {
+      Click(s.object);
+    } else {
+      const RO50::TVec2 at = Obj(s.object)->GetPosition();
+      if (s.kind == stStep::kHeldPoint) SetButton(cInputManager::kLeft, cInputManager::kHeld);
+      SetPointer(int(at.x) + 11, int(at.y) + 13);
+      Frames(1, 0.01f);
+      SetButton(cInputManager::kLeft, cInputManager::kUp);
+    }
+    EXPECT_EQ(Names(m->path), s.path);
+    EXPECT_EQ(Paths(*m), std::string("g:s_g c_10 e_g|w:") + s.white);
+  }
+  EXPECT_EQ(Shown("c_1"), "0") << "a bead of a rope taken away";
+}
+
 TEST_F(RopesTest, TheRopeFollowsThePointer) {
   cMinigameRopes* m = EnterRopes();
-  Place("s_w", 200, 100);
+  // Above the board: the pointer's way from the start crosses no bead (one it came into,
+  // no neighbour of the start, would abandon the rope).
+  Place("s_w", 200, -900);
   Click("s_w");
   cObject* tip = Obj("rope_round_l");
   cObject* joint = Obj("rope_round_r");
   cObject* segment = Obj("rope_part_scale");
   EXPECT_TRUE(tip->IsVisible() && joint->IsVisible() && segment->IsVisible());
-  EXPECT_EQ(tip->GetPosition(), RO50::TVec2(200, 100));
+  EXPECT_EQ(tip->GetPosition(), RO50::TVec2(200, -900));
   struct stCase {
     int x, y;  // the pointer
     float tipX, tipY, scale, rotation;
   };
   const stCase cases[] = {
-      {201, 100, 201, 100, 1.0f / 42, 180},
-      {200, 50, 200, 50, 50.0f / 42, 90},
-      {500, 100, 300, 100, 100.0f / 42, 180},
-      {500, 400, 300, 200, 3.2f, 225},
+      {201, -900, 201, -900, 1.0f / 42, 180},
+      {200, -950, 200, -950, 50.0f / 42, 90},
+      {500, -900, 300, -900, 100.0f / 42, 180},
+      {500, -600, 300, -800, 3.2f, 225},
       // On the head there is no direction: the angle stays.
-      {200, 100, 200, 100, 0, 225},
+      {200, -900, 200, -900, 0, 225},
   };
   for (const stCase& c : cases) {
     SetPointer(c.x, c.y);
     Frames(1, 0.01f);
     EXPECT_FLOAT_EQ(tip->GetPosition().x, c.tipX) << c.x << "," << c.y;
     EXPECT_FLOAT_EQ(tip->GetPosition().y, c.tipY) << c.x << "," << c.y;
-    EXPECT_EQ(joint->GetPosition(), RO50::TVec2(200, 100));
+    EXPECT_EQ(joint->GetPosition(), RO50::TVec2(200, -900));
     EXPECT_FLOAT_EQ(segment->GetScale().x, c.scale) << c.x << "," << c.y;
     EXPECT_FLOAT_EQ(segment->GetScale().y, 1);
     for (cObject* o : {tip, joint, segment})
