@@ -214,6 +214,11 @@ class Game:
         self._read_trace()
         return len(self._trace_lines)
 
+    def start_mark(self):
+        """The mark at the game's current start: a launch made again (no window the first
+        time) starts it anew, so what the first try told is not read as this start's."""
+        return self._run_start
+
     def mark_of_last(self, prefix):
         """The mark just before the last trace line of the game's current start that starts
         with prefix (the current start's first line when none does): trace_since(it) holds

@@ -470,7 +470,6 @@ class Scenario:
     def start_to_menu(self, watch_splash=False, name_dialog=False):
         """Up to the main menu; with name_dialog, a folder without players, up to the menu's
         question for the player's name."""
-        mark = self.game.trace_mark()
         self.game.launch()
         self.game.move(*REST)
         if watch_splash:
@@ -480,16 +479,15 @@ class Scenario:
         elif self.args.refresh:
             time.sleep(REFRESH_SPLASH)
         else:
-            self.skip_splash(mark)
+            self.skip_splash()
         self.step("name-dialog" if name_dialog else "main-menu", timeout=40)
 
     def start_to_menu_or_name_dialog(self, timeout=40):
         """Up to the main menu, or its question for the player's name when the folder has
         no player the game can read; returns which one shows."""
-        mark = self.game.trace_mark()
         self.game.launch()
         self.game.move(*REST)
-        self.skip_splash(mark)
+        self.skip_splash()
         timeout = scaled(timeout)
         deadline = time.time() + timeout
         while True:
@@ -504,11 +502,11 @@ class Scenario:
                                 f"see {shot}")
             time.sleep(0.05)
 
-    def skip_splash(self, mark):
+    def skip_splash(self):
         """Escape once the splash's first picture takes a skip, as a player who has seen it
         does: the sequence then ends with that picture's fade. An Escape that comes too late
         for it is taken by a later picture, or by none: the splash then runs its course."""
-        self.game.wait_trace("splash: ", mark, timeout=30)
+        self.game.wait_trace("splash: ", self.game.start_mark(), timeout=30)
         self.game.key("Escape")
 
     def type_name(self, name):

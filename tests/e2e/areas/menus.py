@@ -432,7 +432,7 @@ def run_wide_screen(s):
     mark = s.game.trace_mark()
     s.game.launch()
     s.game.move(*on_wide_screen(*REST))
-    s.skip_splash(mark)
+    s.skip_splash()
     s.game.wait_trace("switch: 'main_menu' entered", mark, timeout=40)
     box = screen.read_until_stable(s.game, lambda: moon_box(s.game), "the main menu's moon",
                                    reads=3, timeout=40,
