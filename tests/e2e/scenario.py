@@ -67,7 +67,10 @@ class Scenario:
             events = self.game.trace_since(mark)
             if not handled and any(e.startswith("click ") for e in events):
                 handled = True
-            refused = any(e.startswith("click ") and " not taken (" in e for e in events)
+            # A press the game refused (during a switch) starts no click: its release, told
+            # as taken by no object, is refused as well.
+            refused = any(e.startswith(("click ", "press ")) and " not taken (" in e
+                          for e in events)
             if target is not None and taken_by(events, target):
                 if not changed:       # taken: whatever it does, give it the step's time
                     changed = True

@@ -120,6 +120,8 @@ LOCKED = click_line("not taken (input locked) over 'way_back'")
 TAKEN = click_line("taken by 'way_back' at (30, 20)")
 NOBODY = click_line("taken by no object, over 'background'")
 SWITCH = "switch begun: 'gallery' from 'swap_room'"
+PRESS_REFUSED = f"press ({AT[0]}, {AT[1]}) not taken (switch under way) over 'way_back' [state sPlay]"
+RELEASED_ON_NOBODY = click_line("taken by no object, over 'way_back'")
 
 # A refused click during a fade-in: the screen changes all the while, the game says no.
 REFUSED_IN_FADE = {"trace": [(0.3, REFUSED)], "screen": [(0.05, 1), (0.6, 2), (1.2, 3)]}
@@ -132,6 +134,10 @@ CASES = [
      [REFUSED_IN_FADE, SWITCHES], None, "shown", 2),
     ("two refused in a fade, then taken", [REFUSED_IN_FADE, REFUSED_IN_FADE, SWITCHES], None,
      "shown", 3),
+    ("a press refused during the switch, its release told as taken by no object, while the "
+     "fade changes the screen, is made again",
+     [{"trace": [(0.2, PRESS_REFUSED), (0.3, RELEASED_ON_NOBODY)],
+       "screen": [(0.05, 1), (0.6, 2), (1.2, 3)]}, SWITCHES], None, "shown", 2),
     ("a click refused on a locked, still screen is made again",
      [{"trace": [(0.3, LOCKED)]}, SWITCHES], None, "shown", 2),
     ("the refusal told after the screen changed still counts",
