@@ -130,6 +130,17 @@ class Game:
         if not number:
             raise GameError("Xvfb did not start")
         self.display = f":{number}"
+        # Games launched the moment the server named its display were seen, on a loaded
+        # machine, to find no display and start without a window, having already acted on
+        # the player file before the launch was made again. A game starts once the server
+        # has answered a client.
+        deadline = time.time() + scaled(20)
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env(),
+                             capture_output=True).returncode != 0:
+            if time.time() > deadline:
+                raise GameError(f"Xvfb on {self.display} answered no client within "
+                                f"{scaled(20):.0f} s")
+            time.sleep(0.05)
 
     def env(self):
         e = dict(os.environ)
