@@ -102,6 +102,17 @@ enSectionRead ReadChunks(const TPrefsDB& db, int user, const std::string& sectio
   return enSectionRead::kRead;
 }
 
+// The sections a player's record holds: each is stored with its chunk count, "<section>_size".
+std::vector<std::string> SectionsOf(const TPrefsDB& db, int user) {
+  static const std::string kSuffix = "_size";
+  std::vector<std::string> sections;
+  for (const std::string& key : db.GetKeys(user))
+    if (key.size() > kSuffix.size() &&
+        key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+      sections.push_back(key.substr(0, key.size() - kSuffix.size()));
+  return sections;
+}
+
 // A notice that names a kind, a path and the reason alone.
 stProfilesNotice Notice(stProfilesNotice::enKind kind, const std::string& path,
                         const std::string& reason = "") {
@@ -449,13 +460,8 @@ void cProfiles::Save() {
   if (m_checkWrites && (m_writeChecks || kAssertions) && m_layouts &&
       m_db->GetCurrentUser() >= 0) {
     // Every section of the record the save leaves is one a layout describes.
-    static const std::string kSuffix = "_size";
     const int user = m_db->GetCurrentUser();
-    for (const std::string& key : m_db->GetKeys(user)) {
-      if (key.size() <= kSuffix.size() ||
-          key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-        continue;
-      const std::string section = key.substr(0, key.size() - kSuffix.size());
+    for (const std::string& section : SectionsOf(*m_db, user)) {
       std::string image;
       const char* ignored = nullptr;
       if (ReadChunks(*m_db, user, section, image, ignored) != enSectionRead::kRead) continue;
@@ -760,13 +766,8 @@ void cProfiles::CheckPlayers() {
   if (!m_db) return;
   m_checked = m_layouts ? enChecked::kByLayouts : enChecked::kParsed;
   const TPrefsDB* backup = m_db->GetLoadedBackup();
-  static const std::string kSuffix = "_size";
   for (int user = 0; user < m_db->GetNumUsers(); ++user) {
-    for (const std::string& key : m_db->GetKeys(user)) {
-      if (key.size() <= kSuffix.size() ||
-          key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-        continue;
-      const std::string section = key.substr(0, key.size() - kSuffix.size());
+    for (const std::string& section : SectionsOf(*m_db, user)) {
       std::string image;
       const char* readWhy = nullptr;
       const enSectionRead read = ReadChunks(*m_db, user, section, image, readWhy);
