@@ -216,3 +216,6 @@ class cApplication {
 };
 
 extern cApplication* const gApplication;
+
+// The game's controller: null before the game makes it and after it is deleted.
+inline cGameController* Controller() { return gApplication->gameController; }

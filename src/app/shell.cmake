@@ -11,4 +11,5 @@ list(APPEND KS_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/input_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player_notices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_registry.cpp)
-list(APPEND KS_APP_LIBS ks_xml)
+# The application picks the sound back-end the game plays through.
+list(APPEND KS_APP_LIBS ks_xml ks_sound_lib)

@@ -17,7 +17,6 @@
 
 namespace {
 
-cGameController* Controller() { return gApplication ? gApplication->gameController : nullptr; }
 
 // Where an action list sits decides which actions count as progress.
 enum enUsefulPlace : int {

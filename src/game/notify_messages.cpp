@@ -13,7 +13,6 @@
 
 namespace {
 
-cGameController* Controller() { return gApplication->gameController; }
 
 // The controller's input comes back at once, with no automatic unlock waiting.
 void ReleaseInputLock() {

@@ -23,7 +23,6 @@ cTutorial gTutorial;
 
 namespace {
 
-cGameController* Controller() { return gApplication->gameController; }
 
 // Not visible and not animated: the message has finished going away (or never came).
 bool IsGone(const cObject* message) {

@@ -43,10 +43,6 @@ const char kCounterTemplate[] = "ho_form_counter_";
 // Where every flight passes on its way into the row (with fly on).
 const RO50::TVec2 kFlyVia{1024, 0};
 
-bool Contains(const std::vector<cObject*>& list, const cObject* object) {
-  return std::find(list.begin(), list.end(), object) != list.end();
-}
-
 // The matrix that scales by s about the origin, then moves to (x, y).
 RO50::TMat3 ScaleThenMove(float sx, float sy, float x, float y) {
   return RO50::TMat3::GetScale(sx, sy) * RO50::TMat3::GetTranslation(x, y);

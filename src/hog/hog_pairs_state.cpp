@@ -37,10 +37,6 @@ constexpr float kMergeTail = 400.0f;
 
 bool IsUniqueName(const std::string& name) { return name.find("unique") != std::string::npos; }
 
-bool Contains(const std::vector<cObject*>& list, const cObject* object) {
-  return std::find(list.begin(), list.end(), object) != list.end();
-}
-
 // Times of the slot merge's hold end and last key; both sides compute them the same way, so
 // the refresh recognises the merge's own keys exactly.
 float MergeHoldEnd(float fade) { return fade + kJudgePause; }

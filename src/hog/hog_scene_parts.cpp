@@ -29,11 +29,11 @@ void AddAward(const char* award) {
     achievements->AddAwardProgress(award, 1, true);
 }
 
+}  // namespace
+
 bool Contains(const std::vector<cObject*>& list, const cObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
-
-}  // namespace
 
 void ShowAtOnce(cObject* object, bool show) {
   if (object && object->IsVisible() != show) object->SetVisible(show, 0, false);

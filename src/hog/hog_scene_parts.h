@@ -8,6 +8,9 @@ class cGameController;
 class cObject;
 enum enEventType : int;
 
+// True when object is in list.
+bool Contains(const std::vector<cObject*>& list, const cObject* object);
+
 // Shown or hidden when not already so: at once, or with the fade in seconds.
 void ShowAtOnce(cObject* object, bool show);
 void ShowFaded(cObject* object, bool show, float fade);

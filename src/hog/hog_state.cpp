@@ -35,10 +35,6 @@ namespace {
 constexpr uint32_t kFastPickMinMs = 100;
 constexpr uint32_t kFastPickMaxMs = 2000;
 
-bool Contains(const std::vector<cObject*>& list, const cObject* object) {
-  return std::find(list.begin(), list.end(), object) != list.end();
-}
-
 // Whether the object's own click handler calls a state command (as PickObject is stored).
 bool ClickCallsCommand(const cObject* object) {
   iEventScript* script = GetEventScript();

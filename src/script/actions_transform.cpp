@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kKindStaticText = 2;
 constexpr int kKindEditbox = GUI::cEditbox::kKind;
-constexpr int kKindSlider = GUI::cSlider::kKind;
 constexpr int kKindSpinner = 9;
 constexpr int kBlendNormal = 0;
 
@@ -79,14 +78,14 @@ void ActionSetTransform(cObject* target, const cScriptAction& action) {
 }
 
 void ActionSyncTransform(cObject* context, cObject* target) {
-  if (!context || (context->GetKind() != kKindSlider && context->GetKind() != kKindSpinner))
+  if (!context || (context->GetKind() != GUI::cSlider::kKind && context->GetKind() != kKindSpinner))
     return;
   // Only a target that plays a controller.
   cTransformationController* ctrl = target ? target->GetController() : nullptr;
   if (!ctrl) return;
   // The widget's value: a slider's percent or a spinner's angle, both read as 0..100.
   float value = 0;
-  if (context->GetKind() == kKindSlider) {
+  if (context->GetKind() == GUI::cSlider::kKind) {
     const auto* slider = dynamic_cast<const GUI::cSlider*>(context);
     if (!slider) return;
     value = float(slider->percent);

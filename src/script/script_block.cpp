@@ -26,7 +26,6 @@ int ComparatorKind(const std::string& piece) {
   return -1;
 }
 
-cGameController* Controller() { return gApplication->gameController; }
 
 // Kinds 1 and 2: the visible or enabled flag of an object, or of a graphics ("obj#graphics").
 bool EvaluateObjectTerm(const stConditionTerm& term, cObject* context) {

@@ -21,7 +21,6 @@ namespace {
 // The design frame's width: tooltips stay inside it.
 constexpr float kReferenceWidth = 1024.0f;
 
-cGameController* Controller() { return gApplication->gameController; }
 
 // The space between two of the tooltip's texts.
 constexpr float kLineGap = 2.0f;

@@ -25,7 +25,6 @@ namespace {
 constexpr int kReferenceWidth = 1024;
 constexpr int kReferenceHeight = 768;
 
-cGameController* Controller() { return gApplication->gameController; }
 float DefaultFade() {
   cGameController* c = Controller();
   return c ? c->defaultFadeTime : 0.0f;

@@ -16,7 +16,6 @@
 #include "xml/xml_helpers.h"
 
 namespace {
-cGameController* Controller() { return gApplication->gameController; }
 
 cObject* LocationRoot() {
   cGameController* c = Controller();

@@ -22,7 +22,6 @@
 #include "xml/xml_helpers.h"
 
 namespace {
-cGameController* Controller() { return gApplication->gameController; }
 
 // The value the player set on the slider that raised a command (where its marker stands, not
 // the shown percent still catching up with a drag); false for anything that is no slider.

@@ -37,7 +37,6 @@ int UserCount() {
   RO50::TPrefsDB* db = Profiles().GetDB();
   return db ? db->GetNumUsers() : 0;
 }
-cGameController* Controller() { return gApplication->gameController; }
 cObject* MenuRoot() {
   cGameController* controller = Controller();
   return controller ? controller->GetCurrentLocationRoot() : nullptr;

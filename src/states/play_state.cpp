@@ -12,7 +12,6 @@
 #include "widgets/slider.h"
 
 namespace {
-cGameController* Controller() { return gApplication->gameController; }
 
 // The group the clicked slot stands for; item is the item the slot shows (null for the two
 // special slots and for an empty one).

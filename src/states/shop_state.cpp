@@ -29,7 +29,6 @@ namespace {
 // The drop effect's curve bulges this far right of its start and below its end.
 constexpr float kDropCurveBulge = 512.0f;
 
-cGameController* Controller() { return gApplication->gameController; }
 
 // The counters are static texts; anything else shows no number.
 void SetCounterText(cObject* counter, int value) {

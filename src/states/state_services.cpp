@@ -19,7 +19,6 @@
 #include "widgets/static_text.h"
 
 namespace {
-cGameController* Controller() { return gApplication->gameController; }
 
 bool KeyWentDown(int32_t code) {
   cInputManager* input = gApplication->inputManager.get();

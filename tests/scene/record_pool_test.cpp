@@ -62,7 +62,10 @@ TEST(RecordPool, ChunksGoBackOnceAllTheirRecordsAreFreed) {
   std::vector<void*> records;
   for (int i = 0; i < kRecords; ++i) records.push_back(AllocateSceneRecord(kSize));
   const std::size_t full = SceneRecordPoolBytes();
-  if (full == before) GTEST_SKIP() << "this build's records come from ::operator new";
+  if (full == before) {
+    for (void* p : records) FreeSceneRecord(p, kSize);
+    GTEST_SKIP() << "this build's records come from ::operator new";
+  }
   ASSERT_GE(full - before, kRecords * kSize);
   // One record kept in each chunk, the rest freed: nothing goes back.
   std::vector<void*> kept, freed;

@@ -182,6 +182,7 @@ TPrefsDB::Record* TPrefsDB::Own(SharedRecord& record) {
     record = std::make_shared<Record>(*record);
   else
     std::atomic_thread_fence(std::memory_order_acquire);
+  m_knownSizes.erase(record.get());
   return record.get();
 }
 
@@ -330,15 +331,25 @@ std::string TPrefsDB::Encode() {
   return out;
 }
 
+size_t TPrefsDB::EncodedSize(const Record& record) {
+  size_t size = 4;
+  for (const auto& [key, v] : record) size += 1 + 4 + key.size() + 4 + v.bytes.size();
+  return size;
+}
+
 size_t TPrefsDB::EncodedSize() const {
-  size_t size = sizeof kMagic + 3 * 4;
-  auto add = [&](const Record& record) {
-    size += 4;
-    for (const auto& [key, v] : record) size += 1 + 4 + key.size() + 4 + v.bytes.size();
-  };
-  add(m_global);
-  add(m_guest);
-  for (const SharedRecord& r : m_users) add(*r);
+  size_t size = sizeof kMagic + 3 * 4 + EncodedSize(m_global) + EncodedSize(m_guest);
+  std::unordered_map<const Record*, stKnownSize> known;
+  known.reserve(m_users.size());
+  for (const SharedRecord& r : m_users) {
+    const auto it = m_knownSizes.find(r.get());
+    const bool same = it != m_knownSizes.end() && !it->second.record.owner_before(r) &&
+                      !r.owner_before(it->second.record);
+    const size_t bytes = same ? it->second.bytes : EncodedSize(*r);
+    known[r.get()] = stKnownSize{r, bytes};
+    size += bytes;
+  }
+  m_knownSizes = std::move(known);
   return size + 4;  // the checksum
 }
 

@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace RO50 {
@@ -237,8 +238,9 @@ class TPrefsDB {
   };
 
   Record* Resolve(int user);
-  // The record a change goes into: a copy of its own when a snapshot still shares it.
-  static Record* Own(SharedRecord& record);
+  // The record a change goes into: a copy of its own when a snapshot still shares it. Its
+  // known encoded size is forgotten.
+  Record* Own(SharedRecord& record);
   const Record* Resolve(int user) const;
   const stValue* Find(const std::string& key, enType type, int user) const;
   bool Store(const std::string& key, enType type, std::string bytes, int user, bool writeNow);
@@ -254,6 +256,7 @@ class TPrefsDB {
   std::string Encode();
   // The byte size Encode gives for the records as they are, without encoding them.
   size_t EncodedSize() const;
+  static size_t EncodedSize(const Record& record);
   // Tells the observer the finished writes; false when the last one failed.
   bool Deliver();
 
@@ -279,6 +282,14 @@ class TPrefsDB {
   Record m_global;
   Record m_guest;
   std::vector<SharedRecord> m_users;
+  // Each player's record's encoded size since it last changed: a save's size then costs the
+  // records changed since the last save, not every player's. The record's owner tells a
+  // record from a later one at the same address.
+  struct stKnownSize {
+    std::weak_ptr<const Record> record;
+    size_t bytes = 0;
+  };
+  mutable std::unordered_map<const Record*, stKnownSize> m_knownSizes;
   int m_current = -1;
   bool m_dirty = false;
   // See GetLoadedBackup and KeepLoadedFileAside.

@@ -567,6 +567,19 @@ TEST_F(PrefsDB, ABackgroundSaveWritesTheRecordsAsTheyWereWhenItWasAsked) {
   EXPECT_EQ(blob, third);
   EXPECT_EQ(back.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)));
   EXPECT_EQ(db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)));
+  // A record no snapshot shares any more changes where it is, the current player's and
+  // another's: the next size counts the change.
+  db.SetCurrentUser(1);
+  setBlob(db, second, 1);
+  db.SavePrefs();
+  db.WaitForWrites();
+  for (const auto& [user, blob] : {std::pair{0, first}, std::pair{1, third}}) {
+    setBlob(db, blob, user);
+    db.SavePrefs();
+    db.WaitForWrites();
+    EXPECT_EQ(db.GetInt("prefsdb_size", -1, TPrefsDB::kGlobal), int(fs::file_size(m_path)))
+        << "after player " << user << "'s record changed";
+  }
 }
 
 // The writer makes a background file on its own thread, once the one before it is written;
