@@ -28,6 +28,16 @@ class DemoReadAheadTest : public DemoPlayerTest {
   static void SetUpTestSuite() { BeginSuite("ks_demo_read_ahead"); }
   static void TearDownTestSuite() { EndSuite(); }
 
+  // Frames while the read-ahead still makes what count counts (a slow build, a sanitized one,
+  // makes fewer a frame), up to a minute of them.
+  template <typename tCount>
+  static void StandWhileItGrows(tCount count) {
+    for (int still = 0, frame = 0; still < 30 && frame < 3600; ++frame) {
+      const size_t before = count();
+      Frames(1);
+      still = count() == before ? still + 1 : 0;
+    }
+  }
 };
 
 // The ropes' pieces are made by the gallery's read-ahead while it stands; the ropes' entry
@@ -39,6 +49,7 @@ TEST_F(DemoReadAheadTest, TheRopesPiecesAreMadeWhileTheGalleryStands) {
   Enter("gallery");
   ASSERT_EQ(Room(), "gallery");
   Frames(60);
+  StandWhileItGrows([ropes] { return ropes->PreparedPieces().size(); });
   std::vector<const cObject*> made;
   for (const std::unique_ptr<cObject>& piece : ropes->PreparedPieces()) made.push_back(piece.get());
   ASSERT_FALSE(made.empty());
@@ -70,6 +81,7 @@ TEST_F(DemoReadAheadTest, TheSwapBoardsChipsAreMadeWhileTheGalleryStands) {
   Enter("gallery");
   ASSERT_EQ(Room(), "gallery");
   Frames(120);
+  StandWhileItGrows([swap] { return swap->chipPool.size(); });
   EXPECT_TRUE(swap->PrepareEntry(0)) << "every chip is made";
   std::map<int, std::set<const cObject*>> made;
   for (const cObject* chip : swap->chipPool) made[cMinigameMatch3Swap::TagOf(chip)].insert(chip);
