@@ -40,7 +40,7 @@ const char* const kHall = "hall";
 const char* const kEnding = "ending";
 
 struct stMemory {
-  double resident = 0, pool = 0, heap = 0;
+  double resident = 0, pool = 0, live = 0, heap = 0;
 };
 
 // Once what was handed to the memory thread is freed.
@@ -48,7 +48,7 @@ stMemory Measure() {
   RO50::pfWaitForFreedMemory();
   const struct mallinfo2 heap = mallinfo2();
   return {double(ResidentBytes()) / kMiB, double(SceneRecordPoolBytes()) / kMiB,
-          double(heap.uordblks) / kMiB};
+          double(SceneRecordLiveBytes()) / kMiB, double(heap.uordblks) / kMiB};
 }
 
 // Frames paced to 60 Hz, as the display would (pictures decoded ahead need the time between).
@@ -109,8 +109,9 @@ void BM_ResidentOverAWalk(benchmark::State& state) {
         return;
       }
       const stMemory m = Measure();
-      printf("  %-24s %6.1f MiB (the record pool %4.1f MiB, the C heap in use %5.1f MiB)\n",
-             id.c_str(), m.resident, m.pool, m.heap);
+      printf("  %-24s %6.1f MiB (the record pool %4.1f MiB, %4.1f in records, the C heap in use "
+             "%5.1f MiB)\n",
+             id.c_str(), m.resident, m.pool, m.live, m.heap);
     }
     if (!Visit(*controller, kHall)) {
       state.SkipWithError("the walk did not come back to the hall");
@@ -118,8 +119,9 @@ void BM_ResidentOverAWalk(benchmark::State& state) {
     }
     end = Measure();
     printf("  %-24s %6.1f MiB (the walk's end)\n", kHall, end.resident);
-    printf("  the record pool %.1f -> %.1f MiB, the C heap in use %.1f -> %.1f MiB\n", start.pool,
-           end.pool, start.heap, end.heap);
+    printf("  the record pool %.1f -> %.1f MiB (in records %.1f -> %.1f), the C heap in use "
+           "%.1f -> %.1f MiB\n",
+           start.pool, end.pool, start.live, end.live, start.heap, end.heap);
     fflush(stdout);
     LetGoOfDemoStates();
     gApplication->gameController = nullptr;
@@ -130,6 +132,8 @@ void BM_ResidentOverAWalk(benchmark::State& state) {
   state.counters["rss_growth_mb"] = end.resident - start.resident;
   state.counters["pool_start_mb"] = start.pool;
   state.counters["pool_end_mb"] = end.pool;
+  state.counters["pool_live_start_mb"] = start.live;
+  state.counters["pool_live_end_mb"] = end.live;
   state.counters["heap_start_mb"] = start.heap;
   state.counters["heap_end_mb"] = end.heap;
 }

@@ -58,6 +58,7 @@ struct stPool {
   std::mutex mutex;
   stSizeClass classes[kClassCount];
   std::size_t chunkBytes = 0;
+  std::size_t liveBytes = 0;  // the blocks handed out and not freed since
 };
 
 // Never destroyed: records owned by statics may be freed after this file's statics.
@@ -104,6 +105,7 @@ void* AllocateSceneRecord(std::size_t size) {
   stPool& pool = Pool();
   std::lock_guard<std::mutex> lock(pool.mutex);
   stSizeClass& sc = pool.classes[c];
+  pool.liveBytes += block;
   // The newest chunk's rest first, so that the records made together (a tree being loaded)
   // lie together; freed blocks before another chunk, so that the pool grows only as far as
   // the records alive at once need.
@@ -140,6 +142,7 @@ void FreeSceneRecord(void* p, std::size_t size) {
   stPool& pool = Pool();
   std::lock_guard<std::mutex> lock(pool.mutex);
   stSizeClass& sc = pool.classes[ClassOf(size)];
+  pool.liveBytes -= (ClassOf(size) + 1) * kGranule;
   stChunk* chunk = ChunkOf(p);
   // The last record of a chunk that is no longer cut from: the chunk goes back to the system.
   if (--chunk->live == 0 && chunk != sc.newest) {
@@ -168,4 +171,10 @@ std::size_t SceneRecordPoolBytes() {
   stPool& pool = Pool();
   std::lock_guard<std::mutex> lock(pool.mutex);
   return pool.chunkBytes;
+}
+
+std::size_t SceneRecordLiveBytes() {
+  stPool& pool = Pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  return pool.liveBytes;
 }

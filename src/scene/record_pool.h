@@ -14,6 +14,8 @@ void* AllocateSceneRecord(std::size_t size);
 void FreeSceneRecord(void* p, std::size_t size);
 // The bytes of the chunks the pool holds now.
 std::size_t SceneRecordPoolBytes();
+// The bytes of the records alive in them (each rounded up to its size class).
+std::size_t SceneRecordLiveBytes();
 
 // The pool as a standard allocator, for the short lists a record keeps and every frame reads
 // (an object's graphics): they then lie with the records instead of among the parser's leftovers.

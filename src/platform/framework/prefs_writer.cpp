@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
+#include "platform/framework/content_reader.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 
 namespace RO50 {
@@ -82,8 +85,8 @@ void TPrefsWriter::Reset(std::string good, std::string backup, std::string inPla
   LeaveForkedWorker();
   std::unique_lock lock(m_sync->mutex);
   m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
-  m_good = std::move(good);
-  m_backup = std::move(backup);
+  m_good = DigestOf(good);
+  m_backup = DigestOf(backup);
   m_inPlaceTag = std::move(inPlaceTag);
   m_mirrorNext = false;
 }
@@ -94,13 +97,13 @@ std::string TPrefsWriter::KeepAside(const std::string& image, const char* tag) {
   m_sync->changed.wait(lock, [&] { return !m_pending && !m_writing; });
   // Whatever stands at the path may still hold the lost part's damaged bytes: it never
   // becomes the backup, and the next file is mirrored into the backup instead.
-  m_good.clear();
+  m_good = {};
   m_mirrorNext = true;
   // The copy is only a keepsake: it is not written when the disk could not then take the
   // mending save too (the file's temporary copy and the backup's, each about as large as the
   // larger of the file as read and the backup that mends it).
   const std::filesystem::path parent = std::filesystem::path(m_path).parent_path();
-  const uint64_t mended = std::max<uint64_t>(image.size(), m_backup.size());
+  const uint64_t mended = std::max<uint64_t>(image.size(), m_backup.size);
   struct statvfs space {};
   if (::statvfs(parent.empty() ? "." : parent.c_str(), &space) == 0 &&
       uint64_t(space.f_bavail) * uint64_t(space.f_frsize) <
@@ -226,6 +229,11 @@ bool TPrefsWriter::WriteFile(const std::string& path, const std::string& bytes) 
   return TPrefsDB::WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
+TPrefsWriter::stDigest TPrefsWriter::DigestOf(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  return {bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
 TPrefsWriter::stResult TPrefsWriter::Write(const stJob& job) {
   stResult result;
   result.serial = job.serial;
@@ -245,23 +253,33 @@ TPrefsWriter::stResult TPrefsWriter::Write(const stJob& job) {
     }
   }
   // The file about to be replaced becomes the backup, unless the backup holds it already.
-  // A backup that cannot be written leaves the older one; the save itself goes on.
-  if (!m_mirrorNext && !m_good.empty() && m_good != job.image && m_good != m_backup) {
-    if (WriteFile(m_path + ".bak", m_good))
-      m_backup = m_good;
-    else
+  // A backup that cannot be written leaves the older one; the save itself goes on. So does a
+  // file at the path that is no longer the one this writer knew (another program wrote it):
+  // only a file known whole becomes the backup.
+  const stDigest image = DigestOf(job.image);
+  if (!m_mirrorNext && m_good.size != 0 && m_good != image && m_good != m_backup) {
+    std::string previous;
+    if (!ReadContentFile(m_path, enFileKind::kSave, previous)) {
       result.backupError = errno ? errno : EIO;
+    } else if (DigestOf(previous) != m_good) {
+      pfWriteDbg("PrefsDB: %s changed since it was last written; the backup keeps what it held\n",
+                 m_path.c_str());
+    } else if (WriteFile(m_path + ".bak", previous)) {
+      m_backup = m_good;
+    } else {
+      result.backupError = errno ? errno : EIO;
+    }
   }
   if (!WriteFile(m_path, job.image)) {
     result.error = errno ? errno : EIO;
     return result;
   }
-  m_good = job.image;
+  m_good = image;
   // After a part was mended from the backup, the file written now (which holds it) becomes
   // the backup too: written after the file, so the backup is never ahead of it.
-  if (m_mirrorNext && m_backup != job.image) {
+  if (m_mirrorNext && m_backup != image) {
     if (WriteFile(m_path + ".bak", job.image)) {
-      m_backup = job.image;
+      m_backup = image;
       m_mirrorNext = false;
     } else {
       result.backupError = errno ? errno : EIO;

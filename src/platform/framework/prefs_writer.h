@@ -11,8 +11,9 @@
 // the order of the writes, to be taken on the owner's thread (TakeResults).
 //
 // The writer alone decides what the backup becomes: only bytes it wrote as the file, or the
-// bytes the owner found in the file whole and usable at load, and never the bytes the backup
-// holds already. Destruction waits for the last write.
+// bytes the owner found in the file whole and usable at load (read back from the path, and
+// only while the path still holds them), and never the bytes the backup holds already.
+// Destruction waits for the last write.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -116,10 +118,20 @@ class TPrefsWriter {
   tWriteHook m_hook;
   std::unique_ptr<std::thread> m_thread;
   int m_threadProcess = 0;  // the process id the worker runs in
+  // A file's bytes known by their size and hash: a player file with a whole play-through is
+  // megabytes, and copies of the file and of the backup kept for the backup's sake stayed in
+  // memory for the whole game. A size of 0 is no file known.
+  struct stDigest {
+    size_t size = 0;
+    size_t hash = 0;
+    bool operator==(const stDigest&) const = default;
+  };
+  static stDigest DigestOf(std::string_view bytes);
   // The worker's own view of the disk, touched only while it writes (or, through Reset,
-  // while it is idle): the last good file at the path and what the backup holds.
-  std::string m_good;
-  std::string m_backup;
+  // while it is idle): the last good file at the path and what the backup holds. The good
+  // file's bytes are read back from the path when it is to become the backup.
+  stDigest m_good;
+  stDigest m_backup;
   std::string m_inPlaceTag;
   // The next file written is written as the backup as well (after a KeepAside).
   bool m_mirrorNext = false;

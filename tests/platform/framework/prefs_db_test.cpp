@@ -622,6 +622,47 @@ TEST_F(PrefsDB, TheWriterMakesTheNewestWaitingFileOnItsOwnThread) {
   EXPECT_EQ(ReadFile(m_path + ".bak"), "file 1");
 }
 
+// The file a write replaces becomes the backup, read back from the disk (the writer keeps no
+// copy of it): the file found at load, then each file written; a file another program put at
+// the path since never does, and a read of it that fails is told as the backup's error.
+TEST_F(PrefsDB, TheReplacedFileBecomesTheBackupOnlyWhileItIsTheOneTheWriterKnew) {
+  WriteFile(m_path, "file at load");
+  RO50::TPrefsWriter writer(m_path);
+  writer.Reset("file at load", "", "");
+  struct stCase {
+    const char* what;
+    const char* atPath;  // put at the path before the write, or nullptr
+    const char* written;
+    const char* backup;  // the backup after the write
+    int backupError;
+  } cases[] = {
+      {"the file found at load", nullptr, "file 1", "file at load", 0},
+      {"a file this writer wrote", nullptr, "file 2", "file 1", 0},
+      {"the same file again", nullptr, "file 2", "file 1", 0},
+      {"a file another program wrote, as long as this writer's", "file X", "file 3", "file 1", 0},
+      {"the next file of this writer", nullptr, "file 4", "file 3", 0},
+  };
+  for (const stCase& c : cases) {
+    if (c.atPath) WriteFile(m_path, c.atPath);
+    writer.WriteNow(c.written);
+    const auto results = writer.TakeResults();
+    ASSERT_EQ(results.size(), 1u) << c.what;
+    EXPECT_EQ(results[0].error, 0) << c.what;
+    EXPECT_EQ(results[0].backupError, c.backupError) << c.what;
+    EXPECT_EQ(ReadFile(m_path), c.written) << c.what;
+    EXPECT_EQ(ReadFile(m_path + ".bak"), c.backup) << c.what;
+  }
+  // The file cannot be read back (a folder stands in its place after a crash of another
+  // program): the save goes on, the backup keeps what it held and says why.
+  fs::remove(m_path);
+  fs::create_directory(m_path);
+  writer.WriteNow("file 5");
+  const auto results = writer.TakeResults();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_NE(results[0].backupError, 0);
+  EXPECT_EQ(ReadFile(m_path + ".bak"), "file 3");
+}
+
 // The end of the database (the game's quit) waits for the write under way and writes the
 // one still waiting; a failed background write comes back on the caller's thread at the next
 // poll, and its changes are written again at the end.
