@@ -34,6 +34,57 @@ constexpr int kEntryTail = 13;  // the key's zero byte and three int32
 void cPropertyBag::SetBlob(int32_t size, std::string key, const void* data) {
   if (size <= 0 || !data) return;
   if (const size_t zero = key.find('\0'); zero != std::string::npos) key.resize(zero);
+  if (!m_entries.empty() ||
+      m_pendingKeys.size() + key.size() > std::numeric_limits<uint32_t>::max() ||
+      m_pendingBytes.size() + size_t(size) > std::numeric_limits<uint32_t>::max()) {
+    Settle();
+    Insert(size, std::move(key), data);
+    return;
+  }
+  m_pending.push_back({uint32_t(m_pendingKeys.size()), uint32_t(key.size()),
+                       uint32_t(m_pendingBytes.size()), size});
+  m_pendingKeys += key;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  m_pendingBytes.insert(m_pendingBytes.end(), bytes, bytes + size);
+  m_keyIndexValid = false;
+}
+
+std::vector<uint32_t> cPropertyBag::PendingOrder() const {
+  std::vector<uint32_t> order(m_pending.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return PendingKey(m_pending[a]) < PendingKey(m_pending[b]);
+  });
+  // Of equal keys the first stored stays, as in the map.
+  order.erase(std::unique(order.begin(), order.end(),
+                          [this](uint32_t a, uint32_t b) {
+                            return PendingKey(m_pending[a]) == PendingKey(m_pending[b]);
+                          }),
+              order.end());
+  return order;
+}
+
+void cPropertyBag::Settle() const {
+  if (m_pending.empty()) return;
+  for (uint32_t i : PendingOrder()) {
+    const stPending& p = m_pending[i];
+    stPropertyBagEntry& entry =
+        m_entries.emplace_hint(m_entries.end(), PendingKey(p), stPropertyBagEntry{})->second;
+    entry.size = p.size;
+    uint8_t* bytes = entry.inlineBytes;
+    if (p.size > stPropertyBagEntry::kInline) {
+      entry.block = std::make_unique_for_overwrite<uint8_t[]>(size_t(p.size));
+      bytes = entry.block.get();
+    }
+    std::memcpy(bytes, m_pendingBytes.data() + p.bytes, size_t(p.size));
+  }
+  std::vector<stPending>().swap(m_pending);
+  std::string().swap(m_pendingKeys);
+  std::vector<uint8_t>().swap(m_pendingBytes);
+  m_keyIndexValid = false;
+}
+
+void cPropertyBag::Insert(int32_t size, std::string key, const void* data) {
   const auto at = m_entries.lower_bound(key);
   if (at != m_entries.end() && at->first == key) return;
   stPropertyBagEntry& entry = m_entries.emplace_hint(at, std::move(key), stPropertyBagEntry{})->second;
@@ -68,6 +119,7 @@ void cPropertyBag::SetString(std::string key, const std::string& text) {
 }
 
 const stPropertyBagEntry* cPropertyBag::Find(const std::string& key) const {
+  Settle();
   auto it = key.find('\0') == std::string::npos ? m_entries.find(key)
                                                  : m_entries.find(KeyText(key));
   return it == m_entries.end() ? nullptr : &it->second;
@@ -150,6 +202,7 @@ std::string cPropertyBag::CountFault(const std::string& key, int32_t most) const
 }
 
 std::string cPropertyBag::GetKey(unsigned index) const {
+  Settle();
   if (index >= m_entries.size()) return std::string();
   if (!m_keyIndexValid) {
     m_keyIndex.clear();
@@ -161,6 +214,7 @@ std::string cPropertyBag::GetKey(unsigned index) const {
 }
 
 bool cPropertyBag::Serialize(const uint8_t** image, int32_t* length) {
+  if (!m_pending.empty()) return SerializePending(image, length);
   // First pass: the size of the entry table and of the values.
   int64_t table = 4;
   int64_t values = 0;
@@ -204,9 +258,50 @@ bool cPropertyBag::Serialize(const uint8_t** image, int32_t* length) {
   return true;
 }
 
+bool cPropertyBag::SerializePending(const uint8_t** image, int32_t* length) {
+  const std::vector<uint32_t> order = PendingOrder();
+  int64_t table = 4;
+  int64_t values = 0;
+  for (uint32_t i : order) {
+    table += int64_t(m_pending[i].keyLength) + kEntryTail;
+    values += m_pending[i].size;
+  }
+  const int64_t total = table + values;
+  if (total > std::numeric_limits<int32_t>::max()) {
+    pfWriteDbg("PropertyBag: %zu entries make an image of %lld bytes, over 2 GiB; not saved\n",
+               order.size(), (long long)total);
+    return false;
+  }
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(total));
+  PutU32(buffer.get(), uint32_t(order.size()));
+  int64_t keyCursor = 4;
+  int64_t dataCursor = table;
+  for (uint32_t i : order) {
+    const stPending& entry = m_pending[i];
+    std::memcpy(buffer.get() + dataCursor, m_pendingBytes.data() + entry.bytes,
+                size_t(entry.size));
+    uint8_t* p = buffer.get() + keyCursor;
+    std::memcpy(p, m_pendingKeys.data() + entry.key, entry.keyLength);
+    p[entry.keyLength] = 0;
+    p += entry.keyLength + 1;
+    PutU32(p, 0);
+    PutU32(p + 4, uint32_t(entry.size));
+    PutU32(p + 8, uint32_t(dataCursor));
+    dataCursor += entry.size;
+    keyCursor += int64_t(entry.keyLength) + kEntryTail;
+  }
+  m_image = std::move(buffer);
+  m_imageLength = int32_t(total);
+  if (image && length) {
+    *image = m_image.get();
+    *length = m_imageLength;
+  }
+  return true;
+}
+
 bool cPropertyBag::Parse(const void* image, int32_t length) {
   if (length <= 0 || !image) return false;
-  if (!m_entries.empty() || m_image || m_imageLength != 0) return false;
+  if (!m_entries.empty() || !m_pending.empty() || m_image || m_imageLength != 0) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(image);
   const uint64_t end = uint64_t(length);
   const uint32_t count = length >= 4 ? GetU32(bytes) : 0;
@@ -222,8 +317,9 @@ bool cPropertyBag::Parse(const void* image, int32_t length) {
     const uint64_t size = GetU32(tail + 4);
     const uint64_t offset = GetU32(tail + 8);
     if (offset + size > end) return false;
-    SetBlob(int32_t(size), std::string(reinterpret_cast<const char*>(bytes + p), keyLength),
-            bytes + offset);
+    if (size > 0)
+      Insert(int32_t(size), std::string(reinterpret_cast<const char*>(bytes + p), keyLength),
+             bytes + offset);
     p += keyLength + kEntryTail;
   }
   return true;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A copy of one value's bytes. A game save stores thousands of bools, ints and floats, so a
@@ -79,7 +80,10 @@ class cPropertyBag {
   // Whether a typed getter met a damaged value since the bag was filled.
   bool HasDamagedValue() const { return m_damagedValue; }
 
-  int GetCount() const { return int(m_entries.size()); }
+  int GetCount() const {
+    Settle();
+    return int(m_entries.size());
+  }
   // The key of the index-th entry in key order; "" when index >= GetCount(). A walk over
   // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.
   std::string GetKey(unsigned index) const;
@@ -93,6 +97,25 @@ class cPropertyBag {
   bool Parse(const void* image, int32_t length);
 
  private:
+  // A value stored while the bag was being filled: its key and bytes lie in m_pendingKeys and
+  // m_pendingBytes.
+  struct stPending {
+    uint32_t key = 0;
+    uint32_t keyLength = 0;
+    uint32_t bytes = 0;
+    int32_t size = 0;
+  };
+  // Serialize of a bag whose values are all pending.
+  bool SerializePending(const uint8_t** image, int32_t* length);
+  // The map's way of storing: the first value under a key stays.
+  void Insert(int32_t size, std::string key, const void* data);
+  // The values stored by a writer that has not read the bag since move into the entries.
+  void Settle() const;
+  // The pending values in key order, the first stored under each key alone.
+  std::vector<uint32_t> PendingOrder() const;
+  std::string_view PendingKey(const stPending& p) const {
+    return std::string_view(m_pendingKeys.data() + p.key, p.keyLength);
+  }
   const stPropertyBagEntry* Find(const std::string& key) const;
   // Find for a typed getter: null, with a debug line, when the value is not exactly size bytes.
   const stPropertyBagEntry* FindSized(const std::string& key, int32_t size,
@@ -103,7 +126,15 @@ class cPropertyBag {
 
   std::unique_ptr<uint8_t[]> m_image;
   int32_t m_imageLength = 0;
-  std::map<std::string, stPropertyBagEntry> m_entries;
+  mutable std::map<std::string, stPropertyBagEntry> m_entries;
+  // A bag being filled (no entries yet) keeps its values in the order stored, in three flat
+  // buffers: a save writes thousands of values into bags no one reads before the image is made,
+  // and a map node (and often a key block) for each cost the save most of its time in the
+  // allocator, more so the larger the heap. The first reader moves them into the entries;
+  // Serialize writes them as they are.
+  mutable std::vector<stPending> m_pending;
+  mutable std::string m_pendingKeys;
+  mutable std::vector<uint8_t> m_pendingBytes;
   // Keys in order, rebuilt lazily by GetKey after the entries changed.
   mutable std::vector<const std::string*> m_keyIndex;
   mutable bool m_keyIndexValid = false;

@@ -371,3 +371,57 @@ TEST(PropertyBag, SerializeAgainAfterNewKeysMovesTheOffsets) {
   EXPECT_TRUE(bag.Serialize(&image, nullptr));
   EXPECT_EQ(image, nullptr);
 }
+
+// A bag filled by a writer makes its image straight from the values as stored; a bag read in
+// between makes it from its entries. Both images are the same, byte for byte, whatever the
+// order of the writes, the repeated keys (the first stays), the keys cut at a zero byte, the
+// values longer than an entry holds, and the writes after a read or an image.
+TEST(PropertyBag, AnImageIsTheSameWhetherTheBagWasReadWhileFilled) {
+  struct stWrite {
+    std::string key;
+    std::string value;
+  };
+  const std::vector<std::vector<stWrite>> cases = {
+      {},
+      {{"b", "1"}, {"a", "22"}, {"c", "333"}},
+      {{"x", "first"}, {"x", "second"}, {std::string("x\0tail", 6), "third"}},
+      {{"key_long_enough_to_leave_the_string", "a value longer than eight bytes"},
+       {"key", std::string(600, 'v')},
+       {"k", std::string("\0\1\2", 3)},
+       {"ke", "12345678"},
+       {"kez", "123456789"}},
+      {{"z", "1"}, {"y", "2"}, {"z", "3"}, {"", "empty key"}, {"y", "4"}, {"a", "5"}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    for (size_t readAfter = 0; readAfter <= cases[c].size(); ++readAfter) {
+      cPropertyBag straight, read;
+      for (size_t w = 0; w < cases[c].size(); ++w) {
+        const stWrite& write = cases[c][w];
+        if (w == readAfter) {
+          (void)read.GetCount();
+          (void)ImageOf(straight);  // an image in between changes nothing either
+        }
+        for (cPropertyBag* bag : {&straight, &read})
+          bag->SetBlob(int32_t(write.value.size()), write.key, write.value.data());
+      }
+      const Bytes settled = ImageOf(read);
+      EXPECT_EQ(ImageOf(straight), settled) << "case " << c << ", read after " << readAfter;
+      // The values read back are the first written under each key.
+      cPropertyBag back;
+      ASSERT_TRUE(back.Parse(settled.data(), int32_t(settled.size())));
+      for (cPropertyBag* bag : {&straight, &back}) {
+        for (const stWrite& write : cases[c]) {
+          const std::string key = write.key.substr(0, write.key.find('\0'));
+          const auto first = std::find_if(cases[c].begin(), cases[c].end(), [&](const stWrite& w) {
+            return w.key.substr(0, w.key.find('\0')) == key;
+          });
+          const uint8_t* data = nullptr;
+          int32_t size = 0;
+          ASSERT_TRUE(bag->GetRaw(key, data, size)) << "case " << c << ", key " << key;
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size_t(size)), first->value)
+              << "case " << c << ", key " << key;
+        }
+      }
+    }
+  }
+}
