@@ -28,7 +28,7 @@ void AddGotoTargets(const std::vector<cScriptAction*>& actions, const std::strin
                     std::vector<std::string>& ids) {
   for (const cScriptAction* a : actions) {
     if (!a || a->type != kActionGotoLocation) continue;
-    const std::string id = a->location == "$prev_location" ? previous : a->location;
+    const std::string id = a->location == "$prev_location" ? previous : a->location.str();
     if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   }
 }

@@ -368,7 +368,7 @@ std::optional<std::string> GetClickItemName(cObject* o, bool cursorOnly) {
     for (const cScriptAction* a : actions) {
       if (!a) continue;
       if (a->type == kActionAddToInventory && !cursorOnly) return a->item;
-      if (a->type == kActionSetObjectOnCursor) return a->object.empty() ? o->GetName() : a->object;
+      if (a->type == kActionSetObjectOnCursor) return a->object.empty() ? o->GetName() : a->object.str();
     }
     return std::nullopt;
   };

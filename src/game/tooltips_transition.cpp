@@ -39,7 +39,7 @@ std::string ClickDestination(cObject& object, const std::string& previous) {
   auto first = [&](const std::vector<cScriptAction*>& actions) {
     for (const cScriptAction* a : actions)
       if (a && a->type == kActionGotoLocation)
-        return a->location == "$prev_location" ? previous : a->location;
+        return a->location == "$prev_location" ? previous : a->location.str();
     return std::string();
   };
   std::string found = first(click->actions);

@@ -25,7 +25,7 @@ class cScriptLanguage : public iEventScript {
     return action ? action->type : kActionNone;
   }
   std::string GetInventoryItem(const cScriptAction* action) override {
-    return action && action->type == kActionAddToInventory ? action->item : std::string();
+    return action && action->type == kActionAddToInventory ? action->item.str() : std::string();
   }
   const std::vector<cScriptAction*>* GetBlockActions(const cScriptBlock* block,
                                                      bool elseBranch) override {

@@ -31,7 +31,7 @@ const char* FileOf(const TiXmlNode* node) {
   return doc && doc->Value() && *doc->Value() ? doc->Value() : "(no file)";
 }
 
-void ReadText(const TiXmlNode* e, const char* name, std::string& out) {
+void ReadText(const TiXmlNode* e, const char* name, tActionText& out) {
   char buffer[512];
   if (XmlGetCharArray(e, name, buffer))
     out = buffer;
@@ -187,7 +187,11 @@ void ReadArguments(const TiXmlNode* e, cScriptAction& a) {
       // Resolved against the folder of the location being loaded, and read into the
       // controller cache now so that running the action touches no disk.
       if (!a.source.empty()) {
-        if (cGameController* c = gApplication->gameController) c->ResolveLocationPath(a.source);
+        if (cGameController* c = gApplication->gameController) {
+          std::string source = a.source;
+          c->ResolveLocationPath(source);
+          a.source = std::move(source);
+        }
         if (a.source.size() > kMaxText) {
           pfWriteDbg("%s: action StartTransform: source '%s' is longer than %d characters, "
                      "ignored\n", FileOf(e), a.source.c_str(), int(kMaxText));
@@ -391,7 +395,7 @@ void ReadArguments(const TiXmlNode* e, cScriptAction& a) {
       // Without a duration a message stays a quarter second per character of its text.
       if (!(a.duration > 0.0f)) {
         const RO50::str shown =
-            RO50::TPlatform::GetInstance()->GetStringTable()->GetString(a.text, "", "", "", "", "");
+            RO50::TPlatform::GetInstance()->GetStringTable()->GetString(a.text.str(), "", "", "", "", "");
         a.duration = 0.25f * float(shown.length_u());
       }
       break;

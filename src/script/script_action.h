@@ -9,6 +9,8 @@
 // no `type` gives a record of code 93, which ends its action list when it runs.
 #include <string>
 
+#include "script/action_text.h"
+
 class TiXmlNode;
 
 enum enActionType : int {
@@ -143,12 +145,12 @@ struct stScriptActionArgs {
   int type = kActionNone;
   // The target object's name or reference; ResetGameState keeps its state name here,
   // CreateMinigame its instance name and SetVar its variable name.
-  std::string object;
+  tActionText object;
   // Used by MoveObjectOnTop and MoveObjectOnBottom only; their execution rewrites it.
   bool deffered = true;
 
   // ---- text arguments ----
-  std::string graphics, source, id, cursor, name, event, message, flag, function, arguments,
+  tActionText graphics, source, id, cursor, name, event, message, flag, function, arguments,
       state, script, template_name /* `template` */, location, filename, url, sound_id, group,
       music_id, ambient_id, playlist, item, notify_message, bounding, text, msg_object,
       action_text, target, diary, page, narrative, video, goal, award, collection, sender,
@@ -181,7 +183,7 @@ struct stScriptActionArgs {
   int operation = 0;
   // The operand: the variable operand_variable when it is not empty, else operand.
   int operand = 0;
-  std::string operand_variable;
+  tActionText operand_variable;
 };
 
 class cScriptAction : public stScriptActionArgs {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,25 @@ TEST_F(ScriptActionTest, UnknownTypeReadsTheCallArguments) {
   EXPECT_EQ(a->function, "ShowHint");
   EXPECT_EQ(a->arguments, "a b");
   EXPECT_EQ(a->state, "hog");
+}
+
+// An action copied from another (a template's object made again, a block cloned) has every
+// text of its source and keeps it when the source goes; a text read empty holds nothing, so
+// that the forty texts an action leaves unused cost it no memory.
+TEST_F(ScriptActionTest, ACopiedActionKeepsItsTextsAndUnusedTextsHoldNothing) {
+  auto source = ParseSnippet(
+      R"(<action type="ShowMessage" object="note" text="Hello" sender="")"
+      R"( msg_object="box"/>)");
+  ASSERT_EQ(source->type, kActionShowMessage);
+  auto copy = std::make_unique<cScriptAction>(static_cast<const stScriptActionArgs&>(*source));
+  source.reset();
+  EXPECT_EQ(copy->object, "note");
+  EXPECT_EQ(copy->text, "Hello");
+  EXPECT_EQ(copy->msg_object, "box");
+  EXPECT_TRUE(copy->sender.empty());
+  EXPECT_TRUE(copy->flag.empty());
+  EXPECT_EQ(copy->flag.str(), "");
+  EXPECT_LE(sizeof(cScriptAction), 640u) << "each unused text costs an action its full size";
 }
 
 TEST_F(ScriptActionTest, OverlongTextsAreRefused) {
