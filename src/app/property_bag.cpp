@@ -214,82 +214,57 @@ std::string cPropertyBag::GetKey(unsigned index) const {
 }
 
 bool cPropertyBag::Serialize(const uint8_t** image, int32_t* length) {
-  if (!m_pending.empty()) return SerializePending(image, length);
+  std::vector<stImageEntry> values;
+  if (!m_pending.empty()) {
+    // Straight from the values as stored: no entry is made for a bag no one reads.
+    const std::vector<uint32_t> order = PendingOrder();
+    values.reserve(order.size());
+    for (uint32_t i : order) {
+      const stPending& p = m_pending[i];
+      values.push_back({PendingKey(p), m_pendingBytes.data() + p.bytes, p.size});
+    }
+  } else {
+    values.reserve(m_entries.size());
+    for (const auto& [key, entry] : m_entries) values.push_back({key, entry.Data(), entry.size});
+  }
+  return MakeImage(values, image, length);
+}
+
+bool cPropertyBag::MakeImage(const std::vector<stImageEntry>& values, const uint8_t** image,
+                             int32_t* length) {
   // First pass: the size of the entry table and of the values.
   int64_t table = 4;
-  int64_t values = 0;
-  for (const auto& [key, entry] : m_entries) {
-    table += int64_t(key.size()) + kEntryTail;
-    values += entry.size;
+  int64_t bytes = 0;
+  for (const stImageEntry& v : values) {
+    table += int64_t(v.key.size()) + kEntryTail;
+    bytes += v.size;
   }
-  const int64_t total = table + values;
+  const int64_t total = table + bytes;
   if (total > std::numeric_limits<int32_t>::max()) {
     pfWriteDbg("PropertyBag: %zu entries make an image of %lld bytes, over 2 GiB; not saved\n",
-               m_entries.size(), (long long)total);
+               values.size(), (long long)total);
     return false;
   }
 
   // Every byte is written below, so the buffer is not zeroed first.
   auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(total));
-  PutU32(buffer.get(), uint32_t(m_entries.size()));
+  PutU32(buffer.get(), uint32_t(values.size()));
   int64_t keyCursor = 4;
   int64_t dataCursor = table;
-  for (auto& [key, entry] : m_entries) {
-    entry.offset = int32_t(dataCursor);
-    std::memcpy(buffer.get() + dataCursor, entry.Data(), size_t(entry.size));
-    dataCursor += entry.size;
+  for (const stImageEntry& v : values) {
     uint8_t* p = buffer.get() + keyCursor;
-    std::memcpy(p, key.data(), key.size());
-    p[key.size()] = 0;
-    p += key.size() + 1;
+    std::memcpy(p, v.key.data(), v.key.size());
+    p[v.key.size()] = 0;
+    p += v.key.size() + 1;
     // The reserved word is 0 so that two saves of the same bag are byte-identical.
     PutU32(p, 0);
-    PutU32(p + 4, uint32_t(entry.size));
-    PutU32(p + 8, uint32_t(entry.offset));
-    keyCursor += int64_t(key.size()) + kEntryTail;
-  }
-
-  m_image = std::move(buffer);
-  m_imageLength = int32_t(total);
-  if (image && length) {
-    *image = m_image.get();
-    *length = m_imageLength;
-  }
-  return true;
-}
-
-bool cPropertyBag::SerializePending(const uint8_t** image, int32_t* length) {
-  const std::vector<uint32_t> order = PendingOrder();
-  int64_t table = 4;
-  int64_t values = 0;
-  for (uint32_t i : order) {
-    table += int64_t(m_pending[i].keyLength) + kEntryTail;
-    values += m_pending[i].size;
-  }
-  const int64_t total = table + values;
-  if (total > std::numeric_limits<int32_t>::max()) {
-    pfWriteDbg("PropertyBag: %zu entries make an image of %lld bytes, over 2 GiB; not saved\n",
-               order.size(), (long long)total);
-    return false;
-  }
-  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(total));
-  PutU32(buffer.get(), uint32_t(order.size()));
-  int64_t keyCursor = 4;
-  int64_t dataCursor = table;
-  for (uint32_t i : order) {
-    const stPending& entry = m_pending[i];
-    std::memcpy(buffer.get() + dataCursor, m_pendingBytes.data() + entry.bytes,
-                size_t(entry.size));
-    uint8_t* p = buffer.get() + keyCursor;
-    std::memcpy(p, m_pendingKeys.data() + entry.key, entry.keyLength);
-    p[entry.keyLength] = 0;
-    p += entry.keyLength + 1;
-    PutU32(p, 0);
-    PutU32(p + 4, uint32_t(entry.size));
+    PutU32(p + 4, uint32_t(v.size));
     PutU32(p + 8, uint32_t(dataCursor));
-    dataCursor += entry.size;
-    keyCursor += int64_t(entry.keyLength) + kEntryTail;
+    std::memcpy(buffer.get() + dataCursor, v.data, size_t(v.size));
+    dataCursor += v.size;
+    keyCursor += int64_t(v.key.size()) + kEntryTail;
   }
+
   m_image = std::move(buffer);
   m_imageLength = int32_t(total);
   if (image && length) {

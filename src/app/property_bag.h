@@ -30,7 +30,6 @@ struct stPropertyBagEntry {
   std::unique_ptr<uint8_t[]> block;  // the bytes of a value longer than kInline
   uint8_t inlineBytes[kInline] = {};
   int32_t size = 0;                  // always > 0 for a stored entry
-  int32_t offset = 0;                // position in the last image; 0 until serialised
   const uint8_t* Data() const { return size <= kInline ? inlineBytes : block.get(); }
 };
 
@@ -88,7 +87,7 @@ class cPropertyBag {
   // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.
   std::string GetKey(unsigned index) const;
 
-  // Builds the image, keeps it (releasing an earlier one) and records each entry's offset.
+  // Builds the image and keeps it (releasing an earlier one).
   // When both out-parameters are given they receive the image (owned by the bag) and its
   // length. False only when the image would not fit in 2 GiB.
   bool Serialize(const uint8_t** image = nullptr, int32_t* length = nullptr);
@@ -105,8 +104,15 @@ class cPropertyBag {
     uint32_t bytes = 0;
     int32_t size = 0;
   };
-  // Serialize of a bag whose values are all pending.
-  bool SerializePending(const uint8_t** image, int32_t* length);
+  // One value of an image, in key order.
+  struct stImageEntry {
+    std::string_view key;
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+  };
+  // The image of the values, kept as the bag's.
+  bool MakeImage(const std::vector<stImageEntry>& values, const uint8_t** image,
+                 int32_t* length);
   // The map's way of storing: the first value under a key stays.
   void Insert(int32_t size, std::string key, const void* data);
   // The values stored by a writer that has not read the bag since move into the entries.
