@@ -46,7 +46,6 @@ void cPropertyBag::SetBlob(int32_t size, std::string key, const void* data) {
   m_pendingKeys += key;
   const auto* bytes = static_cast<const uint8_t*>(data);
   m_pendingBytes.insert(m_pendingBytes.end(), bytes, bytes + size);
-  m_keyIndexValid = false;
 }
 
 std::vector<uint32_t> cPropertyBag::PendingOrder() const {

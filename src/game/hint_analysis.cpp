@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Where an action list sits decides which actions count as progress.
 enum enUsefulPlace : int {
   kClickOwnActions = 0,  // the OnMouseClick handler's own actions
@@ -368,7 +367,8 @@ std::optional<std::string> GetClickItemName(cObject* o, bool cursorOnly) {
     for (const cScriptAction* a : actions) {
       if (!a) continue;
       if (a->type == kActionAddToInventory && !cursorOnly) return a->item;
-      if (a->type == kActionSetObjectOnCursor) return a->object.empty() ? o->GetName() : a->object.str();
+      if (a->type == kActionSetObjectOnCursor)
+        return a->object.empty() ? o->GetName() : a->object.str();
     }
     return std::nullopt;
   };

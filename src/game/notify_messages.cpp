@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The controller's input comes back at once, with no automatic unlock waiting.
 void ReleaseInputLock() {
   cGameController* c = Controller();

@@ -141,8 +141,9 @@ void FreeSceneRecord(void* p, std::size_t size) {
   }
   stPool& pool = Pool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  stSizeClass& sc = pool.classes[ClassOf(size)];
-  pool.liveBytes -= (ClassOf(size) + 1) * kGranule;
+  const std::size_t c = ClassOf(size);
+  stSizeClass& sc = pool.classes[c];
+  pool.liveBytes -= (c + 1) * kGranule;
   stChunk* chunk = ChunkOf(p);
   // The last record of a chunk that is no longer cut from: the chunk goes back to the system.
   if (--chunk->live == 0 && chunk != sc.newest) {
