@@ -42,6 +42,19 @@ TRect stAnimationFrames::GetCurrentFrameRect() const {
 
 // ---- lifetime ----
 
+stGraphicsExtra::stGraphicsExtra() = default;
+stGraphicsExtra::~stGraphicsExtra() = default;
+
+stGraphicsExtra& cGraphics::Extra() {
+  if (!m_extra) m_extra = std::make_unique<stGraphicsExtra>();
+  return *m_extra;
+}
+
+const stGraphicsExtra& cGraphics::ExtraOrNone() const {
+  static const stGraphicsExtra none;
+  return m_extra ? *m_extra : none;
+}
+
 cGraphics::cGraphics() {
   m_sprite.flags = kSpriteFlagFiltered;
   m_sprite.blend = -1;
@@ -103,55 +116,59 @@ int Utf8Count(const std::string& s, size_t bytes) {
 }  // namespace
 
 void cGraphics::SetText(const std::string& text, bool lookUp, bool restart) {
-  if (restart) m_appearTimer = 0;
-  if (!m_textGraphic && !m_markupText) return;
+  // Only a text has the parts a text is written into.
+  if (!m_extra) return;
+  stGraphicsExtra& x = *m_extra;
+  if (restart) x.appearTimer = 0;
+  if (!x.textGraphic && !x.markupText) return;
   std::string result = text;
   if (lookUp) {
     RO50::str found = RO50::TPlatform::GetInstance()->GetStringTable()->GetString(text);
     if (found.std() != RO50::TStringTable::kMissing) result = found.std();
   }
-  if (m_toUpper)
+  if (x.toUpper)
     for (char& c : result)
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  if (m_replaceConstants) {
+  if (x.replaceConstants) {
     RO50::str s(result);
     ReplaceTextConstants(s);
     result = s.std();
   }
   if (restart) {
-    m_totalChars = int(RO50::str(result).length_u());
-    m_text = text;
-    if (!m_appearByChar) m_shownChars = m_totalChars;
+    x.totalChars = int(RO50::str(result).length_u());
+    x.text = text;
+    if (!m_appearByChar) x.shownChars = x.totalChars;
   }
   if (m_appearByChar) {
-    size_t cut = Utf8Offset(result, m_shownChars);
+    size_t cut = Utf8Offset(result, x.shownChars);
     const size_t open = cut < result.size() ? result.rfind('<', cut) : result.rfind('<');
     if (open != std::string::npos) {
       const size_t close = result.find('>', open);
       if (close != std::string::npos && close >= cut) {
         cut = close + 1;
-        m_shownChars = Utf8Count(result, cut);
+        x.shownChars = Utf8Count(result, cut);
       }
     }
     result.resize(std::min(cut, result.size()));
   }
-  if (m_markupText) {
-    if (m_markupText->GetText().std() != result) {
-      m_markupText->SetText(result);
+  if (x.markupText) {
+    if (x.markupText->GetText().std() != result) {
+      x.markupText->SetText(result);
       m_textTextureDirty = true;
     }
-  } else if (m_textGraphic->GetText() != result) {
-    m_textGraphic->SetText(result);
+  } else if (x.textGraphic->GetText() != result) {
+    x.textGraphic->SetText(result);
     m_textTextureDirty = true;
   }
 }
 
 void cGraphics::SetTextRect(unsigned width, unsigned height) {
-  if (!m_textGraphic && !m_markupText) return;
-  if (m_textGraphic) m_textGraphic->SetTextRect(int(width), int(height));
-  if (m_markupText && width && height) {
-    m_markupText->m_boxWidth = int(width);
-    m_markupText->m_boxHeight = int(height);
+  if (!m_extra || (!m_extra->textGraphic && !m_extra->markupText)) return;
+  stGraphicsExtra& x = *m_extra;
+  if (x.textGraphic) x.textGraphic->SetTextRect(int(width), int(height));
+  if (x.markupText && width && height) {
+    x.markupText->m_boxWidth = int(width);
+    x.markupText->m_boxHeight = int(height);
   }
   m_sprite.srcRect.right = int(width);
   m_sprite.srcRect.bottom = int(height);
@@ -171,24 +188,28 @@ void cGraphics::SetVisible(bool visible, float fadeTime) {
   m_fadeCurrentTime = (visible ? m_opacity : 1 - m_opacity) * fadeTime;
   m_fadeMaxTime = fadeTime;
   if (fadeTime == 0) m_opacity = visible ? 1.0f : 0.0f;
-  if (visible && m_particles && m_enabled && !m_glint &&
-      (!m_particles->IsActive() || fadeTime == 0))
-    m_particles->Restart();
+  cParticleEffect* particles = GetParticleEffect();
+  if (visible && particles && m_enabled && !m_glint && (!particles->IsActive() || fadeTime == 0))
+    particles->Restart();
 }
 
 void cGraphics::SetEnabled(bool enabled) {
   if (enabled == m_enabled) return;
   m_enabled = enabled;
-  if (enabled && m_visible && m_particles && !m_particles->IsActive()) m_particles->Restart();
+  cParticleEffect* particles = GetParticleEffect();
+  if (enabled && m_visible && particles && !particles->IsActive()) particles->Restart();
 }
 
 void cGraphics::Play(bool reverse) {
-  stAnimationFrames& a = m_animation;
+  m_ended = false;
+  // An animation plays even without frames (it ends at once and tells its owner so).
+  if (!m_extra && m_type != eGraphicsAnimation) return;
+  stGraphicsExtra& x = Extra();
+  stAnimationFrames& a = x.animation;
   a.time = 0;
   a.playing = true;
   a.blendFactor = 0;
   a.nextFrame = -1;
-  m_ended = false;
   if (reverse) {
     a.reverse = 1;
     a.currentFrame = std::max(0, int(a.frames.size()) - 1);
@@ -197,8 +218,8 @@ void cGraphics::Play(bool reverse) {
     a.currentFrame = 0;
   }
   for (int i = 0; i < 2; ++i) {
-    cVideoStream* s = i == 0 ? m_colorStream.get() : m_alphaStream.get();
-    const std::string& path = i == 0 ? m_source : m_alphaVideoPath;
+    cVideoStream* s = i == 0 ? x.colorStream.get() : x.alphaStream.get();
+    const std::string& path = i == 0 ? m_source : x.alphaVideoPath;
     if (!s) continue;
     if (s->IsPaused() && s->IsPlaying()) {
       s->SetPaused(false);
@@ -210,14 +231,17 @@ void cGraphics::Play(bool reverse) {
 }
 
 void cGraphics::Stop() {
-  m_animation.playing = false;
-  if (m_colorStream) m_colorStream->SetPaused(true);
-  if (m_alphaStream) m_alphaStream->SetPaused(true);
-  if (m_particles) m_particles->Stop();
+  if (!m_extra) return;
+  stGraphicsExtra& x = *m_extra;
+  x.animation.playing = false;
+  if (x.colorStream) x.colorStream->SetPaused(true);
+  if (x.alphaStream) x.alphaStream->SetPaused(true);
+  if (x.particles) x.particles->Stop();
 }
 
 void cGraphics::CloseVideoStreams() {
-  for (cVideoStream* s : {m_colorStream.get(), m_alphaStream.get()})
+  if (!m_extra) return;
+  for (cVideoStream* s : {m_extra->colorStream.get(), m_extra->alphaStream.get()})
     if (s && s->IsPlaying()) {
       s->FreeDecoder();
       s->Close();
@@ -225,19 +249,20 @@ void cGraphics::CloseVideoStreams() {
 }
 
 void cGraphics::Restart() {
-  if (m_particles) m_particles->Restart();
+  if (cParticleEffect* particles = GetParticleEffect()) particles->Restart();
   if (m_type == eGraphicsAnimation || m_type == eGraphicsVideo) {
     CloseVideoStreams();
     Play(false);
   }
-  if (m_appearMask) m_appearMask->Start();
+  if (cAppearMaskEffect* mask = GetAppearMask()) mask->Start();
 }
 
 bool cGraphics::IsPlaying() const {
-  if (m_particles) return m_particles->IsActive();
-  if (m_type == eGraphicsAnimation) return m_animation.playing;
+  const stGraphicsExtra& x = ExtraOrNone();
+  if (x.particles) return x.particles->IsActive();
+  if (m_type == eGraphicsAnimation) return x.animation.playing;
   if (m_type == eGraphicsVideo) {
-    const cVideoStream* s = m_maskByAlpha ? m_alphaStream.get() : m_colorStream.get();
+    const cVideoStream* s = m_maskByAlpha ? x.alphaStream.get() : x.colorStream.get();
     return s ? s->IsPlaying() : true;
   }
   return true;
@@ -246,8 +271,8 @@ bool cGraphics::IsPlaying() const {
 void cGraphics::SetShadow(const RO50::TColor& color, const TVec2& offset) {
   m_shadowOn = offset.x * offset.x + offset.y * offset.y > 0;
   if (m_shadowOn) {
-    m_shadowOffset = offset;
-    m_shadowColor = color;
+    Extra().shadowOffset = offset;
+    Extra().shadowColor = color;
   }
 }
 
@@ -255,7 +280,9 @@ void cGraphics::SetColor(const RO50::TColor& color) { m_sprite.color = color; }
 
 // ---- geometry ----
 
-TRect cGraphics::GetSourceRect() const { return m_textureMode ? m_textureModeRect : m_sprite.srcRect; }
+TRect cGraphics::GetSourceRect() const {
+  return m_textureMode ? ExtraOrNone().textureModeRect : m_sprite.srcRect;
+}
 int cGraphics::GetWidth() const { return GetSourceRect().Width(); }
 int cGraphics::GetHeight() const { return GetSourceRect().Height(); }
 
@@ -294,28 +321,33 @@ bool PointInRect(const TVec2& p, const TRect& r) {
 void cGraphics::CopyFrom(const cGraphics& o) {
   cTransformation::CopyFrom(o);
   m_type = o.m_type;
-  if (o.m_particles && gApplication->particlesManager)
-    m_particles = gApplication->particlesManager->CreateEffect(o.m_source);
-  if (o.m_textGraphic) {
-    const RO50::TTextGraphic& t = *o.m_textGraphic;
-    m_textGraphic = RO50::TTextGraphic::Create(t.GetText(), t.GetBoxWidth(), t.GetBoxHeight(),
-                                               t.GetFlags(), t.GetFont(), t.GetSize(),
-                                               t.GetColor());
-    m_shadowOn = o.m_shadowOn;
-    m_stroke = o.m_stroke;
-    m_shadowOffset = o.m_shadowOffset;
-    m_shadowColor = o.m_shadowColor;
+  // A copy of a plain picture (and into one) makes no extra parts.
+  if (o.m_extra || m_extra) {
+    const stGraphicsExtra& from = o.ExtraOrNone();
+    stGraphicsExtra& x = Extra();
+    if (from.particles && gApplication->particlesManager)
+      x.particles = gApplication->particlesManager->CreateEffect(o.m_source);
+    if (from.textGraphic) {
+      const RO50::TTextGraphic& t = *from.textGraphic;
+      x.textGraphic = RO50::TTextGraphic::Create(t.GetText(), t.GetBoxWidth(), t.GetBoxHeight(),
+                                                 t.GetFlags(), t.GetFont(), t.GetSize(),
+                                                 t.GetColor());
+      m_shadowOn = o.m_shadowOn;
+      m_stroke = o.m_stroke;
+      x.shadowOffset = from.shadowOffset;
+      x.shadowColor = from.shadowColor;
+    }
+    if (from.colorStream) {
+      x.colorStream = std::make_unique<cVideoStream>();
+      if (from.alphaStream) x.alphaStream = std::make_unique<cVideoStream>();
+    }
+    x.alphaMaskPath = from.alphaMaskPath;
+    x.alphaVideoPath = from.alphaVideoPath;
+    x.animation.CopyFrom(from.animation);
   }
-  if (o.m_colorStream) {
-    m_colorStream = std::make_unique<cVideoStream>();
-    if (o.m_alphaStream) m_alphaStream = std::make_unique<cVideoStream>();
-  }
-  m_alphaMaskPath = o.m_alphaMaskPath;
-  m_alphaVideoPath = o.m_alphaVideoPath;
   m_loop = o.m_loop;
   m_loopsCount = o.m_loopsCount;
   m_name = o.m_name;
-  m_animation.CopyFrom(o.m_animation);
   m_visible = o.m_visible;
   m_enabled = o.m_enabled;
   m_pickMask = o.m_pickMask;

@@ -85,10 +85,45 @@ struct stAnimationFrames {
   bool IsPlayable() const { return !frames.empty() && frameTime > 0; }
 };
 
+class cGraphics;
+
+// The parts a plain picture never uses: an animation's frames, a particle system, a video's
+// streams, a text and its settings, an appear-mask effect, a particles mask, a shadow, tiling.
+// Most of a scene's graphics are plain pictures (a board's piece has twenty), so these are made
+// on the first write and a picture has none.
+struct stGraphicsExtra {
+  stGraphicsExtra();
+  ~stGraphicsExtra();
+  std::unique_ptr<cVideoStream> colorStream;
+  std::unique_ptr<cVideoStream> alphaStream;
+  std::unique_ptr<RO50::TTextGraphic> textGraphic;
+  std::unique_ptr<cTextGraphic> markupText;
+  std::unique_ptr<cParticleEffect> particles;
+  std::unique_ptr<cAppearMaskEffect> appearMask;
+  std::string alphaMaskPath;
+  std::string alphaVideoPath;
+  RO50::TVec2 shadowOffset;
+  RO50::TColor shadowColor{0, 0, 0, 0};
+  bool replaceConstants = false;
+  bool toUpper = false;
+  bool useBmFont = false;
+  int charSpacing = 0;
+  int linePadding = 5;
+  float appearCharTime = 0.1f;
+  float appearTimer = 0;
+  int shownChars = 0;
+  int totalChars = 0;
+  std::string text;
+  stParticlesMask particlesMask;
+  cGraphics* maskGraphics = nullptr;  // the same as particlesMask.maskGraphics
+  cObject* maskTarget = nullptr;
+  RO50::TRect textureModeRect;
+  stAnimationFrames animation;
+};
+
 // The occluder of the frame: a fully opaque back render target that hides everything drawn
 // before it while gOcclusionCulling is on. Not owned; cleared whenever any visibility or
 // opacity changes.
-class cGraphics;
 extern cGraphics* gOccluder;
 extern bool gOcclusionCulling;
 
@@ -216,14 +251,19 @@ class cGraphics : public cTransformation,
   const stSpriteDrawParams& GetSprite() const { return m_sprite; }
   int GetBlendMode() const { return m_sprite.blend; }
   void SetBlendMode(int blend) { m_sprite.blend = blend; }
-  stAnimationFrames& GetAnimation() { return m_animation; }
-  const stAnimationFrames& GetAnimation() const { return m_animation; }
-  cParticleEffect* GetParticleEffect() const { return m_particles.get(); }
-  cAppearMaskEffect* GetAppearMask() const { return m_appearMask.get(); }
-  RO50::TTextGraphic* GetTextGraphic() const { return m_textGraphic.get(); }
-  cTextGraphic* GetMarkupText() const { return m_markupText.get(); }
-  cVideoStream* GetColorStream() const { return m_colorStream.get(); }
-  const std::string& GetText() const { return m_text; }
+  // The non-const one makes the extra parts.
+  stAnimationFrames& GetAnimation() { return Extra().animation; }
+  const stAnimationFrames& GetAnimation() const { return ExtraOrNone().animation; }
+  cParticleEffect* GetParticleEffect() const { return m_extra ? m_extra->particles.get() : nullptr; }
+  cAppearMaskEffect* GetAppearMask() const { return m_extra ? m_extra->appearMask.get() : nullptr; }
+  RO50::TTextGraphic* GetTextGraphic() const {
+    return m_extra ? m_extra->textGraphic.get() : nullptr;
+  }
+  cTextGraphic* GetMarkupText() const { return m_extra ? m_extra->markupText.get() : nullptr; }
+  cVideoStream* GetColorStream() const { return m_extra ? m_extra->colorStream.get() : nullptr; }
+  const std::string& GetText() const { return ExtraOrNone().text; }
+  // Whether the extra parts were made (a plain picture's never are).
+  bool HasExtra() const { return m_extra != nullptr; }
   const RO50::TVec2& GetUVOffset() const { return m_uvOffset; }
   void SetUVOffset(const RO50::TVec2& v) { m_uvOffset = v; }
   const RO50::TVec2& GetUVDirection() const { return m_uvDirection; }
@@ -237,9 +277,9 @@ class cGraphics : public cTransformation,
   bool GetPlay() const { return m_play; }
   bool GetEnded() const { return m_ended; }
   bool IsTextTextureDirty() const { return m_textTextureDirty; }
-  int GetShownCharacters() const { return m_shownChars; }
-  int GetTotalCharacters() const { return m_totalChars; }
-  const stParticlesMask& GetParticlesMask() const { return m_particlesMask; }
+  int GetShownCharacters() const { return ExtraOrNone().shownChars; }
+  int GetTotalCharacters() const { return ExtraOrNone().totalChars; }
+  const stParticlesMask& GetParticlesMask() const { return ExtraOrNone().particlesMask; }
   void SetExternalMatrix(const RO50::TMat3* m) { m_externalMatrix = m; }
   void SetExternalOpacity(const float* o) { m_externalOpacity = o; }
   float GetAnimationSpeed() const { return m_animationSpeed; }
@@ -249,6 +289,8 @@ class cGraphics : public cTransformation,
   void DrawTextured(const stSpriteDrawParams& params,
                     const std::shared_ptr<RO50::TTexture>& texture, bool quad);
   void SetAnimationFrame(int frame);
+  // The frame's work of the extra parts (effects, animation, particles, video, text).
+  void UpdateExtra(float dt);
   void FireOwnerEvent(int type);
   void ResolveParticlesMask();
   void PreRunParticles();
@@ -258,6 +300,10 @@ class cGraphics : public cTransformation,
   // Lets go of the particles' mask picture, which this graphics holds a reference to.
   void ReleaseMaskGraphics();
   void ReadVideoAttributes(TiXmlNode* element);
+  // The extra parts, made on the first call.
+  stGraphicsExtra& Extra();
+  // The extra parts when made; otherwise parts as a new graphics has them.
+  const stGraphicsExtra& ExtraOrNone() const;
 
   // The fields every frame's update and draw read come first and together: a chapter holds
   // tens of thousands of graphics, and a walk over them costs the cache lines it touches.
@@ -280,12 +326,7 @@ class cGraphics : public cTransformation,
   const RO50::TMat3* m_externalMatrix = nullptr;
   const float* m_externalOpacity = nullptr;
   std::shared_ptr<RO50::TTexture> m_texture;
-  std::unique_ptr<cVideoStream> m_colorStream;
-  std::unique_ptr<cVideoStream> m_alphaStream;
-  std::unique_ptr<RO50::TTextGraphic> m_textGraphic;
-  std::unique_ptr<cTextGraphic> m_markupText;
-  std::unique_ptr<cParticleEffect> m_particles;
-  std::unique_ptr<cAppearMaskEffect> m_appearMask;
+  std::unique_ptr<stGraphicsExtra> m_extra;
   RO50::TVec2 m_uvOffset;
   RO50::TVec2 m_uvDirection;
   stSpriteDrawParams m_sprite;
@@ -301,32 +342,13 @@ class cGraphics : public cTransformation,
   bool m_ended = false;
   bool m_loop = false;
   bool m_stroke = false;
-  std::string m_alphaMaskPath;
-  std::string m_alphaVideoPath;
   int m_loopsCount = -1;
-  RO50::TVec2 m_shadowOffset;
-  RO50::TColor m_shadowColor{0, 0, 0, 0};
   bool m_alphaMaskInUse = false;
   bool m_refreshListener = false;
   // The texture has a record with the image reloader, which must go before the texture does.
   bool m_reloaderRecord = false;
-  bool m_replaceConstants = false;
-  bool m_toUpper = false;
-  bool m_useBmFont = false;
-  int m_charSpacing = 0;
-  int m_linePadding = 5;
-  float m_appearCharTime = 0.1f;
-  float m_appearTimer = 0;
-  int m_shownChars = 0;
-  int m_totalChars = 0;
-  std::string m_text;
-  stParticlesMask m_particlesMask;
-  cGraphics* m_maskGraphics = nullptr;  // the same as m_particlesMask.maskGraphics
-  cObject* m_maskTarget = nullptr;
   bool m_inheritTransform = true;
   float m_animationSpeed = 1.0f;
-  RO50::TRect m_textureModeRect;
-  stAnimationFrames m_animation;
   RO50::TRect m_bounds;
 };
 

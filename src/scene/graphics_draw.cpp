@@ -27,10 +27,11 @@ const TMat3& cGraphics::GetWorldMatrix() {
     return m_sprite.matrix;
   UpdateMatrix();
   TMat3 m = m_externalMatrix ? *m_externalMatrix : m_matrix;
-  if (m_type == eGraphicsAnimation) {
-    const int f = m_animation.currentFrame;
-    if (f >= 0 && f < int(m_animation.frames.size())) {
-      const TVec2 o = m_animation.frames[size_t(f)].offset;
+  if (m_type == eGraphicsAnimation && m_extra) {
+    const stAnimationFrames& a = m_extra->animation;
+    const int f = a.currentFrame;
+    if (f >= 0 && f < int(a.frames.size())) {
+      const TVec2 o = a.frames[size_t(f)].offset;
       m = TMat3::GetTranslation(o.x, o.y) * m;
     }
   }
@@ -42,7 +43,7 @@ const TMat3& cGraphics::GetWorldMatrix() {
 }
 
 void cGraphics::SetAnimationFrame(int frame) {
-  stAnimationFrames& a = m_animation;
+  stAnimationFrames& a = Extra().animation;
   if (frame < 0 || frame >= int(a.frames.size())) return;
   a.currentFrame = frame;
   const stAnimationFrame& f = a.frames[size_t(frame)];
@@ -54,7 +55,7 @@ void cGraphics::SetAnimationFrame(int frame) {
 }
 
 bool cGraphics::AdvanceAnimation(float dt) {
-  stAnimationFrames& a = m_animation;
+  stAnimationFrames& a = Extra().animation;
   const int n = int(a.frames.size());
   a.time += dt;
   if (!a.IsPlayable()) {
@@ -107,48 +108,61 @@ void cGraphics::Update(float dt, bool checkPointer) {
     m_opacity = m_visible ? f : 1 - f;
   }
   if (m_opacity <= 0 && !(checkPointer && m_owner && m_enabled && m_pickMask)) return;
+  if (m_extra) UpdateExtra(dt);
+  if (checkPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture &&
+      gApplication->inputManager) {
+    const stIntPoint p = gApplication->inputManager->pointer;
+    if (IsPointOver(TVec2(float(p.x), float(p.y)))) SceneHost().SetObjectUnderCursor(m_owner);
+  }
+  m_uvOffset += m_uvDirection * dt;
+  if (std::fabs(m_uvOffset.x) > 1) m_uvOffset.x -= std::trunc(m_uvOffset.x);
+  if (std::fabs(m_uvOffset.y) > 1) m_uvOffset.y -= std::trunc(m_uvOffset.y);
+}
 
-  if (m_appearMask && !m_appearMask->finished) {
-    m_appearMask->Update(dt);
-    if (m_appearMask->finished) {
-      m_appearMask.reset();
+void cGraphics::UpdateExtra(float dt) {
+  // Once made, the extra parts stay as long as the graphics.
+  stGraphicsExtra& x = *m_extra;
+  if (x.appearMask && !x.appearMask->finished) {
+    x.appearMask->Update(dt);
+    if (x.appearMask->finished) {
+      x.appearMask.reset();
       FireOwnerEvent(OnEffectEnd);
     }
   }
-  if (m_type == eGraphicsAnimation && m_animation.playing &&
+  if (m_type == eGraphicsAnimation && x.animation.playing &&
       !AdvanceAnimation(dt * m_animationSpeed)) {
     Stop();
     FireOwnerEvent(OnAnimationEnd);
   }
-  if (m_particles && m_particles->IsActive()) {
+  if (x.particles && x.particles->IsActive()) {
     const TMat3& world = GetWorldMatrix();
     TVec2 pos(0, 0);
-    if (!m_maskGraphics && m_inheritTransform) {
-      m_particles->SetTransform(world);
+    if (!x.maskGraphics && m_inheritTransform) {
+      x.particles->SetTransform(world);
     } else {
-      m_particles->SetTransform(TMat3::Identity());
+      x.particles->SetTransform(TMat3::Identity());
       pos = world.GetTranslation();
     }
-    m_particles->Update(dt * m_animationSpeed, pos.x, pos.y, m_enabled);
-    if (!m_particles->IsActive()) FireOwnerEvent(OnParticlesEnd);
+    x.particles->Update(dt * m_animationSpeed, pos.x, pos.y, m_enabled);
+    if (!x.particles->IsActive()) FireOwnerEvent(OnParticlesEnd);
   }
-  if (m_type == eGraphicsVideo || m_colorStream || m_maskByAlpha) {
+  if (m_type == eGraphicsVideo || x.colorStream || m_maskByAlpha) {
     const float step = dt * m_animationSpeed;
     bool alphaDecoded = false;
-    if (m_alphaStream && !m_maskByAlpha && m_alphaStream->IsPlaying() &&
-        !m_alphaStream->IsPaused())
-      alphaDecoded = m_alphaStream->Advance(step);
-    if (m_colorStream || m_maskByAlpha) {
+    if (x.alphaStream && !m_maskByAlpha && x.alphaStream->IsPlaying() &&
+        !x.alphaStream->IsPaused())
+      alphaDecoded = x.alphaStream->Advance(step);
+    if (x.colorStream || m_maskByAlpha) {
       if (!m_texture) {
         CreateVideoTexture();
-        m_videoFrameReady = (m_colorStream && m_colorStream->IsPlaying()) ||
-                            (m_alphaStream && m_alphaStream->IsPlaying());
+        m_videoFrameReady = (x.colorStream && x.colorStream->IsPlaying()) ||
+                            (x.alphaStream && x.alphaStream->IsPlaying());
       }
       cVideoStream* advanced = nullptr;
-      if (m_colorStream && m_colorStream->IsPlaying() && !m_colorStream->IsPaused())
-        advanced = m_colorStream.get();
-      else if (m_alphaStream && m_alphaStream->IsPlaying() && !m_alphaStream->IsPaused())
-        advanced = m_alphaStream.get();
+      if (x.colorStream && x.colorStream->IsPlaying() && !x.colorStream->IsPaused())
+        advanced = x.colorStream.get();
+      else if (x.alphaStream && x.alphaStream->IsPlaying() && !x.alphaStream->IsPaused())
+        advanced = x.alphaStream.get();
       if (advanced) {
         if (advanced->Advance(step) || alphaDecoded) m_videoFrameReady = true;
         if (!advanced->IsPlaying()) {
@@ -162,34 +176,26 @@ void cGraphics::Update(float dt, bool checkPointer) {
       }
     }
   }
-  if (m_appearByChar && m_shownChars < m_totalChars) {
-    m_appearTimer += dt;
+  if (m_appearByChar && x.shownChars < x.totalChars) {
+    x.appearTimer += dt;
     // Stops at the last character: a time of 0 or less would never use the timer up.
-    while (m_appearCharTime <= m_appearTimer && m_shownChars < m_totalChars) {
-      ++m_shownChars;
-      m_appearTimer -= m_appearCharTime;
+    while (x.appearCharTime <= x.appearTimer && x.shownChars < x.totalChars) {
+      ++x.shownChars;
+      x.appearTimer -= x.appearCharTime;
     }
-    SetText(m_text, true, false);
+    SetText(x.text, true, false);
   }
-  if (m_textGraphic && (m_textTextureDirty || (!m_texture && !m_textGraphic->GetText().empty()))) {
+  if (x.textGraphic && (m_textTextureDirty || (!m_texture && !x.textGraphic->GetText().empty()))) {
     RenderTextToTexture();
     m_textTextureDirty = false;
   }
-  if (checkPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture &&
-      gApplication->inputManager) {
-    const stIntPoint p = gApplication->inputManager->pointer;
-    if (IsPointOver(TVec2(float(p.x), float(p.y)))) SceneHost().SetObjectUnderCursor(m_owner);
-  }
-  m_uvOffset += m_uvDirection * dt;
-  if (std::fabs(m_uvOffset.x) > 1) m_uvOffset.x -= std::trunc(m_uvOffset.x);
-  if (std::fabs(m_uvOffset.y) > 1) m_uvOffset.y -= std::trunc(m_uvOffset.y);
 }
 
 void cGraphics::DrawTextured(const stSpriteDrawParams& params,
                              const std::shared_ptr<TTexture>& texture, bool quad) {
   if (!texture) return;
   if (quad)
-    DrawTexturedQuad(m_textureModeRect, params, m_uvOffset, texture);
+    DrawTexturedQuad(ExtraOrNone().textureModeRect, params, m_uvOffset, texture);
   else
     texture->Draw(params);
 }
@@ -206,7 +212,7 @@ void cGraphics::Draw(float alpha) {
   // A text changed since the last update is laid out before it is drawn: an object whose
   // updates stop while it shows (under a modal window, which alone is updated then) would
   // otherwise show its older text beside its new pictures.
-  if (m_textGraphic && m_textTextureDirty) {
+  if (m_textTextureDirty && GetTextGraphic()) {
     RenderTextToTexture();
     m_textTextureDirty = false;
   }
@@ -224,20 +230,22 @@ void cGraphics::Draw(float alpha) {
       DrawTextured(m_sprite, m_texture, quad);
     }
   }
-  if (m_markupText && !m_texture) {
-    m_markupText->m_color = m_sprite.color;
-    m_markupText->m_matrix = m_sprite.matrix;
-    m_markupText->m_blendMode = m_sprite.blend;
-    m_markupText->Draw(TVec2(0, 0), 1.0f, m_sprite.alpha);
-  }
-  if (m_particles && m_particles->IsActive()) {
-    const RO50::TColor& c = m_sprite.color;
-    m_particles->SetColor(RO50::TColor(c.r, c.g, c.b, m_sprite.alpha));
-    m_particles->Render();
-  }
-  if (m_appearMask && !m_appearMask->finished) {
-    m_appearMask->matrix = m_sprite.matrix;
-    m_appearMask->Draw();
+  if (stGraphicsExtra* x = m_extra.get()) {
+    if (x->markupText && !m_texture) {
+      x->markupText->m_color = m_sprite.color;
+      x->markupText->m_matrix = m_sprite.matrix;
+      x->markupText->m_blendMode = m_sprite.blend;
+      x->markupText->Draw(TVec2(0, 0), 1.0f, m_sprite.alpha);
+    }
+    if (x->particles && x->particles->IsActive()) {
+      const RO50::TColor& c = m_sprite.color;
+      x->particles->SetColor(RO50::TColor(c.r, c.g, c.b, m_sprite.alpha));
+      x->particles->Render();
+    }
+    if (x->appearMask && !x->appearMask->finished) {
+      x->appearMask->matrix = m_sprite.matrix;
+      x->appearMask->Draw();
+    }
   }
   m_sprite.blend = blend;
 }
@@ -245,17 +253,19 @@ void cGraphics::Draw(float alpha) {
 void cGraphics::DrawShadow(float alpha) {
   const RO50::TColor color = m_sprite.color;
   const TVec2 position = m_position;
+  const RO50::TColor shadowColor = ExtraOrNone().shadowColor;
+  const TVec2 shadowOffset = ExtraOrNone().shadowOffset;
   m_shadowOn = false;
-  m_sprite.color = m_shadowColor;
-  const float shadowAlpha = alpha * m_shadowColor.a;
+  m_sprite.color = shadowColor;
+  const float shadowAlpha = alpha * shadowColor.a;
   if (!m_stroke) {
-    SetPosition(position + m_shadowOffset);
+    SetPosition(position + shadowOffset);
     Draw(shadowAlpha);
   } else {
     // One draw per whole pixel of the offset along each axis: a cross, not a square. An
     // offset below one pixel draws once, at -offset.
     for (int axis = 0; axis < 2; ++axis) {
-      const float o = axis == 0 ? m_shadowOffset.x : m_shadowOffset.y;
+      const float o = axis == 0 ? shadowOffset.x : shadowOffset.y;
       if (!(o > 0)) continue;
       const int n = int(o);
       if (n == 0) {
@@ -278,7 +288,7 @@ void cGraphics::DrawShadow(float alpha) {
 }
 
 void cGraphics::DrawAnimationFrame(float alpha) {
-  stAnimationFrames& a = m_animation;
+  const stAnimationFrames& a = ExtraOrNone().animation;
   const bool quad = m_uvDirection != TVec2(0, 0) || m_textureMode;
   if (a.nextFrame < 0 || a.nextFrame >= int(a.frames.size()) || m_sprite.blend != 2) {
     stSpriteDrawParams p = m_sprite;
@@ -340,9 +350,10 @@ void cGraphics::DrawAt(const TVec2& position) {
     p.flags = m_sprite.flags;
     m_texture->Draw(p);
   }
-  if (m_particles && m_particles->IsActive()) {
-    m_particles->SetTransform(TMat3::GetTranslation(position.x, position.y));
-    m_particles->Render();
+  cParticleEffect* particles = GetParticleEffect();
+  if (particles && particles->IsActive()) {
+    particles->SetTransform(TMat3::GetTranslation(position.x, position.y));
+    particles->Render();
   }
 }
 

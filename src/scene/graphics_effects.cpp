@@ -114,10 +114,10 @@ void cGraphics::RenderTextToTexture() {
     r->FillRect(TRect(0, 0, m_texture->GetWidth(), m_texture->GetHeight()),
                 RO50::TColor(0, 0, 0, 0));
     r->GetEffect()->SetBlendMode(RO50::TEffect::kBlendIntoTransparent);
-    if (m_markupText)
-      m_markupText->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);
-    else if (m_textGraphic)
-      m_textGraphic->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);
+    if (cTextGraphic* markup = GetMarkupText())
+      markup->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);
+    else if (RO50::TTextGraphic* text = GetTextGraphic())
+      text->Draw(RO50::TVec2(0, 0), 1.0f, 1.0f);
     r->GetEffect()->SetBlendMode(RO50::TEffect::kBlendNormal);
     r->End2d();
   }
@@ -265,18 +265,19 @@ void cGraphics::EffectGrayscaleBlur(TTexture& source) {
 }
 
 void cGraphics::CreateVideoTexture() {
-  if (!m_alphaMaskPath.empty()) {
-    m_texture = TTexture::Get(m_alphaMaskPath);
-    if (m_texture && !(m_colorStream && m_texture->GetWidth() == m_colorStream->GetWidth() &&
-                       m_texture->GetHeight() == m_colorStream->GetHeight()))
+  const stGraphicsExtra& x = ExtraOrNone();
+  if (!x.alphaMaskPath.empty()) {
+    m_texture = TTexture::Get(x.alphaMaskPath);
+    if (m_texture && !(x.colorStream && m_texture->GetWidth() == x.colorStream->GetWidth() &&
+                       m_texture->GetHeight() == x.colorStream->GetHeight()))
       m_texture.reset();
   } else if (m_maskByAlpha) {
     m_texture = TTexture::Get(m_source);
-    if (m_texture && !(m_alphaStream && m_texture->GetWidth() == m_alphaStream->GetWidth() &&
-                       m_texture->GetHeight() == m_alphaStream->GetHeight()))
+    if (m_texture && !(x.alphaStream && m_texture->GetWidth() == x.alphaStream->GetWidth() &&
+                       m_texture->GetHeight() == x.alphaStream->GetHeight()))
       m_texture.reset();
-  } else if (m_colorStream) {
-    m_texture = TTexture::Create(m_colorStream->GetWidth(), m_colorStream->GetHeight(), true,
+  } else if (x.colorStream) {
+    m_texture = TTexture::Create(x.colorStream->GetWidth(), x.colorStream->GetHeight(), true,
                                  TTexture::kVideo);
   }
   if (m_texture && !m_refreshListener) {
@@ -286,12 +287,13 @@ void cGraphics::CreateVideoTexture() {
 }
 
 void cGraphics::RefreshVideoFrame() {
-  if (m_type != eGraphicsVideo || !m_videoFrameReady || !m_texture) return;
+  if (m_type != eGraphicsVideo || !m_videoFrameReady || !m_texture || !m_extra) return;
   m_videoFrameReady = false;
+  const stGraphicsExtra& x = *m_extra;
   if (m_maskByAlpha) {
-    if (m_alphaStream) m_alphaStream->CopyMaskToTexture(m_texture.get());
-  } else if (m_colorStream) {
-    m_colorStream->CopyFrameToTexture(m_texture.get(), !m_alphaMaskInUse, m_alphaStream.get());
+    if (x.alphaStream) x.alphaStream->CopyMaskToTexture(m_texture.get());
+  } else if (x.colorStream) {
+    x.colorStream->CopyFrameToTexture(m_texture.get(), !m_alphaMaskInUse, x.alphaStream.get());
   }
 }
 
@@ -302,12 +304,12 @@ bool cGraphics::OnTexturesRefreshed() {
 }
 
 bool cGraphics::GetTextBounds(TRect& rect) {
-  if (m_markupText) {
-    m_markupText->GetTextBounds(rect, 1.0f);
+  if (cTextGraphic* markup = GetMarkupText()) {
+    markup->GetTextBounds(rect, 1.0f);
     return true;
   }
-  if (m_textGraphic) {
-    rect = m_textGraphic->GetTextBounds(1.0f);
+  if (RO50::TTextGraphic* text = GetTextGraphic()) {
+    rect = text->GetTextBounds(1.0f);
     return true;
   }
   return false;

@@ -82,10 +82,10 @@ void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
       case eGraphicsAnimation: {
         LoadAnimationFile(m_source);
         int start = 0;
-        if (XmlGetInt(e, "start_frame", start) && start > 0 &&
-            start < int(m_animation.frames.size()))
-          m_animation.time = m_animation.frameTime * float(start);
-        m_sprite.srcRect = m_animation.GetCurrentFrameRect();
+        stAnimationFrames& a = Extra().animation;
+        if (XmlGetInt(e, "start_frame", start) && start > 0 && start < int(a.frames.size()))
+          a.time = a.frameTime * float(start);
+        m_sprite.srcRect = a.GetCurrentFrameRect();
         break;
       }
       case eGraphicsParticles:
@@ -111,9 +111,10 @@ void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
     }
   }
   if (TiXmlNode* t = XmlFindPath(e, "texture_mode")) {
-    XmlGetInt(t, "width", m_textureModeRect.right);
-    XmlGetInt(t, "height", m_textureModeRect.bottom);
-    m_textureModeRect.left = m_textureModeRect.top = 0;
+    TRect& rect = Extra().textureModeRect;
+    XmlGetInt(t, "width", rect.right);
+    XmlGetInt(t, "height", rect.bottom);
+    rect.left = rect.top = 0;
     m_textureMode = true;
   }
   if (TiXmlNode* t = XmlFindPath(e, "transform")) {
@@ -128,15 +129,17 @@ void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
   }
   m_matrixValid = false;
   if (TiXmlNode* m = XmlFindPath(e, "appear_mask")) {
-    m_appearMask = std::make_unique<cAppearMaskEffect>();
-    m_appearMask->LoadFromXml(m);
-    m_appearMask->Start();
+    std::unique_ptr<cAppearMaskEffect>& mask = Extra().appearMask;
+    mask = std::make_unique<cAppearMaskEffect>();
+    mask->LoadFromXml(m);
+    mask->Start();
   }
   if (TiXmlNode* m = XmlFindPath(e, "particles_mask")) {
-    XmlGetString(m, "mask_object", m_particlesMask.maskObjectName);
-    XmlGetString(m, "mask_graphics", m_particlesMask.maskGraphicsName);
-    XmlGetString(m, "target", m_particlesMask.targetName);
-    XmlGetBool(m, "move_into", m_particlesMask.moveInto);
+    stParticlesMask& pm = Extra().particlesMask;
+    XmlGetString(m, "mask_object", pm.maskObjectName);
+    XmlGetString(m, "mask_graphics", pm.maskGraphicsName);
+    XmlGetString(m, "target", pm.targetName);
+    XmlGetBool(m, "move_into", pm.moveInto);
   }
   XmlGetColor(e, "color", m_sprite.color);
   m_sprite.blend = RO50::TEffect::kBlendNormal;
@@ -146,21 +149,22 @@ void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
 }
 
 void cGraphics::ReadVideoAttributes(TiXmlNode* e) {
+  stGraphicsExtra& x = Extra();
   m_maskByAlpha = false;
   XmlGetBool(e, "mask_graphics_by_alpha", m_maskByAlpha);
   if (!m_maskByAlpha) {
-    m_colorStream = std::make_unique<cVideoStream>();
-    XmlGetString(e, "alpha_mask", m_alphaMaskPath);
+    x.colorStream = std::make_unique<cVideoStream>();
+    XmlGetString(e, "alpha_mask", x.alphaMaskPath);
   }
   std::string alpha;
   if (XmlGetString(e, "alpha", alpha) && !alpha.empty()) {
-    m_alphaVideoPath = Resolve(alpha);
-    m_alphaStream = std::make_unique<cVideoStream>();
+    x.alphaVideoPath = Resolve(alpha);
+    x.alphaStream = std::make_unique<cVideoStream>();
   }
   if (m_maskByAlpha) {
     m_source += "?dynamic";
-  } else if (!m_alphaMaskPath.empty()) {
-    m_alphaMaskPath = Resolve(m_alphaMaskPath) + "?dynamic";
+  } else if (!x.alphaMaskPath.empty()) {
+    x.alphaMaskPath = Resolve(x.alphaMaskPath) + "?dynamic";
     m_alphaMaskInUse = true;
   }
   m_loop = false;
@@ -173,7 +177,8 @@ void cGraphics::ReadVideoAttributes(TiXmlNode* e) {
 }
 
 void cGraphics::LoadAnimationFile(const std::string& file) {
-  m_animation.Reset();
+  stAnimationFrames& a = Extra().animation;
+  a.Reset();
   m_sprite.flags |= kSpriteFlagSourceRect;
   const std::string path = Resolve(file);
   stXmlDocument doc;
@@ -182,7 +187,6 @@ void cGraphics::LoadAnimationFile(const std::string& file) {
     return;
   }
   TiXmlNode* root = XmlFindPath(doc, "root/animation");
-  stAnimationFrames& a = m_animation;
   if (root) {
     for (TiXmlNode* c = root->FirstChild(); c; c = c->NextSibling()) {
       if (c->Type() != TiXmlNode::TINYXML_ELEMENT) continue;
@@ -227,6 +231,7 @@ void cGraphics::LoadAnimationFile(const std::string& file) {
 }
 
 void cGraphics::LoadTextSettings(TiXmlNode* e) {
+  stGraphicsExtra& x = Extra();
   std::string text, font, halign, valign;
   int size = 10;
   XmlGetString(e, "text", text);
@@ -234,27 +239,27 @@ void cGraphics::LoadTextSettings(TiXmlNode* e) {
   XmlGetInt(e, "width", m_sprite.srcRect.right);
   XmlGetInt(e, "height", m_sprite.srcRect.bottom);
   XmlGetInt(e, "size", size);
-  XmlGetBool(e, "to_upper", m_toUpper);
-  XmlGetInt(e, "char_spacing", m_charSpacing);
-  const bool padding = XmlGetInt(e, "line_padding", m_linePadding);
-  XmlGetBool(e, "use_bm_font", m_useBmFont);
-  XmlGetBool(e, "replace_constants", m_replaceConstants);
-  m_appearByChar = XmlGetFloat(e, "appear_char_time", m_appearCharTime);
+  XmlGetBool(e, "to_upper", x.toUpper);
+  XmlGetInt(e, "char_spacing", x.charSpacing);
+  const bool padding = XmlGetInt(e, "line_padding", x.linePadding);
+  XmlGetBool(e, "use_bm_font", x.useBmFont);
+  XmlGetBool(e, "replace_constants", x.replaceConstants);
+  m_appearByChar = XmlGetFloat(e, "appear_char_time", x.appearCharTime);
   int flags = 0;
   if (XmlGetString(e, "halign", halign)) flags = halign == "center" ? 1 : halign == "right" ? 2 : 0;
   if (XmlGetString(e, "valign", valign)) flags |= valign == "center" ? 4 : valign == "bottom" ? 8 : 0;
   const RO50::TColor white(1, 1, 1, 1);
-  if (m_useBmFont) {
-    m_markupText = cTextGraphic::Create("", m_sprite.srcRect.right, m_sprite.srcRect.bottom,
+  if (x.useBmFont) {
+    x.markupText = cTextGraphic::Create("", m_sprite.srcRect.right, m_sprite.srcRect.bottom,
                                         unsigned(flags), font, unsigned(size), white);
-    if (m_markupText) {
-      m_markupText->m_charSpacing = m_charSpacing;
-      m_markupText->m_linePadding = m_linePadding;
+    if (x.markupText) {
+      x.markupText->m_charSpacing = x.charSpacing;
+      x.markupText->m_linePadding = x.linePadding;
     }
   } else {
-    m_textGraphic = RO50::TTextGraphic::Create("", m_sprite.srcRect.right,
+    x.textGraphic = RO50::TTextGraphic::Create("", m_sprite.srcRect.right,
                                                m_sprite.srcRect.bottom, flags, font, size, white);
-    if (m_textGraphic && padding) m_textGraphic->SetLinePadding(m_linePadding);
+    if (x.textGraphic && padding) x.textGraphic->SetLinePadding(x.linePadding);
   }
   if (!text.empty()) {
     SetText(text, true, true);
@@ -264,28 +269,32 @@ void cGraphics::LoadTextSettings(TiXmlNode* e) {
 }
 
 void cGraphics::LoadShadow(TiXmlNode* e) {
+  stGraphicsExtra& x = Extra();
   m_shadowOn = true;
-  XmlGetFloat(e, "x", m_shadowOffset.x);
-  XmlGetFloat(e, "y", m_shadowOffset.y);
+  XmlGetFloat(e, "x", x.shadowOffset.x);
+  XmlGetFloat(e, "y", x.shadowOffset.y);
   int r = 0, g = 0, b = 0, a = 0;
   XmlGetInt(e, "r", r);
   XmlGetInt(e, "g", g);
   XmlGetInt(e, "b", b);
   XmlGetInt(e, "a", a);
-  m_shadowColor = RO50::TColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+  x.shadowColor = RO50::TColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
   XmlGetBool(e, "stroke", m_stroke);
 }
 
 void cGraphics::ReleaseMaskGraphics() {
-  cGraphics* mask = m_maskGraphics;
-  m_maskGraphics = nullptr;
-  m_particlesMask.maskGraphics = nullptr;
+  if (!m_extra) return;
+  cGraphics* mask = m_extra->maskGraphics;
+  m_extra->maskGraphics = nullptr;
+  m_extra->particlesMask.maskGraphics = nullptr;
   if (mask) mask->Release();
 }
 
 void cGraphics::ResolveParticlesMask() {
-  stParticlesMask& pm = m_particlesMask;
-  if (!m_maskGraphics && (!pm.maskObjectName.empty() || !pm.maskGraphicsName.empty())) {
+  stGraphicsExtra& x = Extra();
+  stParticlesMask& pm = x.particlesMask;
+  cGraphics*& maskGraphics = x.maskGraphics;
+  if (!maskGraphics && (!pm.maskObjectName.empty() || !pm.maskGraphicsName.empty())) {
     cObject* location = SceneHost().GetCurrentLocationRoot();
     cObject* maskObject = nullptr;
     if (!pm.maskObjectName.empty())
@@ -293,49 +302,51 @@ void cGraphics::ResolveParticlesMask() {
     else
       maskObject = m_owner;
     if (maskObject && maskObject->GetGraphicsCount() > 0) {
-      m_maskGraphics = pm.maskGraphicsName.empty() ? maskObject->GetGraphics(0)
+      maskGraphics = pm.maskGraphicsName.empty() ? maskObject->GetGraphics(0)
                                                    : maskObject->FindGraphics(pm.maskGraphicsName);
-      if (m_maskGraphics && m_maskGraphics != this) {
-        m_maskGraphics->LoadResources();
-        if (m_maskGraphics->m_type == eGraphicsText && !m_maskGraphics->m_texture)
-          m_maskGraphics->RenderTextToTexture();
+      if (maskGraphics && maskGraphics != this) {
+        maskGraphics->LoadResources();
+        if (maskGraphics->m_type == eGraphicsText && !maskGraphics->m_texture)
+          maskGraphics->RenderTextToTexture();
       }
-      if (m_maskGraphics == this || (m_maskGraphics && !m_maskGraphics->m_texture))
-        m_maskGraphics = nullptr;
+      if (maskGraphics == this || (maskGraphics && !maskGraphics->m_texture))
+        maskGraphics = nullptr;
       // The mask is another object's picture, which a script may delete while the particles
       // still read it: hold it until they let go.
-      if (m_maskGraphics) m_maskGraphics->AddRef();
+      if (maskGraphics) maskGraphics->AddRef();
     }
-    if (!m_maskTarget && !pm.targetName.empty()) {
+    if (!x.maskTarget && !pm.targetName.empty()) {
       cObject* location2 = SceneHost().GetCurrentLocationRoot();
-      m_maskTarget = location2 ? location2->ResolveReference(pm.targetName) : nullptr;
+      x.maskTarget = location2 ? location2->ResolveReference(pm.targetName) : nullptr;
     }
   }
-  pm.maskGraphics = m_maskGraphics;
-  pm.target = m_maskTarget;
-  if (m_maskGraphics && m_particles) {
-    const bool aim = !m_maskTarget && pm.moveInto;
-    for (int i = 0; i < m_particles->GetEmitterCount(); ++i)
-      m_particles->GetEmitter(i)->SetParticleCallback(
+  pm.maskGraphics = maskGraphics;
+  pm.target = x.maskTarget;
+  if (maskGraphics && x.particles) {
+    const bool aim = !x.maskTarget && pm.moveInto;
+    for (int i = 0; i < x.particles->GetEmitterCount(); ++i)
+      x.particles->GetEmitter(i)->SetParticleCallback(
           aim ? AimParticleAtOpaquePixel : PlaceParticleOnOpaquePixel, &pm);
   }
 }
 
 void cGraphics::PreRunParticles() {
-  if (!m_particles || m_glint) return;
+  cParticleEffect* particles = GetParticleEffect();
+  if (!particles || m_glint) return;
   if (!m_play) {
-    m_particles->Stop();
+    particles->Stop();
     return;
   }
   m_startTime = std::min(m_startTime, 12.0f);
   while (m_startTime > 0) {
-    m_particles->Update(0.25f, 0, 0, true);
+    particles->Update(0.25f, 0, 0, true);
     m_startTime -= 0.25f;
   }
 }
 
 void cGraphics::LoadVideo() {
   m_videoFrameReady = false;
+  stGraphicsExtra& x = Extra();
   // A stream the location opened ahead is taken as it is.
   auto open = [this](std::unique_ptr<cVideoStream>& stream, const std::string& name) {
     if (!stream) return;
@@ -344,10 +355,10 @@ void cGraphics::LoadVideo() {
     else
       stream->Open(name, m_loop, m_loopsCount);
   };
-  open(m_colorStream, m_source);
-  open(m_alphaStream, m_alphaVideoPath);
-  cVideoStream* streams[2] = {m_colorStream.get(), m_alphaStream.get()};
-  const bool valid = (m_colorStream && m_colorStream->IsPlaying()) || m_maskByAlpha;
+  open(x.colorStream, m_source);
+  open(x.alphaStream, x.alphaVideoPath);
+  cVideoStream* streams[2] = {x.colorStream.get(), x.alphaStream.get()};
+  const bool valid = (x.colorStream && x.colorStream->IsPlaying()) || m_maskByAlpha;
   if (valid) {
     auto pauseIfStopped = [&] {
       for (cVideoStream* s : streams)
@@ -372,7 +383,7 @@ void cGraphics::LoadVideo() {
       m_videoFrameReady = true;
       pauseIfStopped();
     } else if (m_startTime > 0) {
-      cVideoStream* ref = m_maskByAlpha ? m_alphaStream.get() : m_colorStream.get();
+      cVideoStream* ref = m_maskByAlpha ? x.alphaStream.get() : x.colorStream.get();
       const float frame = ref ? ref->GetFrameDuration() : 0;
       if ((!m_loop || m_loopsCount == 0) && m_startTime - frame > 0) {
         for (cVideoStream* s : streams)
@@ -405,14 +416,16 @@ void cGraphics::LoadResources() {
         }
       }
       break;
-    case eGraphicsAnimation:
-      for (const std::string& name : m_animation.textureNames)
-        m_animation.textures.push_back(name.empty() ? nullptr : TTexture::Get(name));
+    case eGraphicsAnimation: {
+      stAnimationFrames& a = Extra().animation;
+      for (const std::string& name : a.textureNames)
+        a.textures.push_back(name.empty() ? nullptr : TTexture::Get(name));
       AdvanceAnimation(0);
       break;
+    }
     case eGraphicsParticles:
       if (gApplication->particlesManager)
-        m_particles = gApplication->particlesManager->CreateEffect(m_source);
+        Extra().particles = gApplication->particlesManager->CreateEffect(m_source);
       ResolveParticlesMask();
       PreRunParticles();
       break;
@@ -430,19 +443,21 @@ void cGraphics::CollectPictureNames(std::vector<std::string>& out,
                                     std::vector<std::string>* videos) const {
   if (m_loaded || m_unloaded) return;
   if (m_type == eGraphicsImage && !m_source.empty()) out.push_back(m_source);
+  if (!m_extra) return;
+  const stGraphicsExtra& x = *m_extra;
   if (m_type == eGraphicsAnimation)
-    for (const std::string& name : m_animation.textureNames)
+    for (const std::string& name : x.animation.textureNames)
       if (!name.empty()) out.push_back(name);
   // A text's font pages not drawn yet are made with the place, not by its first frame.
-  if (m_markupText) {
-    if (const std::shared_ptr<cTextFont>& font = m_markupText->GetFont())
+  if (x.markupText) {
+    if (const std::shared_ptr<cTextFont>& font = x.markupText->GetFont())
       font->CollectPageFiles(out);
-    for (const stTextStyle& run : m_markupText->GetRuns())
+    for (const stTextStyle& run : x.markupText->GetRuns())
       if (run.font) run.font->CollectPageFiles(out);
   }
   if (videos && m_type == eGraphicsVideo) {
-    if (m_colorStream && !m_source.empty()) videos->push_back(m_source);
-    if (m_alphaStream && !m_alphaVideoPath.empty()) videos->push_back(m_alphaVideoPath);
+    if (x.colorStream && !m_source.empty()) videos->push_back(m_source);
+    if (x.alphaStream && !x.alphaVideoPath.empty()) videos->push_back(x.alphaVideoPath);
   }
 }
 
@@ -454,19 +469,22 @@ void cGraphics::UnloadResources() {
       m_texture.reset();
       break;
     case eGraphicsAnimation:
-      m_animation.textures.clear();
+      if (m_extra) m_extra->animation.textures.clear();
       m_texture.reset();
       break;
     case eGraphicsParticles:
-      if (!m_glint && m_particles) {
-        m_play = m_particles->IsActive();
-        m_startTime = m_particles->GetTime();
+      if (m_extra) {
+        stGraphicsExtra& x = *m_extra;
+        if (!m_glint && x.particles) {
+          m_play = x.particles->IsActive();
+          m_startTime = x.particles->GetTime();
+        }
+        x.particles.reset();
+        ReleaseMaskGraphics();
+        x.maskTarget = nullptr;
+        x.particlesMask.maskGraphics = nullptr;
+        x.particlesMask.target = nullptr;
       }
-      m_particles.reset();
-      ReleaseMaskGraphics();
-      m_maskTarget = nullptr;
-      m_particlesMask.maskGraphics = nullptr;
-      m_particlesMask.target = nullptr;
       break;
     case eGraphicsVideo: {
       if (m_refreshListener) {
@@ -474,13 +492,14 @@ void cGraphics::UnloadResources() {
         m_refreshListener = false;
       }
       m_texture.reset();
-      cVideoStream* ref = m_maskByAlpha ? m_alphaStream.get() : m_colorStream.get();
+      const stGraphicsExtra& x = ExtraOrNone();
+      cVideoStream* ref = m_maskByAlpha ? x.alphaStream.get() : x.colorStream.get();
       if (ref) {
         m_startTime = ref->GetTime();
         m_play = !ref->IsPaused();
       }
-      if (m_colorStream) m_colorStream->Close();
-      if (m_alphaStream) m_alphaStream->Close();
+      if (x.colorStream) x.colorStream->Close();
+      if (x.alphaStream) x.alphaStream->Close();
       break;
     }
     case eGraphicsText:

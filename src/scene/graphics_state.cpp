@@ -5,11 +5,6 @@
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 
-namespace {
-
-
-}  // namespace
-
 void cGraphics::SaveState(cPropertyBag* bag, const std::string& prefix) {
   if (!bag) return;
   if (m_unloaded) {
@@ -32,24 +27,25 @@ void cGraphics::SaveState(cPropertyBag* bag, const std::string& prefix) {
   if (m_uvOffset.y != 0) bag->SetFloat(prefix + ".v_offset", m_uvOffset.y);
   const RO50::TColor32 color(m_sprite.color);
   bag->SetInt(prefix + ".color", int32_t(color.argb));
+  const stGraphicsExtra& x = ExtraOrNone();
   if (m_type == eGraphicsAnimation) {
-    bag->SetFloat(prefix + ".time", m_animation.time);
-    bag->SetBool(prefix + ".play", m_animation.playing);
-    bag->SetInt(prefix + ".type", m_animation.reverse);
+    bag->SetFloat(prefix + ".time", x.animation.time);
+    bag->SetBool(prefix + ".play", x.animation.playing);
+    bag->SetInt(prefix + ".type", x.animation.reverse);
   } else if (m_type == eGraphicsParticles && !m_glint) {
-    bag->SetBool(prefix + ".active", m_particles ? m_particles->IsActive() : m_play);
-    bag->SetFloat(prefix + ".time", m_particles ? m_particles->GetTime() : m_startTime);
+    bag->SetBool(prefix + ".active", x.particles ? x.particles->IsActive() : m_play);
+    bag->SetFloat(prefix + ".time", x.particles ? x.particles->GetTime() : m_startTime);
   } else if (m_type == eGraphicsVideo) {
-    const bool valid = m_colorStream && m_colorStream->IsPlaying();
-    bag->SetFloat(prefix + ".time", valid ? m_colorStream->GetTime() : m_startTime);
-    bag->SetBool(prefix + ".play", m_colorStream ? !m_colorStream->IsPaused() : m_play);
+    const bool valid = x.colorStream && x.colorStream->IsPlaying();
+    bag->SetFloat(prefix + ".time", valid ? x.colorStream->GetTime() : m_startTime);
+    bag->SetBool(prefix + ".play", x.colorStream ? !x.colorStream->IsPaused() : m_play);
     // Unloaded, the streams are closed and tell nothing: the graphics remembers the end.
     bag->SetBool(prefix + ".ended",
-            m_colorStream && m_loaded ? !m_colorStream->IsPlaying() : m_ended);
+            x.colorStream && m_loaded ? !x.colorStream->IsPlaying() : m_ended);
   }
-  if (m_appearMask) {
+  if (x.appearMask) {
     bag->SetBool(prefix + ".appear_mask", true);
-    bag->SetFloat(prefix + ".appear_mask_time", m_appearMask->elapsed);
+    bag->SetFloat(prefix + ".appear_mask_time", x.appearMask->elapsed);
   }
 }
 
@@ -65,12 +61,14 @@ void cGraphics::LoadState(cPropertyBag* bag, const std::string& prefix) {
       m_fadeMaxTime = m_fadeCurrentTime = 0;
     }
     m_enabled = false;
-    for (cVideoStream* s : {m_colorStream.get(), m_alphaStream.get()})
-      if (s) {
-        s->FreeDecoder();
-        s->Close();
-      }
-    m_particles.reset();
+    if (m_extra) {
+      for (cVideoStream* s : {m_extra->colorStream.get(), m_extra->alphaStream.get()})
+        if (s) {
+          s->FreeDecoder();
+          s->Close();
+        }
+      m_extra->particles.reset();
+    }
     return;
   }
   cTransformation::LoadState(bag, prefix);
@@ -90,9 +88,10 @@ void cGraphics::LoadState(cPropertyBag* bag, const std::string& prefix) {
   if (bag->GetInt(prefix + ".color", color))
     m_sprite.color = RO50::TColor32(uint32_t(color)).ToColor();
   if (m_type == eGraphicsAnimation) {
-    bag->GetFloat(prefix + ".time", m_animation.time);
-    bag->GetBool(prefix + ".play", m_animation.playing);
-    bag->GetInt(prefix + ".type", m_animation.reverse);
+    stAnimationFrames& a = Extra().animation;
+    bag->GetFloat(prefix + ".time", a.time);
+    bag->GetBool(prefix + ".play", a.playing);
+    bag->GetInt(prefix + ".type", a.reverse);
   } else if (m_type == eGraphicsParticles && !m_glint) {
     bag->GetBool(prefix + ".active", m_play);
     bag->GetFloat(prefix + ".time", m_startTime);
@@ -101,14 +100,14 @@ void cGraphics::LoadState(cPropertyBag* bag, const std::string& prefix) {
     bag->GetBool(prefix + ".play", m_play);
     bag->GetBool(prefix + ".ended", m_ended);
   }
-  if (m_appearMask) {
+  if (m_extra && m_extra->appearMask) {
     bool on = false;
     float time = 0;
     bag->GetBool(prefix + ".appear_mask", on);
     bag->GetFloat(prefix + ".appear_mask_time", time);
     if (on)
-      m_appearMask->Update(time);
+      m_extra->appearMask->Update(time);
     else
-      m_appearMask.reset();
+      m_extra->appearMask.reset();
   }
 }

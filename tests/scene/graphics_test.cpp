@@ -567,6 +567,52 @@ TEST_F(Graphics, ReleaseDeletesAtTheLastReference) {
   EXPECT_EQ(g->Release(), 0);
 }
 
+// A board of rope pieces holds thousands of plain pictures for the whole run: what a picture
+// goes through in play must not make the parts only animations, texts, videos and particles
+// use, and a picture stays under half of what it was with them inline (872 bytes).
+TEST_F(Graphics, APlainPictureMakesNoExtraPartsWhateverItGoesThrough) {
+  EXPECT_LT(sizeof(cGraphics), 480u);
+  cObject owner;
+  cGraphics* g = Load(owner, R"(<graphics source="opaque_8x4.png" u_direction="0.5"/>)");
+  g->LoadResources();
+  g->SetVisible(false, 0.5f);
+  g->SetVisible(true, 0);
+  g->SetEnabled(false);
+  g->SetEnabled(true);
+  g->Play(false);
+  g->Restart();
+  g->Stop();
+  EXPECT_TRUE(g->IsPlaying());
+  g->SetText("x", true, true);
+  g->SetTextRect(4, 4);
+  g->SetShadow(RO50::TColor(0, 0, 0, 1), TVec2(0, 0));
+  g->Update(0.1f, true);
+  g->Draw(1);
+  g->DrawAt(TVec2(1, 1));
+  cPropertyBag bag;
+  g->SaveState(&bag, "p");
+  g->LoadState(&bag, "p");
+  std::vector<std::string> pictures;
+  g->CollectPictureNames(pictures);
+  cGraphics clone;
+  clone.CopyFrom(*g);
+  g->UnloadResources();
+  EXPECT_FALSE(g->HasExtra());
+  EXPECT_FALSE(clone.HasExtra());
+  EXPECT_EQ(g->GetText(), "");
+  EXPECT_EQ(g->GetParticleEffect(), nullptr);
+  EXPECT_FALSE(g->GetAnimation().playing) << "the const parts of a picture read as a new one's";
+
+  // A shadow given by a script, or a texture mode, makes them, and they are drawn.
+  cGraphics* shadowed = Load(owner, R"(<graphics source="opaque_8x4.png"/>)");
+  shadowed->LoadResources();
+  shadowed->SetShadow(RO50::TColor(0, 0, 0, 1), TVec2(2, 3));
+  EXPECT_TRUE(shadowed->HasExtra());
+  RO50::NullRenderer::ClearDraws();
+  shadowed->Draw(1);
+  EXPECT_EQ(Sprites().size(), 2u) << "the shadow and the picture";
+}
+
 }  // namespace
 
 namespace {
