@@ -306,10 +306,15 @@ void cMinigameRopes::CollectEntryPictures(std::vector<std::string>& names) const
   for (std::string& name : ObjectElementPictures(*element, "")) names.push_back(std::move(name));
 }
 
-cObject* cMinigameRopes::MakePiece(TiXmlNode* circle, int index) const {
+cObject* cMinigameRopes::MakePiece(TiXmlNode* circle, int index, const cObject* like) const {
   cGameController* c = GetController();
   auto* piece = new cObject();
   piece->LoadFromXml(&c->gameSettings, circle);
+  // The handlers read from the one template are the same for every piece: they are shared,
+  // as a clone's are, rather than kept hundreds of times over.
+  if (like)
+    for (int type = 0; type < kEventCount; ++type)
+      if (std::shared_ptr<cEvent> handler = like->GetEvent(type)) piece->SetEvent(type, handler);
   piece->LoadResources();
   // The board saves none of its pieces; each shows its plain body alone.
   piece->SetSavingEnabled(false);
@@ -331,7 +336,8 @@ bool cMinigameRopes::PrepareEntry(double budgetMs) {
   const auto start = std::chrono::steady_clock::now();
   cQuietBoard quiet;
   while (int(m_prepared.size()) < count) {
-    m_prepared.emplace_back(MakePiece(circle, int(m_prepared.size())));
+    const cObject* like = m_prepared.empty() ? nullptr : m_prepared.front().get();
+    m_prepared.emplace_back(MakePiece(circle, int(m_prepared.size()), like));
     const double spent = std::chrono::duration<double, std::milli>(
                              std::chrono::steady_clock::now() - start)
                              .count();
@@ -388,8 +394,9 @@ void cMinigameRopes::BuildBoard() {
   pieces.reserve(pieces.size() + made.capacity());
   for (int i = 0; circle && back && i < neutralsCount; ++i) {
     // Made (and named) ahead where the read-ahead had the time, here otherwise.
+    const cObject* like = made.empty() ? nullptr : made.front();
     cObject* piece = size_t(i) < m_prepared.size() ? m_prepared[size_t(i)].release()
-                                                   : MakePiece(circle, i);
+                                                   : MakePiece(circle, i, like);
     piece->OnEvent(OnFail, false);
     back->AddChild(piece);
     pieces.push_back(piece);

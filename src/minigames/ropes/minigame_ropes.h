@@ -144,8 +144,9 @@ class cMinigameRopes : public cMinigameState {
   void ResumeRope(cObject* piece);
   void BuildBoard();
   // The board's piece `index` from the template: loaded, named "c_<index>", kept out of the
-  // save, its plain body alone showing; not placed or told anything yet.
-  cObject* MakePiece(TiXmlNode* circle, int index) const;
+  // save, its plain body alone showing; not placed or told anything yet. It shares the
+  // handlers of `like`, a piece made before from the same template, when given.
+  cObject* MakePiece(TiXmlNode* circle, int index, const cObject* like) const;
 
   std::vector<std::unique_ptr<cObject>> m_prepared;
 };

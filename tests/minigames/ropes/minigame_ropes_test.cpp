@@ -120,6 +120,15 @@ class RopesTest : public GameStateTest {
     Place("c_9", 600, 600);
     (void)m;
   }
+  // The pieces come from one template: they share its handlers (each board holds hundreds).
+  static void ExpectOneSetOfHandlers(const std::vector<cObject*>& pieces) {
+    ASSERT_FALSE(pieces.empty());
+    for (int type : {OnFail, OnMessage, OnSuccess}) {
+      ASSERT_NE(pieces[0]->GetEvent(type), nullptr) << type;
+      for (size_t i = 1; i < pieces.size(); ++i)
+        ASSERT_EQ(pieces[i]->GetEvent(type), pieces[0]->GetEvent(type)) << "piece " << i;
+    }
+  }
   void DrawSimpleRope(const std::string& letter, int piece) {
     Click("s_" + letter);
     Hover("c_" + std::to_string(piece));
@@ -193,6 +202,7 @@ TEST_F(RopesTest, TheFirstEntryBuildsTheBoard) {
   EXPECT_EQ(controller->GetIntVar("m_r_end_state"), 0);
   EXPECT_EQ(controller->GetIntVar("StateOfGame"), 0);
   EXPECT_FLOAT_EQ(m->skipTime, 4);
+  ExpectOneSetOfHandlers(m->pieces);
 
   // A later entry builds nothing more.
   SwitchTo(kStatePlay);
@@ -218,6 +228,7 @@ TEST_F(RopesTest, ThePiecesAreMadeAheadOfTheEntry) {
   EXPECT_TRUE(m->PreparedPieces().empty());
   ASSERT_EQ(m->pieces.size(), made.size());
   for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(m->pieces[i], made[i]) << i;
+  ExpectOneSetOfHandlers(m->pieces);
   EXPECT_EQ(Obj("c_291"), made[291]);
   EXPECT_EQ(Shown("c_7"), "0");
   EXPECT_TRUE(m->PrepareEntry(0)) << "built: nothing is left to make";
