@@ -152,6 +152,10 @@ void cObject::SetEvent(int type, std::shared_ptr<cEvent> event) {
   }
 }
 
+void cObject::ShareHandlersOf(const cObject& like) {
+  for (const stEventSlot& slot : like.m_events) SetEvent(slot.type, slot.handler);
+}
+
 cObject::stRareFields& cObject::Rare() {
   if (!m_rare) m_rare = std::make_unique<stRareFields>();
   return *m_rare;

@@ -301,6 +301,9 @@ class cObject : public cTransformation,
   // The handler of an id (null for none), held: a handler that runs may replace the slot.
   std::shared_ptr<cEvent> GetEvent(int type) const;
   void SetEvent(int type, std::shared_ptr<cEvent> event);
+  // Takes the handlers of `like`, an object read from the same element, as a clone shares its
+  // source's: for objects a board makes by the hundred from one template.
+  void ShareHandlersOf(const cObject& like);
   iCutscenePlayer* GetCutscenePlayer() const { return m_cutscene.get(); }
   // Replaces the voice-over track (null drops it). While the track's own step runs, the one
   // it replaces is kept until that step has returned: the events it fires run scripts that

@@ -309,6 +309,7 @@ cObject* cMinigameMatch3Swap::TakeChipObject(int index, const std::vector<TiXmlN
   auto* chip = new cMatch3Chip();
   chip->LoadFromXml(SettingsDocument(), definitions[size_t(index)]);
   chip->tag = tag;
+  ShareChipHandlers(*chip, tag);
   chip->LoadResources();
   chip->OnEvent(OnStart, false);
   return chip;

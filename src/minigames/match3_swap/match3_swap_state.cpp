@@ -205,6 +205,7 @@ bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
     auto* chip = new cMatch3Chip();
     chip->LoadFromXml(doc, m_toPrepare.back().first);
     chip->tag = m_toPrepare.back().second;
+    ShareChipHandlers(*chip, chip->tag);
     chip->LoadResources();
     chipPool.push_back(chip);
     m_toPrepare.pop_back();
@@ -213,6 +214,16 @@ bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
       break;
   }
   return m_toPrepare.empty();
+}
+
+void cMinigameMatch3Swap::ShareChipHandlers(cObject& chip, int32_t tag) {
+  std::unique_ptr<cObject>& holder = m_chipHandlers[tag];
+  if (holder) {
+    chip.ShareHandlersOf(*holder);
+  } else {
+    holder = std::make_unique<cObject>();
+    holder->ShareHandlersOf(chip);
+  }
 }
 
 void cMinigameMatch3Swap::ForgetDeadBoard() {
@@ -363,6 +374,7 @@ void cMinigameMatch3Swap::Reset() {
   m_toPrepare.clear();
   m_preparePlanned = false;
   m_preparedLevel.reset();
+  m_chipHandlers.clear();
   chipDefinitions.clear();
   itemDefinitions.clear();
   removals.clear();

@@ -241,4 +241,8 @@ class cMinigameMatch3Swap : public cMinigameState {
   bool m_preparePlanned = false;
   // The level PrepareEntry read, taken by the entry's LoadLevel instead of reading it again.
   std::unique_ptr<stMatch3SwapLevel> m_preparedLevel;
+  // A chip read from its definition shares the handlers the first chip of its tag read: one
+  // set a kind, however many chips a board makes (a holder object of them by tag).
+  void ShareChipHandlers(cObject& chip, int32_t tag);
+  std::map<int32_t, std::unique_ptr<cObject>> m_chipHandlers;
 };

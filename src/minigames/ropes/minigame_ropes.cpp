@@ -310,11 +310,8 @@ cObject* cMinigameRopes::MakePiece(TiXmlNode* circle, int index, const cObject* 
   cGameController* c = GetController();
   auto* piece = new cObject();
   piece->LoadFromXml(&c->gameSettings, circle);
-  // The handlers read from the one template are the same for every piece: they are shared,
-  // as a clone's are, rather than kept hundreds of times over.
-  if (like)
-    for (int type = 0; type < kEventCount; ++type)
-      if (std::shared_ptr<cEvent> handler = like->GetEvent(type)) piece->SetEvent(type, handler);
+  // The handlers read from the one template are the same for every piece: kept once.
+  if (like) piece->ShareHandlersOf(*like);
   piece->LoadResources();
   // The board saves none of its pieces; each shows its plain body alone.
   piece->SetSavingEnabled(false);

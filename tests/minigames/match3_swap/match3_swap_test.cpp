@@ -2,6 +2,7 @@
 // the framed board with ice and dirt, the first fill, the pool and the entry.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "match3_swap_test_kit.h"
 
@@ -352,6 +353,31 @@ TEST_F(Match3SwapTest, TheFirstFillsChipsAreMadeAheadAndDealTheSameBoard) {
   }
   EXPECT_EQ(dealt[0], dealt[1]);
   EXPECT_TRUE(game->PrepareEntry(0)) << "entered: nothing is left to make";
+
+  // Chips made ahead, made at the entry and made afterwards share one set of handlers a tag:
+  // a board holds a hundred chips of a few kinds.
+  std::map<int, std::shared_ptr<cEvent>> handlers;
+  std::vector<cObject*> chips = game->chipPool;
+  std::unique_ptr<cObject> late(game->TakeChipObject(1, game->chipDefinitions, 1));
+  chips.push_back(late.get());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      if (cObject* chip = game->GetChipAt(x, y)) chips.push_back(chip);
+  std::set<int> tags;
+  for (cObject* chip : chips) {
+    const int tag = cMinigameMatch3Swap::TagOf(chip);
+    const std::shared_ptr<cEvent> handler = chip->GetEvent(OnMessage);
+    ASSERT_NE(handler, nullptr) << chip->GetName();
+    auto [it, first] = handlers.emplace(tag, handler);
+    if (!first) {
+      EXPECT_EQ(handler, it->second) << "tag " << tag << ", " << chip->GetName();
+    }
+    tags.insert(tag);
+  }
+  EXPECT_GE(tags.size(), 3u);
+  std::set<cEvent*> distinct;
+  for (const auto& [tag, handler] : handlers) distinct.insert(handler.get());
+  EXPECT_EQ(distinct.size(), handlers.size()) << "each kind reads its own";
 }
 
 TEST_F(Match3SwapTest, LeavingAndEnteringKeepsTheChipsAndZeroesTheCounters) {
