@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -88,16 +89,58 @@ std::string FindImageFile(const std::string& name) {
   return {};
 }
 
+// Blank pixels of this many bytes or more are a mapping of their own, as the allocator makes
+// every block of kLargeBlockBytes: its pages come zeroed and stay out of the resident set until
+// something is written into them. A render target the display draws into is written only when
+// read back (a text's, a room's faded picture, a mini-game's overlay), and the heap would hand
+// back a used block and clear it, page by page, for nothing.
+constexpr size_t kBlankMappingBytes = 64 * 1024;
+
+// The mappings NewPixels made, by address, for FreePixels (any thread). Never destroyed:
+// textures held by other statics are freed during the program's exit.
+std::mutex& MappedMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::map<const void*, size_t>& MappedPixels() {
+  static auto* mapped = new std::map<const void*, size_t>;
+  return *mapped;
+}
+
 // The pixels of a picture of count pixels, zeroed when blank; null (and a debug line) when
-// the memory cannot be had. A large block is a mapping of its own whose pages come zeroed, so
-// a blank one costs nothing until it is written.
+// the memory cannot be had. Freed by FreePixels.
 uint32_t* NewPixels(size_t count, bool blank) {
-  void* p = blank ? std::calloc(count, sizeof(uint32_t)) : std::malloc(count * sizeof(uint32_t));
+  const size_t bytes = count * sizeof(uint32_t);
+  void* p = nullptr;
+  if (blank && bytes >= kBlankMappingBytes && bytes < kLargeBlockBytes) {
+    p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      p = nullptr;
+    } else {
+      const std::lock_guard<std::mutex> lock(MappedMutex());
+      MappedPixels()[p] = bytes;
+    }
+  }
+  if (!p) p = blank ? std::calloc(count, sizeof(uint32_t)) : std::malloc(bytes);
   if (!p) pfWriteDbg("TTexture: no memory for %zu pixels\n", count);
   return static_cast<uint32_t*>(p);
 }
 
-void FreePixels(void* p) { std::free(p); }
+void FreePixels(void* p) {
+  if (!p) return;
+  size_t mapped = 0;
+  {
+    const std::lock_guard<std::mutex> lock(MappedMutex());
+    if (auto it = MappedPixels().find(p); it != MappedPixels().end()) {
+      mapped = it->second;
+      MappedPixels().erase(it);
+    }
+  }
+  if (mapped)
+    munmap(p, mapped);
+  else
+    std::free(p);
+}
 
 uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
   uint32_t v = 0;
@@ -106,6 +149,8 @@ uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
 }
 
 }  // namespace
+
+void TTexture::TFreePixels::operator()(uint32_t* p) const { FreePixels(p); }
 
 bool ImageSizeFromHeader(std::string_view head, int& width, int& height) {
   uint32_t w = 0, h = 0;

@@ -209,11 +209,11 @@ class TTexture : public TAsset {
   int m_type = kPicture;
   int m_lockMode = -1;
   std::string m_name;
-  // Allocated by the C allocator (TFreePixels): a blank picture's are calloc'd, so that a
-  // large one's pages stay untouched, and out of the resident set, until something is written
-  // into them (a render target the display draws into never is).
+  // A blank picture's pixels of 64 KiB or more are a mapping of their own, so that their pages
+  // stay untouched, and out of the resident set, until something is written into them (a
+  // render target the display draws into never is); the rest come from the C allocator.
   struct TFreePixels {
-    void operator()(uint32_t* p) const { std::free(p); }
+    void operator()(uint32_t* p) const;
   };
   std::unique_ptr<uint32_t[], TFreePixels> m_pixels;
   // A picture decoded from a file and never written into: its file can bring its colours

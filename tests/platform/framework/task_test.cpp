@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +18,9 @@
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/framework_main.h"
+#include "platform/framework/freed_memory.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/texture.h"
 
 using RO50::TPlatform;
 using RO50::TTask;
@@ -103,6 +106,49 @@ TEST(Platform, PicturesFreedGoBackAtOnceOnceTheFrameworkStarted) {
   pictures.clear();
   EXPECT_LE(ResidentBytes() + 40 * kMiB, held)
       << "resident " << ResidentBytes() / kMiB << " MiB, " << held / kMiB << " while held";
+}
+
+// A render target the display draws into is written on the CPU only when read back: its
+// blank copy stays out of the resident set, even where the heap holds freed blocks of its size
+// that it would hand back and clear page by page. 64 targets of 512 x 256 (32 MiB) made where
+// 32 MiB of such blocks were used, freed under a block still held, and trimmed.
+TEST(Platform, BlankTargetsStayOutOfTheResidentSetUntilWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own freed memory";
+#endif
+  constexpr uint64_t kMiB = 1024 * 1024;
+  constexpr int kWidth = 512, kHeight = 256;
+  constexpr size_t kBytes = size_t(kWidth) * kHeight * 4, kTargets = 64;
+  RO50::FrameworkInit(false);
+  {
+    std::vector<std::unique_ptr<char[]>> used(kTargets);
+    for (auto& block : used) {
+      block.reset(new char[kBytes]);
+      memset(block.get(), 1, kBytes);
+    }
+    std::unique_ptr<char[]> above(new char[64 * 1024]);
+    memset(above.get(), 1, 64 * 1024);
+    used.clear();
+    malloc_trim(0);
+    const uint64_t before = ResidentBytes();
+    std::vector<std::shared_ptr<RO50::TTexture>> targets;
+    for (size_t i = 0; i < kTargets; ++i)
+      targets.push_back(RO50::TTexture::Create(kWidth, kHeight, true, RO50::TTexture::kRenderTarget));
+    EXPECT_LE(ResidentBytes(), before + 8 * kMiB)
+        << "resident " << ResidentBytes() / kMiB << " MiB, " << before / kMiB << " before";
+    // Such a target reads as blank and keeps what is written into it.
+    int pitch = 0;
+    uint32_t* px = targets.back()->Lock(RO50::TTexture::kLockReadWrite, pitch);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(px[size_t(pitch) * (kHeight - 1) + kWidth - 1], 0u);
+    px[size_t(pitch) * 7 + 3] = 0x80FF0000u;
+    targets.back()->Unlock();
+    const uint32_t* read = targets.back()->Lock(RO50::TTexture::kLockRead, pitch);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read[size_t(pitch) * 7 + 3], 0x80FF0000u);
+    targets.back()->Unlock();
+  }
+  RO50::pfWaitForFreedMemory();
 }
 
 }  // namespace
