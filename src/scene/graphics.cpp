@@ -219,7 +219,7 @@ void cGraphics::Play(bool reverse) {
   }
   for (int i = 0; i < 2; ++i) {
     cVideoStream* s = i == 0 ? x.colorStream.get() : x.alphaStream.get();
-    const std::string& path = i == 0 ? m_source : x.alphaVideoPath;
+    const std::string& path = i == 0 ? m_source.str() : x.alphaVideoPath;
     if (!s) continue;
     if (s->IsPaused() && s->IsPlaying()) {
       s->SetPaused(false);

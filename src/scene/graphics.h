@@ -23,6 +23,7 @@
 #include "platform/framework/task.h"
 #include "scene/indexed.h"
 #include "scene/record_pool.h"
+#include "scene/shared_path.h"
 #include "scene/transformation.h"
 
 namespace RO50 {
@@ -240,7 +241,7 @@ class cGraphics : public cTransformation,
   bool IsUnloaded() const { return m_unloaded; }
   bool HasPickMask() const { return m_pickMask; }
   int GetEffect() const { return m_effect; }
-  const std::string& GetSource() const { return m_source; }
+  const std::string& GetSource() const { return m_source.str(); }
   void SetSource(const std::string& source) { m_source = source; }
   cObject* GetOwner() const { return m_owner; }
   void SetOwner(cObject* owner) { m_owner = owner; }
@@ -336,7 +337,7 @@ class cGraphics : public cTransformation,
   bool m_glintHo = false;
   bool m_unloaded = false;
   int m_effect = eEffectNone;
-  std::string m_source;
+  tSharedPath m_source;
   float m_startTime = 0;
   bool m_play = true;
   bool m_ended = false;

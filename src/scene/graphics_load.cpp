@@ -72,9 +72,11 @@ void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
     m_source = Resolve(text);
     switch (m_type) {
       case eGraphicsImage:
-        if (gApplication->textureAtlas &&
-            gApplication->textureAtlas->Resolve(m_source, m_source, m_sprite.srcRect))
+        if (std::string packed = m_source; gApplication->textureAtlas &&
+            gApplication->textureAtlas->Resolve(packed, packed, m_sprite.srcRect)) {
+          m_source = packed;
           m_sprite.flags |= kSpriteFlagSourceRect;
+        }
         break;
       case eGraphicsVideo:
         ReadVideoAttributes(e);
@@ -162,7 +164,7 @@ void cGraphics::ReadVideoAttributes(TiXmlNode* e) {
     x.alphaStream = std::make_unique<cVideoStream>();
   }
   if (m_maskByAlpha) {
-    m_source += "?dynamic";
+    m_source = m_source.str() + "?dynamic";
   } else if (!x.alphaMaskPath.empty()) {
     x.alphaMaskPath = Resolve(x.alphaMaskPath) + "?dynamic";
     m_alphaMaskInUse = true;

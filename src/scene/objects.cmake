@@ -20,5 +20,6 @@ list(APPEND KS_SCENE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/object_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shared_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/template_cache.cpp)
 list(APPEND KS_SCENE_LIBS ks_media)

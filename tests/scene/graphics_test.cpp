@@ -569,7 +569,8 @@ TEST_F(Graphics, ReleaseDeletesAtTheLastReference) {
 
 // A board of rope pieces holds thousands of plain pictures for the whole run: what a picture
 // goes through in play must not make the parts only animations, texts, videos and particles
-// use, and a picture stays under half of what it was with them inline (872 bytes).
+// use, and a picture stays under half of what it was with them inline (872 bytes); the name
+// of its file is held once for all the pictures of that file.
 TEST_F(Graphics, APlainPictureMakesNoExtraPartsWhateverItGoesThrough) {
   EXPECT_LT(sizeof(cGraphics), 480u);
   cObject owner;
@@ -606,6 +607,8 @@ TEST_F(Graphics, APlainPictureMakesNoExtraPartsWhateverItGoesThrough) {
   // A shadow given by a script, or a texture mode, makes them, and they are drawn.
   cGraphics* shadowed = Load(owner, R"(<graphics source="opaque_8x4.png"/>)");
   shadowed->LoadResources();
+  EXPECT_EQ(shadowed->GetSource(), g->GetSource());
+  EXPECT_EQ(shadowed->GetSource().data(), g->GetSource().data()) << "a file's name is kept once";
   shadowed->SetShadow(RO50::TColor(0, 0, 0, 1), TVec2(2, 3));
   EXPECT_TRUE(shadowed->HasExtra());
   RO50::NullRenderer::ClearDraws();
