@@ -255,8 +255,12 @@ class cGraphics : public cTransformation,
   // The non-const one makes the extra parts.
   stAnimationFrames& GetAnimation() { return Extra().animation; }
   const stAnimationFrames& GetAnimation() const { return ExtraOrNone().animation; }
-  cParticleEffect* GetParticleEffect() const { return m_extra ? m_extra->particles.get() : nullptr; }
-  cAppearMaskEffect* GetAppearMask() const { return m_extra ? m_extra->appearMask.get() : nullptr; }
+  cParticleEffect* GetParticleEffect() const {
+    return m_extra ? m_extra->particles.get() : nullptr;
+  }
+  cAppearMaskEffect* GetAppearMask() const {
+    return m_extra ? m_extra->appearMask.get() : nullptr;
+  }
   RO50::TTextGraphic* GetTextGraphic() const {
     return m_extra ? m_extra->textGraphic.get() : nullptr;
   }

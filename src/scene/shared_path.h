@@ -8,14 +8,11 @@
 class tSharedPath {
  public:
   tSharedPath() = default;
-  explicit tSharedPath(const std::string& text) { *this = text; }
   tSharedPath& operator=(const std::string& text);
 
   operator const std::string&() const { return str(); }  // NOLINT: read as a string
   const std::string& str() const { return m_text ? *m_text : Empty(); }
   bool empty() const { return !m_text; }
-
-  friend bool operator==(const tSharedPath& a, const tSharedPath& b) { return a.m_text == b.m_text; }
 
  private:
   static const std::string& Empty();

@@ -133,7 +133,8 @@ TEST(Platform, BlankTargetsStayOutOfTheResidentSetUntilWritten) {
     const uint64_t before = ResidentBytes();
     std::vector<std::shared_ptr<RO50::TTexture>> targets;
     for (size_t i = 0; i < kTargets; ++i)
-      targets.push_back(RO50::TTexture::Create(kWidth, kHeight, true, RO50::TTexture::kRenderTarget));
+      targets.push_back(
+          RO50::TTexture::Create(kWidth, kHeight, true, RO50::TTexture::kRenderTarget));
     EXPECT_LE(ResidentBytes(), before + 8 * kMiB)
         << "resident " << ResidentBytes() / kMiB << " MiB, " << before / kMiB << " before";
     // Such a target reads as blank and keeps what is written into it.
