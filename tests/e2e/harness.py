@@ -169,16 +169,26 @@ class Game:
     def launch(self, timeout=30):
         # Rarely, under a heavily loaded machine, the game's first connection to the X server
         # fails and it comes up without a window (SDL would otherwise fall back to another
-        # video driver silently). A launch that shows no window is stopped and made once more.
+        # video driver silently). A launch that shows no window is stopped and made once more,
+        # on the player's folder as the first launch found it: the game without a window has
+        # already acted on it (set a damaged player file aside, written a new one).
+        before = os.path.join(self.scratch, "home-before-launch")
+        shutil.rmtree(before, ignore_errors=True)
+        shutil.copytree(self.home, before, symlinks=True)
         try:
             self._launch_once(timeout)
         except GameError as first:
             if self.proc.poll() is None:
                 self.proc.kill()
                 self.proc.wait()
+            shutil.rmtree(self.home)
+            shutil.copytree(before, self.home, symlinks=True)
             with open(self.log_path, "a") as log:
-                log.write(f"---- no window ({first}); starting once more ----\n")
+                log.write(f"---- no window ({first}); starting once more on the player's "
+                          f"folder as it was ----\n")
             self._launch_once(timeout)
+        finally:
+            shutil.rmtree(before, ignore_errors=True)
 
     def _launch_once(self, timeout):
         if self.xvfb is None:

@@ -1,9 +1,11 @@
 """The e2e's click helper (Scenario.click_until) against a game of its own making: a trace and
 a screen that answer each click as a script says, on a clock of the test's own, so that a row
 plays in no time. Each row says what the game does with each click and what click_until must
-make of it: the step shown or failed, after how many clicks."""
+make of it: the step shown or failed, after how many clicks. And the harness's launch made once
+more when the first shows no window."""
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -177,6 +179,38 @@ class ClickUntil(unittest.TestCase):
                 except GameError:
                     got = "failed"
                 self.assertEqual((got, len(s.game.clicks)), (outcome, clicks))
+
+
+class LaunchOnceMore(unittest.TestCase):
+    """A launch that shows no window is made once more on the player's folder as the first
+    found it: the first game, windowless, had already set the damaged player file aside."""
+
+    def test_the_second_launch_finds_the_folder_the_first_found(self):
+        with tempfile.TemporaryDirectory() as root:
+            home = os.path.join(root, "home")
+            game = harness.Game("/nonexistent", root, os.path.join(root, "artefacts"), home)
+            os.makedirs(os.path.join(home, "player"))
+            with open(os.path.join(home, "player", "prefsdb.dat"), "w") as f:
+                f.write("damaged")
+            found = []
+
+            class Proc:
+                def poll(self):
+                    return 0
+
+            def launch_once(timeout):
+                folder = os.path.join(home, "player")
+                found.append(sorted(os.listdir(folder)))
+                game.proc = Proc()
+                if len(found) == 1:
+                    os.rename(os.path.join(folder, "prefsdb.dat"),
+                              os.path.join(folder, "prefsdb.dat.damaged"))
+                    raise GameError("no game window appeared within 30 s")
+
+            game._launch_once = launch_once
+            game.launch()
+            self.assertEqual(found, [["prefsdb.dat"], ["prefsdb.dat"]])
+            self.assertFalse(os.path.exists(os.path.join(game.scratch, "home-before-launch")))
 
 
 if __name__ == "__main__":
