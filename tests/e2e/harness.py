@@ -91,6 +91,22 @@ class GameError(RuntimeError):
     pass
 
 
+def _remove(path):
+    """Removes a folder, a file or a link; nothing when nothing is there."""
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
+def _copy(src, dst):
+    """Copies a folder, a file or a link as it is; nothing when src is not there."""
+    if os.path.isdir(src) and not os.path.islink(src):
+        shutil.copytree(src, dst, symlinks=True)
+    elif os.path.lexists(src):
+        shutil.copy2(src, dst, follow_symlinks=False)
+
+
 class Game:
     def __init__(self, exe, repo, artefacts, home, width=1024, height=768):
         self.exe = exe
@@ -172,23 +188,24 @@ class Game:
         # video driver silently). A launch that shows no window is stopped and made once more,
         # on the player's folder as the first launch found it: the game without a window has
         # already acted on it (set a damaged player file aside, written a new one).
+        # (A scenario may have made the folder a file, or left it out, on purpose.)
         before = os.path.join(self.scratch, "home-before-launch")
-        shutil.rmtree(before, ignore_errors=True)
-        shutil.copytree(self.home, before, symlinks=True)
+        _remove(before)
+        _copy(self.home, before)
         try:
             self._launch_once(timeout)
         except GameError as first:
             if self.proc.poll() is None:
                 self.proc.kill()
                 self.proc.wait()
-            shutil.rmtree(self.home)
-            shutil.copytree(before, self.home, symlinks=True)
+            _remove(self.home)
+            _copy(before, self.home)
             with open(self.log_path, "a") as log:
                 log.write(f"---- no window ({first}); starting once more on the player's "
                           f"folder as it was ----\n")
             self._launch_once(timeout)
         finally:
-            shutil.rmtree(before, ignore_errors=True)
+            _remove(before)
 
     def _launch_once(self, timeout):
         if self.xvfb is None:
