@@ -271,8 +271,9 @@ bool cGraphics::IsPlaying() const {
 void cGraphics::SetShadow(const RO50::TColor& color, const TVec2& offset) {
   m_shadowOn = offset.x * offset.x + offset.y * offset.y > 0;
   if (m_shadowOn) {
-    Extra().shadowOffset = offset;
-    Extra().shadowColor = color;
+    stGraphicsExtra& x = Extra();
+    x.shadowOffset = offset;
+    x.shadowColor = color;
   }
 }
 

@@ -72,8 +72,8 @@ void cGraphics::LoadFromXml(stXmlDocument*, TiXmlNode* e) {
     m_source = Resolve(text);
     switch (m_type) {
       case eGraphicsImage:
-        if (std::string packed = m_source; gApplication->textureAtlas &&
-            gApplication->textureAtlas->Resolve(packed, packed, m_sprite.srcRect)) {
+        if (std::string packed; gApplication->textureAtlas &&
+            gApplication->textureAtlas->Resolve(m_source, packed, m_sprite.srcRect)) {
           m_source = packed;
           m_sprite.flags |= kSpriteFlagSourceRect;
         }
