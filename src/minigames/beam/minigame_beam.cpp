@@ -138,7 +138,12 @@ void cMinigameBeam::PhaseZero() {
   if (IsNearPlate(ball1)) {
     Fail(ball1);
     Succeed(clicker);
+    return;
   }
+  // Go without ball 1 on the plate is a wrong try like any other: the beam tips, and the
+  // room tells the player so (the clicker's OnFail), rather than nothing happening at all.
+  ball2Started = ball3Started = false;
+  Fail(clicker);
 }
 
 void cMinigameBeam::SaveState(cPropertyBag& bag) {

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "app/application.h"
 #include "app/input_manager.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/game_controller.h"
 #include "game/location_info.h"
 #include "media/draw_helpers.h"
+#include "minigames/brush/brush_mask_text.h"
 #include "minigames/brush/texture_rect_lock.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -28,6 +34,37 @@ namespace {
 // fades have always been computed.
 uint8_t ShownAlpha(uint8_t captured, float v) {
   return uint8_t(float(captured) * v / 255.0f * 255.0f);
+}
+
+// The saved picture's keys. A side longer than kMaxSavedSide, or a mask whose text needs more
+// than kMaxMaskParts parts, is not saved: the picture starts afresh after a restart.
+constexpr const char* kMaskWidth = "brush_mask_w";
+constexpr const char* kMaskHeight = "brush_mask_h";
+constexpr const char* kDone = "brush_done";
+constexpr const char* kMaskParts = "brush_mask_parts";
+constexpr int32_t kMaxSavedSide = 4096;
+constexpr int32_t kMaxMaskParts = 512;
+constexpr size_t kMaskPartLength = 500;
+
+std::string MaskPartKey(int32_t i) { return "brush_mask_" + std::to_string(i); }
+
+// The saved mask's text, its parts joined; nullopt when the count is missing or a part is.
+std::optional<std::string> SavedMaskText(const cPropertyBag& bag, int32_t& width,
+                                         int32_t& height, int32_t& done) {
+  int32_t parts = 0;
+  if (!bag.GetInt(kMaskParts, parts) || !bag.GetInt(kMaskWidth, width) ||
+      !bag.GetInt(kMaskHeight, height) || !bag.GetInt(kDone, done))
+    return std::nullopt;
+  if (parts < 1 || parts > kMaxMaskParts || width < 1 || width > kMaxSavedSide || height < 1 ||
+      height > kMaxSavedSide)
+    return std::nullopt;
+  std::string text;
+  for (int32_t i = 0; i < parts; ++i) {
+    std::string part;
+    if (!bag.GetString(MaskPartKey(i), part)) return std::nullopt;
+    text += part;
+  }
+  return text;
 }
 
 // Start (inclusive) or end (exclusive) of a brush row or column: trunc(edge), kept to 0..n so
@@ -52,7 +89,101 @@ cGraphics* cBrushMaskState::Picture() const {
 
 bool cBrushMaskState::OnFirstEntry() {
   ReadSettingsAndCapture();
+  RestoreSavedMask();
   return true;
+}
+
+void cBrushMaskState::RestoreSavedMask() {
+  stSavedMask saved = std::move(m_saved);
+  m_saved = stSavedMask();
+  if (saved.mask.empty() || complete || !started) return;
+  cGraphics* picture = Picture();
+  const TRect rect = picture ? picture->GetSourceRect() : TRect();
+  if (!picture || mask.size() != saved.mask.size() || rect.Width() != saved.width ||
+      rect.Height() != saved.height) {
+    pfWriteDbg("%s: the saved picture of %dx%d does not fit the picture of %dx%d; it starts "
+               "afresh\n",
+               GetName(), int(saved.width), int(saved.height), int(rect.Width()),
+               int(rect.Height()));
+    return;
+  }
+  // The done count never holds more than the pixels that have reached the end value.
+  uint32_t reached = 0;
+  for (size_t i = 0; i < saved.mask.size(); ++i)
+    reached += mode == kErasing ? saved.mask[i] == 0
+                                : (saved.mask[i] == 255 && capturedAlpha[i] > 16);
+  mask = std::move(saved.mask);
+  doneCount = std::min(saved.done, reached);
+  ApplyMask();
+  if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(progress))
+    cooldown->SetValue(threshold > 0 ? std::min(float(doneCount) / float(threshold), 1.0f) : 0.0f);
+  pfWriteTrace("%s: the saved picture is laid back, %u of %u pixels done", GetName(),
+               unsigned(doneCount), unsigned(threshold));
+}
+
+void cBrushMaskState::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete || mask.empty()) return;
+  const int32_t w = m_capturedRect.Width(), h = m_capturedRect.Height();
+  if (w < 1 || h < 1 || w > kMaxSavedSide || h > kMaxSavedSide ||
+      mask.size() != size_t(w) * size_t(h))
+    return;
+  const std::string text = EncodeBrushMask(mask);
+  const size_t parts = (text.size() + kMaskPartLength - 1) / kMaskPartLength;
+  if (parts > size_t(kMaxMaskParts)) {
+    pfWriteDbg("%s: the picture's mask needs %d parts, more than %d: not saved\n", GetName(),
+               int(parts), int(kMaxMaskParts));
+    return;
+  }
+  bag.SetInt(kMaskWidth, w);
+  bag.SetInt(kMaskHeight, h);
+  bag.SetInt(kDone, int32_t(doneCount));
+  bag.SetInt(kMaskParts, int32_t(parts));
+  for (size_t i = 0; i < parts; ++i)
+    bag.SetString(MaskPartKey(int32_t(i)), text.substr(i * kMaskPartLength, kMaskPartLength));
+}
+
+void cBrushMaskState::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Int(kMaskWidth, 1, kMaxSavedSide)
+      .Int(kMaskHeight, 1, kMaxSavedSide)
+      .Int(kDone, 0, kMaxSavedSide * kMaxSavedSide)
+      .Int(kMaskParts, 1, kMaxMaskParts)
+      .Text("brush_mask_#")
+      .Below(kMaskParts);
+  // The parts make one mask of the size given, with no more pixels done than it holds.
+  layout.Rule([](const cPropertyBag& bag) -> std::string {
+    int32_t parts = 0;
+    if (!bag.GetInt(kMaskParts, parts)) return std::string();
+    int32_t w = 0, h = 0, done = 0;
+    const std::optional<std::string> text = SavedMaskText(bag, w, h, done);
+    if (!text) return "the picture's mask lacks its size, its done count or a part";
+    if (!DecodeBrushMask(*text, size_t(w) * size_t(h)))
+      return "the picture's mask is not one of " + std::to_string(w) + "x" + std::to_string(h);
+    if (done > w * h) return "more pixels done than the picture has";
+    return std::string();
+  });
+}
+
+void cBrushMaskState::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_saved = stSavedMask();
+  int32_t parts = 0;
+  if (!bag.GetInt(kMaskParts, parts)) return;
+  int32_t w = 0, h = 0, done = 0;
+  const std::optional<std::string> text = SavedMaskText(bag, w, h, done);
+  std::optional<std::vector<uint8_t>> decoded;
+  if (text && done >= 0 && int64_t(done) <= int64_t(w) * h)
+    decoded = DecodeBrushMask(*text, size_t(w) * size_t(h));
+  if (!decoded) {
+    pfWriteDbg("%s: the saved picture's mask cannot be read; the picture starts afresh\n",
+               GetName());
+    return;
+  }
+  m_saved.width = w;
+  m_saved.height = h;
+  m_saved.done = uint32_t(done);
+  m_saved.mask = std::move(*decoded);
 }
 
 void cBrushMaskState::OnEntry(bool firstEntry) {
@@ -301,4 +432,5 @@ void cBrushMaskState::Reset() {
   doneCount = 0;
   mask.clear();
   capturedAlpha.clear();
+  m_saved = stSavedMask();
 }

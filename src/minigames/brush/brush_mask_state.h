@@ -8,6 +8,12 @@
 // share, and its colour never changes. When enough counted pixels are done the mini-game
 // completes.
 //
+// A started, unfinished picture is saved with the state: its size, its done count and its mask
+// (as text, brush_mask_text.h). The first entry after a load captures the picture as usual and
+// lays the saved mask over it when the sizes agree, so that a quit and a restart find the
+// picture as the player left it; a save without the keys (or of another picture size) starts
+// the picture afresh.
+//
 // The picture's texture is the texture cache's shared one and is edited in place, so the
 // state keeps its own reference to the captured texture and writes the captured alpha back
 // into it on a new game, before a later capture could read the edited pixels. The object
@@ -40,6 +46,14 @@ class cBrushMaskState : public cMinigameState {
   // The base's reset; the captured alpha goes back into the captured texture; the brush,
   // the lists and the found objects are dropped and brush_radius is back at its default.
   void Reset() override;
+  // The base's keys; a started, unfinished picture adds brush_mask_w and brush_mask_h (its
+  // size), brush_done (the done count) and the mask's text in parts of at most 500
+  // characters (brush_mask_parts of them, brush_mask_0 on).
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the picture's keys are kept for the next first entry when they hold a
+  // whole mask of the size they give (a debug line otherwise).
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
 
   // Reads graphic's alpha into the lists (the painting mode blanks the picture as it goes)
   // and returns the pixels that count toward the threshold; 0 and empty lists when the
@@ -98,6 +112,10 @@ class cBrushMaskState : public cMinigameState {
   bool ReadSettings();
   // The picture graphic (graphics 0 of the image), or null.
   cGraphics* Picture() const;
+  // A mask read from a save goes onto the picture just captured when the sizes agree: the
+  // mask, the done count, the picture's alpha and the progress bar. The saved mask is
+  // forgotten either way.
+  void RestoreSavedMask();
   // threshold = trunc(counted * visible_percents * float(0.01)), the product in 32 bits.
   void SetThreshold(uint32_t counted);
 
@@ -107,6 +125,12 @@ class cBrushMaskState : public cMinigameState {
   // The captured alpha into texture's captured rectangle (null: nothing).
   void WriteCapturedAlpha(RO50::TTexture* texture);
 
+  // A mask read from a save, waiting for the first entry's capture (empty: none).
+  struct stSavedMask {
+    int32_t width = 0, height = 0;
+    uint32_t done = 0;
+    std::vector<uint8_t> mask;
+  } m_saved;
   std::shared_ptr<RO50::TTexture> m_capturedTexture;
   RO50::TRect m_capturedRect;
   // The picture the capture locks was marked (the mark holds for the program's run).

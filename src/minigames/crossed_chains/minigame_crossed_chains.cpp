@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -32,6 +34,13 @@ const stButtonDrive kButtons[] = {
 
 // The chains the buttons drive; a fifth or later chain only takes part in tests and resets.
 constexpr size_t kDrivenChains = 4;
+
+// The most chains a save holds: more is no board the settings lay out.
+constexpr int32_t kMaxSavedChains = 64;
+
+std::string ChainKey(size_t i, const char* axis) {
+  return "chain_" + std::to_string(i) + "." + axis;
+}
 
 // The crossing pairs.
 constexpr size_t kPairs[2][2] = {{0, 2}, {1, 3}};
@@ -90,12 +99,76 @@ bool cMinigameCrossedChains::OnFirstEntry() {
     if (chains.size() < kDrivenChains)
       pfWriteDbg("minigame_crossed_chains: %d chains, the buttons drive 4\n", int(chains.size()));
     inPlace.assign(chains.size(), false);
+    // Where a saved game left the chains, when it holds the board the settings lay out.
+    const bool restore = started && !complete && m_savedOffsets.size() == 2 * starts.size();
+    if (!m_savedOffsets.empty() && !restore)
+      pfWriteDbg("minigame_crossed_chains: the save holds %d chains, the settings %d; the "
+                 "chains start afresh\n",
+                 int(m_savedOffsets.size() / 2), int(starts.size()));
     for (size_t i = 0; i < starts.size(); ++i) {
       SetOffset(i, starts[i]);
+      if (restore && chains[i])
+        for (size_t g = 0; g < 2; ++g)
+          if (cGraphics* graphics = chains[i]->GetGraphics(g))
+            graphics->SetUVOffset(m_savedOffsets[2 * i + g]);
       inPlace[i] = false;
     }
+    m_savedOffsets.clear();
   }
   return true;
+}
+
+void cMinigameCrossedChains::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete || chains.empty() || chains.size() > size_t(kMaxSavedChains)) return;
+  bag.SetInt("chains_count", int32_t(chains.size()));
+  for (size_t i = 0; i < chains.size(); ++i) {
+    const TVec2 start = i < starts.size() ? starts[i] : TVec2(0, 0);
+    // The second picture (the solved shine) stands still while it is hidden: it is saved
+    // where it stopped.
+    for (size_t g = 0; g < 2; ++g) {
+      const cGraphics* graphics = chains[i] ? chains[i]->GetGraphics(g) : nullptr;
+      const TVec2 offset = graphics ? graphics->GetUVOffset() : start;
+      bag.SetFloat(ChainKey(i, g ? "u1" : "u"), offset.x);
+      bag.SetFloat(ChainKey(i, g ? "v1" : "v"), offset.y);
+    }
+  }
+}
+
+void cMinigameCrossedChains::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  // An offset is any place on the chain's loop: the scroll runs on past a whole turn.
+  layout.Int("chains_count", 1, kMaxSavedChains);
+  for (const char* axis : {"u", "v", "u1", "v1"})
+    layout.Float(std::string("chain_#.") + axis).Below("chains_count");
+}
+
+void cMinigameCrossedChains::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedOffsets.clear();
+  int32_t count = 0;
+  if (!bag.GetInt("chains_count", count)) return;
+  if (count < 1 || count > kMaxSavedChains) {
+    pfWriteDbg("minigame_crossed_chains: chains_count %d not in 1..%d, the chains start "
+               "afresh\n",
+               int(count), int(kMaxSavedChains));
+    return;
+  }
+  for (size_t i = 0; i < size_t(count); ++i) {
+    TVec2 offset(0, 0);
+    if (!bag.GetFloat(ChainKey(i, "u"), offset.x) || !bag.GetFloat(ChainKey(i, "v"), offset.y)) {
+      pfWriteDbg("minigame_crossed_chains: chain %d has no saved offset, the chains start "
+                 "afresh\n",
+                 int(i));
+      m_savedOffsets.clear();
+      return;
+    }
+    TVec2 second = offset;
+    bag.GetFloat(ChainKey(i, "u1"), second.x);
+    bag.GetFloat(ChainKey(i, "v1"), second.y);
+    m_savedOffsets.push_back(offset);
+    m_savedOffsets.push_back(second);
+  }
 }
 
 void cMinigameCrossedChains::Update(float dt) {
@@ -108,6 +181,7 @@ void cMinigameCrossedChains::Reset() {
   targets.clear();
   starts.clear();
   inPlace.clear();
+  m_savedOffsets.clear();
   cMinigameState::Reset();
 }
 

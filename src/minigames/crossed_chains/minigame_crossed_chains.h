@@ -10,6 +10,10 @@
 // The chain objects are borrowed from the location's tree. A chain whose name finds nothing
 // keeps its place as a null entry, so the buttons still reach the chains they were laid out
 // for; every step passes over missing chains and missing graphics.
+//
+// A started, unfinished puzzle saves where each chain stands (its graphics 0's offset); the
+// first entry after a load puts the chains there instead of at their starts when the save
+// holds as many chains as the settings list, so that a quit keeps what leaving the room keeps.
 #include <vector>
 
 #include "minigames/base/minigame_state.h"
@@ -25,6 +29,12 @@ class cMinigameCrossedChains : public cMinigameState {
   void Update(float dt) override;
   // A new game: the chains forgotten, then the base's reset.
   void Reset() override;
+  // The base's keys; a started, unfinished puzzle adds chains_count and each chain's offsets
+  // (chain_<i>.u, chain_<i>.v of graphics 0; chain_<i>.u1, chain_<i>.v1 of graphics 1).
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the offsets wait for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands. The two static ones act on the current game state when it is this class.
   static bool CompleteMinigame(enEventType event, cObject* sender);
@@ -61,6 +71,10 @@ class cMinigameCrossedChains : public cMinigameState {
   void SetOffset(size_t index, const RO50::TVec2& offset);
   void StopChains();
   void FireOnChain(size_t index, int event);
+
+  // The offsets read from a save, waiting for the first entry (empty: none): graphics 0's and
+  // graphics 1's of each chain in turn.
+  std::vector<RO50::TVec2> m_savedOffsets;
 };
 
 // Whether offset lies strictly inside target +/- tolerance on both axes; a negative offset

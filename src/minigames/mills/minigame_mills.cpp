@@ -1,8 +1,11 @@
 #include "minigames/mills/minigame_mills.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -21,6 +24,18 @@ constexpr int kRotationChannel = 3;
 // arrangement.
 constexpr size_t kUpperScramble[] = {0, 2, 1, 0};
 constexpr size_t kLowerScramble[] = {0, 1, 2, 0};
+
+// The saved turns: parts of at most this many letters.
+constexpr size_t kTurnsPartLength = 500;
+constexpr int32_t kMaxTurnsParts =
+    int32_t((cMinigameMills::kMaxSavedTurns + kTurnsPartLength - 1) / kTurnsPartLength);
+
+std::string TurnsPartKey(int32_t i) { return "mills_turns_" + std::to_string(i); }
+
+// A turn's letter: 'A' + index for the upper row, 'a' + index for the lower; 0 past 'Z'.
+char TurnLetter(bool upperRow, size_t index) {
+  return index < 26 ? char((upperRow ? 'A' : 'a') + int(index)) : 0;
+}
 
 // A shorter half-turn than this reads as a content slip: a full second instead.
 constexpr float kShortestRotation = 0.2f;
@@ -107,16 +122,107 @@ bool cMinigameMills::OnFirstEntry() {
     }
   }
   // A puzzle solved in a saved game shows solved: its bars go home, unscrambled.
-  if (complete)
+  if (complete) {
     PutBarsHome();
-  else
+  } else {
     ResetCircles();
+    if (started) ReplayTurns(m_savedTurns);
+  }
+  m_savedTurns.clear();
   return true;
+}
+
+void cMinigameMills::ReplayTurns(const std::string& turns) {
+  if (turns.empty()) return;
+  const float time = rotationTime;
+  rotationTime = 0;
+  for (char letter : turns) {
+    const bool upperRow = letter >= 'A' && letter <= 'Z';
+    std::vector<stMillsCircle>& row = upperRow ? upper : lower;
+    const size_t index = size_t(letter - (upperRow ? 'A' : 'a'));
+    if ((!upperRow && (letter < 'a' || letter > 'z')) || index >= row.size()) {
+      pfWriteDbg("minigame_mills: saved turn '%c' names no wheel; the turns stop there\n",
+                 letter);
+      break;
+    }
+    Rotate(row, index);
+    m_turns += letter;
+  }
+  rotationTime = time;
+  // A wheel the player turned an odd number of times stands half round, as the turns left it.
+  for (bool upperRow : {true, false}) {
+    std::vector<stMillsCircle>& row = upperRow ? upper : lower;
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (!row[i].circle) continue;
+      const char letter = TurnLetter(upperRow, i);
+      const auto turnsOfWheel = letter ? std::count(m_turns.begin(), m_turns.end(), letter) : 0;
+      row[i].circle->SetRotation(turnsOfWheel % 2 ? 180.0f : 0.0f);
+      row[i].circle->InvalidateTransform();
+    }
+  }
+  pfWriteTrace("minigame_mills: %d saved turn(s) made again", int(m_turns.size()));
+}
+
+void cMinigameMills::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete || m_turns.empty()) return;
+  if (m_turns.size() > size_t(kMaxSavedTurns)) {
+    pfWriteDbg("minigame_mills: %d turns since the scramble, more than %d: not saved\n",
+               int(m_turns.size()), kMaxSavedTurns);
+    return;
+  }
+  const int32_t parts = int32_t((m_turns.size() + kTurnsPartLength - 1) / kTurnsPartLength);
+  bag.SetInt("mills_turns_parts", parts);
+  for (int32_t i = 0; i < parts; ++i)
+    bag.SetString(TurnsPartKey(i), m_turns.substr(size_t(i) * kTurnsPartLength, kTurnsPartLength));
+}
+
+void cMinigameMills::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Int("mills_turns_parts", 1, kMaxTurnsParts).Text("mills_turns_#").Below("mills_turns_parts");
+  // Every turn is a wheel's letter.
+  layout.Rule([](const cPropertyBag& bag) -> std::string {
+    int32_t parts = 0;
+    bag.GetInt("mills_turns_parts", parts);
+    for (int32_t i = 0; i < parts; ++i) {
+      std::string part;
+      bag.GetString(TurnsPartKey(i), part);
+      for (char c : part)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+          return "a saved turn of the mills is no wheel's letter";
+    }
+    return std::string();
+  });
+}
+
+void cMinigameMills::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedTurns.clear();
+  int32_t parts = 0;
+  if (!bag.GetInt("mills_turns_parts", parts)) return;
+  if (parts < 1 || parts > kMaxTurnsParts) {
+    pfWriteDbg("minigame_mills: mills_turns_parts %d not in 1..%d, the wheels start afresh\n",
+               int(parts), int(kMaxTurnsParts));
+    return;
+  }
+  std::string turns;
+  for (int32_t i = 0; i < parts; ++i) {
+    std::string part;
+    if (!bag.GetString(TurnsPartKey(i), part)) {
+      pfWriteDbg("minigame_mills: %s missing, the wheels start afresh\n",
+                 TurnsPartKey(i).c_str());
+      return;
+    }
+    turns += part;
+  }
+  m_savedTurns = std::move(turns);
 }
 
 void cMinigameMills::Reset() {
   upper.clear();
   lower.clear();
+  m_turns.clear();
+  m_savedTurns.clear();
   m_reportedShortRow = false;
   cMinigameState::Reset();
 }
@@ -173,6 +279,7 @@ void cMinigameMills::ResetCircles() {
   }
   for (size_t i : kUpperScramble) Rotate(upper, i);
   for (size_t i : kLowerScramble) Rotate(lower, i);
+  m_turns.clear();
   if (cGameController* c = GetController()) {
     if (cObject* root = c->GetActiveRoot()) c->SendMessage(root, "$circles_aligned", false);
   }
@@ -238,6 +345,7 @@ void cMinigameMills::Click(cObject* object) {
       if ((*row)[i].circle != object) continue;
       // The lit hub is the solved picture's alone: a turn does not light it.
       Rotate(*row, i);
+      if (const char letter = TurnLetter(row == &upper, i)) m_turns += letter;
     }
   }
   cGameController* c = GetController();

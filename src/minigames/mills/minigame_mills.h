@@ -6,8 +6,13 @@
 // half-turns; the puzzle is solved when every bar is back beside its own circle on its own
 // side and every circle has turned by whole turns only.
 //
+// The turns the player made since the last scramble are kept in order and saved with a
+// started, unfinished puzzle; the first entry after a load scrambles the rows as always and
+// makes those turns again at once, so that a quit keeps the wheels as leaving the room does.
+//
 // The circle and bar objects are borrowed from the scene that was the active root at the
 // first entry; they are looked up once and kept for the run (a new game looks them up again).
+#include <string>
 #include <vector>
 
 #include "minigames/base/minigame_state.h"
@@ -33,6 +38,14 @@ class cMinigameMills : public cMinigameState {
   const char* GetName() const override { return "minigame_mills"; }
   // A new game: both rows forgotten, then the base's reset.
   void Reset() override;
+  // The base's keys; a started, unfinished puzzle adds its turns since the scramble
+  // (mills_turns_parts parts of at most 500 letters, mills_turns_0 on: 'A' + the wheel's
+  // index for the upper row, 'a' + it for the lower), when there are at most kMaxSavedTurns.
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the turns wait for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
+  static constexpr int kMaxSavedTurns = 4000;
 
   // The commands, each on the current game state when it is this class.
   static bool ClickOnCircle(enEventType event, cObject* sender);
@@ -72,5 +85,12 @@ class cMinigameMills : public cMinigameState {
 
  private:
   void ReadCircles();
+  // The saved turns made again at once after the scramble; each wheel then stands as its
+  // turns left it.
+  void ReplayTurns(const std::string& turns);
   bool m_reportedShortRow = false;
+  // The player's turns since the last scramble, as saved.
+  std::string m_turns;
+  // Turns read from a save, waiting for the first entry.
+  std::string m_savedTurns;
 };

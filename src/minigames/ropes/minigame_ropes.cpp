@@ -7,10 +7,13 @@
 
 #include "app/application.h"
 #include "app/input_manager.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game/game_controller.h"
 #include "game/hint.h"
 #include "media/draw_helpers.h"
 #include "media/sound_manager.h"
+#include "platform/framework/debug.h"
 #include "minigames/ropes/ropes_graphics.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -294,7 +297,126 @@ void cMinigameRopes::LayOutPieces(const std::vector<cObject*>& list, float start
 
 bool cMinigameRopes::OnFirstEntry() {
   BuildBoard();
+  if (started && !complete) RedrawSavedRopes();
+  m_savedRopes.clear();
   return true;
+}
+
+namespace {
+
+constexpr size_t kRopesPartLength = 500;
+// 292 pieces and eight ends, each named in at most eight characters: four parts; room to spare.
+constexpr int32_t kMaxRopesParts = 16;
+
+std::string RopesPartKey(int32_t i) { return "ropes_" + std::to_string(i); }
+
+// Text split at sep, empty pieces kept.
+std::vector<std::string> SplitAt(const std::string& text, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == sep)
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void cMinigameRopes::RedrawSavedRopes() {
+  if (m_savedRopes.empty()) return;
+  auto find = [this](const std::string& name) -> cObject* {
+    for (const std::vector<cObject*>* list : {&starts, &ends, &pieces})
+      for (cObject* o : *list)
+        if (o && o->GetName() == name) return o;
+    return nullptr;
+  };
+  cQuietBoard quiet;
+  int redrawn = 0;
+  for (const std::string& rope : SplitAt(m_savedRopes, ';')) {
+    if (rope.empty()) continue;
+    std::vector<cObject*> objects;
+    for (const std::string& name : SplitAt(rope, ',')) {
+      cObject* o = find(name);
+      if (!o) {
+        pfWriteDbg("minigame_ropes: the saved rope '%s' names '%s', which the board lacks; "
+                   "it is left out\n",
+                   rope.c_str(), name.c_str());
+        objects.clear();
+        break;
+      }
+      objects.push_back(o);
+    }
+    if (objects.empty() || IsPiece(objects.front())) continue;
+    // Begun at its start or end, along its pieces, then tied at its other end or left as
+    // drawn, as the player's clicks and moves did it.
+    OnMouseClick(enEventType(42), objects.front());
+    for (size_t i = 1; i < objects.size() && !path.empty(); ++i) {
+      cObject* o = objects[i];
+      Follow(o);
+      if (!IsPiece(o)) OnMouseClick(enEventType(42), o);
+    }
+    if (!path.empty() && !pieces.empty()) OnMouseClick(enEventType(42), pieces.front());
+    ++redrawn;
+  }
+  current = nullptr;
+  pfWriteTrace("minigame_ropes: %d saved rope(s) drawn again", redrawn);
+}
+
+void cMinigameRopes::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete) return;
+  std::map<std::string, std::vector<cObject*>> ropes = paths;
+  if (!path.empty()) {
+    const std::string& name = path.front()->GetName();
+    ropes[name.empty() ? std::string() : name.substr(name.size() - 1)] = path;
+  }
+  std::string text;
+  for (const auto& [letter, rope] : ropes) {
+    if (rope.empty()) continue;
+    if (!text.empty()) text += ';';
+    for (size_t i = 0; i < rope.size(); ++i) text += (i ? "," : "") + rope[i]->GetName();
+  }
+  if (text.empty()) return;
+  const size_t parts = (text.size() + kRopesPartLength - 1) / kRopesPartLength;
+  if (parts > size_t(kMaxRopesParts)) {
+    pfWriteDbg("minigame_ropes: the ropes need %d parts, more than %d: not saved\n",
+               int(parts), int(kMaxRopesParts));
+    return;
+  }
+  bag.SetInt("ropes_parts", int32_t(parts));
+  for (size_t i = 0; i < parts; ++i)
+    bag.SetString(RopesPartKey(int32_t(i)), text.substr(i * kRopesPartLength, kRopesPartLength));
+}
+
+void cMinigameRopes::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  // The names are checked against the board when it is built: one it lacks leaves its rope out.
+  layout.Int("ropes_parts", 1, kMaxRopesParts).Text("ropes_#").Below("ropes_parts");
+}
+
+void cMinigameRopes::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedRopes.clear();
+  int32_t parts = 0;
+  if (!bag.GetInt("ropes_parts", parts)) return;
+  if (parts < 1 || parts > kMaxRopesParts) {
+    pfWriteDbg("minigame_ropes: ropes_parts %d not in 1..%d, the board starts afresh\n",
+               int(parts), int(kMaxRopesParts));
+    return;
+  }
+  std::string text;
+  for (int32_t i = 0; i < parts; ++i) {
+    std::string part;
+    if (!bag.GetString(RopesPartKey(i), part)) {
+      pfWriteDbg("minigame_ropes: %s missing, the board starts afresh\n",
+                 RopesPartKey(i).c_str());
+      return;
+    }
+    text += part;
+  }
+  m_savedRopes = std::move(text);
 }
 
 void cMinigameRopes::CollectEntryPictures(std::vector<std::string>& names) const {
@@ -453,6 +575,7 @@ void cMinigameRopes::Reset() {
   path.clear();
   paths.clear();
   m_prepared.clear();
+  m_savedRopes.clear();
   cMinigameState::Reset();
 }
 

@@ -10,6 +10,11 @@
 // segment) belong to the panel. The state owns only the pieces it made ahead of the entry,
 // until the board takes them.
 //
+// A started, unfinished board saves its ropes (the stored ones and the one being drawn, each
+// as the names of its start or end and its pieces in order); the first entry after a load
+// builds the board and draws them again by the rules, a rope being drawn left as drawn, so
+// that a quit keeps the ropes as leaving the room does.
+//
 // Graphics conventions (index into an object's graphics list):
 //  - a piece: 0/1 the neutral body and its hover look; connector pairs toward a neighbour
 //    2-3 left, 4-5 right, 6-7 up, 8-9 down; body and second graphics of the colours
@@ -53,6 +58,13 @@ class cMinigameRopes : public cMinigameState {
   // A new game: fields, board lists and stored ropes emptied; the script variables, the
   // layout values and the piece objects stay.
   void Reset() override;
+  // The base's keys; a started, unfinished board with a rope on it adds ropes_parts and the
+  // ropes' text in parts of at most 500 characters (ropes_0 on): the ropes parted by ';', each
+  // the names of its objects parted by ','.
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the ropes wait for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands; each acts on the application's current state when it is this mini-game.
   // On a solved board the pointer and the clicks change nothing.
@@ -148,5 +160,10 @@ class cMinigameRopes : public cMinigameState {
   // handlers of `like`, a piece made before from the same template, when given.
   cObject* MakePiece(TiXmlNode* circle, int index, const cObject* like) const;
 
+  // The saved ropes drawn again on the board just built, by the drawing rules.
+  void RedrawSavedRopes();
+
   std::vector<std::unique_ptr<cObject>> m_prepared;
+  // The ropes' text read from a save, waiting for the first entry.
+  std::string m_savedRopes;
 };

@@ -119,8 +119,9 @@ TEST_F(MinigameBeamTest, APressAnswersByCounterNearnessAndStartedMarks) {
   };
   const stCase cases[] = {
       {0, "100", "00", "F1 Sc", "00"},
-      {0, "000", "11", "", "11"},
-      {0, "011", "00", "", "00"},
+      // Go without ball 1: the beam tips (the clicker's OnFail, the room's word).
+      {0, "000", "11", "Fc", "00"},
+      {0, "011", "00", "Fc", "00"},
       {1, "100", "00", "F1 S2", "10"},
       {1, "100", "01", "F1 S2", "11"},
       {1, "110", "10", "F2 Sc", "00"},

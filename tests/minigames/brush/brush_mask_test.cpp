@@ -2,12 +2,17 @@
 // both modes, the counting and the threshold, the pointer's way into the picture, the drag and
 // slider events, the painting's picture life (blank capture, completion, refresh, leave and
 // re-entry) and a new game over a picture that play edited in place.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "game_state_test_kit.h"
+#include "minigames/brush/brush_mask_text.h"
 #include "minigames/brush/minigame_erasing.h"
 #include "minigames/brush/minigame_painting.h"
 #include "platform/framework/texture.h"
@@ -401,6 +406,161 @@ TEST_F(BrushMaskTest, AChangedRectangleIsLeftAlone) {
     EXPECT_EQ(Alpha(5, 5), before) << c.label;
     EXPECT_EQ(int(m->mask[5 * kSize + 5]), c.untouchedMask) << c.label;
     m->Reset();
+  }
+}
+
+// The mask's text gives back every mask it was made of, runs of one and of many, every byte
+// value; any other text, or a text of another size, gives none.
+TEST(BrushMaskText, GivesBackTheMaskItWasMadeOfAndNothingElse) {
+  std::vector<uint8_t> every(256);
+  for (int i = 0; i < 256; ++i) every[size_t(i)] = uint8_t(i);
+  std::vector<uint8_t> runs(70400, 255);
+  std::fill(runs.begin() + 1000, runs.begin() + 40000, 0);
+  for (size_t i = 40000; i < 40500; ++i) runs[i] = uint8_t(i % 7 * 30);
+  const std::vector<std::vector<uint8_t>> masks = {{0}, {255, 255}, {7, 7, 7, 8}, every, runs};
+  for (size_t m = 0; m < masks.size(); ++m) {
+    const std::string text = EncodeBrushMask(masks[m]);
+    for (char c : text) ASSERT_TRUE(c >= '0' && c <= 'o') << "mask " << m;
+    const auto back = DecodeBrushMask(text, masks[m].size());
+    ASSERT_TRUE(back.has_value()) << "mask " << m;
+    EXPECT_EQ(*back, masks[m]) << "mask " << m;
+    EXPECT_FALSE(DecodeBrushMask(text, masks[m].size() + 1).has_value()) << "mask " << m;
+    if (masks[m].size() > 1) {
+      EXPECT_FALSE(DecodeBrushMask(text, masks[m].size() - 1).has_value()) << "mask " << m;
+    }
+  }
+  // 70400 pixels, a third wiped, in a few hundred characters.
+  EXPECT_LT(EncodeBrushMask(runs).size(), 2000u);
+  struct stBad {
+    const char* label;
+    std::string text;
+  };
+  const stBad bad[] = {
+      {"empty for one pixel", ""},
+      {"a character outside the alphabet", "0 "},
+      {"a number cut short", "P"},
+      {"a byte above 255", std::string("0") + char('0' + 32) + "P"},
+      {"a run longer than the mask", "1" + std::string("oooooo") + "1"},
+  };
+  for (const stBad& b : bad) EXPECT_FALSE(DecodeBrushMask(b.text, 1).has_value()) << b.label;
+}
+
+class BrushSaveTest : public BrushMaskTest {
+ protected:
+  // The state's section as the profile keeps it: written, judged by the state's own layout,
+  // turned into the file's bytes and read back into a fresh bag.
+  std::string SaveInto(cBrushMaskState* m, cPropertyBag& read) {
+    cPropertyBag written;
+    m->SaveState(written);
+    cSavedLayout layout;
+    m->DescribeSavedState(layout);
+    const stSavedVerdict verdict = layout.Judge(written);
+    const uint8_t* image = nullptr;
+    int32_t length = 0;
+    written.Serialize(&image, &length);
+    read.Parse(image, length);
+    return verdict.fault;
+  }
+  // A new game (the picture's own alpha back), the bag loaded, the room built anew and entered.
+  cBrushMaskState* LoadAndEnter(cBrushMaskState* m, int id, cPropertyBag& bag) {
+    m->Reset();
+    gApplication->currentState = nullptr;
+    m->LoadState(bag);
+    return EnterRoom(id);
+  }
+  std::vector<int> Alphas() {
+    std::vector<int> out;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) out.push_back(Alpha(x, y));
+    return out;
+  }
+};
+
+// A started picture worked on, saved and loaded into a new game: the next entry shows the mask,
+// the count, the bar and the picture as they were; the brush goes on from there.
+TEST_F(BrushSaveTest, AWorkedPictureComesBackAfterASaveAndALoad) {
+  for (const stModeCase& c : kModes) {
+    cBrushMaskState* m = Started(c.id);
+    ASSERT_NE(m, nullptr) << c.label;
+    Setting(c.settings, "brush_opacity", "0.6");
+    m->brushOpacity = 0.6f;
+    for (auto [x, y] : {std::pair{5, 5}, {5, 5}, {6, 5}, {11, 9}, {2, 13}}) StrokeAt(m, float(x), float(y));
+    const std::vector<uint8_t> mask = m->mask;
+    const uint32_t done = m->doneCount;
+    const std::vector<int> alphas = Alphas();
+    ASSERT_GT(done, 0u) << c.label;
+    cPropertyBag bag;
+    EXPECT_EQ(SaveInto(m, bag), "") << c.label;
+    m = LoadAndEnter(m, c.id, bag);
+    ASSERT_NE(m, nullptr) << c.label;
+    EXPECT_TRUE(m->started) << c.label;
+    EXPECT_EQ(m->mask, mask) << c.label;
+    EXPECT_EQ(m->doneCount, done) << c.label;
+    EXPECT_EQ(Alphas(), alphas) << c.label;
+    EXPECT_FLOAT_EQ(dynamic_cast<GUI::cCooldown*>(m->progress)->GetTarget(),
+                    float(done) / float(m->threshold))
+        << c.label;
+    StrokeAt(m, 9, 2);
+    StrokeAt(m, 9, 2);
+    EXPECT_GT(m->doneCount, done) << c.label;
+    m->Reset();
+    Setting(c.settings, "brush_opacity", "1");
+  }
+}
+
+// A section an earlier game wrote (no picture keys), one of another picture's size, and one
+// whose mask is damaged: each loads, and the picture starts as a first visit finds it; the
+// damaged one is no section the game writes.
+TEST_F(BrushSaveTest, ASectionWithoutAFittingMaskStartsThePictureAfresh) {
+  struct stCase {
+    const char* label;
+    std::function<void(cPropertyBag&)> fill;
+    bool whole;
+  };
+  auto started = [](cPropertyBag& bag) {
+    const uint8_t one = 1, zero = 0;
+    bag.SetBlob(1, "started", &one);
+    bag.SetBlob(1, "complete", &zero);
+  };
+  auto mask = [started](int w, int h, const std::string& text, int done) {
+    return [=](cPropertyBag& bag) {
+      started(bag);
+      bag.SetInt("brush_mask_w", w);
+      bag.SetInt("brush_mask_h", h);
+      bag.SetInt("brush_done", done);
+      bag.SetInt("brush_mask_parts", 1);
+      bag.SetString("brush_mask_0", text);
+    };
+  };
+  const std::vector<uint8_t> other(8 * 8, 0);
+  const stCase cases[] = {
+      {"an earlier game's section", started, true},
+      {"a picture of 8 x 8", mask(8, 8, EncodeBrushMask(other), 64), true},
+      {"a mask of too few pixels", mask(kSize, kSize, EncodeBrushMask(other), 0), false},
+      {"more done than pixels", mask(kSize, kSize, EncodeBrushMask(std::vector<uint8_t>(256, 0)), 300),
+       false},
+  };
+  for (const stModeCase& mode : kModes) {
+    for (const stCase& c : cases) {
+      cBrushMaskState* m = Started(mode.id);
+      ASSERT_NE(m, nullptr);
+      const std::vector<int> fresh = Alphas();
+      StrokeAt(m, 5, 5);
+      cPropertyBag bag;
+      c.fill(bag);
+      cSavedLayout layout;
+      m->DescribeSavedState(layout);
+      EXPECT_EQ(layout.Judge(bag).Whole(), c.whole) << mode.label << ", " << c.label;
+      m = LoadAndEnter(m, mode.id, bag);
+      ASSERT_NE(m, nullptr);
+      EXPECT_TRUE(m->started) << mode.label << ", " << c.label;
+      EXPECT_EQ(m->doneCount, 0u) << mode.label << ", " << c.label;
+      EXPECT_EQ(std::count(m->mask.begin(), m->mask.end(), uint8_t(mode.untouchedMask)),
+                kSize * kSize)
+          << mode.label << ", " << c.label;
+      EXPECT_EQ(Alphas(), fresh) << mode.label << ", " << c.label;
+      m->Reset();
+    }
   }
 }
 

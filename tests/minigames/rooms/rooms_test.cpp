@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/game_state_id.h"
+#include "app/state_registry.h"
 #include "app/input_manager.h"
 #include "demo_player.h"
 #include "game/game_controller.h"
@@ -579,3 +580,73 @@ TEST_F(RoomsTest, EveryPuzzleRoomOfTheDemoHasItsResetRowOrShowsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The alpha of the brush's picture as its texture holds it: what the player sees of a wipe or
+// a painting, summed over its pixels with their places ("" when there is no brush room).
+std::string BrushPicture() {
+  auto* brush = dynamic_cast<cBrushMaskState*>(gApplication->currentState);
+  cGraphics* g = brush && brush->image ? brush->image->GetGraphics(0) : nullptr;
+  if (!g || !g->GetTexture()) return "";
+  const RO50::TRect r = g->GetSourceRect();
+  int pitch = 0;
+  const uint32_t* px = g->GetTexture()->Lock(RO50::TTexture::kLockRead, pitch);
+  if (!px) return "not readable";
+  uint64_t sum = 0, weighted = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint64_t a = px[y * pitch + x] >> 24;
+      sum += a;
+      weighted += a * uint64_t(1 + x + y * r.Width());
+    }
+  g->GetTexture()->Unlock();
+  return "alpha " + std::to_string(sum) + " / " + std::to_string(weighted);
+}
+
+// The program quit on the player's save and started again: every state and the controller made
+// anew, the save read back as the loading screen reads it, and Play.
+void QuitAndPlayAgain() {
+  RoomsTest::controller->SaveGame();
+  // The old states let go first: a brush gives the shared picture its own alpha back, as a new
+  // program reads the picture's file afresh.
+  LetGoOfDemoStates();
+  UnregisterStates();
+  gApplication->gameController = nullptr;
+  delete RoomsTest::controller;
+  CreateRegisteredStates();
+  RoomsTest::controller = LoadDemoController().release();
+  RoomsTest::controller->PreloadLocations(true, true);
+  RoomsTest::controller->LoadGlobalSave();
+  RoomsTest::controller->LoadGame(false);
+  RoomsTest::Settle();
+}
+
+}  // namespace
+
+// What a puzzle room keeps when the player leaves it and comes back, it keeps after a quit and
+// a restart: the wipe and the painting (their masks, counts, bars and pictures), the mills'
+// wheels, the chains and the ropes, each moved by the player's own moves of the Reset's table.
+TEST_F(RoomsTest, WhatARoomKeepsWhenLeftItKeepsAfterAQuit) {
+  for (const char* room : {"dusty_window", "mural_wall", "minigame_mills",
+                           "minigame_crossed_chains", "minigame_ropes"}) {
+    SCOPED_TRACE(room);
+    const auto moves = std::find_if(std::begin(kResetRooms), std::end(kResetRooms),
+                                    [room](const stResetCase& r) { return r.room == std::string(room); });
+    ASSERT_NE(moves, std::end(kResetRooms)) << "no moves for the room";
+    controller->NewGame(false);
+    Settle();
+    EnterFromGallery(room);
+    ASSERT_EQ(Room(), room);
+    const std::string first = Snapshot(*this, moves->counters, moves->ignored);
+    moves->moves(*this);
+    EnterFromGallery(room);
+    ASSERT_EQ(Room(), room);
+    const std::string left = Snapshot(*this, moves->counters, moves->ignored) + BrushPicture();
+    ASSERT_NE(Changes(first, left), "") << "the moves changed the room";
+    QuitAndPlayAgain();
+    if (Room() != room) EnterFromGallery(room);
+    ASSERT_EQ(Room(), room);
+    EXPECT_EQ(Changes(left, Snapshot(*this, moves->counters, moves->ignored) + BrushPicture()), "");
+  }
+}
