@@ -1,8 +1,8 @@
 // Every mini-game room of the demo, solved by hand and skipped, played as a player plays it
-// (clicks on the null back-end): a solved puzzle is one picture. It shows its solution, and it
-// keeps showing it through the hold after solving, the pointer passing over every piece, a
-// click on every piece, leaving and entering again, and a restart of the game (saved, the
-// controller and every state made anew, loaded).
+// (clicks on the null back-end): a solved puzzle is one picture. It shows its solution and its
+// sign, and it keeps showing them through the hold after solving, the pointer passing over every
+// piece, a click on every piece, leaving and entering again, and a restart of the game (saved,
+// the controller and every state made anew, loaded).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -507,6 +507,13 @@ void EnterRow(const stPuzzleRow& row) {
 
 std::string SolutionFault(const stPuzzleRow& row) { return row.solution ? row.solution() : ""; }
 
+// The room's word that its puzzle is solved (the GUI's "Solved!" or the room's own sign), in
+// view whenever the player stands in the solved room.
+std::string SignFault(const cMinigameState& game) {
+  const cObject* sign = game.FindSolvedSign();
+  return Expect(sign && sign->IsVisible(), "the sign that says solved in view");
+}
+
 // The pointer over every piece and away, then a click on every piece: the solved picture
 // holds through both.
 void HoverAndClickEveryPiece(const stPuzzleRow& row, const tPicture& solved, const char* when) {
@@ -569,12 +576,16 @@ void PlayRow(const stPuzzleRow& row, int way) {
   T::Frames(50);
   tPicture solved = T::Picture(row.pieces, row.ignored);
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn";
+  EXPECT_EQ(SignFault(*game), "") << "as it is solved";
   for (int i = 0; i < 600 && game->solvedHoldLeft > 0.05f && T::Room() == row.room; ++i)
     T::Frames(1);
   if (T::Room() == row.room) {
     EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "through the hold";
   }
   T::Rest();
+  if (T::Room() == row.room) {
+    EXPECT_EQ(SignFault(*game), "") << "the room staying after the hold";
+  }
   // A room held whole may finish its solved picture on its way out (a panel closes, a gate
   // opens): that picture is the one held from then on.
   if (row.pieces.empty() && T::Room() == row.room) solved = T::Picture(row.pieces, row.ignored);
@@ -585,6 +596,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
   ASSERT_EQ(T::Room(), row.room);
   EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "entered again";
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn, entered again";
+  EXPECT_EQ(SignFault(*game), "") << "entered again";
   HoverAndClickEveryPiece(row, solved, "entered again");
 
   // A restart of the game.
@@ -594,6 +606,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
   ASSERT_TRUE(T::Game() && T::Game()->complete) << "solved in the saved game";
   EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "after a restart";
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn after a restart";
+  EXPECT_EQ(SignFault(*T::Game()), "") << "after a restart";
   HoverAndClickEveryPiece(row, solved, "after a restart");
 }
 
