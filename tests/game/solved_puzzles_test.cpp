@@ -24,11 +24,13 @@
 #include "game/game_controller.h"
 #include "game/inventory.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "platform/framework/event.h"
 #include "scene/event.h"
 #include "media/text_graphic.h"
 #include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "widgets/cooldown.h"
@@ -314,6 +316,32 @@ std::string HeraldrySolution() {
     cObject* emblem = SolvedPuzzlesTest::Find(h.emblem);
     fault += Expect(At(emblem, h.x, h.y) && emblem->IsVisible(),
                     std::string(h.emblem) + " shown on its place");
+  }
+  // Each rune whole: as many of its layer's pixels shown as its picture has, the star's too
+  // (its picture is loaded only once it is brought, after the board was set up).
+  auto* game = dynamic_cast<cMinigameCoatOfArms*>(SolvedPuzzlesTest::Game());
+  for (const auto& h : home) {
+    cObject* emblem = SolvedPuzzlesTest::Find(h.emblem);
+    cGraphics* rune = emblem && emblem->GetGraphicsCount() > 1 ? emblem->GetGraphics(1) : nullptr;
+    const std::vector<uint8_t>* mask = game ? FindCoupleMask(emblem) : nullptr;
+    if (!rune || !rune->IsVisible() || !rune->GetTexture() || !mask) {
+      fault += std::string(h.emblem) + "'s rune shown, with its picture's mask\n";
+      continue;
+    }
+    const size_t inPicture = size_t(std::count_if(mask->begin(), mask->end(),
+                                                  [](uint8_t a) { return a != 0; }));
+    size_t shown = 0;
+    int pitch = 0;
+    const RO50::TRect source = rune->GetSourceRect();
+    if (const uint32_t* pixels = rune->GetTexture()->Lock(RO50::TTexture::kLockRead, pitch)) {
+      for (int y = source.top; y < source.bottom; ++y)
+        for (int x = source.left; x < source.right; ++x)
+          if ((pixels[size_t(y) * size_t(pitch) + size_t(x)] >> 24) != 0) ++shown;
+      rune->GetTexture()->Unlock();
+    }
+    fault += Expect(inPicture > 0 && shown == inPicture,
+                    std::string(h.emblem) + "'s rune whole: " + std::to_string(shown) + " of " +
+                        std::to_string(inPicture) + " pixels shown");
   }
   cObject* pickup = SolvedPuzzlesTest::Find("star_pickup");
   fault += Expect(pickup && !pickup->IsVisible(), "the star gone from the lectern");
