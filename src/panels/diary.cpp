@@ -155,6 +155,8 @@ void cDiary::Reset() {
   Message(object, "$clear");
   pages.clear();
   currentPage = -1;
+  // A book with no page counts none: the last game's count would stand under an empty page.
+  if (pageCounter) pageCounter->SetText("", false);
 }
 
 void cDiary::SaveState(cPropertyBag& bag) {

@@ -1,7 +1,8 @@
 #pragma once
 // cBrightnessController (one instance, gBrightness): shows the player's brightness setting
-// (0..100, 50 neutral) as a white layer above 50 and a black layer below, whose opacity grows
-// with the distance from 50. The layer is an object file with two graphics named "white" and
+// (0..100, 50 neutral). Below 50 a black layer veils the picture, its opacity growing with the
+// distance from 50; above 50 the white layer scales every colour up by that distance (at 100
+// by half again), so that black stays black and nothing is veiled. The layer is an object file with two graphics named "white" and
 // "black"; only that graphics is drawn, the object itself is neither updated nor drawn.
 #include <memory>
 #include <string>

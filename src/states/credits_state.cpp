@@ -338,6 +338,34 @@ bool cCreditsState::FitRise(cObject* content) {
   return true;
 }
 
+namespace {
+// The window's top in the column's parent's space (the top of the picture without one).
+float WindowTop(cObject* content) {
+  cObject* window = content->GetParent();
+  return window && window->GetArea().Height() > 0 ? float(window->GetAreaRect(true).top) : 0;
+}
+
+void FadeRows(cObject* object, float top) {
+  float rowTop = 1e9f;
+  for (cGraphics* g : object->GetGraphicsList())
+    if (g->IsLoaded()) rowTop = std::min(rowTop, float(g->GetBounds().top));
+  if (rowTop < 1e9f) {
+    const float opacity = std::clamp((rowTop - top) / cCreditsState::kFadeBand, 0.0f, 1.0f);
+    for (cGraphics* g : object->GetGraphicsList())
+      if (g->GetOpacity() != opacity) g->SetOpacity(opacity);
+  }
+  for (size_t i = 0; i < object->GetChildCount(); ++i) FadeRows(object->GetChild(i), top);
+}
+}  // namespace
+
+void cCreditsState::FadeRowsAtTheTop(cObject* content) {
+  if (!content) return;
+  // The column has moved since its bounds were last taken.
+  content->RecomputeBounds();
+  const float top = WindowTop(content);
+  for (size_t i = 0; i < content->GetChildCount(); ++i) FadeRows(content->GetChild(i), top);
+}
+
 void cCreditsState::Update(float dt) {
   // The content starts the column's animation as the location begins: it is fitted before it
   // moves the column on.
@@ -352,6 +380,8 @@ void cCreditsState::Update(float dt) {
   iStateServices& services = StateServices();
   services.UpdateScene(dt);
   services.UpdateController(dt);
+  if (cObject* root = StateServices().GetCurrentLocationRoot())
+    FadeRowsAtTheTop(root->ResolveReference(kContentName));
 }
 
 void cCreditsState::Draw() { DrawLocationAndTransition(); }

@@ -104,6 +104,11 @@ class cCreditsState : public cGameState {
   // expected rises on, a shorter one leaves no empty sky behind. An animation whose last step
   // does not rise is left as it is. True when the animation was changed.
   static bool FitRise(cObject* content);
+  // Each row of the column fades out over the last kFadeBand pixels before it reaches the top
+  // of the window it rises in, so that no line is cut at that edge; below the band a row is
+  // whole.
+  static void FadeRowsAtTheTop(cObject* content);
+  static constexpr float kFadeBand = 44;
 
  private:
   // The column's animation already fitted (the content starts a new one on every visit).

@@ -1,8 +1,8 @@
 // Every mini-game room of the demo, solved by hand and skipped, played as a player plays it
-// (clicks on the null back-end): a solved puzzle is one picture. It shows its solution, and it
-// keeps showing it through the hold after solving, the pointer passing over every piece, a
-// click on every piece, leaving and entering again, and a restart of the game (saved, the
-// controller and every state made anew, loaded).
+// (clicks on the null back-end): a solved puzzle is one picture. It shows its solution and its
+// sign, and it keeps showing them through the hold after solving, the pointer passing over every
+// piece, a click on every piece, leaving and entering again, and a restart of the game (saved,
+// the controller and every state made anew, loaded).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,11 +24,13 @@
 #include "game/game_controller.h"
 #include "game/inventory.h"
 #include "minigames/base/minigame_state.h"
+#include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "minigames/match3_collapse/match3_collapse.h"
 #include "platform/framework/event.h"
 #include "scene/event.h"
 #include "media/text_graphic.h"
 #include "platform/framework/text_graphic.h"
+#include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "widgets/cooldown.h"
@@ -315,6 +317,32 @@ std::string HeraldrySolution() {
     fault += Expect(At(emblem, h.x, h.y) && emblem->IsVisible(),
                     std::string(h.emblem) + " shown on its place");
   }
+  // Each rune whole: as many of its layer's pixels shown as its picture has, the star's too
+  // (its picture is loaded only once it is brought, after the board was set up).
+  auto* game = dynamic_cast<cMinigameCoatOfArms*>(SolvedPuzzlesTest::Game());
+  for (const auto& h : home) {
+    cObject* emblem = SolvedPuzzlesTest::Find(h.emblem);
+    cGraphics* rune = emblem && emblem->GetGraphicsCount() > 1 ? emblem->GetGraphics(1) : nullptr;
+    const std::vector<uint8_t>* mask = game ? FindCoupleMask(emblem) : nullptr;
+    if (!rune || !rune->IsVisible() || !rune->GetTexture() || !mask) {
+      fault += std::string(h.emblem) + "'s rune shown, with its picture's mask\n";
+      continue;
+    }
+    const size_t inPicture = size_t(std::count_if(mask->begin(), mask->end(),
+                                                  [](uint8_t a) { return a != 0; }));
+    size_t shown = 0;
+    int pitch = 0;
+    const RO50::TRect source = rune->GetSourceRect();
+    if (const uint32_t* pixels = rune->GetTexture()->Lock(RO50::TTexture::kLockRead, pitch)) {
+      for (int y = source.top; y < source.bottom; ++y)
+        for (int x = source.left; x < source.right; ++x)
+          if ((pixels[size_t(y) * size_t(pitch) + size_t(x)] >> 24) != 0) ++shown;
+      rune->GetTexture()->Unlock();
+    }
+    fault += Expect(inPicture > 0 && shown == inPicture,
+                    std::string(h.emblem) + "'s rune whole: " + std::to_string(shown) + " of " +
+                        std::to_string(inPicture) + " pixels shown");
+  }
   cObject* pickup = SolvedPuzzlesTest::Find("star_pickup");
   fault += Expect(pickup && !pickup->IsVisible(), "the star gone from the lectern");
   fault += Expect(At(SolvedPuzzlesTest::Find("loupe"), -200, -200), "the loupe off the shield");
@@ -507,6 +535,13 @@ void EnterRow(const stPuzzleRow& row) {
 
 std::string SolutionFault(const stPuzzleRow& row) { return row.solution ? row.solution() : ""; }
 
+// The room's word that its puzzle is solved (the GUI's "Solved!" or the room's own sign), in
+// view whenever the player stands in the solved room.
+std::string SignFault(const cMinigameState& game) {
+  const cObject* sign = game.FindSolvedSign();
+  return Expect(sign && sign->IsVisible(), "the sign that says solved in view");
+}
+
 // The pointer over every piece and away, then a click on every piece: the solved picture
 // holds through both.
 void HoverAndClickEveryPiece(const stPuzzleRow& row, const tPicture& solved, const char* when) {
@@ -569,12 +604,16 @@ void PlayRow(const stPuzzleRow& row, int way) {
   T::Frames(50);
   tPicture solved = T::Picture(row.pieces, row.ignored);
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn";
+  EXPECT_EQ(SignFault(*game), "") << "as it is solved";
   for (int i = 0; i < 600 && game->solvedHoldLeft > 0.05f && T::Room() == row.room; ++i)
     T::Frames(1);
   if (T::Room() == row.room) {
     EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "through the hold";
   }
   T::Rest();
+  if (T::Room() == row.room) {
+    EXPECT_EQ(SignFault(*game), "") << "the room staying after the hold";
+  }
   // A room held whole may finish its solved picture on its way out (a panel closes, a gate
   // opens): that picture is the one held from then on.
   if (row.pieces.empty() && T::Room() == row.room) solved = T::Picture(row.pieces, row.ignored);
@@ -585,6 +624,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
   ASSERT_EQ(T::Room(), row.room);
   EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "entered again";
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn, entered again";
+  EXPECT_EQ(SignFault(*game), "") << "entered again";
   HoverAndClickEveryPiece(row, solved, "entered again");
 
   // A restart of the game.
@@ -594,6 +634,7 @@ void PlayRow(const stPuzzleRow& row, int way) {
   ASSERT_TRUE(T::Game() && T::Game()->complete) << "solved in the saved game";
   EXPECT_EQ(Differences(solved, T::Picture(row.pieces, row.ignored)), "") << "after a restart";
   EXPECT_EQ(SolutionFault(row), "") << "the solution drawn after a restart";
+  EXPECT_EQ(SignFault(*T::Game()), "") << "after a restart";
   HoverAndClickEveryPiece(row, solved, "after a restart");
 }
 

@@ -1,6 +1,6 @@
 // The demo's panels as a player sees them, played on the null back-end: the options' sound
-// slider keeps exactly the value the player dragged it to, and the tasks board shows every
-// task's text whole in its row.
+// slider keeps exactly the value the player dragged it to, the tasks board shows every task's
+// text whole in its row, and a new game's journal shows nothing of the game before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,9 @@
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
 #include "panels/tasks_board.h"
+#include "panels/diary.h"
+#include "panels/diary_registry.h"
+#include "widgets/static_text.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
 #include "platform/framework/text_graphic.h"
@@ -29,6 +32,9 @@ namespace {
 // The GUI's Menu button, and the options dialog's OK.
 constexpr stPoint kMenuButton{54, 44};
 constexpr stPoint kOptionsOk{423, 525};
+// The GUI's Journal button, and the journal's close button.
+constexpr stPoint kJournalButton{92, 627};
+constexpr stPoint kJournalClose{885, 110};
 
 class LooksTest : public DemoPlayerTest {
  public:
@@ -51,6 +57,13 @@ class LooksTest : public DemoPlayerTest {
     if (m_sound) gApplication->soundManager = nullptr;
   }
 
+  static cObject* Gui(const std::string& name) {
+    return controller->GetMainGuiRoot()->FindChild(name, true);
+  }
+  static std::string CounterOf(const cDiary& d) {
+    const RO50::TTextGraphic* text = d.pageCounter ? d.pageCounter->GetTextGraphic() : nullptr;
+    return text ? text->GetText() : "";
+  }
   GUI::cSlider* SoundSlider() {
     cObject* menu = controller->ingameMenu.get();
     return menu ? dynamic_cast<GUI::cSlider*>(menu->FindChild("sound_vol", true)) : nullptr;
@@ -160,6 +173,44 @@ TEST_F(LooksTest, EveryTaskOfTheDemoFitsItsRowOnTheTasksBoard) {
   }
   board.tasks = kept;
   board.ShowPage(0);
+}
+
+// A player's journal after a play-through that wrote three pages, then a new game: opened
+// before the story writes anything it shows no page and no count; the first page the story
+// writes opens as "1 / 1" with its writing.
+TEST_F(LooksTest, ANewGamesJournalShowsNoPageOfTheGameBefore) {
+  cDiary* journal = FindDiary("journal");
+  ASSERT_NE(journal, nullptr);
+  ASSERT_NE(journal->pageCounter, nullptr);
+  for (const char* page : {"page_door", "page_letter", "last_page"})
+    UnlockPageOfDiary("journal", page);
+  ASSERT_EQ(CounterOf(*journal), "2 / 3") << "the first play-through's book";
+  Enter("main_menu");
+  controller->NewGame(false);
+  Enter("hall");
+  struct stCase {
+    const char* when;
+    const char* unlock;  // a page the story writes first; null: none yet
+    const char* counter;
+    const char* shown;   // the page in view; null: none
+  } cases[] = {
+      {"opened before the story writes", nullptr, "", nullptr},
+      {"opened once the hall's door is open", "page_door", "1 / 1", "page_door"},
+  };
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.when);
+    if (c.unlock) UnlockPageOfDiary("journal", c.unlock);
+    Click(kJournalButton);
+    ASSERT_TRUE(journal->object->IsShownInHierarchy()) << "the journal open";
+    EXPECT_EQ(CounterOf(*journal), c.counter);
+    for (const char* page : {"page_door", "page_letter", "last_page"}) {
+      cObject* o = Gui(page);
+      ASSERT_NE(o, nullptr) << page;
+      EXPECT_EQ(o->IsVisible(), c.shown && std::string(c.shown) == page) << page;
+    }
+    Click(kJournalClose);
+    ASSERT_FALSE(journal->object->IsShownInHierarchy()) << "the journal closed";
+  }
 }
 
 }  // namespace

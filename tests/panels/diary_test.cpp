@@ -117,6 +117,7 @@ TEST_F(DiaryTest, JournalSavesItsPagesByIndexAndResets) {
   EXPECT_EQ(Journal().currentPage, -1);
   EXPECT_FALSE(Shown("j1"));
   EXPECT_FALSE(Shown("diary_prev"));
+  EXPECT_EQ(Counter(Journal()), "") << "no page, no count: a new game's book is empty";
   EXPECT_EQ(recorder.Messages("journal"), "$clear");
   EXPECT_EQ(recorder.Messages("tales"), "$clear");
 

@@ -447,12 +447,23 @@ void cMinigameState::ShowSolvedLook(bool solved, float fade) {
   auto show = [fade](cObject* o, bool visible) {
     if (o && o->IsVisible() != visible) o->SetVisible(visible, fade, false);
   };
-  show(FindSolvedSign(), solved);
+  cObject* sign = FindSolvedSign();
+  TiXmlNode* node = FindSettingsNode();
+  if (sign && solvedSign.empty()) {
+    // The GUI's sign serves every room: each moves it off its own pieces and headings.
+    RO50::TVec2 shift(0, 0);
+    XmlGetFloat(node, "solved_sign_dx", shift.x);
+    XmlGetFloat(node, "solved_sign_dy", shift.y);
+    if (sign->GetPosition().x != shift.x || sign->GetPosition().y != shift.y) {
+      sign->SetPosition(shift);
+      sign->InvalidateTransform();
+    }
+  }
+  show(sign, solved);
   // A solved room offers no way to play on: the mini-game buttons go (a plain puzzle shows
   // them again at its Start).
   if (solved) ShowMinigameGUI(false);
   cObject* room = c->GetCurrentLocationRoot();
-  TiXmlNode* node = FindSettingsNode();
   if (!room || !node) return;
   XmlForEachChild(node, "solved", [&](TiXmlNode* e) {
     bool visible = true;

@@ -165,7 +165,8 @@ class cMinigameState : public cGameState {
   // hidden while it is not; with it, each `solved` child of the settings node that gives
   // `visible` shows or hides its object (a room's own Hint button, its instruction), and the
   // opposite while the puzzle is unsolved. The sign is the room's object named by the
-  // setting `solved_sign`, else the main GUI's "minigame_solved".
+  // setting `solved_sign`, else the main GUI's "minigame_solved", which the settings'
+  // `solved_sign_dx` and `solved_sign_dy` move off the room's own pieces.
   void ShowSolvedLook(bool solved, float fade);
 
   // The controller the state works with: its own, else the application's.

@@ -129,9 +129,17 @@ void cMinigameCoatOfArms::Update(float dt) {
   cMinigameState::Update(dt);
 }
 
+void cMinigameCoatOfArms::CaptureLateMasks() {
+  for (stCouple& couple : couples) {
+    cGraphics* layer = SecondGraphics(couple.maskOwner);
+    if (couple.mask.empty() && layer && layer->GetTexture()) CaptureAlphaMask(layer, couple.mask);
+  }
+}
+
 void cMinigameCoatOfArms::RevealUnderLens() {
   cGraphics* lens = SecondGraphics(loupe);
   if (!lens) return;
+  CaptureLateMasks();
   const TVec2 lensOriginF = LayerOrigin(loupe, lens);
   const int lensX = int(lensOriginF.x), lensY = int(lensOriginF.y);
   const TRect lensRect(lensX, lensY, lensX + lens->GetWidth(), lensY + lens->GetHeight());
@@ -192,6 +200,7 @@ void cMinigameCoatOfArms::RevealUnderLens() {
 }
 
 void cMinigameCoatOfArms::RevealWholeMasks() {
+  CaptureLateMasks();
   for (stCouple& couple : couples) {
     cGraphics* layer = SecondGraphics(couple.maskOwner);
     if (!layer || !layer->GetTexture()) continue;

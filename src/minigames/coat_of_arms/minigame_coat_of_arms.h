@@ -108,6 +108,9 @@ class cMinigameCoatOfArms : public cMinigameState {
   void RevealUnderLens();
   // Every mask owner's hidden layer shows its whole mask.
   void RevealWholeMasks();
+  // Takes the mask of each owner whose layer's picture was not loaded when the board was set
+  // up (an item hidden until it is brought, as the star), before anything writes into it.
+  void CaptureLateMasks();
   // The couple whose place is the object; null when none.
   stCouple* FindCoupleByPlace(cObject* place);
 

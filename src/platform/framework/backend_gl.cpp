@@ -244,6 +244,10 @@ void ApplyBlend(int mode) {
       glBlendEquationSeparate(GL_FUNC_ADD, GL_MIN);
       glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ONE);
       break;
+    case TEffect::kBlendBrighten:
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFuncSeparate(GL_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
+      break;
     case TEffect::kBlendIntoTransparent:
       glBlendEquation(GL_FUNC_ADD);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

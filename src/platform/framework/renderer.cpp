@@ -27,6 +27,7 @@ int ResolveBlend(int requested, int effectMode) {
     case TEffect::kBlendCopy:
     case TEffect::kBlendMaskAlpha:
     case TEffect::kBlendMinAlpha:
+    case TEffect::kBlendBrighten:
       return mode;
     default:
       return TEffect::kBlendNormal;

@@ -95,6 +95,9 @@ class TEffect {
     kBlendCopy = 7,
     kBlendMaskAlpha = 8,
     kBlendMinAlpha = 9,
+    // The destination's colour scaled up by the source's: d + d x s (the source's alpha not
+    // weighed, the destination's alpha kept). Black stays black: it lightens without a veil.
+    kBlendBrighten = 10,
   };
   virtual ~TEffect() = default;
   void SetBlendMode(int mode) { m_blend = mode; }

@@ -69,6 +69,8 @@ stRGBA Blend(int mode, const stRGBA& s, const stRGBA& d) {
       return {d.r, d.g, d.b, d.a * a};
     case TEffect::kBlendMinAlpha:
       return {d.r, d.g, d.b, std::min(d.a, a)};
+    case TEffect::kBlendBrighten:
+      return {d.r + s.r * d.r, d.g + s.g * d.g, d.b + s.b * d.b, d.a};
     case TEffect::kBlendIntoTransparent:
       return {s.r * a + d.r * (1 - a), s.g * a + d.g * (1 - a), s.b * a + d.b * (1 - a),
               a + d.a * (1 - a)};

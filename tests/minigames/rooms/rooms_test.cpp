@@ -2,7 +2,8 @@
 // every puzzle again as a first visit meets it (its picture and its counters), every puzzle
 // room of the demo has its Reset row or shows no Reset, a room with nothing to reset shows none,
 // a right click only sends a held tool back, the loupe alone reveals a rune, the coat of arms'
-// held things go back the controller's one way, and the pairs room tells that it is done.
+// held things go back the controller's one way, the pairs room tells that it is done, and a
+// puzzle room's buttons go as its way back begins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -401,6 +402,24 @@ TEST_F(RoomsTest, ARoomWithNothingToResetShowsNoReset) {
     EnterFromGallery(room);
     ASSERT_EQ(Room(), room);
     EXPECT_FALSE(ResetShown()) << room;
+  }
+}
+
+// A puzzle room's way back begins (its mat, a slide to the gallery): the mini-game's buttons go
+// at once, while the room slides away, not once the gallery has slid in under them.
+TEST_F(RoomsTest, APuzzleRoomsButtonsGoAsItsWayBackBegins) {
+  for (const char* room : {"beam_room", "heraldry_room"}) {
+    SCOPED_TRACE(room);
+    EnterFromGallery(room);
+    ASSERT_EQ(Room(), room);
+    for (const char* button : {"help", "minigame_reset", "minigame_skip"})
+      ASSERT_TRUE(Gui(button) && Gui(button)->IsVisible()) << button << " shown in the puzzle";
+    Click({476, 734});
+    ASSERT_TRUE(controller->IsSwitching()) << "the way back has begun";
+    for (const char* button : {"help", "minigame_reset", "minigame_skip"})
+      EXPECT_FALSE(Gui(button)->IsVisible()) << button << " shown as the room slides away";
+    Settle();
+    EXPECT_EQ(Room(), "gallery");
   }
 }
 

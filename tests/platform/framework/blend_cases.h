@@ -40,6 +40,7 @@ inline const stCase kCases[] = {
     {7, Pack(sr, sg, sb, a)},
     {8, Pack(dr, dg, db, da * a)},
     {9, Pack(dr, dg, db, std::min(da, a))},
+    {10, Pack(dr + sr * dr, dg + sg * dg, db + sb * db, da)},
 };
 
 // Within 1 per channel.

@@ -116,7 +116,7 @@ TEST_F(NullGfx, SpriteBlendFollowsTheEffectUnlessGiven) {
     int want;
   };
   const stCase cases[] = {{3, -1, 3}, {6, -1, 6}, {6, 0, 0}, {0, 4, 4}, {0, 5, 0},
-                          {7, -1, 7}, {0, 8, 8}, {0, 9, 9}, {10, -1, 0}};
+                          {7, -1, 7}, {0, 8, 8}, {0, 9, 9}, {10, -1, 10}, {11, -1, 0}};
   for (const auto& c : cases) {
     NullRenderer::ClearDraws();
     R().GetEffect()->SetBlendMode(c.effect);
