@@ -581,8 +581,6 @@ class cGameController {
   double lastAutosaveCpuMs = 0;
   // How many times SaveGame has run: a test or a benchmark tells by it which frame saved.
   int saveCount = 0;
-  // Off: the autosave waits for the switch's own frame (SaveAheadOfSwitch does nothing).
-  bool saveAheadOfSwitch = true;
 
   // ---- inventory and items ----
   cInventory inventory{this};
@@ -777,11 +775,6 @@ class cGameController {
   };
   std::vector<stTreeToUnload> m_treesToUnload;
   std::string m_currentLocationName;
-  // The current location's record when the tree on screen is not its own: the replays ended
-  // while a replay's room was shown (a load over it), and the record is the play-through's
-  // again. Leaving it records no state into it and saves nothing of it; null
-  // once another location is entered.
-  const cLocationInfo* m_recordNotShown = nullptr;
   // The replays' own bookkeeping: the play-through's records and maps kept aside.
   struct stReplayMode {
     bool active = false;

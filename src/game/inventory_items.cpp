@@ -11,6 +11,7 @@
 #include "app/property_bag.h"
 #include "app/saved_layout.h"
 #include "game/game_controller.h"
+#include "platform/framework/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transformation_controller.h"
@@ -214,13 +215,45 @@ void cInventory::NotifySlot(cGraphics* picture, bool taken, bool instantly) {
 }
 
 // The held items' names in slot order, space-separated: the bag keeps its keys sorted, so the
-// order the player took things in is saved beside them.
+// order the player took things in is saved beside them. A text holds kMaxString - 1 bytes at
+// most, so a longer order goes on under "slot_order_1", "slot_order_2" ..., each part of whole
+// names; a tree that read "slot_order" alone meets the first part's slots in order, the rest
+// in key order.
 constexpr char kSlotOrderKey[] = "slot_order";
+constexpr char kSlotOrderMore[] = "slot_order_";
+
+namespace {
+// The key of the part-th part of the slot order (0: the first).
+std::string SlotOrderKey(int part) {
+  return part == 0 ? kSlotOrderKey : kSlotOrderMore + std::to_string(part);
+}
+// Whether a key is one of the slot order's parts after the first.
+bool IsSlotOrderPart(const std::string& key) {
+  const size_t n = sizeof kSlotOrderMore - 1;
+  return key.size() > n && key.compare(0, n, kSlotOrderMore) == 0 &&
+         key.find_first_not_of("0123456789", n) == std::string::npos;
+}
+}  // namespace
 
 void cInventory::SaveState(cPropertyBag& bag) {
+  constexpr size_t kMost = size_t(cPropertyBag::kMaxString) - 1;
   std::string order;
-  for (const stInventoryItem* item : items) order += (order.empty() ? "" : " ") + item->name;
-  if (!order.empty()) bag.SetString(kSlotOrderKey, order);
+  int part = 0;
+  for (const stInventoryItem* item : items) {
+    if (item->name.size() > kMost) {
+      // No text holds it: its slot follows in key order.
+      pfWriteDbg("inventory: item '%.40s...' has a name of %zu bytes, longer than the saved "
+                 "slot order holds; it loads in key order\n",
+                 item->name.c_str(), item->name.size());
+      continue;
+    }
+    if (!order.empty() && order.size() + 1 + item->name.size() > kMost) {
+      bag.SetString(SlotOrderKey(part++), order);
+      order.clear();
+    }
+    order += (order.empty() ? "" : " ") + item->name;
+  }
+  if (!order.empty()) bag.SetString(SlotOrderKey(part), order);
   for (const stInventoryItem* item : items) {
     for (const auto& [icon, collected] : item->subItems)
       if (icon && collected) bag.SetBool("sub" + icon->GetName(), true);
@@ -234,6 +267,7 @@ void cInventory::DescribeSavedState(cSavedLayout& layout) const {
   // The reader takes every key beginning with "sub" for a part's mark.
   layout.Bool("sub*").Renamed();
   layout.Text(kSlotOrderKey).NameWords();
+  layout.Text(std::string(kSlotOrderMore) + "#").NameWords();
   for (const auto& [name, item] : definitions) layout.Int(name, 0, INT32_MAX);
   layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }
@@ -243,7 +277,7 @@ void cInventory::LoadState(const cPropertyBag& bag) {
   // that saved no order) follows in key order.
   std::vector<std::string> keys;
   std::string order;
-  if (bag.GetString(kSlotOrderKey, order)) {
+  for (int part = 0; bag.GetString(SlotOrderKey(part), order); ++part) {
     std::istringstream names(order);
     const uint8_t* data = nullptr;
     int32_t size = 0;
@@ -257,7 +291,8 @@ void cInventory::LoadState(const cPropertyBag& bag) {
   }
   for (const std::string& key : keys) {
     // The sub-item keys are read with their parent; the order is no item.
-    if (key.compare(0, 3, "sub") == 0 || key == kSlotOrderKey) continue;
+    if (key.compare(0, 3, "sub") == 0 || key == kSlotOrderKey || IsSlotOrderPart(key))
+      continue;
     // The low 16 bits count the held items, the high ones the used ones.
     int32_t v = 1;
     if (!bag.GetInt(key, v)) v = 1;

@@ -344,8 +344,7 @@ void cGameController::UpdateLocationSwitch() {
     for (const std::unique_ptr<cObject>& tree : m_discardedTrees)
       if (tree.get() == sceneHost.locationRoot) oldRoot = tree.get();
   EndIdle();
-  // The state left is the shown room's, which a record not shown did not run.
-  if (old && old != m_recordNotShown) RecordStateLeft(*old);
+  if (old) RecordStateLeft(*old);
   // Autosave, with input given back first (the save holds it as given back). A save made
   // ahead for this very switch, from the location in the state it is left in, is not made
   // again: nothing of the old location has changed since (no state runs while a switch is
@@ -387,7 +386,6 @@ void cGameController::UpdateLocationSwitch() {
   // The new location's files are found in its own folder.
   sceneHost.locationFolder = next->folder;
   currentLocation = next;
-  m_recordNotShown = nullptr;
   m_currentLocationName = nextId;
   // Entered again before its tree went: the tree stays as it is.
   std::erase_if(m_treesToUnload, [&](const stTreeToUnload& t) { return t.info == next; });
@@ -568,7 +566,7 @@ void cGameController::SaveForSwitch() {
 }
 
 void cGameController::SaveAheadOfSwitch() {
-  if (!saveAheadOfSwitch || pendingLocation == locations.end() || !currentLocation) return;
+  if (pendingLocation == locations.end() || !currentLocation) return;
   const cLocationInfo* target = &pendingLocation->second;
   if (savedAhead.target == target) return;
   // The fade-out still runs (a slide's ends in its request's frame), or a zoom still moves the
@@ -579,7 +577,7 @@ void cGameController::SaveAheadOfSwitch() {
   // recorded.
   EndIdle();
   cLocationInfo& old = *currentLocation;
-  if (&old != m_recordNotShown) RecordStateLeft(old);
+  RecordStateLeft(old);
   // A place that does not save is asked again by the switch itself.
   if (!SavesOnLeaving(old)) return;
   savedAhead = {target, &old, old.gameState};

@@ -114,11 +114,11 @@ void cGameController::EndReplays() {
   for (auto& [id, kept] : m_replay.keptRooms) {
     cLocationInfo* info = FindLocation(id);
     if (!info) continue;
-    if (info == currentLocation) {
+    // The replays end in the main menu (its entry, its Play, its new game): a room of theirs
+    // shown then was entered into the menu's state by content, not by the menu's location.
+    if (info == currentLocation)
       pfWriteDbg("replays: '%s' ends while shown; its play-through record comes back\n",
                  id.c_str());
-      m_recordNotShown = info;
-    }
     // The replay's tree goes once nothing runs in it; the room's state starts over, so that
     // the play-through's load reads its section into a state the replay did not play.
     DiscardLocationTree(id);

@@ -224,9 +224,8 @@ void cGameController::SaveGame() {
       bag.SetBool("loaded", specialHoPanel->IsLoaded());
     });
   }
-  // The current location (unless what is shown is not its record's: the replay's room the
-  // replays ended in), then every other location a script reached into.
-  if (currentLocation && currentLocation != m_recordNotShown) SaveLocation(*currentLocation);
+  // The current location, then every other location a script reached into.
+  if (currentLocation) SaveLocation(*currentLocation);
   for (auto& [id, info] : locations) {
     if (!info.touched || &info == currentLocation) continue;
     SaveLocation(info);

@@ -313,20 +313,26 @@ class Scenario:
             time.sleep(0.05)
 
     def solved_shown(self, state, mark, seconds=1.5):
-        """A solved room stays in view before it leaves: from the mini-game `state`'s completion
-        (a trace line since the mark) to the location switch that follows it, at least `seconds`
-        by the game's time stamps, and no more than that by the game's own clock, as its word
-        of the way out says (on a loaded machine the game's clock falls behind the wall
-        clock's, so the wall clock's gap may be longer)."""
+        """A solved room stays in view before it leaves, `seconds` as the content holds it: the
+        mini-game `state`, solved since the mark, tells that its solved picture holds that
+        long, and the game's own clock, told at the hold's start and at the way out that ends
+        it, has run that long and at most one frame more (a frame of game time is 0.04 s at
+        most) between the two; by the trace's wall-clock stamps the location switch that
+        follows the completion begins no sooner (on a loaded machine the game's clock falls
+        behind the wall clock's, so the wall clock's gap may be longer)."""
         gap = self.game.trace_gap(f"minigame '{state}' complete", "switch begun:", mark)
-        way_out = f"minigame '{state}': the way out after "
-        said = [line[len(way_out):].split()[0] for line in self.game.trace_since(mark)
-                if line.startswith(way_out)]
-        held = float(said[-1]) if said else None
-        if gap < seconds - 0.1 or held is None or held > seconds + 0.25:
-            told = "no word of the way out" if held is None else f"the game's clock {held:.2f} s"
-            raise GameError(f"{state}: the room began to leave {gap:.2f} s after it was solved "
-                            f"({told}), expected about {seconds} s{self.game.events_told()}")
+        holds = self.game.wait_trace(f"minigame '{state}': the solved picture holds for ", mark)
+        way_out = self.game.wait_trace(f"minigame '{state}': the way out after ", mark)
+        told = float(holds.split(" holds for ")[1].split()[0])
+        held = game_time(way_out) - game_time(holds)
+        if (abs(told - seconds) > 0.05 or not seconds - 0.002 <= held <= seconds + FRAME + 0.002
+                or gap < seconds - 0.1):
+            raise GameError(f"{state}: expected a solved hold of {seconds} s (up to "
+                            f"{seconds + FRAME:.2f} s of game time, no less by the wall clock); "
+                            f"the game told a hold of {told} s, its clock ran {held:.3f} s from "
+                            f"the hold's start to the way out, and the room began to leave "
+                            f"{gap:.2f} s after it was solved by the wall clock"
+                            f"{self.game.events_told()}")
 
     def solved_hold_over(self, state, timeout=20):
         """A solved room holds its solved picture with input locked before its way out: a
@@ -518,6 +524,15 @@ class Scenario:
         self.game.type_text(name)
         self.game.key("Return")
         self.step("main-menu")
+
+
+# The longest frame of game time: a slower frame runs the game slower.
+FRAME = 0.04
+
+
+def game_time(line):
+    """The game time a trace line tells at its end, "(game time 12.345 s)", in seconds."""
+    return float(line.rsplit("(game time ", 1)[1].split()[0])
 
 
 def taken_by(events, target):

@@ -3,6 +3,7 @@
 // display answer the pointer from their alpha exactly as they did from their colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -28,15 +29,69 @@ class DemoReadAheadTest : public DemoPlayerTest {
   static void SetUpTestSuite() { BeginSuite("ks_demo_read_ahead"); }
   static void TearDownTestSuite() { EndSuite(); }
 
-  // Frames while the read-ahead still makes what count counts (a slow build, a sanitized one,
-  // makes fewer a frame), up to a minute of them.
-  template <typename tCount>
-  static void StandWhileItGrows(tCount count) {
-    for (int still = 0, frame = 0; still < 30 && frame < 3600; ++frame) {
-      const size_t before = count();
-      Frames(1);
-      still = count() == before ? still + 1 : 0;
+  // The read-ahead's share of a frame: a frame that has entry work left spends this much of
+  // the wall clock on it (and one piece more at most), then leaves the rest to the next.
+  static constexpr double kShareMs = 2.0;
+
+  // The entry work of the gallery's exits as the read-ahead did it.
+  struct stReadAhead {
+    int frames = -1;       // frames from the first piece made to the last; -1: not done
+    double beyondMs = 0;   // their wall clock beyond the quickest frame with no work left
+    size_t made = 0;       // pieces and chips made
+    std::string Told() const {
+      return std::to_string(made) + " made in " + std::to_string(frames) + " frames, " +
+             std::to_string(beyondMs) + " ms beyond frames without the work";
     }
+  };
+
+  // The gallery entered, once for the suite (by the first test that asks), and stood in until
+  // the read-ahead has made nothing more of the ropes' pieces and the swap board's chips for
+  // 30 frames (a minute of frames at most): it makes at least one a frame from its first
+  // until it has none left to make.
+  static const stReadAhead& GalleryReadAhead() {
+    static const stReadAhead read = [] {
+      auto* ropes = dynamic_cast<cMinigameRopes*>(GetGameState(kStateMinigameRopes));
+      auto* swap = dynamic_cast<cMinigameMatch3Swap*>(GetGameState(kStateMinigameMatch3Swap));
+      if (!ropes || !swap) return stReadAhead{};
+      return StandInTheGallery(*ropes, *swap);
+    }();
+    return read;
+  }
+  static stReadAhead StandInTheGallery(cMinigameRopes& ropes, cMinigameMatch3Swap& swap) {
+    const auto count = [&] { return ropes.PreparedPieces().size() + swap.chipPool.size(); };
+    stReadAhead out;
+    controller->GotoLocation("gallery", 0, 0, 0);
+    std::vector<double> times;
+    size_t last = count();
+    int first = -1, lastGrowth = -1;
+    for (int frame = 0; frame < 3600 && (first < 0 || frame - lastGrowth <= 30); ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      Frames(1);
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      if (count() != last) {
+        last = count();
+        if (first < 0) first = frame;
+        lastGrowth = frame;
+      }
+    }
+    if (first < 0 || int(times.size()) - lastGrowth <= 30 || Room() != "gallery") return out;
+    out.frames = lastGrowth - first + 1;
+    out.made = last;
+    const double quickest = *std::min_element(times.begin() + lastGrowth + 1, times.end());
+    for (int f = first; f < lastGrowth; ++f) out.beyondMs += times[size_t(f)] - quickest;
+    return out;
+  }
+
+  // Every frame but the last that had entry work left spent its share on it: the frames are
+  // no more than the work over the share, and one.
+  static void ExpectWithinItsShare(const stReadAhead& r) {
+    ASSERT_GE(r.frames, 0) << "the read-ahead did not finish: " << r.Told();
+    ASSERT_GT(r.made, 0u) << "the read-ahead made nothing: " << r.Told();
+    EXPECT_LE(r.frames - 1, int(r.beyondMs / (kShareMs * 0.9)))
+        << "a frame with work left spent less than its share of " << kShareMs
+        << " ms on it: " << r.Told();
   }
 };
 
@@ -46,14 +101,13 @@ TEST_F(DemoReadAheadTest, TheRopesPiecesAreMadeWhileTheGalleryStands) {
   auto* ropes = dynamic_cast<cMinigameRopes*>(GetGameState(kStateMinigameRopes));
   ASSERT_NE(ropes, nullptr);
   ASSERT_FALSE(ropes->loaded);
-  Enter("gallery");
-  ASSERT_EQ(Room(), "gallery");
-  Frames(60);
-  StandWhileItGrows([ropes] { return ropes->PreparedPieces().size(); });
+  ExpectWithinItsShare(GalleryReadAhead());
   std::vector<const cObject*> made;
   for (const std::unique_ptr<cObject>& piece : ropes->PreparedPieces()) made.push_back(piece.get());
   ASSERT_FALSE(made.empty());
+  // Asked for a slice of none, an entry with pieces left makes one: this one makes none.
   EXPECT_TRUE(ropes->PrepareEntry(0)) << "every piece is made";
+  EXPECT_EQ(ropes->PreparedPieces().size(), made.size()) << "by the read-ahead";
   // Each is finished ahead too: named for its place on the board, kept out of the save, its
   // plain body alone showing; the entry only puts it on the board.
   for (size_t i = 0; i < made.size(); ++i) {
@@ -78,11 +132,13 @@ TEST_F(DemoReadAheadTest, TheSwapBoardsChipsAreMadeWhileTheGalleryStands) {
   auto* swap = dynamic_cast<cMinigameMatch3Swap*>(GetGameState(kStateMinigameMatch3Swap));
   ASSERT_NE(swap, nullptr);
   ASSERT_FALSE(swap->loaded);
+  ExpectWithinItsShare(GalleryReadAhead());
   Enter("gallery");
   ASSERT_EQ(Room(), "gallery");
-  Frames(120);
-  StandWhileItGrows([swap] { return swap->chipPool.size(); });
+  const size_t pool = swap->chipPool.size();
+  // Asked for a slice of none, an entry with chips left makes one: this one makes none.
   EXPECT_TRUE(swap->PrepareEntry(0)) << "every chip is made";
+  EXPECT_EQ(swap->chipPool.size(), pool) << "by the read-ahead";
   std::map<int, std::set<const cObject*>> made;
   for (const cObject* chip : swap->chipPool) made[cMinigameMatch3Swap::TagOf(chip)].insert(chip);
   ASSERT_FALSE(made.empty());

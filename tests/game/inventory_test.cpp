@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "panels_test_support.h"
 #include "platform/framework/text_graphic.h"
 #include "scene/graphics.h"
@@ -329,6 +333,44 @@ TEST_F(InventoryTest, SaveAndLoadTheHeldItems) {
   Inv().Clear();
   Inv().LoadState(odd);
   EXPECT_TRUE(Inv().items.empty());
+}
+
+// An order longer than one saved text (511 bytes) is saved whole, in parts of whole names,
+// each judged as a text of names by the section's layout; the slots load in the order taken.
+TEST_F(InventoryTest, ASlotOrderLongerThanOneTextIsKeptWhole) {
+  Inv().LoadItemsFile(KS_FIXTURES "/panels/items_long_names.xml");
+  // Taken in an order unlike the keys': the odd ones first, then the even ones backwards,
+  // a short name among them.
+  std::vector<std::string> taken;
+  for (int i : {1, 3, 5, 7, 9, 11, 10, 8, 6, 4, 2, 0}) {
+    char name[80];
+    std::snprintf(name, sizeof name,
+                  "item_%02d_with_a_long_name_so_that_a_dozen_held_fill_two_saved_texts", i);
+    ASSERT_NE(Inv().FindDefinition(name), nullptr) << name;
+    taken.push_back(name);
+  }
+  taken.insert(taken.begin() + 5, "lamp");
+  for (const std::string& name : taken) Inv().AddItem(name, 1, false);
+  ASSERT_EQ(HeldNames(), taken);
+  std::string all;
+  for (const std::string& name : taken) all += (all.empty() ? "" : " ") + name;
+  ASSERT_GE(all.size(), size_t(cPropertyBag::kMaxString)) << "the order outgrows one text";
+
+  cPropertyBag bag;
+  Inv().SaveState(bag);
+  Inv().Clear();
+  Inv().LoadState(bag);
+  EXPECT_EQ(HeldNames(), taken) << "the order they were taken in";
+  cSavedLayout layout;
+  Inv().DescribeSavedState(layout);
+  const stSavedVerdict verdict = layout.Judge(bag);
+  EXPECT_TRUE(verdict.Whole()) << verdict.fault;
+  EXPECT_EQ(verdict.leftOut, std::vector<std::string>{});
+  std::string first, second, third;
+  EXPECT_TRUE(bag.GetString("slot_order", first));
+  EXPECT_TRUE(bag.GetString("slot_order_1", second));
+  EXPECT_FALSE(bag.GetString("slot_order_2", third)) << "two texts hold it";
+  EXPECT_EQ(first + " " + second, all) << "parted between whole names";
 }
 
 TEST_F(InventoryTest, RevealScrollsToTheItemAndReportsTheRestingOffset) {

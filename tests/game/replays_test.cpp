@@ -1,10 +1,11 @@
 // The replays of the demo, played as a player plays them (clicks on the null back-end): every
 // puzzle's and every scene's replay, ended every way a player ends one (solved, skipped, left by
-// its way back, left for the main menu, cut short by a quit, a load or another player) leaves
-// the play-through as it was: its record on disk byte for byte but the awards, every room's
-// record in memory, the flags, and the doors of the gallery leading to their own rooms; another
-// player's record is not touched. Each replay starts its room from the room's definition,
-// whatever the play-through did there.
+// its way back, left for the main menu, cut short by a quit and a new start, left for the main
+// menu and the save loaded there, another player chosen there) leaves the play-through as it
+// was: its record on disk byte for byte but the awards, every room's record in memory, the
+// flags, and the doors of the gallery leading to their own rooms; another player's record is
+// not touched. Each replay starts its room from the room's definition, whatever the
+// play-through did there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "app/application.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
+#include "app/state_registry.h"
 #include "demo_player.h"
 #include "puzzle_moves.h"
 #include "game/exit_pictures.h"
@@ -52,12 +54,7 @@ constexpr stPoint kPreviewPlay{820, 378};
 class ReplaysTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() { BeginSuite("ks_replays"); }
-  static void TearDownTestSuite() {
-    // The processes that ended go before the one that runs: they are let go while the
-    // application they ran in still stands.
-    while (!retired.empty()) retired.pop_back();
-    EndSuite();
-  }
+  static void TearDownTestSuite() { EndSuite(); }
   // The player of the test's play-through: a test after the first plays a new player's, in a
   // new process of the game.
   void SetUp() override {
@@ -67,16 +64,17 @@ class ReplaysTest : public DemoPlayerTest {
     ASSERT_TRUE(gApplication->profiles.AddUser(player));
     NewProcess();
   }
-  // A new process of the game: a new controller with every location read from the save, at
-  // the main menu. The old controller is kept, not deleted: the process it stands for has
-  // ended, and its trees go with the suite.
+  // A new process of the game: the old controller torn down with every tree and record it
+  // held, and the states with it; then, as the game's start makes them, new states, the player
+  // file read afresh and a new controller built from it: every location read from the save,
+  // at the main menu.
   static void NewProcess() {
-    retired.emplace_back(controller);
+    EndDemoSuite(controller);
+    UnregisterStates();
+    CreateRegisteredStates();
     // The player file as the new process reads it: what the last one wrote, no more.
     gApplication->profiles.Close();
     gApplication->profiles.Open();
-    LetGoOfDemoStates();
-    gApplication->gameController = nullptr;
     controller = BeginDemoSuite();
     controller->PreloadLocations(true, true);
     controller->LoadGlobalSave();
@@ -84,7 +82,6 @@ class ReplaysTest : public DemoPlayerTest {
     Settle();
     ASSERT_EQ(Room(), "main_menu");
   }
-  inline static std::vector<std::unique_ptr<cGameController>> retired;
   inline static std::string player = "Bench";
 
   // A click on the named object of the current room, then the frames until it settles.
@@ -151,7 +148,7 @@ const char* const kEndNames[kEnds] = {"solved by its script", "solved by hand", 
                                       "left by its way back", "left for the main menu",
                                       "solved after its board and back",
                                       "quit and started again",
-                                      "the player's save loaded",
+                                      "the player's save loaded from the main menu",
                                       "another player chosen, then this one"};
 // The endings after which every room is built anew from the player's file (a new process,
 // another player's game and this one's read again): the records are new, the trees too.
@@ -180,6 +177,32 @@ std::set<std::string> FlagsContentReads() {
     }
   }
   return names;
+}
+
+// The main menu's Play counts a game started (the content's variable games_started): the
+// play-through's variables and record on disk as a Play leaves them.
+template <typename tVars>
+void CountPlay(std::map<std::string, std::string>& disk, tVars& vars) {
+  ++vars["games_started"];
+  auto section = disk.find("game_int_vars_0");
+  ASSERT_NE(section, disk.end()) << "the saved variables";
+  cPropertyBag saved, counted;
+  ASSERT_TRUE(saved.Parse(section->second.data(), int32_t(section->second.size())));
+  for (int i = 0; i < saved.GetCount(); ++i) {
+    const std::string key = saved.GetKey(unsigned(i));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    saved.GetRaw(key, data, size);
+    int32_t played = 0;
+    if (key == "games_started" && saved.GetInt(key, played))
+      counted.SetInt(key, played + 1);
+    else
+      counted.SetBlob(size, key, data);
+  }
+  const uint8_t* image = nullptr;
+  int32_t length = 0;
+  ASSERT_TRUE(counted.Serialize(&image, &length));
+  section->second.assign(reinterpret_cast<const char*>(image), size_t(length));
 }
 
 // What the inventory holds, item by item.
@@ -498,8 +521,10 @@ class ReplaysTableTest : public ReplaysTest {
         QuitAndStart();
         return true;
       case kLoad:
-        // The player's save loaded over the replay, as the menu's Play loads it.
-        controller->LoadGame(false);
+        // The player's save loaded as a player loads it from a replay: the in-game menu's way
+        // to the main menu, then its Play.
+        ToMainMenu();
+        Click(kMainMenuPlay);
         Settle();
         EXPECT_FALSE(controller->IsReplay());
         EXPECT_EQ(Room(), "gallery") << "the loaded game where it was saved";
@@ -623,10 +648,10 @@ void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
         doors = &rebuiltGallery.at(end);
       }
       SCOPED_TRACE(r.button + " on " + r.screen + ", " + kEndNames[end]);
-      const auto disk = RecordOnDisk();
+      auto disk = RecordOnDisk();
       const auto rooms = RoomsInMemory();
       const auto flags = controller->GetFlags();
-      const auto vars = controller->GetIntVars();
+      auto vars = controller->GetIntVars();
       const auto held = Held(controller->inventory);
       Launch(r);
       if (Room() == r.screen) break;  // a preview without a room: no replay
@@ -659,6 +684,8 @@ void ReplaysTableTest::PlayTable(const std::vector<enEnd>& ends) {
       }
       ASSERT_EQ(Room(), "main_menu");
       EXPECT_FALSE(controller->IsReplay());
+      // The menu's Play that loaded the save counted a game started, as every Play does.
+      if (end == kLoad) CountPlay(disk, vars);
       EXPECT_EQ(ChangedKeys(RecordOnDisk(), disk), std::set<std::string>{})
           << "the play-through's record on disk";
       const auto after = RoomsInMemory();

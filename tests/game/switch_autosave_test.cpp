@@ -27,7 +27,6 @@ class SwitchAutosaveTest : public DemoPlayerTest {
     Enter("main_menu");
     controller->NewGame(false);
   }
-  void TearDown() override { controller->saveAheadOfSwitch = true; }
 };
 
 // Bytes as hex pairs, for a failure's message.
@@ -121,7 +120,7 @@ struct stSwitchSaves {
 };
 
 // Plays a switch of the walk. With againInEntry, once the first save is made the switch is
-// left to save in its own frame as well, as it did before saves were made ahead of it.
+// left to save in its own frame as well, as it does when the save made ahead was not for it.
 stSwitchSaves PlaySwitch(cGameController& c, const stSwitch& s, bool againInEntry) {
   stSwitchSaves out;
   const std::string from = c.GetCurrentLocationName();
@@ -140,13 +139,12 @@ stSwitchSaves PlaySwitch(cGameController& c, const stSwitch& s, bool againInEntr
     if (made > 0 && out.aheadFrame < 0) {
       out.aheadFrame = frame;
       out.ahead = PlayerRecord();
-      if (againInEntry) {
-        c.savedAhead = {};
-        c.saveAheadOfSwitch = false;
-      }
+      // The save made ahead is taken for another place's: the switch's own frame saves as
+      // it does for a switch the save was not made for, and no frame saves ahead again (the
+      // request's target has its save).
+      if (againInEntry) c.savedAhead.left = nullptr;
     }
   }
-  c.saveAheadOfSwitch = true;
   DemoPlayerTest::Settle();
   out.room = c.GetCurrentLocationName();
   return out;

@@ -207,6 +207,7 @@ void cMinigameState::Leave() {
 void cMinigameState::Draw() { DrawLocationScene(); }
 
 void cMinigameState::Update(float dt) {
+  m_gameTime += double(dt);
   iStateServices& services = StateServices();
   cGameController* c = GetController();
   const bool charging = started && !complete;
@@ -492,8 +493,8 @@ void cMinigameState::BeginSolvedHold() {
   // way out that stays gives input back at once.
   c->HoldInput(this, std::string("the solved picture of minigame '") + GetName() + "'",
                solvedHold + 1.0f);
-  pfWriteTrace("minigame '%s': the solved picture holds for %.1f s", GetName(),
-               double(solvedHold));
+  pfWriteTrace("minigame '%s': the solved picture holds for %.1f s (game time %.3f s)",
+               GetName(), double(solvedHold), m_gameTime);
 }
 
 void cMinigameState::EndSolvedHold() {
@@ -501,7 +502,8 @@ void cMinigameState::EndSolvedHold() {
   // time falls behind the wall clock's, and the hold with it.
   const double held = double(solvedHold - std::min(solvedHoldLeft, 0.0f));
   solvedHoldLeft = -1;
-  pfWriteTrace("minigame '%s': the way out after %.2f s", GetName(), held);
+  pfWriteTrace("minigame '%s': the way out after %.2f s (game time %.3f s)", GetName(), held,
+               m_gameTime);
   cGameController* c = GetController();
   // Still locked, the way out may take input over (a location switch gives it back).
   if (c) c->ReleaseInputHold(this);

@@ -197,6 +197,9 @@ class cMinigameState : public cGameState {
   bool m_solvedBySkip = false;
   // The platform clock (ms) at the last Start, for the trace.
   uint32_t m_startClockMs = 0;
+  // Game time (seconds) of every frame the state has run, for the trace: the solved hold's
+  // start and end are told by it, apart from the hold's own count.
+  double m_gameTime = 0;
 };
 
 // A mini-game that builds its board from its settings node: the node goes to ResetField,

@@ -485,6 +485,12 @@ void cMinigameCoatOfArms::SaveState(cPropertyBag& bag) {
   // A carried item is saved on the place it was taken from (an inventory item stays chosen).
   if (active && c && !c->selectedItem && c->sceneHost.cursorObject) c->PutHeldBack();
   cMinigameState::SaveState(bag);
+  if (couples.empty()) {
+    // Not entered since its section was read: the placements read go back as they came.
+    bag.SetBlob(4, "PLACES_CNT", &readCount);
+    for (const auto& [key, text] : readPlacements) bag.SetString(key, text);
+    return;
+  }
   const int32_t count = int32_t(couples.size());
   bag.SetBlob(4, "PLACES_CNT", &count);
   for (size_t i = 0; i < couples.size(); ++i) {
@@ -514,11 +520,16 @@ void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
                      "up\n", GetName(), bag.GetSection().c_str(), int(count), kMaxCouples);
     count = 0;
   }
+  readCount = count;
+  readPlacements.clear();
   for (int32_t i = 0; i < count; ++i) {
     std::string place, item;
     if (bag.GetString(ItemKey(size_t(i), "place"), place) &&
-        bag.GetString(ItemKey(size_t(i), "item"), item))
+        bag.GetString(ItemKey(size_t(i), "item"), item)) {
       savedPlacements[place] = item;
+      readPlacements.emplace_back(ItemKey(size_t(i), "place"), place);
+      readPlacements.emplace_back(ItemKey(size_t(i), "item"), item);
+    }
   }
 }
 
@@ -545,6 +556,8 @@ bool cMinigameCoatOfArms::ResetMinigame(enEventType event, cObject* sender) {
 void cMinigameCoatOfArms::Reset() {
   swappedOff = nullptr;
   savedPlacements.clear();
+  readCount = 0;
+  readPlacements.clear();
   couples.clear();
   loupe = nullptr;
   cMinigameState::Reset();

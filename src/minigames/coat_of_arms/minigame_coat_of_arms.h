@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/base/minigame_state.h"
@@ -116,6 +117,10 @@ class cMinigameCoatOfArms : public cMinigameState {
 
   std::vector<stCouple> couples;
   std::map<std::string, std::string> savedPlacements;  // place name -> item name
+  // The section's count and placement keys as read, saved as they came while no couple is
+  // built (the custom host saves every instance it holds, entered or not).
+  int32_t readCount = 0;
+  std::vector<std::pair<std::string, std::string>> readPlacements;  // key -> text
   cObject* loupe = nullptr;
   // Where the loupe follows the pointer (the settings' `loupe_area`: the shield); an empty
   // area, everywhere. Elsewhere the loupe lies where the room put it, loupeRest, off the

@@ -347,6 +347,20 @@ TEST_F(CoatOfArmsTest, ALoadedArrangementIsAppliedAtTheNextFirstEntry) {
   game->Reset();
   game->LoadState(bag);
   EXPECT_TRUE(game->couples.empty()) << "nothing is applied before the entry";
+  // Saved before that entry (the custom host saves every instance it holds), the arrangement
+  // goes back as it was read.
+  cPropertyBag again;
+  game->SaveState(again);
+  int32_t places = 0;
+  EXPECT_TRUE(again.GetInt("PLACES_CNT", places));
+  EXPECT_EQ(places, 4);
+  for (const char* key : {"item_00.place", "item_00.item", "item_02.place", "item_02.item",
+                          "item_03.place", "item_03.item"}) {
+    std::string read, saved;
+    bag.GetString(key, read);
+    EXPECT_TRUE(again.GetString(key, saved)) << key;
+    EXPECT_EQ(saved, read) << key;
+  }
   SwitchTo(kStateMinigameMills);
   SwitchTo(kStateMinigameCoatOfArms);
   EXPECT_EQ(Layout(*game), "a b - -");
