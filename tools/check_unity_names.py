@@ -6,7 +6,9 @@ target that each define a file-local name of the same spelling (in an unnamed na
 `static` function or variable, a const variable, a struct or alias at file scope, an
 enumerator of an unnamed or plain enum, a macro) clash as soon as the order of the files puts
 them in one unit, and two helpers of one name but other parameters silently become overloads
-of each other. This check finds every such pair, whatever the order.
+of each other. So does a file-local name of the spelling of one that a header of src/ declares
+at namespace scope, once a file before it in the unit includes that header. This check finds
+every such pair, whatever the order.
 
 The targets and their files are read from the list the build writes (unity_units.txt in the
 build folder, one target a line: `name|file|file...`, a file that compiles alone marked
@@ -17,6 +19,7 @@ build folder, one target a line: `name|file|file...`, a file that compiles alone
   check_unity_names.py --names FILE.cpp ...           print the file-local names found
 """
 import collections
+import os
 import re
 import sys
 
@@ -119,7 +122,8 @@ def declared(stmt, local_scope):
             k += 1
         while k < len(toks) and toks[k] in ("alignas", "[", "]", "("):
             k += 1
-        if k < len(toks) and re.match(r"[A-Za-z_]\w*$", toks[k]) and toks[k] not in KEYWORDS:
+        if (k < len(toks) and re.match(r"[A-Za-z_]\w*$", toks[k]) and toks[k] not in KEYWORDS
+                and toks[k + 1:k + 2] != ["::"]):
             # Only a definition, not a forward declaration nor a variable of the type.
             if any(t in ("{", ":") for t in toks[k + 1:k + 2]) or toks[-1] == "{":
                 return [toks[k]]
@@ -184,8 +188,9 @@ def is_function_body(stmt):
     return False
 
 
-def file_local_names(path):
-    """{name: line} of the file-local names of a .cpp file."""
+def file_local_names(path, every=False):
+    """{name: line} of the file-local names of a .cpp file; every: of all the names a header
+    declares at namespace scope."""
     text = open(path, encoding="utf-8", errors="replace").read()
     code, macros = strip(text)
     names = {}
@@ -241,7 +246,7 @@ def file_local_names(path):
                 stack.append([kind, path, [], line, None])
                 continue
             if top[4] is None:
-                for name in declared(stmt + ["{"], kind == "anon"):
+                for name in declared(stmt + ["{"], every or kind == "anon"):
                     add(name, top[3], path)
             top[4] = "function" if is_function_body(stmt) else "seen"
             if stmt and stmt[0] == "enum" and (len(stmt) < 2 or stmt[1] not in ("class", "struct")):
@@ -254,7 +259,7 @@ def file_local_names(path):
             continue
         if t == ";":
             if stmt and top[4] is None:
-                for name in declared(stmt + [";"], kind == "anon"):
+                for name in declared(stmt + [";"], every or kind == "anon"):
                     add(name, top[3], path)
             top[2] = []
             top[4] = None
@@ -273,11 +278,51 @@ def main(argv):
         return 0
     if len(argv) != 2:
         sys.exit(__doc__)
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    src = os.path.join(root, "src")
+    header_names, includes = {}, {}
+
+    def included(path):
+        """The project's headers a file includes (by its own folder, then by src/)."""
+        if path not in includes:
+            found = []
+            text = open(path, encoding="utf-8", errors="replace").read()
+            for name in re.findall(r'^\s*#\s*include\s+"([^"]+)"', text, re.M):
+                for base in (os.path.dirname(path), src):
+                    candidate = os.path.normpath(os.path.join(base, name))
+                    if os.path.isfile(candidate):
+                        found.append(candidate)
+                        break
+            includes[path] = found
+        return includes[path]
+
+    def names_of_header(path):
+        if path not in header_names:
+            header_names[path] = [n for n in file_local_names(path, every=True)
+                                  if not n.startswith("#")]
+        return header_names[path]
+
     problems = 0
     for row in open(argv[1], encoding="utf-8").read().splitlines():
         if not row.strip():
             continue
         target, *files = row.split("|")
+        # The names the project's headers that the target's files reach declare at namespace
+        # scope: a file-local name of the same spelling is ambiguous in a unit where a file
+        # before it includes the header.
+        # A file that reaches the header itself compiles with both names already (overloads).
+        def reach(starts):
+            todo, reached = list(starts), set()
+            while todo:
+                for h in included(todo.pop()):
+                    if h not in reached:
+                        reached.add(h)
+                        todo.append(h)
+            return reached
+        declared_in = {}
+        for h in sorted(reach(f.removeprefix("alone:") for f in files)):
+            for name in names_of_header(h):
+                declared_in.setdefault(name, h)
         seen = collections.defaultdict(list)
         # A file that compiles alone (KS_UNITY_ALONE, marked "alone:") meets no other.
         for f in sorted(set(x for x in files if x.endswith(".cpp") and
@@ -285,7 +330,12 @@ def main(argv):
             for name, line in file_local_names(f).items():
                 seen[name].append(f"{f}:{line}")
         for name, where in sorted(seen.items()):
-            if len(where) > 1:
+            if name in declared_in and not all(
+                    declared_in[name] in reach([w.rsplit(":", 1)[0]]) for w in where):
+                problems += 1
+                print(f"{target}: '{name}' is file-local in " + ", ".join(where) +
+                      f" and declared in {os.path.relpath(declared_in[name], root)}")
+            elif len(where) > 1:
                 problems += 1
                 print(f"{target}: '{name}' is file-local in {len(where)} files: " + ", ".join(where))
     print(f"{problems} problem(s)")
