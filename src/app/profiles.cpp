@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -25,12 +24,6 @@
 using RO50::TPrefsDB;
 
 namespace {
-
-#ifndef NDEBUG
-constexpr bool kAssertions = true;
-#else
-constexpr bool kAssertions = false;
-#endif
 
 constexpr const char* kSizeKey = "prefsdb_size";
 constexpr const char* kVersionKey = "game_version";
@@ -457,8 +450,7 @@ void cProfiles::Save() {
   // the file never holds a size that would make the next start reject it.
   m_db->SetInt(kSizeKey, 0, TPrefsDB::kGlobal, false);
   m_db->SetStr(kVersionKey, RunningVersion(), TPrefsDB::kGlobal, false);
-  if (m_checkWrites && (m_writeChecks || kAssertions) && m_layouts &&
-      m_db->GetCurrentUser() >= 0) {
+  if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0) {
     // Every section of the record the save leaves is one a layout describes.
     const int user = m_db->GetCurrentUser();
     for (const std::string& section : SectionsOf(*m_db, user)) {
@@ -471,8 +463,7 @@ void cProfiles::Save() {
       if (described) continue;
       RO50::pfWriteDbg("profiles: section '%s' as written is described by no layout\n",
                        section.c_str());
-      m_writeFaults.push_back("'" + section + "' is described by no layout");
-      assert(m_writeChecks && "a writer gives a section no layout describes");
+      KeepWriteFault("'" + section + "' is described by no layout");
     }
   }
   m_db->SavePrefs();
@@ -622,7 +613,7 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
     m_db->SetInt(section + "_size", 0, TPrefsDB::kCurrent, true);
     return true;
   }
-  if (m_checkWrites && (m_writeChecks || kAssertions) && m_layouts && m_db->GetCurrentUser() >= 0)
+  if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0)
     CheckWritten(section, *bag);
   const uint8_t* image = nullptr;
   int32_t length = 0;
@@ -659,8 +650,13 @@ void cProfiles::CheckWritten(const std::string& section, cPropertyBag& bag) {
                                               : "names what the game does not have";
   if (fault.empty()) return;
   RO50::pfWriteDbg("profiles: section '%s' as written %s\n", section.c_str(), fault.c_str());
-  m_writeFaults.push_back("'" + section + "' " + fault);
-  assert(m_writeChecks && "a writer gives what its section's layout does not");
+  KeepWriteFault("'" + section + "' " + fault);
+}
+
+void cProfiles::KeepWriteFault(std::string fault) {
+  // Kept once: a writer at fault is at fault at every save, and a long play saves often.
+  if (std::find(m_writeFaults.begin(), m_writeFaults.end(), fault) == m_writeFaults.end())
+    m_writeFaults.push_back(std::move(fault));
 }
 
 namespace {

@@ -222,16 +222,14 @@ class cProfiles {
   // Sets the layouts (null: parsing alone). Records this start has not yet judged by layouts
   // are judged now (CheckPlayers), so each is judged once at a start that waits for them.
   void SetSectionLayouts(tSectionLayouts layouts);
-  // Whether every section written from now on is judged against its layout in a build with
-  // assertions, or in any build with SetWriteChecks: a section no layout describes, a key its
+  // The one switch of the writers' check: while on, every section written is judged against
+  // its layout, and so is the record a Save leaves: a section no layout describes, a key its
   // writer gives that the layout does not describe, or a value out of its range, is a fault of
-  // ours. The controller turns it on while it saves a play-through.
+  // ours, given one debug line and kept for TakeWriteFaults. The controller turns it on while
+  // it saves a play-through; a test turns it on around the writes it judges.
   void CheckWrites(bool on) { m_checkWrites = on; }
-  // Whether the sections written while CheckWrites is on are judged in every build (the test
-  // suites turn it on): a fault is then logged and kept for TakeWriteFaults rather than
-  // stopping a build with assertions.
-  void SetWriteChecks(bool on) { m_writeChecks = on; }
-  // The faults found in written sections since the last call ("'section' why"), oldest first.
+  // The faults found in written sections since the last call ("'section' why"), oldest first,
+  // each once.
   std::vector<std::string> TakeWriteFaults() { return std::exchange(m_writeFaults, {}); }
   // The revision of the content (its history of saved names says it; 0: none given). Each
   // section written records it; a section of an earlier revision is migrated (a count above
@@ -285,6 +283,7 @@ class cProfiles {
              std::vector<std::string>* leftOut = nullptr, bool* described = nullptr) const;
   // Judges a section as its writer gives it (see CheckWrites).
   void CheckWritten(const std::string& section, cPropertyBag& bag);
+  void KeepWriteFault(std::string fault);
   // The player of the loaded backup that holds the same play-through of the same player as
   // the file's player user; -1 when none.
   int BackupPlayerOf(int user) const;
@@ -318,7 +317,6 @@ class cProfiles {
   enum class enChecked { kDue, kParsed, kByLayouts };
   enChecked m_checked = enChecked::kByLayouts;
   bool m_checkWrites = false;
-  bool m_writeChecks = false;
   std::vector<std::string> m_writeFaults;
   int m_contentRevision = 0;
   // The parts noted this start as holding things the game does not have.

@@ -63,7 +63,7 @@ std::vector<uint32_t> cPropertyBag::PendingOrder() const {
   return order;
 }
 
-void cPropertyBag::Settle() const {
+void cPropertyBag::Settle() {
   if (m_pending.empty()) return;
   for (uint32_t i : PendingOrder()) {
     const stPending& p = m_pending[i];
@@ -80,13 +80,26 @@ void cPropertyBag::Settle() const {
   std::vector<stPending>().swap(m_pending);
   std::string().swap(m_pendingKeys);
   std::vector<uint8_t>().swap(m_pendingBytes);
-  m_keyIndexValid = false;
+  RebuildKeyIndex();
 }
 
-void cPropertyBag::Insert(int32_t size, std::string key, const void* data) {
+void cPropertyBag::RebuildKeyIndex() {
+  m_keyIndex.clear();
+  m_keyIndex.reserve(m_entries.size());
+  for (const auto& [key, entry] : m_entries) m_keyIndex.push_back(&key);
+}
+
+void cPropertyBag::Insert(int32_t size, std::string key, const void* data, bool indexKey) {
   const auto at = m_entries.lower_bound(key);
   if (at != m_entries.end() && at->first == key) return;
-  stPropertyBagEntry& entry = m_entries.emplace_hint(at, std::move(key), stPropertyBagEntry{})->second;
+  const auto made = m_entries.emplace_hint(at, std::move(key), stPropertyBagEntry{});
+  if (indexKey) {
+    const auto place = std::lower_bound(
+        m_keyIndex.begin(), m_keyIndex.end(), &made->first,
+        [](const std::string* a, const std::string* b) { return *a < *b; });
+    m_keyIndex.insert(place, &made->first);
+  }
+  stPropertyBagEntry& entry = made->second;
   entry.size = size;
   uint8_t* bytes = entry.inlineBytes;
   if (size > stPropertyBagEntry::kInline) {
@@ -94,7 +107,6 @@ void cPropertyBag::Insert(int32_t size, std::string key, const void* data) {
     bytes = entry.block.get();
   }
   std::memcpy(bytes, data, size_t(size));
-  m_keyIndexValid = false;
 }
 
 void cPropertyBag::SetBool(std::string key, bool value) {
@@ -117,41 +129,51 @@ void cPropertyBag::SetString(std::string key, const std::string& text) {
   SetBlob(int32_t(length + 1), std::move(key), text.c_str());
 }
 
-const stPropertyBagEntry* cPropertyBag::Find(const std::string& key) const {
-  Settle();
-  auto it = key.find('\0') == std::string::npos ? m_entries.find(key)
-                                                 : m_entries.find(KeyText(key));
-  return it == m_entries.end() ? nullptr : &it->second;
+bool cPropertyBag::Find(const std::string& key, stValue& value) const {
+  const std::string_view text(key.data(), std::min(key.find('\0'), key.size()));
+  if (!m_pending.empty()) {
+    // The first value stored under the key stays, as in the entries.
+    for (const stPending& p : m_pending)
+      if (PendingKey(p) == text) {
+        value = {m_pendingBytes.data() + p.bytes, p.size};
+        return true;
+      }
+    return false;
+  }
+  const auto it = text.size() == key.size() ? m_entries.find(key) : m_entries.find(KeyText(key));
+  if (it == m_entries.end()) return false;
+  value = {it->second.Data(), it->second.size};
+  return true;
 }
 
 void cPropertyBag::ReportDamaged(const std::string& key, const char* what) const {
-  m_damagedValue = true;
+  m_damagedValue.store(true, std::memory_order_relaxed);
   pfWriteDbg("PropertyBag: section '%s': key '%s' %s; using the reader's default\n",
              m_section.c_str(), KeyText(key).c_str(), what);
 }
 
-const stPropertyBagEntry* cPropertyBag::FindSized(const std::string& key, int32_t size,
-                                                  const char* type) const {
-  const stPropertyBagEntry* e = Find(key);
-  if (!e || e->size == size) return e;
+bool cPropertyBag::FindSized(const std::string& key, int32_t size, const char* type,
+                             stValue& value) const {
+  if (!Find(key, value)) return false;
+  if (value.size == size) return true;
   char what[96];
-  std::snprintf(what, sizeof what, "holds %d bytes where %s of %d belongs", int(e->size), type,
-                int(size));
+  std::snprintf(what, sizeof what, "holds %d bytes where %s of %d belongs", int(value.size),
+                type, int(size));
   ReportDamaged(key, what);
-  return nullptr;
+  return false;
 }
 
 bool cPropertyBag::GetInt(const std::string& key, int32_t& value) const {
-  const stPropertyBagEntry* e = FindSized(key, 4, "an int");
-  if (!e) return false;
-  value = int32_t(GetU32(e->Data()));
+  stValue e;
+  if (!FindSized(key, 4, "an int", e)) return false;
+  value = int32_t(GetU32(e.data));
   return true;
 }
 
 bool cPropertyBag::GetFloat(const std::string& key, float& value) const {
-  const stPropertyBagEntry* e = FindSized(key, 4, "a float");
-  if (!e) return false;
-  const uint32_t bits = GetU32(e->Data());
+  stValue e;
+  if (!FindSized(key, 4, "a float", e)) return false;
+  const uint32_t bits = GetU32(e.data);
   float read;
   std::memcpy(&read, &bits, 4);
   if (std::isnan(read)) {
@@ -163,35 +185,36 @@ bool cPropertyBag::GetFloat(const std::string& key, float& value) const {
 }
 
 bool cPropertyBag::GetBool(const std::string& key, bool& value) const {
-  const stPropertyBagEntry* e = FindSized(key, 1, "a bool");
-  if (!e) return false;
-  if (e->Data()[0] > 1) {
+  stValue e;
+  if (!FindSized(key, 1, "a bool", e)) return false;
+  if (e.data[0] > 1) {
     ReportDamaged(key, "holds a bool byte other than 0 or 1");
     return false;
   }
-  value = e->Data()[0] != 0;
+  value = e.data[0] != 0;
   return true;
 }
 
 bool cPropertyBag::GetString(const std::string& key, std::string& value) const {
-  const stPropertyBagEntry* e = Find(key);
-  if (!e) return false;
-  const char* text = reinterpret_cast<const char*>(e->Data());
-  const void* zero = std::memchr(text, 0, size_t(e->size));
-  value.assign(text, zero ? static_cast<const char*>(zero) - text : e->size);
+  stValue e;
+  if (!Find(key, e)) return false;
+  const char* text = reinterpret_cast<const char*>(e.data);
+  const void* zero = std::memchr(text, 0, size_t(e.size));
+  value.assign(text, zero ? static_cast<const char*>(zero) - text : e.size);
   return true;
 }
 
 bool cPropertyBag::GetRaw(const std::string& key, const uint8_t*& data, int32_t& size) const {
-  const stPropertyBagEntry* e = Find(key);
-  if (!e) return false;
-  data = e->Data();
-  size = e->size;
+  stValue e;
+  if (!Find(key, e)) return false;
+  data = e.data;
+  size = e.size;
   return true;
 }
 
 std::string cPropertyBag::CountFault(const std::string& key, int32_t most) const {
-  if (!Find(key)) return std::string();
+  stValue e;
+  if (!Find(key, e)) return std::string();
   int32_t count = 0;
   if (!GetInt(key, count)) return key + " holds no count";
   most = std::max(most, 0);
@@ -200,16 +223,16 @@ std::string cPropertyBag::CountFault(const std::string& key, int32_t most) const
   return std::string();
 }
 
+int cPropertyBag::GetCount() const {
+  return int(m_pending.empty() ? m_entries.size() : PendingOrder().size());
+}
+
 std::string cPropertyBag::GetKey(unsigned index) const {
-  Settle();
-  if (index >= m_entries.size()) return std::string();
-  if (!m_keyIndexValid) {
-    m_keyIndex.clear();
-    m_keyIndex.reserve(m_entries.size());
-    for (const auto& [key, entry] : m_entries) m_keyIndex.push_back(&key);
-    m_keyIndexValid = true;
+  if (!m_pending.empty()) {
+    const std::vector<uint32_t> order = PendingOrder();
+    return index < order.size() ? std::string(PendingKey(m_pending[order[index]])) : std::string();
   }
-  return *m_keyIndex[index];
+  return index < m_keyIndex.size() ? *m_keyIndex[index] : std::string();
 }
 
 bool cPropertyBag::Serialize(const uint8_t** image, int32_t* length) {
@@ -280,21 +303,26 @@ bool cPropertyBag::Parse(const void* image, int32_t length) {
   const uint64_t end = uint64_t(length);
   const uint32_t count = length >= 4 ? GetU32(bytes) : 0;
 
-  uint64_t p = 4;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (p >= end) return false;
-    const void* zero = std::memchr(bytes + p, 0, size_t(end - p));
-    if (!zero) return false;
-    const uint64_t keyLength = uint64_t(static_cast<const uint8_t*>(zero) - (bytes + p));
-    if (p + keyLength + kEntryTail > end) return false;
-    const uint8_t* tail = bytes + p + keyLength + 1;
-    const uint64_t size = GetU32(tail + 4);
-    const uint64_t offset = GetU32(tail + 8);
-    if (offset + size > end) return false;
-    if (size > 0)
-      Insert(int32_t(size), std::string(reinterpret_cast<const char*>(bytes + p), keyLength),
-             bytes + offset);
-    p += keyLength + kEntryTail;
-  }
-  return true;
+  // The key index is made once, after the last entry, rather than with each.
+  const bool whole = [&] {
+    uint64_t p = 4;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (p >= end) return false;
+      const void* zero = std::memchr(bytes + p, 0, size_t(end - p));
+      if (!zero) return false;
+      const uint64_t keyLength = uint64_t(static_cast<const uint8_t*>(zero) - (bytes + p));
+      if (p + keyLength + kEntryTail > end) return false;
+      const uint8_t* tail = bytes + p + keyLength + 1;
+      const uint64_t size = GetU32(tail + 4);
+      const uint64_t offset = GetU32(tail + 8);
+      if (offset + size > end) return false;
+      if (size > 0)
+        Insert(int32_t(size), std::string(reinterpret_cast<const char*>(bytes + p), keyLength),
+               bytes + offset, false);
+      p += keyLength + kEntryTail;
+    }
+    return true;
+  }();
+  RebuildKeyIndex();
+  return whole;
 }

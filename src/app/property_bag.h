@@ -4,8 +4,9 @@
 // preferences file; a fresh bag parses those bytes back and readers ask key by key, keeping
 // their own default when a key is absent. The bag knows nothing of what its values mean.
 //
-// A bag is a value owned by its creator and never shared; it owns every value block and the
-// last image it produced. The first value stored under a key stays: later writes are ignored.
+// A bag is a value owned by its creator; it owns every value block and the last image it
+// produced. The first value stored under a key stays: later writes are ignored. Reading a bag
+// changes nothing in it: any number of threads may read one bag that none writes.
 //
 // Value encodings (what the readers expect, and all that the typed getters accept):
 //   bool   1 byte, 0 or 1
@@ -16,6 +17,7 @@
 // Image layout, little-endian: uint32 count; per entry in key order the key, a zero byte and
 // three int32 (reserved, written 0; size; offset of the value from the image's first byte);
 // then the values one after another in the same order.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -77,14 +79,13 @@ class cPropertyBag {
   std::string CountFault(const std::string& key, int32_t most) const;
 
   // Whether a typed getter met a damaged value since the bag was filled.
-  bool HasDamagedValue() const { return m_damagedValue; }
+  bool HasDamagedValue() const { return m_damagedValue.load(std::memory_order_relaxed); }
 
-  int GetCount() const {
-    Settle();
-    return int(m_entries.size());
-  }
+  // The number of keys.
+  int GetCount() const;
   // The key of the index-th entry in key order; "" when index >= GetCount(). A walk over
-  // 0, 1, 2 ... stays linear: the key order is indexed once after the last change.
+  // 0, 1, 2 ... of a parsed bag stays linear (its keys are indexed as they change); a bag being
+  // filled sorts its values for each call.
   std::string GetKey(unsigned index) const;
 
   // Builds the image and keeps it (releasing an earlier one).
@@ -104,6 +105,11 @@ class cPropertyBag {
     uint32_t bytes = 0;
     int32_t size = 0;
   };
+  // The bytes of one stored value, wherever they lie.
+  struct stValue {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+  };
   // One value of an image, in key order.
   struct stImageEntry {
     std::string_view key;
@@ -113,36 +119,41 @@ class cPropertyBag {
   // The image of the values, kept as the bag's.
   bool MakeImage(const std::vector<stImageEntry>& values, const uint8_t** image,
                  int32_t* length);
-  // The map's way of storing: the first value under a key stays.
-  void Insert(int32_t size, std::string key, const void* data);
-  // The values stored by a writer that has not read the bag since move into the entries.
-  void Settle() const;
+  // The map's way of storing: the first value under a key stays. indexKey: keep the key
+  // index up to date (Parse builds it once at the end instead).
+  void Insert(int32_t size, std::string key, const void* data, bool indexKey = true);
+  // The values stored so far move into the entries: a write to a bag that holds entries.
+  void Settle();
+  void RebuildKeyIndex();
   // The pending values in key order, the first stored under each key alone.
   std::vector<uint32_t> PendingOrder() const;
   std::string_view PendingKey(const stPending& p) const {
     return std::string_view(m_pendingKeys.data() + p.key, p.keyLength);
   }
-  const stPropertyBagEntry* Find(const std::string& key) const;
-  // Find for a typed getter: null, with a debug line, when the value is not exactly size bytes.
-  const stPropertyBagEntry* FindSized(const std::string& key, int32_t size,
-                                      const char* type) const;
+  // The value of key from the entries or, in a bag being filled, from the first value stored
+  // under it; false when absent.
+  bool Find(const std::string& key, stValue& value) const;
+  // Find for a typed getter: false, with a debug line, when the value is not exactly size
+  // bytes.
+  bool FindSized(const std::string& key, int32_t size, const char* type, stValue& value) const;
   void ReportDamaged(const std::string& key, const char* what) const;
 
   std::string m_section;
 
   std::unique_ptr<uint8_t[]> m_image;
   int32_t m_imageLength = 0;
-  mutable std::map<std::string, stPropertyBagEntry> m_entries;
-  // A bag being filled (no entries yet) keeps its values in the order stored, in three flat
+  std::map<std::string, stPropertyBagEntry> m_entries;
+  // A bag being filled (no entries) keeps its values in the order stored, in three flat
   // buffers: a save writes thousands of values into bags no one reads before the image is made,
   // and a map node (and often a key block) for each cost the save most of its time in the
-  // allocator, more so the larger the heap. The first reader moves them into the entries;
-  // Serialize writes them as they are.
-  mutable std::vector<stPending> m_pending;
-  mutable std::string m_pendingKeys;
-  mutable std::vector<uint8_t> m_pendingBytes;
-  // Keys in order, rebuilt lazily by GetKey after the entries changed.
-  mutable std::vector<const std::string*> m_keyIndex;
-  mutable bool m_keyIndexValid = false;
-  mutable bool m_damagedValue = false;
+  // allocator, more so the larger the heap. Readers look the values up where they lie, and
+  // Serialize writes them as they are. Only a bag that holds entries (a parsed one) keeps them
+  // in the map.
+  std::vector<stPending> m_pending;
+  std::string m_pendingKeys;
+  std::vector<uint8_t> m_pendingBytes;
+  // The entries' keys in order, kept with the entries.
+  std::vector<const std::string*> m_keyIndex;
+  // Set by a const read: atomic, so that readers on two threads may each set it.
+  mutable std::atomic<bool> m_damagedValue = false;
 };

@@ -143,6 +143,9 @@ cGameController::~cGameController() {
   visitedHistory.clear();
   m_discardedTrees.clear();
   for (auto& [id, info] : locations) info.root.reset();
+  // So do the play-through's rooms a replay keeps aside (the program may end in a replay).
+  for (auto& [id, info] : m_replay.keptRooms) info.root.reset();
+  m_replay.keptRooms.clear();
   itemFlights.clear();
   spareAnimators.clear();
   diaryFlights.clear();

@@ -22,7 +22,7 @@ void ReleaseInputLock() {
   c->autoUnlockElapsed = 0;
 }
 
-void LockInput() {
+void LockInputForMessage() {
   cGameController* c = Controller();
   if (!c) return;
   c->SetInputAllowed(false);
@@ -168,7 +168,7 @@ void cNotifyMessages::Update(float dt) {
     // The flight holds the input only when nothing else does: a lock that is already there
     // (a switch, a script's timed lock) is its owner's to give back, and is left as it is.
     if (root && root->GetEvent(OnNotifyMessageClose) && c->IsInputAllowed()) {
-      LockInput();
+      LockInputForMessage();
       lockedInput = true;
       pfWriteTrace("notify: input held while '%s' flies to the inventory", name.c_str());
     }

@@ -29,7 +29,7 @@ bool IsGone(const cObject* message) {
   return !message || (!message->IsVisible() && !message->GetController());
 }
 
-void HideAtOnce(cObject* object) {
+void HideTutorialAtOnce(cObject* object) {
   if (object->IsVisible()) object->SetVisible(false, 0, false);
 }
 
@@ -141,7 +141,7 @@ void cTutorial::Init(cObject* object) {
       arrowHeight = b.Height();
     }
     // Hidden until the first message.
-    HideAtOnce(object);
+    HideTutorialAtOnce(object);
   }
   const cGameController* c = Controller();
   highlightOpacity = c ? c->tutorialHighlightOpacity : 1.0f;
@@ -268,7 +268,7 @@ void cTutorial::CloseMessage() {
   // A press inside the message (its own button, say) leaves it on screen.
   const cGameController* c = Controller();
   cObject* hovered = c ? c->sceneHost.hovered : nullptr;
-  if (!hovered || hovered->GetRoot() != messageObject) HideAtOnce(messageObject);
+  if (!hovered || hovered->GetRoot() != messageObject) HideTutorialAtOnce(messageObject);
   // The darkening's hole texture is made again for the next message.
   ReleaseHoleTexture();
   // The message closed is the first waiting one.

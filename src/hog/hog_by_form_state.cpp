@@ -35,8 +35,8 @@ namespace {
 
 // A pick this long or longer after the previous one, or this short or shorter, breaks a
 // fast-picking streak (milliseconds).
-constexpr uint32_t kFastPickMaxMs = 1000;
-constexpr uint32_t kFastPickMinMs = 100;
+constexpr uint32_t kFormFastPickMaxMs = 1000;
+constexpr uint32_t kFormFastPickMinMs = 100;
 
 // The name of the template of the counters; its copies end in 00, 01, ...
 const char kCounterTemplate[] = "ho_form_counter_";
@@ -362,7 +362,7 @@ void cHogByFormState::CountFastPick() {
   const uint32_t now = RO50::TPlatform::GetInstance()->GetTime();
   const uint32_t gap = now - lastPickTime;
   // No pick yet in this visit: nothing to be fast after.
-  if (lastPickTime == 0 || gap >= kFastPickMaxMs || gap <= kFastPickMinMs) {
+  if (lastPickTime == 0 || gap >= kFormFastPickMaxMs || gap <= kFormFastPickMinMs) {
     pickStreak = 0;
   } else {
     ++pickStreak;

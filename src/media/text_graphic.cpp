@@ -64,7 +64,7 @@ std::string AttributeValue(const std::string& word) {
   return value;
 }
 
-bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+bool TagHas(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 bool SameLook(const stTextStyle& a, const stTextStyle& b) {
   return a.underline == b.underline && a.color == b.color && a.font == b.font;
@@ -154,23 +154,23 @@ void cTextGraphic::ParseFontTag(const RO50::str& tag, stTextStyle& run) const {
   Tokenize(RO50::str(inner), false, words);
   for (const stTextToken& token : words) {
     const std::string& w = token.text.std();
-    if (Contains(w, "bold")) {
-      if (Contains(w, "false")) run.bold = false;
-      else if (Contains(w, "true")) run.bold = true;
-    } else if (Contains(w, "underline")) {
-      if (Contains(w, "false")) run.underline = false;
-      else if (Contains(w, "true")) run.underline = true;
-    } else if (Contains(w, "face")) {
+    if (TagHas(w, "bold")) {
+      if (TagHas(w, "false")) run.bold = false;
+      else if (TagHas(w, "true")) run.bold = true;
+    } else if (TagHas(w, "underline")) {
+      if (TagHas(w, "false")) run.underline = false;
+      else if (TagHas(w, "true")) run.underline = true;
+    } else if (TagHas(w, "face")) {
       const std::string face = AttributeValue(w);
       if (face.empty())
         pfWriteDbg("text '%s': font face without a name in '%s', ignored\n", m_text.c_str(),
                    w.c_str());
       else
         run.font = cFontManager::Instance().GetFont(RO50::str(face));
-    } else if (Contains(w, "size")) {
+    } else if (TagHas(w, "size")) {
       const int size = std::atoi(AttributeValue(w).c_str());
       if (size > 0) run.size = size;
-    } else if (Contains(w, "color")) {
+    } else if (TagHas(w, "color")) {
       const unsigned long v = std::strtoul(AttributeValue(w).c_str(), nullptr, 16);
       run.color = RO50::TColor(float((v >> 24) & 255) / 255.f, float((v >> 16) & 255) / 255.f,
                                float((v >> 8) & 255) / 255.f, float(v & 255) / 255.f);

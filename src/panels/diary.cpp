@@ -18,15 +18,15 @@
 
 namespace {
 
-void ShowAtOnce(cObject* object) {
+void ShowDiaryPart(cObject* object) {
   if (object && !object->IsVisible()) object->SetVisible(true, 0, false);
 }
 
-void HideAtOnce(cObject* object) {
+void HideDiaryPart(cObject* object) {
   if (object && object->IsVisible()) object->SetVisible(false, 0, false);
 }
 
-cObject* Find(cObject* root, const std::string& name) {
+cObject* FindInDiary(cObject* root, const std::string& name) {
   return root && !name.empty() ? root->FindChild(name, true) : nullptr;
 }
 
@@ -38,7 +38,7 @@ constexpr const char* kEndLeaf = "last_page";
 
 // Whether the book holds a page (or narrative) of that name, as UnlockPage finds it.
 std::function<bool(const std::string&)> PageOf(cObject* book) {
-  return [book](const std::string& name) { return Find(book, name) != nullptr; };
+  return [book](const std::string& name) { return FindInDiary(book, name) != nullptr; };
 }
 
 // The plain diary stores no count: its keys are 0, 1, 2 ... each a page's name. Any other
@@ -97,13 +97,13 @@ void cDiary::Init(cObject* book) {
   nextButton = object->FindChild("diary_next", true);
   prevButton = object->FindChild("diary_prev", true);
   pageCounter = dynamic_cast<GUI::cStaticText*>(object->FindChild("page_counter", true));
-  HideAtOnce(nextButton);
-  HideAtOnce(prevButton);
+  HideDiaryPart(nextButton);
+  HideDiaryPart(prevButton);
   pages.reserve(object->GetChildCount());
 }
 
 bool cDiary::UnlockPage(const std::string& name) {
-  if (!Find(object, name)) return false;
+  if (!FindInDiary(object, name)) return false;
   if (std::find(pages.begin(), pages.end(), name) != pages.end()) return false;
   pages.push_back(name);
   // The book opens on the newest entry the player has reached. The closing leaf is no entry:
@@ -120,7 +120,7 @@ void cDiary::ShowPage(int index) {
   if (index < 0 || index >= int(pages.size())) return;
   currentPage = index;
   for (size_t i = 0; i < pages.size(); ++i)
-    if (cObject* page = Find(object, pages[i]))
+    if (cObject* page = FindInDiary(object, pages[i]))
       page->SetVisible(int(i) == currentPage, 0, false);
   if (nextButton) nextButton->SetVisible(currentPage + 1 < int(pages.size()), 0, false);
   if (prevButton) prevButton->SetVisible(currentPage - 1 >= 0, 0, false);
@@ -137,9 +137,9 @@ void cDiary::RefreshCounter() {
 }
 
 void cDiary::HidePagesAndButtons() {
-  for (size_t i = 0; i < pages.size(); ++i) HideAtOnce(Find(object, pages[i]));
-  HideAtOnce(nextButton);
-  HideAtOnce(prevButton);
+  for (size_t i = 0; i < pages.size(); ++i) HideDiaryPart(FindInDiary(object, pages[i]));
+  HideDiaryPart(nextButton);
+  HideDiaryPart(prevButton);
 }
 
 void cDiary::Message(cObject* target, const char* flag) {
@@ -219,7 +219,7 @@ void cBestiary::Reset() {
 bool cBestiary::UnlockPage(const std::string& name) {
   const int idx = int(std::find(pages.begin(), pages.end(), name) - pages.begin());
   if (std::find(found.begin(), found.end(), idx) != found.end()) return false;
-  cObject* page = Find(object, name);
+  cObject* page = FindInDiary(object, name);
   if (!page) return false;
   Message(page, "$unlock");
   found.push_back(idx);
@@ -263,16 +263,16 @@ std::string cBestiary::GetNotifierName() { return "bestiary_notifier"; }
 cDiaryMultipleNarratives::~cDiaryMultipleNarratives() = default;
 
 bool cDiaryMultipleNarratives::UnlockNarrative(const std::string& name) {
-  cObject* narrative = Find(object, name);
+  cObject* narrative = FindInDiary(object, name);
   if (!narrative) return false;
   if (std::find(narratives.begin(), narratives.end(), name) != narratives.end()) return false;
   narratives.push_back(name);
-  ShowAtOnce(narrative);
+  ShowDiaryPart(narrative);
   return true;
 }
 
 void cDiaryMultipleNarratives::Reset() {
-  for (size_t i = 0; i < narratives.size(); ++i) HideAtOnce(Find(object, narratives[i]));
+  for (size_t i = 0; i < narratives.size(); ++i) HideDiaryPart(FindInDiary(object, narratives[i]));
   HidePagesAndButtons();
   Message(object, "$clear");
   pages.clear();

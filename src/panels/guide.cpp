@@ -32,7 +32,7 @@ void ForEachListItem(TiXmlElement* parent, F&& f) {
     f(TextOf(li));
 }
 
-void SetShown(cObject* object, bool on) {
+void SetGuidePartShown(cObject* object, bool on) {
   if (!object) return;
   object->SetEnabled(on, false);
   object->SetVisible(on, 0, false);
@@ -151,9 +151,9 @@ void cGuide::ShowPage(int index) {
   if (titleGraphics) titleGraphics->SetText(TitleOf(page), false, false);
   cObject* toc = root->FindChild("guide_toc", true);
   const bool contents = toc && index == 0;
-  SetShown(toc, contents);
+  SetGuidePartShown(toc, contents);
   cObject* content = root->FindChild("guide_content", true);
-  SetShown(content ? content->FindChild("guide_images", true) : nullptr, !contents);
+  SetGuidePartShown(content ? content->FindChild("guide_images", true) : nullptr, !contents);
   if (textGraphics) {
     textGraphics->SetEnabled(!contents);
     textGraphics->SetVisible(!contents, 0);

@@ -24,7 +24,7 @@ bool IsWide(const stDisplayMode& mode) {
   return mode.height != 0 && double(mode.width) / double(mode.height) > kFourByThree;
 }
 
-cObject* Find(cObject* dialog, const char* name) {
+cObject* FindInDialog(cObject* dialog, const char* name) {
   return dialog ? dialog->FindChild(name, true) : nullptr;
 }
 
@@ -33,7 +33,9 @@ GUI::cSlider* AsSlider(cObject* object) {
   return dynamic_cast<GUI::cSlider*>(object);
 }
 
-GUI::cSlider* FindSlider(cObject* dialog, const char* name) { return AsSlider(Find(dialog, name)); }
+GUI::cSlider* FindSlider(cObject* dialog, const char* name) {
+  return AsSlider(FindInDialog(dialog, name));
+}
 
 // The value the player has set on a slider (a volume dragged to 8 is 8, not the 12 it passed).
 int ValueOf(const GUI::cSlider& slider) { return slider.Chosen(); }
@@ -42,7 +44,7 @@ void Enable(cObject* object, bool enabled) {
   if (object) object->SetEnabled(enabled, false);
 }
 
-void ShowAtOnce(cObject* object, bool visible) {
+void ShowOptionAtOnce(cObject* object, bool visible) {
   if (object) object->SetVisible(visible, 0.0f, false);
 }
 
@@ -71,8 +73,8 @@ bool PlatformFullscreen() { return RO50::TPlatform::GetInstance()->IsFullscreen(
 void EnableWideButtons(bool widePossible) {
   cObject* dialog = FindOptionsDialog(nullptr);
   const bool enabled = widePossible && gApplication->fullScreenEnabled;
-  Enable(Find(dialog, "widescreen_on_btn"), enabled);
-  Enable(Find(dialog, "widescreen_off_btn"), enabled);
+  Enable(FindInDialog(dialog, "widescreen_on_btn"), enabled);
+  Enable(FindInDialog(dialog, "widescreen_off_btn"), enabled);
 }
 
 void SetCustomCursors(bool on) {
@@ -134,23 +136,23 @@ bool OpenOptionsDialog(enEventType, cObject* sender) {
   // Right after a full-screen toggle the platform's mode is still settling: the display
   // buttons wait for the refill at the next draw.
   if (!app.optionsRefreshPending) {
-    cObject* fullscreen = Find(dialog, "fullscreen_btn");
-    cObject* window = Find(dialog, "window_btn");
-    ShowAtOnce(fullscreen, s.fullscreen);
-    ShowAtOnce(window, !s.fullscreen);
+    cObject* fullscreen = FindInDialog(dialog, "fullscreen_btn");
+    cObject* window = FindInDialog(dialog, "window_btn");
+    ShowOptionAtOnce(fullscreen, s.fullscreen);
+    ShowOptionAtOnce(window, !s.fullscreen);
     Enable(fullscreen, app.fullScreenEnabled);
     Enable(window, app.fullScreenEnabled);
     const bool widePossible = s.fullscreen ? app.IsWideScreen() : IsWide(app.config.windowWide);
-    cObject* wideOn = Find(dialog, "widescreen_on_btn");
-    cObject* wideOff = Find(dialog, "widescreen_off_btn");
-    ShowAtOnce(wideOn, !s.widescreen);
-    ShowAtOnce(wideOff, s.widescreen);
+    cObject* wideOn = FindInDialog(dialog, "widescreen_on_btn");
+    cObject* wideOff = FindInDialog(dialog, "widescreen_off_btn");
+    ShowOptionAtOnce(wideOn, !s.widescreen);
+    ShowOptionAtOnce(wideOff, s.widescreen);
     Enable(wideOn, widePossible && app.fullScreenEnabled);
     Enable(wideOff, widePossible && app.fullScreenEnabled);
-    cObject* cursorsOn = Find(dialog, "cursors_on_btn");
-    cObject* cursorsOff = Find(dialog, "cursors_off_btn");
-    ShowAtOnce(cursorsOn, !s.custom_cursors);
-    ShowAtOnce(cursorsOff, s.custom_cursors);
+    cObject* cursorsOn = FindInDialog(dialog, "cursors_on_btn");
+    cObject* cursorsOff = FindInDialog(dialog, "cursors_off_btn");
+    ShowOptionAtOnce(cursorsOn, !s.custom_cursors);
+    ShowOptionAtOnce(cursorsOff, s.custom_cursors);
     Enable(cursorsOn, app.customCursorEnabled);
     Enable(cursorsOff, app.customCursorEnabled);
   }

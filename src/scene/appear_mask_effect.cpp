@@ -15,7 +15,7 @@ using RO50::TVec2;
 
 namespace {
 
-constexpr float kDegToRad = 3.1415927f / 180.0f;
+constexpr float kMaskDegToRad = 3.1415927f / 180.0f;
 
 std::shared_ptr<TTexture> LoadTexture(TiXmlNode* element, const char* attribute) {
   std::string name;
@@ -54,7 +54,7 @@ void stGlintSprite::Draw(const std::shared_ptr<TTexture>& texture, const TMat3& 
   params.blend = RO50::TEffect::kBlendAdditive;
   TMat3 m = TMat3::GetTranslation(-texture->GetWidth() * 0.5f, -texture->GetHeight() * 0.5f);
   m = m * TMat3::GetScale(scale, scale);
-  if (rotation != 0) m = m * TMat3::GetRotation(rotation * kDegToRad);
+  if (rotation != 0) m = m * TMat3::GetRotation(rotation * kMaskDegToRad);
   m = m * TMat3::GetTranslation(currentX, currentY);
   params.matrix = m * effect;
   texture->Draw(params);

@@ -134,6 +134,15 @@ cEvent* cObject::FindHandler(int type) const {
   return slot ? slot->handler.get() : nullptr;
 }
 
+cEvent* cObject::OwnHandler(int type) {
+  const auto it = FirstSlotFrom(m_events, type);
+  if (it == m_events.end() || it->type != type) return nullptr;
+  // Any other holder counts: an object sharing it, or a run of the handler under way (whose
+  // list must not change under it either).
+  if (it->handler.use_count() > 1) it->handler = it->handler->Clone();
+  return it->handler.get();
+}
+
 std::shared_ptr<cEvent> cObject::GetEvent(int type) const {
   const stEventSlot* slot = FindSlot(type);
   return slot ? slot->handler : nullptr;

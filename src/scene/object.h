@@ -5,7 +5,8 @@
 // an optional bone animation and a handler for any of the 42 events.
 //
 // Ownership: an object owns its children and its cut-scene player and bone animation; it holds
-// one reference on each graphics and each sound; handlers are shared with clones. The parent
+// one reference on each graphics and each sound; handlers are shared with clones, and copied
+// on the first change (AddClickAction, merging an event element) of one that is. The parent
 // pointer is borrowed. Updates walk the children from the last to the first, so the topmost
 // child claims the pointer first; handlers fired during any walk may change the children, so
 // every walk re-checks the size at each step.
@@ -388,6 +389,10 @@ class cObject : public cTransformation,
   const stEventSlot* FindSlot(int type) const;
   // The handler of an id, null when there is none.
   cEvent* FindHandler(int type) const;
+  // The handler of an id for this object to change, null when there is none. A handler this
+  // object shares (with its clones, its source, a board's other pieces) is copied first and
+  // the copy takes the slot: the change reaches this object alone, the others keep theirs.
+  cEvent* OwnHandler(int type);
 
  private:
   // Looping sounds stop at once on leaving a location and start again on entering it.

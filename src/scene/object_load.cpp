@@ -332,7 +332,7 @@ void cObject::LoadEventElement(stXmlDocument* doc, TiXmlNode* element) {
       IsCollectingAction(event->actions))
     AddDefaultGlint();
   const int type = event->type;
-  if (cEvent* handler = FindHandler(type))
+  if (cEvent* handler = OwnHandler(type))
     handler->Append(*event);
   else
     SetEvent(type, std::move(event));

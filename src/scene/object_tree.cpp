@@ -298,7 +298,7 @@ void cObject::AddRandomTimerDelay(float span) {
 }
 
 void cObject::AddClickAction(cScriptAction* action) {
-  cEvent* click = FindHandler(OnMouseClick);
+  cEvent* click = OwnHandler(OnMouseClick);
   if (!click) {
     auto made = std::make_shared<cEvent>();
     made->type = OnMouseClick;

@@ -22,7 +22,7 @@
 
 namespace {
 // The design frame: the following tooltip stays inside it.
-constexpr int kReferenceWidth = 1024;
+constexpr int kCollectionsReferenceWidth = 1024;
 constexpr int kReferenceHeight = 768;
 
 float DefaultFade() {
@@ -122,7 +122,8 @@ void cCollectionsState::Update(float dt) {
         const RO50::TRect bounds = m_tooltip->GetBounds(true);
         int x = pointer.x;
         int y = pointer.y;
-        if (x + bounds.Width() > kReferenceWidth) x = kReferenceWidth - bounds.Width();
+        if (x + bounds.Width() > kCollectionsReferenceWidth)
+          x = kCollectionsReferenceWidth - bounds.Width();
         if (y + bounds.Height() > kReferenceHeight) y = kReferenceHeight - bounds.Height();
         m_tooltip->SetPosition(RO50::TVec2(float(x), float(y)));
       }

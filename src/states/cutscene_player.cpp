@@ -32,7 +32,7 @@ uint32_t PackArgb(const RO50::TColor& c) {
   return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
-bool KeyWentDown(int32_t code) {
+bool CutsceneKeyWentDown(int32_t code) {
   const cInputManager* input = gApplication->inputManager.get();
   const int index = cInputManager::KeyIndexOf(code);
   return input && index >= 0 && input->keyStates[index] == cInputManager::kPressed;
@@ -425,7 +425,7 @@ void cCutscenePlayer::ShowSubtitle(const stSubtitle& subtitle, float dt) {
 }
 
 bool cCutscenePlayer::SkipInput() const {
-  return (!skipAllHover && LeftReleased()) || KeyWentDown(' ');
+  return (!skipAllHover && LeftReleased()) || CutsceneKeyWentDown(' ');
 }
 
 void cCutscenePlayer::UpdateButton(cObject* button, bool& hover, float dt) {
@@ -457,7 +457,7 @@ void cCutscenePlayer::UpdateSkipAllButton(float dt) {
   if (!button) return;
   UpdateButton(button, skipAllHover, dt);
   if (!(appearTime < time)) return;
-  if ((skipAllHover && LeftReleased()) || KeyWentDown(RO50::TEvent::kEscape)) {
+  if ((skipAllHover && LeftReleased()) || CutsceneKeyWentDown(RO50::TEvent::kEscape)) {
     pfWriteTrace("cutscene '%s': skipped to its end", file.c_str());
     button->OnEvent(OnMouseClick, false);
     skipAllPressed = true;

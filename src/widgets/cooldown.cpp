@@ -16,7 +16,7 @@ using RO50::TRect;
 namespace GUI {
 
 namespace {
-constexpr size_t kLooks = 4;
+constexpr size_t kCooldownLooks = 4;
 }  // namespace
 
 cCooldown::cCooldown() { m_kind = kKind; }
@@ -58,12 +58,12 @@ void cCooldown::Update(float dt) {
   else if (m_state == kDisabled)
     m_state = kNormal;
   // Graphics 0 and 4 stay as they are: they are the pictures that get cut.
-  for (size_t i = 1; i < kLooks; ++i)
+  for (size_t i = 1; i < kCooldownLooks; ++i)
     if (cGraphics* g = GetGraphics(i)) g->SetVisible(int(i) == m_state, m_stateSwitchTime);
   if (m_extendedGraphics)
-    for (size_t i = kLooks + 1; i < 2 * kLooks; ++i)
+    for (size_t i = kCooldownLooks + 1; i < 2 * kCooldownLooks; ++i)
       if (cGraphics* g = GetGraphics(i))
-        g->SetVisible(int(i) == m_state + int(kLooks), m_stateSwitchTime);
+        g->SetVisible(int(i) == m_state + int(kCooldownLooks), m_stateSwitchTime);
   // The approach, never past the target.
   if (m_value != m_target) {
     const float step = m_changeSpeed * dt;
@@ -135,7 +135,7 @@ void cCooldown::Draw() {
   cGraphics* waiting = GetGraphics(kDisabled);
   const int passes = m_extendedGraphics ? 2 : 1;
   for (int p = 0; p < passes; ++p) {
-    cGraphics* filled = GetGraphics(size_t(p) * kLooks);
+    cGraphics* filled = GetGraphics(size_t(p) * kCooldownLooks);
     if (filled && ready) {
       // The +1 adds one column (row) to the filled part.
       TRect r = ready->GetSourceRect();
@@ -145,7 +145,7 @@ void cCooldown::Draw() {
         r.bottom = r.top + int(float(ready->GetHeight()) * m_value) + 1;
       DrawPiece(filled, ready, r, filled->GetWorldMatrix(), alpha);
     }
-    cGraphics* unfilled = GetGraphics(size_t(p) * kLooks + kDisabled);
+    cGraphics* unfilled = GetGraphics(size_t(p) * kCooldownLooks + kDisabled);
     if (unfilled && waiting) {
       const int size = m_halign ? waiting->GetWidth() : waiting->GetHeight();
       const int k = size - int(float(size) * (1 - m_value));
@@ -157,7 +157,8 @@ void cCooldown::Draw() {
       DrawPiece(unfilled, waiting, r, shift * unfilled->GetWorldMatrix(), alpha);
     }
   }
-  for (size_t i = size_t(passes) * kLooks; i < m_graphics.size(); ++i) m_graphics[i]->Draw(alpha);
+  for (size_t i = size_t(passes) * kCooldownLooks; i < m_graphics.size(); ++i)
+    m_graphics[i]->Draw(alpha);
   for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw();
   if (m_postDraw) m_postDraw(this);
 }

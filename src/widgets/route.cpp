@@ -44,7 +44,7 @@ const char* ElementText(TiXmlNode* parent, const char* name) {
   return e ? e->GetText() : nullptr;
 }
 
-TVec2 Pointer() {
+TVec2 RoutePointer() {
   if (!gApplication || !gApplication->inputManager) return {0, 0};
   const auto& p = gApplication->inputManager->pointer;
   return {float(p.x), float(p.y)};
@@ -227,7 +227,7 @@ float cRouteObject::DragAlongRoute(const TVec2& d, float dt) {
 void cRouteObject::MoveByAmount(float p, float dt) { MoveBy(p, dt); }
 
 void cRouteObject::Update(float dt) {
-  const TVec2 now = Pointer(), before = PreviousPointer();
+  const TVec2 now = RoutePointer(), before = PreviousPointer();
   const TVec2 d = {now.x - before.x, now.y - before.y};
   // While pressed, the scripts hear when the drag stops and starts again.
   if (m_pressed) {

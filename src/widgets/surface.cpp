@@ -14,7 +14,7 @@ using RO50::TVec2;
 using RO50::TVec3;
 
 namespace {
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kSurfaceTwoPi = 6.28318530718f;
 }  // namespace
 
 cSurface::cSurface() { m_kind = kKind; }
@@ -54,7 +54,7 @@ void cSurface::BuildTarget() {
   m_local.assign(size_t(n) + 1, TTransformedLitVert());
   m_local[0] = TTransformedLitVert{TVec3(hw, hh, 0), white, TVec2(hw / float(tw), hh / float(th))};
   for (int i = 1; i <= n; ++i) {
-    const float a = float(i - 1) * kTwoPi / float(n);
+    const float a = float(i - 1) * kSurfaceTwoPi / float(n);
     const float x = hw + hw * std::cos(a), y = hh + hh * std::sin(a);
     const TVec2 uv(std::clamp(x / float(tw), 0.0f, 1.0f), std::clamp(y / float(th), 0.0f, 1.0f));
     m_local[i] = TTransformedLitVert{TVec3(x, y, 0), white, uv};

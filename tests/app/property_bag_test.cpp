@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/framework/debug.h"
@@ -13,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ImageOf(cPropertyBag& bag) {
+Bytes BagImage(cPropertyBag& bag) {
   const uint8_t* image = nullptr;
   int32_t length = -1;
   EXPECT_TRUE(bag.Serialize(&image, &length));
@@ -30,14 +33,14 @@ void PutEntry(Bytes& b, const std::string& key, uint32_t size, uint32_t offset) 
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
-Bytes Count(uint32_t n) { return {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}; }
+Bytes Tally(uint32_t n) { return {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}; }
 
 }  // namespace
 
 TEST(PropertyBag, EmptyBagIsFourZeroBytesAndParsesBack) {
   cPropertyBag bag;
-  EXPECT_EQ(ImageOf(bag), Bytes({0, 0, 0, 0}));
-  const Bytes image = ImageOf(bag);
+  EXPECT_EQ(BagImage(bag), Bytes({0, 0, 0, 0}));
+  const Bytes image = BagImage(bag);
   cPropertyBag back;
   EXPECT_TRUE(back.Parse(image.data(), int32_t(image.size())));
   EXPECT_EQ(back.GetCount(), 0);
@@ -54,9 +57,9 @@ TEST(PropertyBag, TwoKeyImageByteForByte) {
       0x01, 0x07, 0, 0, 0,                                    // values in key order
   };
   ASSERT_EQ(want.size(), 37u);
-  EXPECT_EQ(ImageOf(bag), want);
+  EXPECT_EQ(BagImage(bag), want);
   // The reserved word is 0, so a second save of the same bag is identical.
-  EXPECT_EQ(ImageOf(bag), want);
+  EXPECT_EQ(BagImage(bag), want);
 
   cPropertyBag back;
   ASSERT_TRUE(back.Parse(want.data(), int32_t(want.size())));
@@ -105,7 +108,7 @@ TEST(PropertyBag, ValuesOnEitherSideOfTheInlineSizeKeepTheirBytes) {
     const Bytes want = bytesOf(size);
     bag.SetBlob(size, "v" + std::to_string(size), want.data());
   }
-  const Bytes image = ImageOf(bag);
+  const Bytes image = BagImage(bag);
   cPropertyBag back;
   ASSERT_TRUE(back.Parse(image.data(), int32_t(image.size())));
   for (const cPropertyBag* b : {&bag, &back}) {
@@ -130,11 +133,11 @@ TEST(PropertyBag, StringBoundaryAt512Bytes) {
   EXPECT_FALSE(bag.GetString("long", got));
   EXPECT_EQ(got, "default");
   // 511 text bytes and the zero: 4 + (4 + 13) + 512.
-  EXPECT_EQ(ImageOf(bag).size(), 4u + 17u + 512u);
+  EXPECT_EQ(BagImage(bag).size(), 4u + 17u + 512u);
 
   cPropertyBag cut;
   cut.SetString("s", std::string("ab\0cd", 5));
-  EXPECT_EQ(ImageOf(cut).size(), 4u + 14u + 3u);
+  EXPECT_EQ(BagImage(cut).size(), 4u + 14u + 3u);
   EXPECT_TRUE(cut.GetString("s", got));
   EXPECT_EQ(got, "ab");
 }
@@ -162,7 +165,7 @@ TEST(PropertyBag, GettersKeepTheCallersValueWhenAbsent) {
 
 // Images that only damage produces: values shorter than an int, texts without a zero.
 TEST(PropertyBag, GettersNeverReadPastTheStoredBytes) {
-  Bytes image = Count(2);
+  Bytes image = Tally(2);
   const uint32_t table = 4 + 14 + 14;
   PutEntry(image, "i", 1, table);
   PutEntry(image, "s", 3, table + 1);
@@ -212,7 +215,7 @@ const stTypedCase kTyped[] = {
 
 TEST(PropertyBag, TypedGettersTakeOnlyValuesOfTheirSize) {
   for (const stTypedCase& c : kTyped) {
-    Bytes image = Count(1);
+    Bytes image = Tally(1);
     PutEntry(image, "the_key", uint32_t(c.value.size()), 4 + 7 + 13);
     image.insert(image.end(), c.value.begin(), c.value.end());
     cPropertyBag bag;
@@ -258,34 +261,34 @@ struct stParseCase {
 
 TEST(PropertyBag, ParseTable) {
   // Two entries: "a" (1 byte at 32) and "b" (4 bytes at 33); lengths below cut it short.
-  Bytes two = Count(2);
+  Bytes two = Tally(2);
   PutEntry(two, "a", 1, 32);
   PutEntry(two, "b", 4, 33);
   two.insert(two.end(), {1, 7, 0, 0, 0});
 
   Bytes valuePastEnd(two.begin(), two.end() - 1);  // b's last byte missing
   // The same table with both values at the front, so that cutting the table keeps a's value.
-  Bytes front = Count(2);
+  Bytes front = Tally(2);
   PutEntry(front, "a", 1, 0);
   PutEntry(front, "b", 4, 0);
   Bytes tailPastEnd(front.begin(), front.begin() + 4 + 14 + 5);  // b's three ints cut
   Bytes keyWithoutZero(front.begin(), front.begin() + 4 + 14 + 1);
-  Bytes missingEntry = Count(3);
+  Bytes missingEntry = Tally(3);
   PutEntry(missingEntry, "a", 1, 0);
 
-  Bytes duplicate = Count(2);
+  Bytes duplicate = Tally(2);
   PutEntry(duplicate, "k", 1, 32);
   PutEntry(duplicate, "k", 1, 33);
   duplicate.insert(duplicate.end(), {'1', '2'});
 
   // Values may lie anywhere, even inside the table; a size of 0 is read and skipped.
-  Bytes anywhere = Count(2);
+  Bytes anywhere = Tally(2);
   PutEntry(anywhere, "t", 2, 0);
   PutEntry(anywhere, "z", 0, 0);
 
-  Bytes hugeOffset = Count(1);
+  Bytes hugeOffset = Tally(1);
   PutEntry(hugeOffset, "a", 2, 0xFFFFFFFFu);
-  Bytes hugeSize = Count(1);
+  Bytes hugeSize = Tally(1);
   PutEntry(hugeSize, "a", 0xFFFFFFFFu, 4);
 
   const stParseCase cases[] = {
@@ -325,12 +328,12 @@ TEST(PropertyBag, ParseTable) {
 TEST(PropertyBag, ParseNeedsAFreshBag) {
   const Bytes image = {0, 0, 0, 0};
   cPropertyBag serialised;
-  ImageOf(serialised);
+  BagImage(serialised);
   EXPECT_FALSE(serialised.Parse(image.data(), 4));
 
   cPropertyBag filled;
   filled.SetBool("a", true);
-  Bytes other = Count(1);
+  Bytes other = Tally(1);
   PutEntry(other, "b", 1, 4);
   EXPECT_FALSE(filled.Parse(other.data(), int32_t(other.size())));
   EXPECT_EQ(filled.GetCount(), 1);
@@ -354,9 +357,9 @@ TEST(PropertyBag, GetKeyWalksInByteOrder) {
 TEST(PropertyBag, SerializeAgainAfterNewKeysMovesTheOffsets) {
   cPropertyBag bag;
   SetInt(bag, "m", 1);
-  const Bytes first = ImageOf(bag);
+  const Bytes first = BagImage(bag);
   SetInt(bag, "a", 2);
-  const Bytes second = ImageOf(bag);
+  const Bytes second = BagImage(bag);
   EXPECT_EQ(first.size(), 4u + 14u + 4u);
   EXPECT_EQ(second.size(), 4u + 28u + 8u);
   cPropertyBag back;
@@ -372,8 +375,8 @@ TEST(PropertyBag, SerializeAgainAfterNewKeysMovesTheOffsets) {
   EXPECT_EQ(image, nullptr);
 }
 
-// A bag filled by a writer makes its image straight from the values as stored; a bag read in
-// between makes it from its entries. Both images are the same, byte for byte, whatever the
+// A bag filled by a writer makes its image straight from the values as stored, whether it was
+// read in between or not. Both images are the same, byte for byte, whatever the
 // order of the writes, the repeated keys (the first stays), the keys cut at a zero byte, the
 // values longer than an entry holds, and the writes after a read or an image.
 TEST(PropertyBag, AnImageIsTheSameWhetherTheBagWasReadWhileFilled) {
@@ -399,13 +402,13 @@ TEST(PropertyBag, AnImageIsTheSameWhetherTheBagWasReadWhileFilled) {
         const stWrite& write = cases[c][w];
         if (w == readAfter) {
           (void)read.GetCount();
-          (void)ImageOf(straight);  // an image in between changes nothing either
+          (void)BagImage(straight);  // an image in between changes nothing either
         }
         for (cPropertyBag* bag : {&straight, &read})
           bag->SetBlob(int32_t(write.value.size()), write.key, write.value.data());
       }
-      const Bytes settled = ImageOf(read);
-      EXPECT_EQ(ImageOf(straight), settled) << "case " << c << ", read after " << readAfter;
+      const Bytes settled = BagImage(read);
+      EXPECT_EQ(BagImage(straight), settled) << "case " << c << ", read after " << readAfter;
       // The values read back are the first written under each key.
       cPropertyBag back;
       ASSERT_TRUE(back.Parse(settled.data(), int32_t(settled.size())));
@@ -422,6 +425,55 @@ TEST(PropertyBag, AnImageIsTheSameWhetherTheBagWasReadWhileFilled) {
               << "case " << c << ", key " << key;
         }
       }
+    }
+  }
+}
+
+// Reading changes nothing in a bag, so threads may read one bag at once while none writes it:
+// a bag being filled (its values still as stored) and a parsed one alike. Each reader sees
+// every value and the key order; the image is the same after the reads as before.
+TEST(PropertyBag, TwoThreadsReadOneBagAtOnce) {
+  constexpr int kValues = 2000;
+  for (const bool parsed : {false, true}) {
+    for (int round = 0; round < 20; ++round) {
+      cPropertyBag filled;
+      for (int i = kValues; i-- > 0;) filled.SetInt("key" + std::to_string(i), i);
+      cPropertyBag fromImage;
+      const Bytes before = BagImage(filled);
+      if (parsed) {
+        ASSERT_TRUE(fromImage.Parse(before.data(), int32_t(before.size())));
+      }
+      const cPropertyBag& bag = parsed ? fromImage : filled;
+      std::atomic<int> ready = 0;
+      struct stSeen {
+        int count = 0;
+        std::string first, last;
+        int wrong = 0;
+      };
+      const auto read = [&bag, &ready](stSeen& seen) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        seen.first = bag.GetKey(0);
+        seen.count = bag.GetCount();
+        seen.last = bag.GetKey(unsigned(seen.count - 1));
+        for (int i = 0; i < kValues; i += 7) {
+          int32_t value = -1;
+          if (!bag.GetInt("key" + std::to_string(i), value) || value != i) ++seen.wrong;
+        }
+      };
+      stSeen a, b;
+      std::thread other(read, std::ref(b));
+      read(a);
+      other.join();
+      for (const stSeen* seen : {&a, &b}) {
+        EXPECT_EQ(seen->count, kValues) << "parsed " << parsed << ", round " << round;
+        EXPECT_EQ(seen->first, "key0") << "parsed " << parsed << ", round " << round;
+        EXPECT_EQ(seen->last, "key999") << "parsed " << parsed << ", round " << round;
+        EXPECT_EQ(seen->wrong, 0) << "parsed " << parsed << ", round " << round;
+      }
+      EXPECT_EQ(BagImage(parsed ? fromImage : filled), before) << "parsed " << parsed;
+      if (HasFailure()) return;
     }
   }
 }

@@ -332,9 +332,9 @@ TEST_F(ActionsTest, VoiceOverFromACutsceneReplacesTheRunningOne) {
 }
 
 // A state that writes down its preparation and its resets.
-class cRecordingState : public cPlainGameState {
+class cCatalogueState : public cPlainGameState {
  public:
-  cRecordingState(enGameStateId id, std::vector<std::string>& log)
+  cCatalogueState(enGameStateId id, std::vector<std::string>& log)
       : cPlainGameState(id), m_log(log) {}
   void PreInit() override { m_log.push_back(std::string("PreInit ") + GetName()); }
   void Reset() override { m_log.push_back(std::string("Reset ") + GetName()); }
@@ -348,7 +348,7 @@ class cRecordingState : public cPlainGameState {
 // location's folder and stops the hint, and nothing happens for a state that is not there.
 TEST_F(ActionsTest, GameStateActions) {
   std::vector<std::string>& log = neighbours.log;
-  cRecordingState hog(kStateHog, log), host(kStateCustomMinigame, log),
+  cCatalogueState hog(kStateHog, log), host(kStateCustomMinigame, log),
       cutscene(kStateCutscene, log), play(kStatePlay, log);
   gGameStates[kStateHog] = &hog;
   gGameStates[kStatePlay] = &play;

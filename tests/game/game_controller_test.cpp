@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/application.h"
+#include "game/hint_teleport_window.h"
 #include "scene/scene_services.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -209,6 +211,37 @@ TEST_F(GameControllerTest, InstallsItsSceneHostWhileItLives) {
   controller.reset();
   gApplication->gameController = nullptr;
   EXPECT_EQ(&SceneHost(), &PlainSceneHost());
+}
+
+// The program may end while a replay runs: the play-through's room the replay keeps aside dies
+// with the controller, as every other location tree does, while the controller still hears of
+// its objects' deaths, so that nothing that outlives the controller (the hint's window record)
+// is left pointing into it.
+TEST_F(GameControllerTest, ARoomKeptAsideForAReplayDiesWithTheController) {
+  for (const bool inReplay : {false, true}) {
+    controller = std::make_unique<cGameController>();
+    gApplication->gameController = controller.get();
+    cLocationInfo& info = controller->locations["cellar"];
+    info.configuredGameState = kStatePlay;
+    stXmlDocument doc;
+    XmlParseDocument(doc, R"(<object name="cellar"><object name="barrel"/></object>)");
+    info.root = std::make_unique<cObject>();
+    info.root->LoadFromXml(&doc, doc.document->RootElement());
+    XmlReleaseDocument(doc);
+    stHintTeleportWindow& window = stHintTeleportWindow::Instance();
+    window.target = info.root->FindChild("barrel", false);
+    ASSERT_NE(window.target, nullptr);
+    if (inReplay) {
+      controller->BeginReplays(kStateMGCollector, "mg_collector");
+      ASSERT_TRUE(controller->TakeRoomForReplay("cellar"));
+      ASSERT_EQ(controller->locations["cellar"].root, nullptr) << "the tree is kept aside";
+    }
+    // As the program ends: the application forgets the controller once it is gone.
+    controller.reset();
+    gApplication->gameController = nullptr;
+    EXPECT_EQ(window.target, nullptr) << (inReplay ? "kept for a replay" : "the room's own");
+    window.target = nullptr;
+  }
 }
 
 }  // namespace

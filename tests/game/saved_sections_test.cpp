@@ -143,7 +143,6 @@ class SavedSectionsTest : public DemoPlayerTest {
     WriteFileBytes(path + ".pristine", pristine);
   }
   static void TearDownTestSuite() {
-    Profiles().SetWriteChecks(false);
     EndSuite();
     Profiles().Close();
     fs::remove_all(fs::path(path).parent_path());
@@ -180,9 +179,8 @@ class SavedSectionsTest : public DemoPlayerTest {
     cTasksBoard::Instance().AddTask("goal_find_amulet", false);
     controller->SetFlag("door_open", true);
     controller->ModifyIntVar("coins", 7, kVarSet);
-    // The last saves write every section: each is judged by its layout as it is written, in
-    // every build (TheWriteCheckFindsWhatNoLayoutDescribesWhole takes what was found).
-    Profiles().SetWriteChecks(true);
+    // The last saves write every section: each is judged by its layout as it is written
+    // (TheWriteCheckFindsWhatNoLayoutDescribesWhole takes what was found).
     for (const char* player : {"", "Zed"}) {
       if (*player) {
         ASSERT_TRUE(Profiles().AddUser(player));

@@ -27,7 +27,7 @@ const std::string kWide = "<graphics source='../tests/fixtures/hog/opaque_128x16
 const std::string kIcon = "../tests/fixtures/hog/icon_32x32.png";
 
 // A scene object clicked through PickObject, at (x, 200), with a picture.
-std::string Pickable(const std::string& name, const std::string& more = "",
+std::string Findable(const std::string& name, const std::string& more = "",
                      const std::string& picture = kSmall, int x = 300) {
   return "<object name='" + name + "' pickable='true' " + more + ">" + picture +
          "<transform><position x='" + std::to_string(x) + "' y='200'/></transform>"
@@ -35,10 +35,10 @@ std::string Pickable(const std::string& name, const std::string& more = "",
 }
 
 std::string Grouped(const std::string& name, const std::string& group) {
-  return Pickable(name, "pickable_group='" + group + "'");
+  return Findable(name, "pickable_group='" + group + "'");
 }
 
-std::string Scene(const std::string& objects, const std::string& name = "shapes") {
+std::string Place(const std::string& objects, const std::string& name = "shapes") {
   return "<object name='" + name + "'><event type='OnComplete'/><event type='OnMessage'/>" +
          objects + "</object>";
 }
@@ -120,10 +120,10 @@ class HogByFormTest : public GameStateTest {
 // ---- forms, counters, flights ----
 
 TEST_F(HogByFormTest, FormsFollowTheTreeAndLeaveOutPickedObjectsAndTools) {
-  cHogByFormState* s = Enter(Scene(Grouped("cog_1", "cogs") + Pickable("key") +
+  cHogByFormState* s = Enter(Place(Grouped("cog_1", "cogs") + Findable("key") +
                                    "<object name='shelf'>" + Grouped("cog_2", "cogs") +
-                                   Pickable("done") + "</object>" +
-                                   Pickable("hook", "tool='true'") + Container({"key"})));
+                                   Findable("done") + "</object>" +
+                                   Findable("hook", "tool='true'") + Container({"key"})));
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->forms.size(), 3u);
   EXPECT_EQ(s->forms[0]->name, "cogs");
@@ -149,7 +149,7 @@ TEST_F(HogByFormTest, FormsFollowTheTreeAndLeaveOutPickedObjectsAndTools) {
 // releases the copies of the last one instead of adding more.
 TEST_F(HogByFormTest, CountersAreRebuiltNotPiledUp) {
   for (int visit = 0; visit < 3; ++visit) {
-    Enter(Scene(Pickable("a")));
+    Enter(Place(Findable("a")));
     cObject* counters = Gui("ho_form_counters");
     ASSERT_EQ(counters->GetGraphicsCount(), 4u) << "visit " << visit;
     EXPECT_EQ(counters->GetGraphics(0)->GetName(), "ho_form_counter_00");
@@ -162,8 +162,8 @@ TEST_F(HogByFormTest, CountersAreRebuiltNotPiledUp) {
 // Three cogs: "x 3", "x 2", then no counter; the first two flights load the final effect
 // (0.2 s), the third the effect (0.4 s); the form leaves when that flight has landed.
 TEST_F(HogByFormTest, AThreeObjectFormCountsDownAndLeavesAfterItsLastFlight) {
-  cHogByFormState* s = Enter(Scene(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs") +
-                                   Grouped("cog_3", "cogs") + Pickable("key")));
+  cHogByFormState* s = Enter(Place(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs") +
+                                   Grouped("cog_3", "cogs") + Findable("key")));
   WithEffects(s);
   RowDraws();
   ASSERT_NE(Counter(0), nullptr);
@@ -196,8 +196,8 @@ TEST_F(HogByFormTest, AThreeObjectFormCountsDownAndLeavesAfterItsLastFlight) {
 // form behind them takes the first slot they left, grows in and can be hinted at: the row
 // never stands empty while something is left to find.
 TEST_F(HogByFormTest, AWaitingFormTakesTheSlotFinishedFormsLeft) {
-  cHogByFormState* s = Enter(Scene(Pickable("bell") + Pickable("key") + Pickable("nut") +
-                                   Pickable("gem")));
+  cHogByFormState* s = Enter(Place(Findable("bell") + Findable("key") + Findable("nut") +
+                                   Findable("gem")));
   WithEffects(s);
   EXPECT_EQ(s->ShownFormsEnd(), 3u);
   for (const char* name : {"bell", "key", "nut"}) {
@@ -229,7 +229,7 @@ TEST_F(HogByFormTest, AWaitingFormTakesTheSlotFinishedFormsLeft) {
 // = 90.5 (one form shown: used 106, centring 58) by d * 5 * 0.02 a frame.
 TEST_F(HogByFormTest, TheRowIsCentredAndSlidesWhenAFormLeaves) {
   cHogByFormState* s =
-      Enter(Scene(Pickable("bell") + Pickable("key") + Container({"bell", "key"})));
+      Enter(Place(Findable("bell") + Findable("key") + Container({"bell", "key"})));
   s->forms[0]->appear = s->forms[1]->appear = 1;
   EXPECT_FLOAT_EQ(s->RowCentring(), 21);
   std::vector<RO50::TDrawRecord> draws = RowDraws();
@@ -258,8 +258,8 @@ TEST_F(HogByFormTest, TheRowIsCentredAndSlidesWhenAFormLeaves) {
 // A 128-wide silhouette in a 64 slot is drawn at half size, in opaque black, centred on the
 // slot; a form whose first object has no graphics keeps its slot undrawn.
 TEST_F(HogByFormTest, SilhouettesAreScaledIntoTheirSlots) {
-  cHogByFormState* s = Enter(Scene(Pickable("plank", "", kWide) + Pickable("ghost", "", "") +
-                                   Pickable("nut")));
+  cHogByFormState* s = Enter(Place(Findable("plank", "", kWide) + Findable("ghost", "", "") +
+                                   Findable("nut")));
   for (auto& form : s->forms) form->appear = 1;
   const std::vector<RO50::TDrawRecord> draws = RowDraws();
   ASSERT_EQ(draws.size(), 2u) << "the plank and the nut; the ghost has no shape";
@@ -276,7 +276,7 @@ TEST_F(HogByFormTest, SilhouettesAreScaledIntoTheirSlots) {
 // A picked object without graphics has nothing to fly: no flight and no effect, yet it is
 // picked and its form leaves.
 TEST_F(HogByFormTest, AnObjectWithoutGraphicsIsPickedWithoutFlight) {
-  cHogByFormState* s = Enter(Scene(Pickable("ghost", "", "") + Pickable("nut")));
+  cHogByFormState* s = Enter(Place(Findable("ghost", "", "") + Findable("nut")));
   WithEffects(s, true);
   Click("ghost");
   EXPECT_TRUE(Find("ghost")->IsPicked());
@@ -289,7 +289,7 @@ TEST_F(HogByFormTest, AnObjectWithoutGraphicsIsPickedWithoutFlight) {
 // The flight's target is the slot centre (with the row's centring) in the row's coordinates,
 // its scale path ends at size / max(w, h) for a large object.
 TEST_F(HogByFormTest, TheFlightAimsAtTheSlot) {
-  cHogByFormState* s = Enter(Scene(Pickable("bell") + Pickable("plank", "", kWide)));
+  cHogByFormState* s = Enter(Place(Findable("bell") + Findable("plank", "", kWide)));
   WithEffects(s);
   Click("plank");
   cAnimator* flight = s->forms[1]->flight.get();
@@ -321,7 +321,7 @@ TEST_F(HogByFormTest, TheFlightFollowsTheListWhereverItStands) {
   };
   const stCase kCases[] = {{{0, 0}}, {{50, -10}}, {{-20, 30}}};
   for (const stCase& c : kCases) {
-    cHogByFormState* s = Enter(Scene(Pickable("bell") + Pickable("plank", "", kWide)));
+    cHogByFormState* s = Enter(Place(Findable("bell") + Findable("plank", "", kWide)));
     WithEffects(s);
     Gui("ho_list")->SetPosition(c.list);
     Click("plank");
@@ -339,7 +339,7 @@ TEST_F(HogByFormTest, TheFlightFollowsTheListWhereverItStands) {
 TEST_F(HogByFormTest, ACounterShowsOnceBesideItsShapeWhereverTheListStands) {
   // Where the counter's text is drawn, each time it is, with the list at `list`.
   auto counterPlaces = [this](const RO50::TVec2& list) {
-    cHogByFormState* s = Enter(Scene(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs")));
+    cHogByFormState* s = Enter(Place(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs")));
     WithEffects(s);
     cObject* row = Gui("ho_list");
     row->SetPosition(list);
@@ -369,8 +369,8 @@ TEST_F(HogByFormTest, ACounterShowsOnceBesideItsShapeWhereverTheListStands) {
 
 // The count of forms left names the forms still open, not the forms in the row.
 TEST_F(HogByFormTest, TheObjectsCounterCountsOpenForms) {
-  cHogByFormState* s = Enter(Scene(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs") +
-                                   Pickable("a") + Pickable("b") + Pickable("c")));
+  cHogByFormState* s = Enter(Place(Grouped("cog_1", "cogs") + Grouped("cog_2", "cogs") +
+                                   Findable("a") + Findable("b") + Findable("c")));
   WithEffects(s);
   auto text = [&] {
     return dynamic_cast<GUI::cStaticText*>(Gui("ho_objects_cnt"))->GetTextGraphic()->GetText();
@@ -387,7 +387,7 @@ TEST_F(HogByFormTest, TheObjectsCounterCountsOpenForms) {
 
 // Left with more forms open than the row shows, the counter goes with the scene.
 TEST_F(HogByFormTest, TheObjectsCounterGoesWithTheScene) {
-  Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d")));
+  Enter(Place(Findable("a") + Findable("b") + Findable("c") + Findable("d")));
   ASSERT_TRUE(Gui("ho_objects_cnt")->IsVisible());
   SwitchTo(kStatePlay);
   EXPECT_FALSE(Gui("ho_objects_cnt")->IsVisible());
@@ -397,7 +397,7 @@ TEST_F(HogByFormTest, TheObjectsCounterGoesWithTheScene) {
 // once, with or without a pick effect.
 TEST_F(HogByFormTest, NoSlotsStillCompletes) {
   for (bool effects : {true, false}) {
-    cHogByFormState* s = Enter(Scene(Pickable("a") + Grouped("b1", "b") + Grouped("b2", "b")));
+    cHogByFormState* s = Enter(Place(Findable("a") + Grouped("b1", "b") + Grouped("b2", "b")));
     s->visibleNumber = 0;
     if (effects) WithEffects(s);
     EXPECT_TRUE(RowDraws().empty()) << effects;
@@ -416,8 +416,8 @@ TEST_F(HogByFormTest, NoSlotsStillCompletes) {
 
 TEST_F(HogByFormTest, FastPickStreaks) {
   std::string objects;
-  for (int i = 0; i < 13; ++i) objects += Pickable("o" + std::to_string(i));
-  cHogByFormState* s = Enter(Scene(objects));
+  for (int i = 0; i < 13; ++i) objects += Findable("o" + std::to_string(i));
+  cHogByFormState* s = Enter(Place(objects));
   // 500 ms apart: the second pick makes streak 1, the third the first award, the sixth the
   // fourth; the eleventh the fifth.
   const char* const awards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
@@ -436,7 +436,7 @@ TEST_F(HogByFormTest, FastPickStreaks) {
   };
   const stCase gaps[] = {{1000, 0}, {100, 0}, {101, 1}, {999, 1}};
   for (const stCase& c : gaps) {
-    s = Enter(Scene(Pickable("a") + Pickable("b")));
+    s = Enter(Place(Findable("a") + Findable("b")));
     Click("a");
     EXPECT_EQ(s->pickStreak, 0) << "the first pick after Enter";
     clockMs += c.gap;
@@ -447,7 +447,7 @@ TEST_F(HogByFormTest, FastPickStreaks) {
 
 TEST_F(HogByFormTest, TheFirstPickEvenSoonAfterStartIsNotFast) {
   clockMs = 500;
-  cHogByFormState* s = Enter(Scene(Pickable("a") + Pickable("b")));
+  cHogByFormState* s = Enter(Place(Findable("a") + Findable("b")));
   Click("a");
   EXPECT_EQ(s->pickStreak, 0);
 }
@@ -477,7 +477,7 @@ TEST_F(HogByFormTest, Completion) {
     for (const char* a : {"award_ho_without_hint_1", "award_ho_without_hint_5"})
       GetAchievementsState()->FindAward(a)->count = 0;
     controller->SetFlag("awards_disabled", c.awardsDisabled);
-    cHogByFormState* s = Enter(Scene(Pickable("a"), c.location), c.location);
+    cHogByFormState* s = Enter(Place(Findable("a"), c.location), c.location);
     if (c.fromCollector) {
       controller->BeginReplays(kStateHOCollector, "replays_ho");
       gApplication->stateHistory = {GetGameState(kStateHOCollector)};
@@ -506,7 +506,7 @@ TEST_F(HogByFormTest, Completion) {
 
 // A scene completed on an earlier visit, entered again with its list empty, completes no more.
 TEST_F(HogByFormTest, ACompletedSceneEnteredAgainDoesNotCompleteAgain) {
-  Enter(Scene(Pickable("a")));
+  Enter(Place(Findable("a")));
   Click("a");
   Frames(3, 0.02f);
   ASSERT_EQ(Count("shapes", OnComplete), 1);
@@ -521,7 +521,7 @@ TEST_F(HogByFormTest, ACompletedSceneEnteredAgainDoesNotCompleteAgain) {
 
 // "available_ho_objects" follows the open objects; the root hears OnMessage only on a change.
 TEST_F(HogByFormTest, TheOpenObjectsVariableChangesOnlyWhenItMust) {
-  cHogByFormState* s = Enter(Scene(Pickable("a") + Pickable("b") + Pickable("c")));
+  cHogByFormState* s = Enter(Place(Findable("a") + Findable("b") + Findable("c")));
   recorder.Clear();
   Frames(1, 0.02f);
   EXPECT_EQ(controller->GetIntVar("available_ho_objects"), 3);
@@ -563,8 +563,8 @@ TEST_F(HogByFormTest, HintCandidatesAreTheShownFormsOpenObjects) {
       {"priority 0", [](cObject* o) { o->SetHintPriority(0); }, false, false},
   };
   for (const stCase& c : cases) {
-    cHogByFormState* s = Enter(Scene("<object name='shelf'>" + Pickable("x") + "</object>" +
-                                     Pickable("y") + Pickable("z") + Pickable("w")));
+    cHogByFormState* s = Enter(Place("<object name='shelf'>" + Findable("x") + "</object>" +
+                                     Findable("y") + Findable("z") + Findable("w")));
     if (c.change) c.change(Find("x"));
     const std::vector<cObject*> candidates = s->CollectHintCandidates();
     EXPECT_EQ(std::count(candidates.begin(), candidates.end(), Find("x")), c.candidate ? 1 : 0)
@@ -576,7 +576,7 @@ TEST_F(HogByFormTest, HintCandidatesAreTheShownFormsOpenObjects) {
 
 TEST_F(HogByFormTest, TheHintPointsAtACandidateOrItsScroller) {
   // On screen: the hint points at it.
-  cHogByFormState* s = Enter(Scene(Pickable("a")));
+  cHogByFormState* s = Enter(Place(Findable("a")));
   controller->hint->rechargeElapsed = controller->hint->rechargeTime;
   ASSERT_TRUE(Command("ShowHint"));
   EXPECT_EQ(controller->hint->linkObject, Find("a"));
@@ -584,7 +584,7 @@ TEST_F(HogByFormTest, TheHintPointsAtACandidateOrItsScroller) {
 
   // Off screen to the right: the hint points at the root's right scroller.
   s = Enter("<object name='shapes' hint_scroller_right='to_right'>" +
-            Pickable("far", "", "<area x='0' y='0' w='8' h='4' relative='true'/>", 3000) +
+            Findable("far", "", "<area x='0' y='0' w='8' h='4' relative='true'/>", 3000) +
             "<object name='to_right'><area x='0' y='0' w='10' h='10'/></object></object>");
   RO50::TRenderer::GetInstance()->SetViewport(RO50::TRect(0, 0, 1024, 768));
   RO50::TRect area;
@@ -600,7 +600,7 @@ TEST_F(HogByFormTest, TheHintPointsAtACandidateOrItsScroller) {
 // No candidate: the tools' items are lent to the common hint and taken back afterwards.
 TEST_F(HogByFormTest, TheToolFallbackLeavesTheInventoryAsItWas) {
   controller->inventory.LoadItemsFile(KS_FIXTURES "/hog/items.xml");
-  cHogByFormState* s = Enter(Scene(Pickable("a", "hint_priority='0'") +
+  cHogByFormState* s = Enter(Place(Findable("a", "hint_priority='0'") +
                                    "<object name='hook' tool='true'>" + kSmall +
                                    "<event type='OnMouseClick'><action type='AddToInventory' "
                                    "item='inv_key'/></event></object>"));
@@ -614,14 +614,14 @@ TEST_F(HogByFormTest, TheToolFallbackLeavesTheInventoryAsItWas) {
 
 // A hook at (100, 100) whose click gives inv_hook, with its twin (pivot 10, 6) and a box it
 // opens holding a gem.
-std::string HookScene(const std::string& more = "") {
-  return Scene("<object name='hook' tool='true'>" + kSmall +
+std::string HookPlace(const std::string& more = "") {
+  return Place("<object name='hook' tool='true'>" + kSmall +
                "<transform><position x='100' y='100'/></transform><event type='OnMouseClick'>"
                "<action type='AddToInventory' item='inv_hook'/><action type='PickObject'/>"
                "</event><event type='OnFail'/></object>"
                "<object name='hook_on_cursor' visible='false'>" + kSmall +
                "<transform><position x='100' y='100'/><pivot x='10' y='6'/></transform></object>" +
-               Pickable("gem") + Pickable("cup") + "<object name='shelf'/>" + more);
+               Findable("gem") + Findable("cup") + "<object name='shelf'/>" + more);
 }
 
 class HogByFormToolTest : public HogByFormTest {
@@ -646,7 +646,7 @@ class HogByFormToolTest : public HogByFormTest {
 
 TEST_F(HogByFormToolTest, ATakenToolFollowsThePointerAndLocksTheScene) {
   SetPointer(510, 306);
-  cHogByFormState* s = Enter(HookScene());
+  cHogByFormState* s = Enter(HookPlace());
   EXPECT_EQ(s->forms.size(), 2u) << "the hook is no form";
   Click("hook");
   ASSERT_TRUE(s->heldTool.IsHeld());
@@ -695,7 +695,7 @@ TEST_F(HogByFormToolTest, ClicksWithAHeldTool) {
       "<object name='vase' pickable='true'><event type='OnMouseClick'><action "
       "type='PickObject'/></event><event type='OnUseItem'/></object>";
   for (const stCase& c : cases) {
-    cHogByFormState* s = Enter(HookScene(vase));
+    cHogByFormState* s = Enter(HookPlace(vase));
     Click("hook");
     ASSERT_TRUE(s->heldTool.IsHeld()) << c.label;
     controller->keepItemOnCursor = c.keep;
@@ -728,7 +728,7 @@ TEST_F(HogByFormToolTest, ClicksWithAHeldTool) {
 // A save while holding takes one of the item out and puts everything back.
 TEST_F(HogByFormToolTest, SavingPutsTheToolsBack) {
   for (int held : {1, 2}) {
-    cHogByFormState* s = Enter(HookScene());
+    cHogByFormState* s = Enter(HookPlace());
     if (held == 2) controller->inventory.AddItem("inv_hook", 1, false);
     Click("hook");
     ASSERT_TRUE(s->heldTool.IsHeld());
@@ -752,7 +752,7 @@ TEST_F(HogByFormToolTest, SavingPutsTheToolsBack) {
 // A flight and an object effect on one object with a twin each carry a copy: the twin stays in
 // the scene, and deleting both (landing, leaving) frees each copy once.
 TEST_F(HogByFormToolTest, FlightAndEffectCarryTheirOwnCopiesOfTheTwin) {
-  cHogByFormState* s = Enter(Scene(Pickable("gem") + Pickable("cup") +
+  cHogByFormState* s = Enter(Place(Findable("gem") + Findable("cup") +
                                    "<object name='gem_on_cursor' visible='false'>" + kSmall +
                                    "</object>"));
   WithEffects(s, true);

@@ -37,7 +37,7 @@ const std::string kContainer = "<object name='container'><graphics name='cups' s
                                "'/><graphics name='keys_key_b' source='" + kIcon40 +
                                "'/><graphics name='unique' source='" + kIcon8 + "'/></object>";
 
-std::string Scene(const std::string& objects) {
+std::string Stage(const std::string& objects) {
   return "<object name='cellar'><event type='OnComplete'/><event type='OnMessage'/>" +
          kContainer + objects +
          "<object name='note' modal='true' visible='false'/></object>";
@@ -45,7 +45,7 @@ std::string Scene(const std::string& objects) {
 
 // Three pairs of two and the final object, disabled until its slot shows.
 std::string ThreePairs(bool pictures = true) {
-  return Scene(Member("cup_a", "cups", pictures) + Member("key_a", "keys", pictures) +
+  return Stage(Member("cup_a", "cups", pictures) + Member("key_a", "keys", pictures) +
                Member("cup_b", "cups", pictures) + Member("vase_a", "vases", pictures) +
                Member("key_b", "keys", pictures) + Member("vase_b", "vases", pictures) +
                Member("ring", "unique", pictures, "enabled='false'"));
@@ -199,7 +199,7 @@ TEST_F(HogPairsTest, TheSlotsMergeAndTheRefreshEndsTheMerge) {
 
 TEST_F(HogPairsTest, APairOfThreeForTwoSlotsIsNeverJudged) {
   RO50::pfTakeDbgCapture();
-  cHogPairsState* hog = Enter(Scene(Member("bell_1", "bells") + Member("bell_2", "bells") +
+  cHogPairsState* hog = Enter(Stage(Member("bell_1", "bells") + Member("bell_2", "bells") +
                                     Member("bell_3", "bells") + Member("cup_a", "cups") +
                                     Member("cup_b", "cups")));
   const std::string lines = RO50::pfTakeDbgCapture();
@@ -420,7 +420,7 @@ TEST_F(HogPairsTest, SavingDuringAChoiceEndsItAsAMiss) {
 
 TEST_F(HogPairsTest, HintCandidates) {
   cHogPairsState* hog =
-      Enter(Scene(Member("cup_a", "cups") + Member("cup_b", "cups") +
+      Enter(Stage(Member("cup_a", "cups") + Member("cup_b", "cups") +
                   Member("ring", "unique") + Member("clasp", "unique_key") +
                   Member("lid", "unique_key")));
   auto names = [&] {

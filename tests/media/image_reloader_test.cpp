@@ -11,7 +11,7 @@ using RO50::TTexture;
 
 namespace {
 
-std::shared_ptr<TTexture> Filled(int w, int h, uint32_t value) {
+std::shared_ptr<TTexture> FilledPixels(int w, int h, uint32_t value) {
   auto t = TTexture::Create(w, h);
   EXPECT_TRUE(t);
   int pitch = 0;
@@ -42,8 +42,8 @@ void Wipe(TTexture& t) {
 
 TEST(ImageReloader, RefreshRestoresCopiesAndDropsTextTextures) {
   cImageReloader reloader;
-  std::shared_ptr<TTexture> particle = Filled(5, 3, 0xFF000100u);
-  std::shared_ptr<TTexture> text = Filled(4, 4, 0xFF0000FFu);
+  std::shared_ptr<TTexture> particle = FilledPixels(5, 3, 0xFF000100u);
+  std::shared_ptr<TTexture> text = FilledPixels(4, 4, 0xFF0000FFu);
   reloader.Register(0, &particle, true, false);
   reloader.Register(1, &text, false, true);
   ASSERT_EQ(reloader.GetRecords().size(), 2u);
@@ -64,7 +64,7 @@ TEST(ImageReloader, RefreshRestoresCopiesAndDropsTextTextures) {
 
 TEST(ImageReloader, UnregisterRemovesEveryRecordOfThePointer) {
   cImageReloader reloader;
-  std::shared_ptr<TTexture> a = Filled(2, 2, 1), b = Filled(2, 2, 2), never;
+  std::shared_ptr<TTexture> a = FilledPixels(2, 2, 1), b = FilledPixels(2, 2, 2), never;
   reloader.Register(0, &a, true, false);
   reloader.Register(0, &b, true, false);
   reloader.Register(0, &a, true, false);
@@ -78,7 +78,7 @@ TEST(ImageReloader, UnregisterRemovesEveryRecordOfThePointer) {
 
 TEST(ImageReloader, KindOneAndNoKeepCopyNothing) {
   cImageReloader reloader;
-  std::shared_ptr<TTexture> a = Filled(2, 2, 7), b = Filled(2, 2, 9);
+  std::shared_ptr<TTexture> a = FilledPixels(2, 2, 7), b = FilledPixels(2, 2, 9);
   reloader.Register(1, &a, true, false);
   reloader.Register(0, &b, false, false);
   EXPECT_EQ(reloader.GetRecords()[0].pixels, nullptr);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kFixtures = "../tests/fixtures/particles/";
+const std::string kEffectFixtures = "../tests/fixtures/particles/";
 
 class ParticleEffectTest : public ::testing::Test {
  protected:
@@ -30,7 +30,7 @@ class ParticleEffectTest : public ::testing::Test {
     manager.Init();
   }
   std::unique_ptr<cParticleEffect> Make(const char* file) {
-    auto e = manager.CreateEffect(kFixtures + file);
+    auto e = manager.CreateEffect(kEffectFixtures + file);
     EXPECT_NE(e, nullptr) << file;
     return e;
   }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/application.h"
 #include "platform/framework/debug.h"
@@ -253,9 +254,94 @@ TEST_F(ObjectFiles, CloneSharesHandlersAndCopiesTheTree) {
   ASSERT_EQ(clone->GetChildCount(), 1u);
   EXPECT_EQ(clone->GetChildAt(0)->GetKind(), 2);
   EXPECT_EQ(clone->GetEvent(OnMouseClick), source->GetEvent(OnMouseClick));
+  // A change to the source's handler is the source's alone.
   source->AddClickAction(script.ParseAction(nullptr, stParsed(R"(<action type="More"/>)").node));
   clone->OnEvent(OnMouseClick, false);
-  EXPECT_EQ(script.log, (std::vector<std::string>{"btn:Click", "btn:More"}));
+  EXPECT_EQ(script.log, (std::vector<std::string>{"btn:Click"}));
+}
+
+// Objects made by the hundred from one template share its handlers (a board's pieces). Each
+// way of changing an object's handlers changes that object's only: the object gets its own
+// copy first, and the others keep running the one they share.
+TEST_F(ObjectFiles, AChangeToSharedHandlersReachesOnlyTheObjectChanged) {
+  struct stCase {
+    const char* what;
+    std::function<void(cObject&, cTestEventScript&)> change;
+    int type;                       // the event whose handler changes
+    std::vector<std::string> runs;  // what the changed object's handler runs then
+  };
+  const stCase cases[] = {
+      {"a click action added",
+       [](cObject& o, cTestEventScript& s) {
+         o.AddClickAction(s.ParseAction(nullptr, stParsed(R"(<action type="More"/>)").node));
+       },
+       OnMouseClick, {"piece:Click", "piece:More"}},
+      {"an event element merged",
+       [](cObject& o, cTestEventScript&) {
+         stParsed e(R"(<event type="OnMouseClick"><action type="Merged"/></event>)");
+         o.LoadEventElement(&e.doc, e.node);
+       },
+       OnMouseClick, {"piece:Click", "piece:Merged"}},
+      {"an event element of another id",
+       [](cObject& o, cTestEventScript&) {
+         stParsed e(R"(<event type="OnShow"><action type="Shown"/></event>)");
+         o.LoadEventElement(&e.doc, e.node);
+       },
+       OnShow, {"piece:Shown"}},
+  };
+  for (const stCase& c : cases) {
+    cObject like;
+    Load(like, R"(<object name="piece"><event type="OnMouseClick"><action type="Click"/></event>
+        </object>)");
+    std::vector<std::unique_ptr<cObject>> pieces;
+    for (int i = 0; i < 4; ++i) {
+      pieces.push_back(std::make_unique<cObject>());
+      pieces.back()->SetName("piece");
+      pieces.back()->ShareHandlersOf(like);
+    }
+    const std::shared_ptr<cEvent> shared = like.GetEvent(OnMouseClick);
+    c.change(*pieces[2], script);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      script.log.clear();
+      pieces[i]->OnEvent(c.type, false);
+      const std::vector<std::string> want =
+          i == 2 ? c.runs
+                 : (c.type == OnMouseClick ? std::vector<std::string>{"piece:Click"}
+                                           : std::vector<std::string>{});
+      EXPECT_EQ(script.log, want) << c.what << ", piece " << i;
+      if (i != 2) {
+        EXPECT_EQ(pieces[i]->GetEvent(OnMouseClick), shared) << c.what << ", piece " << i;
+      }
+    }
+    script.log.clear();
+    like.OnEvent(OnMouseClick, false);
+    EXPECT_EQ(script.log, std::vector<std::string>{"piece:Click"}) << c.what << ", the template";
+  }
+}
+
+// An action that adds to the click handler while that handler runs (an object given a second
+// step by its first) leaves the run under way as it was: the new action runs from the next
+// click on.
+TEST_F(ObjectFiles, AClickActionAddedWhileTheHandlerRunsWaitsForTheNextClick) {
+  struct cAddingScript : cTestEventScript {
+    bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
+                        int type) override {
+      const size_t before = actions.size();
+      if (log.empty())
+        object->AddClickAction(ParseAction(nullptr, stParsed(R"(<action type="Next"/>)").node));
+      EXPECT_EQ(actions.size(), before) << "the running list changed under the run";
+      return cTestEventScript::ExecuteActions(object, actions, type);
+    }
+  } adding;
+  SetEventScript(&adding);
+  cObject o;
+  Load(o, R"(<object name="lever"><event type="OnMouseClick"><action type="Pull"/></event>
+      </object>)");
+  o.OnEvent(OnMouseClick, false);
+  EXPECT_EQ(adding.log, std::vector<std::string>{"lever:Pull"});
+  o.OnEvent(OnMouseClick, false);
+  EXPECT_EQ(adding.log, (std::vector<std::string>{"lever:Pull", "lever:Pull", "lever:Next"}));
+  SetEventScript(&script);
 }
 
 TEST_F(ObjectFiles, DuplicateNamesAreReportedOnce) {

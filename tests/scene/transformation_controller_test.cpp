@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kControllers = std::string(KS_FIXTURES) + "/scene/controllers.xml";
+const std::string kControllersFile = std::string(KS_FIXTURES) + "/scene/controllers.xml";
 
 // Keys are added last to first, so keys of equal time keep the order written here (AddKey puts
 // a new key in front of keys of the same time).
@@ -231,9 +231,9 @@ TEST(ControllerPool, ReleasedControllerIsReusedClearedAndPooledOnce) {
 }
 
 TEST(ControllerFile, LoadsChannelsBlendingAndDuration) {
-  cTransformationController* ctl = cTransformationController::Load(kControllers, "fade_move");
+  cTransformationController* ctl = cTransformationController::Load(kControllersFile, "fade_move");
   ASSERT_NE(ctl, nullptr);
-  EXPECT_EQ(ctl->GetSource(), kControllers);
+  EXPECT_EQ(ctl->GetSource(), kControllersFile);
   EXPECT_EQ(ctl->GetId(), "fade_move");
   EXPECT_EQ(ctl->GetBlendingMode(), 2);
   EXPECT_EQ(ctl->GetKeyCount(eChannelPosition), 2);
@@ -246,7 +246,7 @@ TEST(ControllerFile, LoadsChannelsBlendingAndDuration) {
   EXPECT_EQ(y, 0) << "a missing attribute reads as 0";
   ctl->Release();
 
-  cTransformationController* mult = cTransformationController::Load(kControllers, "multiply");
+  cTransformationController* mult = cTransformationController::Load(kControllersFile, "multiply");
   ASSERT_NE(mult, nullptr);
   EXPECT_EQ(mult->GetBlendingMode(), 4);
   mult->Release();
@@ -255,7 +255,7 @@ TEST(ControllerFile, LoadsChannelsBlendingAndDuration) {
 TEST(ControllerFile, UnknownIdTakesNothingFromThePool) {
   cTransformationController::Create()->Release();  // at least one pooled
   const size_t before = cTransformationController::PoolSize();
-  EXPECT_EQ(cTransformationController::Load(kControllers, "no_such_id"), nullptr);
+  EXPECT_EQ(cTransformationController::Load(kControllersFile, "no_such_id"), nullptr);
   EXPECT_EQ(cTransformationController::PoolSize(), before);
 }
 
@@ -278,7 +278,7 @@ TEST(ControllerFile, EachFileIsReadOnceAndAFailedOneIsNotRetried) {
 
   const std::string late = dir + "late.xml";
   EXPECT_EQ(cTransformationController::Load(late, "a"), nullptr);
-  std::filesystem::copy_file(kControllers, late);
+  std::filesystem::copy_file(kControllersFile, late);
   EXPECT_EQ(cTransformationController::Load(late, "fade_move"), nullptr)
       << "a file that failed once stays failed";
   EXPECT_EQ(cTransformationController::CachedFileCount(), cached + 2);
@@ -308,7 +308,7 @@ TEST(ControllerPool, ShutdownEmptiesPoolAndCacheAndDeletesLaterReleases) {
   EXPECT_EXIT(
       {
         cTransformationController::Create()->Release();
-        cTransformationController::PreloadFile(kControllers);
+        cTransformationController::PreloadFile(kControllersFile);
         cTransformationController* held = cTransformationController::Create();
         cTransformationController::ShutdownPool();
         bool ok = cTransformationController::PoolSize() == 0 &&

@@ -35,7 +35,7 @@ namespace {
 const std::string kFixtures = std::string(KS_FIXTURES) + "/states/";
 
 // The scene suite's recording script, and one action, "OwnerScript", that runs a test's code.
-class cHookScript : public cTestEventScript {
+class cPlayerHookScript : public cTestEventScript {
  public:
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override {
@@ -123,7 +123,7 @@ class CutscenePlayerTest : public SoundManagerTest {
     return s ? s->text.std() : std::string("-");
   }
 
-  cHookScript m_script;
+  cPlayerHookScript m_script;
   RO50::TMat4 m_savedView;
   stDisplayMode m_savedDesign;
   stAppConfig m_savedConfig;

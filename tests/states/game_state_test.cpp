@@ -40,9 +40,9 @@ class cTestState : public cGameState {
 };
 
 // A callback that reports its destruction, to see that the state owns its binders.
-struct cCountingCallback : cLocalCallback {
-  explicit cCountingCallback(int& deaths) : m_deaths(deaths) {}
-  ~cCountingCallback() override { ++m_deaths; }
+struct cCountingStateCallback : cLocalCallback {
+  explicit cCountingStateCallback(int& deaths) : m_deaths(deaths) {}
+  ~cCountingStateCallback() override { ++m_deaths; }
   bool Invoke(enEventType, cObject*) override { return true; }
   int& m_deaths;
 };
@@ -135,8 +135,8 @@ TEST_F(GameStateTest, RegisteringAgainKeepsTheLast) {
   EXPECT_EQ(gCalls[0].who, "other");
 
   int deaths = 0;
-  state.RegisterCallback("Cb", std::make_unique<cCountingCallback>(deaths));
-  state.RegisterCallback("Cb", std::make_unique<cCountingCallback>(deaths));
+  state.RegisterCallback("Cb", std::make_unique<cCountingStateCallback>(deaths));
+  state.RegisterCallback("Cb", std::make_unique<cCountingStateCallback>(deaths));
   EXPECT_EQ(deaths, 1) << "the replaced binder is deleted";
 }
 
@@ -144,8 +144,8 @@ TEST_F(GameStateTest, StateOwnsItsBinders) {
   int deaths = 0;
   {
     cTestState state;
-    state.RegisterCallback("A", std::make_unique<cCountingCallback>(deaths));
-    state.RegisterCallback("B", std::make_unique<cCountingCallback>(deaths));
+    state.RegisterCallback("A", std::make_unique<cCountingStateCallback>(deaths));
+    state.RegisterCallback("B", std::make_unique<cCountingStateCallback>(deaths));
   }
   EXPECT_EQ(deaths, 2);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const enEventType kClick = enEventType(0);
+const enEventType kInventoryClick = enEventType(0);
 
 class InventoryCommandsTest : public PanelsTest {
  protected:
@@ -30,24 +30,24 @@ TEST_F(InventoryCommandsTest, ScrollMovesOnlyWhileThereIsMoreToSee) {
   ASSERT_EQ(Inv().visibleSlotCount, 5);
   // Five items in five slots: neither way moves.
   Hold(5);
-  ScrollInventoryRight(kClick, nullptr);
+  ScrollInventoryRight(kInventoryClick, nullptr);
   EXPECT_EQ(Inv().firstVisibleSlot, 0);
-  ScrollInventoryLeft(kClick, nullptr);
+  ScrollInventoryLeft(kInventoryClick, nullptr);
   EXPECT_EQ(Inv().firstVisibleSlot, 0);
   // A sixth: right once, then the end is reached.
   Inv().AddItem("axe", 1, false);
   Inv().AddItem("flint", 1, false);
   ASSERT_EQ(Inv().items.size(), 6u);
-  EXPECT_TRUE(ScrollInventoryRight(kClick, nullptr));
+  EXPECT_TRUE(ScrollInventoryRight(kInventoryClick, nullptr));
   EXPECT_EQ(Inv().firstVisibleSlot, 1);
   EXPECT_TRUE(Inv().scrollLeftButton->IsEnabled()) << "the row was laid out again";
   EXPECT_FALSE(Inv().scrollRightButton->IsEnabled());
-  ScrollInventoryRight(kClick, nullptr);
+  ScrollInventoryRight(kInventoryClick, nullptr);
   EXPECT_EQ(Inv().firstVisibleSlot, 1);
   // Back to 0, where left does nothing.
-  ScrollInventoryLeft(kClick, nullptr);
+  ScrollInventoryLeft(kInventoryClick, nullptr);
   EXPECT_EQ(Inv().firstVisibleSlot, 0);
-  ScrollInventoryLeft(kClick, nullptr);
+  ScrollInventoryLeft(kInventoryClick, nullptr);
   EXPECT_EQ(Inv().firstVisibleSlot, 0);
 }
 
@@ -55,11 +55,11 @@ TEST_F(InventoryCommandsTest, SlotOutsideAnyGroupSelectsItsItem) {
   Hold(2);
   cObject* lampSlot = Inv().FindSlotObject(Picture("lamp"));
   ASSERT_NE(lampSlot, nullptr);
-  EXPECT_TRUE(GetItemFromInventory(kClick, lampSlot));
+  EXPECT_TRUE(GetItemFromInventory(kInventoryClick, lampSlot));
   EXPECT_EQ(controller->selectedItem, Picture("lamp"));
   // A click on something that is no slot deselects.
   cObject stray;
-  GetItemFromInventory(kClick, &stray);
+  GetItemFromInventory(kInventoryClick, &stray);
   EXPECT_EQ(controller->selectedItem, nullptr);
 }
 
@@ -68,16 +68,16 @@ TEST_F(InventoryCommandsTest, HelperSlotWithoutItsGroupOnlyDeselects) {
   cObject helper, pager;
   Inv().helperSlot = &helper;
   Inv().pagerSlot = &pager;
-  GetItemFromInventory(kClick, Inv().FindSlotObject(Picture("lamp")));
+  GetItemFromInventory(kInventoryClick, Inv().FindSlotObject(Picture("lamp")));
   ASSERT_EQ(controller->selectedItem, Picture("lamp"));
   for (cObject* special : {&helper, &pager}) {
-    GetItemFromInventory(kClick, special);
+    GetItemFromInventory(kInventoryClick, special);
     EXPECT_EQ(controller->selectedItem, nullptr);
     EXPECT_FALSE(Maker()->IsVisible());
   }
   // With the group the helper slot opens the maker on it.
   Inv().AddToGroup("00_make_clock", Picture("bowl"));
-  GetItemFromInventory(kClick, &helper);
+  GetItemFromInventory(kInventoryClick, &helper);
   EXPECT_TRUE(Maker()->IsVisible());
   Inv().helperSlot = Inv().pagerSlot = nullptr;
 }
@@ -94,12 +94,12 @@ TEST_F(InventoryCommandsTest, HeldSceneObjectThatIsNoItemIsDropped) {
   cObject* slot = Inv().FindSlotObject(Picture("lamp"));
   controller->SetCursorObject(vase, 0, false, nullptr, false);
   ASSERT_EQ(controller->sceneHost.cursorObject, vase);
-  GetItemFromInventory(kClick, slot);
+  GetItemFromInventory(kInventoryClick, slot);
   EXPECT_EQ(controller->sceneHost.cursorObject, nullptr);
   // An object named after an item stays where it is.
   controller->SelectInventoryItem(nullptr, false);
   controller->SetCursorObject(lamp, 0, false, nullptr, false);
-  GetItemFromInventory(kClick, slot);
+  GetItemFromInventory(kInventoryClick, slot);
   EXPECT_EQ(controller->sceneHost.cursorObject, lamp);
 }
 
@@ -114,7 +114,7 @@ TEST_F(InventoryCommandsTest, GroupSlotShowsItsMakerPartAndHidesTheOthers) {
   tools->SetVisible(false, 0, false);
 
   recorder.Clear();
-  GetItemFromInventory(kClick, Inv().FindSlotObject(Picture("flint")));
+  GetItemFromInventory(kInventoryClick, Inv().FindSlotObject(Picture("flint")));
   EXPECT_TRUE(fire->IsVisible());
   EXPECT_TRUE(Stacked(fire));
   EXPECT_FALSE(tools->IsVisible());
@@ -123,7 +123,7 @@ TEST_F(InventoryCommandsTest, GroupSlotShowsItsMakerPartAndHidesTheOthers) {
   EXPECT_EQ(controller->selectedItem, nullptr);
 
   // The other group: its part comes, the first one goes and leaves the modal stack.
-  GetItemFromInventory(kClick, Inv().FindSlotObject(Picture("axe")));
+  GetItemFromInventory(kInventoryClick, Inv().FindSlotObject(Picture("axe")));
   EXPECT_TRUE(tools->IsVisible());
   EXPECT_TRUE(Stacked(tools));
   EXPECT_FALSE(fire->IsVisible());
@@ -134,7 +134,7 @@ TEST_F(InventoryCommandsTest, GroupSlotShowsItsMakerPartAndHidesTheOthers) {
                                   controller->sceneHost.modalStack.end(), tools);
   tools->SetEvent(OnShow, fire->GetEvent(OnMessage));
   recorder.Clear();
-  GetItemFromInventory(kClick, Inv().FindSlotObject(Picture("axe")));
+  GetItemFromInventory(kInventoryClick, Inv().FindSlotObject(Picture("axe")));
   EXPECT_EQ(recorder.Count("tools", OnShow), 1u);
   EXPECT_EQ(std::count(controller->sceneHost.modalStack.begin(),
                        controller->sceneHost.modalStack.end(), tools),

@@ -19,9 +19,9 @@
 #include "widgets/widgets.h"
 
 namespace {
-class cRecordingRoot : public cObject {
+class cPlayRecordingRoot : public cObject {
  public:
-  explicit cRecordingRoot(cRecordingStateServices& services) : m_services(services) {}
+  explicit cPlayRecordingRoot(cRecordingStateServices& services) : m_services(services) {}
   void Draw() override {
     m_services.Log(gOcclusionCulling ? "root culled" : "root not culled");
   }
@@ -161,7 +161,7 @@ TEST_F(PlayStateTest, ResetSliderOnlyTouchesSliders) {
 
 TEST_F(PlayStateTest, DrawShowsTheLocationCulledThenTheControllerLayers) {
   cPlayState state;
-  cRecordingRoot root(services);
+  cPlayRecordingRoot root(services);
   services.locationRoot = &root;
   state.Draw();
   EXPECT_EQ(services.calls, (std::vector<std::string>{"root culled", "DrawLocationTransition",

@@ -18,7 +18,7 @@ namespace {
 
 // Each action logs "object:action"; an action "Flag:NAME" logs "object:NAME=0|1", the flag's
 // value while the handler runs.
-class cFlagScript : public cTestEventScript {
+class cDragFlagScript : public cTestEventScript {
  public:
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override {
@@ -54,7 +54,7 @@ std::string Tile(const std::string& name, int x, int y, const std::string& attri
 }
 
 // A plain object with an area at (x, y, w, h) in screen units.
-std::string Box(const std::string& name, int x, int y, int w, int h,
+std::string Slab(const std::string& name, int x, int y, int w, int h,
                 const std::string& attributes = "") {
   return "<object name=\"" + name + "\" " + attributes + "><area x=\"" + std::to_string(x) +
          "\" y=\"" + std::to_string(y) + "\" w=\"" + std::to_string(w) + "\" h=\"" +
@@ -62,7 +62,7 @@ std::string Box(const std::string& name, int x, int y, int w, int h,
 }
 
 // The frame every bounded test uses: (50, 50) to (250, 150).
-const std::string kFrame = Box("frame", 50, 50, 200, 100);
+const std::string kFrame = Slab("frame", 50, 50, 200, 100);
 
 class DraggedObjects : public cWidgetTest {
  protected:
@@ -107,7 +107,7 @@ class DraggedObjects : public cWidgetTest {
   std::vector<std::string> Log() const { return flags.log; }
   void ClearLog() { flags.log.clear(); }
 
-  cFlagScript flags;
+  cDragFlagScript flags;
   std::unique_ptr<cObject> root;
 };
 
@@ -216,10 +216,10 @@ TEST_F(DraggedObjects, CollisionsStopAtSiblingsXFirstThenY) {
     float ex, ey;
   };
   const std::vector<stCase> cases = {
-      {"slides along x to contact, then y", Box("block", 130, 105, 20, 20), 110, 130},
-      {"a hidden sibling blocks too", Box("block", 130, 105, 20, 20, R"(visible="false")"), 110,
+      {"slides along x to contact, then y", Slab("block", 130, 105, 20, 20), 110, 130},
+      {"a hidden sibling blocks too", Slab("block", 130, 105, 20, 20, R"(visible="false")"), 110,
        130},
-      {"blocked below: y stops at contact", Box("block", 100, 140, 60, 20), 130, 120},
+      {"blocked below: y stops at contact", Slab("block", 100, 140, 60, 20), 130, 120},
       {"a sibling without an area is no obstacle", "<object name=\"block\"/>", 130, 130},
   };
   for (const stCase& c : cases) {
@@ -231,7 +231,7 @@ TEST_F(DraggedObjects, CollisionsStopAtSiblingsXFirstThenY) {
     EXPECT_FLOAT_EQ(d->GetPosition().y, c.ey);
   }
   // Without the switch the sibling is no obstacle.
-  Load(Tile("tile", 100, 100, "") + Box("block", 130, 105, 20, 20));
+  Load(Tile("tile", 100, 100, "") + Slab("block", 130, 105, 20, 20));
   DragBy(D("tile"), 30, 30);
   EXPECT_FLOAT_EQ(D("tile")->GetPosition().x, 130);
 }
@@ -348,11 +348,11 @@ TEST_F(DraggedObjects, SettingsOverrideAttributes) {
 // A preloaded object resolves its names while its own location loads: its own tree wins over
 // the current location, which may hold objects of the same names.
 TEST_F(DraggedObjects, NamesAreFoundInTheOwnTreeFirst) {
-  std::unique_ptr<cObject> current = Make("<object name=\"hall\">" + kFrame + Box("plate", 0, 0, 5, 5) +
+  std::unique_ptr<cObject> current = Make("<object name=\"hall\">" + kFrame + Slab("plate", 0, 0, 5, 5) +
                                           "</object>");
   PlainSceneHost().locationRoot = current.get();
   Load(Tile("tile", 100, 100, R"(bounding="frame" complete_area="plate")"),
-       Box("frame", 60, 60, 100, 100));
+       Slab("frame", 60, 60, 100, 100));
   cDraggedObject* d = D("tile");
   EXPECT_EQ(d->GetBoundingObject(), root->FindChild("frame", true));
   EXPECT_EQ(d->GetCompleteAreaObject(), current->FindChild("plate", true))

@@ -13,14 +13,14 @@
 
 namespace {
 
-std::string Text(const char* name) {
+std::string PagerText(const char* name) {
   return std::string("<graphics name=\"") + name +
          "\" type=\"text\" font=\"sans\" size=\"12\" width=\"200\" height=\"20\" text=\"-\"/>";
 }
 
 std::string Pager(const char* name = "pager") {
-  return std::string("<object type=\"pager\" name=\"") + name + "\">" + Text("text") +
-         Text("sender") + Text("count") +
+  return std::string("<object type=\"pager\" name=\"") + name + "\">" + PagerText("text") +
+         PagerText("sender") + PagerText("count") +
          R"(<event type="OnMessage"><action type="Message"/></event></object>)";
 }
 

@@ -28,7 +28,7 @@ std::string Spinner(const std::string& name, const std::string& attributes,
 }
 
 // Logs with each handler which of the flags "$0" and "$1" are up.
-class cFlagScript : public cTestEventScript {
+class cSpinnerFlagScript : public cTestEventScript {
  public:
   bool ExecuteActions(cObject* object, const std::vector<cScriptAction*>& actions,
                       int type) override {
@@ -64,7 +64,7 @@ class Spinners : public cWidgetTest {
     out.swap(flags.log);
     return out;
   }
-  cFlagScript flags;
+  cSpinnerFlagScript flags;
 };
 
 TEST_F(Spinners, AngleArithmetic) {
