@@ -400,8 +400,15 @@ class TGlBackend final : public IGfxBackend {
   void PixelsChanged(TTexture& t) override {
     Flush();
     t.m_cpuDirty = true;
+    auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
+    if (!g) return;
+    // A picture whose file changed its size: the device's copy is made anew at its next use.
+    if (g->bytes != uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4) {
+      t.m_gpu.reset();
+      return;
+    }
     // Rows sent by a spread upload are stale now: it starts over.
-    if (auto* g = static_cast<TGlTexture*>(t.m_gpu.get())) g->uploadedRows = 0;
+    g->uploadedRows = 0;
   }
 
   // A texture is going: what is gathered for it (or into it) is drawn first.

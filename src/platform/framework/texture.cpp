@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -207,6 +208,12 @@ struct TTextureLoader {
     std::shared_ptr<TTexture> tex(new TTexture(0, 0, TTexture::kPicture));
     tex->m_name = name;
     ++gDecoded;
+    // What the file is now, before its bytes are read: a change while it is read shows as a
+    // change at the next decoding, which then takes the file again.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+      tex->m_fileStamp = {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
+                          int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     // Read through the content reader: a folder or an oversized file fails like a bad picture.
     std::string bytes;
     SDL_Surface* loaded = nullptr;
@@ -801,19 +808,33 @@ bool TTexture::RestorePixels(bool keep) {
   if (m_pixels || !m_alphaOnly) return m_pixels != nullptr;
   std::string error;
   std::shared_ptr<TTexture> again = TTextureLoader::Load(m_name, m_path, &error);
-  if (again->m_pixels && again->m_width == m_width && again->m_height == m_height) {
-    m_pixels = std::move(again->m_pixels);
-  } else {
-    // The file changed or went since: the picture is blank from now on.
+  m_alphaOnly = false;
+  if (!again->m_pixels) {
+    // The file went, or is no picture any more: nothing can bring the colours back.
     pfWriteDbg("TTexture: cannot bring back the pixels of '%s' from '%s'\n", m_name.c_str(),
                m_path.c_str());
+    if (!error.empty()) pfWriteDbg("%s", error.c_str());
     m_pixels.reset(NewPixels(size_t(m_width) * size_t(m_height), true));
     m_path.clear();
     m_alpha.reset();
     m_opaque = false;
     m_cpuDirty = true;
+    return true;
   }
-  m_alphaOnly = false;
+  m_pixels = std::move(again->m_pixels);
+  if (again->m_fileStamp == m_fileStamp && again->m_width == m_width &&
+      again->m_height == m_height)
+    return true;
+  // The file changed since it was decoded (a picture the game rewrites, content replaced
+  // while the game runs): the picture is the file as it is now, its size and its alpha with
+  // it, and the display's copy, of the file as it was, is replaced.
+  m_width = again->m_width;
+  m_height = again->m_height;
+  m_alpha = std::move(again->m_alpha);
+  m_opaque = again->m_opaque;
+  m_fileStamp = again->m_fileStamp;
+  m_cpuDirty = true;
+  if (m_gpu) GfxBackend().PixelsChanged(*this);
   return true;
 }
 

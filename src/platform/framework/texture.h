@@ -219,6 +219,13 @@ class TTexture : public TAsset {
   // A picture decoded from a file and never written into: its file can bring its colours
   // back, so they may go once the display has them. Empty for any other texture.
   std::string m_path;
+  // The file as it was when it was decoded: a file changed since is decoded as it is now.
+  struct TFileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+  };
+  TFileStamp m_fileStamp;
   bool m_keepPixels = false;  // a reader of the CPU copy came back: the colours stay
   bool m_alphaOnly = false;   // the colours went; m_alpha (or m_opaque) answers for alpha
   bool m_opaque = false;      // every pixel's alpha is 255 (no plane is kept)
