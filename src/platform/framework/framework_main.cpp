@@ -43,10 +43,11 @@ bool FrameworkInit(bool realDisplay) {
       TRenderer::GetInstance()->Reset();
       return true;
     }
-    pfWriteDbg("FrameworkInit: no display could be opened; running without a window\n");
+    pfWriteDbg("FrameworkInit: no display could be opened\n");
   }
   SetGfxBackend(CreateNullBackend());
-  // Only tests read the draw records; a game without a window would keep them for ever.
+  // Only tests read the draw records: a caller that asked for a display and got none keeps
+  // none, whatever it draws before it ends.
   NullRenderer::SetRecording(!realDisplay);
   TRenderer::GetInstance()->Reset();
   return false;

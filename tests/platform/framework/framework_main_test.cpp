@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/asset.h"
+#include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
@@ -157,9 +158,10 @@ TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
   EXPECT_EQ(shutdowns, 1);
 }
 
-// With no display the game runs on the null back-end for as long as it is played: it keeps
-// no record of its draws, which would grow every frame and hold every texture drawn.
-TEST_F(FrameLoop, WithoutADisplayNoDrawIsKept) {
+// Asked for a display where none opens, the start says so and answers false (the game then
+// ends); the null back-end stands in meanwhile and keeps no record of its draws, which would
+// grow with every frame and hold every texture drawn.
+TEST_F(FrameLoop, WithoutADisplayTheStartIsRefusedAndNoDrawIsKept) {
   const char* old = getenv("SDL_VIDEODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
@@ -169,6 +171,8 @@ TEST_F(FrameLoop, WithoutADisplayNoDrawIsKept) {
   else
     unsetenv("SDL_VIDEODRIVER");
   ASSERT_FALSE(real);
+  EXPECT_NE(pfTakeDbgCapture().find("no display could be opened"), std::string::npos);
+  EXPECT_FALSE(GfxBackend().IsReal());
 
   auto texture = TTexture::Create(8, 8);
   ASSERT_TRUE(texture);
