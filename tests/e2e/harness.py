@@ -574,16 +574,26 @@ class Game:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-def run_until_exit(game, cwd, timeout=30):
+def run_until_exit(game, cwd, timeout=30, display=True):
     """Starts the game in cwd (its own X server, player folder and log as launch gives it) and
     waits, polling, for it to end by itself. Returns its exit code; a game still running
-    after timeout seconds is killed and fails the step."""
-    if game.xvfb is None:
-        game.start_x()
+    after timeout seconds is killed and fails the step. With display False the game gets no
+    X server and no display of any kind (no DISPLAY, no Wayland, no SDL video driver named)."""
+    env = None
+    if display:
+        if game.xvfb is None:
+            game.start_x()
+        env = game.env()
+        where = f"on {game.display}"
+    else:
+        env = game.env()
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(name, None)
+        where = "with no display"
     with open(game.log_path, "a") as log:
-        log.write(f"---- start in {cwd} on {game.display} ----\n")
+        log.write(f"---- start in {cwd} {where} ----\n")
     log = open(game.log_path, "a")
-    game.proc = subprocess.Popen([game.exe], cwd=cwd, env=game.env(), stdout=log,
+    game.proc = subprocess.Popen([game.exe], cwd=cwd, env=env, stdout=log,
                                  stderr=subprocess.STDOUT)
     log.close()
     timeout = scaled(timeout)
@@ -592,8 +602,8 @@ def run_until_exit(game, cwd, timeout=30):
         if time.time() > deadline:
             game.proc.kill()
             game.proc.wait()
-            raise GameError(f"the game was still running {timeout:.0f} s after its start; "
-                            f"see {game.log_path}")
+            raise GameError(f"the game was still running {timeout:.0f} s after its start "
+                            f"{where}; see {game.log_path}")
         time.sleep(0.05)
     return game.proc.returncode
 

@@ -1273,6 +1273,21 @@ std::unique_ptr<IGfxBackend> CreateGlBackend() {
     pfWriteDbg("GL: SDL video does not start (%s)\n", SDL_GetError());
     return nullptr;
   }
+  // Where no display answers, SDL falls back by itself to a video driver that shows nothing
+  // (its offscreen or dummy one): a game started so would play where nobody sees it. Those
+  // count only when SDL_VIDEODRIVER names them (the tests and benches that draw through
+  // OpenGL with no screen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool showsNothing = driver && (!strcmp(driver, "offscreen") ||
+                                       !strcmp(driver, "dummy") || !strcmp(driver, "evdev"));
+  if (showsNothing && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    pfWriteDbg("GL: no display answers (SDL offered only its '%s' video driver, which shows "
+               "nothing)\n",
+               driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
   // From now on a display that goes away ends the game at once, not in a clean-up that
   // would wait for it for ever.
   WatchDisplayLoss();
