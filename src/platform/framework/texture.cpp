@@ -90,8 +90,8 @@ std::string FindImageFile(const std::string& name) {
   return {};
 }
 
-// Blank pixels of this many bytes or more are a mapping of their own, as the allocator makes
-// every block of kLargeBlockBytes: its pages come zeroed and stay out of the resident set until
+// Blank pixels of this many bytes or more are a mapping of their own, as every block of
+// kLargeBlockBytes is (NewBlock): its pages come zeroed and stay out of the resident set until
 // something is written into them. A render target the display draws into is written only when
 // read back (a text's, a room's faded picture, a mini-game's overlay), and the heap would hand
 // back a used block and clear it, page by page, for nothing.
@@ -108,12 +108,14 @@ std::map<const void*, size_t>& MappedPixels() {
   return *mapped;
 }
 
-// The pixels of a picture of count pixels, zeroed when blank; null (and a debug line) when
-// the memory cannot be had. Freed by FreePixels.
-uint32_t* NewPixels(size_t count, bool blank) {
-  const size_t bytes = count * sizeof(uint32_t);
+// A block of a picture's (its pixels, its alpha plane) of bytes, zeroed when blank; null when
+// the memory cannot be had. Freed by FreePixels. A block of kLargeBlockBytes or more is always
+// a mapping of its own, whatever the heap holds free: the allocator would carve it out of the
+// free memory its heap's top keeps (kTrimThresholdBytes), and a picture let go would then stay
+// in the resident set until the next trim instead of leaving it at once.
+void* NewBlock(size_t bytes, bool blank) {
   void* p = nullptr;
-  if (blank && bytes >= kBlankMappingBytes && bytes < kLargeBlockBytes) {
+  if (bytes >= kLargeBlockBytes || (blank && bytes >= kBlankMappingBytes)) {
     p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
       p = nullptr;
@@ -122,7 +124,14 @@ uint32_t* NewPixels(size_t count, bool blank) {
       MappedPixels()[p] = bytes;
     }
   }
-  if (!p) p = blank ? std::calloc(count, sizeof(uint32_t)) : std::malloc(bytes);
+  if (!p) p = blank ? std::calloc(bytes, 1) : std::malloc(bytes);
+  return p;
+}
+
+// The pixels of a picture of count pixels, zeroed when blank; null (and a debug line) when
+// the memory cannot be had. Freed by FreePixels.
+uint32_t* NewPixels(size_t count, bool blank) {
+  void* p = NewBlock(count * sizeof(uint32_t), blank);
   if (!p) pfWriteDbg("TTexture: no memory for %zu pixels\n", count);
   return static_cast<uint32_t*>(p);
 }
@@ -152,6 +161,7 @@ uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
 }  // namespace
 
 void TTexture::TFreePixels::operator()(uint32_t* p) const { FreePixels(p); }
+void TTexture::TFreePixels::operator()(uint8_t* p) const { FreePixels(p); }
 
 bool ImageSizeFromHeader(std::string_view head, int& width, int& height) {
   uint32_t w = 0, h = 0;
@@ -266,7 +276,12 @@ struct TTextureLoader {
     while (first < count && (px[first] >> 24) == 0xFF) ++first;
     tex.m_opaque = first == count;
     if (tex.m_opaque) return;
-    tex.m_alpha.reset(new uint8_t[count]);
+    tex.m_alpha.reset(static_cast<uint8_t*>(NewBlock(count, false)));
+    if (!tex.m_alpha) {
+      // Without its plane the picture keeps its colours, which answer for its alpha.
+      tex.m_keepPixels = true;
+      return;
+    }
     for (size_t i = 0; i < count; ++i) tex.m_alpha[i] = uint8_t(px[i] >> 24);
   }
 };
@@ -726,7 +741,7 @@ TTexture::TTexture(int width, int height, int type)
 TTexture::~TTexture() {
   const size_t count = size_t(m_width) * size_t(m_height);
   pfFreeOffThread(m_pixels.release(), FreePixels, count * 4);
-  pfFreeOffThread(std::move(m_alpha), count);
+  pfFreeOffThread(m_alpha.release(), FreePixels, count);
 }
 
 std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
@@ -832,6 +847,7 @@ bool TTexture::RestorePixels(bool keep) {
   m_height = again->m_height;
   m_alpha = std::move(again->m_alpha);
   m_opaque = again->m_opaque;
+  m_keepPixels = m_keepPixels || again->m_keepPixels;
   m_fileStamp = again->m_fileStamp;
   m_cpuDirty = true;
   if (m_gpu) GfxBackend().PixelsChanged(*this);
