@@ -1,11 +1,22 @@
 // Replaces the allocator's entry points with glibc's own (__libc_*), timed on the probed
-// thread. Only for benchmark programs: never linked into the game.
+// thread. Only for benchmark programs: never linked into the game. Under a sanitizer, whose
+// allocator is the program's, nothing is replaced and nothing is timed.
 #include "alloc_probe.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KS_ALLOC_PROBE_OFF 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KS_ALLOC_PROBE_OFF 1
+#endif
 
 #include <time.h>
 
 #include <cstddef>
 
+#ifndef KS_ALLOC_PROBE_OFF
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -58,6 +69,12 @@ void free(void* block) {
 }
 }
 
+#endif  // KS_ALLOC_PROBE_OFF
+
+#ifdef KS_ALLOC_PROBE_OFF
+void AllocProbeStart() {}
+stAllocCalls AllocProbeStop() { return {}; }
+#else
 void AllocProbeStart() {
   gCalls = gSlow = 0;
   gSlowestNs = 0;
@@ -68,3 +85,4 @@ stAllocCalls AllocProbeStop() {
   tProbed = false;
   return {gCalls, gSlow, double(gSlowestNs) / 1e6};
 }
+#endif  // KS_ALLOC_PROBE_OFF
