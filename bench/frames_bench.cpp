@@ -6,8 +6,11 @@
 // of frames first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "alloc_probe.h"
 #include "demo_game.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/renderer.h"
@@ -18,11 +21,8 @@ namespace {
 const char* const kRooms[] = {"hall", "study", "garden"};
 constexpr float kFrame = 1.0f / 60;
 
-void BM_SteadyFrame(benchmark::State& state) {
-  if (!StartOffscreenGl()) {
-    state.SkipWithError("no OpenGL back-end");
-    return;
-  }
+// The demo's controller for every benchmark here, made once.
+cGameController* Controller() {
   static std::unique_ptr<cGameController> controller = [] {
     OpenBenchPlayer("ks_frames_bench");
     RO50::TTexture::SetDecodeWorkers(0);
@@ -31,6 +31,15 @@ void BM_SteadyFrame(benchmark::State& state) {
     gApplication->currentState = nullptr;
     return c;
   }();
+  return controller.get();
+}
+
+void BM_SteadyFrame(benchmark::State& state) {
+  if (!StartOffscreenGl()) {
+    state.SkipWithError("no OpenGL back-end");
+    return;
+  }
+  cGameController* controller = Controller();
   const char* room = kRooms[state.range(0)];
   controller->GotoLocation(room, 0, 0, 0);
   for (int i = 0; i < 120; ++i) DemoFrame(kFrame);
@@ -61,5 +70,58 @@ void BM_SteadyFrame(benchmark::State& state) {
   state.counters["process_cpu_ms"] = (RO50::pfProcessCpuMs() - p0) / n;
 }
 BENCHMARK(BM_SteadyFrame)->DenseRange(0, 2)->Iterations(120)->Unit(benchmark::kMillisecond);
+
+// The swap board's room, walked to from the gallery and back four times with the game's
+// decoding ahead (two workers), as a player goes in and out: every frame from each request
+// to go in on, through eight seconds on the board, each frame's CPU time on the game's
+// thread, and the allocator's calls on that thread (alloc_probe.h): the slowest, and how many
+// took 0.2 ms or more. The heap's trim after each place is made runs on the memory thread
+// meanwhile; a call of the game's that waits for it shows as a slow one.
+void BM_SwapBoardWalk(benchmark::State& state) {
+  if (!StartOffscreenGl()) {
+    state.SkipWithError("no OpenGL back-end");
+    return;
+  }
+  cGameController* controller = Controller();
+  RO50::TTexture::SetDecodeWorkers(2);
+  constexpr int kRounds = 4;
+  constexpr int kBoardFrames = 8 * 60;
+  std::vector<double> frames;
+  stAllocCalls calls;
+  double drawCalls = 0;
+  for (auto _ : state) {
+    frames.clear();
+    drawCalls = 0;
+    controller->GotoLocation("gallery", 0, 0, 0);
+    for (int i = 0; i < 180; ++i) DemoFrame(kFrame);
+    AllocProbeStart();
+    for (int round = 0; round < kRounds; ++round) {
+      controller->GotoLocation("minigame_match3swap", 0.4f, 0.4f, 0);
+      for (int i = 0; i < kBoardFrames; ++i) {
+        const double c0 = RO50::pfThreadCpuMs();
+        DemoFrame(kFrame);
+        frames.push_back(RO50::pfThreadCpuMs() - c0);
+        drawCalls += RO50::TRenderer::GetInstance()->GetLastFrameCounts().drawCalls;
+      }
+      controller->GotoLocation("gallery", 0.4f, 0.4f, 0);
+      for (int i = 0; i < 120; ++i) DemoFrame(kFrame);
+    }
+    calls = AllocProbeStop();
+  }
+  RO50::TTexture::SetDecodeWorkers(0);
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const auto at = [&](double q) { return sorted[size_t(q * double(sorted.size() - 1))]; };
+  state.SetLabel(controller->GetCurrentLocationName() == "gallery" ? "match3swap" : "lost");
+  state.counters["frames"] = double(frames.size());
+  state.counters["draw_calls"] = drawCalls / double(frames.size());
+  state.counters["cpu_ms_median"] = at(0.5);
+  state.counters["cpu_ms_p95"] = at(0.95);
+  state.counters["cpu_ms_max"] = sorted.back();
+  state.counters["alloc_calls"] = double(calls.calls);
+  state.counters["alloc_slow"] = double(calls.slow);
+  state.counters["alloc_slowest_ms"] = calls.slowestMs;
+}
+BENCHMARK(BM_SwapBoardWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/cursors.h"
@@ -10,6 +12,7 @@
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/file.h"
+#include "platform/framework/folder_lock.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
 #include "platform/framework/string_table.h"
@@ -30,10 +33,6 @@ cApplication::cApplication() { stateHistory.reserve(kGameStateCount); }
 cApplication::~cApplication() = default;
 
 int cApplication::Main(const std::string& commandLine) {
-  RO50::FrameworkInit(true);
-  // The game plays through OpenAL (silent voices when no device opens); tests keep the
-  // clocked null voices.
-  snd::SetDefaultBackend(snd::Backend::kOpenAL);
   cApplication& app = *gApplication;
   std::string gameName = "Silent_Keepsake";
   app.config.version = "0.1";
@@ -52,8 +51,41 @@ int cApplication::Main(const std::string& commandLine) {
   RO50::TPlatform* platform = RO50::TPlatform::GetInstance();
   platform->SetConfig(RO50::TPlatform::kPublisherName, "Tindervale");
   platform->SetConfig(RO50::TPlatform::kGameName, gameName);
+  // One game at a time on the player folder: a second start (a double click on the icon)
+  // would play beside the first and lose one of the two sessions at the last quit. Held
+  // until the process ends (never let go by a destructor: the player file is written until
+  // the very end), and let go by the system however the game ends.
+  const std::string folder = platform->GetUserFolder();
+  static const RO50::TFolderLock* const folderLock =
+      new RO50::TFolderLock(RO50::TFolderLock::Take(folder));
+  if (folderLock->State() == RO50::TFolderLock::enState::kInUse) {
+    // The first game's debug.log is its own: this one tells on stderr and in a box only.
+    RO50::FrameworkInit(true);
+    const std::string holder =
+        folderLock->Holder() > 0 ? " (process " + std::to_string(folderLock->Holder()) + ")" : "";
+    app.ShowErrorText("The game is already running" + holder + " for the player folder " +
+                      folder + ". Only one game at a time can play there: switch to the one "
+                      "that runs.");
+    return RO50::kExitFolderInUse;
+  }
   // The player folder is known now: the debug output also goes to its debug.log.
   RO50::pfOpenDbgLog();
+  if (folderLock->State() == RO50::TFolderLock::enState::kUnavailable)
+    RO50::pfWriteDbg("start-up: the player folder cannot hold its lock file %s (%s): a second "
+                     "start on it would not be refused\n",
+                     folderLock->Path().c_str(), std::strerror(folderLock->Error()));
+  // Without a display nobody could see or play the game: it ends before it reads or writes
+  // the player file.
+  if (!RO50::FrameworkInit(true)) {
+    const char* display = std::getenv("DISPLAY");
+    RO50::pfWriteDbg("start-up: no display could be opened (DISPLAY is %s): the game needs a "
+                     "window and ends (exit code %d) without touching the player file\n",
+                     display && *display ? display : "not set", RO50::kExitNoDisplay);
+    return RO50::kExitNoDisplay;
+  }
+  // The game plays through OpenAL (silent voices when no device opens); tests keep the
+  // clocked null voices.
+  snd::SetDefaultBackend(snd::Backend::kOpenAL);
   return RO50::FrameworkExec(commandLine.c_str(), &cApplication::OnInit, &cApplication::OnEvent,
                              &cApplication::OnDraw, &cApplication::OnUpdate,
                              &cApplication::OnShutdown);

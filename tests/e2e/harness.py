@@ -91,22 +91,6 @@ class GameError(RuntimeError):
     pass
 
 
-def _remove(path):
-    """Removes a folder, a file or a link; nothing when nothing is there."""
-    if os.path.isdir(path) and not os.path.islink(path):
-        shutil.rmtree(path)
-    elif os.path.lexists(path):
-        os.remove(path)
-
-
-def _copy(src, dst):
-    """Copies a folder, a file or a link as it is; nothing when src is not there."""
-    if os.path.isdir(src) and not os.path.islink(src):
-        shutil.copytree(src, dst, symlinks=True)
-    elif os.path.lexists(src):
-        shutil.copy2(src, dst, follow_symlinks=False)
-
-
 class Game:
     def __init__(self, exe, repo, artefacts, home, width=1024, height=768):
         self.exe = exe
@@ -147,9 +131,7 @@ class Game:
             raise GameError("Xvfb did not start")
         self.display = f":{number}"
         # Games launched the moment the server named its display were seen, on a loaded
-        # machine, to find no display and start without a window, having already acted on
-        # the player file before the launch was made again. A game starts once the server
-        # has answered a client.
+        # machine, to find no display. A game starts once the server has answered a client.
         deadline = time.time() + scaled(20)
         while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env(),
                              capture_output=True).returncode != 0:
@@ -182,36 +164,30 @@ class Game:
                               capture_output=True, text=True).stdout.strip()
 
     # ---- the game ----
+    # The game's exit code when it found no display (framework_main.h): it ends before it
+    # reads or writes anything in the player's folder.
+    EXIT_NO_DISPLAY = 4
+
     def launch(self, timeout=30):
-        # Rarely, under a heavily loaded machine, the game's first connection to the X server
-        # fails and it comes up without a window (SDL would otherwise fall back to another
-        # video driver silently). A launch that shows no window is stopped and made once more,
-        # on the player's folder as the first launch found it: the game without a window has
-        # already acted on it (set a damaged player file aside, written a new one).
-        # (A scenario may have made the folder a file, or left it out, on purpose.)
-        before = os.path.join(self.scratch, "home-before-launch")
-        _remove(before)
-        _copy(self.home, before)
+        """Starts the game and waits for its window. A game that found no display says so and
+        ends at once without touching the player's folder: that start is made once more, on
+        the folder as it is, and the log says so. Any other launch that shows no window fails
+        with what it expected and what it saw."""
         try:
             self._launch_once(timeout)
         except GameError as first:
-            if self.proc.poll() is None:
-                self.proc.kill()
-                self.proc.wait()
-            _remove(self.home)
-            _copy(before, self.home)
+            if self.proc.poll() != self.EXIT_NO_DISPLAY:
+                raise
             with open(self.log_path, "a") as log:
-                log.write(f"---- no window ({first}); starting once more on the player's "
-                          f"folder as it was ----\n")
+                log.write(f"---- no display ({first}); starting once more ----\n")
             self._launch_once(timeout)
-        finally:
-            _remove(before)
 
     def _launch_once(self, timeout):
         if self.xvfb is None:
             self.start_x()
         with open(self.log_path, "a") as log:
             log.write(f"---- start on {self.display} ----\n")
+            start = log.tell()
         self._run_start = self.trace_mark()
         log = open(self.log_path, "a")
         env = self.env()
@@ -221,14 +197,33 @@ class Game:
         log.close()
         timeout = scaled(timeout)
         deadline = time.time() + timeout
+        expected = f"expected the game's window on {self.display} within {timeout:.0f} s"
         while time.time() < deadline:
-            self.check_running()
+            if self.proc.poll() is not None:
+                raise GameError(f"{expected}; the game ended with exit code "
+                                f"{self.proc.returncode}{self._said_since(start)}")
             out = self.xdo("search", "--onlyvisible", "--pid", str(self.proc.pid), check=False)
             if out:
                 self.window = out.splitlines()[0]
                 return
             time.sleep(0.1)
-        raise GameError(f"no game window appeared within {timeout:.0f} s")
+        # A game that runs on with no window is stopped: nothing could play it.
+        self.proc.kill()
+        self.proc.wait()
+        raise GameError(f"{expected}; the game ran on and showed none (stopped)"
+                        f"{self._said_since(start)}")
+
+    def _said_since(self, start, lines=6):
+        """The last lines the game wrote to its log since the offset start, for a failure."""
+        try:
+            with open(self.log_path, "rb") as f:
+                f.seek(start)
+                said = f.read().decode(errors="replace").splitlines()[-lines:]
+        except OSError:
+            said = []
+        if not said:
+            return f"; it said nothing (see {self.log_path})"
+        return "; it said:\n    " + "\n    ".join(said)
 
     # ---- the game's event trace (its lines in game.log, "trace <ms>: ...") ----
     def _read_trace(self):
@@ -579,16 +574,26 @@ class Game:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-def run_until_exit(game, cwd, timeout=30):
+def run_until_exit(game, cwd, timeout=30, display=True):
     """Starts the game in cwd (its own X server, player folder and log as launch gives it) and
     waits, polling, for it to end by itself. Returns its exit code; a game still running
-    after timeout seconds is killed and fails the step."""
-    if game.xvfb is None:
-        game.start_x()
+    after timeout seconds is killed and fails the step. With display False the game gets no
+    X server and no display of any kind (no DISPLAY, no Wayland, no SDL video driver named)."""
+    env = None
+    if display:
+        if game.xvfb is None:
+            game.start_x()
+        env = game.env()
+        where = f"on {game.display}"
+    else:
+        env = game.env()
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(name, None)
+        where = "with no display"
     with open(game.log_path, "a") as log:
-        log.write(f"---- start in {cwd} on {game.display} ----\n")
+        log.write(f"---- start in {cwd} {where} ----\n")
     log = open(game.log_path, "a")
-    game.proc = subprocess.Popen([game.exe], cwd=cwd, env=game.env(), stdout=log,
+    game.proc = subprocess.Popen([game.exe], cwd=cwd, env=env, stdout=log,
                                  stderr=subprocess.STDOUT)
     log.close()
     timeout = scaled(timeout)
@@ -597,8 +602,8 @@ def run_until_exit(game, cwd, timeout=30):
         if time.time() > deadline:
             game.proc.kill()
             game.proc.wait()
-            raise GameError(f"the game was still running {timeout:.0f} s after its start; "
-                            f"see {game.log_path}")
+            raise GameError(f"the game was still running {timeout:.0f} s after its start "
+                            f"{where}; see {game.log_path}")
         time.sleep(0.05)
     return game.proc.returncode
 

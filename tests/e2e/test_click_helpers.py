@@ -1,8 +1,8 @@
 """The e2e's click helper (Scenario.click_until) against a game of its own making: a trace and
 a screen that answer each click as a script says, on a clock of the test's own, so that a row
 plays in no time. Each row says what the game does with each click and what click_until must
-make of it: the step shown or failed, after how many clicks. And the harness's launch made once
-more when the first shows no window."""
+make of it: the step shown or failed, after how many clicks. And the harness's launch of the
+game, against a stand-in that finds no display, fails or shows no window."""
 import os
 import sys
 import tempfile
@@ -181,36 +181,103 @@ class ClickUntil(unittest.TestCase):
                 self.assertEqual((got, len(s.game.clicks)), (outcome, clicks))
 
 
-class LaunchOnceMore(unittest.TestCase):
-    """A launch that shows no window is made once more on the player's folder as the first
-    found it: the first game, windowless, had already set the damaged player file aside."""
+# A stand-in for the game, run as the game is: each start appends its number to starts.txt
+# in its working folder and acts as the row's argument says for that start.
+FAKE_GAME = """#!/bin/sh
+cd "$(dirname "$0")"
+echo x >> starts.txt
+n=$(wc -l < starts.txt)
+act=$(sed -n "${n}p" acts.txt)
+case "$act" in
+  no_display) echo "start-up: no display could be opened" >&2; exit 4 ;;
+  damage_then_no_display)
+    mv home/prefsdb.dat home/prefsdb.dat.damaged
+    echo "start-up: no display could be opened" >&2; exit 4 ;;
+  fails) echo "boom: the game could not start" >&2; exit 1 ;;
+  window|windowless) exec sleep 30 ;;
+esac
+"""
 
-    def test_the_second_launch_finds_the_folder_the_first_found(self):
+
+class Launch(unittest.TestCase):
+    """The harness's launch: a game that found no display (it touched nothing) is started once
+    more on the player's folder as it is; any other start without a window fails at once,
+    saying what it expected and what it saw. Each row: what each start does, then whether the
+    launch succeeds, how many starts were made, and what its failure must quote."""
+
+    ROWS = [
+        ("a window at once", ["window"], True, 1, None),
+        ("no display, then a window", ["no_display", "window"], True, 2, None),
+        ("no display twice fails, quoting the game", ["no_display", "no_display"], False, 2,
+         ["exit code 4", "no display could be opened"]),
+        ("a game that fails is not started again", ["fails", "window"], False, 1,
+         ["exit code 1", "boom: the game could not start"]),
+        ("a game running without a window is stopped, not started again",
+         ["windowless", "window"], False, 1, ["ran on and showed none"]),
+    ]
+
+    def setUp(self):
+        self.saved_pace = harness._pace
+        harness._pace = 1.0
+
+    def tearDown(self):
+        harness._pace = self.saved_pace
+
+    def launch(self, root, acts):
+        exe = os.path.join(root, "game.sh")
+        with open(exe, "w") as f:
+            f.write(FAKE_GAME)
+        os.chmod(exe, 0o755)
+        with open(os.path.join(root, "acts.txt"), "w") as f:
+            f.write("\n".join(acts) + "\n")
+        home = os.path.join(root, "home")
+        game = harness.Game(exe, root, os.path.join(root, "artefacts"), home)
+        with open(os.path.join(home, "prefsdb.dat"), "w") as f:
+            f.write("damaged")
+        # No X server: the game's window is the fake game's own process, shown once it runs
+        # as a "window" start.
+        game.xvfb, game.display = object(), ":99"
+
+        def xdo(*args, check=True):
+            if args[0] != "search":
+                return ""
+            try:
+                with open(os.path.join(root, "starts.txt")) as f:
+                    n = len(f.read().splitlines())
+            except FileNotFoundError:
+                return ""       # not started yet
+            return "4242" if n and acts[n - 1] == "window" else ""
+
+        game.xdo = xdo
+        try:
+            game.launch(timeout=1)
+            return game, None
+        except GameError as e:
+            return game, str(e)
+        finally:
+            if game.proc and game.proc.poll() is None:
+                game.proc.kill()
+                game.proc.wait()
+
+    def test_rows(self):
+        for what, acts, ok, starts, quoted in self.ROWS:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root:
+                game, error = self.launch(root, acts)
+                with open(os.path.join(root, "starts.txt")) as f:
+                    made = len(f.read().splitlines())
+                self.assertEqual((error is None, made), (ok, starts), error)
+                for words in quoted or []:
+                    self.assertIn(words, error)
+                if error:
+                    self.assertIn("expected the game's window", error)
+
+    def test_a_folder_a_start_changed_stays_as_it_left_it(self):
+        """The harness puts nothing back: what a start did to the player's folder is seen."""
         with tempfile.TemporaryDirectory() as root:
-            home = os.path.join(root, "home")
-            game = harness.Game("/nonexistent", root, os.path.join(root, "artefacts"), home)
-            os.makedirs(os.path.join(home, "player"))
-            with open(os.path.join(home, "player", "prefsdb.dat"), "w") as f:
-                f.write("damaged")
-            found = []
-
-            class Proc:
-                def poll(self):
-                    return 0
-
-            def launch_once(timeout):
-                folder = os.path.join(home, "player")
-                found.append(sorted(os.listdir(folder)))
-                game.proc = Proc()
-                if len(found) == 1:
-                    os.rename(os.path.join(folder, "prefsdb.dat"),
-                              os.path.join(folder, "prefsdb.dat.damaged"))
-                    raise GameError("no game window appeared within 30 s")
-
-            game._launch_once = launch_once
-            game.launch()
-            self.assertEqual(found, [["prefsdb.dat"], ["prefsdb.dat"]])
-            self.assertFalse(os.path.exists(os.path.join(game.scratch, "home-before-launch")))
+            game, error = self.launch(root, ["damage_then_no_display", "window"])
+            self.assertIsNone(error)
+            self.assertEqual(sorted(os.listdir(os.path.join(root, "home"))),
+                             ["prefsdb.dat.damaged"])
 
 
 if __name__ == "__main__":

@@ -404,8 +404,15 @@ class TGlBackend final : public IGfxBackend {
   void PixelsChanged(TTexture& t) override {
     Flush();
     t.m_cpuDirty = true;
+    auto* g = static_cast<TGlTexture*>(t.m_gpu.get());
+    if (!g) return;
+    // A picture whose file changed its size: the device's copy is made anew at its next use.
+    if (g->bytes != uint64_t(t.GetWidth()) * uint64_t(t.GetHeight()) * 4) {
+      t.m_gpu.reset();
+      return;
+    }
     // Rows sent by a spread upload are stale now: it starts over.
-    if (auto* g = static_cast<TGlTexture*>(t.m_gpu.get())) g->uploadedRows = 0;
+    g->uploadedRows = 0;
   }
 
   // A texture is going: what is gathered for it (or into it) is drawn first.
@@ -1268,6 +1275,21 @@ void ForgetGlTexture(TGlTexture* texture) {
 std::unique_ptr<IGfxBackend> CreateGlBackend() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     pfWriteDbg("GL: SDL video does not start (%s)\n", SDL_GetError());
+    return nullptr;
+  }
+  // Where no display answers, SDL falls back by itself to a video driver that shows nothing
+  // (its offscreen or dummy one): a game started so would play where nobody sees it. Those
+  // count only when SDL_VIDEODRIVER names them (the tests and benches that draw through
+  // OpenGL with no screen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool showsNothing = driver && (!strcmp(driver, "offscreen") ||
+                                       !strcmp(driver, "dummy") || !strcmp(driver, "evdev"));
+  if (showsNothing && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    pfWriteDbg("GL: no display answers (SDL offered only its '%s' video driver, which shows "
+               "nothing)\n",
+               driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   // From now on a display that goes away ends the game at once, not in a clean-up that

@@ -25,11 +25,20 @@ namespace {
 // the unmapping costs no frame. The allocator would otherwise raise this bar to the largest
 // block freed so far (a room's background is megabytes) and keep every smaller picture in
 // its heap.
+//
+// Fixing that bar fixes the heap's trim threshold with it, at the allocator's 128 KiB, where
+// it would otherwise follow the bar up: every frame that frees a few hundred KiB at the heap's
+// top would give it back to the system and grow it again at its next allocations (a board of
+// a hundred pieces spent a sixth of its frame there). The top keeps up to kTrimThresholdBytes
+// instead; the memory thread gives back what a place left (pfReturnFreedMemory).
 void KeepLargeBlocksApart() {
 #ifdef __GLIBC__
   if (mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes)) != 1)
     pfWriteDbg("FrameworkInit: the allocator refused a large-block threshold of %d bytes\n",
                int(kLargeBlockBytes));
+  if (mallopt(M_TRIM_THRESHOLD, int(kTrimThresholdBytes)) != 1)
+    pfWriteDbg("FrameworkInit: the allocator refused a trim threshold of %d bytes\n",
+               int(kTrimThresholdBytes));
 #endif
 }
 
@@ -43,10 +52,11 @@ bool FrameworkInit(bool realDisplay) {
       TRenderer::GetInstance()->Reset();
       return true;
     }
-    pfWriteDbg("FrameworkInit: no display could be opened; running without a window\n");
+    pfWriteDbg("FrameworkInit: no display could be opened\n");
   }
   SetGfxBackend(CreateNullBackend());
-  // Only tests read the draw records; a game without a window would keep them for ever.
+  // Only tests read the draw records: a caller that asked for a display and got none keeps
+  // none, whatever it draws before it ends.
   NullRenderer::SetRecording(!realDisplay);
   TRenderer::GetInstance()->Reset();
   return false;

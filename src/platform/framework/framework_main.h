@@ -13,9 +13,14 @@ using TDrawCallback = std::function<void()>;
 using TUpdateCallback = std::function<void(float seconds)>;
 using TShutdownCallback = std::function<void()>;
 
-// realDisplay: the SDL2 + OpenGL back-end (the game); otherwise the null back-end (tests).
-// When the real one cannot start (no display), the null one stays and a debug line says so;
-// the result tells which is in use (true: real).
+// The process's exit code when it found no display to open its window on.
+inline constexpr int kExitNoDisplay = 4;
+
+// realDisplay: the SDL2 + OpenGL back-end (the game); otherwise the null back-end, which
+// tests, benches and tools ask for by name. True when the real one is in use. When it cannot
+// start (no display), a debug line says so and the result is false: the game cannot be played
+// without its window and ends (kExitNoDisplay) before it touches the player's folder; the null
+// back-end stands in meanwhile, keeping no record of what is drawn.
 bool FrameworkInit(bool realDisplay);
 
 // Calls init once; when it returns true, runs frames until TPlatform::Exit: every pending

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #endif
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,27 @@
 
 namespace RO50 {
 namespace {
+
+// Gives the heap's free memory back to the system without holding the heap for long: the
+// allocator's lock is held for the whole of a trim, and the game's thread waits for it at its
+// next allocation. A trim walks the free blocks inside the heap and gives back their pages,
+// then shrinks the heap's top; the top, which frames grow and shrink below the trim threshold
+// (tens of MiB), is given back a step at a time, the lock let go between steps.
+void TrimHeapInSteps() {
+#ifdef __GLIBC__
+  constexpr size_t kStep = 4 * 1024 * 1024;
+  // The free blocks inside the heap first, with the top kept as it is.
+  malloc_trim(mallinfo2().keepcost);
+  // A game that grows the top again meanwhile cannot keep this going for long.
+  for (int step = 0; step < 64; ++step) {
+    const size_t top = mallinfo2().keepcost;
+    if (top <= kStep) break;
+    malloc_trim(top - kStep);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  malloc_trim(0);
+#endif
+}
 
 struct stHandedBlock {
   void* block;
@@ -80,9 +102,7 @@ class cMemoryThread {
         m_trimWanted = false;
         m_trimming = true;
         lock.unlock();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        TrimHeapInSteps();
         lock.lock();
         m_trimming = false;
       }

@@ -4,7 +4,8 @@
 // more is a mapping of its own, so freeing it unmaps its pages at once; the thread that frees
 // it pays for the unmapping (megabytes for a room's background). A picture let go hands its
 // pixels here instead, and the memory thread frees them, in the order handed, a moment later.
-// The same thread trims the allocator's heap when asked (pfReturnFreedMemory, platform.h).
+// The same thread trims the allocator's heap when asked (pfReturnFreedMemory, platform.h), a
+// step at a time, so that the game's thread never waits long for the heap.
 //
 // The memory thread owns what it is handed from then on; it lives for the whole program.
 #include <cstddef>
@@ -18,6 +19,10 @@ namespace RO50 {
 // thread that first writes them, and the main thread makes and drops many blocks of a few
 // hundred KiB (its own decoding, the display's copies) that the heap hands back warm.
 inline constexpr size_t kLargeBlockBytes = 1024 * 1024;
+// How much free memory the heap's top keeps before a free gives it back to the system by
+// itself: the frames' own churn stays well below it, and what a place leaves is given back by
+// the memory thread's trim (pfReturnFreedMemory).
+inline constexpr size_t kTrimThresholdBytes = 64 * 1024 * 1024;
 
 // Frees block by release(block) on the memory thread when bytes is at least kLargeBlockBytes,
 // here at once otherwise. Null does nothing. Never waits for the freeing.

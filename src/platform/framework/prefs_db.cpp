@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 #include "platform/framework/content_reader.h"
@@ -103,21 +104,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-int CompareVersions(const std::string& a, const std::string& b) {
-  // Part by part at the dots: two numbers by their values, anything else by its bytes; a
-  // missing part counts as "0" ("0.1" equals "0.1.0").
+// The release part of a version ("0.2" of "0.2-rc1"): part by part at the dots, two numbers
+// by their values, anything else by its bytes; a missing part counts as "0" ("0.1" equals
+// "0.1.0").
+int CompareReleases(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
     const size_t ie = std::min(a.find('.', i), a.size());
     const size_t je = std::min(b.find('.', j), b.size());
-    std::string pa = i < a.size() ? a.substr(i, ie - i) : "0";
-    std::string pb = j < b.size() ? b.substr(j, je - j) : "0";
-    const auto numeric = [](const std::string& p) {
+    const std::string_view pa = i < a.size() ? a.substr(i, ie - i) : "0";
+    const std::string_view pb = j < b.size() ? b.substr(j, je - j) : "0";
+    const auto numeric = [](std::string_view p) {
       return !p.empty() && p.size() < 10 &&
-             p.find_first_not_of("0123456789") == std::string::npos;
+             p.find_first_not_of("0123456789") == std::string_view::npos;
     };
     if (numeric(pa) && numeric(pb)) {
-      const long va = std::stol(pa), vb = std::stol(pb);
+      const long va = std::stol(std::string(pa)), vb = std::stol(std::string(pb));
       if (va != vb) return va < vb ? -1 : 1;
     } else if (pa != pb) {
       return pa < pb ? -1 : 1;
@@ -127,6 +129,50 @@ int CompareVersions(const std::string& a, const std::string& b) {
   }
   return 0;
 }
+
+// Two pre-release labels ("beta2", "rc.10") in their natural order: runs of digits by their
+// values, everything else by its bytes, a label that is the start of the other first.
+int ComparePreReleases(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = digit(a[i]), db = digit(b[j]);
+    size_t ie = i, je = j;
+    while (ie < a.size() && digit(a[ie]) == da) ++ie;
+    while (je < b.size() && digit(b[je]) == db) ++je;
+    std::string_view ra = a.substr(i, ie - i), rb = b.substr(j, je - j);
+    if (da && db) {
+      // By value: leading zeros dropped, then the longer run is the larger number.
+      while (ra.size() > 1 && ra[0] == '0') ra.remove_prefix(1);
+      while (rb.size() > 1 && rb[0] == '0') rb.remove_prefix(1);
+      if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
+    }
+    if (ra != rb) return ra < rb ? -1 : 1;
+    i = ie;
+    j = je;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int CompareGameVersions(const std::string& a, const std::string& b) {
+  // A label after the first '-' marks a version made before its release: "0.2-beta" and
+  // "0.2-rc1" come before "0.2", so the release reads the players its testers made.
+  const size_t da = a.find('-'), db = b.find('-');
+  const std::string_view ra = std::string_view(a).substr(0, da);
+  const std::string_view rb = std::string_view(b).substr(0, db);
+  if (const int c = CompareReleases(ra, rb)) return c;
+  const bool pa = da != std::string::npos, pb = db != std::string::npos;
+  if (pa != pb) return pa ? -1 : 1;
+  if (!pa) return 0;
+  return ComparePreReleases(std::string_view(a).substr(da + 1),
+                            std::string_view(b).substr(db + 1));
+}
+
+namespace {
 
 // A stored game version as part of a file name: letters, digits, '.', '-' and '_' only.
 std::string VersionTag(const std::string& version) {
@@ -456,7 +502,7 @@ TPrefsDB::stRead TPrefsDB::Read(const std::string& path) {
     const std::string version = GetStr(m_versionKey, "", kGlobal);
     // A file of an earlier version is read (what changed since is the reader's to migrate);
     // only one a later version wrote may hold what this one cannot read.
-    if (!version.empty() && CompareVersions(version, m_version) > 0) {
+    if (!version.empty() && CompareGameVersions(version, m_version) > 0) {
       r.version = version;
       return unusable(enLoad::kOtherVersion, VersionTag(version),
                       "is of game version " + version + ", not " + m_version);

@@ -93,7 +93,7 @@ class TPrefsDB {
   // set before Load, a file whose key disagrees with its size is rejected.
   void SetSizeKey(const std::string& key) { m_sizeKey = key; }
   // Names a global text key holding the game version that wrote the file; set before Load,
-  // a file holding a later version (by its dot-separated parts, numbers by value) is of
+  // a file holding a later version (CompareGameVersions) is of
   // another version, one of an earlier version is read as this one's, and a file without the
   // key is set aside (see the top). From Load on, every file written holds the running version.
   void SetVersionKey(const std::string& key, const std::string& version) {
@@ -297,5 +297,12 @@ class TPrefsDB {
   std::string m_loadedImage;
   std::string m_loadedImageAside;
 };
+
+// Orders two game versions: negative when a came before b, 0 when they are one, positive
+// after. The release part (before the first '-') goes by its dot-separated parts, numbers by
+// their values ("0.10" after "0.9"; "0.1" is "0.1.0"); a version with a pre-release label
+// ("0.2-beta", "0.2-rc1") comes before its release, and two labels of one release go in their
+// natural order ("beta" < "beta2" < "beta10" < "rc1").
+int CompareGameVersions(const std::string& a, const std::string& b);
 
 }  // namespace RO50

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -89,8 +90,8 @@ std::string FindImageFile(const std::string& name) {
   return {};
 }
 
-// Blank pixels of this many bytes or more are a mapping of their own, as the allocator makes
-// every block of kLargeBlockBytes: its pages come zeroed and stay out of the resident set until
+// Blank pixels of this many bytes or more are a mapping of their own, as every block of
+// kLargeBlockBytes is (NewBlock): its pages come zeroed and stay out of the resident set until
 // something is written into them. A render target the display draws into is written only when
 // read back (a text's, a room's faded picture, a mini-game's overlay), and the heap would hand
 // back a used block and clear it, page by page, for nothing.
@@ -107,12 +108,14 @@ std::map<const void*, size_t>& MappedPixels() {
   return *mapped;
 }
 
-// The pixels of a picture of count pixels, zeroed when blank; null (and a debug line) when
-// the memory cannot be had. Freed by FreePixels.
-uint32_t* NewPixels(size_t count, bool blank) {
-  const size_t bytes = count * sizeof(uint32_t);
+// A block of a picture's (its pixels, its alpha plane) of bytes, zeroed when blank; null when
+// the memory cannot be had. Freed by FreePixels. A block of kLargeBlockBytes or more is always
+// a mapping of its own, whatever the heap holds free: the allocator would carve it out of the
+// free memory its heap's top keeps (kTrimThresholdBytes), and a picture let go would then stay
+// in the resident set until the next trim instead of leaving it at once.
+void* NewBlock(size_t bytes, bool blank) {
   void* p = nullptr;
-  if (blank && bytes >= kBlankMappingBytes && bytes < kLargeBlockBytes) {
+  if (bytes >= kLargeBlockBytes || (blank && bytes >= kBlankMappingBytes)) {
     p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
       p = nullptr;
@@ -121,7 +124,14 @@ uint32_t* NewPixels(size_t count, bool blank) {
       MappedPixels()[p] = bytes;
     }
   }
-  if (!p) p = blank ? std::calloc(count, sizeof(uint32_t)) : std::malloc(bytes);
+  if (!p) p = blank ? std::calloc(bytes, 1) : std::malloc(bytes);
+  return p;
+}
+
+// The pixels of a picture of count pixels, zeroed when blank; null (and a debug line) when
+// the memory cannot be had. Freed by FreePixels.
+uint32_t* NewPixels(size_t count, bool blank) {
+  void* p = NewBlock(count * sizeof(uint32_t), blank);
   if (!p) pfWriteDbg("TTexture: no memory for %zu pixels\n", count);
   return static_cast<uint32_t*>(p);
 }
@@ -151,6 +161,7 @@ uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
 }  // namespace
 
 void TTexture::TFreePixels::operator()(uint32_t* p) const { FreePixels(p); }
+void TTexture::TFreePixels::operator()(uint8_t* p) const { FreePixels(p); }
 
 bool ImageSizeFromHeader(std::string_view head, int& width, int& height) {
   uint32_t w = 0, h = 0;
@@ -207,6 +218,12 @@ struct TTextureLoader {
     std::shared_ptr<TTexture> tex(new TTexture(0, 0, TTexture::kPicture));
     tex->m_name = name;
     ++gDecoded;
+    // What the file is now, before its bytes are read: a change while it is read shows as a
+    // change at the next decoding, which then takes the file again.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+      tex->m_fileStamp = {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
+                          int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     // Read through the content reader: a folder or an oversized file fails like a bad picture.
     std::string bytes;
     SDL_Surface* loaded = nullptr;
@@ -259,7 +276,12 @@ struct TTextureLoader {
     while (first < count && (px[first] >> 24) == 0xFF) ++first;
     tex.m_opaque = first == count;
     if (tex.m_opaque) return;
-    tex.m_alpha.reset(new uint8_t[count]);
+    tex.m_alpha.reset(static_cast<uint8_t*>(NewBlock(count, false)));
+    if (!tex.m_alpha) {
+      // Without its plane the picture keeps its colours, which answer for its alpha.
+      tex.m_keepPixels = true;
+      return;
+    }
     for (size_t i = 0; i < count; ++i) tex.m_alpha[i] = uint8_t(px[i] >> 24);
   }
 };
@@ -719,7 +741,7 @@ TTexture::TTexture(int width, int height, int type)
 TTexture::~TTexture() {
   const size_t count = size_t(m_width) * size_t(m_height);
   pfFreeOffThread(m_pixels.release(), FreePixels, count * 4);
-  pfFreeOffThread(std::move(m_alpha), count);
+  pfFreeOffThread(m_alpha.release(), FreePixels, count);
 }
 
 std::shared_ptr<TTexture> TTexture::Get(const std::string& name) {
@@ -801,19 +823,34 @@ bool TTexture::RestorePixels(bool keep) {
   if (m_pixels || !m_alphaOnly) return m_pixels != nullptr;
   std::string error;
   std::shared_ptr<TTexture> again = TTextureLoader::Load(m_name, m_path, &error);
-  if (again->m_pixels && again->m_width == m_width && again->m_height == m_height) {
-    m_pixels = std::move(again->m_pixels);
-  } else {
-    // The file changed or went since: the picture is blank from now on.
+  m_alphaOnly = false;
+  if (!again->m_pixels) {
+    // The file went, or is no picture any more: nothing can bring the colours back.
     pfWriteDbg("TTexture: cannot bring back the pixels of '%s' from '%s'\n", m_name.c_str(),
                m_path.c_str());
+    if (!error.empty()) pfWriteDbg("%s", error.c_str());
     m_pixels.reset(NewPixels(size_t(m_width) * size_t(m_height), true));
     m_path.clear();
     m_alpha.reset();
     m_opaque = false;
     m_cpuDirty = true;
+    return true;
   }
-  m_alphaOnly = false;
+  m_pixels = std::move(again->m_pixels);
+  if (again->m_fileStamp == m_fileStamp && again->m_width == m_width &&
+      again->m_height == m_height)
+    return true;
+  // The file changed since it was decoded (a picture the game rewrites, content replaced
+  // while the game runs): the picture is the file as it is now, its size and its alpha with
+  // it, and the display's copy, of the file as it was, is replaced.
+  m_width = again->m_width;
+  m_height = again->m_height;
+  m_alpha = std::move(again->m_alpha);
+  m_opaque = again->m_opaque;
+  m_keepPixels = m_keepPixels || again->m_keepPixels;
+  m_fileStamp = again->m_fileStamp;
+  m_cpuDirty = true;
+  if (m_gpu) GfxBackend().PixelsChanged(*this);
   return true;
 }
 

@@ -211,18 +211,27 @@ class TTexture : public TAsset {
   std::string m_name;
   // A blank picture's pixels of 64 KiB or more are a mapping of their own, so that their pages
   // stay untouched, and out of the resident set, until something is written into them (a
-  // render target the display draws into never is); the rest come from the C allocator.
+  // render target the display draws into never is); so is every block of a picture of
+  // kLargeBlockBytes or more (its pixels, its alpha plane); the rest come from the C allocator.
   struct TFreePixels {
     void operator()(uint32_t* p) const;
+    void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint32_t[], TFreePixels> m_pixels;
   // A picture decoded from a file and never written into: its file can bring its colours
   // back, so they may go once the display has them. Empty for any other texture.
   std::string m_path;
+  // The file as it was when it was decoded: a file changed since is decoded as it is now.
+  struct TFileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+  };
+  TFileStamp m_fileStamp;
   bool m_keepPixels = false;  // a reader of the CPU copy came back: the colours stay
   bool m_alphaOnly = false;   // the colours went; m_alpha (or m_opaque) answers for alpha
   bool m_opaque = false;      // every pixel's alpha is 255 (no plane is kept)
-  std::unique_ptr<uint8_t[]> m_alpha;
+  std::unique_ptr<uint8_t[], TFreePixels> m_alpha;
 };
 
 }  // namespace RO50

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/asset.h"
+#include "platform/framework/backend.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
@@ -157,18 +160,61 @@ TEST_F(FrameLoop, QuitEventEndsTheLoopWhenTheGameExits) {
   EXPECT_EQ(shutdowns, 1);
 }
 
-// With no display the game runs on the null back-end for as long as it is played: it keeps
-// no record of its draws, which would grow every frame and hold every texture drawn.
-TEST_F(FrameLoop, WithoutADisplayNoDrawIsKept) {
-  const char* old = getenv("SDL_VIDEODRIVER");
-  const std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
-  const bool real = FrameworkInit(true);
-  if (old)
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else
-    unsetenv("SDL_VIDEODRIVER");
-  ASSERT_FALSE(real);
+// The environment variables of a test's own, put back as they were when it ends.
+class ScopedEnv {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = getenv(name);
+    m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Asked for a display where none opens, the start says so and answers false (the game then
+// ends), whether SDL refuses to start its video or would fall back by itself to a driver that
+// shows nothing (no DISPLAY, no Wayland: its offscreen driver); that driver counts only when
+// SDL_VIDEODRIVER names it. The null back-end stands in meanwhile and keeps no record of its
+// draws, which would grow with every frame and hold every texture drawn.
+TEST_F(FrameLoop, WithoutADisplayTheStartIsRefusedAndNoDrawIsKept) {
+  const struct {
+    const char* what;
+    const char* driver;  // SDL_VIDEODRIVER (null: unset)
+    const char* told;
+  } kCases[] = {
+      {"a driver SDL does not know", "no_such_driver", "SDL video does not start"},
+      {"no display: SDL's own fallback", nullptr, "shows nothing"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    bool real = true;
+    {
+      ScopedEnv env;
+      env.Set("SDL_VIDEODRIVER", c.driver);
+      env.Set("DISPLAY", nullptr);
+      env.Set("WAYLAND_DISPLAY", nullptr);
+      pfTakeDbgCapture();
+      real = FrameworkInit(true);
+    }
+    ASSERT_FALSE(real);
+    const std::string told = pfTakeDbgCapture();
+    EXPECT_NE(told.find("no display could be opened"), std::string::npos) << told;
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_FALSE(GfxBackend().IsReal());
+  }
 
   auto texture = TTexture::Create(8, 8);
   ASSERT_TRUE(texture);

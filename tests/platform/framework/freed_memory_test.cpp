@@ -142,4 +142,48 @@ TEST(FreedMemory, BlankTexturesTakeNoResidentMemoryUntilWritten) {
   EXPECT_EQ(targets.back()->GetAlpha(0, 0), 0);
 }
 
+// Blocks under the large-block bar come from the heap. Frames that free a few hundred KiB at
+// the heap's top keep it for their next blocks (the system is not asked to shrink the heap and
+// grow it again at every frame); the memory thread's trim gives the top back. Here 32 MiB of
+// blocks of 256 KiB, made at the top and freed.
+TEST(FreedMemory, TheHeapsTopStaysThroughFreesAndGoesBackWithTheTrim) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer has an allocator of its own";
+#endif
+  RO50::FrameworkInit(false);
+  RO50::pfWaitForFreedMemory();
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (int i = 0; i < 128; ++i) {
+    blocks.emplace_back(new char[256 * 1024]);
+    std::fill_n(blocks.back().get(), 256 * 1024, char(i));
+  }
+  const uintptr_t grown = reinterpret_cast<uintptr_t>(sbrk(0));
+  blocks.clear();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), grown) << "a free gave the heap's top back";
+  // A picture's large blocks stay apart from the free top all the same: let go, they leave
+  // the resident set at once. Four backgrounds of 1024 x 768 (12 MiB), painted whole.
+  {
+    std::vector<std::shared_ptr<RO50::TTexture>> place;
+    for (int i = 0; i < 4; ++i) {
+      place.push_back(RO50::TTexture::Create(1024, 768));
+      int pitch = 0;
+      uint32_t* px = place.back()->Lock(RO50::TTexture::kLockWrite, pitch);
+      ASSERT_NE(px, nullptr);
+      std::fill(px, px + size_t(pitch) * 768, 0xFF336699u);
+      place.back()->Unlock();
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), grown) << "pictures were made in the heap";
+    const uint64_t held = ResidentNow();
+    place.clear();
+    RO50::pfWaitForFreedMemory();
+    EXPECT_LE(ResidentNow() + 10 * kMiB, held)
+        << "resident " << ResidentNow() / kMiB << " MiB, " << held / kMiB << " while held";
+  }
+  RO50::pfReturnFreedMemory();
+  RO50::pfWaitForFreedMemory();
+  EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kMiB, grown)
+      << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kMiB
+      << " MiB of the heap's top";
+}
+
 }  // namespace

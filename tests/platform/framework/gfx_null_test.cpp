@@ -380,6 +380,76 @@ TEST_F(NullGfx, APictureOnTheDisplayKeepsOnlyItsAlpha) {
   EXPECT_EQ(written->GetAlpha(0, 0), 0x12u);
 }
 
+// A picture that let its colours go is decoded again from its file as the file is now, when
+// the file changed since (rewritten in place at another size, or replaced by another file of
+// the same size): its size, colours and alpha are the new file's, never a blank. A file gone
+// leaves it blank, with a line naming it.
+TEST_F(NullGfx, APictureWhoseFileChangedIsDecodedAsItIsNow) {
+  const uint32_t kBefore[4] = {0xFF102030u, 0x00405060u, 0x80708090u, 0xFFA0B0C0u};
+  const uint32_t kAfter[6] = {0xFF0000FFu, 0x20FF0000u, 0xFF00FF00u,
+                              0x00000000u, 0xC0123456u, 0xFFFFFFFFu};
+  auto savePicture = [](const std::string& path, int w, int h, const uint32_t* pixels) {
+    auto made = TTexture::Create(w, h);
+    int pitch = 0;
+    std::copy_n(pixels, w * h, made->Lock(TTexture::kLockWrite, pitch));
+    made->Unlock();
+    return made->Save(path);
+  };
+  enum enChange { kRewrittenLarger, kReplacedSameSize, kRemoved };
+  const struct {
+    const char* file;
+    enChange change;
+  } kCases[] = {{"changed_larger.png", kRewrittenLarger},
+                {"changed_same_size.png", kReplacedSameSize},
+                {"changed_removed.png", kRemoved}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = TempDir() + "/" + c.file;
+    ASSERT_TRUE(savePicture(path, 2, 2, kBefore));
+    TTexture::PurgeCache();
+    auto t = TTexture::Get(path);
+    ASSERT_TRUE(t);
+    t->Draw(TSpriteParams());
+    ASSERT_EQ(t->Pixels(), nullptr) << "the display has its colours";
+    int w = 2, h = 2;
+    const uint32_t* expected = kAfter;
+    if (c.change == kRewrittenLarger) {
+      ASSERT_TRUE(savePicture(path, 3, 2, kAfter));
+      w = 3;
+    } else if (c.change == kReplacedSameSize) {
+      // Written beside it and moved over it, as a tool replaces a file.
+      ASSERT_TRUE(savePicture(path + ".new.png", 2, 2, kAfter));
+      std::filesystem::rename(path + ".new.png", path);
+    } else {
+      std::filesystem::remove(path);
+      expected = nullptr;
+    }
+    pfTakeDbgCapture();
+    // As the display brings the colours back to send them, and lets them go again: the alpha
+    // kept for the pick tests is the new file's.
+    ASSERT_TRUE(t->RestorePixels(false));
+    EXPECT_EQ(t->GetWidth(), w);
+    EXPECT_EQ(t->GetHeight(), h);
+    t->KeepAlphaOnly();
+    for (int i = 0; i < w * h; ++i)
+      EXPECT_EQ(t->GetAlpha(i % w, i / w), expected ? expected[i] >> 24 : 0u) << i;
+    int pitch = 0;
+    const uint32_t* px = t->Lock(TTexture::kLockRead, pitch);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(pitch, w);
+    for (int i = 0; i < w * h; ++i)
+      EXPECT_EQ(px[(i / w) * pitch + i % w], expected ? expected[i] : 0u) << i;
+    t->Unlock();
+    const std::string told = pfTakeDbgCapture();
+    EXPECT_EQ(told.find("cannot bring back") != std::string::npos, c.change == kRemoved) << told;
+    // Drawn, the new picture is what the display is given.
+    NullRenderer::ResetAll();
+    t->Draw(TSpriteParams());
+    ASSERT_EQ(NullRenderer::Draws().size(), 1u);
+    EXPECT_EQ(NullRenderer::Draws()[0].texture->GetWidth(), w);
+  }
+}
+
 // A picture marked as one a reader will lock keeps its colours from its decoding on, whether
 // it is marked before its decoding ahead, before it is drawn, or while it lives: the lock then
 // decodes nothing, and the colours are the file's.

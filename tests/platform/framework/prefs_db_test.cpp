@@ -721,3 +721,62 @@ TEST_F(PrefsDB, AForkedCopyOfTheProcessWritesWithoutTheParentsWorker) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(TPrefsDB(m_path, true).GetInt("n", 0, TPrefsDB::kGlobal), 2);
 }
+
+// Game versions in order: the release part by its numbers, a pre-release before its release,
+// pre-release labels in their natural order. Each pair is checked both ways round.
+TEST(GameVersions, CompareInReleaseOrder) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;  // the sign of CompareGameVersions(a, b)
+  } kCases[] = {
+      {"0.1", "0.1", 0},          {"0.1", "0.1.0", 0},        {"0.1", "0.2", -1},
+      {"0.9", "0.10", -1},        {"1.0", "0.99", 1},         {"0.2.1", "0.2", 1},
+      {"0.2-rc1", "0.2", -1},     {"0.2-beta", "0.2", -1},    {"0.2-beta", "0.2-rc1", -1},
+      {"0.2-rc1", "0.2-rc2", -1}, {"0.2-rc2", "0.2-rc10", -1}, {"0.2-rc", "0.2-rc1", -1},
+      {"0.2-beta.2", "0.2-beta.10", -1}, {"0.2-rc1", "0.2-rc1", 0}, {"0.2-rc01", "0.2-rc1", 0},
+      {"0.2-rc1", "0.1", 1},      {"0.2-rc1", "0.1.9", 1},    {"0.2.1-beta", "0.2", 1},
+      {"0.2-beta", "0.2.0", -1},  {"0.2-alpha", "0.2-beta", -1},
+  };
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(sign(RO50::CompareGameVersions(c.a, c.b)), c.order) << c.a << " vs " << c.b;
+    EXPECT_EQ(sign(RO50::CompareGameVersions(c.b, c.a)), -c.order) << c.b << " vs " << c.a;
+  }
+}
+
+// A release reads the player file its pre-releases wrote; a pre-release sets aside the file
+// its release (or a later pre-release) wrote.
+TEST_F(PrefsDB, APreReleasesFileIsReadByItsRelease) {
+  const struct {
+    const char* stored;
+    const char* running;
+    TPrefsDB::enLoad load;
+  } kCases[] = {
+      {"0.2-beta", "0.2", TPrefsDB::enLoad::kLoaded},
+      {"0.2-rc1", "0.2", TPrefsDB::enLoad::kLoaded},
+      {"0.2-beta", "0.2-rc1", TPrefsDB::enLoad::kLoaded},
+      {"0.2", "0.2-rc1", TPrefsDB::enLoad::kOtherVersion},
+      {"0.2-rc2", "0.2-rc1", TPrefsDB::enLoad::kOtherVersion},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.stored) + " read by " + c.running);
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    {
+      TPrefsDB db(m_path, false);
+      db.SetStr("game_version", c.stored, TPrefsDB::kGlobal, false);
+      db.SetStr("player", "Ann", TPrefsDB::kGlobal, true);
+    }
+    TPrefsDB db(m_path, false);
+    db.SetVersionKey("game_version", c.running);
+    db.Load();
+    EXPECT_EQ(db.GetLoadResult(), c.load);
+    if (c.load == TPrefsDB::enLoad::kLoaded) {
+      EXPECT_EQ(db.GetStr("player", "", TPrefsDB::kGlobal), "Ann");
+      EXPECT_EQ(db.GetSetAsidePath(), "");
+    } else {
+      EXPECT_NE(db.GetSetAsidePath(), "");
+    }
+  }
+}
