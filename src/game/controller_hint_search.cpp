@@ -24,16 +24,21 @@ bool ServesOpenGoal(const cObject* target) {
   return target && target->GetHintSearchState() >= kHintServesOpenGoal;
 }
 
-// FindHintPath for the steps of open goals only: the way ends at the first root whose chosen
-// target serves an open goal, and the answer is that target's rank (kHintServesOpenGoal and
-// up; -1 for no way). Hidden-object scenes and mini-games on the way count only through such a
-// step of the location that leads into them.
+// FindHintPath for the steps of open goals only: the way ends at the first root that serves
+// an open goal, by the target chosen there or by a step it declares for the goal (shown or not
+// yet: a place sets its looks as it is entered, as the gallery lifts the grilles of a chapter
+// that opened elsewhere), and the answer is that rank (kHintServesOpenGoal and up; -1 for no
+// way). Hidden-object scenes and mini-games on the way count only through such a step of the
+// location that leads into them.
 int FindGoalPath(cGameController& c, cObject* from, cObject* root, std::vector<cObject*>& path,
                  std::vector<cObject*>& visited) {
   path.push_back(root);
   visited.push_back(root);
-  if (const cObject* target = c.FindHintTargetInRoot(root); ServesOpenGoal(target))
-    return target->GetHintSearchState();
+  const cObject* target = c.FindHintTargetInRoot(root);
+  const int rank =
+      std::max(ServesOpenGoal(target) ? target->GetHintSearchState() : -1,
+               DeclaredGoalStepRank(root));
+  if (rank >= 0) return rank;
   std::vector<cObject*> links;
   CollectLocationLinks(root, links, true);
   for (cObject* link : links) {
