@@ -368,11 +368,12 @@ class HintTableTest : public GuidanceTest {
 };
 
 TEST_F(HintTableTest, EveryPlaceLeadsTowardTheOpenGoals) {
-  // The amulet's step lies in the garden, the lab's things are still to take.
+  // The newest goal is the gallery, two places past the garden: the way leads there, but
+  // where the place has a step of its own (the garden's amulet, the lab's things).
   const stStage kGardenVisited = {"the garden's first visit",
                                   {"goal_find_amulet", "goal_reach_gallery"},
-                                  {{"hall", "window:garden"},
-                                   {"study", "garden"},
+                                  {{"hall", "window:lab"},
+                                   {"study", "window:lab"},
                                    {"garden", "amulet"},
                                    {"well", "garden"},
                                    {"lab", "gem"}}};
