@@ -383,7 +383,8 @@ void cGameController::DispatchInput() {
   const auto givesHeld = [this](cObject& o) {
     if (&o == sceneHost.cursorObject) return true;
     if (!selectedItem) return false;
-    return &o == selectedItem->GetOwner() || o.FindClickInventoryItem() == selectedItem->GetName();
+    return &o == selectedItem->GetOwner() ||
+           o.FindClickInventoryItem() == selectedItem->GetName();
   };
   cObject* h = sceneHost.hovered;
   // The hovered object.

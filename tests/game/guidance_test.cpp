@@ -17,6 +17,7 @@
 #include "game/tutorial.h"
 #include "panels/goals_list.h"
 #include "platform/framework/event.h"
+#include "scene/graphics.h"
 #include "scene/object.h"
 
 namespace {
@@ -403,6 +404,11 @@ TEST_F(HintTableTest, EveryPlaceLeadsTowardTheOpenGoals) {
   PlayToTheGallery();
   CheckStage(kGalleryFound);
   PlayTheAttic();
+  // The map, opened in the attic, stars the lab: the gallery it leads into has no plate.
+  cObject* lab = controller->GetMainGuiRoot()->FindChild("map", true)->FindChild("lab", true);
+  ASSERT_NE(lab, nullptr);
+  controller->UpdateMapHints();
+  EXPECT_TRUE(lab->FindGraphics("hint")->IsVisible()) << "the map's star at the lab";
   CheckStage(kAtticDone);
 }
 

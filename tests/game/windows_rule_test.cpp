@@ -237,7 +237,8 @@ int TimesTold(const std::string& log, const std::string& what) {
     if (end == std::string::npos) end = log.size();
     const std::string line = log.substr(start, end - start);
     for (const std::string& told : {what, what + " at once"})
-      if (line.size() >= told.size() && line.compare(line.size() - told.size(), told.size(), told) == 0)
+      if (line.size() >= told.size() &&
+          line.compare(line.size() - told.size(), told.size(), told) == 0)
         ++n;
     start = end + 1;
   }
