@@ -24,35 +24,63 @@ bool ServesOpenGoal(const cObject* target) {
   return target && target->GetHintSearchState() >= kHintServesOpenGoal;
 }
 
-// FindHintPath for the steps of open goals only: the way ends at the first root whose chosen
-// target serves an open goal, and the answer is that target's rank (kHintServesOpenGoal and
-// up; -1 for no way). Hidden-object scenes and mini-games on the way count only through such a
-// step of the location that leads into them.
-int FindGoalPath(cGameController& c, cObject* from, cObject* root, std::vector<cObject*>& path,
-                 std::vector<cObject*>& visited) {
-  path.push_back(root);
-  visited.push_back(root);
-  if (const cObject* target = c.FindHintTargetInRoot(root); ServesOpenGoal(target))
-    return target->GetHintSearchState();
-  std::vector<cObject*> links;
-  CollectLocationLinks(root, links, true);
-  for (cObject* link : links) {
-    cLocationInfo* record = c.FindLocation(link->GetName());
-    if (!record || !record->root || record->root.get() == from) continue;
-    if (IsHiddenObjectLocation(*record) || IsMinigameStateId(record->gameState)) continue;
-    cObject* next = record->root.get();
-    if (std::find(visited.begin(), visited.end(), next) != visited.end()) continue;
-    if (const int rank = FindGoalPath(c, root, next, path, visited); rank >= 0) return rank;
+// How strongly a place other than the current one serves the open goals: the rank of the
+// target chosen there when it is a goal's step, or of a step the place declares for an open
+// goal, shown or not yet (a place sets its looks as it is entered, as the gallery lifts the
+// grilles of a chapter that opened elsewhere); kHintServesOpenGoal and up, -1 for none.
+int GoalRankOfPlace(cGameController& c, cObject* root) {
+  const cObject* target = c.FindHintTargetInRoot(root);
+  return std::max(ServesOpenGoal(target) ? target->GetHintSearchState() : -1,
+                  DeclaredGoalStepRank(root));
+}
+
+// One search over every place the links lead to, breadth first from current: the place that
+// serves the newest open goal (the highest rank; of equals, the nearest), its way to path
+// (current first, that place last), and the link of current the way starts with. Null when no
+// place serves an open goal. Hidden-object scenes and mini-games past current's own links are
+// not gone through: they count only through a step of the place that leads into them.
+cObject* FindWayToNewestGoal(cGameController& c, cObject* current,
+                             const std::vector<cObject*>& links, std::vector<cObject*>& path) {
+  struct stPlace {
+    cObject* root;
+    size_t cameFrom;  // index of the place before it; none for current
+    cObject* firstLink;
+  };
+  constexpr size_t kNone = size_t(-1);
+  std::vector<stPlace> places{{current, kNone, nullptr}};
+  size_t best = kNone;
+  int bestRank = -1;
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (i > 0)
+      if (const int rank = GoalRankOfPlace(c, places[i].root); rank > bestRank) {
+        best = i;
+        bestRank = rank;
+      }
+    std::vector<cObject*> found;
+    if (i > 0) CollectLocationLinks(places[i].root, found, true);
+    for (cObject* link : i == 0 ? links : found) {
+      cLocationInfo* record = c.FindLocation(link->GetName());
+      if (!record || !record->root) continue;
+      if (i > 0 && (IsHiddenObjectLocation(*record) || IsMinigameStateId(record->gameState)))
+        continue;
+      cObject* next = record->root.get();
+      const auto seen = std::find_if(places.begin(), places.end(),
+                                     [next](const stPlace& p) { return p.root == next; });
+      if (seen != places.end()) continue;
+      places.push_back({next, i, i == 0 ? link : places[i].firstLink});
+    }
   }
-  path.pop_back();
-  return -1;
+  if (best == kNone) return nullptr;
+  path.clear();
+  for (size_t i = best; i != kNone; i = places[i].cameFrom) path.push_back(places[i].root);
+  std::reverse(path.begin(), path.end());
+  return places[best].firstLink;
 }
 
 // The way to something to do further away, through the links of current: the link toward it,
 // or the teleport window opened for a place on the way (null then). answered tells whether a
-// way was found. With goalsOnly the way leads to the step of an open goal, the highest ranked
-// such step behind all the links; otherwise to anything to do, through the first link with a
-// way.
+// way was found. With goalsOnly the way leads to the place that serves the newest open goal,
+// wherever it lies; otherwise to anything to do, through the first link with a way.
 cObject* LeadFurther(cGameController& c, cObject* current, const std::vector<cObject*>& links,
                      bool goalsOnly, bool& answered) {
   answered = false;
@@ -67,20 +95,18 @@ cObject* LeadFurther(cGameController& c, cObject* current, const std::vector<cOb
   };
   // The ways worth taking, in the order they are tried.
   std::vector<std::pair<cObject*, std::vector<cObject*>>> ways;
-  int best = -1;
-  for (cObject* link : links) {
-    cLocationInfo* record = c.FindLocation(link->GetName());
-    if (!record || !record->root) continue;
-    std::vector<cObject*> path{current}, visited{current};
-    if (!goalsOnly) {
+  if (goalsOnly) {
+    std::vector<cObject*> path;
+    if (cObject* link = FindWayToNewestGoal(c, current, links, path))
+      ways.emplace_back(link, std::move(path));
+  } else {
+    for (cObject* link : links) {
+      cLocationInfo* record = c.FindLocation(link->GetName());
+      if (!record || !record->root) continue;
+      std::vector<cObject*> path{current}, visited{current};
       if (c.FindHintPath(current, record->root.get(), path, visited))
         ways.emplace_back(link, std::move(path));
-      continue;
     }
-    const int rank = FindGoalPath(c, current, record->root.get(), path, visited);
-    if (rank <= best) continue;
-    best = rank;
-    ways.assign(1, {link, std::move(path)});
   }
   for (auto& [link, path] : ways) {
     while (!path.empty()) {

@@ -199,13 +199,11 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
 }
 
 void cGameController::PutHeldBack(bool atOnce) {
-  if (selectedItem || sceneHost.cursorObject) {
-    ++heldPutBacks;
+  if (selectedItem || sceneHost.cursorObject)
     pfWriteTrace("the held '%s' goes back%s",
                  sceneHost.cursorObject ? sceneHost.cursorObject->GetName().c_str()
                                         : selectedItem->GetName().c_str(),
                  atOnce ? " at once" : "");
-  }
   if (selectedItem) SelectInventoryItem(nullptr, !atOnce);
   if (sceneHost.cursorObject)
     SetCursorObject(nullptr, atOnce ? 0 : dropObjectTime, false, nullptr, true);

@@ -348,10 +348,10 @@ class cGameController {
                        bool fireDrop);
   void UpdateCursorObject(float dt);
   // The one way back for whatever the pointer holds, whichever way the player sends it (a
-  // right click, a click on its empty place or on a way out, the mini-game's Reset):
-  // the selected item flies back to its slot, the cursor object glides home (its OnDrop
-  // heard, takeable again), and the current state puts back what it carries itself
-  // (cGameState::PutHeldBack). Nothing happens for what is not held. At once (a switch, a
+  // right click, a click on its empty place, on a way out or on a thing a click takes, the
+  // mini-game's Reset): the selected item flies back to its slot, the cursor object glides
+  // home (its OnDrop heard, takeable again), and the current state puts back what it carries
+  // itself (cGameState::PutHeldBack). Nothing happens for what is not held. At once (a switch, a
   // save): the item and the object are home in this frame, with no flight or glide, so that
   // what is saved next holds them where they belong.
   void PutHeldBack(bool atOnce = false);
@@ -593,9 +593,6 @@ class cGameController {
 
   // ---- input lock ----
   bool keepItemOnCursor = false;
-  // How many times something the controller held (an item, an object) was put back: every
-  // let-go passes PutHeldBack once.
-  int heldPutBacks = 0;
   // Set by a click outside a window that closed it, for the dispatch of the same frame.
   bool outsideClickClosedWindow = false;
   bool showItemOnCursor = true;

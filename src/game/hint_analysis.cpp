@@ -220,6 +220,18 @@ std::optional<int> DeclaredHintStepState(cObject* o) {
   return kHintFoundByClick;
 }
 
+int DeclaredGoalStepRank(cObject* root) {
+  if (!root) return -1;
+  int best = -1;
+  if (root->GetHintPriority() > 0)
+    if (const std::optional<int> step = DeclaredHintStepState(root);
+        step && *step >= kHintServesOpenGoal)
+      best = *step;
+  for (size_t i = 0; i < root->GetChildCount(); ++i)
+    best = std::max(best, DeclaredGoalStepRank(root->GetChild(i)));
+  return best;
+}
+
 void CollectHintCandidates(cObject* modalTestRoot, cObject* o, std::vector<cObject*>& candidates,
                            bool forced) {
   if (!o) return;

@@ -38,6 +38,12 @@ constexpr int kHintOrdinaryRankMax = 100;
 // declares none, or its condition does not hold.
 std::optional<int> DeclaredHintStepState(cObject* object);
 
+// The highest state (kHintServesOpenGoal and up) of the steps declared in the tree of root,
+// root included, for a goal open now whose condition holds, whatever the tree shows now: a
+// place sets its looks as it is entered, so a step it hides until then is still its step.
+// Objects of hint_priority 0 are left out. -1 when there is none; -1 for null.
+int DeclaredGoalStepRank(cObject* root);
+
 // The scene walk (location roots, panels, the item maker). A declared step whose condition
 // holds is appended with its state and its children are skipped. A first-rank object goes to
 // the front and its children are skipped; an ordinary one is appended when its click holds a

@@ -98,6 +98,22 @@ bool IsWayOut(const cObject& o) {
   return std::any_of(click->blocks.begin(), click->blocks.end(), BlockLeadsAway);
 }
 
+// The handler would run an action now: its own, or one a block of it chooses.
+bool WouldAct(cObject& o, enEventType type) {
+  const std::shared_ptr<cEvent>& handler = o.GetEvent(type);
+  if (!handler) return false;
+  if (!handler->actions.empty()) return true;
+  return std::any_of(handler->blocks.begin(), handler->blocks.end(),
+                     [&o](cScriptBlock* b) { return b && !b->SelectActions(&o).empty(); });
+}
+
+// Its click opens a window of the room with a close button (a close-up): what the pointer
+// holds may be used inside it.
+bool OpensWindowWithClose(cObject& o) {
+  const std::shared_ptr<cEvent>& click = o.GetEvent(OnMouseClick);
+  return click && FindModalWindowOpenedBy(&o, click->actions, nullptr);
+}
+
 // The reference frame every position is in.
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -345,6 +361,31 @@ void cGameController::DispatchInput() {
   // A click that closed a window from outside it is the window's: nothing behind hears it.
   const bool closedWindow = outsideClickClosedWindow;
   outsideClickClosedWindow = false;
+  // A click as an empty pointer makes it: a hint ringing the object ends, the object hears
+  // the click, the gears sound; a thing the click put on the pointer to drop at the next
+  // click stays for that click.
+  const auto clickWithEmptyPointer = [this](cObject* o) {
+    if (IsHintShowing() && hint->itemName.empty() && !hint->itemSource &&
+        (o == hint->linkObject || o == hint->pointedObject))
+      hint->Reset();
+    // The way to the menu closes a player's window first: the menu opens over the room.
+    if (OpensIngameMenu(*o) && !IsIngameMenuShown())
+      if (cObject* top = GetTopWindow(); top && IsPlayersWindow(*top))
+        CloseTopWindow("the way to the menu");
+    o->OnEvent(OnMouseClick, false);
+    if (sceneHost.pressed == o && o->GetCursorName().find("gears") != std::string::npos &&
+        o->HasGearsSound())
+      SendMessage(guiRoot.get(), "$gui_click_on_gears", false);
+    if (sceneHost.cursorObject && dropCursorObjectOnClick) keepItemOnCursor = true;
+  };
+  // The object whose click gives what the pointer holds (the cursor object itself, the giver
+  // of the selected item): a click there only lets go of it.
+  const auto givesHeld = [this](cObject& o) {
+    if (&o == sceneHost.cursorObject) return true;
+    if (!selectedItem) return false;
+    return &o == selectedItem->GetOwner() ||
+           o.FindClickInventoryItem() == selectedItem->GetName();
+  };
   cObject* h = sceneHost.hovered;
   // The hovered object.
   if (h) {
@@ -363,18 +404,7 @@ void cGameController::DispatchInput() {
         // The way to the menu, over the menu, closes it as every window closes under it.
         CancelIngameMenu(*ingameMenu, "the way to the menu");
       } else if (!selectedItem && !cursorObject) {
-        if (IsHintShowing() && hint->itemName.empty() && !hint->itemSource &&
-            (h == hint->linkObject || h == hint->pointedObject))
-          hint->Reset();
-        // The way to the menu closes a player's window first: the menu opens over the room.
-        if (OpensIngameMenu(*h) && !IsIngameMenuShown())
-          if (cObject* top = GetTopWindow(); top && IsPlayersWindow(*top))
-            CloseTopWindow("the way to the menu");
-        h->OnEvent(OnMouseClick, false);
-        if (sceneHost.pressed == p && p->GetCursorName().find("gears") != std::string::npos &&
-            p->HasGearsSound())
-          SendMessage(guiRoot.get(), "$gui_click_on_gears", false);
-        if (sceneHost.cursorObject && dropCursorObjectOnClick) keepItemOnCursor = true;
+        clickWithEmptyPointer(p);
       } else if (IsInterfaceButton(p, guiRoot.get(), ingameMenu.get())) {
         // The button answers first; what the pointer holds stays there, unless the click
         // itself took it away.
@@ -395,14 +425,24 @@ void cGameController::DispatchInput() {
         // A click on the empty place of the held object, where nothing wants it: it goes back.
         pfWriteTrace("the held '%s' goes back to its place", cursorObject->GetName().c_str());
         PutHeldBack();
+      } else if (!p->GetEvent(OnUseItem) && WouldAct(*p, OnMouseClick) && !givesHeld(*p) &&
+                 !(selectedItem && !cursorObject && OpensWindowWithClose(*p))) {
+        // Nothing is ever used on it, and its click does something (a thing to take, a page):
+        // what the pointer holds goes back, and the click does what it does with an empty
+        // pointer. A click is never swallowed by what happens to be held.
+        pfWriteTrace("the held '%s' goes back: nothing is used on '%s'",
+                     cursorObject ? cursorObject->GetName().c_str()
+                                  : selectedItem->GetName().c_str(),
+                     p->GetName().c_str());
+        PutHeldBack();
+        clickWithEmptyPointer(p);
       } else if (cursorObject) {
         const std::string name = cursorObject->GetName();
         SetFlag(name, true);
         UseItemOn(p);
         SetFlag(name, false);
       } else if (p != selectedItem->GetOwner()) {
-        const std::shared_ptr<cEvent>& click = p->GetEvent(OnMouseClick);
-        if (click && FindModalWindowOpenedBy(p, click->actions, nullptr)) {
+        if (OpensWindowWithClose(*p)) {
           p->OnEvent(OnMouseClick, false);
           keepItemOnCursor = true;
         } else if (stInventoryItem* entry = inventory.FindEntry(selectedItem)) {
@@ -506,17 +546,26 @@ void cGameController::UseItemOn(cObject* target) {
   const std::string itemName = selectedItem ? selectedItem->GetName() : std::string();
   const std::string objectName =
       sceneHost.cursorObject ? sceneHost.cursorObject->GetName() : std::string();
+  // Asked before the event, which may change what its blocks would choose.
+  const bool takesThings = target->GetEvent(OnUseItem) != nullptr;
+  const bool answers = WouldAct(*target, OnUseItem);
   target->OnEvent(OnUseItem, false);
   // Right or wrong, when the object tests anything.
   if ((!itemName.empty() || !objectName.empty()) && !IsMessageAppearing("message")) {
     std::vector<std::string> flags;
     CollectUseItemFlags(target, flags, false);
-    if (!flags.empty() && guiRoot) {
-      bool right = false;
-      for (const std::string& flag : flags)
-        if ((!itemName.empty() && flag == itemName) || (!objectName.empty() && flag == objectName))
-          right = true;
+    bool right = false;
+    for (const std::string& flag : flags)
+      if ((!itemName.empty() && flag == itemName) || (!objectName.empty() && flag == objectName))
+        right = true;
+    if ((!flags.empty() || (takesThings && !answers)) && guiRoot)
       SendMessage(guiRoot.get(), right ? "$gui_right_item_use" : "$gui_wrong_item_use", false);
+    // The object takes things, but nothing of it answered this one: the player is told it is
+    // of no use there.
+    if (takesThings && !answers) {
+      pfWriteTrace("'%s' cannot be used on '%s'",
+                   (itemName.empty() ? objectName : itemName).c_str(), target->GetName().c_str());
+      ShowCantUseAbility();
     }
   }
   // The item maker's indicators follow the inventory.

@@ -28,7 +28,9 @@ void cGameController::UpdateMapHints() {
   const std::string currentId = currentRoot ? currentRoot->GetName() : std::string();
   const bool hasRecord = currentRoot && FindLocation(currentId);
   const bool ownMarker = hasRecord && map->FindChild(currentId, true);
-  // An exit to another location is no reason for a sign: the sign marks work to do here.
+  // An exit to another location is no reason for a sign: the sign marks work to do here, or in
+  // a place without a marker of its own that it leads into (a step declared there for an open
+  // goal counts before that place has shown it).
   auto isWork = [&](cObject* found) {
     return found && (found->GetHintPriority() > kHintOrdinaryRankMax || !FindLocation(found->GetName()));
   };
@@ -55,7 +57,9 @@ void cGameController::UpdateMapHints() {
         if (!linked) continue;
         if (IsHiddenObjectLocation(*linked) ||
             (IsMinigameStateId(linked->gameState) && IsMinigameLocationHintable(*linked, *this)) ||
-            (!map->FindChild(link->GetName(), true) && isWork(FindHintTargetInRoot(linked->root.get())))) {
+            (!map->FindChild(link->GetName(), true) &&
+             (isWork(FindHintTargetInRoot(linked->root.get())) ||
+              DeclaredGoalStepRank(linked->root.get()) >= 0))) {
           show = true;
           break;
         }

@@ -17,6 +17,7 @@
 #include "game/tutorial.h"
 #include "panels/goals_list.h"
 #include "platform/framework/event.h"
+#include "scene/graphics.h"
 #include "scene/object.h"
 
 namespace {
@@ -276,4 +277,140 @@ TEST_F(GuidanceTest, TheMapShowsThePlacesBeenToAndItsPlatesLeadThere) {
   EXPECT_FALSE(map->IsVisible());
 }
 
+
+// The play-through's stages, each with the goals it leaves open, and every place a player can
+// be in then: wherever the player asks, the hint answers with a step of this place, the way
+// out toward the open goal or the teleport window's offer of a place on the way, and never
+// with nothing. The stages are played as a player plays them, but for the gallery's two
+// scenes, which are marked done (their own suites play them).
+struct stHintAt {
+  const char* place;
+  const char* answer;  // the hint's answer there (GuidanceTest::AskHint)
+};
+struct stStage {
+  const char* name;
+  std::vector<std::string> goals;  // open, oldest first
+  std::vector<stHintAt> places;
+};
+
+class HintTableTest : public GuidanceTest {
+ public:
+  // The key used on the door, the amulet's left half in the study, the coin in the garden.
+  void PlayToTheGardensFirstVisit() {
+    NewGameInHall();
+    gTutorial.Reset();
+    Click(kKey);
+    Frames(6);
+    Click(kDoor);
+    Frames(600);  // the door's message and the goal's note go by themselves
+    Enter("study");
+    Click({282, 622});  // the amulet's left half
+    Frames(90);
+    Enter("garden");
+    Frames(120);
+    Click({700, 670});  // the coin, into the pop-up
+    Click({60, 60});    // the pop-up closed: the coin flies to its slot
+    Frames(120);
+  }
+  // The amulet laid on the statue and what the chest holds taken; the lab's four things taken;
+  // the gallery entered.
+  void PlayToTheGallery() {
+    Click({216, 660});
+    Click({775, 305});
+    Frames(60);
+    ASSERT_TRUE(controller->GetFlag("amulet_placed"));
+    Click({510, 615});  // the chest's close-up
+    Frames(60);
+    for (stPoint p : {stPoint{320, 310}, stPoint{380, 320}, stPoint{512, 320}}) {
+      Click(p);  // two coins and the blue stone
+      Frames(30);
+    }
+    Click({774, 218});  // closed
+    Frames(60);
+    Enter("lab");
+    for (stPoint p : {stPoint{252, 632}, stPoint{352, 632}, stPoint{412, 632}, stPoint{862, 662}}) {
+      Click(p);
+      Frames(90);
+    }
+    Enter("gallery");
+  }
+  // The attic's ten things found, the last of the first chapter's scenes.
+  void PlayTheAttic() {
+    for (const char* done : {"complete_hog_shapes", "complete_hog_pairs_gallery"}) {
+      controller->SetFlag(done, true);
+    }
+    cGoalsList::Instance().RemoveGoal("goal_find_shapes");
+    cGoalsList::Instance().RemoveGoal("goal_find_pairs");
+    Enter("hall");
+    Click({75, 290});  // the ladder
+    Settle();
+    ASSERT_EQ(Room(), "hog_attic");
+    // The lantern, two coins, the teapot; the hook held for the last coin, then used on the
+    // drawer; the ring, the hat, the clock and the quill.
+    const stPoint kFinds[] = {{150, 342}, {318, 578}, {628, 268}, {485, 412},
+                              {320, 330}, {898, 598}, {320, 330}, {650, 425},
+                              {645, 369}, {748, 515}, {885, 215}, {250, 165}};
+    for (stPoint p : kFinds) {
+      Click(p);
+      Frames(90);
+    }
+    Frames(300);
+    ASSERT_TRUE(controller->GetFlag("complete_hog_attic"));
+  }
+  void CheckStage(const stStage& stage) {
+    EXPECT_EQ(cGoalsList::Instance().goals, stage.goals) << stage.name;
+    for (const stHintAt& at : stage.places) {
+      if (Room() != at.place) Enter(at.place);
+      ASSERT_EQ(Room(), at.place) << stage.name;
+      const std::string answer = AskHint();
+      EXPECT_EQ(answer, at.answer) << stage.name << ", in " << at.place;
+    }
+  }
+};
+
+TEST_F(HintTableTest, EveryPlaceLeadsTowardTheOpenGoals) {
+  // The newest goal is the gallery, two places past the garden: the way leads there, but
+  // where the place has a step of its own (the garden's amulet, the lab's things).
+  const stStage kGardenVisited = {"the garden's first visit",
+                                  {"goal_find_amulet", "goal_reach_gallery"},
+                                  {{"hall", "window:lab"},
+                                   {"study", "window:lab"},
+                                   {"garden", "amulet"},
+                                   {"well", "garden"},
+                                   {"lab", "gem"}}};
+  // The newest goal's step first: the pairs' door in the gallery; the hall has the attic's.
+  const stStage kGalleryFound = {"the gallery found",
+                                 {"goal_search_attic", "goal_find_shapes", "goal_find_pairs"},
+                                 {{"gallery", "hog_pairs_door"},
+                                  {"lab", "gallery"},
+                                  {"garden", "lab"},
+                                  {"well", "garden"},
+                                  {"study", "window:lab"},
+                                  {"hall", "attic_ladder"}}};
+  // The second row's doors open as the gallery is next entered: until then they are its
+  // steps all the same, and every place leads there.
+  const stStage kAtticDone = {"the attic's end",
+                              {"goal_chapter2"},
+                              {{"hog_attic", "window:lab"},
+                               {"hall", "window:lab"},
+                               {"study", "window:lab"},
+                               {"garden", "lab"},
+                               {"well", "garden"},
+                               {"lab", "gallery"},
+                               {"gallery", "dusty_window"}}};
+  PlayToTheGardensFirstVisit();
+  CheckStage(kGardenVisited);
+  Enter("garden");
+  PlayToTheGallery();
+  CheckStage(kGalleryFound);
+  PlayTheAttic();
+  // The map, opened in the attic, stars the lab: the gallery it leads into has no plate.
+  cObject* lab = controller->GetMainGuiRoot()->FindChild("map", true)->FindChild("lab", true);
+  ASSERT_NE(lab, nullptr);
+  controller->UpdateMapHints();
+  EXPECT_TRUE(lab->FindGraphics("hint")->IsVisible()) << "the map's star at the lab";
+  CheckStage(kAtticDone);
+}
+
 }  // namespace
+

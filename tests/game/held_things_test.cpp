@@ -21,9 +21,11 @@
 #include "minigames/dumbbells/minigame_dumbbells.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
+#include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "widgets/message.h"
 
 namespace {
 
@@ -234,6 +236,109 @@ TEST_F(HeldThingsTest, AHeldThingIsDrawnOverTheGui) {
   EXPECT_EQ(brushDraws, 1) << "drawn once, not also in the room";
   EXPECT_GT(lastBrush, lastGui) << "over the GUI";
   Click({600, 60}, cInputManager::kRight);
+}
+
+
+// A click on a thing a click takes, while something else rides on the pointer: the held thing
+// goes back and the thing is taken, as with an empty pointer, whatever is held and wherever.
+// A suite of its own: each row takes a thing for good.
+class HeldClickTest : public DemoPlayerTest {
+ public:
+  // Play, as a player comes in (the inventory bar shows from then on); the study's door open.
+  static void SetUpTestSuite() {
+    BeginSuite("ks_held_clicks");
+    Enter("main_menu");
+    Click(kMainMenuPlay);
+    Settle();
+    gTutorial.Reset();
+    controller->SetFlag("door_open", true);
+  }
+  static void TearDownTestSuite() { EndSuite(); }
+  void SetUp() override { gTutorial.Reset(); }
+
+  // The cursor object, else a scene's tool, else the selected item; "" for none.
+  std::string Held() const {
+    if (cObject* o = controller->sceneHost.GetCursorObject()) return o->GetName();
+    if (auto* hog = dynamic_cast<cHogState*>(gApplication->currentState))
+      if (hog->heldTool.IsHeld()) return hog->heldTool.object->GetName();
+    if (controller->selectedItem) return controller->selectedItem->GetName();
+    return "";
+  }
+};
+
+// The second slot of the inventory bar (the garden's coin, once taken): a click puts its item
+// on the pointer.
+constexpr stPoint kSecondSlot{106, 724};
+
+struct stHeldClick {
+  const char* room;
+  const char* held;  // what rides on the pointer
+  stPoint take;      // where a click puts it there
+  const char* thing; // what is clicked while it does
+  stPoint at;
+};
+const stHeldClick kHeldClicks[] = {
+    {"garden", "amulet", {216, 660}, "page", {273, 635}},
+    {"garden", "amulet", {216, 660}, "purse", {394, 633}},
+    {"garden", "amulet", {216, 660}, "coin", {700, 668}},
+    {"study", "inv_coin", kSecondSlot, "page", {224, 590}},
+    {"study", "inv_coin", kSecondSlot, "purse", {444, 632}},
+    {"hog_attic", "hook", {320, 330}, "attic_coin_1", {318, 578}},
+    {"hog_attic", "hook", {320, 330}, "attic_teapot", {485, 412}},
+};
+
+TEST_F(HeldClickTest, AClickOnAThingToTakeTakesItAndSendsTheHeldThingBack) {
+  // The amulet's half in the bar's first slot (the coin comes second).
+  Enter("study");
+  Click({282, 622});
+  Frames(90);
+  for (const stHeldClick& c : kHeldClicks) {
+    SCOPED_TRACE(std::string(c.room) + ": " + c.thing + " clicked holding " + c.held);
+    if (Room() != c.room) EnterFromGallery(c.room);
+    ASSERT_EQ(Room(), c.room);
+    cObject* thing = Find(c.thing);
+    ASSERT_NE(thing, nullptr);
+    ASSERT_TRUE(thing->IsVisible() && !thing->IsPicked()) << "still to take";
+    Click(c.take);
+    ASSERT_EQ(Held(), c.held) << "held";
+    Click(c.at);
+    EXPECT_TRUE(!thing->IsVisible() || thing->IsPicked()) << "taken";
+    EXPECT_EQ(Held(), "") << "the held thing went back";
+    // The coin's pop-up closes by a click anywhere.
+    if (cObject* top = controller->GetTopWindow()) {
+      EXPECT_EQ(top->GetName(), "add_to_inventory");
+      Click({60, 60});
+    }
+    Frames(90);
+    // Home, it is taken by one click again.
+    Click(c.take);
+    EXPECT_EQ(Held(), c.held) << "taken again";
+    Click({600, 60}, cInputManager::kRight);
+    Frames(60);
+  }
+}
+
+
+// A thing that takes things, clicked with one it has no use for: the player is told, and the
+// held item goes back to its slot.
+TEST_F(HeldClickTest, AThingThatTakesOthersSaysTheHeldOneIsOfNoUse) {
+  if (Room() != "garden") Enter("garden");
+  ASSERT_EQ(Room(), "garden");
+  Frames(120);  // a first visit's note goes
+  cGraphics* coin = controller->inventory.FindItemGraphics("inv_coin");
+  if (!coin) coin = controller->inventory.AddItem("inv_coin", 1, false);
+  ASSERT_NE(coin, nullptr);
+  controller->SelectInventoryItem(coin, false);
+  ASSERT_EQ(Held(), "inv_coin");
+  Click({775, 305});  // the statue, which takes the amulet
+  auto* message =
+      dynamic_cast<GUI::cMessage*>(controller->GetMainGuiRoot()->FindChild("message", true));
+  ASSERT_NE(message, nullptr);
+  ASSERT_NE(message->GetTextGraphic(), nullptr);
+  EXPECT_EQ(message->GetTextGraphic()->GetText(), "You cannot use that now.");
+  EXPECT_FALSE(controller->GetFlag("amulet_placed"));
+  Frames(60);
+  EXPECT_EQ(Held(), "") << "the coin went back";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "demo_player.h"
 #include "game/hint_teleport_window.h"
 #include "game/tutorial.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/event.h"
 #include "scene/object.h"
 
@@ -226,6 +227,24 @@ std::vector<stLetGo> LetGoes() {
   return ways;
 }
 
+// How many lines of the trace end in what, or in what and " at once" (the one way back tells
+// each time it sends something back).
+int TimesTold(const std::string& log, const std::string& what) {
+  int n = 0;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    for (const std::string& told : {what, what + " at once"})
+      if (line.size() >= told.size() &&
+          line.compare(line.size() - told.size(), told.size(), told) == 0)
+        ++n;
+    start = end + 1;
+  }
+  return n;
+}
+
 // Whatever lets go, the key goes back once by the one way back: home, takeable, and saved
 // home and takeable (by the save the way made, else by the next one).
 TEST_F(WindowsRuleTest, EveryWayToLetGoPutsTheHeldThingBackOnceAndSavesItHome) {
@@ -237,9 +256,12 @@ TEST_F(WindowsRuleTest, EveryWayToLetGoPutsTheHeldThingBackOnceAndSavesItHome) {
     const RO50::TVec2 home = key->GetPosition();
     Click(kKey);
     ASSERT_EQ(Held(), "inv_key") << "taken";
-    const int before = controller->heldPutBacks;
+    RO50::pfSetTraceEnabled(true);
+    RO50::pfTakeDbgCapture();
     way.act(*this);
-    EXPECT_EQ(controller->heldPutBacks - before, 1) << "put back once";
+    EXPECT_EQ(TimesTold(RO50::pfTakeDbgCapture(), "the held 'inv_key' goes back"), 1)
+        << "put back once";
+    RO50::pfSetTraceEnabled(false);
     EXPECT_EQ(Held(), "") << "not held";
     // Landed, and saved (the save a way made is read; the others are saved now).
     Frames(60);

@@ -11,10 +11,17 @@ is struck out (the clock takes its slot), the drawer opens and the ring turns br
 it is struck out for good (nothing waits any more). The hint points at the quill, the last
 thing left: the quill shows inside the ring, the arrow above it; a click on the quill while
 the hint's ring shows round it picks it (the ring takes no click); the rest completes the scene: the skylight opens and the save holds
-complete_hog_attic and drawer_open, and no hook item. Each step also waits until the game's
+complete_hog_attic and drawer_open, and no hook item. The gallery's other two scenes marked done
+from the start, the attic's end opens the second row of alcoves as the goal: the hint, asked
+in the attic and again down in the hall, offers the way there (the teleport window names the
+lab, the place before the gallery that it knows). Each step also waits until the game's
 own list (its event trace) reads as the step expects: a picture of the list matches within its
 tolerance even where one word differs.
 `route` plays the same from the hall, quit and resume included, and goes back down to it."""
+
+import os
+
+from harness import Region
 
 # Where the attic's things lie (the centres of their pictures).
 LANTERN = (150, 342)
@@ -27,6 +34,7 @@ HOOK = (320, 330)
 DRAWER = (650, 425)                   # the chest of drawers' lower half
 RING = (645, 369)                     # in the top drawer, once it is open
 HINT = (964, 690)                     # the GUI's hint, bottom right
+TELEPORT_WINDOW = Region(192, 144, 640, 480)  # the hint's offer of a place
 
 
 def enter_attic(s, pd):
@@ -111,8 +119,25 @@ def find_all_ten(s, pd):
     pick(s, QUILL)
 
 
+def hint_offers_the_lab(s, pd, where):
+    """The hint (recharged at once by the scenario's settings) asked with the second row of
+    alcoves the goal: the teleport window offers the lab, on the way to the gallery; the game
+    says so, then the window comes and stands still."""
+    before = s.game.grab(os.path.join(s.game.scratch, "before.png"), TELEPORT_WINDOW)
+    mark = s.click_taken(*HINT, "hint")
+    if not s.args.refresh:
+        s.game.wait_trace("hint: the way to 'lab' offered", mark)
+        s.wait_changed(before, TELEPORT_WINDOW, 5, f"{where}: the hint's window did not show",
+                       f"{where}-no-hint-window")
+        s.wait_still(TELEPORT_WINDOW)
+    s.game.screenshot(f"{where}-hint-offers-lab")
+
+
 def run_hog_attic(s, pd):
+    s.game.settings_override = pd.test_settings("hint_quick")
     s.probe("add-player", "tester")
+    # the gallery's other two scenes done: the attic's end opens the second row of alcoves
+    s.probe("flags", "complete_hog_shapes", "complete_hog_pairs_gallery")
     s.start_to_menu()
     s.press_play()                    # Play: fade to the hall
     s.step("hall")
@@ -124,6 +149,11 @@ def run_hog_attic(s, pd):
     s.step("hall-no-attic-count")
     up_and_quit_holding_hook(s, pd)
     resume_and_finish(s, pd)
+    hint_offers_the_lab(s, pd, "attic")
+    s.click(673, 553)                 # Cancel: the hint's sparks to the way down instead
+    s.click_until("hall", 511, 734, target="hall")  # the mat: down the ladder
+    pd.take_key_to_door(s)            # the hall's own step done: nothing left to do here
+    hint_offers_the_lab(s, pd, "hall")
     s.quit()
     flags = s.saved()["flags"]
     for flag in ("complete_hog_attic", "drawer_open"):

@@ -9,8 +9,8 @@ available_ho_objects 0.
 The player has read the study's note on the way (its award "Careful Reader" popped up): the
 awards of quick picks that pop up as the room is left each show their own name, never an
 earlier pop-up's, and the note's award is not counted again. The pairs room is seeded done and
-the attic is not: back in the gallery, the hint points at the way back to the lab (towards the
-attic), never into the second row's alcoves behind their grilles, and keeps its charge.
+the attic is not: back in the gallery, the hint offers the hall (the attic's ladder, the newest
+goal's step), never into the second row's alcoves behind their grilles, and keeps its charge.
 `route` plays the scene from the gallery in one go (no quit) and ends back in the gallery."""
 from harness import Region
 
@@ -80,18 +80,18 @@ def find_the_rest(s, pd, watch_awards=False):
 
 def hint_keeps_to_open_alcoves(s, pd):
     """In the gallery with the shapes and pairs rooms done and the attic not: the hint leads
-    to the garden, where the open goal of the amulet has its next step (offered two places
+    to the hall, where the newest goal, the attic, has its step (the ladder, offered four places
     away), never to a door behind the second row's grilles; Cancel leaves the gallery as it
     was."""
     mark = s.click_taken(*HINT, "hint")
     if not s.args.refresh:
         line = s.game.wait_trace("hint: ", mark)
-        told = "hint: the way to 'garden' offered"
+        told = "hint: the way to 'hall' offered"
         if line != told:
             shot = s.game.screenshot("shapes-hint-failed")
             raise pd.GameError(f"the gallery's hint: expected the game to tell '{told}', it "
                                f"told '{line}'; see {shot}")
-    s.step("shapes-hint-offers-garden")
+    s.step("shapes-hint-offers-hall")
     s.click(672, 553)                 # Cancel
 
 
@@ -164,8 +164,8 @@ def register(pd):
     # the award pop-up of the study's note; the hint's offer of the garden over the gallery
     pd.CHECKS["shapes-note-award"] = [(MEDAL, pd.ref(NOTE_AWARD[0])),
                                       (AWARD_NAME, pd.ref(NOTE_AWARD[1]))]
-    pd.CHECKS["shapes-hint-offers-garden"] = [(pd.Region(192, 144, 640, 480),
-                                               pd.ref("hog_shapes_hint_offers_garden"))]
+    pd.CHECKS["shapes-hint-offers-hall"] = [(pd.Region(192, 144, 640, 480),
+                                             pd.ref("hog_shapes_hint_offers_hall"))]
     pd.SCENARIOS["hog_shapes"] = lambda s: run_hog_shapes(s, pd)
 
 
