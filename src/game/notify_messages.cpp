@@ -103,6 +103,7 @@ bool cNotifyMessages::Show(cGraphics* item, const std::string& text, bool name, 
   // The player must be able to press the OK button.
   hasOkButton = popup->FindChild("ok_btn", true) != nullptr;
   if (hasOkButton) ReleaseInputLock();
+  ShowGoOnSign(*popup);
   if (!popup->IsVisible()) popup->SetVisible(true, 0, false);
   // The message's text, its item's name where asked, and its picture.
   if (cGraphics* message = FindGraphicsInTree(popup, "message"))
@@ -113,6 +114,22 @@ bool cNotifyMessages::Show(cGraphics* item, const std::string& text, bool name, 
                       true);
   }
   return true;
+}
+
+void cNotifyMessages::ShowGoOnSign(cObject& popup) {
+  // A pop-up without an OK button waits for a click, and says so: a player must never wait
+  // before a message that waits for them.
+  const bool waits = !hasOkButton;
+  if (cGraphics* sign = FindGraphicsInTree(&popup, "go_on")) {
+    if (sign->IsVisible() != waits) sign->SetVisible(waits, 0);
+    return;
+  }
+  if (!waits || std::find(toldWithoutSign.begin(), toldWithoutSign.end(), &popup) !=
+                    toldWithoutSign.end())
+    return;
+  toldWithoutSign.push_back(&popup);
+  pfWriteDbg("gui: pop-up '%s' closes on a click but has no 'go_on' sign to say so\n",
+             popup.GetName().c_str());
 }
 
 void cNotifyMessages::Next() {
@@ -202,6 +219,8 @@ void cNotifyMessages::ShowCurrentAgain() {
 
 void cNotifyMessages::ForgetObject(const cObject* object) {
   if (opener == object) opener = nullptr;
+  toldWithoutSign.erase(std::remove(toldWithoutSign.begin(), toldWithoutSign.end(), object),
+                        toldWithoutSign.end());
   for (cObject*& popup : popups)
     if (popup == object) popup = nullptr;
 }

@@ -3,7 +3,9 @@
 // ("add_to_inventory") announces an item going into the inventory: a text, the item's picture
 // and optionally its name; once it is closed the item flies from the pop-up into its slot.
 // Popup 1 ("goal_completed") announces a reached goal with a text only. Messages that come
-// while one is shown wait in a queue whose front is the message shown.
+// while one is shown wait in a queue whose front is the message shown. A popup without an
+// "ok_btn" waits for a click, and shows its graphics "go_on" (a "click to go on" sign) while
+// it does; a popup with the button hides it.
 //
 // The game controller owns the one record. Popups, the opener and the items are borrowed:
 // the popups live in the controller's GUI tree, the items are inventory pictures, the opener
@@ -76,6 +78,10 @@ class cNotifyMessages {
   std::vector<cObject*> popups;
 
  private:
+  // The popup's "go_on" sign shown while it waits for a click (hasOkButton read), hidden
+  // otherwise; a waiting popup without one gives a debug line once.
+  void ShowGoOnSign(cObject& popup);
+  std::vector<const cObject*> toldWithoutSign;
   void Enqueue(cGraphics* item, const std::string& text, bool showName, int popupIndex);
   // Drops the front of the queue; the next message waiting (or none) becomes the current one.
   void DropCurrent();

@@ -733,20 +733,19 @@ void cHogByFormState::CompleteScene() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = c->IsReplay();
+  const bool replay = c->IsReplay();
   // The last form's leaving took the input away; both ways out give it back.
-  c->AllowInput(true, true, 0);
-  if (fromCollector) {
-    if (cObject* activeRoot = c->GetActiveRoot()) ShowAtOnce(activeRoot, false);
-    c->ReturnFromReplay();
+  if (replay) {
+    EndReplayedHogScene(*c, root);
   } else {
+    c->AllowInput(true, true, 0);
     if (root) c->SetFlag("complete_" + root->GetName(), true);
     if (root) root->OnEvent(OnComplete, false);
   }
   c->SetFlag("hog_locked", false);
   if (c->clickPenalty && c->clickPenalty->active) c->clickPenalty->End();
   if (c->GetFlag("awards_disabled") || !awardsEnabled) return;
-  const bool played = previous && !fromCollector;
+  const bool played = previous && !replay;
   if (!played) return;
   AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
 }

@@ -9,7 +9,8 @@
 // has landed and the forms behind it slide along. Tools are not picked but carried on the
 // pointer until their item is used or the player clicks elsewhere (hog_by_form_tools.cpp).
 // When no form is left the scene completes once per visit: its "complete_" flag, OnComplete and
-// the awards; a scene played from the hidden-object collector returns to it instead.
+// the awards; a replayed scene raises only OnComplete, whose handler leads back to the replay
+// screen (hog_scene_parts.h).
 //
 // Progress lives in the objects' picked flags, which the location saves; the forms are rebuilt
 // from the unpicked objects on every entry and deleted on Leave.

@@ -588,12 +588,12 @@ void cHogPairsState::Complete() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  const bool fromCollector = EndHogScene(*c, false);
+  const bool replay = EndHogScene(*c);
   allFound = false;
   loaded = false;
   // Nothing is left to find: fast clicks no longer count.
   ApplyHogPenaltySwitch(*c, true);
-  if (previous && !fromCollector) AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
+  if (previous && !replay) AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
 }
 
 // ---- flights ----

@@ -1,6 +1,7 @@
 #include "hog/hog_scene_parts.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "app/application.h"
@@ -86,14 +87,26 @@ void GiveHogGuiBack(cGameController* c, bool musicPaused) {
     gApplication->musicPlayer->SetPaused(false);
 }
 
-bool EndHogScene(cGameController& c, bool inputForCollector) {
+bool EndReplayedHogScene(cGameController& c, cObject* root) {
+  assert(c.IsReplay());
+  c.AllowInput(true, true, 0);
+  // The room tells the player it is done as in the play-through, and its own handler leads
+  // back to the replay screen when it has shown what it shows ("$replay" reads true).
+  if (root && root->GetEvent(OnComplete)) {
+    root->OnEvent(OnComplete, false);
+    return true;
+  }
+  ShowAtOnce(c.GetActiveRoot(), false);
+  c.ReturnFromReplay();
+  return false;
+}
+
+bool EndHogScene(cGameController& c) {
   cObject* root = c.GetCurrentLocationRoot();
-  // A replayed scene goes back to its replay screen, whatever boards it passed through.
-  const bool fromCollector = c.IsReplay();
-  if (fromCollector) {
-    ShowAtOnce(c.GetActiveRoot(), false);
-    if (inputForCollector) c.AllowInput(true, true, 0);
-    c.ReturnFromReplay();
+  const bool replay = c.IsReplay();
+  if (replay) {
+    if (EndReplayedHogScene(c, root))
+      if (cObject* gui = c.GetMainGuiRoot()) c.SendMessage(gui, "$match3_btn_hide", false);
   } else {
     if (root) c.SetFlag("complete_" + root->GetName(), true);
     c.AllowInput(true, true, 0);
@@ -101,7 +114,7 @@ bool EndHogScene(cGameController& c, bool inputForCollector) {
     if (root) root->OnEvent(OnComplete, false);
   }
   c.SetFlag("hog_locked", false);
-  return fromCollector;
+  return replay;
 }
 
 bool HogSceneDone(const cGameController& c, const cObject* root) {

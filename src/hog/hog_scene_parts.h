@@ -28,11 +28,18 @@ void ApplyHogPenaltySwitch(cGameController& c, bool allFound);
 // when the scene paused it and the next state plays on.
 void GiveHogGuiBack(cGameController* c, bool musicPaused);
 
-// A completed scene ends: entered from the hidden-object collector it hides the active root
-// and goes back there (giving the input back when asked); otherwise it raises "complete_" +
-// the location root's name, gives the input back, withdraws the match-three offer and fires
-// OnComplete on the root. Either way "hog_locked" comes down. True for the collector's way.
-bool EndHogScene(cGameController& c, bool inputForCollector);
+// A completed scene of a replay ends without its flag: the input comes back and the room's
+// OnComplete tells the player, as in the play-through; the room's handler leads back to the
+// replay screen (content reads "$replay"). A room without OnComplete hides the active root
+// and goes back to the replay screen at once. True when OnComplete was fired. Only while a
+// replay runs.
+bool EndReplayedHogScene(cGameController& c, cObject* root);
+
+// A completed scene ends: in a replay as EndReplayedHogScene, then "$match3_btn_hide" to the
+// GUI when the room tells; otherwise it raises "complete_" + the location root's name, gives
+// the input back, withdraws the match-three offer and fires OnComplete on the root. Either way
+// "hog_locked" comes down. True in a replay (no completion award is due).
+bool EndHogScene(cGameController& c);
 
 // True when the scene of root was completed on an earlier visit ("complete_" + its name): one
 // entered again with nothing left to find must not complete, and award, once more.

@@ -634,10 +634,10 @@ void cHogState::Complete() {
   cGameController* c = Controller();
   cObject* root = c->GetCurrentLocationRoot();
   const cGameState* previous = GetPreviousGameState();
-  // The last pick took the input away; the collector must get it back.
-  const bool fromCollector = EndHogScene(*c, true);
+  // The last pick took the input away; both ways out give it back.
+  const bool replay = EndHogScene(*c);
   allFound = false;
-  if (!awardsEnabled || !previous || fromCollector) return;
+  if (!awardsEnabled || !previous || replay) return;
   AdvanceHogCompletionAwards(*c, root, hintedScenes, penaltyList);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panels_test_support.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/null_renderer.h"
 #include "scene/animator.h"
 #include "scene/event.h"
@@ -204,6 +205,37 @@ TEST_F(NotifyTest, OnlyAPopupWithoutOkButtonClosesOnARelease) {
     Notify().Hide(true);
     Frame(cInputManager::kUp);
   }
+}
+
+// A pop-up that waits for a click says so: its "go_on" sign shows while it waits, and a pop-up
+// closed by its OK button hides it. A waiting pop-up without a sign is a content fault: one
+// debug line, however often it shows.
+TEST_F(NotifyTest, APopupThatWaitsForAClickShowsItsSign) {
+  struct stCase {
+    int popup;
+    bool sign;
+  } cases[] = {{0, true}, {1, false}};
+  for (const stCase& c : cases) {
+    cGraphics* sign = FindGraphicsInTree(Popup(c.popup), "go_on");
+    ASSERT_NE(sign, nullptr) << c.popup;
+    sign->SetVisible(!c.sign, 0);
+    Notify().Show(c.popup == 0 ? Picture("lamp") : nullptr, "msg", false, c.popup);
+    ASSERT_TRUE(Popup(c.popup)->IsVisible()) << c.popup;
+    EXPECT_EQ(sign->IsVisible(), c.sign) << c.popup;
+    Notify().Hide(true);
+    Frame(cInputManager::kUp);
+  }
+  std::unique_ptr<cGraphics> sign(FindGraphicsInTree(Popup(0), "go_on"));
+  Popup(0)->RemoveGraphics(sign.get());
+  RO50::pfTakeDbgCapture();
+  for (const char* item : {"lamp", "rope"}) {
+    Notify().Show(Picture(item), "msg", false, 0);
+    Notify().Hide(true);
+    Frame(cInputManager::kUp);
+  }
+  const std::string lines = RO50::pfTakeDbgCapture();
+  EXPECT_EQ(lines, "gui: pop-up 'add_to_inventory' closes on a click but has no 'go_on' sign "
+                   "to say so\n");
 }
 
 // The OK button's pop-up gives a locked input back, so that the button can be pressed.

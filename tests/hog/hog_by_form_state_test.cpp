@@ -454,49 +454,55 @@ TEST_F(HogByFormTest, TheFirstPickEvenSoonAfterStartIsNotFast) {
 
 // ---- completion ----
 
+// A replay gives no flag nor award; its room tells the player it is done (OnComplete, which
+// leads back to the replay screen in its own time), or goes back at once with nothing to tell.
 TEST_F(HogByFormTest, Completion) {
   struct stCase {
     const char* label;
     const char* location;
-    bool fromCollector;  // a replay
-    bool throughBoard;   // the replay's scene entered again from its board
+    bool replay;
+    bool throughBoard;  // the replay's scene entered again from its board
     bool awardsDisabled;
     bool hinted;
-    bool complete;  // flag and OnComplete
+    bool handler;  // the room has an OnComplete
+    bool complete;  // the flag
     int awarded;
   };
   const stCase cases[] = {
-      {"normal", "shapes", false, false, false, false, true, 1},
-      {"collector", "shapes", true, false, false, false, false, 0},
-      {"collector through the board", "shapes", true, true, false, false, false, 0},
-      {"awards_disabled", "shapes", false, false, true, false, true, 0},
-      {"scene's awards off", "quiet", false, false, false, false, true, 0},
-      {"after a hint", "shapes", false, false, false, true, true, 0},
+      {"normal", "shapes", false, false, false, false, true, true, 1},
+      {"replay", "shapes", true, false, false, false, true, false, 0},
+      {"replay through the board", "shapes", true, true, false, false, true, false, 0},
+      {"replay, nothing to tell", "shapes", true, false, false, false, false, false, 0},
+      {"awards_disabled", "shapes", false, false, true, false, true, true, 0},
+      {"scene's awards off", "quiet", false, false, false, false, true, true, 0},
+      {"after a hint", "shapes", false, false, false, true, true, true, 0},
   };
   for (const stCase& c : cases) {
     for (const char* a : {"award_ho_without_hint_1", "award_ho_without_hint_5"})
       GetAchievementsState()->FindAward(a)->count = 0;
     controller->SetFlag("awards_disabled", c.awardsDisabled);
-    cHogByFormState* s = Enter(Place(Findable("a"), c.location), c.location);
-    if (c.fromCollector) {
+    std::string scene = Place(Findable("a"), c.location);
+    if (!c.handler) scene.erase(scene.find("<event type='OnComplete'/>"), 26);
+    cHogByFormState* s = Enter(scene, c.location);
+    if (c.replay) {
       controller->BeginReplays(kStateHOCollector, "replays_ho");
       gApplication->stateHistory = {GetGameState(kStateHOCollector)};
       if (c.throughBoard)
         gApplication->stateHistory.push_back(GetGameState(kStateMatch3Collapse));
     }
     if (c.hinted) s->hintedScenes.push_back(location.get());
-    EXPECT_EQ(s->IsSavingEnabled(), !c.fromCollector) << c.label;
+    EXPECT_EQ(s->IsSavingEnabled(), !c.replay) << c.label;
     recorder.Clear();
     Click("a");
     Frames(3, 0.02f);
     const std::string flag = std::string("complete_") + c.location;
     EXPECT_EQ(controller->GetFlag(flag), c.complete) << c.label;
-    EXPECT_EQ(Count(c.location, OnComplete), c.complete ? 1 : 0) << c.label;
+    EXPECT_EQ(Count(c.location, OnComplete), c.handler ? 1 : 0) << c.label;
     EXPECT_EQ(Award("award_ho_without_hint_1"), c.awarded) << c.label;
     EXPECT_EQ(Award("award_ho_without_hint_5"), c.awarded) << c.label;
     EXPECT_TRUE(controller->IsInputAllowed()) << c.label;
     EXPECT_FALSE(controller->GetFlag("hog_locked")) << c.label;
-    EXPECT_EQ(gApplication->requestedStateId == kStateHOCollector, c.fromCollector) << c.label;
+    EXPECT_EQ(gApplication->requestedStateId == kStateHOCollector, !c.handler) << c.label;
     controller->SetFlag(flag, false);
     gApplication->requestedStateId = kStateNone;
     gApplication->stateHistory.clear();

@@ -334,22 +334,41 @@ TEST_F(HogPairsTest, AllPairsFoundBeforeEntryGoesStraightToTheFinalObject) {
   EXPECT_FALSE(controller->GetFlag("complete_cellar"));
 }
 
-// From the collector the scene pops back without its flag or awards, and does not save.
-TEST_F(HogPairsTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
-  cHogPairsState* hog = Enter(ThreePairs(), PickOrdinary);
-  controller->BeginReplays(kStateHOCollector, "replays_ho");
-  gApplication->stateHistory = {GetGameState(kStateHOCollector)};
-  EXPECT_FALSE(hog->IsSavingEnabled());
-  Frames(1, 0.05f);
-  recorder.Clear();
-  Click("ring");
-  Frames(30, 0.05f);
-  EXPECT_EQ(gApplication->requestedStateId, kStateHOCollector);
-  EXPECT_FALSE(controller->GetFlag("complete_cellar"));
-  EXPECT_EQ(Count("cellar", OnComplete), 0);
-  EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
-  EXPECT_FALSE(hog->loaded);
-  controller->EndReplays();
+// A replayed scene gives no flag nor award and does not save; the room tells the player it is
+// done as in the play-through (its OnComplete, which leads back to the replay screen in its own
+// time), and a room with no OnComplete to tell goes back at once.
+TEST_F(HogPairsTest, AReplayedSceneTellsThePlayerWithoutFlagOrAward) {
+  struct stCase {
+    const char* label;
+    bool handler;
+  };
+  const stCase cases[] = {{"the room tells", true}, {"nothing to tell", false}};
+  for (const stCase& c : cases) {
+    std::string scene = ThreePairs();
+    if (!c.handler) scene.erase(scene.find("<event type='OnComplete'/>"), 26);
+    cHogPairsState* hog = Enter(scene, PickOrdinary);
+    controller->BeginReplays(kStateHOCollector, "replays_ho");
+    gApplication->stateHistory = {GetGameState(kStateHOCollector)};
+    gApplication->requestedStateId = kStateNone;
+    EXPECT_FALSE(hog->IsSavingEnabled()) << c.label;
+    Frames(1, 0.05f);
+    recorder.Clear();
+    Click("ring");
+    Frames(30, 0.05f);
+    EXPECT_EQ(Count("cellar", OnComplete), c.handler ? 1 : 0) << c.label;
+    EXPECT_EQ(gApplication->requestedStateId, c.handler ? kStateNone : kStateHOCollector)
+        << c.label;
+    EXPECT_EQ(location->IsVisible(), c.handler) << c.label;
+    EXPECT_TRUE(controller->IsInputAllowed()) << c.label;
+    EXPECT_FALSE(controller->GetFlag("complete_cellar")) << c.label;
+    EXPECT_FALSE(controller->GetFlag("hog_locked")) << c.label;
+    EXPECT_EQ(Award("award_ho_without_hint_1"), 0) << c.label;
+    EXPECT_FALSE(hog->loaded) << c.label;
+    Frames(10, 0.05f);
+    EXPECT_EQ(Count("cellar", OnComplete), c.handler ? 1 : 0) << "once: " << c.label;
+    controller->EndReplays();
+    gApplication->requestedStateId = kStateNone;
+  }
 }
 
 // The scene with a latch in the note window, which the common hint points at over the window.

@@ -337,26 +337,35 @@ TEST_F(HogTest, CompletionRaisesTheFlagEventsAndAwards) {
   EXPECT_TRUE(controller->IsInputAllowed());
 }
 
-// A replayed scene returns to its replay screen without its flag or awards, whichever state
-// it was entered from (the replay screen, or the scene's board and back).
-TEST_F(HogTest, ASceneFromTheCollectorReturnsWithoutFlagOrAward) {
-  for (const int previous : {int(kStateHOCollector), int(kStateMatch3Collapse)}) {
-    SCOPED_TRACE("entered from state " + std::to_string(previous));
-    cHogState* hog = Enter(Scene(Pickable("a")));
-    controller->BeginReplays(kStateHOCollector, "replays_ho");
-    gApplication->stateHistory = {GetGameState(kStateHOCollector), GetGameState(previous)};
-    EXPECT_FALSE(hog->IsSavingEnabled());
-    recorder.Clear();
-    Click("a");
-    Frames(1, 0.05f);
-    EXPECT_FALSE(controller->GetFlag("complete_attic"));
-    EXPECT_FALSE(Heard("attic", OnComplete));
-    EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
-    EXPECT_TRUE(controller->IsInputAllowed()) << "the collector gets the input back";
-    EXPECT_EQ(gApplication->requestedStateId, kStateHOCollector);
-    EXPECT_FALSE(hog->allFound);
-    controller->EndReplays();
-    gApplication->requestedStateId = kStateNone;
+// A replayed scene gives no flag nor award, whichever state it was entered from (the replay
+// screen, or the scene's board and back): the room tells the player it is done as in the
+// play-through (its OnComplete leads back to the replay screen in its own time), and a room
+// with nothing to tell goes back at once.
+TEST_F(HogTest, AReplayedSceneTellsThePlayerWithoutFlagOrAward) {
+  for (const bool handler : {true, false}) {
+    for (const int previous : {int(kStateHOCollector), int(kStateMatch3Collapse)}) {
+      SCOPED_TRACE("entered from state " + std::to_string(previous) +
+                   (handler ? ", the room tells" : ", nothing to tell"));
+      std::string scene = Scene(Pickable("a"));
+      if (!handler) scene.erase(scene.find("<event type='OnComplete'/>"), 26);
+      cHogState* hog = Enter(scene);
+      controller->BeginReplays(kStateHOCollector, "replays_ho");
+      gApplication->stateHistory = {GetGameState(kStateHOCollector), GetGameState(previous)};
+      gApplication->requestedStateId = kStateNone;
+      EXPECT_FALSE(hog->IsSavingEnabled());
+      recorder.Clear();
+      Click("a");
+      Frames(1, 0.05f);
+      EXPECT_FALSE(controller->GetFlag("complete_attic"));
+      EXPECT_EQ(Heard("attic", OnComplete), handler);
+      EXPECT_EQ(HeardMessage("gui_root", "$match3_btn_hide"), handler) << "the board's offer";
+      EXPECT_EQ(Award("award_ho_without_hint_1"), 0);
+      EXPECT_TRUE(controller->IsInputAllowed()) << "the player gets the input back";
+      EXPECT_EQ(gApplication->requestedStateId, handler ? kStateNone : kStateHOCollector);
+      EXPECT_FALSE(hog->allFound);
+      controller->EndReplays();
+      gApplication->requestedStateId = kStateNone;
+    }
   }
 }
 

@@ -290,6 +290,8 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   bool OnDeleteTile(enEventType event, cObject* sender);
   bool OnDeleteType(enEventType event, cObject* sender);
   bool OnPerformPendingDeletes(enEventType event, cObject* sender);
+  // One move spent; the last one tells the sender OnFail (the room tells the player and starts
+  // the board again) and the board takes no click until then.
   bool DecrementMoves(enEventType event, cObject* sender);
   bool IncrementAchievements(enEventType event, cObject* sender);
   // The hint on the board points at a group that would collapse; without one (or before a
@@ -300,6 +302,9 @@ class cMinigameMatch3Collapse : public cMinigameStateEx {
   Match3Collapse::cMatch3CollapseState board;
   std::vector<std::unique_ptr<iAction>> actions;
   float idleTimer = -1;
+  // The last move was spent without the goal (DecrementMoves reached 0): the board refuses
+  // clicks until it is started again.
+  bool outOfMoves = false;
 
  protected:
   // A location that has a collapse game of its own goes to that game's location, and the GUI

@@ -104,6 +104,7 @@ void cMinigameMatch3Collapse::Leave() {
   // next board entered reads its own. The counters belong to that board's room.
   complete = false;
   started = false;
+  outOfMoves = false;
   board.goalWidget = nullptr;
   board.movesWidget = nullptr;
 }
@@ -129,6 +130,7 @@ void cMinigameMatch3Collapse::StartMatch3(const std::string& gameName) {
   cGameController* c = GetController();
   board.controller = c;
   cObject* root = c ? c->GetCurrentLocationRoot() : nullptr;
+  outOfMoves = false;
   board.Clear();
   board.Setup(game, root);
   // The state plays whichever board was started last: whether it is won is that board's own
@@ -157,9 +159,10 @@ bool cMinigameMatch3Collapse::OnCollapseSameTiles(enEventType, cObject* sender) 
     void Execute(cMatch3CollapseState& b) override { b.CollapseAt(object); }
     cObject* object;
   };
-  if (complete) {
-    pfWriteTrace("minigame '%s': the click on '%s' refused: the board is won", GetName(),
-                 sender ? sender->GetName().c_str() : "");
+  if (complete || outOfMoves) {
+    pfWriteTrace("minigame '%s': the click on '%s' refused: %s", GetName(),
+                 sender ? sender->GetName().c_str() : "",
+                 complete ? "the board is won" : "no move is left");
     return true;
   }
   if (!board.pending.empty()) {
@@ -207,7 +210,13 @@ bool cMinigameMatch3Collapse::OnPerformPendingDeletes(enEventType, cObject*) {
 bool cMinigameMatch3Collapse::DecrementMoves(enEventType, cObject* sender) {
   board.movesLeft = std::max(0, board.movesLeft - 1);
   board.UpdateWidgets();
-  if (board.movesLeft == 0 && sender) sender->OnEvent(OnFail, false);
+  if (board.movesLeft > 0) return true;
+  // The board is lost: it takes no more clicks while the room tells the player and until it
+  // is started again (the sender's OnFail).
+  outOfMoves = true;
+  pfWriteTrace("minigame '%s': the board of '%s' is out of moves", GetName(),
+               board.settings ? board.settings->name.c_str() : "");
+  if (sender) sender->OnEvent(OnFail, false);
   return true;
 }
 

@@ -1,14 +1,27 @@
-"""brush_wires  the gallery's alcove 7: the sponge wipes the dusty window clean, the brush paints
-           the mural in, and in the dark cellar the light follows the pointer with a lamp
-           swinging after it until the green wire turns the lights on. The three completion
-           flags are saved; started again, Play resumes in the lit cellar and the window stays
-           clean.
+"""brush_wires  the gallery's alcove 7: the sponge wipes part of the dusty window and the game is
+           quit through its menu: the wiped part is saved (the mask's keys read back), and
+           started again, Play resumes at the window with the same grime and bar (the game
+           tells the saved picture laid back, with the done count saved); the sponge then wipes
+           it clean, the brush paints the mural in, and in the dark cellar the light follows
+           the pointer with a lamp swinging after it until the green wire turns the lights on.
+           The three completion flags are saved; started again, Play resumes in the lit cellar
+           and the window stays clean.
 `route`    plays the three rooms from the gallery (no restart) and ends back in it."""
-from harness import hold
+import os
+import subprocess
+
+from checks import REST
+from harness import GameError, Region, hold, scaled
 
 WINDOW_DOOR, MURAL_DOOR, CELLAR_DOOR = (608, 257), (670, 257), (732, 257)
 PANE = (352, 150, 320, 220)  # the picture both brushes work on
 AWARD_BOTTOM = 160            # below the award pop-up
+SPONGE = (190, 445)           # the sponge on its shelf
+OPTIONS_QUIT = (593, 588)     # the in-game menu's Quit
+BAR = Region(360, 405, 306, 30)  # the wipe's progress bar
+# The mask's keys of the window's saved section (the count of its parts, its size, the pixels
+# wiped clean).
+MASK_KEYS = ("brush_mask_parts:int", "brush_mask_w:int", "brush_mask_h:int", "brush_done:int")
 
 
 def zigzag(s, area, row_step=36, step=12, pause=0.03):
@@ -51,7 +64,8 @@ def run_brush_wires(s, pd):
     s.start_to_menu()
     pd.walk_to_gallery(s)
 
-    window_clean(s, way_out_held=True)
+    window_wiped_kept(s, pd)
+    window_clean(s, entered=True)
     mural_paint(s, sent_back=True)
     cellar_light(s)
     s.quit()
@@ -78,7 +92,7 @@ def register(pd):
     # What the checks compare stays clear of the award pop-up (y 60..156): it shows for its
     # time after a puzzle is solved, longer on a slow machine, whose frames count less time.
     pane = pd.Region(PANE[0], AWARD_BOTTOM, PANE[2], PANE[1] + PANE[3] - AWARD_BOTTOM)
-    bar = pd.Region(360, 405, 306, 30)
+    bar = BAR
     alcove = pd.Region(570, 192, 200, 130)
     # the cellar: left and right halves of the back wall, the lamp's column left out
     left = pd.Region(120, 380, 100, 120)
@@ -99,19 +113,68 @@ def register(pd):
     pd.SCENARIOS["brush_wires"] = lambda s: run_brush_wires(s, pd)
 
 
-def window_clean(s, way_out_held=False):
-    """From the gallery: the sponge wipes the window clean; the mat back to the gallery.
-    way_out_held: first the mat with the sponge held, which leaves (the sponge goes back to
-    its shelf), and in again."""
+def window_wiped_kept(s, pd):
+    """From the gallery: first the mat with the sponge held, which leaves (the sponge goes back
+    to its shelf), and in again; the sponge wipes the window's top rows, and the in-game menu's
+    Quit ends the game. The save holds the wiped part (the mask's keys); started again, Play
+    comes back to the window, where the game tells the saved picture laid back with the done
+    count saved, and the window and its bar look as they did before the quit."""
     s.click(*WINDOW_DOOR)
     s.step("window-dusty")
-    if way_out_held:
-        s.click(190, 445)
-        s.click(512, 734)             # the mat, the sponge on the pointer: out to the gallery
-        s.step("gallery-alcove")
+    s.click(*SPONGE)
+    s.click(512, 734)                 # the mat, the sponge on the pointer: out to the gallery
+    s.step("gallery-alcove")
+    s.click(*WINDOW_DOOR)
+    s.step("window-dusty")
+    s.click(*SPONGE)                  # the sponge onto the cursor
+    zigzag(s, (PANE[0], PANE[1] + 20, PANE[2], 60))
+    s.game.move(*REST)                # the sponge off the pane, with the pointer
+    s.game.settle()
+    # What the player saw last, the scenario's own picture of it: the bar and the grime left.
+    pane, bar = pd.CHECKS["window-dusty"][0][0], BAR
+    looks = [(region, s.game.grab(os.path.join(s.args.out, f"window-wiped-{name}.png"), region))
+             for name, region in (("pane", pane), ("bar", bar))]
+    pd.CHECKS["window-wiped-again"] = looks
+    quit_through_menu(s)
+    if not s.args.refresh:
+        kept = s.section("minigame_erasing", *MASK_KEYS)
+        if None in kept.values() or int(kept["brush_done"]) <= 0:
+            raise GameError(f"the wiped window is not saved: {kept}")
+    s.start_to_menu()
+    mark = s.game.trace_mark()
+    s.press_play()                    # Play: back at the window, as it was left
+    if not s.args.refresh:
+        said = s.game.wait_trace("minigame_erasing: the saved picture is laid back", mark,
+                                 timeout=30)
+        told = f", {kept['brush_done']} of "
+        if told not in said:
+            raise GameError(f"the window laid back '{said}', the save holds "
+                            f"{kept['brush_done']} pixels done")
+    s.step("window-wiped-again")
+
+
+def quit_through_menu(s):
+    """Escape opens the in-game menu, whose Quit ends the game by itself, saved."""
+    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_QUIT, then_rest=False)
+    try:
+        code = s.game.proc.wait(timeout=scaled(30))
+    except subprocess.TimeoutExpired:
+        raise GameError("the game still runs 30 s after the in-game menu's Quit")
+    s.game.keep_debug_log()
+    if code != 0:
+        raise GameError(f"the game ended with exit code {code} after the in-game menu's Quit")
+
+
+def window_clean(s, entered=False):
+    """From the gallery (or at the window when entered): the sponge wipes the window clean;
+    the mat back to the gallery."""
+    if not entered:
         s.click(*WINDOW_DOOR)
         s.step("window-dusty")
-    s.click(190, 445)                 # the sponge onto the cursor
+    s.click(*SPONGE)                  # the sponge onto the cursor
     brush_until(s, PANE, "window-clean")
     s.solved_hold_over("minigame_erasing")
     s.click(512, 734)                 # the mat: back to the gallery
