@@ -239,15 +239,20 @@ void cMinigamePipes::PutHeldBack() {
 }
 
 void cMinigamePipes::Update(float dt) {
-  // The carried tile stays in the hand wherever the pointer goes: left behind at the bench's
-  // edge, it would be lost to the player's sight as soon as the pointer leaves the bench.
-  if (started && !complete && gApplication->inputManager && m_held >= 0 &&
+  cGameController* c = GetController();
+  // The track is looked up only while a tile is carried, not in every frame.
+  if (started && !complete && c && gApplication->inputManager && m_held >= 0 &&
       m_items[m_held].takenUp) {
+    cObject* track = FindIn(c->GetCurrentLocationRoot(), "track");
     const stIntPoint p = gApplication->inputManager->pointer;
-    if (cObject* item = m_items[m_held].object) {
-      // The item's own position is in its parent's frame.
-      item->SetPosition(TVec2(float(p.x), float(p.y)) - GetAncestorsOffset(item));
-      item->InvalidateMatrix();
+    if (track) {
+      const RO50::TRect r = track->GetAreaRect(true);
+      cObject* item = m_items[m_held].object;
+      if (item && p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom) {
+        // The item's own position is in its parent's frame.
+        item->SetPosition(TVec2(float(p.x), float(p.y)) - GetAncestorsOffset(item));
+        item->InvalidateMatrix();
+      }
     }
   }
   cMinigameState::Update(dt);
