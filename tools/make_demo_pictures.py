@@ -502,10 +502,15 @@ def garden():
     shaded_rect(closeup, (0, 0, 600, 400), (120, 80, 48), (70, 44, 26), radius=0)
     d = ImageDraw.Draw(closeup)
     d.rounded_rectangle([60, 70, 540, 290], radius=16, fill=(40, 26, 16, 255))
-    for i in range(5):  # treasures in the chest
-        x = 110 + i * 90
-        d.ellipse([x, 200, x + 50, 250], fill=(240, 200, 60, 255), outline=(170, 130, 30, 255),
-                  width=3)
+    # A brass strap across the chest's floor with five studs: the chest's own fittings, dull
+    # and flat beside the bright loose coins, which alone can be taken
+    d.rectangle([60, 208, 540, 236], fill=(118, 86, 40, 255), outline=(70, 48, 22, 255), width=2)
+    d.line([(62, 211), (538, 211)], fill=(150, 114, 58, 255), width=1)
+    for i in range(5):
+        cx, cy = 135 + i * 90, 222
+        d.ellipse([cx - 11, cy - 11, cx + 11, cy + 11], fill=(138, 102, 48, 255),
+                  outline=(70, 48, 22, 255), width=2)
+        d.arc([cx - 7, cy - 7, cx + 7, cy + 7], 200, 290, fill=(178, 140, 78, 255), width=2)
     save_png(closeup, "locations/garden/closeup.png")
     # the blue stone lies in the chest as an object of its own (472..552 x 274..364): it can
     # be taken into the inventory

@@ -195,10 +195,13 @@ def strokes():
         d.line(pts, fill=colour + (235,), width=4)
         d.line([(x, y + 2) for x, y in pts[2:-2]], fill=colour + (140,), width=2)
         save_png(img, f"gui/ho/stroke_{n}.png")
-    # the list's bar: the inventory bar's frame without its item boxes
+    # the list's bar: the inventory bar's frame without its item boxes. The shapes room's row
+    # stands on it bare: its middle slot lies over the middle, where the word list's two
+    # columns are parted by a line
     bar = new_rgba((306, 72))
     shaded_rect(bar, (2, 2, 304, 70), (64, 48, 34), (38, 28, 20), radius=14,
                 outline=(220, 190, 120, 255), width=2)
+    save_png(bar, "gui/ho/form_bar.png")
     ImageDraw.Draw(bar).line([(153, 12), (153, 60)], fill=(120, 96, 64, 255), width=1)
     save_png(bar, "gui/ho/list_bar.png")
     back = new_rgba((56, 48))
