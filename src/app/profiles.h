@@ -276,13 +276,18 @@ class cProfiles {
   bool ReadSection(const std::string& section, const char* part,
                    const std::function<void(cPropertyBag&)>* apply, std::string& image,
                    cPropertyBag* migrated = nullptr);
+  // How a copy of a section judges: whole; holding values that cost only themselves (the copy
+  // mended without them is read); or damaged (it cannot be read).
+  enum class enJudged { kWhole, kLeftOut, kDamaged };
   // Whether a section's bytes of a player of db parse and fit the section's layout; why: the
-  // fault, for the log. migrated (when given) receives the copy as this game reads it, and
-  // leftOut the things it names that the game does not have; described whether a layout
-  // describes the section (one none describes is judged by parsing alone).
-  bool Judge(const RO50::TPrefsDB& db, int user, const std::string& section,
-             const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
-             std::vector<std::string>* leftOut = nullptr, bool* described = nullptr) const;
+  // fault, for the log. migrated (when given) receives the copy as this game reads it (for
+  // kLeftOut, the mended copy's), leftOut the keys whose values cost only themselves, mended
+  // the mended copy's bytes (kLeftOut); described whether a layout describes the section (one
+  // none describes is judged by parsing alone).
+  enJudged Judge(const RO50::TPrefsDB& db, int user, const std::string& section,
+                 const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
+                 std::vector<std::string>* leftOut = nullptr, bool* described = nullptr,
+                 std::string* mended = nullptr) const;
   // Judges a section as its writer gives it (see CheckWrites).
   void CheckWritten(const std::string& section, cPropertyBag& bag);
   // The player of the loaded backup that holds the same play-through of the same player as
