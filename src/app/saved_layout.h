@@ -108,7 +108,8 @@ class cSavedLayout {
   cSavedLayout& NameWords();
 
   // How a key no description matches counts (kDamage unless set). With kLeftOut the key is
-  // a thing's name: one the history renamed is judged as the new name, one it dropped passes.
+  // a thing's name: one the history renamed is judged as the new name, one it dropped passes,
+  // one it does not account for costs only itself when it holds progress.
   cSavedLayout& Unknown(enUnknown unknown);
   // Every key names an object of a tree by its path, the root's name first ("room::object::
   // child", then ".field", or ":" and an index of its pictures or sounds): an object the

@@ -644,14 +644,33 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
       ++times;
     return times;
   };
+  // The states that play a room: play, the hidden-object scenes, the custom host, the puzzles;
+  // not a screen of its own, nor an overlay or the cut-scene, which give the screen back to the
+  // state under them.
+  const auto playsARoom = [](int32_t id) {
+    return id == kStatePlay || id == kStateHog || id == kStateHogByForm ||
+           id == kStateHogPairs || id == kStateCustomMinigame || id == kStateMatch3Collapse ||
+           (id >= kStateMinigameStones && id <= kStateMinigameDots);
+  };
+  // Those a room can be played in: its own, play, or one no other room owns.
+  const auto playedIn = [&](const std::string& room) {
+    std::vector<int32_t> states;
+    const int32_t own = controller->locations.at(room).configuredGameState;
+    for (int32_t id = 0; id < kGameStateCount; ++id) {
+      bool owned = false;
+      for (const auto& [other, info] : controller->locations)
+        owned = owned || (other != room && info.configuredGameState == id && id != kStatePlay);
+      if (id == own || (playsARoom(id) && !owned)) states.push_back(id);
+    }
+    return states;
+  };
   for (const stRecord& record : records) {
     const bool ofController = record.section == "game_controller";
     const stFiles files = ofController ? SlimFiles("") : SlimFiles(record.section);
     const cLocationInfo& info = controller->locations.at(record.room);
-    const std::vector<int32_t> resumable = controller->RoomStates(record.room,
-                                                                  info.configuredGameState);
-    std::vector<int32_t> played = resumable;
-    std::erase(played, int32_t(kStateCutscene));
+    const std::vector<int32_t> played = playedIn(record.room);
+    std::vector<int32_t> resumable = played;
+    resumable.push_back(kStateCutscene);
     const std::string saved = SectionOf(*Profiles().GetDB(), record.section, kZed);
     int32_t savedState = kStateNone;
     {
@@ -703,8 +722,7 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
         EXPECT_EQ(Room(), room);
         ASSERT_NE(gApplication->currentState, nullptr);
         const int32_t inForce = gApplication->currentState->GetStateId();
-        const cLocationInfo& shown = controller->locations.at(room);
-        EXPECT_TRUE(inList(controller->RoomStates(room, shown.configuredGameState), inForce))
+        EXPECT_TRUE(inForce == kStateCutscene || inList(playedIn(room), inForce))
             << "runs in state " << inForce << ", which plays no room";
         if (inForce == kStateCustomMinigame) {
           EXPECT_NE(gApplication->currentState->ActiveInstance(), nullptr)
