@@ -160,6 +160,8 @@ bool cGameController::DescribeSavedSection(const std::string& section,
   };
   if (section == "game_flags" || section == "game_int_vars") {
     const bool flags = section == "game_flags";
+    // A variable holds whatever its scripts computed (a count taken down below zero is -1):
+    // none picks a state or indexes the content, so no value is one play cannot give.
     if (flags)
       layout.Bool("*").Renamed();
     else
