@@ -34,6 +34,7 @@ constexpr const char* kSaveCountKey = "prefsdb_saves";
 constexpr const char* kPlayThroughKey = "playthrough";
 constexpr const char* kMendedRestoredKey = "mended_restored";
 constexpr const char* kMendedDamagedKey = "mended_damaged";
+constexpr const char* kMendedLeftOutKey = "mended_left_out";
 constexpr const char* kMendedCopyKey = "mended_copy";
 
 // The settings when there is no database, and the default of every setting read.
@@ -639,15 +640,16 @@ void cProfiles::CheckWritten(const std::string& section, cPropertyBag& bag) {
   std::string why;
   std::vector<std::string> leftOut;
   bool described = false;
-  const bool whole = Judge(*m_db, m_db->GetCurrentUser(), section,
-                           std::string(reinterpret_cast<const char*>(written), size_t(size)),
-                           why, nullptr, &leftOut, &described);
+  const enJudged judged =
+      Judge(*m_db, m_db->GetCurrentUser(), section,
+            std::string(reinterpret_cast<const char*>(written), size_t(size)), why, nullptr,
+            &leftOut, &described);
   // A section no layout describes yet may be one a state owns, described by the owner's list
   // that the save writes after it: Save finds those once the record is whole.
-  const std::string fault = !described      ? ""
-                            : !whole          ? why
-                            : leftOut.empty() ? ""
-                                              : "names what the game does not have";
+  const std::string fault = !described                     ? ""
+                            : judged == enJudged::kDamaged ? why
+                            : judged == enJudged::kLeftOut ? "holds what the game cannot take"
+                                                           : "";
   if (fault.empty()) return;
   RO50::pfWriteDbg("profiles: section '%s' as written %s\n", section.c_str(), fault.c_str());
   KeepWriteFault("'" + section + "' " + fault);
@@ -675,6 +677,25 @@ void CopySection(const TPrefsDB& from, int fromUser, TPrefsDB& to, int toUser,
   }
 }
 
+// Stores a section's bytes in a player's record, in chunks; its revision stays as it was.
+void WriteChunks(TPrefsDB& db, int user, const std::string& section, const std::string& image) {
+  const int32_t length = int32_t(image.size());
+  const int chunks = length / cProfiles::kChunkSize + (length % cProfiles::kChunkSize ? 1 : 0);
+  db.SetInt(section + "_size", chunks, user, false);
+  for (int i = 0; i < chunks; ++i) {
+    const int32_t at = i * cProfiles::kChunkSize;
+    const int32_t n = std::min(length - at, cProfiles::kChunkSize);
+    db.SetBinary(ChunkKey(section, i), image.data() + at, n, user, false);
+  }
+}
+
+// The keys a verdict left out, for the log: "'a', 'b'".
+std::string Quoted(const std::vector<std::string>& keys) {
+  std::string names;
+  for (const std::string& key : keys) names += (names.empty() ? "'" : ", '") + key + "'";
+  return names;
+}
+
 // A list of section names, one a line.
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> items;
@@ -700,16 +721,17 @@ void AddToList(TPrefsDB& db, const char* key, int user, const std::string& name)
 
 }  // namespace
 
-bool cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
-                      const std::string& bytes, std::string& why, cPropertyBag* migrated,
-                      std::vector<std::string>* leftOut, bool* described) const {
+cProfiles::enJudged cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
+                                     const std::string& bytes, std::string& why,
+                                     cPropertyBag* migrated, std::vector<std::string>* leftOut,
+                                     bool* described, std::string* mended) const {
   ++m_judgements;
   if (described) *described = false;
   cPropertyBag bag;
   bag.SetSection(section);
   if (!bag.Parse(bytes.data(), int32_t(bytes.size()))) {
     why = "does not parse";
-    return false;
+    return enJudged::kDamaged;
   }
   cSavedLayout layout;
   const tSavedRecord record = [&db, user](const std::string& other, cPropertyBag& into) {
@@ -721,21 +743,34 @@ bool cProfiles::Judge(const TPrefsDB& db, int user, const std::string& section,
   };
   if (!m_layouts || !m_layouts(section, record, layout)) {
     if (migrated) migrated->Parse(bytes.data(), int32_t(bytes.size()));
-    return true;
+    return enJudged::kWhole;
   }
   if (described) *described = true;
-  layout.SetOlderContent(m_contentRevision <= 0 ||
-                         db.GetInt(RevisionKey(section), 0, user) < m_contentRevision);
+  layout.SetSavedRevision(db.GetInt(RevisionKey(section), 0, user));
   const stSavedVerdict verdict = layout.Judge(bag);
-  if (!verdict.Whole() || bag.HasDamagedValue()) {
+  if (!verdict.fault.empty() || bag.HasDamagedValue()) {
     why = "holds a value no play gives";
     if (!verdict.fault.empty())
       RO50::pfWriteDbg("saved section '%s': %s\n", section.c_str(), verdict.fault.c_str());
-    return false;
+    return enJudged::kDamaged;
   }
+  if (verdict.leftOut.empty()) {
+    if (migrated) layout.Migrate(bag, *migrated);
+    return enJudged::kWhole;
+  }
+  // Values this game cannot take, each costing only itself: the rest is read, mended.
+  why = "holds " + Quoted(verdict.leftOut) + ", which the game cannot take";
   if (leftOut) *leftOut = verdict.leftOut;
-  if (migrated) layout.Migrate(bag, *migrated);
-  return true;
+  cPropertyBag fixed;
+  layout.Mend(bag, verdict.leftOut, fixed);
+  if (mended) {
+    const uint8_t* out = nullptr;
+    int32_t length = 0;
+    fixed.Serialize(&out, &length);
+    mended->assign(reinterpret_cast<const char*>(out), size_t(std::max(length, 0)));
+  }
+  if (migrated) layout.Migrate(fixed, *migrated);
+  return enJudged::kLeftOut;
 }
 
 int cProfiles::BackupPlayerOf(int user) const {
@@ -764,34 +799,49 @@ void cProfiles::CheckPlayers() {
   const TPrefsDB* backup = m_db->GetLoadedBackup();
   for (int user = 0; user < m_db->GetNumUsers(); ++user) {
     for (const std::string& section : SectionsOf(*m_db, user)) {
-      std::string image;
+      std::string image, mended;
       const char* readWhy = nullptr;
       const enSectionRead read = ReadChunks(*m_db, user, section, image, readWhy);
       std::string why = readWhy ? readWhy : "";
-      if (read == enSectionRead::kAbsent ||
-          (read == enSectionRead::kRead && Judge(*m_db, user, section, image, why)))
-        continue;
+      if (read == enSectionRead::kAbsent) continue;
+      const enJudged inFile = read == enSectionRead::kRead
+                                  ? Judge(*m_db, user, section, image, why, nullptr, nullptr,
+                                          nullptr, &mended)
+                                  : enJudged::kDamaged;
+      if (inFile == enJudged::kWhole) continue;
       const int backupPlayer = BackupPlayerOf(user);
-      std::string backupImage, backupWhy;
+      std::string backupImage, backupWhy, backupMended;
       const char* ignored = nullptr;
-      const bool mended =
-          backupPlayer >= 0 &&
-          ReadChunks(*backup, backupPlayer, section, backupImage, ignored) ==
-              enSectionRead::kRead &&
-          Judge(*backup, backupPlayer, section, backupImage, backupWhy);
-      if (mended) {
+      const enJudged inBackup =
+          backupPlayer >= 0 && ReadChunks(*backup, backupPlayer, section, backupImage,
+                                          ignored) == enSectionRead::kRead
+              ? Judge(*backup, backupPlayer, section, backupImage, backupWhy, nullptr, nullptr,
+                      nullptr, &backupMended)
+              : enJudged::kDamaged;
+      // The backup's copy whole; else a copy whose wrong values cost only themselves, the
+      // file's first; else the part starts afresh: its damaged bytes leave the record (the
+      // copy kept below still holds them).
+      const char* done = "taken from the backup";
+      if (inBackup == enJudged::kWhole) {
         CopySection(*backup, backupPlayer, *m_db, user, section);
+        AddToList(*m_db, kMendedRestoredKey, user, section);
+      } else if (inFile == enJudged::kLeftOut || inBackup == enJudged::kLeftOut) {
+        if (inFile != enJudged::kLeftOut) {
+          CopySection(*backup, backupPlayer, *m_db, user, section);
+          AddToList(*m_db, kMendedRestoredKey, user, section);
+        }
+        WriteChunks(*m_db, user, section, inFile == enJudged::kLeftOut ? mended : backupMended);
+        AddToList(*m_db, kMendedLeftOutKey, user, section);
+        done = "what it cannot take left out";
       } else {
-        // The part starts afresh: its damaged bytes leave the record; the copy kept below
-        // still holds them.
         m_db->SetInt(section + "_size", 0, user, false);
+        AddToList(*m_db, kMendedDamagedKey, user, section);
+        done = "it starts afresh";
       }
-      AddToList(*m_db, mended ? kMendedRestoredKey : kMendedDamagedKey, user, section);
       const std::string keptAs = m_db->KeepLoadedFileAside();
       if (!keptAs.empty()) m_db->SetStr(kMendedCopyKey, keptAs, user, false);
       RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; %s\n", section.c_str(),
-                       m_db->GetStr("name", "", user).c_str(), why.c_str(),
-                       mended ? "taken from the backup" : "it starts afresh");
+                       m_db->GetStr("name", "", user).c_str(), why.c_str(), done);
     }
   }
 }
@@ -803,17 +853,19 @@ void cProfiles::SetSectionLayouts(tSectionLayouts layouts) {
 
 void cProfiles::TellMended(const std::string& section, const std::string& told) {
   if (m_db->GetCurrentUser() < 0) return;
-  for (const char* key : {kMendedRestoredKey, kMendedDamagedKey}) {
+  for (const char* key : {kMendedRestoredKey, kMendedDamagedKey, kMendedLeftOutKey}) {
     std::vector<std::string> items = SplitList(m_db->GetStr(key, "", TPrefsDB::kCurrent));
     const auto it = std::find(items.begin(), items.end(), section);
     if (it == items.end()) continue;
     items.erase(it);
     m_db->SetStr(key, JoinList(items), TPrefsDB::kCurrent, false);
-    const bool restored = key == kMendedRestoredKey;
-    NoteProgress(restored ? stProfilesNotice::enKind::kProgressRestored
-                          : stProfilesNotice::enKind::kProgressDamaged,
-                 restored ? m_restoredParts : m_damagedParts, told,
-                 m_db->GetStr(kMendedCopyKey, "", TPrefsDB::kCurrent));
+    const std::string keptAs = m_db->GetStr(kMendedCopyKey, "", TPrefsDB::kCurrent);
+    if (key == kMendedLeftOutKey)
+      NoteProgress(stProfilesNotice::enKind::kProgressLeftOut, m_leftOutParts, told, "");
+    else if (key == kMendedRestoredKey)
+      NoteProgress(stProfilesNotice::enKind::kProgressRestored, m_restoredParts, told, keptAs);
+    else
+      NoteProgress(stProfilesNotice::enKind::kProgressDamaged, m_damagedParts, told, keptAs);
   }
 }
 
@@ -823,14 +875,20 @@ bool cProfiles::ReadSection(const std::string& section, const char* part,
   const std::string told = part ? part : section;
   CheckPlayersIfDue();
   TellMended(section, told);
-  // Judges a copy of a record and runs apply once on it, migrated; false when it is not whole
-  // or the reader found it wrong (it then applied nothing of it).
+  // Judges a copy of a record and runs apply once on it, migrated (mended first when asked
+  // for and it holds values that cost only themselves); false when it is not whole (or not
+  // mendable) or the reader found it wrong (it then applied nothing of it). mended receives
+  // the mended copy's bytes.
   std::vector<std::string> leftOut;
-  auto use = [&](const TPrefsDB& db, int user, const std::string& bytes, std::string& why) {
+  auto use = [&](const TPrefsDB& db, int user, const std::string& bytes, std::string& why,
+                 std::string* mended) {
     cPropertyBag bag;
     bag.SetSection(section);
     leftOut.clear();
-    if (!Judge(db, user, section, bytes, why, &bag, &leftOut)) return false;
+    std::string fixed;
+    const enJudged judged = Judge(db, user, section, bytes, why, &bag, &leftOut, nullptr, &fixed);
+    if (judged == enJudged::kDamaged || (judged == enJudged::kLeftOut && !mended)) return false;
+    if (mended) *mended = judged == enJudged::kLeftOut ? fixed : bytes;
     if (!apply) {
       if (migrated) {
         const uint8_t* out = nullptr;
@@ -851,24 +909,12 @@ bool cProfiles::ReadSection(const std::string& section, const char* part,
     if (fault) why = "fails its reader's checks";
     return !fault;
   };
-  // What the copy used names that the game does not have is told once, and skipped.
-  auto tellLeftOut = [&] {
-    if (leftOut.empty()) return;
-    std::string names;
-    for (const std::string& name : leftOut) names += (names.empty() ? "'" : ", '") + name + "'";
-    RO50::pfWriteDbg("profiles: section '%s' of player '%s' names %s, which the game does not "
-                     "have; left out\n", section.c_str(), GetCurrentUserName().c_str(),
-                     names.c_str());
-    NoteProgress(stProfilesNotice::enKind::kProgressLeftOut, m_leftOutParts, told, "");
-  };
   const char* readWhy = nullptr;
   const enSectionRead inFile = ReadChunks(*m_db, TPrefsDB::kCurrent, section, image, readWhy);
   if (inFile == enSectionRead::kAbsent) return false;
   std::string why = readWhy ? readWhy : "";
-  if (inFile == enSectionRead::kRead && use(*m_db, m_db->GetCurrentUser(), image, why)) {
-    tellLeftOut();
+  if (inFile == enSectionRead::kRead && use(*m_db, m_db->GetCurrentUser(), image, why, nullptr))
     return true;
-  }
   const std::string player = GetCurrentUserName();
   const std::string fileWhy = why;
   // The backup the start read may hold it whole, for the same play-through.
@@ -876,16 +922,34 @@ bool cProfiles::ReadSection(const std::string& section, const char* part,
   const int backupPlayer = BackupPlayerOf(TPrefsDB::kCurrent);
   std::string backupImage;
   const char* ignored = nullptr;
-  if (backupPlayer >= 0 &&
-      ReadChunks(*backup, backupPlayer, section, backupImage, ignored) == enSectionRead::kRead &&
-      use(*backup, backupPlayer, backupImage, why)) {
+  const bool inBackup =
+      backupPlayer >= 0 &&
+      ReadChunks(*backup, backupPlayer, section, backupImage, ignored) == enSectionRead::kRead;
+  if (inBackup && use(*backup, backupPlayer, backupImage, why, nullptr)) {
     CopySection(*backup, backupPlayer, *m_db, TPrefsDB::kCurrent, section);
     image = std::move(backupImage);
     const std::string keptAs = m_db->KeepLoadedFileAside();
     RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; taken from the backup\n",
                      section.c_str(), player.c_str(), fileWhy.c_str());
     NoteProgress(stProfilesNotice::enKind::kProgressRestored, m_restoredParts, told, keptAs);
-    tellLeftOut();
+    return true;
+  }
+  // Neither holds it whole: a copy whose wrong values cost only themselves is read without
+  // them (the file's first), and the record keeps it so, so that the backup never takes them.
+  std::string mended;
+  const bool fromFile = inFile == enSectionRead::kRead &&
+                        use(*m_db, m_db->GetCurrentUser(), image, why, &mended);
+  if (fromFile || (inBackup && use(*backup, backupPlayer, backupImage, why, &mended))) {
+    if (!fromFile) {
+      CopySection(*backup, backupPlayer, *m_db, TPrefsDB::kCurrent, section);
+      NoteProgress(stProfilesNotice::enKind::kProgressRestored, m_restoredParts, told,
+                   m_db->KeepLoadedFileAside());
+    }
+    WriteChunks(*m_db, m_db->GetCurrentUser(), section, mended);
+    image = std::move(mended);
+    RO50::pfWriteDbg("profiles: section '%s' of player '%s' names %s, which the game cannot "
+                     "take; left out\n", section.c_str(), player.c_str(), Quoted(leftOut).c_str());
+    NoteProgress(stProfilesNotice::enKind::kProgressLeftOut, m_leftOutParts, told, "");
     return true;
   }
   RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s%s; it starts afresh\n",

@@ -65,8 +65,9 @@ struct stProfilesNotice {
                         // its backup; reason: the parts; path: the copy of the player file
                         // as it was read ("" when none could be kept); time: when the backup
                         // was written
-    kProgressLeftOut,   // saved progress names things this version of the game does not have
-                        // (a video, a journal page): they were left out, the rest loaded;
+    kProgressLeftOut,   // saved progress holds what this version of the game cannot take (a
+                        // video or a journal page it does not have, a count above its
+                        // target): that was left out or held to the target, the rest loaded;
                         // reason: the parts
     kEmptyFile,     // the file was empty and no backup could take its place; path: the file
     kNoVersion,     // the file holds no game version and no backup could take its place: its
@@ -197,10 +198,12 @@ class cProfiles {
   // taken from the backup the start read, when that holds it whole for the same record (the
   // same play-through identity and player's name; by name alone for records saved without
   // an identity): its bytes replace the file's in memory, the file as it was read is kept
-  // aside (TPrefsDB::KeepLoadedFileAside) and the part is noted as restored; else it is noted
-  // as damaged progress and starts afresh. The bag receives the copy migrated to this game's
-  // content (cSavedLayout::Migrate); things the content does not have are noted as left out.
-  // A part mended before (CheckPlayers) is told here, at the first read of its section by its
+  // aside (TPrefsDB::KeepLoadedFileAside) and the part is noted as restored. When neither is
+  // whole but a copy (the file's first) holds only values that cost themselves (a name the
+  // content never had, a count above what its target allows), that copy is read mended
+  // (cSavedLayout::Mend), the record keeps it so, and the part is noted as left out; else it
+  // is noted as damaged progress and starts afresh. The bag receives the copy migrated to this
+  // game's content (cSavedLayout::Migrate). A part mended before (CheckPlayers) is told here, at the first read of its section by its
   // player. part: the section in the player's words for the notice (null: the section's
   // name).
   bool LoadPropertyBag(const std::string& section, cPropertyBag* bag,
@@ -232,12 +235,14 @@ class cProfiles {
   // each once.
   std::vector<std::string> TakeWriteFaults() { return std::exchange(m_writeFaults, {}); }
   // The revision of the content (its history of saved names says it; 0: none given). Each
-  // section written records it; a section of an earlier revision is migrated (a count above
-  // a target the content lowered is read as the target), one of this revision is not.
+  // section written records it; the layouts judge a section by the revision it records (a
+  // count above a target the content lowered since, up to the target it had, is read as the
+  // target).
   void SetContentRevision(int revision) { m_contentRevision = revision; }
   // Checks every section of every player's record as the file was read, so that no damaged
   // part reaches the backup while the backup holds it whole: a part that fails is taken from
-  // the backup's record of the same play-through and player, or else starts afresh; the file
+  // the backup's record of the same play-through and player, or else mended as LoadPropertyBag
+  // says (the record keeps the mended copy), or else starts afresh; the file
   // as read is kept aside. What befell a player's part is kept in that player's record and
   // told at the first read of the section by that player (see LoadPropertyBag), once. Open
   // sees that it runs once (see there).
@@ -274,13 +279,18 @@ class cProfiles {
   bool ReadSection(const std::string& section, const char* part,
                    const std::function<void(cPropertyBag&)>* apply, std::string& image,
                    cPropertyBag* migrated = nullptr);
+  // How a copy of a section judges: whole; holding values that cost only themselves (the copy
+  // mended without them is read); or damaged (it cannot be read).
+  enum class enJudged { kWhole, kLeftOut, kDamaged };
   // Whether a section's bytes of a player of db parse and fit the section's layout; why: the
-  // fault, for the log. migrated (when given) receives the copy as this game reads it, and
-  // leftOut the things it names that the game does not have; described whether a layout
-  // describes the section (one none describes is judged by parsing alone).
-  bool Judge(const RO50::TPrefsDB& db, int user, const std::string& section,
-             const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
-             std::vector<std::string>* leftOut = nullptr, bool* described = nullptr) const;
+  // fault, for the log. migrated (when given) receives the copy as this game reads it (for
+  // kLeftOut, the mended copy's), leftOut the keys whose values cost only themselves, mended
+  // the mended copy's bytes (kLeftOut); described whether a layout describes the section (one
+  // none describes is judged by parsing alone).
+  enJudged Judge(const RO50::TPrefsDB& db, int user, const std::string& section,
+                 const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
+                 std::vector<std::string>* leftOut = nullptr, bool* described = nullptr,
+                 std::string* mended = nullptr) const;
   // Judges a section as its writer gives it (see CheckWrites).
   void CheckWritten(const std::string& section, cPropertyBag& bag);
   void KeepWriteFault(std::string fault);

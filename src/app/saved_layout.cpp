@@ -132,6 +132,11 @@ cSavedLayout& cSavedLayout::Clamped() {
   return *this;
 }
 
+cSavedLayout& cSavedLayout::HeldToMost() {
+  if (!m_keys.empty()) m_keys.back().heldToMost = true;
+  return *this;
+}
+
 cSavedLayout& cSavedLayout::Renamed() {
   if (!m_keys.empty()) m_keys.back().renamed = true;
   return *this;
@@ -163,6 +168,21 @@ bool cSavedLayout::KnownToHistory(const std::string& name,
   if (m_history->dropped.count(name)) return true;
   const auto renamed = m_history->renamed.find(name);
   return renamed != m_history->renamed.end() && (!known || known(renamed->second));
+}
+
+bool cSavedLayout::OlderContent() const {
+  return m_history && std::min(m_savedRevision, m_history->revision) < m_history->revision;
+}
+
+int32_t cSavedLayout::MostAllowed(const std::string& key, const stKey& d) const {
+  int32_t most = d.most;
+  if (!d.clamped || !OlderContent()) return most;
+  const auto it = m_history->lowered.find(key);
+  if (it == m_history->lowered.end()) return most;
+  // Every target lowered by a revision later than the section's bounded what it counted.
+  for (const auto& [revision, target] : it->second)
+    if (revision > m_savedRevision) most = std::max(most, target);
+  return most;
 }
 
 std::string cSavedLayout::NewName(const std::string& name) const {
@@ -262,10 +282,19 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
           return quoted + " holds " + std::to_string(v) + ", none of its values";
         return {};
       }
-      if (v < d.least || (v > d.most && !(d.clamped && m_olderContent)))
+      if (v < d.least)
         return quoted + " holds " + std::to_string(v) + ", outside " + std::to_string(d.least) +
                ".." + std::to_string(d.most);
-      return {};
+      if (v <= d.most || d.heldToMost) return {};
+      // A count above what its target allows (in a section of this revision, above the
+      // target; of an earlier one, above the target the content had then) costs itself.
+      if (d.clamped && v > MostAllowed(key, d)) {
+        leftOut.push_back(key);
+        return {};
+      }
+      if (d.clamped) return {};
+      return quoted + " holds " + std::to_string(v) + ", outside " + std::to_string(d.least) +
+             ".." + std::to_string(d.most);
     }
     case enKind::kFloat: {
       if (size != 4) return quoted + " is no float";
@@ -285,9 +314,13 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
       if ((name.empty() && d.allowEmpty) || (!name.empty() && d.known && d.known(name)) ||
           KnownToHistory(name, d.known))
         return {};
-      // A name the content never had, and its history does not account for, is no name an
-      // earlier release gave either: a wrong byte, which the backup may hold right.
-      (void)leftOut;
+      // A name the content never had, and its history does not account for: a wrong byte, or
+      // a thing a release renamed or dropped without saying so. Where the part's name stands
+      // for a thing, it costs only itself.
+      if (d.unknownName == enUnknown::kLeftOut && !name.empty()) {
+        leftOut.push_back(key);
+        return {};
+      }
       return quoted + " names '" + name + "', which the game never had";
     }
   }
@@ -311,9 +344,8 @@ stSavedVerdict cSavedLayout::Judge(const cPropertyBag& bag) const {
         int32_t size = 0;
         bag.GetRaw(key, data, size);
         // A thing never found holds nothing to lose; one found that the content never had,
-        // nor its history dropped or renamed, is a wrong byte.
-        if (!KnownToHistory(key, nullptr) && !AllZero(data, size))
-          verdict.fault = "'" + key + "' names a thing the game never had";
+        // nor its history dropped or renamed, costs only itself.
+        if (!KnownToHistory(key, nullptr) && !AllZero(data, size)) verdict.leftOut.push_back(key);
         break;
       }
     }
@@ -335,12 +367,12 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
     return true;
   };
   const auto noCarried = decltype(stSavedNames::carried)();
-  for (const auto& [source, targets] : m_history && m_olderContent ? m_history->carried
-                                                                  : noCarried) {
+  for (const auto& [source, targets] : OlderContent() ? m_history->carried : noCarried) {
     long long index = -1;
     const stKey* d = FindOwn(source, index);
     int32_t count = 0;
-    if (!d || d->kind != enKind::kInt || !d->clamped || !intOf(source, count) || count <= d->most)
+    if (!d || d->kind != enKind::kInt || !d->clamped || !intOf(source, count) ||
+        count <= d->most || count > MostAllowed(source, *d))
       continue;
     int64_t rest = int64_t(count) - d->most;
     for (const std::string& target : targets) {
@@ -369,7 +401,7 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
     const auto text = [&value](const std::string& t) {
       if (t.size() < size_t(cPropertyBag::kMaxString)) value = t + '\0';
     };
-    if (d && d->kind == enKind::kInt && d->clamped && m_olderContent && size == 4 &&
+    if (d && d->kind == enKind::kInt && (d->clamped || d->heldToMost) && size == 4 &&
         ReadInt(data) > d->most) {
       value.assign(reinterpret_cast<const char*>(&d->most), sizeof d->most);
     } else if (d && d->kind == enKind::kName && m_history && size > 1) {
@@ -390,4 +422,50 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
   }
   for (const auto& [key, value] : renamedKeys)
     to.SetBlob(int32_t(value.size()), key, value.data());
+}
+
+void cSavedLayout::Mend(const cPropertyBag& from, const std::vector<std::string>& leftOut,
+                        cPropertyBag& to) const {
+  to.SetSection(from.GetSection());
+  const std::set<std::string> out(leftOut.begin(), leftOut.end());
+  // The entries a numbered list of names loses, by the list's description; and what its
+  // count key loses.
+  std::map<const stKey*, std::vector<long long>> gone;
+  std::map<std::string, int32_t> countLoses;
+  const auto numbered = [](const stKey& d) {
+    return d.kind == enKind::kName && std::count(d.pattern.begin(), d.pattern.end(), '#') == 1 &&
+           d.pattern.find('*') == std::string::npos;
+  };
+  for (const std::string& key : out) {
+    long long index = -1;
+    const stKey* d = FindOwn(key, index);
+    if (!d || !numbered(*d) || index < 0) continue;
+    gone[d].push_back(index);
+    if (!d->countKey.empty()) ++countLoses[d->countKey];
+  }
+  for (int i = 0; i < from.GetCount(); ++i) {
+    const std::string key = from.GetKey(unsigned(i));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    from.GetRaw(key, data, size);
+    long long index = -1;
+    const stKey* d = FindOwn(key, index);
+    if (out.count(key)) {
+      // A count above what its target allows is held to the target; anything else goes.
+      if (d && d->kind == enKind::kInt && d->clamped) to.SetInt(key, d->most);
+      continue;
+    }
+    std::string newKey = key;
+    if (const auto it = d ? gone.find(d) : gone.end(); it != gone.end() && index >= 0) {
+      const long long before =
+          std::count_if(it->second.begin(), it->second.end(), [&](long long g) { return g < index; });
+      newKey = d->pattern;
+      newKey.replace(newKey.find('#'), 1, std::to_string(index - before));
+    }
+    if (const auto lost = countLoses.find(key); lost != countLoses.end() && size == 4) {
+      to.SetInt(key, std::max(ReadInt(data) - lost->second, 0));
+      continue;
+    }
+    to.SetBlob(size, newKey, data);
+  }
 }

@@ -11,23 +11,30 @@
 // once; it borrows the history of names (SetHistory), which its describer keeps.
 //
 // What content changes between releases is no damage. A count above a target the content
-// lowered is a find made, in a section of an earlier revision of the content: it judges whole
-// and reaches the reader as the target (Clamped); in one of the same revision it is damage. A
-// name the content renamed or dropped (stSavedNames) is read under its new name, or left out
-// untold. A name the content never had, that its history does not account for, is damage:
-// no release gave it, and the backup's copy is asked for.
+// lowered is a find made, in a section of an earlier revision of the content, as far as the
+// target before the change allowed (stSavedNames::lowered): it judges whole and reaches the
+// reader as the target (Clamped). A name the content renamed or dropped (stSavedNames) is read
+// under its new name, or left out untold.
+//
+// A value this game cannot take that costs only itself (a name its content never had and its
+// history does not account for, a count above what its target allows) is no damage to the
+// rest of its part: the verdict lists it (stSavedVerdict::leftOut), the backup's copy is asked
+// for first, and where that holds the same, the copy mended (Mend) is read instead, told once:
+// the name left out, the count held to its target.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class cPropertyBag;
 
 // The content's history of the names a save may hold: names it renamed (old to new), names it
-// dropped, and counts it split into things of their own (a count above its target gives the
-// rest to those, in order). Read from the content (root/saved_names of the game settings).
+// dropped, counts it split into things of their own (a count above its target gives the rest
+// to those, in order) and targets it lowered. Read from the content (root/saved_names of the
+// game settings).
 struct stSavedNames {
   std::map<std::string, std::string> renamed;
   std::set<std::string> dropped;
@@ -35,6 +42,9 @@ struct stSavedNames {
   // The content's revision (0: none given): raised by every release that changes what a save
   // may hold.
   int revision = 0;
+  // Targets the content lowered: a name to each (revision that lowered it, target before). A
+  // section written before that revision may count up to the earlier target.
+  std::map<std::string, std::vector<std::pair<int, int32_t>>> lowered;
 };
 
 // Reads another section of the record a section is judged in, raw (neither judged nor
@@ -44,11 +54,12 @@ using tSavedRecord = std::function<bool(const std::string& section, cPropertyBag
 
 // What a section holds as judged by its layout.
 struct stSavedVerdict {
-  // Why the section holds what no play gives (for the log); "" when it is whole.
+  // Why the section holds what no play gives (for the log); "" when none does.
   std::string fault;
-  // The keys and names of things this game does not have, in the order met; told once.
+  // With no fault: the keys whose values this game cannot take, each costing only itself (a
+  // name no content had, a count above what its target allows), in the order met.
   std::vector<std::string> leftOut;
-  bool Whole() const { return fault.empty(); }
+  bool Whole() const { return fault.empty() && leftOut.empty(); }
 };
 
 class cSavedLayout {
@@ -56,7 +67,8 @@ class cSavedLayout {
   // What a key the layout does not describe, or a name the content does not have, means.
   enum class enUnknown {
     kDamage,   // no play gives it
-    kLeftOut,  // a part this game does not have: told when it holds progress, then skipped
+    kLeftOut,  // a thing's name: one the history does not account for that holds progress
+               // costs only itself (stSavedVerdict::leftOut)
     kOpen,     // read by nobody or by the writer's own kinds, which check their own (keys only)
   };
 
@@ -81,8 +93,13 @@ class cSavedLayout {
   // The key's first index ('#') is below the int saved under countKey (0 when absent) plus
   // extra.
   cSavedLayout& Below(std::string countKey, int32_t extra = 0);
-  // An Int above its most is a find the content now counts lower: whole, read as the most.
+  // An Int above its most is a find the content now counts lower, in a section of an earlier
+  // revision and up to the target the history gives for it then: whole, read as the most.
+  // Above that, it costs only itself (held to the most).
   cSavedLayout& Clamped();
+  // An Int above its most (an index into content that may grow shorter: the guide's page) is
+  // read as the most, in any revision.
+  cSavedLayout& HeldToMost();
   // The text a pattern's '*' stands for is a thing's name ("sub*": a part of the item named
   // after "sub"; "*": a flag's name): a name the history renamed is read under its new name.
   cSavedLayout& Renamed();
@@ -91,7 +108,8 @@ class cSavedLayout {
   cSavedLayout& NameWords();
 
   // How a key no description matches counts (kDamage unless set). With kLeftOut the key is
-  // a thing's name: one the history renamed is judged as the new name, one it dropped passes.
+  // a thing's name: one the history renamed is judged as the new name, one it dropped passes,
+  // one it does not account for costs only itself when it holds progress.
   cSavedLayout& Unknown(enUnknown unknown);
   // Every key names an object of a tree by its path, the root's name first ("room::object::
   // child", then ".field", or ":" and an index of its pictures or sounds): an object the
@@ -104,10 +122,11 @@ class cSavedLayout {
   // The content's renamed and dropped names, consulted for unknown keys and names (null:
   // none). Borrowed: it must outlive the layout's use.
   void SetHistory(const stSavedNames* history) { m_history = history; }
-  // Whether the section was written by an earlier revision of the content (true unless set):
-  // only then is a count above its target a find the content now counts lower (Clamped) and
-  // carried on; for the same revision it is damage.
-  void SetOlderContent(bool older) { m_olderContent = older; }
+  // The revision of the content the section was written with, as its record says (0 unless
+  // set: before revisions were recorded). Only a section of an earlier revision than the
+  // history's holds counts above their targets (Clamped); one that claims a later revision
+  // than the content has is judged as of the content's own.
+  void SetSavedRevision(int revision) { m_savedRevision = revision; }
 
   // Judges every key and runs the rules.
   stSavedVerdict Judge(const cPropertyBag& bag) const;
@@ -116,6 +135,12 @@ class cSavedLayout {
   // carried to the things the history split it into (each up to its own most). A key the bag
   // already holds under the new name keeps its own value. For a bag Judge found whole.
   void Migrate(const cPropertyBag& from, cPropertyBag& to) const;
+  // Copies from into the empty bag to without the values a verdict of it left out: a count is
+  // held to its most, a name in a numbered list leaves the list closed up (the entries after
+  // it one lower, the list's count one less), any other key is left out. The copy judges
+  // whole when the verdict had no fault.
+  void Mend(const cPropertyBag& from, const std::vector<std::string>& leftOut,
+            cPropertyBag& to) const;
 
   // Whether a name is one the history dropped, or renamed to one known answers.
   bool KnownToHistory(const std::string& name,
@@ -135,6 +160,7 @@ class cSavedLayout {
     enUnknown unknownName = enUnknown::kDamage;
     bool allowEmpty = false;
     bool clamped = false;
+    bool heldToMost = false;
     bool renamed = false;    // Renamed
     bool nameWords = false;  // NameWords
     std::string countKey;
@@ -151,7 +177,12 @@ class cSavedLayout {
   std::string RenamedKey(const std::string& key, const stKey* d) const;
   // The history's new name of a name, or the name.
   std::string NewName(const std::string& name) const;
-  // The fault of one value ("" when it fits); a name the content lacks goes to leftOut.
+  // Whether the section was written by an earlier revision of the content than the history's.
+  bool OlderContent() const;
+  // The most a clamped count may hold in this section: its own most, or the target the
+  // history gives it before a later revision lowered it.
+  int32_t MostAllowed(const std::string& key, const stKey& d) const;
+  // The fault of one value ("" when it fits); one that costs only itself goes to leftOut.
   std::string JudgeValue(const stKey& d, const cPropertyBag& bag, const std::string& key,
                          long long index, std::vector<std::string>& leftOut) const;
 
@@ -162,5 +193,5 @@ class cSavedLayout {
   enUnknown m_unknown = enUnknown::kDamage;
   bool m_objectPaths = false;
   const stSavedNames* m_history = nullptr;
-  bool m_olderContent = true;
+  int m_savedRevision = 0;
 };

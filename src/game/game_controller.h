@@ -452,17 +452,19 @@ class cGameController {
   // section the game neither writes nor reads. record reads the player's other sections.
   bool DescribeSavedSection(const std::string& section, const tSavedRecord& record,
                             cSavedLayout& layout) const;
-  // The states a room's saved game_state may hold: its configured one, play, and the states
-  // that are no other room's own nor a screen outside play.
+  // The states Play may resume a room in: its configured one, play, the states that play a
+  // room and are no other room's own (no screen outside play, no overlay), and last the
+  // cut-scene (the controller's own to resume; a room's saved game_state never holds it).
   std::vector<int32_t> RoomStates(const std::string& room, int32_t configured) const;
   // Whether the saved location and state (current_location, current_state of the controller's
   // section) are a place and a state the game can resume: a room of the chapter's content
-  // that is no screen of its own, in a state that room can be in. The fault, or "".
-  std::string ResumeFault(const cPropertyBag& bag, bool bonus) const;
+  // that is no screen of its own, in a state that room can be played in or the cut-scene (the
+  // custom mini-games' host only when record's host runs one). The fault, or "".
+  std::string ResumeFault(const cPropertyBag& bag, bool bonus, const tSavedRecord& record) const;
   // The controller's own section of the chapter, key by key: written into bag and described
   // in layout, whichever is given, so that the save and the layout that judges every copy of
   // it come from this one list (save_game.cpp).
-  void ControllerSectionKeys(cPropertyBag* bag, cSavedLayout* layout, bool bonus) const;
+  void ControllerSectionKeys(cPropertyBag* bag, cSavedLayout* layout) const;
   // Reads root/saved_names (the content's renamed and dropped names) and the bonus chapter's
   // rooms, for the layouts.
   void ReadSavedNames();
@@ -477,6 +479,9 @@ class cGameController {
   bool LoadGlobalSave();
   void LoadGame(bool bonus);
   void LoadStates();
+  // After LoadStates: a room saved in the custom mini-games' host, and a state to resume of
+  // it, give way to the room's own when the host runs no mini-game.
+  void ForgetHostWithoutMinigame();
   void LoadFlags();
   // Refused unless the main menu (or no state) is current.
   void NewGame(bool keepSave);

@@ -251,6 +251,7 @@ void cGameController::LoadGame(bool bonus) {
     }
     // Every state's section.
     LoadStates();
+    ForgetHostWithoutMinigame();
   }
   if (guiRoot) guiRoot->SetVisible(guiVisibility, 0, false);
   // The saved location (or the start) is entered.
@@ -265,6 +266,26 @@ void cGameController::LoadGame(bool bonus) {
     if (ReadSection(SaveSectionName("music_manager", bonus), musicBag, "music") &&
         gApplication->musicPlayer)
       gApplication->musicPlayer->Load(musicBag);
+  }
+}
+
+void cGameController::ForgetHostWithoutMinigame() {
+  // The custom mini-games' host runs the mini-game its section names; one whose section could
+  // not be read (it started afresh, told) runs none and would draw nothing. The rooms saved in
+  // it, and the state to resume, give way to the rooms' own.
+  cGameState* host = GetGameState(kStateCustomMinigame);
+  if (host && host->ActiveInstance()) return;
+  if (stateToResume == kStateCustomMinigame) {
+    pfWriteDbg("current_state: the custom mini-games' host runs none, the room's own state "
+               "plays\n");
+    stateToResume = kStateNone;
+  }
+  for (auto& [id, info] : locations) {
+    if (info.gameState != kStateCustomMinigame || info.configuredGameState == kStateCustomMinigame)
+      continue;
+    pfWriteDbg("%s: game_state: the custom mini-games' host runs none, using the configured "
+               "state %d\n", id.c_str(), int(info.configuredGameState));
+    info.gameState = info.configuredGameState;
   }
 }
 

@@ -2,7 +2,11 @@
 // current player's record keeps as a named section of the preferences file.
 #include "game/game_save.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -78,6 +82,18 @@ struct stSectionKeys {
     if (layout) layout->Text(key);
     if (bag) Put(key, value(), &cPropertyBag::SetString);
   }
+  // A name of one of the content's things (known answers); one it lacks is damage.
+  template <class tValue>
+  void Name(const char* key, std::function<bool(const std::string&)> known, tValue&& value) {
+    if (layout) layout->Name(key, std::move(known), cSavedLayout::enUnknown::kDamage);
+    if (bag) Put(key, value(), &cPropertyBag::SetString);
+  }
+  // An int, one of ids.
+  template <class tValue>
+  void IntOf(const char* key, std::vector<int32_t> ids, tValue&& value) {
+    if (layout) layout->IntOf(key, std::move(ids));
+    if (bag) Put(key, value(), &cPropertyBag::SetInt);
+  }
 
  private:
   template <class tGiven, class tSet>
@@ -116,31 +132,33 @@ void StoreStateSection(const stStateSection& own) {
 
 }  // namespace
 
-void cGameController::ControllerSectionKeys(cPropertyBag* bag, cSavedLayout* layout,
-                                            bool bonus) const {
-  // Where Play resumes: a switch under way saves its target, so that the load goes where the
-  // player went. A chapter may lead into the other's rooms once they are loaded: a saved
-  // location names a room of either.
-  if (layout) {
-    layout->Name("current_location",
-                 [this](const std::string& id) {
-                   return chapterRooms.count(id) > 0 || locations.count(id) > 0;
-                 },
-                 cSavedLayout::enUnknown::kDamage)
-        .IntOf("current_state", StateIdsOrNone());
-    layout->Rule([this, bonus](const cPropertyBag& saved) { return ResumeFault(saved, bonus); });
-  }
-  if (bag) {
-    const cObject* currentRoot = GetCurrentLocationRoot();
-    if (pendingLocation != locations.end()) {
-      bag->SetString("current_location", pendingLocation->first);
-      bag->SetInt("current_state", pendingLocation->second.gameState);
-    } else if (currentRoot) {
-      bag->SetString("current_location", currentRoot->GetName());
-      bag->SetInt("current_state", GetCurrentStateId());
-    }
-  }
+void cGameController::ControllerSectionKeys(cPropertyBag* bag, cSavedLayout* layout) const {
   stSectionKeys keys{bag, layout};
+  // Where Play resumes: a switch under way saves its target, so that the load goes where the
+  // player went; else the room shown, in the state that plays it (an overlay's is the state
+  // it was opened from, which it gives the screen back to). With neither, nothing. A chapter
+  // may lead into the other's rooms once they are loaded: a saved location names a room of
+  // either. Whether the state fits the room is the section's rule (ResumeFault).
+  const cObject* currentRoot = GetCurrentLocationRoot();
+  const bool switching = pendingLocation != locations.end();
+  keys.Name(
+      "current_location",
+      [this](const std::string& id) { return chapterRooms.count(id) > 0 || locations.count(id) > 0; },
+      [&]() -> std::optional<std::string> {
+        if (switching) return pendingLocation->first;
+        if (currentRoot) return currentRoot->GetName();
+        return std::nullopt;
+      });
+  keys.IntOf("current_state", StateIdsOrNone(), [&]() -> std::optional<int32_t> {
+    if (switching) return pendingLocation->second.gameState;
+    if (!currentRoot) return std::nullopt;
+    const int32_t state = GetCurrentStateId();
+    const auto& history = gApplication->stateHistory;
+    const bool overlay =
+        state == kStateAchievements || state == kStateCollections || state == kStateShop;
+    if (overlay && !history.empty() && history.back()) return history.back()->GetStateId();
+    return state;
+  });
   // The hint's charge, the parts' keys (the guide's page) and the GUI's state.
   keys.Time("hint_time", [&] { return hint ? hint->rechargeElapsed : 0.0f; });
   for (iControllerPart* part : ControllerParts()) {
@@ -200,7 +218,7 @@ void cGameController::SaveGame() {
   // its own).
   saveInProgress = true;
   StoreSection(SaveSectionName("game_controller", bonus), [&](cPropertyBag& bag) {
-    ControllerSectionKeys(&bag, nullptr, bonus);
+    ControllerSectionKeys(&bag, nullptr);
     // A switch under way saves its target: the room left is saved as it was reset.
     if (cObject* currentRoot = GetCurrentLocationRoot();
         currentRoot && pendingLocation != locations.end())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -51,6 +52,33 @@ std::string NamesNeverSaved(const cPropertyBag& bag, bool flags) {
 }
 
 
+// A state that runs over another and gives the screen back to it: the awards, the
+// collections and the shop (drawn over the state they were opened from), and the cut-scene
+// (back to the state it came from). A room is never played in one of them: entered in it,
+// nothing would play the room.
+bool RunsOverAnother(int32_t id) {
+  return id == kStateAchievements || id == kStateCollections || id == kStateShop ||
+         id == kStateCutscene;
+}
+
+// Whether the record's custom mini-game host (of the chapter) has a mini-game to run: one it
+// names as its current. Without one, the host draws nothing.
+bool HostRunsOne(const tSavedRecord& record, bool bonus) {
+  cPropertyBag host;
+  std::string current;
+  return record && record(SaveSectionName(GetGameStateName(kStateCustomMinigame), bonus), host) &&
+         host.GetString("custom_current", current) && !current.empty();
+}
+
+// The fault of a saved state id of the custom host in a record whose host runs none.
+std::string HostFault(const cPropertyBag& bag, const char* key, const tSavedRecord& record,
+                      bool bonus) {
+  int32_t state = kStateNone;
+  if (!bag.GetInt(key, state) || state != kStateCustomMinigame || HostRunsOne(record, bonus))
+    return {};
+  return std::string("'") + key + "' holds the custom mini-games' host, which runs none here";
+}
+
 // Each element of that name under node with its `from` and `to`; one that names nothing is
 // passed over with a debug line.
 void ForEachFromTo(TiXmlNode* node, const char* element,
@@ -71,11 +99,13 @@ void ForEachFromTo(TiXmlNode* node, const char* element,
 
 std::vector<int32_t> cGameController::RoomStates(const std::string& room,
                                                  int32_t configured) const {
-  // A room is saved in the state that ran in it when the player left (see
+  // A room is saved in the state that played it when the player left (see
   // UpdateLocationSwitch): its own; play, which a mini-game or scene that ended itself hands
-  // the room back to; or a state that runs over a room without being another room's own (the
-  // cut-scene, the custom mini-games' host, the overlays, a mini-game a script starts in a
-  // room of play). Another room's own state would run that room's puzzle here.
+  // the room back to; or a state that plays a room without being another room's own (the
+  // custom mini-games' host, a mini-game or scene a script starts in a room of play). Another
+  // room's own state would run that room's puzzle here; a screen of its own or an overlay
+  // plays no room at all. Play may also resume in the cut-scene, the last of the list: its
+  // own section holds what it plays, and it gives the room back to the state it came from.
   std::vector<int32_t> owned;
   const auto own = [&](const std::string& id, int32_t state) {
     if (id != room && state != kStatePlay) owned.push_back(state);
@@ -84,13 +114,15 @@ std::vector<int32_t> cGameController::RoomStates(const std::string& room,
   for (const auto& [id, state] : chapterRooms) own(id, state);
   std::vector<int32_t> states{configured};
   for (int32_t id = 0; id < kGameStateCount; ++id)
-    if (id != configured && !IsScreenStateId(id) &&
+    if (id != configured && !IsScreenStateId(id) && !RunsOverAnother(id) &&
         std::find(owned.begin(), owned.end(), id) == owned.end())
       states.push_back(id);
+  states.push_back(kStateCutscene);
   return states;
 }
 
-std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus) const {
+std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus,
+                                        const tSavedRecord& record) const {
   std::string location = bonus ? ceStartLocation : startLocation;
   bag.GetString("current_location", location);
   int32_t configured = kStateNone;
@@ -104,11 +136,10 @@ std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus) co
   int32_t state = kStateNone;
   if (!bag.GetInt("current_state", state) || state == kStateNone) return {};
   const std::vector<int32_t> states = RoomStates(location, configured);
-  // The room's states hold no screen of its own but the room's, which is none here.
   if (std::find(states.begin(), states.end(), state) == states.end())
     return "'current_state' holds " + std::to_string(state) + ", a state '" + location +
            "' cannot be in";
-  return {};
+  return HostFault(bag, "current_state", record, bonus);
 }
 
 bool cGameController::DescribeSavedSection(const std::string& section,
@@ -129,6 +160,8 @@ bool cGameController::DescribeSavedSection(const std::string& section,
   };
   if (section == "game_flags" || section == "game_int_vars") {
     const bool flags = section == "game_flags";
+    // A variable holds whatever its scripts computed (a count taken down below zero is -1):
+    // none picks a state or indexes the content, so no value is one play cannot give.
     if (flags)
       layout.Bool("*").Renamed();
     else
@@ -137,7 +170,10 @@ bool cGameController::DescribeSavedSection(const std::string& section,
     return true;
   }
   if (IsChapterSection(section, "game_controller", bonus)) {
-    ControllerSectionKeys(nullptr, &layout, bonus);
+    ControllerSectionKeys(nullptr, &layout);
+    layout.Rule([this, bonus, record](const cPropertyBag& saved) {
+      return ResumeFault(saved, bonus, record);
+    });
     return true;
   }
   if (IsChapterSection(section, "game_inventory", bonus)) {
@@ -188,13 +224,21 @@ bool cGameController::DescribeSavedSection(const std::string& section,
       layout.Bool("stored");
     return true;
   }
-  if (room(section, false, configured) || room(section, true, configured)) {
+  const bool ofBonus = room(section, true, configured);
+  if (ofBonus || room(section, false, configured)) {
+    // The states the room is played in: the cut-scene is the controller's to resume, never a
+    // room's to be entered in.
+    std::vector<int32_t> played = RoomStates(section, configured);
+    std::erase(played, int32_t(kStateCutscene));
     layout.Bool("loaded")
         .Bool("started")
         .Bool("stored")
-        .IntOf("game_state", RoomStates(section, configured))
+        .IntOf("game_state", std::move(played))
         .Unknown(enUnknown::kOpen)
         .ObjectPaths();
+    layout.Rule([ofBonus, record](const cPropertyBag& saved) {
+      return HostFault(saved, "game_state", record, ofBonus);
+    });
     cObject::DescribeSavedFields(layout);
     return true;
   }
@@ -229,6 +273,19 @@ void cGameController::ReadSavedNames() {
   XmlForEachChild(node, "dropped", [this](TiXmlNode* e) {
     const std::string name = XmlGetStringOr(e, "name", std::string());
     if (!name.empty()) savedNames.dropped.insert(name);
+    return true;
+  });
+  // A target the content lowered: a section of an earlier revision than the one that lowered
+  // it may count up to the target it had before.
+  XmlForEachChild(node, "lowered", [this](TiXmlNode* e) {
+    const std::string name = XmlGetStringOr(e, "name", std::string());
+    int target = 0, revision = 0;
+    if (name.empty() || !XmlGetInt(e, "target", target) || !XmlGetInt(e, "revision", revision) ||
+        target < 0 || revision <= 0)
+      pfWriteDbg("saved_names: a <lowered> of name '%s' gives no target and revision, ignored\n",
+                 name.c_str());
+    else
+      savedNames.lowered[name].emplace_back(revision, target);
     return true;
   });
   // A count the content split: what it holds beyond its target goes to the things named, in

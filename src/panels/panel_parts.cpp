@@ -163,7 +163,7 @@ class cGuidePart : public iControllerPart {
   void SaveKeys(cPropertyBag& bag) override { bag.SetInt("guide_page", gGuide.currentPage); }
   // A page beyond the guide's (its content grew shorter) opens its last page.
   void DescribeKeys(cSavedLayout& layout) const override {
-    layout.Int("guide_page", 0, std::max(int(gGuide.pages.size()) - 1, 0)).Clamped();
+    layout.Int("guide_page", 0, std::max(int(gGuide.pages.size()) - 1, 0)).HeldToMost();
   }
   void LoadKeys(const cPropertyBag& bag) override {
     int32_t page = 0;

@@ -35,9 +35,13 @@ struct stLayoutCase {
   std::vector<std::string> leftOut;
 };
 
+// Revision 2 of the content: the coin counted up to 3 before revision 2 lowered it to 1, the
+// coins up to 3 before revision 1.
 const stSavedNames kLayoutHistory{{{"plum", "pear"}, {"old_award", "award"}},
                                   {"quince", "gone_award"},
-                                  {{"coins", {"chest_1", "chest_2"}}}};
+                                  {{"coins", {"chest_1", "chest_2"}}},
+                                  2,
+                                  {{"coin", {{2, 3}}}, {"coins", {{1, 3}}}}};
 
 const stLayoutCase kLayoutCases[] = {
     // Bools: one byte, 0 or 1.
@@ -53,9 +57,7 @@ const stLayoutCase kLayoutCases[] = {
     {"an int above", [](cSavedLayout& l) { l.Int("n", 0, 3); }, {{"n", LayoutI32(4)}},
      "'n' holds 4, outside 0..3", {}},
     {"an int above, clamped", [](cSavedLayout& l) { l.Int("n", 0, 3).Clamped(); },
-     {{"n", LayoutI32(40)}}, "", {}},
-    {"an int below, clamped", [](cSavedLayout& l) { l.Int("n", 0, 3).Clamped(); },
-     {{"n", LayoutI32(-1)}}, "outside 0..3", {}},
+     {{"n", LayoutI32(40)}}, "", {"n"}},
     {"an int of three bytes", [](cSavedLayout& l) { l.Int("n", 0, 3); }, {{"n", "\x01\x00\x00"}},
      "'n' is no int", {}},
     {"an int of a set", [](cSavedLayout& l) { l.IntOf("s", {0, 35}); },
@@ -82,9 +84,9 @@ const stLayoutCase kLayoutCases[] = {
     {"a name unknown, damage",
      [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage); },
      {{"f", LayoutText("kiwi")}}, "names 'kiwi'", {}},
-    {"a name unknown, of a part the history may account for",
-     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kLeftOut); },
-     {{"f", LayoutText("kiwi")}}, "names 'kiwi', which the game never had", {}},
+    {"a name unknown, of a part the history may account for: costs only itself",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kLeftOut).Bool("on"); },
+     {{"f", LayoutText("kiwi")}, {"on", "\x01"}}, "", {"f"}},
     {"an empty name", [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage, true); },
      {{"f", LayoutText("")}}, "", {}},
     {"an empty name not allowed",
@@ -125,9 +127,9 @@ const stLayoutCase kLayoutCases[] = {
      "'off' is no key this section has", {}},
     {"an undescribed key, open",
      [](cSavedLayout& l) { l.Bool("on").Unknown(enUnknown::kOpen); }, {{"off", "\x07"}}, "", {}},
-    {"a thing the content never had, found",
+    {"a thing the content never had, found: costs only itself",
      [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
-     {{"lost_award", LayoutI32(1)}}, "'lost_award' names a thing the game never had", {}},
+     {{"award", LayoutI32(1)}, {"lost_award", LayoutI32(1)}}, "", {"lost_award"}},
     {"a thing the content lacks, never found",
      [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
      {{"lost_award", LayoutI32(0)}}, "", {}},
@@ -138,22 +140,33 @@ const stLayoutCase kLayoutCases[] = {
      [](cSavedLayout& l) { l.Int("award", 0, 1).Unknown(enUnknown::kLeftOut); },
      {{"old_award", LayoutI32(5)}}, "'old_award' holds 5, outside 0..1", {}},
     // A count above its target: a find the content now counts lower only in a section of an
-    // earlier revision of the content.
+    // earlier revision, up to the target it had then; above that it costs only itself.
     {"a count above its target, an earlier revision",
+     [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped().SetSavedRevision(1); },
+     {{"coin", LayoutI32(3)}}, "", {}},
+    {"a count above the earlier target",
+     [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped().SetSavedRevision(1); },
+     {{"coin", LayoutI32(1000000)}}, "", {"coin"}},
+    {"a count above its target, of the revision before any recorded",
      [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped(); }, {{"coin", LayoutI32(1000000)}}, "",
-     {}},
+     {"coin"}},
     {"a count above its target, this revision",
-     [](cSavedLayout& l) {
-       l.Int("coin", 0, 1).Clamped();
-       l.SetOlderContent(false);
-     },
-     {{"coin", LayoutI32(1000000)}}, "'coin' holds 1000000, outside 0..1", {}},
+     [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped().SetSavedRevision(2); },
+     {{"coin", LayoutI32(3)}}, "", {"coin"}},
+    {"a count above its target, a revision the content never had",
+     [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped().SetSavedRevision(9); },
+     {{"coin", LayoutI32(3)}}, "", {"coin"}},
+    {"a count above a target the history never lowered, an earlier revision",
+     [](cSavedLayout& l) { l.Int("award", 0, 1).Clamped().SetSavedRevision(1); },
+     {{"award", LayoutI32(2)}}, "", {"award"}},
     {"the largest count, this revision",
-     [](cSavedLayout& l) {
-       l.Int("coin", 0, 1).Clamped();
-       l.SetOlderContent(false);
-     },
-     {{"coin", LayoutI32(INT32_MAX)}}, "outside 0..1", {}},
+     [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped().SetSavedRevision(2); },
+     {{"coin", LayoutI32(INT32_MAX)}}, "", {"coin"}},
+    {"a count below, clamped", [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped(); },
+     {{"coin", LayoutI32(-1)}}, "outside 0..1", {}},
+    {"an index held to its most, any revision",
+     [](cSavedLayout& l) { l.Int("page", 0, 3).HeldToMost().SetSavedRevision(2); },
+     {{"page", LayoutI32(7)}}, "", {}},
     // Rules run when every key fits; a fault takes back what was left out.
     {"a rule's fault",
      [](cSavedLayout& l) {
@@ -171,6 +184,9 @@ const stLayoutCase kLayoutCases[] = {
        });
      },
      {{"f", LayoutText("pear")}, {"n", LayoutI32(30)}}, "'n' holds 30", {}},
+    {"a fault takes back what was left out",
+     [](cSavedLayout& l) { l.Int("n", 0, 9).Name("f", KnownFruit, enUnknown::kLeftOut); },
+     {{"f", LayoutText("kiwi")}, {"n", LayoutI32(30)}}, "'n' holds 30", {}},
 };
 
 TEST(SavedLayout, JudgesEachKindPatternAndRuleAsItsWriterGivesThem) {
@@ -204,17 +220,24 @@ TEST(SavedLayout, MigratesACountSplitIntoThingsOfTheirOwn) {
       {"two", 2, -1, 1, 0},
       {"one, its target", 1, -1, 0, 0},
       {"three, the first share held", 3, 1, 1, 1},
-      {"nine", 9, -1, 1, 1},
+      {"nine, above the three the target was before: held to the target, nothing carried", 9,
+       -1, 0, 0},
   };
   for (const auto& c : cases) {
     cSavedLayout layout;
     layout.Int("coins", 0, 1).Clamped().Int("chest_1", 0, 1).Int("chest_2", 0, 1);
     layout.SetHistory(&kLayoutHistory);
-    cPropertyBag saved, read;
+    cPropertyBag saved, mended, read;
     saved.SetInt("coins", c.coins);
     if (c.chest1 >= 0) saved.SetInt("chest_1", c.chest1);
-    ASSERT_TRUE(layout.Judge(saved).Whole()) << c.name;
-    layout.Migrate(saved, read);
+    const stSavedVerdict verdict = layout.Judge(saved);
+    ASSERT_EQ(verdict.fault, "") << c.name;
+    EXPECT_EQ(verdict.leftOut, c.coins > 3 ? std::vector<std::string>{"coins"}
+                                           : std::vector<std::string>{})
+        << c.name;
+    layout.Mend(saved, verdict.leftOut, mended);
+    ASSERT_TRUE(layout.Judge(mended).Whole()) << c.name;
+    layout.Migrate(mended, read);
     int32_t coins = -1, chest1 = 0, chest2 = 0;
     read.GetInt("coins", coins);
     read.GetInt("chest_1", chest1);
@@ -283,6 +306,8 @@ TEST(SavedLayout, MigratesRenamedThingsWhereverASectionNamesThem) {
                               {"door_open", "gate_open"},
                               {"lab::door", "lab::gate"}},
                              {},
+                             {},
+                             0,
                              {}};
   const auto flags = [](cSavedLayout& l) { l.Bool("*").Renamed(); };
   const auto vars = [](cSavedLayout& l) { l.Int("*", INT32_MIN, INT32_MAX).Renamed(); };
@@ -347,5 +372,60 @@ TEST(SavedLayout, MigratesRenamedThingsWhereverASectionNamesThem) {
     ASSERT_TRUE(layout.Judge(saved).Whole()) << c.name << ": " << layout.Judge(saved).fault;
     layout.Migrate(saved, read);
     EXPECT_EQ(RenameBagEntries(read), c.read) << c.name;
+  }
+}
+
+// The copy read where neither the file nor its backup holds a section whole: each value left
+// out costs only itself. A page name no content had leaves its list closed up and its count one
+// less; a thing found that the content never had goes; a count above its target is held to it;
+// every other value stays byte for byte, and the copy judges whole.
+TEST(SavedLayout, MendsWhatCostsOnlyItself) {
+  const auto pages = [](cSavedLayout& l) {
+    l.Int("pages", 0, 99).Name("p#", KnownFruit, enUnknown::kLeftOut).Below("pages");
+    l.Name("#", KnownFruit, enUnknown::kLeftOut);
+  };
+  const auto counts = [](cSavedLayout& l) {
+    l.Int("coin", 0, 1).Clamped().Int("award", 0, 5).Unknown(enUnknown::kLeftOut);
+    l.SetSavedRevision(2);
+  };
+  using tEntries = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* name;
+    std::function<void(cSavedLayout&)> describe;
+    tEntries saved, mended;  // in key order
+    std::vector<std::string> leftOut;
+  } cases[] = {
+      {"a counted list", pages,
+       {{"p0", LayoutText("pear")}, {"p1", LayoutText("kiwi")}, {"p2", LayoutText("apple")},
+        {"pages", LayoutI32(3)}},
+       {{"p0", LayoutText("pear")}, {"p1", LayoutText("apple")}, {"pages", LayoutI32(2)}},
+       {"p1"}},
+      {"a list of its keys alone", pages,
+       {{"0", LayoutText("kiwi")}, {"1", LayoutText("pear")}, {"10", LayoutText("fig")},
+        {"2", LayoutText("apple")}, {"3", LayoutText("pear")}, {"4", LayoutText("pear")},
+        {"5", LayoutText("pear")}, {"6", LayoutText("pear")}, {"7", LayoutText("pear")},
+        {"8", LayoutText("pear")}, {"9", LayoutText("apple")}},
+       {{"0", LayoutText("pear")}, {"1", LayoutText("apple")}, {"2", LayoutText("pear")},
+        {"3", LayoutText("pear")}, {"4", LayoutText("pear")}, {"5", LayoutText("pear")},
+        {"6", LayoutText("pear")}, {"7", LayoutText("pear")}, {"8", LayoutText("apple")}},
+       {"0", "10"}},
+      {"counts", counts,
+       {{"award", LayoutI32(4)}, {"coin", LayoutI32(1000000)}, {"lost", LayoutI32(2)}},
+       {{"award", LayoutI32(4)}, {"coin", LayoutI32(1)}},
+       {"coin", "lost"}},
+  };
+  for (const auto& c : cases) {
+    cSavedLayout layout;
+    c.describe(layout);
+    layout.SetHistory(&kLayoutHistory);
+    cPropertyBag saved, mended;
+    for (const auto& [key, bytes] : c.saved)
+      saved.SetBlob(int32_t(bytes.size()), key, bytes.data());
+    const stSavedVerdict verdict = layout.Judge(saved);
+    EXPECT_EQ(verdict.fault, "") << c.name;
+    EXPECT_EQ(verdict.leftOut, c.leftOut) << c.name;
+    layout.Mend(saved, verdict.leftOut, mended);
+    EXPECT_EQ(RenameBagEntries(mended), c.mended) << c.name;
+    EXPECT_TRUE(layout.Judge(mended).Whole()) << c.name;
   }
 }

@@ -608,8 +608,15 @@ def run_until_exit(game, cwd, timeout=30, display=True):
     return game.proc.returncode
 
 
-def game_log(game):
+def game_log(game, this_start=False):
     """Everything the game wrote to stdout and stderr so far (the error box's text included:
-    under the tests' KS_NO_MESSAGE_BOX it is logged instead of shown)."""
+    under the tests' KS_NO_MESSAGE_BOX it is logged instead of shown). this_start: only what
+    the current start wrote (a launch made again, when the first showed no window, starts anew
+    on the player's folder as the first found it, so what the first try told is not this
+    start's)."""
     with open(game.log_path, errors="replace") as f:
-        return f.read()
+        text = f.read()
+    if this_start:
+        at = text.rfind("---- start on ")
+        text = text[at:] if at >= 0 else text
+    return text

@@ -447,8 +447,10 @@ std::vector<stContentEdit> FlintRenamed(bool declared, int revision) {
 
 // The kept file played on a later content that renamed the lab's flint: the player who took it
 // holds it once under its new name and the lab does not give it again. Declared in the history,
-// the file loads whole and untold; not declared, the old name is one the content never had:
-// the player's inventory is damage, told once, and still no second flint can be taken.
+// the file loads whole and untold; not declared, the old name is one the content never had: it
+// costs only itself, left out of the inventory and told once, every other find kept, and still
+// no second flint can be taken. (The content check stops such a release: tools/
+// check_saved_names.py.)
 class RenamedContentTest : public EarlierReleasesTest {
  protected:
   void SetUp() override {
@@ -484,7 +486,7 @@ class RenamedContentTest : public EarlierReleasesTest {
       std::erase_if(others.facts, [](const std::vector<std::string>& f) {
         return f.size() > 1 && f[1] == "inv_flint";
       });
-      if (declared) ExpectFacts(others, false);
+      ExpectFacts(others, false);
       std::string held;
       EXPECT_FALSE(Holds({"item", "inv_flint", "1"}, held)) << "the old name is held: " << held;
       if (!took) return;
@@ -523,11 +525,11 @@ TEST_P(RenamedContentTest, AThingTheHistoryRenamedStaysTakenUnderItsNewName) {
   EXPECT_EQ(Files(), (std::set<std::string>{"prefsdb.dat", "prefsdb.dat.bak"}));
 }
 
-TEST_P(RenamedContentTest, AThingRenamedUntoldIsDamageNeverASecondOne) {
+TEST_P(RenamedContentTest, AThingRenamedUntoldCostsOnlyItselfNeverASecondOne) {
   PlayOnRenamedContent(false);
   const std::vector<std::string> told = Told();
   ASSERT_EQ(told.size(), 1u) << "told once";
-  EXPECT_NE(told[0].find("inventory"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("does not have (inventory"), std::string::npos) << told[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptFiles, RenamedContentTest, ::testing::ValuesIn(kKeptFiles),

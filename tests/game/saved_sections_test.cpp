@@ -595,150 +595,324 @@ TEST_F(SavedSectionsTest, WhatAPuzzlesReaderRefusesIsTakenFromTheBackup) {
   Restore();
 }
 
-// A room is saved in a state it can be in: its own, play (a puzzle that ended itself hands
-// its room back), or one that runs over a room without being another room's own (the
-// cut-scene, the custom mini-games' host). Another room's own state (the gallery as the
-// stones' puzzle, a puzzle room as a scene), a screen outside play, or no state is damage.
-TEST_F(SavedSectionsTest, ARoomIsSavedOnlyInAStateItCanBeIn) {
-  std::vector<std::pair<std::string, int>> rooms;
-  for (const auto& [id, info] : controller->locations)
-    if (info.configuredGameState != kStateMainMenu)
-      rooms.emplace_back(id, info.configuredGameState);
-  // A room named like its state keeps its objects out of the save: the section is the state's.
-  const auto savesItsObjects = [](const std::string& room) {
-    return GetGameStateIdByName(room) == kStateNone;
+// Every state id saved in every record that holds one, the controller's current_state and each
+// room's game_state, in the file alone or in its backup too, then loaded as Play loads it from
+// the main menu. A state the record can hold is believed untold: for a room, one that plays it
+// (its own, play, a puzzle or scene no other room owns, the custom mini-games' host while the
+// host has a mini-game to run); for the controller, those of its room and the cut-scene. Any
+// other (a screen, an overlay over another state, the cut-scene in a room, another room's
+// puzzle, no state) comes from the backup in the file alone, or in both the record starts at
+// its first state (the controller at the chapter's start, the room in its own), told once;
+// and whatever was saved, the state in force plays the room shown.
+TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheBackup) {
+  struct stRecord {
+    std::string section;  // "game_controller" or a room's id
+    std::string room;     // the room Play enters
   };
-  const tSavedRecord none = [](const std::string&, cPropertyBag&) { return false; };
-  for (const auto& [room, own] : rooms) {
-    if (!savesItsObjects(room)) continue;
-    // Another room's own state: the first room's of another state, play apart.
-    int other = kStateNone;
-    for (const auto& [id, state] : rooms)
-      if (state != own && state != kStatePlay && other == kStateNone && state < kStateMainMenu)
-        other = state;
-    for (const auto& [id, state] : rooms)
-      if (state != own && state != kStatePlay && other == kStateNone && state > kStateLoading)
-        other = state;
-    ASSERT_NE(other, kStateNone) << room;
-    const struct {
-      int state;
-      bool whole;
-    } cases[] = {{own, true},           {kStatePlay, true},      {kStateCutscene, true},
-                 {kStateCustomMinigame, true}, {other, false}, {kStateMainMenu, false},
-                 {kStateNone, own == kStateNone}, {-1, false}};
-    for (const auto& c : cases) {
-      cSavedLayout layout;
-      ASSERT_TRUE(controller->DescribeSavedSection(room, none, layout)) << room;
+  std::vector<stRecord> records;
+  Restore();
+  const std::string savedController = SectionOf(*Profiles().GetDB(), "game_controller", kZed);
+  std::string savedRoom;
+  {
+    cPropertyBag bag;
+    bag.Parse(savedController.data(), int32_t(savedController.size()));
+    ASSERT_TRUE(bag.GetString("current_location", savedRoom));
+  }
+  records.push_back({"game_controller", savedRoom});
+  for (const auto& [id, info] : controller->locations)
+    if (!IsScreenStateId(info.configuredGameState) && GetGameStateIdByName(id) == kStateNone &&
+        !SectionOf(*Profiles().GetDB(), id, kZed).empty())
+      records.push_back({id, id});
+  ASSERT_GE(records.size(), 25u) << "every room of play saved";
+  // Whether the record's custom host runs a mini-game, as the play-through saved it.
+  cPropertyBag host;
+  const std::string hostBytes = SectionOf(*Profiles().GetDB(), "custom_mg_state", kZed);
+  host.Parse(hostBytes.data(), int32_t(hostBytes.size()));
+  std::string hostCurrent;
+  const bool hostRuns = host.GetString("custom_current", hostCurrent) && !hostCurrent.empty();
+  ASSERT_TRUE(hostRuns) << "the play-through left the lockbox to resume";
+  const auto inList = [](const std::vector<int32_t>& list, int32_t id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  // The log's player notices, from the debug capture.
+  const auto timesTold = [](const std::string& log) {
+    size_t times = 0;
+    for (size_t at = log.find("Player notice:"); at != std::string::npos;
+         at = log.find("Player notice:", at + 1))
+      ++times;
+    return times;
+  };
+  // The states that play a room: play, the hidden-object scenes, the custom host, the puzzles;
+  // not a screen of its own, nor an overlay or the cut-scene, which give the screen back to the
+  // state under them.
+  const auto playsARoom = [](int32_t id) {
+    return id == kStatePlay || id == kStateHog || id == kStateHogByForm ||
+           id == kStateHogPairs || id == kStateCustomMinigame || id == kStateMatch3Collapse ||
+           (id >= kStateMinigameStones && id <= kStateMinigameDots);
+  };
+  // Those a room can be played in: its own, play, or one no other room owns.
+  const auto playedIn = [&](const std::string& room) {
+    std::vector<int32_t> states;
+    const int32_t own = controller->locations.at(room).configuredGameState;
+    for (int32_t id = 0; id < kGameStateCount; ++id) {
+      bool owned = false;
+      for (const auto& [other, info] : controller->locations)
+        owned = owned || (other != room && info.configuredGameState == id && id != kStatePlay);
+      if (id == own || (playsARoom(id) && !owned)) states.push_back(id);
+    }
+    return states;
+  };
+  for (const stRecord& record : records) {
+    const bool ofController = record.section == "game_controller";
+    const stFiles files = ofController ? SlimFiles("") : SlimFiles(record.section);
+    const cLocationInfo& info = controller->locations.at(record.room);
+    const std::vector<int32_t> played = playedIn(record.room);
+    std::vector<int32_t> resumable = played;
+    resumable.push_back(kStateCutscene);
+    const std::string saved = SectionOf(*Profiles().GetDB(), record.section, kZed);
+    int32_t savedState = kStateNone;
+    {
       cPropertyBag bag;
-      bag.SetBool("stored", true);
-      bag.SetInt("game_state", c.state);
-      EXPECT_EQ(layout.Judge(bag).Whole(), c.whole) << room << " saved in state " << c.state;
+      bag.Parse(saved.data(), int32_t(saved.size()));
+      ASSERT_TRUE(bag.GetInt(ofController ? "current_state" : "game_state", savedState))
+          << record.section;
+    }
+    for (int32_t state = 0; state <= kStateNone; ++state) {
+      const bool holds = ofController ? state == kStateNone || inList(resumable, state)
+                                      : inList(played, state);
+      for (const bool inBoth : {false, true}) {
+        SCOPED_TRACE(record.section + " saved in state " + std::to_string(state) +
+                     (inBoth ? ", in both" : ", in the file"));
+        // From the main menu, as a player plays.
+        if (Room() != "main_menu") Enter("main_menu");
+        Restore(files);
+        if (ofController) {
+          Store(kZed, "game_controller", WithValues(saved, {}, {{"current_state", state}}),
+                inBoth);
+        } else {
+          // Play enters the room, in the state the room was saved in.
+          Store(kZed, "game_controller",
+                WithValues(savedController, {{"current_location", record.room}},
+                           {{"current_state", kStateNone}}),
+                true);
+          Store(kZed, record.section, WithValues(saved, {}, {{"game_state", state}}), inBoth);
+        }
+        Start();
+        RO50::pfTakeDbgCapture();
+        if (!ofController) {
+          // As the start's loading screen builds it: the room's record fresh, then its section.
+          cLocationInfo& fresh = controller->locations.at(record.room);
+          fresh.gameState = fresh.configuredGameState;
+          controller->LoadLocationFromSave(record.room, fresh, true);
+          const int32_t want = holds ? state : inBoth ? info.configuredGameState : savedState;
+          EXPECT_EQ(info.gameState, want) << "the room's state as loaded";
+        }
+        controller->LoadGame(false);
+        const std::vector<std::string> told = ProgressTold();
+        Settle();
+        const std::string part = ofController ? "game" : "locations";
+        EXPECT_EQ(told, holds ? std::vector<std::string>{}
+                              : std::vector<std::string>{(inBoth ? "damaged: " : "restored: ") +
+                                                         part});
+        EXPECT_EQ(timesTold(RO50::pfTakeDbgCapture()), 0u) << "told twice";
+        const std::string room =
+            ofController && !holds && inBoth ? controller->startLocation : record.room;
+        EXPECT_EQ(Room(), room);
+        ASSERT_NE(gApplication->currentState, nullptr);
+        const int32_t inForce = gApplication->currentState->GetStateId();
+        EXPECT_TRUE(inForce == kStateCutscene || inList(playedIn(room), inForce))
+            << "runs in state " << inForce << ", which plays no room";
+        if (inForce == kStateCustomMinigame) {
+          EXPECT_NE(gApplication->currentState->ActiveInstance(), nullptr)
+              << "the host runs no mini-game: nothing is drawn";
+        }
+        // What the next save writes, the backup takes: a state the record holds.
+        if (holds) continue;
+        Profiles().Save();
+        Profiles().Save();
+        Profiles().WaitForWrites();
+        const std::string backup = SectionOnDisk(path + ".bak", record.section, kZed);
+        cPropertyBag written;
+        int32_t writtenState = -1;
+        if (!backup.empty() && written.Parse(backup.data(), int32_t(backup.size())) &&
+            written.GetInt(ofController ? "current_state" : "game_state", writtenState)) {
+          EXPECT_NE(writtenState, state) << "the backup took the state";
+        }
+      }
     }
   }
-  // In a player file: the gallery saved as the stones' puzzle comes from the backup, told.
-  Restore(SlimFiles("gallery"));
-  const std::string saved = SectionOf(*Profiles().GetDB(), "gallery", kZed);
-  Store(kZed, "gallery", WithValues(saved, {}, {{"game_state", kStateMinigameStones}}), false);
-  Start();
-  cPropertyBag bag;
-  int32_t state = -1;
-  ASSERT_TRUE(Profiles().LoadPropertyBag("gallery", &bag, "locations"));
-  EXPECT_TRUE(bag.GetInt("game_state", state));
-  EXPECT_EQ(state, kStatePlay);
-  EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: locations"});
+  Restore();
+}
+
+// The custom mini-games' host is a state a room may be saved in only while the host has a
+// mini-game to run: the lockbox left open in the hall, its host's section damaged in both files
+// (it starts afresh), leaves the hall and Play in the hall's own state, told once, never black.
+TEST_F(SavedSectionsTest, TheHostWithoutAMiniGameIsNoStateARoomOrPlayResumes) {
+  Restore(SlimFiles("hall"));
+  ASSERT_EQ(controller->startLocation, "hall");
+  const std::string hall = SectionOf(*Profiles().GetDB(), "hall", kZed);
+  const std::string saved = SectionOf(*Profiles().GetDB(), "game_controller", kZed);
+  const std::string hostSaved = SectionOf(*Profiles().GetDB(), "custom_mg_state", kZed);
+  for (const bool garbage : {true, false}) {
+    SCOPED_TRACE(garbage ? "the host's section garbage" : "the host's section a wrong value");
+    if (Room() != "main_menu") Enter("main_menu");
+    Restore(SlimFiles("hall"));
+    Store(kZed, "hall", WithValues(hall, {}, {{"game_state", kStateCustomMinigame}}), true);
+    Store(kZed, "game_controller",
+          WithValues(saved, {{"current_location", "hall"}},
+                     {{"current_state", kStateCustomMinigame}}),
+          true);
+    Store(kZed, "custom_mg_state", garbage ? std::string(96, '\xff') : WrongValue(hostSaved),
+          true);
+    // The start as the main menu makes it: a fresh run, the player's own saved state, Play.
+    Start();
+    controller->NewGame(true);
+    controller->LoadGlobalSave();
+    controller->LoadGame(false);
+    Settle();
+    Frames(10);
+    EXPECT_EQ(Room(), "hall");
+    ASSERT_NE(gApplication->currentState, nullptr);
+    EXPECT_EQ(gApplication->currentState->GetStateId(), kStatePlay);
+    EXPECT_EQ(controller->locations.at("hall").gameState, kStatePlay);
+  }
   Restore();
 }
 
 // A video and a journal page the content never had, its history silent about them (a wrong
-// byte, or a file of another game's content): the section is damage, and the backup's copy
-// takes its place, told once; nothing of the wrong names reaches the backup. A name the
-// history dropped is left out untold, the rest of its part loaded from the file.
-TEST_F(SavedSectionsTest, NamesTheContentNeverHadComeFromTheBackupThoseItDroppedAreLeftOut) {
+// byte, or a thing a release dropped without saying so). In the file alone, the backup's copy
+// takes the part's place, told once. In both, each name costs only itself: the rest of the
+// journal (its page before and after the lost one) and of the videos loads, the name is told
+// once as left out, and the next start reads the parts whole. Either way nothing of the wrong
+// names reaches the backup. A name the history dropped is left out untold.
+TEST_F(SavedSectionsTest, NamesTheContentNeverHadCostOnlyThemselvesThoseItDroppedAreLeftOut) {
   const stFiles slim = SlimFiles("");
-  for (const bool dropped : {false, true}) {
-    SCOPED_TRACE(dropped ? "names the history dropped" : "names the content never had");
+  enum class enCase { kFileAlone, kBoth, kDropped };
+  for (const enCase which : {enCase::kFileAlone, enCase::kBoth, enCase::kDropped}) {
+    SCOPED_TRACE(which == enCase::kFileAlone ? "names the content never had, in the file"
+                 : which == enCase::kBoth    ? "names the content never had, in both"
+                                             : "names the history dropped");
     Restore(slim);
     TPrefsDB* db = Profiles().GetDB();
     const std::string videos = SectionOf(*db, "game_video_collector", kZed);
     const std::string journal = SectionOf(*db, "journal", kZed);
-    // Both in the file alone: one write.
+    // The lost page between two the content has: the list closes up.
     const std::string wrongVideos = WithValues(videos, {{"1", "video_gone"}});
+    const std::string wrongJournal =
+        WithValues(journal, {{"1", "page_gone"}, {"2", "page_letter"}});
     db->SetBinary("game_video_collector_0", wrongVideos.data(), int(wrongVideos.size()), kZed,
                   false);
-    Store(kZed, "journal", WithValues(journal, {{"1", "page_gone"}}), false);
+    Store(kZed, "journal", wrongJournal, which != enCase::kFileAlone);
     const stSavedNames history = controller->savedNames;
-    if (dropped) {
+    if (which == enCase::kDropped) {
       controller->savedNames.dropped.insert("video_gone");
       controller->savedNames.dropped.insert("page_gone");
     }
+    const std::vector<std::string> journalPages =
+        which == enCase::kFileAlone ? std::vector<std::string>{"page_door"}
+                                    : std::vector<std::string>{"page_door", "page_letter"};
     for (const bool again : {false, true}) {
       if (!again) Start();
       for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
       EXPECT_EQ(cVideoCollector::Instance().pages, std::vector<std::string>{"video_monitor"});
       const cDiary* book = FindDiary("journal");
       ASSERT_NE(book, nullptr);
-      EXPECT_EQ(book->pages, std::vector<std::string>{"page_door"});
-      EXPECT_EQ(ProgressTold(),
-                again || dropped ? std::vector<std::string>{}
-                                 : std::vector<std::string>{"restored: journal, videos"})
-          << (again ? "told once" : "told");
+      EXPECT_EQ(book->pages, journalPages);
+      const std::vector<std::string> told =
+          again || which == enCase::kDropped ? std::vector<std::string>{}
+          : which == enCase::kFileAlone      ? std::vector<std::string>{"restored: journal, videos"}
+                                             : std::vector<std::string>{"left out: journal, videos"};
+      EXPECT_EQ(ProgressTold(), told) << (again ? "told once" : "told");
     }
-    EXPECT_EQ(fs::exists(path + ".damaged"), !dropped) << "the file as read kept aside";
+    EXPECT_EQ(fs::exists(path + ".damaged"), which != enCase::kDropped)
+        << "the file as read kept aside";
     Profiles().Save();
     Profiles().Save();
     Profiles().WaitForWrites();
     const std::string backup = ReadFileBytes(path + ".bak");
     for (const char* name : {"video_gone", "page_gone"})
-      EXPECT_EQ(backup.find(name) != std::string::npos, dropped)
+      EXPECT_EQ(backup.find(name) != std::string::npos, which == enCase::kDropped)
           << name << ": only a name the history accounts for reaches the backup";
+    if (which == enCase::kBoth) {
+      Start();
+      for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+      EXPECT_EQ(FindDiary("journal")->pages, journalPages) << "the next start";
+      EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "the next start";
+    }
     controller->savedNames = history;
   }
   Restore();
 }
 
-// The count of a find above its target, in a section written by this revision of the content
-// (no release lowered the target since): damage, taken from the backup and told, never a find
-// made; the same count in a section of an earlier revision is a find the content now counts
-// lower, loaded as found untold.
-TEST_F(SavedSectionsTest, ACountAboveItsTargetIsAFindOnlyInASectionOfAnEarlierRevision) {
+// The count of a find above what its target allows: in a section of this revision of the
+// content (no release lowered the target since), above the target; of an earlier one, above the
+// target the content had then (the garden's coin counted three before revision 1); of a revision
+// the content never had, as of this one. In the file alone, the backup's copy is read, told; in
+// both, the count is held to its target and the rest of its part kept (every page and coin), the
+// backup's older finds never carried on from it, told once as left out. A count the earlier
+// target allowed is a find the content now counts lower: loaded untold.
+TEST_F(SavedSectionsTest, ACountAboveWhatItsTargetAllowsCostsOnlyItself) {
   const stFiles slim = SlimFiles("");
-  ASSERT_GT(controller->savedNames.revision, 0) << "the content names its revision";
+  const int kThis = controller->savedNames.revision;
+  ASSERT_GT(kThis, 0) << "the content names its revision";
   const struct {
     const char* section;
     const char* key;
     int32_t count;
-    bool sameRevision;
+    int revision;
+    bool inBoth;
+    int32_t want;      // the count read
+    const char* told;  // "" when nothing is
   } cases[] = {
-      {"game_collections", "coin_garden", 1000000, true},
-      {"game_collections", "coin_garden", 1000000, false},
-      {"game_awards", "award_collector", 2000000000, true},
-      {"game_awards", "award_collector", INT32_MAX, true},
-      {"game_awards", "award_collector", 2000000000, false},
+      {"game_collections", "coin_garden", 3, kThis, false, 0, "restored: "},
+      {"game_collections", "coin_garden", 3, kThis, true, 1, "left out: "},
+      {"game_collections", "coin_garden", 1000000, 0, false, 0, "restored: "},
+      {"game_collections", "coin_garden", 1000000, 0, true, 1, "left out: "},
+      {"game_collections", "coin_garden", 3, 0, true, 1, ""},
+      {"game_collections", "coin_garden", 3, kThis + 5, true, 1, "left out: "},
+      {"game_awards", "award_collector", 2000000000, kThis, false, 0, "restored: "},
+      {"game_awards", "award_collector", INT32_MAX, kThis, true, 5, "left out: "},
+      {"game_awards", "award_collector", 2000000000, 0, true, 5, "left out: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + c.key + " = " + std::to_string(c.count) +
-                 (c.sameRevision ? ", this revision" : ", an earlier revision"));
+                 ", revision " + std::to_string(c.revision) +
+                 (c.inBoth ? ", in both" : ", in the file"));
     Restore(slim);
     TPrefsDB* db = Profiles().GetDB();
     const std::string saved = SectionOf(*db, c.section, kZed);
     // The backup: the key unfound, of this revision.
     const std::string unfound = WithValues(saved, {}, {{c.key, 0}});
-    db->SetInt(std::string(c.section) + "_revision",
-               c.sameRevision ? controller->savedNames.revision : 0, kZed, false);
+    db->SetInt(std::string(c.section) + "_revision", kThis, kZed, false);
     Store(kZed, c.section, unfound, true);
-    Store(kZed, c.section, WithValues(saved, {}, {{c.key, c.count}}), false);
+    db->SetInt(std::string(c.section) + "_revision", c.revision, kZed, false);
+    Store(kZed, c.section, WithValues(saved, {}, {{c.key, c.count}}), c.inBoth);
     Start();
-    cPropertyBag bag;
+    cPropertyBag bag, whole;
     ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &bag, c.section));
     int32_t count = -1;
     EXPECT_TRUE(bag.GetInt(c.key, count));
-    if (c.sameRevision) {
-      EXPECT_EQ(count, 0) << "the backup's count";
-      EXPECT_EQ(ProgressTold(), std::vector<std::string>{std::string("restored: ") + c.section});
-    } else {
-      EXPECT_GT(count, 0) << "found";
-      EXPECT_EQ(ProgressTold(), std::vector<std::string>{});
+    EXPECT_EQ(count, c.want);
+    // Every other find of the part as the file holds it (none carried on from the count).
+    whole.Parse(saved.data(), int32_t(saved.size()));
+    for (int i = 0; i < whole.GetCount(); ++i) {
+      const std::string key = whole.GetKey(unsigned(i));
+      int32_t want = 0, got = -1;
+      if (key == c.key || !whole.GetInt(key, want)) continue;
+      if (*c.told == 0 && (key == "coin_chest_1" || key == "coin_chest_2")) continue;
+      EXPECT_TRUE(bag.GetInt(key, got)) << key;
+      EXPECT_EQ(got, want) << key;
     }
+    EXPECT_EQ(ProgressTold(), *c.told ? std::vector<std::string>{c.told + std::string(c.section)}
+                                      : std::vector<std::string>{});
+    // The next start reads the part whole, untold: the mended copy is the record's.
+    Profiles().Save();
+    Profiles().Save();
+    Profiles().WaitForWrites();
+    Start();
+    cPropertyBag again;
+    ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &again, c.section));
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
   }
   Restore();
 }

@@ -505,7 +505,7 @@ TEST_F(MainMenuTest, PlayResumesTheSavedLocationAndState) {
   controller->startLocation = "hall";
   cPropertyBag saved;
   saved.SetString("current_location", "study");
-  saved.SetInt("current_state", kStateCollections);
+  saved.SetInt("current_state", kStateCutscene);
   ASSERT_TRUE(Profiles().SavePropertyBag("game_controller", &saved));
   Db().SetInt("save", 1, RO50::TPrefsDB::kCurrent, false);
   OpenMenu();
@@ -513,7 +513,7 @@ TEST_F(MainMenuTest, PlayResumesTheSavedLocationAndState) {
   Menu().Play(false);
   EXPECT_EQ(Menu().GetAwardTimer(), 0.f);
   EXPECT_EQ(controller->lastLocationId, "study");
-  EXPECT_EQ(controller->stateToResume, kStateCollections);
+  EXPECT_EQ(controller->stateToResume, kStateCutscene);
   EXPECT_FALSE(controller->bonusChapterActive);
 }
 

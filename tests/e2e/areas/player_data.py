@@ -73,7 +73,7 @@ def read_bytes(path):
 def told(game, text, times=1):
     """The error box showed text exactly `times` times: under test the box is logged as
     "<title> Error: <text>" (and the text once more as a plain debug line)."""
-    got = game_log(game).count(" Error: " + text)
+    got = game_log(game, this_start=True).count(" Error: " + text)
     if got != times:
         raise GameError(f"the log says {text!r} {got} times, expected {times}; "
                         f"see {game.log_path}")
@@ -82,7 +82,7 @@ def told(game, text, times=1):
 def told_in_message(game, text, times=1):
     """The game's own message told text exactly `times` times (each notice it shows is
     written to the log as "Told in the game's message: <text>")."""
-    got = game_log(game).count("Told in the game's message: " + text)
+    got = game_log(game, this_start=True).count("Told in the game's message: " + text)
     if got != times:
         raise GameError(f"the game's message told {text!r} {got} times, expected {times}; "
                         f"see {game.log_path}")
@@ -290,29 +290,31 @@ def run_player_files(s):
             raise GameError(f"after Play and quit, {which} game_goals reads {got!r}, "
                             f"expected {whole!r}")
 
-    # The saved state is the loading screen, in the file and its backup alike (what a crash in
-    # the middle of a save or a bad disk may leave): Play enters the start room in its own
-    # state instead of building the game a second time, tells once that the game's place
+    # The saved state is one the game's place cannot hold, in the file and its backup alike
+    # (what a crash in the middle of a save or a bad disk may leave): the loading screen, which
+    # would build the game a second time, or the awards, an overlay that would show over
+    # nothing. Play enters the start room in its own state, tells once that the game's place
     # starts afresh, and the game plays on and quits cleanly.
-    fresh_game("loading_state")
-    probe("add-player", "tester")
-    probe("flags", "e2e_saved_game")
-    for _ in range(2):  # the second save makes the backup the same
-        probe("set-int", "game_controller", "current_state", "15")
-    text = ("Some of your saved progress could not be read (game) and no backup held it "
-            "whole, so that part starts afresh. Everything else was loaded; the player file "
-            "as it was is kept as prefsdb.dat.damaged.")
-    try:
-        s.start_to_menu()
-        s.press_play()
-        s.step("hall")
-        await_log("Told in the game's message: " + text, "the saved loading screen")
-        s.game.screenshot("loading-state-notice")
-        s.quit()
-    finally:
-        s.game.close()
-    told_in_message(s.game, text)
-    told(s.game, text, times=0)
+    for state, name in (("15", "loading_state"), ("5", "awards_state")):
+        fresh_game(name)
+        probe("add-player", "tester")
+        probe("flags", "e2e_saved_game")
+        for _ in range(2):  # the second save makes the backup the same
+            probe("set-int", "game_controller", "current_state", state)
+        text = ("Some of your saved progress could not be read (game) and no backup held it "
+                "whole, so that part starts afresh. Everything else was loaded; the player "
+                "file as it was is kept as prefsdb.dat.damaged.")
+        try:
+            s.start_to_menu()
+            s.press_play()
+            s.step("hall")
+            await_log("Told in the game's message: " + text, "the saved state " + state)
+            s.game.screenshot(name.replace("_", "-") + "-notice")
+            s.quit()
+        finally:
+            s.game.close()
+        told_in_message(s.game, text)
+        told(s.game, text, times=0)
 
     # A folder appears where the save's temporary file goes while the game runs: the save at
     # quit fails, is told, and the last good file stays.
