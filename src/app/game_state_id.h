@@ -54,6 +54,10 @@ inline bool IsMinigameStateId(int id) {
   return id == kStateCustomMinigame || (id >= kStateMinigameStones && id <= kStateMinigameDots);
 }
 
+// Whether a state of this id is a hidden-object scene (by list, by form, by pairs). The one
+// answer to "is this a hidden-object scene" wherever it is asked.
+inline bool IsHiddenObjectStateId(int id) { return id >= kStateHog && id <= kStateHogPairs; }
+
 // Whether a state of this id is a screen of its own around the play (the main menu, the splash
 // and loading screens, the two replay screens, the credits): no room is played in it and none
 // a saved game could resume in. The one answer to "is this a screen" wherever it is asked.

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/game_state.h"
+#include "app/game_state_id.h"
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
@@ -16,12 +17,6 @@
 #include "scene/transformation_controller.h"
 
 namespace {
-
-bool IsHiddenObjectState(int id) { return id >= kStateHog && id <= kStateHogPairs; }
-
-bool ContextualCursorsAllowed(const cGameController& c) {
-  return !c.IsCustomMode() || c.customMode.contextualCursors;
-}
 
 RO50::TVec2 PointerPosition() {
   const cInputManager* input = gApplication->inputManager.get();
@@ -53,7 +48,7 @@ static void RestoreCursor(cGameController& c) {
   cInputManager* input = gApplication->inputManager.get();
   if (!input || c.toolCursorName.empty()) return;
   cObject* hovered = c.sceneHost.hovered;
-  if (hovered && !hovered->GetCursorName().empty() && ContextualCursorsAllowed(c))
+  if (hovered && !hovered->GetCursorName().empty() && c.AllowsContextualCursors())
     input->SetCursorByName(hovered->GetCursorName());
   else
     input->ResetCursor();
@@ -66,7 +61,7 @@ void cGameController::SelectInventoryItem(cGraphics* item, bool flyBack) {
   if (item != old) {
     if (old) {
       if (old->GetType() == eGraphicsParticles && old->IsEnabled()) old->SetEnabled(false);
-      if (item || IsHiddenObjectState(GetCurrentStateId()) || !flyBack) {
+      if (item || IsHiddenObjectStateId(GetCurrentStateId()) || !flyBack) {
         inventory.NotifySlot(old, false, false);
       } else if (inventory.GetItemCount(old) > 0) {
         SendMessage(guiRoot.get(), "$invitem_fly", false);
@@ -109,7 +104,7 @@ void cGameController::SelectInventoryItem(cGraphics* item, bool flyBack) {
         break;
       }
       inventory.NotifySlot(item, true, false);
-      if (!toolCursorName.empty() && ContextualCursorsAllowed(*this))
+      if (!toolCursorName.empty() && AllowsContextualCursors())
         if (cInputManager* input = gApplication->inputManager.get())
           input->SetCursorByName(toolCursorName);
       return;
@@ -179,7 +174,7 @@ void cGameController::SetCursorObject(cObject* o, float t, bool dropOnClick, cOb
   if (o) {
     if (o->IsEnabled()) o->SetEnabled(false, false);
     if (!o->IsVisible()) o->SetVisible(true, 0, false);
-    if (!toolCursorName.empty() && ContextualCursorsAllowed(*this))
+    if (!toolCursorName.empty() && AllowsContextualCursors())
       if (cInputManager* input = gApplication->inputManager.get())
         input->SetCursorByName(toolCursorName);
   } else {
@@ -410,7 +405,7 @@ void cGameController::UpdateItemFlights(float dt) {
     }
     // With the last flight home the inventory panel takes clicks again (not in hidden-object
     // scenes, which keep it their own way).
-    if (itemFlights.empty() && !IsHiddenObjectState(GetCurrentStateId()) && inventoryPanel &&
+    if (itemFlights.empty() && !IsHiddenObjectStateId(GetCurrentStateId()) && inventoryPanel &&
         inventoryPanel != sceneHost.hovered) {
       if (!inventoryPanel->IsEnabled()) inventoryPanel->SetEnabled(true, false);
       if (inventoryPanel && !(inventoryPanel->IsTrackingMouse() && inventoryPanel->IsMouseInside()))

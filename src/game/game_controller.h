@@ -261,6 +261,9 @@ class cGameController {
   bool IsAdvancedMode() const { return GetFlag("advanced_mode"); }
   bool IsExpertMode() const { return GetFlag("expert_mode"); }
   bool IsCustomMode() const { return GetFlag("custom_mode"); }
+  // The hand and tool cursors that tell what a click would do: on, but where the custom mode
+  // switches them off.
+  bool AllowsContextualCursors() const { return !IsCustomMode() || customMode.contextualCursors; }
   bool IsTutorialEnabled() const { return GetFlag("tutorial_enabled"); }
   void ApplyDifficultySettings();
   // The skip recharge of a mini-game whose settings node is at path.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/game_state_id.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "game/hint.h"
@@ -36,8 +37,6 @@ RO50::TVec2 Bezier(const stSegment& s, float u) {
   const float a = (1 - u) * (1 - u), b = 2 * u * (1 - u), c = u * u;
   return {a * s.p0.x + b * s.p1.x + c * s.p2.x, a * s.p0.y + b * s.p1.y + c * s.p2.y};
 }
-
-bool IsHiddenObjectState(int id) { return id >= 1 && id <= 3; }
 
 }  // namespace
 
@@ -294,7 +293,7 @@ void cHint::ShowAtTarget() {
   cObject* p = pointedObject;
   const int state = GetCurrentStateId();
   std::string name;
-  if (!p || (IsHiddenObjectState(state) && p == linkObject)) {
+  if (!p || (IsHiddenObjectStateId(state) && p == linkObject)) {
     LinkGiverToReceiver(false);
   } else if (FindUsableHeldItem(p, &name)) {
     itemName = name;
@@ -307,7 +306,7 @@ void cHint::ShowAtTarget() {
         tool->SetPosition(GetRectCentre(GetTargetRect(shows, false)));
         tool->OnEvent(OnStart, true);
       }
-      if (!IsHiddenObjectState(state)) {
+      if (!IsHiddenObjectStateId(state)) {
         itemHint = true;
         if (cObject* panel = ItemPanel(); panel && panel->IsEnabled())
           panel->SetEnabled(false, false);

@@ -35,10 +35,6 @@ bool Pressed(const cInputManager* input, int button) {
 // The root of the object's tree, following parents; the object itself without a parent.
 cObject* RootOf(cObject* object) { return object ? object->GetRoot() : nullptr; }
 
-bool ContextualCursorsAllowed(const cGameController& c) {
-  return !c.IsCustomMode() || c.customMode.contextualCursors;
-}
-
 // A button of the GUI or of the in-game menu (Menu, Hint, Skip, OK...): nothing is ever used
 // on it, so its click stays a click whatever the pointer holds.
 bool IsInterfaceButton(cObject* object, const cObject* gui, const cObject* menu) {
@@ -600,7 +596,7 @@ void cGameController::HandleOutsideModalClick() {
   // The hand cursor offers the close where contextual cursors are on.
   const bool hand = !handCursorName.empty() &&
                     (toolCursorName.empty() || (!selectedItem && !sceneHost.cursorObject)) &&
-                    ContextualCursorsAllowed(*this);
+                    AllowsContextualCursors();
   // Inside the window the click is its own (its backdrop is outside).
   if (Inside(WindowBody(*top), input)) {
     if (hand && input) input->ResetCursor();

@@ -5,16 +5,13 @@
 #include "app/application.h"
 #include "app/cursors.h"
 #include "app/game_state.h"
+#include "app/game_state_id.h"
 #include "app/input_manager.h"
 #include "game/game_controller.h"
 #include "media/render_targets.h"
 #include "scene/event.h"
 #include "scene/object.h"
 #include "xml/xml_helpers.h"
-
-namespace {
-bool IsHiddenObjectStateId(int id) { return id >= kStateHog && id <= kStateHogPairs; }
-}  // namespace
 
 cMulticlickPenalty::~cMulticlickPenalty() = default;
 

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "app/application.h"
+#include "app/game_state_id.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "game/neighbour_services.h"
@@ -18,8 +19,6 @@
 #include "script/script_action.h"
 
 namespace {
-
-bool IsHiddenObjectState(int id) { return id >= kStateHog && id <= kStateHogPairs; }
 
 void ShowAtOnce(cObject* object) {
   if (object && !object->IsVisible()) object->SetVisible(true, 0, false);
@@ -42,7 +41,7 @@ void GiveInventoryItem(cGameController& c, const cScriptAction& a, cObject* drop
     c.notifyMessages->Show(icon, a.notify_message, a.show_name, 0);
     c.notifyPopupPending = true;
     if (IsAnyDiaryOpen()) HideDiaryRoot(0);
-  } else if (IsHiddenObjectState(GetCurrentStateId())) {
+  } else if (IsHiddenObjectStateId(GetCurrentStateId())) {
     // In a hidden-object scene the item goes straight to the cursor, when asked.
     if (a.auto_take) c.SelectInventoryItem(picture, true);
   } else if (dropSource) {

@@ -854,7 +854,7 @@ TEST_F(SwitchTest, AmbientSetsFollowTheSwitchAlsoFromAReloadedLocation) {
 }
 
 // A state that is not kept with the location it runs over (an overlay).
-class cOverlayState : public cPlainGameState {
+class cUnkeptState : public cPlainGameState {
  public:
   using cPlainGameState::cPlainGameState;
   bool IsLocationState() const override { return false; }
@@ -865,7 +865,7 @@ class cOverlayState : public cPlainGameState {
 TEST_F(SwitchTest, LocationLeftInAMiniGameRemembersIt) {
   Go("hall");
   cLocationInfo* hall = controller->FindLocation("hall");
-  cOverlayState overlay(kStateAchievements);
+  cUnkeptState overlay(kStateAchievements);
   cPlainGameState minigame(enGameStateId(20));
   cPlainGameState menu(kStateMainMenu);
   struct stCase {

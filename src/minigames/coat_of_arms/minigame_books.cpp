@@ -29,7 +29,7 @@ void ShowGraphics(cObject* object, const char* name, bool show, float fade) {
   if (cGraphics* graphics = object->FindGraphics(name)) graphics->SetVisible(show, fade);
 }
 
-void Fire(cObject* object, int event) {
+void FireEvent(cObject* object, int event) {
   if (object) object->OnEvent(event, false);
 }
 
@@ -88,7 +88,7 @@ bool cMinigameBooks::ClickOnArea_books(enEventType, cObject* place) {
   const bool holding = c->selectedItem || heldBook;
   if (stCouple* couple = FindCoupleByPlace(place)) {
     if (!holding && !couple->current) {
-      Fire(place, OnFail);
+      FireEvent(place, OnFail);
     } else if (!holding || !PutBook(*couple)) {
       couple = FindCoupleByPlace(place);
       if (couple && couple->current) {
@@ -133,7 +133,7 @@ bool cMinigameBooks::PutBook(stCouple& target) {
       if (other)
         other->AnimateChannel(eChannelPosition, kSwapTime, false, false, false, held->GetPosition());
       held->AnimateChannel(eChannelPosition, kSwapTime, false, false, false, home);
-      Fire(c->GetActiveRoot(), OnMessage);
+      FireEvent(c->GetActiveRoot(), OnMessage);
     } else {
       held->SetVisible(true, c->defaultFadeTime, false);
       SetPositionAtOnce(other, held->GetPosition());
@@ -162,15 +162,15 @@ bool cMinigameBooks::PutBook(stCouple& target) {
         stCouple& couple = couples[i];
         if (!couple.current) continue;
         if (couple.current == couple.item) {
-          Fire(couple.current, OnSuccess);
-          Fire(couple.place, OnSuccess);
+          FireEvent(couple.current, OnSuccess);
+          FireEvent(couple.place, OnSuccess);
         } else {
-          Fire(couple.current, OnFail);
+          FireEvent(couple.current, OnFail);
         }
       }
     }
   } else {
-    Fire(c->GetActiveRoot(), OnFail);
+    FireEvent(c->GetActiveRoot(), OnFail);
   }
   DropPick();
   if (index < couples.size() && couples[index].current) {

@@ -21,14 +21,14 @@ struct stDbgState {
   FILE* log = nullptr;
 };
 
-stDbgState& State() {
+stDbgState& DbgState() {
   static stDbgState* state = new stDbgState;
   return *state;
 }
 }  // namespace
 
 void pfSetDbgLogFile(const std::string& path) {
-  stDbgState& s = State();
+  stDbgState& s = DbgState();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.log) fclose(s.log);
   s.log = nullptr;
@@ -44,7 +44,7 @@ void pfWriteDbg(const char* fmt, ...) {
   va_end(ap);
   if (n < 0) return;
   std::string line(buf, std::min<size_t>(size_t(n), sizeof buf - 1));
-  stDbgState& s = State();
+  stDbgState& s = DbgState();
   std::lock_guard<std::mutex> lock(s.mutex);
   fputs(line.c_str(), stderr);
   if (line.empty() || line.back() != '\n') fputc('\n', stderr);
@@ -90,7 +90,7 @@ void pfWriteTrace(const char* fmt, ...) {
 }
 
 std::string pfTakeDbgCapture() {
-  stDbgState& s = State();
+  stDbgState& s = DbgState();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::string out;
   out.swap(s.capture);
