@@ -228,8 +228,9 @@ class cProfiles {
   // The one switch of the writers' check: while on, every section written is judged against
   // its layout, and so is the record a Save leaves: a section no layout describes, a key its
   // writer gives that the layout does not describe, or a value out of its range, is a fault of
-  // ours, given one debug line and kept for TakeWriteFaults. The controller turns it on while
-  // it saves a play-through; a test turns it on around the writes it judges.
+  // ours, given one debug line and kept for TakeWriteFaults. On from the start in a build with
+  // assertions; a test turns it on around the writes it judges. A release game leaves it off:
+  // judging costs many times the save itself, on every save.
   void CheckWrites(bool on) { m_checkWrites = on; }
   // The faults found in written sections since the last call ("'section' why"), oldest first,
   // each once.
@@ -326,7 +327,11 @@ class cProfiles {
   // How far the records read at Open have been judged.
   enum class enChecked { kDue, kParsed, kByLayouts };
   enChecked m_checked = enChecked::kByLayouts;
+#ifdef NDEBUG
   bool m_checkWrites = false;
+#else
+  bool m_checkWrites = true;
+#endif
   std::vector<std::string> m_writeFaults;
   int m_contentRevision = 0;
   // The parts noted this start as holding things the game does not have.

@@ -114,15 +114,6 @@ void StoreSection(const std::string& section, tFill&& fill) {
   Profiles().SavePropertyBag(section, &bag);
 }
 
-// While a play-through is saved, every section written is judged by its layout (in a build
-// with assertions): a writer and its description never part.
-struct stCheckedWrites {
-  stCheckedWrites() { Profiles().CheckWrites(true); }
-  ~stCheckedWrites() { Profiles().CheckWrites(false); }
-  stCheckedWrites(const stCheckedWrites&) = delete;
-  stCheckedWrites& operator=(const stCheckedWrites&) = delete;
-};
-
 // A state whose section is its own (the awards, the collections, the shop).
 void StoreStateSection(const stStateSection& own) {
   StoreSection(own.section, [&](cPropertyBag& bag) {
@@ -204,7 +195,6 @@ void cGameController::SaveGame() {
   // Nothing is saved as carried: what the pointer holds goes home first, before any section
   // (a state's too) is written.
   PutHeldBack(true);
-  const stCheckedWrites checked;
   if (IsReplay()) {
     // The awards belong to the player, across play-throughs: a replay may earn one.
     for (const stStateSection& own : kStateSections)

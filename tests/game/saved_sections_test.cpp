@@ -136,6 +136,9 @@ class SavedSectionsTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() {
     BeginSuite("ks_saved_sections");
+    // Every section the play-through writes is judged by its layout as it is written
+    // (TheWriteCheckFindsWhatNoLayoutDescribesWhole takes what was found).
+    Profiles().CheckWrites(true);
     PlayThrough();
     path = Profiles().GetPath();
     pristine = ReadFileBytes(path);
@@ -143,6 +146,7 @@ class SavedSectionsTest : public DemoPlayerTest {
     WriteFileBytes(path + ".pristine", pristine);
   }
   static void TearDownTestSuite() {
+    Profiles().CheckWrites(false);
     EndSuite();
     Profiles().Close();
     fs::remove_all(fs::path(path).parent_path());
@@ -322,7 +326,6 @@ TEST_F(SavedSectionsTest, TheWriteCheckFindsWhatNoLayoutDescribesWhole) {
       {"game_controller", [](cPropertyBag& bag) { bag.SetFloat("hint_time", 2.5f); }, ""},
       {"game_flags", [](cPropertyBag& bag) { bag.SetBool("door_open", true); }, ""},
   };
-  Profiles().CheckWrites(true);
   for (const stCase& c : cases) {
     cPropertyBag bag;
     c.fill(bag);
@@ -340,7 +343,6 @@ TEST_F(SavedSectionsTest, TheWriteCheckFindsWhatNoLayoutDescribesWhole) {
   Profiles().Save();
   EXPECT_EQ(Profiles().TakeWriteFaults(),
             std::vector<std::string>{"'written_by_no_one' is described by no layout"});
-  Profiles().CheckWrites(false);
   Restore();
 }
 
