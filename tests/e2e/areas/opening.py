@@ -130,13 +130,17 @@ def coin_popup_steps(s):
     the scene takes clicks again only then."""
     s.click(700, 670)                 # the coin: the pop-up shows it with its name
     s.step("coin-popup")
+    mark = s.game.trace_mark()
     s.click(*REST)                    # any click closes it: the coin flies
+    # The game's word that the flight is over and input is back: clicks before it are
+    # refused, however the screen looks meanwhile.
+    s.game.wait_trace("notify: the flight has landed", mark)
     s.step("coin-landed")
 
 
 def tasks_board_steps(s):
     """The tasks board opens on its last page; its arrows page back and forth."""
-    # Tasks: the last page, "2 / 2"; the garden takes input once the coin's landing is told
+    # Tasks: the last page, "2 / 2"
     s.click_until("tasks-last", 676, 750)
     s.click(240, 444)                 # back: "1 / 2", the door's task struck through
     s.step("tasks-first")
