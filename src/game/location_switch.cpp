@@ -148,6 +148,11 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   if (exitPictures.BeginSwitch(id)) {
     cVideoStream::ReleaseOpenedAhead();
     if (next.root) PrefetchTreeMedia(*next.root, true);
+  } else if (next.root && next.root->IsLoaded()) {
+    // A place of the history stands with its pictures (and those of its hidden parts it was
+    // given on its first entry): it comes in at once, with no reading of its file to wait for.
+    ReleaseSwitchMedia();
+    PrefetchTreeMedia(*next.root, true);
   } else {
     ReleaseSwitchMedia();
     PrefetchLocationPictures(next, true);
@@ -483,8 +488,16 @@ void cGameController::UpdateLocationSwitch() {
       notifyMessages->Close();
     }
   }
-  // A slide starts off screen.
-  if (scrollDirection != 0 && root) root->SetPosition(GetSlideStartOffset(scrollDirection));
+  // A slide starts off screen. One whose old picture set off alone (its pictures were still
+  // being made) goes on from where that picture got to: the new location comes in right
+  // behind it, in what is left of the slide's time, so no dark lies between the two.
+  if (scrollDirection != 0 && root) {
+    transitionElapsed = std::min(slideLead, appearTime);
+    const float left = appearTime > 0 ? 1.0f - transitionElapsed / appearTime : 0.0f;
+    const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
+    root->SetPosition({d.x * left, d.y * left});
+  }
+  slideLead = 0;
   // The location's scripts hear the entry; its paused sounds play on.
   if (root) {
     root->OnEvent(OnEnterLocation, true);
