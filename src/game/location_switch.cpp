@@ -304,13 +304,22 @@ void cGameController::ReadExitsAhead() {
   exitPictures.PutFirst(first);
   // Within the budget of a fade-out's frame.
   exitPictures.Step(locations, kUploadBudgetMs);
-  // Once the exits' pictures are made, the work their states' entries would do is done
-  // ahead, a slice a frame, in the order of the doors.
-  if (!exitPictures.Ready()) return;
-  for (const cExitPictures::stDoor& door : exitPictures.doors) {
-    auto record = locations.find(door.id);
+  // The work the exits' states would do on entry is done ahead within a share of the frame,
+  // the likeliest exit first: an exit's as soon as its own pictures are made (or left to its
+  // switch), whatever the others still wait for. Each step of it keeps to what is left of the
+  // share; one that leaves work for the next frame ends the frame's preparing, so the
+  // likeliest goes on first.
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& id : exitPictures.Likeliest()) {
+    if (!exitPictures.Settled(id)) continue;
+    auto record = locations.find(id);
     cGameState* state = record != locations.end() ? EntryState(record->second) : nullptr;
-    if (state && !state->PrepareEntry(kPrepareBudgetMs)) break;
+    if (!state) continue;
+    const double left =
+        kPrepareBudgetMs -
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    if (left <= 0 || !state->PrepareEntry(left)) break;
   }
 }
 
