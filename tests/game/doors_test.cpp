@@ -125,11 +125,15 @@ double UncoveredShare(const std::vector<RO50::TDrawRecord>& draws) {
 }
 
 // The frames from now until the switch under way (and the room's coming in) is over, each
-// recorded; how many of them left more than 1 % of the picture uncovered.
+// recorded and paced to 60 Hz as the game's (the workers decode in the rest of the frame, as
+// much as a player's game gives them whatever the build); how many of them left more than
+// 1 % of the picture uncovered.
 int FramesShowingTheDark(cGameController& c, std::vector<double>* shares) {
   int dark = 0;
   for (int frame = 0; frame < 600 && (c.IsSwitching() || frame < 3); ++frame) {
-    const double share = UncoveredShare(RecordedDraws([] { DoorsTest::Frame(); }));
+    const auto start = std::chrono::steady_clock::now();
+    const double share = UncoveredShare(RecordedDraws([] { DoorsTest::Frames(1); }));
+    std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
     if (shares) shares->push_back(share);
     dark += share > 0.01 ? 1 : 0;
   }
@@ -186,7 +190,11 @@ TEST(ExitPicturesBudget, TheSettingsGiveItAndTheEnvironmentMayLowerIt) {
 // time: never more than the budget is held ahead, at the shipped 32 MiB as at a smaller
 // machine's lower one, and the gallery fills what it may.
 TEST_F(DoorsTest, NoMoreThanTheBudgetIsHeldAheadOnAWalk) {
-  EXPECT_EQ(controller->exitPictures.Budget(), 32 * kMiB) << "the shipped settings' budget";
+  if (!std::getenv(cExitPictures::kBudgetVariable)) {
+    cExitPictures shipped;
+    shipped.ReadBudget(XmlFindPath(controller->gameSettings, "root/game_controller"));
+    EXPECT_EQ(shipped.Budget(), 32 * kMiB) << "the shipped settings' budget";
+  }
   for (const uint64_t budget : {32 * kMiB, 12 * kMiB}) {
     SCOPED_TRACE(std::to_string(budget / kMiB) + " MiB");
     controller->exitPictures.SetBudget(budget);
