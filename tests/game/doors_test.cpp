@@ -68,7 +68,8 @@ class DoorsTest : public DemoPlayerTest {
   // the workers their time (Settle runs frames back to back).
   static void Go(const std::string& room) {
     controller->GotoLocation(room, 0, 0, 0);
-    ASSERT_TRUE(FramesUntil([] { return !controller->IsSwitching() && controller->IsInputAllowed(); }))
+    ASSERT_TRUE(FramesUntil(
+        [] { return !controller->IsSwitching() && controller->IsInputAllowed(); }))
         << room << " never came in";
     ASSERT_EQ(Room(), room);
   }

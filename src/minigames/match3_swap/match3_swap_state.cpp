@@ -242,7 +242,8 @@ void cMinigameMatch3Swap::CollectEntryPictures(std::vector<std::string>& names) 
   for (const char* kind : {"chip", "item"})
     XmlForEachChild(node, kind, [&](TiXmlNode* e) {
       if (const RO50::TiXmlElement* element = e->ToElement())
-        for (std::string& name : ObjectElementPictures(*element, "")) names.push_back(std::move(name));
+        for (std::string& name : ObjectElementPictures(*element, ""))
+          names.push_back(std::move(name));
       return true;
     });
 }
