@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iterator>
 #include <filesystem>
 #include <memory>
@@ -435,26 +436,38 @@ BENCHMARK(BM_LocationSwitchLongestFrame)
 // slide) after the gallery has stood 2 s since it came in whole, every chapter open: the
 // gallery is reached through the hall, the study, the garden and the lab, and each room is
 // left again for the gallery as soon as it has come in. A few minutes where the tour takes a
-// quarter of an hour. The argument is the decode workers; each door's first moving frame
-// (the click's frame is 0), the frame that shows its room and whether its pictures were held
-// ahead at the click are printed, and max_click_to_move_frames is the latest first move; last,
-// what the resident set held at its peak, as in the walk above (max_rss_mb).
+// quarter of an hour. The arguments are the decode workers and the frames the pointer rests on
+// the door before the click, at the end of the stay (a player's pointer comes to the door; 0:
+// it stays in a corner and the door is clicked from there). Each door's first moving frame
+// (the click's frame is 0), the frame that shows its room, the room's entry frame's CPU time,
+// and whether its pictures were held ahead at the click are printed; max_click_to_move_frames
+// is the latest first move, max_wait_ms the longest a room came in after its transition's own
+// time (a fade's fade-out; a slide's request and tree frames), max_entry_frame_cpu_ms the
+// costliest entry frame and exit_pictures_mb the most held ahead; last, what the resident set
+// held at its peak, as in the walk above (max_rss_mb).
 void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
   static stPlayer player;
   RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
+  const int hoverFrames = int(state.range(1));
   if (!gApplication->inputManager) gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
   struct stDoorFigures {
     std::string id;
     int moved = -1, in = -1;  // the worst of the walks
+    int ownFrames = 0;        // the frames its transition takes before the room is in
+    double entryCpuMs = 0;    // the worst of the walks
     bool heldAhead = true;    // in every walk
   };
   std::vector<stDoorFigures> doors;
   gWorstCounts = {};
   gMostReadAheadCpuMs = 0;
   gPeak = {};
+  uint64_t mostHeld = 0;
   // Frames until the switch under way is over (10 s of game time at most).
-  const auto settle = [](cGameController& c) {
-    for (int i = 0; i < 600 && c.IsSwitching(); ++i) Frame();
+  const auto settle = [&](cGameController& c) {
+    for (int i = 0; i < 600 && c.IsSwitching(); ++i) {
+      Frame();
+      mostHeld = std::max(mostHeld, c.exitPictures.HeldBytes());
+    }
   };
   for (auto _ : state) {
     state.PauseTiming();
@@ -484,7 +497,6 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
     if (doors.empty())
       for (const std::string& id : ids) doors.push_back({id});
     for (stDoorFigures& figures : doors) {
-      for (int i = 0; i < 120; ++i) Frame();
       cObject* door = nullptr;
       for (const cExitPictures::stDoor& d : cExitPictures::DoorsOf(*gallery, wayBack))
         if (d.id == figures.id) door = d.door;
@@ -492,16 +504,37 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
         state.SkipWithError("a door of the gallery is missing");
         return;
       }
+      gApplication->inputManager->pointer = {0, 0};
+      for (int i = 0; i < 120; ++i) {
+        if (i == 120 - hoverFrames) RestPointerOn(*controller, figures.id);
+        Frame();
+        mostHeld = std::max(mostHeld, controller->exitPictures.HeldBytes());
+      }
       figures.heldAhead = figures.heldAhead && controller->exitPictures.Holds(figures.id);
       int moved = -1, in = -1;
-      Play([&] { door->OnEvent(OnMouseClick, false); }, 120, figures.id,
-           [&](int frame, double) {
+      double entry = 0;
+      // A fade's room is in on the frame after its fade-out; a slide's after its request's
+      // frame and its tree's.
+      const auto click = [&] {
+        door->OnEvent(OnMouseClick, false);
+        figures.ownFrames =
+            controller->scrollDirection != 0 || controller->fadeOutTime <= 0.001f
+                ? 2
+                : int(std::ceil(controller->fadeOutTime * 60 - 0.01f)) + 1;
+      };
+      Play(click, 120, figures.id,
+           [&](int frame, double cpu) {
              if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
-             if (in < 0 && controller->GetCurrentLocationName() == figures.id) in = frame;
+             if (in < 0 && controller->GetCurrentLocationName() == figures.id) {
+               in = frame;
+               entry = cpu;
+             }
            });
       figures.moved = std::max(figures.moved, moved < 0 ? 120 : moved);
       figures.in = std::max(figures.in, in < 0 ? 120 : in);
+      figures.entryCpuMs = std::max(figures.entryCpuMs, entry);
       settle(*controller);
+      gApplication->inputManager->pointer = {0, 0};
       controller->GotoLocation(kGallery, 0, 0.6f, 1);
       settle(*controller);
       if (controller->GetCurrentLocationName() != kGallery) {
@@ -514,20 +547,31 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
     state.ResumeTiming();
   }
   int latest = 0;
-  printf("%s, decode workers %d: the gallery's doors after 2 s there, every chapter open\n",
-         RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end", int(state.range(0)));
+  double longestWait = 0, costliestEntry = 0;
+  printf("%s, decode workers %d: the gallery's doors after 2 s there, every chapter open, %s\n",
+         RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end", int(state.range(0)),
+         hoverFrames > 0 ? ("the pointer on the door for the stay's last " +
+                            std::to_string(hoverFrames) + " frames").c_str()
+                         : "the pointer in a corner");
   for (const stDoorFigures& d : doors) {
-    printf("  %-24s first move at frame %3d, in at frame %3d%s\n", d.id.c_str(), d.moved, d.in,
-           d.heldAhead ? ", held ahead" : "");
+    const double wait = std::max(0, d.in - d.ownFrames) * 1000.0 / 60;
+    printf("  %-24s first move at frame %3d, in at frame %3d (%3.0f ms after its transition's "
+           "own), entry frame %5.1f ms CPU%s\n",
+           d.id.c_str(), d.moved, d.in, wait, d.entryCpuMs, d.heldAhead ? ", held ahead" : "");
     latest = std::max(latest, d.moved);
+    longestWait = std::max(longestWait, wait);
+    costliestEntry = std::max(costliestEntry, d.entryCpuMs);
   }
   PrintResidentPeak();
   state.counters["max_click_to_move_frames"] = latest;
+  state.counters["max_wait_ms"] = longestWait;
+  state.counters["max_entry_frame_cpu_ms"] = costliestEntry;
+  state.counters["exit_pictures_mb"] = double(mostHeld) / kMiB;
   state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
   state.counters["max_read_ahead_cpu_ms"] = gMostReadAheadCpuMs;
   state.counters["max_rss_mb"] = double(gPeak.resident) / kMiB;
 }
-BENCHMARK(BM_GalleryDoorsAfterAStay)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GalleryDoorsAfterAStay)->Args({2, 30})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same walk drawn through the OpenGL back-end on SDL's offscreen driver, as the game runs
 // (registered last: the back-end stays for the rest of the program).
@@ -554,7 +598,11 @@ void BM_GalleryDoorsAfterAStayGl(benchmark::State& state) {
   }
   BM_GalleryDoorsAfterAStay(state);
 }
-BENCHMARK(BM_GalleryDoorsAfterAStayGl)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GalleryDoorsAfterAStayGl)
+    ->Args({2, 30})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // The tour takes 15-25 minutes: once, and only asked for (KS_BENCH_TOUR=1), so that the
 // other walks keep `make bench` short.
 const bool kTourRegistered = [] {

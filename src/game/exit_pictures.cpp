@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "scene/object_file_pictures.h"
 #include "script/script_action.h"
 #include "script/script_block.h"
+#include "xml/xml_helpers.h"
 
 namespace {
 
@@ -62,6 +64,16 @@ void AddDoors(cObject& o, const std::string& previous, std::vector<std::string>&
   for (size_t i = known; i < ids.size(); ++i) doors.push_back({ids[i], &o});
   for (size_t i = 0; i < o.GetChildCount(); ++i)
     if (cObject* child = o.GetChild(i)) AddDoors(*child, previous, ids, doors);
+}
+
+// A budget in mebibytes as text: digits only, at most a tebibyte; nullopt otherwise.
+std::optional<uint64_t> MebibytesAsBytes(const std::string& text) {
+  if (text.empty() || text.size() > 7 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const uint64_t mib = std::stoull(text);
+  if (mib > (uint64_t(1) << 20)) return std::nullopt;
+  return mib << 20;
 }
 
 uint64_t PictureBytes(const cExitPictures::tPictures& pictures) {
@@ -162,6 +174,34 @@ void cExitPictures::PutFirst(const std::string& id) {
   m_first = id;
   // What the budget left out may fit now, in the new order.
   m_skipped.clear();
+  // The door the pointer came onto waits for no other exit: what the decoder gathers for a
+  // less likely one goes (it is gathered again when its turn comes).
+  if (!id.empty() && !m_gathering.empty() && m_gathering != id && !m_ready.count(id)) {
+    RO50::TTexture::ReleasePrefetched();
+    m_gathering.clear();
+    m_measureLimit.reset();
+  }
+}
+
+void cExitPictures::ReadBudget(const TiXmlNode* settings) {
+  uint64_t budget = kBudgetBytes;
+  std::string text;
+  if (settings && XmlGetString(settings, "read_ahead_mib", text)) {
+    if (const std::optional<uint64_t> bytes = MebibytesAsBytes(text))
+      budget = *bytes;
+    else
+      pfWriteDbg("game settings: game_controller: read_ahead_mib '%s' is not a whole number of "
+                 "mebibytes, using %llu\n",
+                 text.c_str(), static_cast<unsigned long long>(kBudgetBytes >> 20));
+  }
+  // A smaller machine lowers it for itself; it never raises what the settings allow.
+  if (const char* lower = std::getenv(kBudgetVariable); lower && *lower) {
+    if (const std::optional<uint64_t> bytes = MebibytesAsBytes(lower))
+      budget = std::min(budget, *bytes);
+    else
+      pfWriteDbg("%s '%s' is not a whole number of mebibytes, left out\n", kBudgetVariable, lower);
+  }
+  SetBudget(budget);
 }
 
 void cExitPictures::SetBudget(uint64_t bytes) {
@@ -271,6 +311,19 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
   m_lastStepMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   m_lastStepCpuMs = RO50::pfThreadCpuMs() - cpuStart;
+}
+
+std::vector<std::string> cExitPictures::Likeliest() const {
+  std::vector<std::string> order;
+  if (!m_first.empty()) order.push_back(m_first);
+  for (const std::string& id : m_exits)
+    if (id != m_first) order.push_back(id);
+  return order;
+}
+
+bool cExitPictures::Settled(const std::string& id) const {
+  if (RO50::TTexture::DecodeWorkers() == 0) return true;
+  return id != m_gathering && (m_ready.count(id) != 0 || m_skipped.count(id) != 0);
 }
 
 bool cExitPictures::Ready() const {

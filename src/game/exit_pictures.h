@@ -5,8 +5,10 @@
 // that a click on an exit finds its pictures ready and its transition starts at once.
 //
 // What is held ahead stays within a byte budget, filled in order of likelihood: the exit under
-// the pointer first, then the exits in the order the location gives (the way back and the
-// doors of the current goal ahead of the rest), then the rest while the budget lasts. An exit
+// the pointer first (whatever less likely exit is being made meanwhile is dropped for it, and
+// the least likely held make room for it), then the exits in the order the location gives (the
+// way back and the doors of the current goal ahead of the rest), then the rest while the
+// budget lasts. An exit
 // whose pictures would overflow the budget is left to its switch: its size is read from its
 // pictures' headers before anything is decoded, so nothing is decoded only to be dropped, on
 // the first visit as on later ones. Entering a location lets go
@@ -29,6 +31,7 @@
 namespace RO50 { class TTexture; }
 class cLocationInfo;
 class cObject;
+class TiXmlNode;
 
 // Decodes ahead the pictures a tree names as it would show them (its atlas pieces and
 // animation frames included); with videos, the videos it would open are opened ahead too.
@@ -62,20 +65,30 @@ class cExitPictures {
   std::vector<stDoor> doors;
   const cObject* doorsRoot = nullptr;
 
-  // The bytes held ahead at most (counted as the display's copies, 4 bytes a pixel): a place's
-  // pictures take 3-6 MiB (a 1024 x 768 background and its pieces), and the gallery, the hub,
-  // leads to 22 places (about 76 MiB), all of which fit: any of its doors clicked after a stay
-  // finds its room ready, where one left to its switch takes a frame for each 512 KB of it.
-  // Once on the display a picture keeps at most its alpha in memory; a software driver keeps
-  // the display's copy in the process too. The way back's pictures are mostly shared with its
-  // tree, still in the history.
-  static constexpr uint64_t kBudgetBytes = 80ull << 20;
+  // The bytes held ahead at most (counted as the display's copies, 4 bytes a pixel) unless the
+  // settings say otherwise: a place's pictures take 3-6 MiB (a 1024 x 768 background and its
+  // pieces), so 32 MiB holds the way back and seven to nine more. The gallery, the hub, leads
+  // to 22 places (about 76 MiB): the door under the pointer is made first, in the frames the
+  // pointer rests on it (a room in about 8 frames through the display's 512 KB a frame), so a
+  // door clicked after a stay finds its room ready without every room held. Once on the
+  // display a picture keeps at most its alpha in memory; a software driver keeps the display's
+  // copy in the process too. The way back's pictures are mostly shared with its tree, still in
+  // the history.
+  static constexpr uint64_t kBudgetBytes = 32ull << 20;
+  // The environment variable that lowers the budget on a smaller machine (mebibytes; a value
+  // above the settings' is ignored, one that is not a number is told once and ignored).
+  static constexpr const char* kBudgetVariable = "KS_READ_AHEAD_MIB";
+  // The budget from the controller's settings (read_ahead_mib, in mebibytes; kBudgetBytes
+  // without it), lowered by kBudgetVariable. A value that is not a whole number of 0 or more
+  // is told in one debug line and left out.
+  void ReadBudget(const TiXmlNode* settings);
 
   // A location here was entered, leading to exits (known ids, not itself), the likeliest
   // first: the pictures of places not among them go, except the exits of a place among them
   // that were held when it was left.
   void Enter(const std::string& here, std::vector<std::string> exits);
-  // The exit under the pointer ("" none): its pictures are made next, ahead of the others.
+  // The exit under the pointer ("" none): its pictures are made next, ahead of the others; a
+  // less likely exit being made meanwhile is dropped and made again later.
   void PutFirst(const std::string& id);
   // One frame: starts the likeliest exit not made yet that fits the budget, and takes and
   // sends to the display what is decoded for up to budgetMs (and the decoder's byte cap).
@@ -102,6 +115,11 @@ class cExitPictures {
 
   // Whether id's pictures are made ready (decoded and on the display) and held now.
   bool Holds(const std::string& id) const { return m_ready.count(id) != 0; }
+  // The exits in order of likelihood: the one under the pointer, then the location's order.
+  std::vector<std::string> Likeliest() const;
+  // Whether nothing of id's pictures is on its way now: they are held, or left to its switch
+  // by the budget (every exit at once without decode workers, where nothing is made ahead).
+  bool Settled(const std::string& id) const;
   // The bytes of the pictures held (their pixels; the display keeps a copy of each as well).
   uint64_t HeldBytes() const;
   // Lets everything go (the decoder's set included when it was this one's).

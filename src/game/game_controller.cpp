@@ -185,6 +185,7 @@ bool cGameController::Init() {
   // Root/game_controller, key by key.
   TiXmlNode* node = XmlFindPath(gameSettings, "root/game_controller");
   if (node) ReadSettings(node);
+  exitPictures.ReadBudget(node);
   // The GUI side, with or without root/game_controller.
   if (guiRoot) BindGuiObjects();
   // Every registered state reads its configuration, in id order.

@@ -148,6 +148,11 @@ void cGameController::GotoLocation(const std::string& requested, float fadeTime,
   if (exitPictures.BeginSwitch(id)) {
     cVideoStream::ReleaseOpenedAhead();
     if (next.root) PrefetchTreeMedia(*next.root, true);
+  } else if (next.root && next.root->IsLoaded()) {
+    // A place of the history stands with its pictures (and those of its hidden parts it was
+    // given on its first entry): it comes in at once, with no reading of its file to wait for.
+    ReleaseSwitchMedia();
+    PrefetchTreeMedia(*next.root, true);
   } else {
     ReleaseSwitchMedia();
     PrefetchLocationPictures(next, true);
@@ -299,13 +304,22 @@ void cGameController::ReadExitsAhead() {
   exitPictures.PutFirst(first);
   // Within the budget of a fade-out's frame.
   exitPictures.Step(locations, kUploadBudgetMs);
-  // Once the exits' pictures are made, the work their states' entries would do is done
-  // ahead, a slice a frame, in the order of the doors.
-  if (!exitPictures.Ready()) return;
-  for (const cExitPictures::stDoor& door : exitPictures.doors) {
-    auto record = locations.find(door.id);
+  // The work the exits' states would do on entry is done ahead within a share of the frame,
+  // the likeliest exit first: an exit's as soon as its own pictures are made (or left to its
+  // switch), whatever the others still wait for. Each step of it keeps to what is left of the
+  // share; one that leaves work for the next frame ends the frame's preparing, so the
+  // likeliest goes on first.
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& id : exitPictures.Likeliest()) {
+    if (!exitPictures.Settled(id)) continue;
+    auto record = locations.find(id);
     cGameState* state = record != locations.end() ? EntryState(record->second) : nullptr;
-    if (state && !state->PrepareEntry(kPrepareBudgetMs)) break;
+    if (!state) continue;
+    const double left =
+        kPrepareBudgetMs -
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    if (left <= 0 || !state->PrepareEntry(left)) break;
   }
 }
 
@@ -481,8 +495,16 @@ void cGameController::UpdateLocationSwitch() {
       notifyMessages->Close();
     }
   }
-  // A slide starts off screen.
-  if (scrollDirection != 0 && root) root->SetPosition(GetSlideStartOffset(scrollDirection));
+  // A slide starts off screen. One whose old picture set off alone (its pictures were still
+  // being made) goes on from where that picture got to: the new location comes in right
+  // behind it, in what is left of the slide's time, so no dark lies between the two.
+  if (scrollDirection != 0 && root) {
+    transitionElapsed = std::min(slideLead, appearTime);
+    const float left = appearTime > 0 ? 1.0f - transitionElapsed / appearTime : 0.0f;
+    const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
+    root->SetPosition({d.x * left, d.y * left});
+  }
+  slideLead = 0;
   // The location's scripts hear the entry; its paused sounds play on.
   if (root) {
     root->OnEvent(OnEnterLocation, true);

@@ -241,21 +241,26 @@ void cGameController::DrawLocationTransition() {
     offset = {-lead.x, -lead.y};
     a = 1;
   }
-  // Slides.
+  // Slides. The root was drawn where the last frame put it; the old picture lies right
+  // beside it, and the root moves on for the next frame.
+  bool slideOver = false;
   if (scrollDirection != 0 && root && !pending) {
-    if (transitionElapsed < appearTime) {
-      const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
-      const RO50::TVec2 before = root->GetPosition();
-      offset = {before.x - d.x - lead.x, before.y - d.y - lead.y};
-      root->SetPosition({d.x * a, d.y * a});
-      a = 1;
-      draw = true;
-    } else {
-      root->SetPosition({0, 0});
-      if (oldRootSnapshot) gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+    const RO50::TVec2 d = GetSlideStartOffset(scrollDirection);
+    const RO50::TVec2 before = root->GetPosition();
+    offset = {before.x - d.x, before.y - d.y};
+    slideOver = transitionElapsed >= appearTime;
+    root->SetPosition(slideOver ? RO50::TVec2{0, 0} : RO50::TVec2{d.x * a, d.y * a});
+    a = 1;
+    draw = true;
+    if (slideOver) {
       scrollDirection = 0;
-      oldRootSnapshot = nullptr;
-      slideLead = 0;
+      // The frame that ends the slide still shows the old picture's last step beside the
+      // root, unless the root stood in its place already.
+      if (!oldRootSnapshot || (before.x == 0 && before.y == 0)) {
+        if (oldRootSnapshot) gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+        oldRootSnapshot = nullptr;
+        return;
+      }
     }
   }
   // Nothing left to fade: the old location's picture is released once the switch is done.
@@ -279,6 +284,10 @@ void cGameController::DrawLocationTransition() {
                                      float(texture.GetHeight()) / 2 + offset.y},
                                     a, 1.0f);
     renderer->DrawSprite(texture, params, true);
+    if (slideOver) {
+      gRenderTargets.ReleaseClaimed(oldRootSnapshot);
+      oldRootSnapshot = nullptr;
+    }
   } else {
     stRectFiller filler;
     filler.fillColour = RO50::TColor32(0, 0, 0, uint8_t(std::clamp(a, 0.0f, 1.0f) * 255));

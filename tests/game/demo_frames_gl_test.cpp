@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+#include "app/cursors.h"
+#include "app/input_manager.h"
 #include "demo_game.h"
 #include "game/exit_pictures.h"
 #include "platform/framework/backend.h"
@@ -149,7 +151,10 @@ TEST_F(DemoFramesGl, AfterAStayEachExitOfTheWalkMovesWithinTwoFrames) {
   }
 }
 
-TEST_F(DemoFramesGl, AfterAStayInTheGalleryEveryDoorsRoomIsHeldAndComesInAtOnce) {
+TEST_F(DemoFramesGl, AfterAStayInTheGalleryEveryDoorsRoomComesInAtOnceWithinTheBudget) {
+  // The pointer is a player's.
+  if (!gApplication->inputManager)
+    gApplication->inputManager = std::make_unique<cDrawnCursorInput>();
   for (const char* chapter : {"chapter2_open", "chapter3_open", "chapter4_open"})
     controller->SetFlag(chapter, true);
   controller->GotoLocation("lab", 0, 0, 0);
@@ -157,29 +162,40 @@ TEST_F(DemoFramesGl, AfterAStayInTheGalleryEveryDoorsRoomIsHeldAndComesInAtOnce)
   controller->GotoLocation("gallery", 0, 0.6f, 1);
   ASSERT_TRUE(Stand(120)) << "the gallery's exits' pictures were never ready";
   ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
-  // Every room off the gallery is held (the ending leaves the play; the lab is the way back).
+  // The budget holds the likeliest rooms, not all 22 (the ending leaves the play; the lab is
+  // the way back).
+  const uint64_t budget = controller->exitPictures.Budget();
+  EXPECT_LE(controller->exitPictures.HeldBytes(), budget);
   cObject* gallery = controller->GetCurrentLocationRoot();
-  size_t rooms = 0;
+  size_t rooms = 0, held = 0;
   for (const cExitPictures::stDoor& door : cExitPictures::DoorsOf(*gallery, "lab")) {
     if (door.id == "lab" || door.id == "ending") continue;
     ++rooms;
-    EXPECT_TRUE(controller->exitPictures.Holds(door.id)) << door.id << " is not held";
+    held += controller->exitPictures.Holds(door.id) ? 1 : 0;
   }
   EXPECT_GE(rooms, 20u);
+  EXPECT_GE(held, 5u) << "rooms held within " << budget / (1 << 20) << " MiB";
   // The rooms that came in last when they were not held, and the last door in the gallery's
-  // order: each comes in within 100 ms of its click (frame 0), its slide's dark a frame or two.
+  // order: the pointer rests on the door for half a second of the stay, as a player's comes to
+  // it, and the room comes in within 100 ms of the click (frame 0), its slide's dark a frame
+  // or two, whatever was held before.
   const char* const kRooms[] = {"minigame_crossed_chains", "heraldry_room", "bookshelf_room",
                                 "ship_room", "towertop_room"};
   for (const char* room : kRooms) {
     SCOPED_TRACE(room);
-    ASSERT_TRUE(Stand(120));
+    ASSERT_TRUE(Stand(90));
     ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
     cObject* door = nullptr;
     for (const cExitPictures::stDoor& d :
          cExitPictures::DoorsOf(*controller->GetCurrentLocationRoot(), "lab"))
       if (d.id == room) door = d.door;
-    ASSERT_NE(door, nullptr) << "no door of the gallery leads there";
+    ASSERT_NE(door, nullptr) << "no door leads there";
+    const RO50::TRect b = door->GetBounds(false);
+    gApplication->inputManager->pointer = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    ASSERT_TRUE(Stand(30));
+    EXPECT_LE(controller->exitPictures.HeldBytes(), budget);
     door->OnEvent(OnMouseClick, false);
+    gApplication->inputManager->pointer = {0, 0};
     int in = -1;
     for (int frame = 0; frame < 60 && in < 0; ++frame) {
       DemoFrame(kFrame);

@@ -622,13 +622,19 @@ TEST_F(SwitchTest, SlideMovesTheRootInAndTheSnapshotOut) {
   controller->DrawLocationTransition();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 512.0f);
   EXPECT_FLOAT_EQ(snapshotOffset(), 0.0f);
+  // The frame that ends the slide: the root was drawn at W / 2 still, the old picture's last
+  // step lies beside it; the root stands in its place for the frames after.
   controller->UpdateLocationTransition(0.25f);
   RO50::NullRenderer::ClearDraws();
   controller->DrawLocationTransition();
   EXPECT_FLOAT_EQ(root->GetPosition().x, 0.0f);
-  EXPECT_TRUE(RO50::NullRenderer::Draws().empty()) << "the slide is over";
+  EXPECT_FLOAT_EQ(snapshotOffset(), -512.0f) << "no dark beside the root's last step";
   EXPECT_EQ(controller->oldRootSnapshot, nullptr) << "released at the end";
   EXPECT_EQ(controller->scrollDirection, 0);
+  controller->UpdateLocationTransition(0.25f);
+  RO50::NullRenderer::ClearDraws();
+  controller->DrawLocationTransition();
+  EXPECT_TRUE(RO50::NullRenderer::Draws().empty()) << "the slide is over";
   // Back to the hall in smaller steps: the old picture moves from 0 toward -W, one frame
   // behind the root.
   controller->GotoLocation("hall", 0.3f, 0.5f, 1);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/state_registry.h"
@@ -12,6 +14,7 @@
 #include "platform/framework/texture.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
+#include "scene/object_file_pictures.h"
 #include "states/play_state.h"
 #include "xml/xml_helpers.h"
 
@@ -199,9 +202,12 @@ bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
     }
     for (int32_t d : m_preparedLevel->availableItems)
       m_toPrepare.emplace_back(items[size_t(d)], int32_t(chips.size()) + d);
+    // Reading the level is this call's work; the chips begin with the next.
+    return m_toPrepare.empty();
   }
   const auto start = std::chrono::steady_clock::now();
-  while (!m_toPrepare.empty()) {
+  for (int made = 0, most = ChipsPerStep(budgetMs); made < most && !m_toPrepare.empty();
+       ++made) {
     auto* chip = new cMatch3Chip();
     chip->LoadFromXml(doc, m_toPrepare.back().first);
     chip->tag = m_toPrepare.back().second;
@@ -214,6 +220,32 @@ bool cMinigameMatch3Swap::PrepareEntry(double budgetMs) {
       break;
   }
   return m_toPrepare.empty();
+}
+
+int cMinigameMatch3Swap::ChipsPerStep(double budgetMs) {
+  // A share past any board's count (a caller that wants everything at once) makes them all.
+  return int(std::clamp(budgetMs / kChipMs, 1.0, 1e6));
+}
+
+void cMinigameMatch3Swap::CollectEntryPictures(std::vector<std::string>& names) const {
+  stXmlDocument* doc = SettingsDocument();
+  if (loaded || !doc) return;
+  TiXmlNode* node = XmlFindPath(*doc, GetSettingsPath().c_str());
+  if (!node) return;
+  std::string form;
+  if (XmlGetString(XmlFindPath(node, "scene"), "form", form) && !form.empty()) {
+    if (cGameController* c = GetController()) c->ResolveLocationPath(form);
+    // The level reads its colours: they stay when the display takes the picture.
+    RO50::TTexture::KeepPixelsOf(form);
+    names.push_back(form);
+  }
+  for (const char* kind : {"chip", "item"})
+    XmlForEachChild(node, kind, [&](TiXmlNode* e) {
+      if (const RO50::TiXmlElement* element = e->ToElement())
+        for (std::string& name : ObjectElementPictures(*element, ""))
+          names.push_back(std::move(name));
+      return true;
+    });
 }
 
 void cMinigameMatch3Swap::ShareChipHandlers(cObject& chip, int32_t tag) {

@@ -75,8 +75,17 @@ class cMinigameMatch3Swap : public cMinigameState {
   // Before the first entry: the chips of the first fill are made into the pool, a slice of
   // about budgetMs a call, so that the entry frame takes them rather than loading them. Each
   // chip type gets half as much again as an even share of the level's cells (the fill draws
-  // at random; what one type lacks is made on entry, what is left serves the refills).
+  // at random; what one type lacks is made on entry, what is left serves the refills). The
+  // first call only reads the level; each later one makes at least one chip and at most as
+  // many as budgetMs holds at kChipMs each, fewer when the clock says the share is spent.
   bool PrepareEntry(double budgetMs) override;
+  // What making one chip takes at most on two cores of the machines the game is measured on
+  // (about 0.02 ms there), with room for a busier one, in milliseconds.
+  static constexpr double kChipMs = 0.1;
+  static int ChipsPerStep(double budgetMs);
+  // Before the first entry: the level's form picture, read by the entry's first step (its
+  // colours kept), and the pictures of every chip and item, which the chips made ahead load.
+  void CollectEntryPictures(std::vector<std::string>& names) const override;
 
   // ---- level and board ----
   // The classes of the scene element's form picture into out (its width, height and

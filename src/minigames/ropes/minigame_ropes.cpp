@@ -454,7 +454,8 @@ bool cMinigameRopes::PrepareEntry(double budgetMs) {
   XmlGetInt(node, "neutrals_count", count);
   const auto start = std::chrono::steady_clock::now();
   cQuietBoard quiet;
-  while (int(m_prepared.size()) < count) {
+  for (int made = 0, most = PiecesPerStep(budgetMs);
+       made < most && int(m_prepared.size()) < count; ++made) {
     const cObject* like = m_prepared.empty() ? nullptr : m_prepared.front().get();
     m_prepared.emplace_back(MakePiece(circle, int(m_prepared.size()), like));
     const double spent = std::chrono::duration<double, std::milli>(
@@ -463,6 +464,11 @@ bool cMinigameRopes::PrepareEntry(double budgetMs) {
     if (spent >= budgetMs) break;
   }
   return int(m_prepared.size()) >= count;
+}
+
+int cMinigameRopes::PiecesPerStep(double budgetMs) {
+  // A share past any board's count (a caller that wants everything at once) makes them all.
+  return int(std::clamp(budgetMs / kPieceMs, 1.0, 1e6));
 }
 
 void cMinigameRopes::BuildBoard() {

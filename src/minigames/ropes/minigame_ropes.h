@@ -101,8 +101,13 @@ class cMinigameRopes : public cMinigameState {
   void CollectEntryPictures(std::vector<std::string>& names) const override;
   // Before the board is built: its pieces are made from the template (loaded, with their
   // pictures, named and showing their plain body), a few at a call, and kept until the first
-  // entry puts them on the board.
+  // entry puts them on the board. A call makes at least one piece and at most as many as
+  // budgetMs holds at kPieceMs each, fewer when the clock says the share is spent.
   bool PrepareEntry(double budgetMs) override;
+  // What making one piece takes at most on two cores of the machines the game is measured on
+  // (about 0.03 ms there), with room for a busier one, in milliseconds.
+  static constexpr double kPieceMs = 0.1;
+  static int PiecesPerStep(double budgetMs);
   // The pieces made ahead and not on a board yet.
   const std::vector<std::unique_ptr<cObject>>& PreparedPieces() const { return m_prepared; }
 

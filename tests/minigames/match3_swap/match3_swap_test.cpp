@@ -320,9 +320,10 @@ TEST_F(Match3SwapTest, APooledChipComesBackWithItsTagAndOnStart) {
   delete again;
 }
 
-// The chips of the first fill are made ahead of the first entry, a slice a call: each available
-// type half as much again as its even share of the five live cells, and the item. The entry
-// takes them from the pool, and the board it deals is the one dealt fresh from the same draw.
+// The chips of the first fill are made ahead of the first entry, a slice a call after the one
+// that reads the level: each available type half as much again as its even share of the five
+// live cells, and the item. The entry takes them from the pool, and the board it deals is the
+// one dealt fresh from the same draw.
 TEST_F(Match3SwapTest, TheFirstFillsChipsAreMadeAheadAndDealTheSameBoard) {
   std::vector<std::string> dealt[2];
   for (const bool ahead : {false, true}) {
@@ -330,6 +331,8 @@ TEST_F(Match3SwapTest, TheFirstFillsChipsAreMadeAheadAndDealTheSameBoard) {
     game->Reset();
     size_t made = 0;
     if (ahead) {
+      EXPECT_FALSE(game->PrepareEntry(0));
+      EXPECT_EQ(game->chipPool.size(), 0u) << "the first call reads the level alone";
       EXPECT_FALSE(game->PrepareEntry(0));
       EXPECT_EQ(game->chipPool.size(), 1u) << "one chip at least a call";
       EXPECT_TRUE(game->PrepareEntry(1e9));
