@@ -307,19 +307,23 @@ void cGameController::ReadExitsAhead() {
   // The work the exits' states would do on entry is done ahead within a share of the frame,
   // the likeliest exit first: an exit's as soon as its own pictures are made (or left to its
   // switch), whatever the others still wait for. Each step of it keeps to what is left of the
-  // share; one that leaves work for the next frame ends the frame's preparing, so the
-  // likeliest goes on first.
+  // share, and steps follow one another while the share lasts (a step is sized by an
+  // estimate of its work, which a fast machine beats); an exit whose work outlasts the share
+  // ends the frame's preparing, so the likeliest goes on first.
   const auto start = std::chrono::steady_clock::now();
+  const auto left = [&start] {
+    return kPrepareBudgetMs -
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count();
+  };
   for (const std::string& id : exitPictures.Likeliest()) {
     if (!exitPictures.Settled(id)) continue;
     auto record = locations.find(id);
     cGameState* state = record != locations.end() ? EntryState(record->second) : nullptr;
     if (!state) continue;
-    const double left =
-        kPrepareBudgetMs -
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    if (left <= 0 || !state->PrepareEntry(left)) break;
+    bool prepared = false;
+    while (!prepared && left() > 0) prepared = state->PrepareEntry(left());
+    if (!prepared) break;
   }
 }
 

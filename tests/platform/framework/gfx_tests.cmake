@@ -7,3 +7,7 @@ ks_test(NAME platform_gfx
 ks_test(NAME platform_gl SOURCES gl_test.cpp LIBS ro50 LABELS gl)
 set_tests_properties(platform_gl PROPERTIES ENVIRONMENT
   "SDL_VIDEODRIVER=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/platform_gl")
+# Its heap test counts on the software driver drawing each frame before the next ends: beside
+# a full parallel run (scenarios and their X servers) the driver's threads starve and a frame's
+# bins wait in the heap. It runs alone, before everything else (it takes under a second).
+set_tests_properties(platform_gl PROPERTIES RUN_SERIAL TRUE COST 20000)
