@@ -59,6 +59,18 @@ int32_t ReadInt(const uint8_t* data) {
   return int32_t(v);
 }
 
+// The index-th entry of a bag in key order, its bytes as stored.
+struct stRawEntry {
+  std::string key;
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
+};
+stRawEntry RawEntry(const cPropertyBag& bag, unsigned index) {
+  stRawEntry e{bag.GetKey(index)};
+  bag.GetRaw(e.key, e.data, e.size);
+  return e;
+}
+
 }  // namespace
 
 cSavedLayout::stKey& cSavedLayout::Add(std::string pattern, enKind kind) {
@@ -389,10 +401,7 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
   // keeps its own value (the first value stored under a key stays).
   std::vector<std::pair<std::string, std::string>> renamedKeys;
   for (int i = 0; i < from.GetCount(); ++i) {
-    const std::string key = from.GetKey(unsigned(i));
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    from.GetRaw(key, data, size);
+    const auto [key, data, size] = RawEntry(from, unsigned(i));
     long long index = -1;
     const stKey* own = FindOwn(key, index);
     const std::string newKey = RenamedKey(key, own);
@@ -444,10 +453,7 @@ void cSavedLayout::Mend(const cPropertyBag& from, const std::vector<std::string>
     if (!d->countKey.empty()) ++countLoses[d->countKey];
   }
   for (int i = 0; i < from.GetCount(); ++i) {
-    const std::string key = from.GetKey(unsigned(i));
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    from.GetRaw(key, data, size);
+    const auto [key, data, size] = RawEntry(from, unsigned(i));
     long long index = -1;
     const stKey* d = FindOwn(key, index);
     if (out.count(key)) {

@@ -35,6 +35,12 @@ struct stLayoutCase {
   std::vector<std::string> leftOut;
 };
 
+// Stores each (key, bytes) in bag as its writer stores it.
+void SetBagEntries(cPropertyBag& bag,
+                   const std::vector<std::pair<std::string, std::string>>& entries) {
+  for (const auto& [key, bytes] : entries) bag.SetBlob(int32_t(bytes.size()), key, bytes.data());
+}
+
 // Revision 2 of the content: the coin counted up to 3 before revision 2 lowered it to 1, the
 // coins up to 3 before revision 1.
 const stSavedNames kLayoutHistory{{{"plum", "pear"}, {"old_award", "award"}},
@@ -195,8 +201,7 @@ TEST(SavedLayout, JudgesEachKindPatternAndRuleAsItsWriterGivesThem) {
     c.describe(layout);
     layout.SetHistory(&kLayoutHistory);
     cPropertyBag bag;
-    for (const auto& [key, value] : c.values)
-      bag.SetBlob(int32_t(value.size()), key, value.data());
+    SetBagEntries(bag, c.values);
     const stSavedVerdict verdict = layout.Judge(bag);
     if (*c.fault == 0)
       EXPECT_EQ(verdict.fault, "") << c.name;
@@ -367,8 +372,7 @@ TEST(SavedLayout, MigratesRenamedThingsWhereverASectionNamesThem) {
     c.describe(layout);
     layout.SetHistory(&history);
     cPropertyBag saved, read;
-    for (const auto& [key, bytes] : c.saved)
-      saved.SetBlob(int32_t(bytes.size()), key, bytes.data());
+    SetBagEntries(saved, c.saved);
     ASSERT_TRUE(layout.Judge(saved).Whole()) << c.name << ": " << layout.Judge(saved).fault;
     layout.Migrate(saved, read);
     EXPECT_EQ(RenameBagEntries(read), c.read) << c.name;
@@ -419,8 +423,7 @@ TEST(SavedLayout, MendsWhatCostsOnlyItself) {
     c.describe(layout);
     layout.SetHistory(&kLayoutHistory);
     cPropertyBag saved, mended;
-    for (const auto& [key, bytes] : c.saved)
-      saved.SetBlob(int32_t(bytes.size()), key, bytes.data());
+    SetBagEntries(saved, c.saved);
     const stSavedVerdict verdict = layout.Judge(saved);
     EXPECT_EQ(verdict.fault, "") << c.name;
     EXPECT_EQ(verdict.leftOut, c.leftOut) << c.name;

@@ -10,21 +10,17 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "asset_xml.h"
 #include "xml/xml_helpers.h"
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using asset_xml::ReadText;
 
 // An award's family and tier: "award_x_3" is tier 3 of "award_x"; a name without a number is
 // tier 1 of its own family.

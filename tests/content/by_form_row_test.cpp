@@ -6,41 +6,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "asset_xml.h"
 #include "platform/framework/texture.h"
 #include "xml/xml_helpers.h"
 
 namespace by_form_row {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// One parsed file of assets/, released with the object.
-class cXmlFile {
- public:
-  explicit cXmlFile(const std::string& path) {
-    XmlParseDocument(m_doc, ReadText("assets/" + path).c_str());
-  }
-  ~cXmlFile() { XmlReleaseDocument(m_doc); }
-  cXmlFile(const cXmlFile&) = delete;
-  cXmlFile& operator=(const cXmlFile&) = delete;
-  RO50::TiXmlNode* Find(const char* path) const { return XmlFindPath(m_doc, path); }
-
- private:
-  stXmlDocument m_doc;
-};
-
-std::string Attribute(const RO50::TiXmlNode* node, const char* name) {
-  std::string value;
-  XmlGetString(node, name, value);
-  return value;
-}
+using asset_xml::Attribute;
+using asset_xml::cXmlFile;
+using asset_xml::ReadText;
 
 // The first element of that kind and name below node, at any depth; null when none.
 RO50::TiXmlNode* FindNamed(const RO50::TiXmlNode* node, const char* kind, const std::string& name) {

@@ -11,13 +11,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "asset_xml.h"
 #include "xml/xml_helpers.h"
 
 namespace fs = std::filesystem;
@@ -25,32 +25,9 @@ namespace fs = std::filesystem;
 // A namespace of its own: the suite is built as one unit with its neighbours.
 namespace overlay_places {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// One parsed file of assets/, released with the object.
-class cXmlFile {
- public:
-  explicit cXmlFile(const std::string& path) {
-    XmlParseDocument(m_doc, ReadText("assets/" + path).c_str());
-  }
-  ~cXmlFile() { XmlReleaseDocument(m_doc); }
-  cXmlFile(const cXmlFile&) = delete;
-  cXmlFile& operator=(const cXmlFile&) = delete;
-  bool Loaded() const { return m_doc.loaded; }
-  RO50::TiXmlNode* Find(const char* path) const { return XmlFindPath(m_doc, path); }
-
- private:
-  stXmlDocument m_doc;
-};
-
-std::string Attribute(const RO50::TiXmlNode* node, const char* name) {
-  std::string value;
-  XmlGetString(node, name, value);
-  return value;
-}
+using asset_xml::Attribute;
+using asset_xml::cXmlFile;
+using asset_xml::ReadText;
 
 // The first `object` element of that name below node, at any depth; null when none.
 RO50::TiXmlNode* FindObject(const RO50::TiXmlNode* node, const std::string& name) {

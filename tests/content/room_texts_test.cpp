@@ -8,19 +8,15 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "asset_xml.h"
 
 // Named: the folder's suites are built as one unit, whose helpers must not meet.
 namespace room_texts {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using asset_xml::ReadText;
 
 // The string table: id -> text.
 std::map<std::string, std::string> Strings() {

@@ -12,8 +12,10 @@
 #include "app/cursors.h"
 #include "app/input_manager.h"
 #include "demo_game.h"
+#include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/object.h"
+#include "widgets/message.h"
 
 struct stPoint {
   int x, y;
@@ -86,6 +88,13 @@ class DemoPlayerTest : public ::testing::Test {
   static cObject* Find(const std::string& name) {
     cObject* root = controller->GetCurrentLocationRoot();
     return root ? root->FindChild(name, true) : nullptr;
+  }
+  // The text the banner shows now; "" when none runs.
+  static std::string Banner() {
+    cObject* gui = controller->GetMainGuiRoot();
+    auto* message = gui ? dynamic_cast<GUI::cMessage*>(gui->FindChild("message", true)) : nullptr;
+    if (!message || message->GetTimer() >= message->GetDuration()) return "";
+    return message->GetTextGraphic() ? message->GetTextGraphic()->GetText() : "";
   }
   // The centre of an object's bounds, children included.
   static stPoint Centre(cObject& o) {

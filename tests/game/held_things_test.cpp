@@ -29,6 +29,14 @@
 
 namespace {
 
+// The cursor object, else the tool a hidden-object scene holds; null for neither.
+cObject* CursorOrHogTool() {
+  if (cObject* o = DemoPlayerTest::controller->sceneHost.GetCursorObject()) return o;
+  if (auto* hog = dynamic_cast<cHogState*>(gApplication->currentState))
+    if (hog->heldTool.IsHeld()) return hog->heldTool.object;
+  return nullptr;
+}
+
 // The demo played by a player's input: one controller for the suite (each test plays rooms
 // no other test plays).
 class HeldThingsTest : public DemoPlayerTest {
@@ -39,9 +47,7 @@ class HeldThingsTest : public DemoPlayerTest {
 
   // The name of what the pointer holds: the cursor object, else a scene's tool; "" for none.
   std::string Held() const {
-    if (cObject* o = controller->sceneHost.GetCursorObject()) return o->GetName();
-    if (auto* hog = dynamic_cast<cHogState*>(gApplication->currentState))
-      if (hog->heldTool.IsHeld()) return hog->heldTool.object->GetName();
+    if (cObject* o = CursorOrHogTool()) return o->GetName();
     if (auto* forms = dynamic_cast<cHogByFormState*>(gApplication->currentState))
       if (forms->heldTool.IsHeld()) return forms->heldTool.object->GetName();
     return "";
@@ -258,9 +264,7 @@ class HeldClickTest : public DemoPlayerTest {
 
   // The cursor object, else a scene's tool, else the selected item; "" for none.
   std::string Held() const {
-    if (cObject* o = controller->sceneHost.GetCursorObject()) return o->GetName();
-    if (auto* hog = dynamic_cast<cHogState*>(gApplication->currentState))
-      if (hog->heldTool.IsHeld()) return hog->heldTool.object->GetName();
+    if (cObject* o = CursorOrHogTool()) return o->GetName();
     if (controller->selectedItem) return controller->selectedItem->GetName();
     return "";
   }

@@ -9,10 +9,8 @@
 
 #include "demo_player.h"
 #include "game/game_controller.h"
-#include "platform/framework/text_graphic.h"
 #include "scene/object.h"
 #include "states/achievements_state.h"
-#include "widgets/message.h"
 
 namespace {
 
@@ -24,13 +22,6 @@ class HogReplaysTest : public DemoPlayerTest {
   static void SetUpTestSuite() { BeginSuite("ks_hog_replays"); }
   static void TearDownTestSuite() { EndSuite(); }
 
-  // The text the banner shows now; "" when none runs.
-  static std::string Banner() {
-    cObject* gui = controller->GetMainGuiRoot();
-    auto* message = gui ? dynamic_cast<GUI::cMessage*>(gui->FindChild("message", true)) : nullptr;
-    if (!message || message->GetTimer() >= message->GetDuration()) return "";
-    return message->GetTextGraphic() ? message->GetTextGraphic()->GetText() : "";
-  }
   static void Collect(cObject* o, std::vector<cObject*>& out) {
     if (!o || !o->IsVisible()) return;
     if (o->IsPickable() && !o->IsPicked() && o->IsEnabled() && !o->IsTool()) out.push_back(o);

@@ -8,6 +8,7 @@
 #include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/saved_parts.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -197,25 +198,8 @@ void cMinigameMills::DescribeSavedState(cSavedLayout& layout) const {
 
 void cMinigameMills::LoadState(cPropertyBag& bag) {
   cMinigameState::LoadState(bag);
-  m_savedTurns.clear();
-  int32_t parts = 0;
-  if (!bag.GetInt("mills_turns_parts", parts)) return;
-  if (parts < 1 || parts > kMaxTurnsParts) {
-    pfWriteDbg("minigame_mills: mills_turns_parts %d not in 1..%d, the wheels start afresh\n",
-               int(parts), int(kMaxTurnsParts));
-    return;
-  }
-  std::string turns;
-  for (int32_t i = 0; i < parts; ++i) {
-    std::string part;
-    if (!bag.GetString(TurnsPartKey(i), part)) {
-      pfWriteDbg("minigame_mills: %s missing, the wheels start afresh\n",
-                 TurnsPartKey(i).c_str());
-      return;
-    }
-    turns += part;
-  }
-  m_savedTurns = std::move(turns);
+  m_savedTurns = LoadTextParts(bag, "minigame_mills", "mills_turns_parts", "mills_turns_",
+                               kMaxTurnsParts, "the wheels start afresh");
 }
 
 void cMinigameMills::Reset() {

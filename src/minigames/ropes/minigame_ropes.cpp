@@ -14,6 +14,7 @@
 #include "media/draw_helpers.h"
 #include "media/sound_manager.h"
 #include "platform/framework/debug.h"
+#include "minigames/base/saved_parts.h"
 #include "minigames/ropes/ropes_graphics.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -398,25 +399,8 @@ void cMinigameRopes::DescribeSavedState(cSavedLayout& layout) const {
 
 void cMinigameRopes::LoadState(cPropertyBag& bag) {
   cMinigameState::LoadState(bag);
-  m_savedRopes.clear();
-  int32_t parts = 0;
-  if (!bag.GetInt("ropes_parts", parts)) return;
-  if (parts < 1 || parts > kMaxRopesParts) {
-    pfWriteDbg("minigame_ropes: ropes_parts %d not in 1..%d, the board starts afresh\n",
-               int(parts), int(kMaxRopesParts));
-    return;
-  }
-  std::string text;
-  for (int32_t i = 0; i < parts; ++i) {
-    std::string part;
-    if (!bag.GetString(RopesPartKey(i), part)) {
-      pfWriteDbg("minigame_ropes: %s missing, the board starts afresh\n",
-                 RopesPartKey(i).c_str());
-      return;
-    }
-    text += part;
-  }
-  m_savedRopes = std::move(text);
+  m_savedRopes = LoadTextParts(bag, "minigame_ropes", "ropes_parts", "ropes_", kMaxRopesParts,
+                               "the board starts afresh");
 }
 
 void cMinigameRopes::CollectEntryPictures(std::vector<std::string>& names) const {

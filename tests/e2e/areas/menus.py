@@ -196,6 +196,21 @@ def run_options(s):
         expect("music_volume later", got["music_volume"], 40)
 
 
+def quit_through_menu(s):
+    """Escape opens the in-game menu, whose Quit ends the game by itself, saved."""
+    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
+    s.game.key("Escape")
+    s.step("options-window")
+    s.click(*OPTIONS_QUIT, then_rest=False)
+    try:
+        code = s.game.proc.wait(timeout=scaled(30))
+    except subprocess.TimeoutExpired:
+        raise GameError("the game still runs 30 s after the in-game menu's Quit")
+    s.game.keep_debug_log()
+    if code != 0:
+        raise GameError(f"the game ended with exit code {code} after the in-game menu's Quit")
+
+
 def ingame_menu_ways_out(s):
     """From the hall: Escape opens the in-game menu and Escape again closes it as its Cancel
     (the music moved meanwhile is not kept), as the Menu button and a click outside it do;
@@ -234,15 +249,7 @@ def ingame_menu_ways_out(s):
     s.press_play()
     s.step("door-open")
     tasks_board_ways_out(s)
-    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
-    s.game.key("Escape")
-    s.step("options-window")
-    s.click(*OPTIONS_QUIT, then_rest=False)
-    try:
-        code = s.game.proc.wait(timeout=scaled(30))
-    except subprocess.TimeoutExpired:
-        raise GameError("the game still runs 30 s after the in-game menu's Quit")
-    expect("exit code after the in-game menu's Quit", code, 0)
+    quit_through_menu(s)
     if not s.args.refresh:
         expect("location saved by Quit", s.saved().get("current_location"), "hall")
 

@@ -8,16 +8,15 @@
            and the window stays clean.
 `route`    plays the three rooms from the gallery (no restart) and ends back in it."""
 import os
-import subprocess
 
+from areas.menus import quit_through_menu
 from checks import REST
-from harness import GameError, Region, hold, scaled
+from harness import GameError, Region, hold
 
 WINDOW_DOOR, MURAL_DOOR, CELLAR_DOOR = (608, 257), (670, 257), (732, 257)
 PANE = (352, 150, 320, 220)  # the picture both brushes work on
 AWARD_BOTTOM = 160            # below the award pop-up
 SPONGE = (190, 445)           # the sponge on its shelf
-OPTIONS_QUIT = (593, 588)     # the in-game menu's Quit
 BAR = Region(360, 405, 306, 30)  # the wipe's progress bar
 # The mask's keys of the window's saved section (the count of its parts, its size, the pixels
 # wiped clean).
@@ -151,21 +150,6 @@ def window_wiped_kept(s, pd):
             raise GameError(f"the window laid back '{said}', the save holds "
                             f"{kept['brush_done']} pixels done")
     s.step("window-wiped-again")
-
-
-def quit_through_menu(s):
-    """Escape opens the in-game menu, whose Quit ends the game by itself, saved."""
-    s.game.move(*REST)                # off the dialog's buttons: none lit when it opens
-    s.game.key("Escape")
-    s.step("options-window")
-    s.click(*OPTIONS_QUIT, then_rest=False)
-    try:
-        code = s.game.proc.wait(timeout=scaled(30))
-    except subprocess.TimeoutExpired:
-        raise GameError("the game still runs 30 s after the in-game menu's Quit")
-    s.game.keep_debug_log()
-    if code != 0:
-        raise GameError(f"the game ended with exit code {code} after the in-game menu's Quit")
 
 
 def window_clean(s, entered=False):

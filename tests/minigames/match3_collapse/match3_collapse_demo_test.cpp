@@ -11,7 +11,6 @@
 #include "platform/framework/text_graphic.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "widgets/message.h"
 
 namespace {
 
@@ -20,13 +19,6 @@ class Match3CollapseDemoTest : public DemoPlayerTest {
   static void SetUpTestSuite() { BeginSuite("ks_match3_collapse_demo"); }
   static void TearDownTestSuite() { EndSuite(); }
 
-  // The text the banner shows now; "" when none runs.
-  static std::string Banner() {
-    cObject* gui = controller->GetMainGuiRoot();
-    auto* message = gui ? dynamic_cast<GUI::cMessage*>(gui->FindChild("message", true)) : nullptr;
-    if (!message || message->GetTimer() >= message->GetDuration()) return "";
-    return message->GetTextGraphic() ? message->GetTextGraphic()->GetText() : "";
-  }
   // The text a counter of the room shows, as drawn.
   static std::string Counter(const std::string& name) {
     cObject* o = Find(name);

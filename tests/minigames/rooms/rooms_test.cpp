@@ -35,7 +35,6 @@
 #include "scene/object.h"
 #include "script/script_action.h"
 #include "widgets/cooldown.h"
-#include "widgets/message.h"
 
 namespace {
 
@@ -80,13 +79,6 @@ class RoomsTest : public DemoPlayerTest {
     return own;
   }
   bool ResetShown() const { return ShownReset() != nullptr; }
-  // The text the banner shows now; "" when none runs.
-  std::string Banner() const {
-    auto* message = dynamic_cast<GUI::cMessage*>(Gui("message"));
-    if (!message || message->GetTimer() >= message->GetDuration()) return "";
-    if (message->GetTextGraphic()) return message->GetTextGraphic()->GetText();
-    return "";
-  }
 };
 
 // What a player sees of a room, with the pointer aside: every object's place, turn and

@@ -26,6 +26,18 @@ uint64_t ResidentNow() {
   return resident * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
+// n backgrounds of 1024 x 768 added to place, each painted whole as a decoded picture is.
+void AddBackgrounds(int n, std::vector<std::shared_ptr<RO50::TTexture>>& place) {
+  for (int i = 0; i < n; ++i) {
+    place.push_back(RO50::TTexture::Create(1024, 768));
+    int pitch = 0;
+    uint32_t* px = place.back()->Lock(RO50::TTexture::kLockWrite, pitch);
+    ASSERT_NE(px, nullptr);
+    std::fill(px, px + size_t(pitch) * 768, 0xFF336699u);
+    place.back()->Unlock();
+  }
+}
+
 // A picture of a file (its colours may go once the display has them): w x h, half of it
 // transparent so that it keeps an alpha plane of w x h bytes.
 std::shared_ptr<RO50::TTexture> PictureOfFile(int w, int h) {
@@ -97,15 +109,7 @@ TEST(FreedMemory, PicturesLetGoLeaveTheResidentSetWithNoTrim) {
 #endif
   RO50::FrameworkInit(false);
   std::vector<std::shared_ptr<RO50::TTexture>> place;
-  for (int i = 0; i < 12; ++i) {
-    place.push_back(RO50::TTexture::Create(1024, 768));
-    // Painted whole, as a decoded picture is.
-    int pitch = 0;
-    uint32_t* px = place.back()->Lock(RO50::TTexture::kLockWrite, pitch);
-    ASSERT_NE(px, nullptr);
-    std::fill(px, px + size_t(pitch) * 768, 0xFF336699u);
-    place.back()->Unlock();
-  }
+  ASSERT_NO_FATAL_FAILURE(AddBackgrounds(12, place));
   std::unique_ptr<char[]> above(new char[64 * 1024]());
   RO50::pfWaitForFreedMemory();
   const uint64_t held = ResidentNow();
@@ -164,14 +168,7 @@ TEST(FreedMemory, TheHeapsTopStaysThroughFreesAndGoesBackWithTheTrim) {
   // the resident set at once. Four backgrounds of 1024 x 768 (12 MiB), painted whole.
   {
     std::vector<std::shared_ptr<RO50::TTexture>> place;
-    for (int i = 0; i < 4; ++i) {
-      place.push_back(RO50::TTexture::Create(1024, 768));
-      int pitch = 0;
-      uint32_t* px = place.back()->Lock(RO50::TTexture::kLockWrite, pitch);
-      ASSERT_NE(px, nullptr);
-      std::fill(px, px + size_t(pitch) * 768, 0xFF336699u);
-      place.back()->Unlock();
-    }
+    ASSERT_NO_FATAL_FAILURE(AddBackgrounds(4, place));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), grown) << "pictures were made in the heap";
     const uint64_t held = ResidentNow();
     place.clear();

@@ -1,0 +1,26 @@
+#include "minigames/base/saved_parts.h"
+
+#include "app/property_bag.h"
+#include "platform/framework/debug.h"
+
+std::string LoadTextParts(const cPropertyBag& bag, const char* owner, const std::string& countKey,
+                          const std::string& prefix, int32_t maxParts, const char* afresh) {
+  int32_t parts = 0;
+  if (!bag.GetInt(countKey, parts)) return std::string();
+  if (parts < 1 || parts > maxParts) {
+    pfWriteDbg("%s: %s %d not in 1..%d, %s\n", owner, countKey.c_str(), int(parts),
+               int(maxParts), afresh);
+    return std::string();
+  }
+  std::string text;
+  for (int32_t i = 0; i < parts; ++i) {
+    const std::string key = prefix + std::to_string(i);
+    std::string part;
+    if (!bag.GetString(key, part)) {
+      pfWriteDbg("%s: %s missing, %s\n", owner, key.c_str(), afresh);
+      return std::string();
+    }
+    text += part;
+  }
+  return text;
+}
