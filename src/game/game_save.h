@@ -6,6 +6,11 @@
 
 #include "game/game_controller.h"
 
+class cProfiles;
+
+// The player file's profiles, which the save writes and the load reads.
+cProfiles& PlayerProfiles();
+
 // The section's name, with "_ce" appended in the bonus chapter.
 std::string SaveSectionName(const char* base, bool bonus);
 

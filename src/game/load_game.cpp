@@ -21,13 +21,11 @@
 
 namespace {
 
-cProfiles& Profiles() { return gApplication->profiles; }
-
 // Reads the section into the bag; false when it was never stored or neither the file nor its
 // backup holds it whole. part: the section in the player's words, told when the file's copy
 // cannot be read.
 bool ReadSection(const std::string& section, cPropertyBag& bag, const char* part) {
-  return Profiles().LoadPropertyBag(section, &bag, part);
+  return PlayerProfiles().LoadPropertyBag(section, &bag, part);
 }
 
 // Reads the section and hands its bag to apply, once, on the copy judged whole: the file's, or
@@ -36,7 +34,7 @@ bool ReadSection(const std::string& section, cPropertyBag& bag, const char* part
 // copy could be used.
 bool ApplySection(const std::string& section, const char* part,
                   const std::function<void(cPropertyBag&)>& apply) {
-  return Profiles().LoadSection(section, part, apply);
+  return PlayerProfiles().LoadSection(section, part, apply);
 }
 
 // The inventory's items from a bag, replacing those it held (a second read, from the backup,
@@ -73,7 +71,7 @@ const char* SavedPartOf(int state) {
 }
 
 int GetSaveMark(const char* key) {
-  RO50::TPrefsDB* db = Profiles().GetDB();
+  RO50::TPrefsDB* db = PlayerProfiles().GetDB();
   return db ? db->GetInt(key, 0, RO50::TPrefsDB::kCurrent) : 0;
 }
 
@@ -136,11 +134,11 @@ bool cGameController::LoadGlobalSave() {
   // as one that cannot be read.
   for (const stStateSection& own : kStateSections) {
     if (cGameState* state = GetGameState(own.state))
-      Profiles().LoadSection(own.section, own.part,
+      PlayerProfiles().LoadSection(own.section, own.part,
                              [state](cPropertyBag& bag) { state->LoadState(bag); });
   }
   // The parts' sections: the goals, the tasks board, the diaries, the video gallery.
-  for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+  for (iControllerPart* part : ControllerParts()) part->Load(PlayerProfiles());
   // The tutorial's messages come back with the rest too (the locations are built by now),
   // so that the first location entered shows the message that was on screen.
   gTutorial.Clear();
@@ -406,15 +404,15 @@ void cGameController::NewGame(bool keepSave) {
       if (info.gameState == kStateMainMenu) continue;
       cPropertyBag bag;
       bag.SetBool("stored", false);
-      Profiles().SavePropertyBag(id, &bag);
+      PlayerProfiles().SavePropertyBag(id, &bag);
     }
-    if (RO50::TPrefsDB* db = Profiles().GetDB()) {
+    if (RO50::TPrefsDB* db = PlayerProfiles().GetDB()) {
       db->SetInt("save", 0, RO50::TPrefsDB::kCurrent, false);
       db->SetInt("save_ce", 0, RO50::TPrefsDB::kCurrent, false);
     }
     // The backup's parts belong to the play-through before this one.
-    Profiles().StartPlayThrough();
-    Profiles().Save();
+    PlayerProfiles().StartPlayThrough();
+    PlayerProfiles().Save();
   }
 }
 

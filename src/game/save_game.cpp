@@ -43,13 +43,13 @@ const stStateSection kStateSections[kStateSectionCount] = {
     {"game_shop", kStateShop, "shop"},
 };
 
+cProfiles& PlayerProfiles() { return gApplication->profiles; }
+
 std::string SaveSectionName(const char* base, bool bonus) {
   return bonus ? std::string(base) + "_ce" : std::string(base);
 }
 
 namespace {
-
-cProfiles& Profiles() { return gApplication->profiles; }
 
 // A time in seconds: 0 or more.
 constexpr float kNoLimit = 3.4e38f;
@@ -111,7 +111,7 @@ template <class tFill>
 void StoreSection(const std::string& section, tFill&& fill) {
   cPropertyBag bag;
   fill(bag);
-  Profiles().SavePropertyBag(section, &bag);
+  PlayerProfiles().SavePropertyBag(section, &bag);
 }
 
 // A state whose section is its own (the awards, the collections, the shop).
@@ -199,7 +199,7 @@ void cGameController::SaveGame() {
     // The awards belong to the player, across play-throughs: a replay may earn one.
     for (const stStateSection& own : kStateSections)
       if (own.state == kStateAchievements) StoreStateSection(own);
-    Profiles().Save();
+    PlayerProfiles().Save();
     pfWriteTrace("save: a replay runs, the play-through stays as saved");
     return;
   }
@@ -222,7 +222,7 @@ void cGameController::SaveGame() {
   StoreSection(SaveSectionName("inventory_objects", bonus),
                [&](cPropertyBag& bag) { inventory.SaveMakerState(bag); });
   // The parts' sections: the goals, the tasks board, one per diary, the video gallery.
-  for (iControllerPart* part : ControllerParts()) part->Save(Profiles());
+  for (iControllerPart* part : ControllerParts()) part->Save(PlayerProfiles());
   for (const stStateSection& own : kStateSections) StoreStateSection(own);
   StoreSection("game_tutorial", [](cPropertyBag& bag) { gTutorial.SaveState(&bag); });
   // The special hidden-object panel lives outside every location.
@@ -246,9 +246,9 @@ void cGameController::SaveGame() {
     if (gApplication->musicPlayer) gApplication->musicPlayer->Save(bag);
   });
   // The profile is marked as holding a save of this chapter, and written.
-  if (RO50::TPrefsDB* db = Profiles().GetDB())
+  if (RO50::TPrefsDB* db = PlayerProfiles().GetDB())
     db->SetInt(bonus ? "save_ce" : "save", 1, RO50::TPrefsDB::kCurrent, false);
-  Profiles().Save();
+  PlayerProfiles().Save();
   saveInProgress = false;
 }
 
