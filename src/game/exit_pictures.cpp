@@ -145,6 +145,7 @@ void cExitPictures::Enter(const std::string& here, std::vector<std::string> exit
   m_exits = std::move(exits);
   m_exitsOf[here] = m_exits;
   m_first.clear();
+  OrderLikeliest();
   m_skipped.clear();
   for (auto it = m_ready.begin(); it != m_ready.end();) {
     const bool exit = std::find(m_exits.begin(), m_exits.end(), it->first) != m_exits.end();
@@ -172,6 +173,7 @@ void cExitPictures::Enter(const std::string& here, std::vector<std::string> exit
 void cExitPictures::PutFirst(const std::string& id) {
   if (id == m_first) return;
   m_first = id;
+  OrderLikeliest();
   // What the budget left out may fit now, in the new order.
   m_skipped.clear();
   // The door the pointer came onto waits for no other exit: what the decoder gathers for a
@@ -244,10 +246,7 @@ uint64_t cExitPictures::RoomFor(const std::string& id) const {
 }
 
 std::string cExitPictures::Next() {
-  std::vector<std::string> order;
-  if (!m_first.empty()) order.push_back(m_first);
-  order.insert(order.end(), m_exits.begin(), m_exits.end());
-  for (const std::string& id : order) {
+  for (const std::string& id : m_likeliest) {
     if (m_ready.count(id) || m_skipped.count(id)) continue;
     // A known size makes its room first; an unknown one is measured before anything is
     // decoded, within the room it could have.
@@ -313,12 +312,11 @@ void cExitPictures::Step(const std::map<std::string, cLocationInfo>& locations, 
   m_lastStepCpuMs = RO50::pfThreadCpuMs() - cpuStart;
 }
 
-std::vector<std::string> cExitPictures::Likeliest() const {
-  std::vector<std::string> order;
-  if (!m_first.empty()) order.push_back(m_first);
+void cExitPictures::OrderLikeliest() {
+  m_likeliest.clear();
+  if (!m_first.empty()) m_likeliest.push_back(m_first);
   for (const std::string& id : m_exits)
-    if (id != m_first) order.push_back(id);
-  return order;
+    if (id != m_first) m_likeliest.push_back(id);
 }
 
 bool cExitPictures::Settled(const std::string& id) const {
@@ -397,6 +395,7 @@ void cExitPictures::Clear() {
   doorsRoot = nullptr;
   m_exits.clear();
   m_first.clear();
+  m_likeliest.clear();
   m_exitsOf.clear();
   m_skipped.clear();
   m_ready.clear();

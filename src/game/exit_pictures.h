@@ -116,7 +116,8 @@ class cExitPictures {
   // Whether id's pictures are made ready (decoded and on the display) and held now.
   bool Holds(const std::string& id) const { return m_ready.count(id) != 0; }
   // The exits in order of likelihood: the one under the pointer, then the location's order.
-  std::vector<std::string> Likeliest() const;
+  // Kept as the exits and the door under the pointer change, not made again each frame.
+  const std::vector<std::string>& Likeliest() const { return m_likeliest; }
   // Whether nothing of id's pictures is on its way now: they are held, or left to its switch
   // by the budget (every exit at once without decode workers, where nothing is made ahead).
   bool Settled(const std::string& id) const;
@@ -139,10 +140,14 @@ class cExitPictures {
   // The next exit to gather ("" none); its size is known (m_sizes) or is measured first
   // within RoomFor.
   std::string Next();
+  // Makes m_likeliest anew from m_first and m_exits.
+  void OrderLikeliest();
 
   uint64_t m_budget = kBudgetBytes;
   std::vector<std::string> m_exits;
   std::string m_first;
+  // m_first, then the rest of m_exits in their order (Likeliest).
+  std::vector<std::string> m_likeliest;
   // The exits each location entered led to, for the places one step away.
   std::map<std::string, std::vector<std::string>> m_exitsOf;
   // Exits left out by the budget since the location was entered (or the pointer moved).
