@@ -1,10 +1,13 @@
 #include "minigames/pipes/minigame_pipes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "app/application.h"
 #include "app/input_manager.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -31,6 +34,24 @@ void SetVisibleAtOnce(cObject* object, bool visible) {
 }
 
 float Sign(float v) { return v < 0 ? -1.0f : 1.0f; }
+
+// The most places a save holds: more is no board the settings lay out.
+constexpr int32_t kMaxSavedPlaces = 4096;
+
+std::string PlaceKey(size_t i, const char* what) {
+  return "pipes_place_" + std::to_string(i) + "." + what;
+}
+
+// Whether every entry is an item index below n or -1 (empty), no item on two places.
+bool IsArrangement(const std::vector<int>& items, size_t n) {
+  std::vector<bool> seen(n, false);
+  for (int item : items) {
+    if (item == -1) continue;
+    if (item < 0 || size_t(item) >= n || seen[size_t(item)]) return false;
+    seen[size_t(item)] = true;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -109,14 +130,42 @@ bool cMinigamePipes::OnFirstEntry() {
   m_startObjects.clear();
   if (m_useRandom || complete)
     for (stPipesPlace& p : m_places) p.current = p.correct;
-  if (!complete && m_useRandom) {
+  const bool restored = started && !complete && RestoreSavedPlaces();
+  if (!restored && !complete && m_useRandom) {
     RO50::TRandom& random = gApplication->random;
     Shuffle([&random] { return random.Rand32(); });
   }
   for (const stPipesPlace& p : m_places) PutItemOnPlace(p, 0);
-  m_builtArrangement.clear();
-  for (const stPipesPlace& p : m_places) m_builtArrangement.push_back(p.current);
+  if (!restored) {
+    m_builtArrangement.clear();
+    for (const stPipesPlace& p : m_places) m_builtArrangement.push_back(p.current);
+  }
+  m_savedItems.clear();
+  m_savedDealt.clear();
   CheckPlaces();
+  return true;
+}
+
+bool cMinigamePipes::RestoreSavedPlaces() {
+  if (m_savedItems.empty()) return false;
+  const size_t n = m_places.size();
+  if (m_savedItems.size() != n || !IsArrangement(m_savedItems, n)) {
+    RO50::pfWriteDbg("%s: the saved board (%d places) does not fit the %d couples; the board "
+                     "is dealt afresh\n",
+                     GetName(), int(m_savedItems.size()), int(n));
+    return false;
+  }
+  for (size_t i = 0; i < n; ++i) m_places[i].current = m_savedItems[i];
+  // The board as dealt, for the Reset; a damaged one lays the board as it was saved.
+  m_builtArrangement = m_savedDealt;
+  if (m_builtArrangement.size() != n || !IsArrangement(m_builtArrangement, n) ||
+      std::count(m_builtArrangement.begin(), m_builtArrangement.end(), -1) != 0) {
+    if (!m_savedDealt.empty())
+      RO50::pfWriteDbg("%s: the saved deal does not fit the board; the Reset lays the board as "
+                       "it was saved\n",
+                       GetName());
+    m_builtArrangement = m_savedItems;
+  }
   return true;
 }
 
@@ -328,6 +377,52 @@ void cMinigamePipes::SaveState(cPropertyBag& bag) {
     m_held = -1;
   }
   cMinigameState::SaveState(bag);
+  if (!started || complete) return;
+  // Not built since its section was read (an instance of the custom host not entered): the
+  // board read goes back as it came.
+  std::vector<int> items = m_savedItems, dealt = m_savedDealt;
+  if (!m_places.empty()) {
+    items.clear();
+    for (const stPipesPlace& p : m_places) items.push_back(p.current);
+    dealt = m_builtArrangement;
+  }
+  if (items.empty() || items.size() > size_t(kMaxSavedPlaces)) return;
+  bag.SetInt("pipes_places", int32_t(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    bag.SetInt(PlaceKey(i, "item"), items[i]);
+    if (i < dealt.size()) bag.SetInt(PlaceKey(i, "dealt"), dealt[i]);
+  }
+}
+
+void cMinigamePipes::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  // An item's index among the couples; -1: the place is empty.
+  layout.Int("pipes_places", 1, kMaxSavedPlaces)
+      .Int("pipes_place_#.item", -1, kMaxSavedPlaces - 1)
+      .Below("pipes_places")
+      .Int("pipes_place_#.dealt", -1, kMaxSavedPlaces - 1)
+      .Below("pipes_places");
+}
+
+void cMinigamePipes::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedItems.clear();
+  m_savedDealt.clear();
+  int32_t count = 0;
+  if (!bag.GetInt("pipes_places", count)) return;
+  if (count < 1 || count > kMaxSavedPlaces) {
+    RO50::pfWriteDbg("%s: pipes_places %d not in 1..%d, the board is dealt afresh\n", GetName(),
+                     int(count), int(kMaxSavedPlaces));
+    return;
+  }
+  for (size_t i = 0; i < size_t(count); ++i) {
+    // A missing item is no index: the arrangement does not fit and the board is dealt afresh.
+    int32_t item = -2, dealt = -2;
+    bag.GetInt(PlaceKey(i, "item"), item);
+    bag.GetInt(PlaceKey(i, "dealt"), dealt);
+    m_savedItems.push_back(item);
+    m_savedDealt.push_back(dealt);
+  }
 }
 
 bool cMinigamePipes::ResetMinigame(enEventType event, cObject* sender) {
@@ -345,6 +440,8 @@ bool cMinigamePipes::ResetMinigame(enEventType event, cObject* sender) {
 }
 
 void cMinigamePipes::Reset() {
+  m_savedItems.clear();
+  m_savedDealt.clear();
   m_builtArrangement.clear();
   m_places.clear();
   m_items.clear();

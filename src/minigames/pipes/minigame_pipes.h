@@ -8,6 +8,10 @@
 //
 // Places refer to items by index into the item list, so any number of couples is safe. Every
 // object pointer is borrowed from the location's tree.
+//
+// A started, unfinished board saves which item lies on each place and how the board was
+// dealt; the first entry after a load lays the items so instead of dealing anew when the save
+// fits the couples, so that a quit keeps what leaving the room keeps.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,8 +48,14 @@ class cMinigamePipes : public cMinigameState {
   // The carried item is laid on the first empty place (a right click, a save, a switch: every
   // way the controller puts back what the pointer holds).
   void PutHeldBack() override;
-  // A carried item is laid down first, so that a restored board has no item in the air.
+  // A carried item is laid down first, so that a restored board has no item in the air. A
+  // started, unfinished board adds pipes_places and each place's item and dealt item
+  // (pipes_place_<i>.item, .dealt: an index among the couples, -1 for none); before the board
+  // is built, what was read.
   void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the board waits for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
   // The commands; each acts on the current mini-game when it is a pipes game.
@@ -91,6 +101,8 @@ class cMinigamePipes : public cMinigameState {
   void DropHeldOn(int place);
   void CompleteIfSolved();
   void TakeOrLay(int place);
+  // The saved board laid on the places; false, with a debug line, when it does not fit.
+  bool RestoreSavedPlaces();
 
   std::vector<stPipesPlace> m_places;
   std::vector<stPipesItem> m_items;
@@ -99,6 +111,8 @@ class cMinigamePipes : public cMinigameState {
   int m_held = -1;
   // The item on each place when the board was built: what a Reset lays again.
   std::vector<int> m_builtArrangement;
+  // The items on the places and as dealt, read from a save, waiting for the first entry.
+  std::vector<int> m_savedItems, m_savedDealt;
   int m_itemsCount = 8;
   bool m_centeredPivot = false;
   bool m_useRandom = true;

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "app/application.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -16,6 +18,13 @@ namespace {
 
 constexpr float kCellTime = 0.4f;
 constexpr float kTurnTime = 0.01f;
+// The longest route a save holds; a longer one is no route the settings allow.
+constexpr size_t kMaxSavedRoute = 256;
+
+// Whether every letter of the route is a heading's (N, S, E, W).
+bool IsRoute(const std::string& route) {
+  return route.find_first_not_of("NSEW") == std::string::npos;
+}
 
 // A step of the route: the move and the heading the ship's part takes, with the flips carried
 // by the scale.
@@ -77,6 +86,7 @@ bool cMinigameShip::OnFirstEntry() {
       return true;
     });
     if (!complete) PlaceShipAtStart();
+    if (started && !complete) RestoreSavedRoute();
     UnlockInput();
   }
   return true;
@@ -109,7 +119,74 @@ void cMinigameShip::UnlockInput() {
   if (cGameController* c = GetController()) c->AllowInput(true, true, 0);
 }
 
+void cMinigameShip::RestoreSavedRoute() {
+  if (!m_savedRoute) return;
+  const auto [composed, sailed] = *m_savedRoute;
+  m_savedRoute.reset();
+  for (const std::string* route : {&composed, &sailed})
+    if (!IsRoute(*route) || route->size() > max_path_length) {
+      RO50::pfWriteDbg("%s: saved route '%s' is no route of N, S, E, W of at most %u; the ship "
+                       "starts afresh\n",
+                       GetName(), route->c_str(), max_path_length);
+      return;
+    }
+  // The ship where the last voyage left it, then the route as the player composed it since.
+  if (!sailed.empty()) {
+    path = sailed;
+    PutShipAtVoyageEnd();
+    m_sailed = sailed;
+  }
+  path = composed;
+  ShowPath();
+}
+
+void cMinigameShip::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete) return;
+  // Not built since its section was read (an instance of the custom host not entered): the
+  // routes read go back as they came.
+  const auto [composed, sailed] =
+      !HasGrid() && m_savedRoute ? *m_savedRoute : std::make_pair(path, m_sailed);
+  if (composed.empty() && sailed.empty()) return;
+  bag.SetString("ship_route", composed);
+  bag.SetString("ship_sailed", sailed);
+}
+
+void cMinigameShip::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Text("ship_route").Text("ship_sailed");
+  // Every letter is a heading's.
+  layout.Rule([](const cPropertyBag& bag) -> std::string {
+    for (const char* key : {"ship_route", "ship_sailed"}) {
+      std::string route;
+      if (bag.GetString(key, route) && (!IsRoute(route) || route.size() > kMaxSavedRoute))
+        return std::string(key) + " is no route of N, S, E, W";
+    }
+    return std::string();
+  });
+}
+
+void cMinigameShip::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedRoute.reset();
+  std::string composed, sailed;
+  const bool hasComposed = bag.GetString("ship_route", composed);
+  const bool hasSailed = bag.GetString("ship_sailed", sailed);
+  if (!hasComposed && !hasSailed) return;
+  // A damaged route costs only itself.
+  for (std::string* route : {&composed, &sailed})
+    if (!IsRoute(*route) || route->size() > kMaxSavedRoute) {
+      RO50::pfWriteDbg("%s: section '%s': saved route '%s' is no route of N, S, E, W; left "
+                       "out\n",
+                       GetName(), bag.GetSection().c_str(), route->c_str());
+      route->clear();
+    }
+  m_savedRoute.emplace(composed, sailed);
+}
+
 void cMinigameShip::Reset() {
+  m_savedRoute.reset();
+  m_sailed.clear();
   path.clear();
   right_path.clear();
   grid.clear();
@@ -179,6 +256,7 @@ void cMinigameShip::Travel() {
     c->SetFlag("mg_ship_completed", false);
   }
   const stShipVoyage v = PlanVoyage();
+  m_sailed = path;
   if (c) {
     if (v.crashed) c->SetFlag("ship_crashed", true);
     if (v.completed) c->SetFlag("mg_ship_completed", true);
@@ -202,6 +280,7 @@ void cMinigameShip::Travel() {
 void cMinigameShip::PlaceShipAtStart() {
   if (!HasGrid()) return;
   path.clear();
+  m_sailed.clear();
   ShowPath();
   if (!ship) return;
   const stShipCell& start = grid[startX][startY];
@@ -220,6 +299,10 @@ void cMinigameShip::ShowSolved() {
   if (!HasGrid()) return;
   path = right_path;
   ShowPath();
+  PutShipAtVoyageEnd();
+}
+
+void cMinigameShip::PutShipAtVoyageEnd() {
   if (!ship) return;
   const stShipVoyage v = PlanVoyage();
   ship->ReleaseController();

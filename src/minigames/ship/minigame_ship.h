@@ -8,9 +8,13 @@
 // scripts react when it ends and complete the game.
 //
 // The grid comes from the settings node's `field` elements on the first entry. "PathText" and
-// "ship" are borrowed from the location's tree.
+// "ship" are borrowed from the location's tree. A started, unfinished game saves the route
+// composed and the route last sailed; the first entry after a load puts the ship where that
+// voyage ended and shows the route, so that a quit keeps what leaving the room keeps.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/base/minigame_state.h"
@@ -43,6 +47,13 @@ class cMinigameShip : public cMinigameState {
   const char* GetName() const override { return "minigame_ship"; }
   // Route, solution and grid emptied, then the base's reset.
   void Reset() override;
+  // The base's keys; a started, unfinished game adds ship_route (the route composed) and
+  // ship_sailed (the route of the last voyage, "" when the ship stands at its start), letters
+  // N, S, E, W; before the grid is read, what was read.
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the routes wait for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands; each works on the current game state when it is a ship game.
   static bool ClickOnDirection(enEventType event, cObject* sender);
@@ -90,4 +101,13 @@ class cMinigameShip : public cMinigameState {
   void ReadField(TiXmlNode* element);
   void ShowPath();
   void UnlockInput();
+  // The ship at once where the voyage of the current route ends, turned as it arrives.
+  void PutShipAtVoyageEnd();
+  // The routes read from a save, each checked against the settings' longest route.
+  void RestoreSavedRoute();
+
+  // The route of the last voyage since the ship stood at its start.
+  std::string m_sailed;
+  // The routes read from a save (composed, sailed), waiting for the first entry.
+  std::optional<std::pair<std::string, std::string>> m_savedRoute;
 };

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
@@ -19,6 +21,15 @@ namespace {
 cObject* FindIn(cObject* root, const std::string& name) {
   if (!root || name.empty()) return nullptr;
   return root->FindChild(name, true);
+}
+
+// The most chips a save holds: more is no board the settings lay out.
+constexpr int32_t kMaxSavedChips = 256;
+// The largest cell index a save holds, on either axis.
+constexpr int32_t kMaxSavedCell = 4096;
+
+std::string ChipKey(size_t i, const char* axis) {
+  return "flap_chip_" + std::to_string(i) + "." + axis;
 }
 
 void SetPositionAtOnce(cObject* object, const TVec2& position) {
@@ -66,8 +77,97 @@ bool cMinigameStoneFlap::OnFirstEntry() {
       return true;
     });
   PlaceChipsAtStart();
+  if (started && !complete) RestoreSavedCells();
+  m_savedCells.clear();
   PlaceHoles();
   return true;
+}
+
+void cMinigameStoneFlap::RestoreSavedCells() {
+  if (m_savedCells.empty()) return;
+  if (m_savedCells.size() != chips.size()) {
+    RO50::pfWriteDbg("%s: the save holds %d chips, the settings %d; the chips start afresh\n",
+                     GetName(), int(m_savedCells.size()), int(chips.size()));
+    return;
+  }
+  // A chip whose saved cell is off the grid keeps its start cell.
+  for (size_t i = 0; i < chips.size(); ++i) {
+    const int x = m_savedCells[i].first, y = m_savedCells[i].second;
+    if (x < 0 || y < 0 || x >= fieldWidth || y >= fieldHeight) {
+      RO50::pfWriteDbg("%s: chip '%s' saved on cell %d,%d, off the %dx%d grid; it starts on its "
+                       "start cell\n",
+                       GetName(), chips[i].object->GetName().c_str(), x, y, fieldWidth,
+                       fieldHeight);
+      continue;
+    }
+    chips[i].currentX = x;
+    chips[i].currentY = y;
+  }
+  // Two chips on one cell is no board a move makes: all start afresh.
+  for (size_t i = 0; i < chips.size(); ++i)
+    for (size_t j = i + 1; j < chips.size(); ++j)
+      if (chips[i].currentX == chips[j].currentX && chips[i].currentY == chips[j].currentY) {
+        RO50::pfWriteDbg("%s: chips '%s' and '%s' saved on one cell; the chips start afresh\n",
+                         GetName(), chips[i].object->GetName().c_str(),
+                         chips[j].object->GetName().c_str());
+        PlaceChipsAtStart();
+        return;
+      }
+  for (stStoneFlapChip& chip : chips)
+    SetPositionAtOnce(chip.object, CellPosition(chip.currentX, chip.currentY));
+  // Each chip shows whether it lies home, as the moves left it.
+  IsSolved();
+}
+
+void cMinigameStoneFlap::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete) return;
+  // Not built since its section was read (an instance of the custom host not entered): the
+  // cells read go back as they came.
+  std::vector<std::pair<int, int>> cells = m_savedCells;
+  if (!chips.empty()) {
+    cells.clear();
+    for (const stStoneFlapChip& chip : chips) cells.emplace_back(chip.currentX, chip.currentY);
+  }
+  if (cells.empty() || cells.size() > size_t(kMaxSavedChips)) return;
+  bag.SetInt("flap_chips", int32_t(cells.size()));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    bag.SetInt(ChipKey(i, "x"), cells[i].first);
+    bag.SetInt(ChipKey(i, "y"), cells[i].second);
+  }
+}
+
+void cMinigameStoneFlap::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  layout.Int("flap_chips", 1, kMaxSavedChips)
+      .Int("flap_chip_#.x", 0, kMaxSavedCell)
+      .Below("flap_chips")
+      .Int("flap_chip_#.y", 0, kMaxSavedCell)
+      .Below("flap_chips");
+}
+
+void cMinigameStoneFlap::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedCells.clear();
+  int32_t count = 0;
+  if (!bag.GetInt("flap_chips", count)) return;
+  if (count < 1 || count > kMaxSavedChips) {
+    RO50::pfWriteDbg("%s: flap_chips %d not in 1..%d, the chips start afresh\n", GetName(),
+                     int(count), int(kMaxSavedChips));
+    return;
+  }
+  for (size_t i = 0; i < size_t(count); ++i) {
+    // A missing cell is off every grid: that chip alone starts on its start cell.
+    int32_t x = -1, y = -1;
+    bag.GetInt(ChipKey(i, "x"), x);
+    bag.GetInt(ChipKey(i, "y"), y);
+    m_savedCells.emplace_back(x, y);
+  }
+}
+
+void cMinigameStoneFlap::Reset() {
+  m_savedCells.clear();
+  cMinigameState::Reset();
 }
 
 void cMinigameStoneFlap::ReadChip(TiXmlNode* element, cObject* root) {

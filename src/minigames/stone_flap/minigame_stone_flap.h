@@ -4,8 +4,11 @@
 // free and on the grid. Every chip has a final cell, marked by its hole object
 // ("<chip name>_hole"); when every chip lies on its final cell the game completes.
 //
-// Cells are not saved: a restored game lays the chips out at their start cells again. The
-// chip objects are borrowed from the location's tree.
+// A started, unfinished game saves each chip's cell; the first entry after a load lays the
+// chips there instead of on their start cells when the save holds as many chips as the
+// settings list, so that a quit keeps what leaving the room keeps. The chip objects are
+// borrowed from the location's tree.
+#include <utility>
 #include <vector>
 
 #include "minigames/base/minigame_state.h"
@@ -30,6 +33,14 @@ class cMinigameStoneFlap : public cMinigameState {
 
   // Also for an instance of the custom host: the settings node is always this one.
   const char* GetName() const override { return "minigame_stone_flap"; }
+  // The base's keys; a started, unfinished game adds flap_chips and each chip's cell
+  // (flap_chip_<i>.x, .y), the cells read while the board is not built yet.
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the cells wait for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
+  // A new game: the saved cells forgotten, then the base's reset.
+  void Reset() override;
 
   // Slides the clicked chip (by name); a chip that cannot move ends the command at once, and
   // a solved board takes no click.
@@ -72,4 +83,9 @@ class cMinigameStoneFlap : public cMinigameState {
  private:
   void ReadChip(TiXmlNode* element, cObject* root);
   void MoveTo(stStoneFlapChip& chip, int column, int row);
+  // The chips laid on the cells read from a save, each checked against the grid.
+  void RestoreSavedCells();
+
+  // Each chip's cell read from a save (column, row), waiting for the first entry.
+  std::vector<std::pair<int, int>> m_savedCells;
 };

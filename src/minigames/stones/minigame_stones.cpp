@@ -186,8 +186,13 @@ void cMinigameStones::BuildBoard() {
       });
     }
   }
+  const bool restored = !complete && started && RestoreSavedPlaces(items);
+  m_savedPlaces.clear();
   for (const stStonesPlace& place : m_places) PutAt(place.currentItem, SlotPosition(place));
-  if (complete) {
+  if (restored) {
+    // The pieces lie where the player left them: no scramble, each at rest on its place.
+    for (const stStonesPlace& place : m_places) ItemCameToRest(kNoEvent, place.currentItem);
+  } else if (complete) {
     // The arrangement is not saved: a solved game read back builds its board solved, every
     // piece home at once, rather than a start (scrambled or listed) that slides home.
     LayPiecesHome(0);
@@ -204,6 +209,39 @@ void cMinigameStones::BuildBoard() {
     started = wasStarted;
     SetObjectSounds(true);
   }
+}
+
+bool cMinigameStones::RestoreSavedPlaces(cObject* items) {
+  if (m_savedPlaces.empty()) return false;
+  if (m_savedPlaces.size() != m_places.size()) {
+    RO50::pfWriteDbg("%s: the save holds %d places, the board %d; the pieces start afresh\n",
+                     GetName(), int(m_savedPlaces.size()), int(m_places.size()));
+    return false;
+  }
+  // Each named piece of "items" on one place at most, for where it lies and where it was dealt.
+  std::vector<cObject*> current(m_places.size(), nullptr), start(m_places.size(), nullptr);
+  for (bool dealt : {false, true}) {
+    std::vector<cObject*>& pieces = dealt ? start : current;
+    for (size_t i = 0; i < m_savedPlaces.size(); ++i) {
+      const std::string& name = dealt ? m_savedPlaces[i].start : m_savedPlaces[i].name;
+      if (name.empty()) continue;
+      cObject* piece = items->FindChild(name, false);
+      if (!piece || std::find(pieces.begin(), pieces.end(), piece) != pieces.end()) {
+        RO50::pfWriteDbg("%s: saved place %d holds '%s', %s; the pieces start afresh\n",
+                         GetName(), int(i), name.c_str(),
+                         piece ? "a piece on two places" : "no piece of the board");
+        return false;
+      }
+      pieces[i] = piece;
+    }
+  }
+  // A save of an earlier tree names no dealt pieces: the Reset lays the board as it was saved.
+  const bool withStarts = std::any_of(start.begin(), start.end(), [](cObject* o) { return o; });
+  for (size_t i = 0; i < m_places.size(); ++i) {
+    m_places[i].currentItem = current[i];
+    m_places[i].startItem = withStarts ? start[i] : current[i];
+  }
+  return true;
 }
 
 void cMinigameStones::LoadLink(TiXmlNode* link) {
@@ -535,9 +573,31 @@ bool cMinigameStones::SortItems(enEventType, cObject*) {
 
 void cMinigameStones::SaveState(cPropertyBag& bag) {
   cMinigameState::SaveState(bag);
-  bag.SetInt("items_num", int32_t(m_places.size()));
   char key[48];
+  if (m_places.empty()) {
+    // Not built since its section was read (an instance of the custom host not entered): the
+    // arrangement read goes back as it came.
+    bag.SetInt("items_num", int32_t(m_savedPlaces.size()));
+    for (size_t i = 0; i < m_savedPlaces.size(); ++i) {
+      const stSavedPlace& saved = m_savedPlaces[i];
+      if (saved.name.empty()) continue;
+      std::snprintf(key, sizeof key, "item_%02d.name", int(i));
+      bag.SetString(key, saved.name);
+      std::snprintf(key, sizeof key, "item_%02d.visible", int(i));
+      bag.SetBool(key, saved.visible);
+      if (saved.start.empty()) continue;
+      std::snprintf(key, sizeof key, "item_%02d.start", int(i));
+      bag.SetString(key, saved.start);
+    }
+    return;
+  }
+  bag.SetInt("items_num", int32_t(m_places.size()));
   for (size_t i = 0; i < m_places.size(); ++i) {
+    // The piece the place was dealt, which the Reset lays again.
+    if (const cObject* start = m_places[i].startItem) {
+      std::snprintf(key, sizeof key, "item_%02d.start", int(i));
+      bag.SetString(key, start->GetName());
+    }
     const cObject* piece = m_places[i].currentItem;
     if (!piece) continue;
     std::snprintf(key, sizeof key, "item_%02d.name", int(i));
@@ -553,11 +613,14 @@ void cMinigameStones::DescribeSavedState(cSavedLayout& layout) const {
       .Text("item_#.name")
       .Below("items_num")
       .Bool("item_#.visible")
+      .Below("items_num")
+      .Text("item_#.start")
       .Below("items_num");
 }
 
 void cMinigameStones::LoadState(cPropertyBag& bag) {
   cMinigameState::LoadState(bag);
+  m_savedPlaces.clear();
   int32_t count = 0;
   bag.GetInt("items_num", count);
   // Two-digit keys name at most a hundred places, a damaged save may name billions.
@@ -575,6 +638,11 @@ void cMinigameStones::LoadState(cPropertyBag& bag) {
     std::snprintf(key, sizeof key, "item_%02d.visible", int(i));
     bag.GetBool(key, visible);
     if (!name.empty()) m_visibility.emplace(name, visible);
+    stSavedPlace& saved = m_savedPlaces.emplace_back();
+    saved.name = name;
+    saved.visible = visible;
+    std::snprintf(key, sizeof key, "item_%02d.start", int(i));
+    bag.GetString(key, saved.start);
   }
 }
 
@@ -582,4 +650,5 @@ void cMinigameStones::Reset() {
   cMinigameState::Reset();
   ClearPlaces();
   m_visibility.clear();
+  m_savedPlaces.clear();
 }

@@ -52,9 +52,11 @@ class cMinigameStones : public cMinigameState {
   cMinigameStones();
   ~cMinigameStones() override;
 
-  // The base's keys, "items_num", and each place's piece as "item_%02d.name"/".visible".
+  // The base's keys, "items_num", and each place's piece as "item_%02d.name"/".visible" and
+  // the piece it was dealt as "item_%02d.start"; before the board is built, what was read.
   void SaveState(cPropertyBag& bag) override;
-  // Which pieces were visible goes to the visibility map for the next build.
+  // Which pieces were visible goes to the visibility map for the next build; a started,
+  // unfinished game's pieces wait for the next build, which lays them where they were saved.
   void LoadState(cPropertyBag& bag) override;
   // "items_num" and the pieces of the places below it.
   void DescribeSavedState(cSavedLayout& layout) const override;
@@ -103,6 +105,10 @@ class cMinigameStones : public cMinigameState {
 
  private:
   void BuildBoard();
+  // The saved pieces laid on the places (where they lie and where they were dealt); false,
+  // with a debug line, when the save does not fit the board (its count, an unknown piece, a
+  // piece on two places), and the board then starts afresh.
+  bool RestoreSavedPlaces(cObject* items);
   // Each place takes its first needed piece (none for a free place), which slides there over
   // time seconds (at once for 0).
   void LayPiecesHome(float time);
@@ -123,4 +129,10 @@ class cMinigameStones : public cMinigameState {
   int m_selected = -1;
   std::vector<stStonesPlace> m_places;
   std::map<std::string, bool> m_visibility;
+  // Each place's pieces as read from a save (empty names: none), until the next build.
+  struct stSavedPlace {
+    std::string name, start;
+    bool visible = false;
+  };
+  std::vector<stSavedPlace> m_savedPlaces;
 };

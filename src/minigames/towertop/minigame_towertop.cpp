@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/application.h"
+#include "app/property_bag.h"
+#include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
@@ -17,6 +19,10 @@
 using RO50::TVec2;
 
 namespace {
+
+std::string TriangleKey(size_t i, const char* what) {
+  return "towertop_" + std::to_string(i) + "." + what;
+}
 
 constexpr int kScaleChannel = 2;
 constexpr int kRotationChannel = 3;
@@ -148,10 +154,13 @@ bool cMinigameTowertop::OnFirstEntry() {
     }
   }
   SetObjectSounds(false);
-  if (randomTiles)
+  if (started && !complete && RestoreSavedPieces())
+    LayCurrentPieces();
+  else if (randomTiles)
     ShuffleTiles();
   else
     LayStartTiles();
+  m_savedPieces.clear();
   SetObjectSounds(true);
   HideAtOnce(m_blocker);
   CheckSolved();
@@ -216,8 +225,12 @@ void cMinigameTowertop::ShuffleTiles() {
 }
 
 void cMinigameTowertop::LayStartTiles() {
+  for (stTowertopTriangle& t : m_triangles) t.currentPiece = t.startPiece;
+  LayCurrentPieces();
+}
+
+void cMinigameTowertop::LayCurrentPieces() {
   for (stTowertopTriangle& t : m_triangles) {
-    t.currentPiece = t.startPiece;
     cObject* piece = t.currentPiece;
     if (!piece) continue;
     float rotation = piece->GetRotation();
@@ -227,6 +240,109 @@ void cMinigameTowertop::LayStartTiles() {
       break;
     }
     PutHome(piece, t.homePosition, rotation);
+  }
+}
+
+bool cMinigameTowertop::RestoreSavedPieces() {
+  if (m_savedPieces.empty()) return false;
+  if (m_savedPieces.size() != m_triangles.size()) {
+    RO50::pfWriteDbg("%s: the save holds %d triangles, the board %d; the pieces start afresh\n",
+                     GetName(), int(m_savedPieces.size()), int(m_triangles.size()));
+    return false;
+  }
+  // The board's own pieces, each on one triangle at most, where they lie and where dealt.
+  std::vector<cObject*> pieces;
+  for (const stTowertopTriangle& t : m_triangles) pieces.push_back(t.homePiece);
+  auto find = [&pieces](const std::string& name) -> cObject* {
+    for (cObject* piece : pieces)
+      if (piece && piece->GetName() == name) return piece;
+    return nullptr;
+  };
+  std::vector<cObject*> current, start;
+  for (const auto& [name, dealt, home] : m_savedPieces) {
+    current.push_back(name.empty() ? nullptr : find(name));
+    start.push_back(dealt.empty() ? nullptr : find(dealt));
+    if ((!name.empty() && !current.back()) || (!dealt.empty() && !start.back())) {
+      RO50::pfWriteDbg("%s: saved piece '%s' is none of the board's; the pieces start afresh\n",
+                       GetName(), (current.back() ? dealt : name).c_str());
+      return false;
+    }
+  }
+  for (const std::vector<cObject*>* laid : {&current, &start})
+    for (size_t i = 0; i < laid->size(); ++i)
+      if ((*laid)[i] && std::count(laid->begin(), laid->end(), (*laid)[i]) > 1) {
+        RO50::pfWriteDbg("%s: saved piece '%s' lies on two triangles; the pieces start afresh\n",
+                         GetName(), (*laid)[i]->GetName().c_str());
+        return false;
+      }
+  // The homes as the board was built: the location read back shows the pieces where they lay,
+  // not where they belong.
+  for (size_t i = 0; i < m_triangles.size(); ++i) {
+    m_triangles[i].currentPiece = current[i];
+    m_triangles[i].startPiece = start[i];
+    m_triangles[i].homePosition = m_savedPieces[i].home;
+  }
+  return true;
+}
+
+void cMinigameTowertop::SaveState(cPropertyBag& bag) {
+  cMinigameState::SaveState(bag);
+  if (!started || complete) return;
+  // Not built since its section was read (an instance of the custom host not entered): the
+  // pieces read go back as they came.
+  std::vector<stSavedTriangle> pieces = m_savedPieces;
+  if (!m_triangles.empty()) {
+    pieces.clear();
+    for (const stTowertopTriangle& t : m_triangles)
+      pieces.push_back({t.currentPiece ? t.currentPiece->GetName() : std::string(),
+                        t.startPiece ? t.startPiece->GetName() : std::string(), t.homePosition});
+  }
+  if (pieces.empty()) return;
+  bag.SetInt("towertop_triangles", int32_t(pieces.size()));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    bag.SetString(TriangleKey(i, "piece"), pieces[i].piece);
+    bag.SetString(TriangleKey(i, "start"), pieces[i].start);
+    bag.SetFloat(TriangleKey(i, "x"), pieces[i].home.x);
+    bag.SetFloat(TriangleKey(i, "y"), pieces[i].home.y);
+  }
+}
+
+void cMinigameTowertop::DescribeSavedState(cSavedLayout& layout) const {
+  cMinigameState::DescribeSavedState(layout);
+  // A piece's object name; empty: the triangle holds none.
+  layout.Int("towertop_triangles", 1, kMaxTriangles)
+      .Text("towertop_#.piece")
+      .Below("towertop_triangles")
+      .Text("towertop_#.start")
+      .Below("towertop_triangles")
+      .Float("towertop_#.x")
+      .Below("towertop_triangles")
+      .Float("towertop_#.y")
+      .Below("towertop_triangles");
+}
+
+void cMinigameTowertop::LoadState(cPropertyBag& bag) {
+  cMinigameState::LoadState(bag);
+  m_savedPieces.clear();
+  int32_t count = 0;
+  if (!bag.GetInt("towertop_triangles", count)) return;
+  if (count < 1 || count > kMaxTriangles) {
+    RO50::pfWriteDbg("%s: towertop_triangles %d not in 1..%d, the pieces start afresh\n",
+                     GetName(), int(count), kMaxTriangles);
+    return;
+  }
+  for (size_t i = 0; i < size_t(count); ++i) {
+    stSavedTriangle saved;
+    if (!bag.GetString(TriangleKey(i, "piece"), saved.piece) ||
+        !bag.GetString(TriangleKey(i, "start"), saved.start) ||
+        !bag.GetFloat(TriangleKey(i, "x"), saved.home.x) ||
+        !bag.GetFloat(TriangleKey(i, "y"), saved.home.y)) {
+      RO50::pfWriteDbg("%s: triangle %d has no saved pieces, the pieces start afresh\n",
+                       GetName(), int(i));
+      m_savedPieces.clear();
+      return;
+    }
+    m_savedPieces.push_back(saved);
   }
 }
 
@@ -433,6 +549,7 @@ void cMinigameTowertop::Leave() {
 }
 
 void cMinigameTowertop::Reset() {
+  m_savedPieces.clear();
   m_triangles.clear();
   m_firstMoving = m_secondMoving = -1;
   m_moving = false;

@@ -8,7 +8,10 @@
 // move runs, the scene object "second_blocker" keeps clicks away.
 //
 // Triangles refer to their neighbours by index into the triangle list. The pieces and the
-// blocker are borrowed from the location's tree; the board is not saved.
+// blocker are borrowed from the location's tree. A started, unfinished board saves each
+// triangle's piece and the piece it was dealt; the first entry after a load lays them so
+// instead of dealing anew when the save fits the board, so that a quit keeps what leaving the
+// room keeps.
 #include <string>
 #include <vector>
 
@@ -40,6 +43,13 @@ class cMinigameTowertop : public cMinigameState {
 
   void Leave() override;
   void Reset() override;
+  // The base's keys; a started, unfinished board adds towertop_triangles and each triangle's
+  // piece and dealt piece by name (towertop_<i>.piece, .start; "" for none) and its home
+  // (towertop_<i>.x, .y); before the board is built, what was read.
+  void SaveState(cPropertyBag& bag) override;
+  // The base's keys; the pieces wait for the next first entry.
+  void LoadState(cPropertyBag& bag) override;
+  void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands, each on the current towertop game (Current), when there is one; a solved
   // board takes no click.
@@ -91,6 +101,10 @@ class cMinigameTowertop : public cMinigameState {
 
  private:
   void LoadTriangle(TiXmlNode* element);
+  // Each piece put on its current triangle, turned as its home triangle's corner says.
+  void LayCurrentPieces();
+  // The saved pieces set on the triangles; false, with a debug line, when they do not fit.
+  bool RestoreSavedPieces();
   void Click(cObject* obj);
   void Select(cObject* obj);
   // The move of the selected triangle with neighbour r; side: 0 left, 1 right, 2 up-or-down.
@@ -108,4 +122,10 @@ class cMinigameTowertop : public cMinigameState {
   int m_secondMoving = -1;
   bool m_moving = false;
   cObject* m_blocker = nullptr;
+  // Each triangle's piece, dealt piece and home read from a save, waiting for the first entry.
+  struct stSavedTriangle {
+    std::string piece, start;
+    RO50::TVec2 home{0, 0};
+  };
+  std::vector<stSavedTriangle> m_savedPieces;
 };

@@ -252,6 +252,9 @@ const stResetCase kResetRooms[] = {
            t.Frames(30);
          },
      .counters = {"lockbox_step"},
+     // The candle's flame and the porthole's ship move on their own; the first button's
+     // hover look follows the way the pointer took to the Reset.
+     .ignored = {"flame", "porthole_ship", "lockbox_btn_1"},
      .opener = "lockbox"},
     // Ball 1 onto the plate and Go: ball 2 rolls on, lamp 1 lights, the count is 1; then
     // ball 1 onto the plate again.
@@ -633,31 +636,94 @@ void QuitAndPlayAgain() {
   RoomsTest::Settle();
 }
 
+// How a room stands after a quit and a restart: as the player left it, or (a board the game
+// never saves) as a first visit meets it.
+enum class enAfterQuit { kAsLeft, kAfresh };
+
+struct stQuitCase {
+  const char* room;
+  enAfterQuit after;
+  // The player's moves in the room; none: the room's moves of the Reset's table.
+  std::function<void(RoomsTest&)> moves = nullptr;
+};
+
+// Every puzzle room a player can leave unsolved with progress made.
+const stQuitCase kQuitRooms[] = {
+    {"dusty_window", enAfterQuit::kAsLeft},
+    {"mural_wall", enAfterQuit::kAsLeft},
+    {"minigame_mills", enAfterQuit::kAsLeft},
+    {"minigame_crossed_chains", enAfterQuit::kAsLeft},
+    {"minigame_ropes", enAfterQuit::kAsLeft},
+    {"heraldry_room", enAfterQuit::kAsLeft},
+    {"bookshelf_room", enAfterQuit::kAsLeft},
+    {"shift_chips_room", enAfterQuit::kAsLeft},
+    {"stones_room", enAfterQuit::kAsLeft},
+    {"spring_room", enAfterQuit::kAsLeft},
+    {"stone_flap_room", enAfterQuit::kAsLeft},
+    {"hall", enAfterQuit::kAsLeft},
+    {"beam_room", enAfterQuit::kAsLeft},
+    {"pipes_room", enAfterQuit::kAsLeft},
+    {"clock_works", enAfterQuit::kAsLeft},
+    {"dumbbells_room", enAfterQuit::kAsLeft},
+    {"towertop_room", enAfterQuit::kAsLeft},
+    {"ship_room", enAfterQuit::kAsLeft},
+    // The prisoner's yard is dealt anew on every first entry: nothing of it is saved.
+    {"dots_yard", enAfterQuit::kAfresh},
+};
+
+// The row of the Reset's table for the room; null when it has none.
+const stResetCase* ResetRow(const std::string& room) {
+  for (const stResetCase& r : kResetRooms)
+    if (room == r.room) return &r;
+  return nullptr;
+}
+
+// The room entered from the gallery and its puzzle opened where a click opens it (a room left
+// with its puzzle open opens it again of its own).
+void EnterPuzzle(RoomsTest& t, const stResetCase& row) {
+  if (t.Room() != row.room) t.EnterFromGallery(row.room);
+  ASSERT_EQ(t.Room(), row.room);
+  if (row.opener && !cMinigameState::GetCurrentMinigame()) {
+    t.ClickOn(row.opener);
+    t.Settle();
+  }
+}
+
 }  // namespace
 
 // What a puzzle room keeps when the player leaves it and comes back, it keeps after a quit and
-// a restart: the wipe and the painting (their masks, counts, bars and pictures), the mills'
-// wheels, the chains and the ropes, each moved by the player's own moves of the Reset's table.
+// a restart, each room moved by the player's own moves; a board the game never saves starts
+// afresh instead, as a first visit meets it.
 TEST_F(RoomsTest, WhatARoomKeepsWhenLeftItKeepsAfterAQuit) {
-  for (const char* room : {"dusty_window", "mural_wall", "minigame_mills",
-                           "minigame_crossed_chains", "minigame_ropes"}) {
-    SCOPED_TRACE(room);
-    const auto moves = std::find_if(std::begin(kResetRooms), std::end(kResetRooms),
-                                    [room](const stResetCase& r) { return r.room == std::string(room); });
-    ASSERT_NE(moves, std::end(kResetRooms)) << "no moves for the room";
+  for (const stQuitCase& q : kQuitRooms) {
+    SCOPED_TRACE(q.room);
+    const stResetCase* row = ResetRow(q.room);
+    ASSERT_NE(row, nullptr) << "no moves for the room";
     controller->NewGame(false);
     Settle();
-    EnterFromGallery(room);
-    ASSERT_EQ(Room(), room);
-    const std::string first = Snapshot(*this, moves->counters, moves->ignored);
-    moves->moves(*this);
-    EnterFromGallery(room);
-    ASSERT_EQ(Room(), room);
-    const std::string left = Snapshot(*this, moves->counters, moves->ignored) + BrushPicture();
+    EnterPuzzle(*this, *row);
+    // The board as dealt, whatever the suite's earlier visits left (the Reset's own test shows
+    // that it lays what a first visit meets).
+    cObject* dealt = ShownReset();
+    ASSERT_NE(dealt, nullptr) << "the Reset shown";
+    Click(Centre(*dealt));
+    const std::string first = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    (q.moves ? q.moves : row->moves)(*this);
+    Enter("gallery");
+    EnterPuzzle(*this, *row);
+    const std::string left = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
     ASSERT_NE(Changes(first, left), "") << "the moves changed the room";
     QuitAndPlayAgain();
-    if (Room() != room) EnterFromGallery(room);
-    ASSERT_EQ(Room(), room);
-    EXPECT_EQ(Changes(left, Snapshot(*this, moves->counters, moves->ignored) + BrushPicture()), "");
+    EnterPuzzle(*this, *row);
+    const std::string now = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    EXPECT_EQ(Changes(q.after == enAfterQuit::kAsLeft ? left : first, now), "")
+        << (q.after == enAfterQuit::kAsLeft ? "as left" : "afresh");
+    if (q.after == enAfterQuit::kAfresh) continue;
+    // The board the room was dealt is kept too: the Reset still lays the first visit's.
+    cObject* reset = ShownReset();
+    ASSERT_NE(reset, nullptr) << "the Reset shown after the quit";
+    Click(Centre(*reset));
+    EXPECT_EQ(Changes(first, Snapshot(*this, row->counters, row->ignored) + BrushPicture()), "")
+        << "the Reset after the quit";
   }
 }
