@@ -32,8 +32,9 @@
 // first move and to its switch (the worst of the walks), the autosave's CPU time on the
 // switch's frame (the median), and for the place it leaves the most held ahead and the
 // resident set there. Last, what the resident set held at its peak: the C heap in use (the
-// device's copies of the textures among it under llvmpipe) and free in it, the device's
-// pictures and drawn-into textures, and the exits' pictures held.
+// device's copies of the textures among it under llvmpipe) and free in it (the main heap's
+// free top among it, which the memory thread's trim gives back), the device's pictures and
+// drawn-into textures, the exits' pictures held, and what the walk was doing then.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,10 +129,13 @@ double gPlaceReadAheadCpuMs = 0;
 // device's textures (llvmpipe keeps them in the process's memory too) and the exits' pictures
 // held ahead.
 struct stResidentBreakdown {
-  uint64_t resident = 0, heapUsed = 0, heapMapped = 0, heapFree = 0;
+  uint64_t resident = 0, heapUsed = 0, heapMapped = 0, heapFree = 0, heapTop = 0;
   uint64_t devicePictures = 0, deviceTargets = 0, exitPictures = 0;
+  std::string where;
 };
 stResidentBreakdown gPeak;
+// What the walk does now, for the peak's breakdown.
+std::string gDoing;
 
 // One application frame, paced to 60 Hz as the display would (pictures decoded ahead need the
 // time between frames); returns the main thread's CPU time of the frame in milliseconds.
@@ -146,8 +150,8 @@ double Frame() {
   const uint64_t resident = ResidentBytes();
   if (resident > gPeak.resident) {
     const struct mallinfo2 heap = mallinfo2();
-    gPeak = {resident, heap.uordblks + heap.hblkhd, heap.hblkhd, heap.fordblks,
-             c.devicePictureBytes, c.deviceTargetBytes, 0};
+    gPeak = {resident, heap.uordblks + heap.hblkhd, heap.hblkhd, heap.fordblks, heap.keepcost,
+             c.devicePictureBytes, c.deviceTargetBytes, 0, gDoing};
     if (const cGameController* controller = gApplication->gameController)
       gPeak.exitPictures = controller->exitPictures.HeldBytes();
   }
@@ -207,12 +211,13 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // What the resident set held at its peak since gPeak was last cleared.
 void PrintResidentPeak() {
   printf("  resident peak %.0f MiB: C heap in use %.0f MiB (%.0f MiB of it large blocks mapped "
-         "alone), free in the heap %.0f MiB; the device's pictures %.0f MiB and drawn-into "
-         "textures %.0f MiB; the exits' pictures held %.0f MiB\n",
+         "alone), free in the heap %.0f MiB (%.0f MiB of it the main heap's top); the device's "
+         "pictures %.0f MiB and drawn-into textures %.0f MiB; the exits' pictures held %.0f MiB%s%s\n",
          double(gPeak.resident) / kMiB, double(gPeak.heapUsed) / kMiB,
          double(gPeak.heapMapped) / kMiB, double(gPeak.heapFree) / kMiB,
-         double(gPeak.devicePictures) / kMiB, double(gPeak.deviceTargets) / kMiB,
-         double(gPeak.exitPictures) / kMiB);
+         double(gPeak.heapTop) / kMiB, double(gPeak.devicePictures) / kMiB,
+         double(gPeak.deviceTargets) / kMiB, double(gPeak.exitPictures) / kMiB,
+         gPeak.where.empty() ? "" : "; ", gPeak.where.c_str());
   fflush(stdout);
 }
 
@@ -326,6 +331,7 @@ void BM_LocationSwitchLongestFrame(benchmark::State& state) {
       // A copy: the tour replaces the steps once it stands in the gallery.
       const stStep s = steps[step];
       stExitFigures& figures = exits[step];
+      gDoing = "in " + controller->GetCurrentLocationName() + " and on to " + s.location;
       // The room stands for its stay before its exit is clicked, or 0.5 s from its arrival.
       // A quick click comes once the room takes clicks (it has come in whole).
       const int stay = walk == kQuickClick ? std::max(0, 30 - sinceArrival) : 60 * staySeconds;
@@ -478,6 +484,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
     for (const char* chapter : {"chapter2_open", "chapter3_open", "chapter4_open"})
       controller->SetFlag(chapter, true);
     state.ResumeTiming();
+    gDoing = "on the way to the gallery";
     controller->GotoLocation(kMenu, 0, 0, 0);
     settle(*controller);
     for (size_t step = 0; step <= kGalleryStep; ++step) {
@@ -505,6 +512,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
         return;
       }
       gApplication->inputManager->pointer = {0, 0};
+      gDoing = "in the gallery before the door to " + figures.id;
       for (int i = 0; i < 120; ++i) {
         if (i == 120 - hoverFrames) RestPointerOn(*controller, figures.id);
         Frame();
@@ -522,6 +530,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
                 ? 2
                 : int(std::ceil(controller->fadeOutTime * 60 - 0.01f)) + 1;
       };
+      gDoing = "through the door to " + figures.id;
       Play(click, 120, figures.id,
            [&](int frame, double cpu) {
              if (moved < 0 && SwitchHasMoved(*controller)) moved = frame;
@@ -535,6 +544,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
       figures.entryCpuMs = std::max(figures.entryCpuMs, entry);
       settle(*controller);
       gApplication->inputManager->pointer = {0, 0};
+      gDoing = "back to the gallery from " + figures.id;
       controller->GotoLocation(kGallery, 0, 0.6f, 1);
       settle(*controller);
       if (controller->GetCurrentLocationName() != kGallery) {

@@ -108,6 +108,14 @@ std::map<const void*, size_t>& MappedPixels() {
   return *mapped;
 }
 
+// Set on the threads that decode ahead. Each has a heap of its own (an arena of the C
+// allocator), whose free top is never given back to the system: a trim shrinks only the main
+// heap, and a thread's heap shrinks by itself only when its free top passes the trim threshold
+// (kTrimThresholdBytes), which its heap's largest size never reaches. A picture's blocks made
+// there would leave the resident set no more once let go, so every one of kBlankMappingBytes
+// or more is a mapping of its own; the thread's heap keeps only the decoder's small scratch.
+thread_local bool tOnDecodeWorker = false;
+
 // A block of a picture's (its pixels, its alpha plane) of bytes, zeroed when blank; null when
 // the memory cannot be had. Freed by FreePixels. A block of kLargeBlockBytes or more is always
 // a mapping of its own, whatever the heap holds free: the allocator would carve it out of the
@@ -115,7 +123,7 @@ std::map<const void*, size_t>& MappedPixels() {
 // in the resident set until the next trim instead of leaving it at once.
 void* NewBlock(size_t bytes, bool blank) {
   void* p = nullptr;
-  if (bytes >= kLargeBlockBytes || (blank && bytes >= kBlankMappingBytes)) {
+  if (bytes >= kLargeBlockBytes || ((blank || tOnDecodeWorker) && bytes >= kBlankMappingBytes)) {
     p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
       p = nullptr;
@@ -225,39 +233,35 @@ struct TTextureLoader {
       tex->m_fileStamp = {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
                           int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     // Read through the content reader: a folder or an oversized file fails like a bad picture.
-    std::string bytes;
     SDL_Surface* loaded = nullptr;
-    if (ReadContentFile(path, enFileKind::kImage, bytes)) {
-      SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-      if (rw) loaded = IMG_Load_RW(rw, 1);
+    {
+      std::string bytes;
+      if (ReadContentFile(path, enFileKind::kImage, bytes)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        if (rw) loaded = IMG_Load_RW(rw, 1);
+      }
     }
-    SDL_Surface* argb =
-        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
-    if (!argb || argb->w < 1 || argb->h < 1 || argb->w > kMaxSide || argb->h > kMaxSide) {
-      if (error)
+    const auto fail = [&](bool tell) {
+      if (tell && error)
         *error = "TTexture: cannot decode '" + path + "' (" + SDL_GetError() + ")\n";
-      else
+      else if (tell)
         pfWriteDbg("TTexture: cannot decode '%s' (%s)\n", path.c_str(), SDL_GetError());
-      if (argb) SDL_FreeSurface(argb);
+      if (loaded) SDL_FreeSurface(loaded);
+      tex->m_pixels.reset();
+      tex->m_width = tex->m_height = 0;
       tex->SetLoadState(TTexture::kFailed);
       return tex;
-    }
-    tex->m_width = argb->w;
-    tex->m_height = argb->h;
-    tex->m_pixels.reset(NewPixels(size_t(argb->w) * size_t(argb->h), false));
-    if (!tex->m_pixels) {
-      SDL_FreeSurface(argb);
-      tex->SetLoadState(TTexture::kFailed);
-      return tex;
-    }
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y)
-      memcpy(tex->m_pixels.get() + size_t(y) * argb->w,
-             static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch,
-             size_t(argb->w) * 4);
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    };
+    if (!loaded || loaded->w < 1 || loaded->h < 1 || loaded->w > kMaxSide ||
+        loaded->h > kMaxSide)
+      return fail(true);
+    tex->m_width = loaded->w;
+    tex->m_height = loaded->h;
+    // No memory for them: NewPixels tells.
+    tex->m_pixels.reset(NewPixels(size_t(loaded->w) * size_t(loaded->h), false));
+    if (!tex->m_pixels) return fail(false);
+    if (!ToArgb(loaded, tex->m_pixels.get())) return fail(true);
+    SDL_FreeSurface(loaded);
     // A picture of a file may let its colours go later: its alpha is set aside now, off the
     // main thread when it is decoded ahead.
     if (!EndsWithNoCase(name, kDynamicSuffix)) {
@@ -266,6 +270,33 @@ struct TTextureLoader {
     }
     tex->SetLoadState(TTexture::kLoaded);
     return tex;
+  }
+
+  // The decoded surface's pixels as A8R8G8B8 into out (width x height, rows packed). Straight
+  // into the picture's own pixels where the format allows: a converted copy of the surface
+  // would be a third copy of the picture in memory at once (a background's is 3 MiB, on each
+  // decode worker). A palette or a colour key takes the surface conversion, which gives them
+  // their alpha.
+  static bool ToArgb(SDL_Surface* loaded, uint32_t* out) {
+    const size_t rowBytes = size_t(loaded->w) * 4;
+    if (!SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !SDL_HasColorKey(loaded)) {
+      SDL_LockSurface(loaded);
+      const int rc = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format,
+                                       loaded->pixels, loaded->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                       out, int(rowBytes));
+      SDL_UnlockSurface(loaded);
+      if (rc == 0) return true;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y)
+      memcpy(out + size_t(y) * size_t(argb->w),
+             static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch),
+             rowBytes);
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return true;
   }
 
   // The alpha plane of a decoded picture; none when every pixel is opaque.
@@ -601,6 +632,7 @@ class cDecoder {
   }
 
   void Run() {
+    tOnDecodeWorker = true;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });

@@ -14,17 +14,9 @@
 
 #include "platform/framework/framework_main.h"
 #include "platform/framework/texture.h"
+#include "resident.h"
 
 namespace {
-
-constexpr uint64_t kMiB = 1024 * 1024;
-
-uint64_t ResidentNow() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * uint64_t(sysconf(_SC_PAGESIZE));
-}
 
 // n backgrounds of 1024 x 768 added to place, each painted whole as a decoded picture is.
 void AddBackgrounds(int n, std::vector<std::shared_ptr<RO50::TTexture>>& place) {
@@ -117,8 +109,8 @@ TEST(FreedMemory, PicturesLetGoLeaveTheResidentSetWithNoTrim) {
   place.clear();
   EXPECT_EQ(RO50::pfBytesFreedOffThread() - handed, 12u * 1024 * 768 * 4);
   RO50::pfWaitForFreedMemory();
-  EXPECT_LE(ResidentNow() + 24 * kMiB, held)
-      << "resident " << ResidentNow() / kMiB << " MiB, " << held / kMiB << " while held";
+  EXPECT_LE(ResidentNow() + 24 * kResidentMiB, held)
+      << "resident " << ResidentNow() / kResidentMiB << " MiB, " << held / kResidentMiB << " while held";
 }
 
 // A blank texture's pixels (a render target the display draws into, a picture about to be
@@ -133,8 +125,8 @@ TEST(FreedMemory, BlankTexturesTakeNoResidentMemoryUntilWritten) {
   const uint64_t before = ResidentNow();
   std::vector<std::shared_ptr<RO50::TTexture>> targets;
   for (int i = 0; i < 8; ++i) targets.push_back(RO50::TTexture::Create(1024, 768));
-  EXPECT_LE(ResidentNow(), before + 4 * kMiB)
-      << "resident " << ResidentNow() / kMiB << " MiB, " << before / kMiB << " before";
+  EXPECT_LE(ResidentNow(), before + 4 * kResidentMiB)
+      << "resident " << ResidentNow() / kResidentMiB << " MiB, " << before / kResidentMiB << " before";
   int pitch = 0;
   uint32_t* px = targets.back()->Lock(RO50::TTexture::kLockReadWrite, pitch);
   ASSERT_NE(px, nullptr);
@@ -173,13 +165,13 @@ TEST(FreedMemory, TheHeapsTopStaysThroughFreesAndGoesBackWithTheTrim) {
     const uint64_t held = ResidentNow();
     place.clear();
     RO50::pfWaitForFreedMemory();
-    EXPECT_LE(ResidentNow() + 10 * kMiB, held)
-        << "resident " << ResidentNow() / kMiB << " MiB, " << held / kMiB << " while held";
+    EXPECT_LE(ResidentNow() + 10 * kResidentMiB, held)
+        << "resident " << ResidentNow() / kResidentMiB << " MiB, " << held / kResidentMiB << " while held";
   }
   RO50::pfReturnFreedMemory();
   RO50::pfWaitForFreedMemory();
-  EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kMiB, grown)
-      << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kMiB
+  EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kResidentMiB, grown)
+      << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kResidentMiB
       << " MiB of the heap's top";
 }
 
