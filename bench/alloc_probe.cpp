@@ -12,11 +12,14 @@
 #define KS_ALLOC_PROBE_OFF 1
 #endif
 
+#include <execinfo.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <cstddef>
+#include <cstdio>
 
 const char* AllocCallName(enAllocCall call) {
   switch (call) {
@@ -109,9 +112,17 @@ auto Timed(enAllocCall kind, size_t bytes, tCall call) {
     c.waits = uint32_t(after.waits - gBefore.waits);
     c.preemptions = uint32_t(after.preemptions - gBefore.preemptions);
     c.pageFaults = uint32_t(after.faults - gBefore.faults);
+    // The walk up the stack may allocate on its first use: untimed.
+    tProbed = false;
+    backtrace(c.callers, 10);
+    tProbed = true;
+    if (!c.Preempted() && c.ms > gCalls.slowestOwnMs) {
+      gCalls.slowestOwnMs = c.ms;
+      gCalls.slowestOwn = c;
+    }
     if (c.Preempted()) ++gCalls.slowLostCore;
     if (c.waits > 0) ++gCalls.slowWaited;
-    if (!c.Preempted() && c.ms > gCalls.slowestOwnMs) gCalls.slowestOwnMs = c.ms;
+
     Keep(c);
     gBefore = after;
   }
@@ -139,6 +150,13 @@ void free(void* block) {
 }
 
 #endif  // KS_ALLOC_PROBE_OFF
+
+void PrintAllocCallers(const stSlowAllocCall& call) {
+  int n = 0;
+  while (n < 10 && call.callers[n]) ++n;
+  fflush(stdout);
+  backtrace_symbols_fd(const_cast<void* const*>(call.callers), n, STDOUT_FILENO);
+}
 
 #ifdef KS_ALLOC_PROBE_OFF
 void AllocProbeStart() {}

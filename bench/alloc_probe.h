@@ -25,6 +25,8 @@ struct stSlowAllocCall {
   uint32_t waits = 0;      // voluntary switches in the window (a lock, a fault's I/O)
   uint32_t preemptions = 0;  // involuntary switches in the window (the core taken away)
   uint32_t pageFaults = 0;   // minor and major faults in the window
+  // Where it was called from, innermost first (return addresses; null past the last).
+  void* callers[10] = {};
 
   // The call lost its core: the window's time off the CPU, neither a wait of its own nor
   // spent on it, covers most of the call. Off the CPU with no switch at all is the machine's
@@ -44,6 +46,7 @@ struct stAllocCalls {
   int slowestKept = 0;
   // The slowest call that did not lose its core (0 when every slow call did).
   double slowestOwnMs = 0;
+  stSlowAllocCall slowestOwn;
   // Of the slow calls: those that lost their core, and those that waited (a lock's holder).
   uint64_t slowLostCore = 0, slowWaited = 0;
 };
@@ -52,5 +55,7 @@ struct stAllocCalls {
 void AllocProbeStart();
 // Stops timing and tells what was timed.
 stAllocCalls AllocProbeStop();
+// Writes the call's callers, one a line, to the standard output.
+void PrintAllocCallers(const stSlowAllocCall& call);
 // The call's name ("malloc", ...).
 const char* AllocCallName(enAllocCall call);

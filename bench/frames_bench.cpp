@@ -104,6 +104,8 @@ void BM_SwapBoardWalk(benchmark::State& state) {
         const double c0 = RO50::pfThreadCpuMs();
         DemoFrame(kFrame);
         frames.push_back(RO50::pfThreadCpuMs() - c0);
+        if (frames.back() >= 4.0)
+          printf("  round %d, frame %d from the request: %.1f ms CPU\n", round, i, frames.back());
         drawCalls += RO50::TRenderer::GetInstance()->GetLastFrameCounts().drawCalls;
       }
       controller->GotoLocation("gallery", 0.4f, 0.4f, 0);
@@ -141,6 +143,15 @@ void BM_SwapBoardWalk(benchmark::State& state) {
            "%u preemptions, %u page faults%s\n",
            AllocCallName(c.call), c.bytes, c.ms, c.windowMs, c.cpuMs, c.waits, c.preemptions,
            c.pageFaults, c.Preempted() ? " (lost its core)" : "");
+    if (i == 0) PrintAllocCallers(c);
+  }
+  if (calls.slowestOwnMs > 0) {
+    const stSlowAllocCall& c = calls.slowestOwn;
+    printf("The slowest that kept its core: %s of %zu bytes, %.2f ms; its window of %.2f ms: "
+           "%.2f ms CPU, %u waits, %u preemptions, %u page faults\n",
+           AllocCallName(c.call), c.bytes, c.ms, c.windowMs, c.cpuMs, c.waits, c.preemptions,
+           c.pageFaults);
+    PrintAllocCallers(c);
   }
   fflush(stdout);
 }
