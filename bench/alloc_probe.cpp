@@ -93,8 +93,12 @@ void Keep(const stSlowAllocCall& c) {
 template <class tCall>
 auto Timed(enAllocCall kind, size_t bytes, tCall call) {
   if (!tProbed) return call();
-  const int64_t start = ClockNs(CLOCK_MONOTONIC);
-  if (start - gBefore.wallNs > kSnapshotNs) gBefore = Snapshot(start);
+  int64_t start = ClockNs(CLOCK_MONOTONIC);
+  // The snapshot's own system calls are left out of the call's time (not of its window).
+  if (start - gBefore.wallNs > kSnapshotNs) {
+    gBefore = Snapshot(start);
+    start = ClockNs(CLOCK_MONOTONIC);
+  }
   auto result = call();
   const int64_t end = ClockNs(CLOCK_MONOTONIC);
   const int64_t took = end - start;

@@ -9,7 +9,8 @@
 // CPU time, its context switches and its page faults are read (a system call each, at most
 // once every kSnapshotNs of the thread's calls) before a call and after every slow one. The
 // window they cover starts up to kSnapshotNs before the call: a figure of the window is an
-// upper bound of the call's.
+// upper bound of the call's. Those reads are left out of the call's own time: on a virtual
+// machine they may stall for milliseconds themselves.
 #include <cstddef>
 #include <cstdint>
 
