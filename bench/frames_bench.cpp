@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,9 @@ BENCHMARK(BM_SteadyFrame)->DenseRange(0, 2)->Iterations(120)->Unit(benchmark::kM
 // to go in on, through eight seconds on the board, each frame's CPU time on the game's
 // thread, and the allocator's calls on that thread (alloc_probe.h): the slowest, and how many
 // took 0.2 ms or more. The heap's trim after each place is made runs on the memory thread
-// meanwhile; a call of the game's that waits for it shows as a slow one.
+// meanwhile; a call of the game's that waits for it shows as a slow one. Each slow call is
+// printed with its size and what the thread went through around it; alloc_slowest_own_ms is
+// the slowest that did not merely lose its core (a shared machine's doing, not the heap's).
 void BM_SwapBoardWalk(benchmark::State& state) {
   if (!StartOffscreenGl()) {
     state.SkipWithError("no OpenGL back-end");
@@ -101,6 +104,8 @@ void BM_SwapBoardWalk(benchmark::State& state) {
         const double c0 = RO50::pfThreadCpuMs();
         DemoFrame(kFrame);
         frames.push_back(RO50::pfThreadCpuMs() - c0);
+        if (frames.back() >= 4.0)
+          printf("  round %d, frame %d from the request: %.1f ms CPU\n", round, i, frames.back());
         drawCalls += RO50::TRenderer::GetInstance()->GetLastFrameCounts().drawCalls;
       }
       controller->GotoLocation("gallery", 0.4f, 0.4f, 0);
@@ -121,6 +126,34 @@ void BM_SwapBoardWalk(benchmark::State& state) {
   state.counters["alloc_calls"] = double(calls.calls);
   state.counters["alloc_slow"] = double(calls.slow);
   state.counters["alloc_slowest_ms"] = calls.slowestMs;
+  state.counters["alloc_slowest_own_ms"] = calls.slowestOwnMs;
+  state.counters["alloc_slow_lost_core"] = double(calls.slowLostCore);
+  state.counters["alloc_slow_waited"] = double(calls.slowWaited);
+  if (calls.slowestKept > 0) {
+    state.counters["alloc_slowest_kb"] = double(calls.slowest[0].bytes) / 1024;
+    state.counters["alloc_slowest_preempted"] = calls.slowest[0].Preempted() ? 1 : 0;
+  }
+  printf("The swap board's walk: %llu allocator calls, %llu of 0.2 ms or more (%llu of them lost "
+         "their core, %llu waited), the slowest:\n",
+         (unsigned long long)calls.calls, (unsigned long long)calls.slow,
+         (unsigned long long)calls.slowLostCore, (unsigned long long)calls.slowWaited);
+  for (int i = 0; i < calls.slowestKept; ++i) {
+    const stSlowAllocCall& c = calls.slowest[i];
+    printf("  %-7s %9zu bytes %6.2f ms; its window of %6.2f ms: %6.2f ms CPU, %u waits, "
+           "%u preemptions, %u page faults%s\n",
+           AllocCallName(c.call), c.bytes, c.ms, c.windowMs, c.cpuMs, c.waits, c.preemptions,
+           c.pageFaults, c.Preempted() ? " (lost its core)" : "");
+    if (i == 0) PrintAllocCallers(c);
+  }
+  if (calls.slowestOwnMs > 0) {
+    const stSlowAllocCall& c = calls.slowestOwn;
+    printf("The slowest that kept its core: %s of %zu bytes, %.2f ms; its window of %.2f ms: "
+           "%.2f ms CPU, %u waits, %u preemptions, %u page faults\n",
+           AllocCallName(c.call), c.bytes, c.ms, c.windowMs, c.cpuMs, c.waits, c.preemptions,
+           c.pageFaults);
+    PrintAllocCallers(c);
+  }
+  fflush(stdout);
 }
 BENCHMARK(BM_SwapBoardWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
 

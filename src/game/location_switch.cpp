@@ -205,6 +205,8 @@ bool cGameController::UpdateLocationTransition(float dt) {
     bool ready = false;
     // Pictures of the new location are still decoding or on their way to the display.
     bool waiting = false;
+    // A slide's old picture may set off alone this frame (see below).
+    bool lead = slideLead > 0;
     if (buildAhead && switchRequestedThisFrame) {
       switchRequestedThisFrame = false;
     } else if (buildAhead) {
@@ -213,8 +215,10 @@ bool cGameController::UpdateLocationTransition(float dt) {
       if (next.root) PrefetchTreeMedia(*next.root, true);
       // The build is this frame's work and the entry the next one's at the earliest, even
       // with every picture made ahead: the two together overrun a frame. A slide sets off
-      // meanwhile, its old picture alone.
+      // meanwhile, its old picture alone, when every picture of the new location is at hand
+      // (made ahead): the entry follows in the next frame.
       waiting = true;
+      lead = RO50::TTexture::PrefetchStep(0);
     } else {
       // The texts it shows are made on the first frame after its tree's, and go to the
       // display with its pictures.
@@ -228,10 +232,14 @@ bool cGameController::UpdateLocationTransition(float dt) {
       // wait for it (what is left is done on entry).
       if (cGameState* s = EntryState(next)) s->PrepareEntry(kPrepareBudgetMs);
     }
-    // A slide that waits for its pictures lets the old location's picture set off alone, at
-    // the slide's pace: the click is answered at once, and the new location, drawn only once
-    // every picture of it is ready, follows it in when it is.
-    if (waiting && scrollDirection != 0 && oldRootSnapshot && transitionElapsed >= fadeOutTime)
+    // A slide whose new location only waits for its entry lets the old location's picture set
+    // off alone, at the slide's pace: the click is answered at once, and the new location
+    // follows it in right behind it. One whose pictures are still being made (a room the
+    // read-ahead left out) stands still until they are: running ahead, the old picture would
+    // bare the dark behind it for as long as the making takes. The click is answered by its
+    // sound meanwhile.
+    if (waiting && lead && scrollDirection != 0 && oldRootSnapshot &&
+        transitionElapsed >= fadeOutTime)
       slideLead = std::min(slideLead + dt, appearTime);
     const bool due = transitionElapsed >= fadeOutTime && ready;
     if (transitionElapsed < fadeOutTime)

@@ -210,10 +210,10 @@ TEST_F(DemoReadAheadTest, EveryPickMaskAnswersTheSameFromTheAlphaAlone) {
   EXPECT_GT(over, 0u);
 }
 
-// A door clicked before its room's pictures are made answers within two frames: the
-// gallery's picture sets off alone while they are made, and the room comes in after it only
-// once every picture it shows is decoded.
-TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadSetsOffAtOnceAndComesInWhole) {
+// A door clicked before its room's pictures are made: the gallery stands still while they are
+// made (a picture setting off alone would bare the dark behind it all that time), and the
+// room comes in only once every picture it shows is decoded, sliding in from its start.
+TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadWaitsWithTheOldRoomAndComesInWhole) {
   struct stCase {
     const char* door;
     const char* room;
@@ -238,8 +238,7 @@ TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadSetsOffAtOnceAndComesInWhole)
     std::vector<std::string> missing;
     // Frames run back to back here: the workers are given 30 s of the wall clock.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    // The workers may be quick enough for the room to come in at once: the slide then moves
-    // on the frames after, as it does for a room made ahead, so those frames are run too.
+    // The slide moves on the frames after the room came in, so those frames are run too.
     for (int frame = 0; (in < 0 || (moved < 0 && frame <= in + 3)) &&
                         std::chrono::steady_clock::now() < deadline;
          ++frame) {
@@ -263,12 +262,8 @@ TEST_F(DemoReadAheadTest, ASlideToARoomNotMadeAheadSetsOffAtOnceAndComesInWhole)
       collect(*controller->GetCurrentLocationRoot());
     }
     ASSERT_GE(in, 0) << "the room never came in";
-    EXPECT_GE(moved, 0);
-    EXPECT_LE(moved, 2) << "the slide set off at frame " << moved;
-    // A room that came in later than the answer's two frames: the old picture went first.
-    if (in > 2) {
-      EXPECT_LT(moved, in) << "the old picture goes first";
-    }
+    EXPECT_GE(moved, in) << "the gallery's picture set off alone at frame " << moved;
+    EXPECT_LE(moved, in + 1) << "the slide set off at frame " << moved;
     EXPECT_EQ(missing, std::vector<std::string>{});
     Settle();
   }

@@ -128,15 +128,20 @@ double UncoveredShare(const std::vector<RO50::TDrawRecord>& draws) {
 // The frames from now until the switch under way (and the room's coming in) is over, each
 // recorded and paced to 60 Hz as the game's (the workers decode in the rest of the frame, as
 // much as a player's game gives them whatever the build); how many of them left more than
-// 1 % of the picture uncovered.
-int FramesShowingTheDark(cGameController& c, std::vector<double>* shares) {
+// 1 % of the picture uncovered. inAt, when given, takes the first of those frames (from 0)
+// whose location is another than at the start (-1: none was).
+int FramesShowingTheDark(cGameController& c, std::vector<double>* shares, int* inAt = nullptr,
+                         int framePeriodUs = 16667) {
+  const std::string from = c.GetCurrentLocationName();
+  if (inAt) *inAt = -1;
   int dark = 0;
   for (int frame = 0; frame < 600 && (c.IsSwitching() || frame < 3); ++frame) {
     const auto start = std::chrono::steady_clock::now();
     const double share = UncoveredShare(RecordedDraws([] { DoorsTest::Frames(1); }));
-    std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+    std::this_thread::sleep_until(start + std::chrono::microseconds(framePeriodUs));
     if (shares) shares->push_back(share);
     dark += share > 0.01 ? 1 : 0;
+    if (inAt && *inAt < 0 && c.GetCurrentLocationName() != from) *inAt = frame;
   }
   return dark;
 }
@@ -285,18 +290,26 @@ TEST_F(DoorsTest, TheHoveredDoorsRoomIsMadeFirst) {
 // A slide clicked the moment the gallery has come in, the pointer resting on the door since
 // the gallery arrived (as a player who came in to go there): the room behind the gallery's
 // sliding picture is drawn from the slide's first frames on, right behind it, so no more than
-// two frames leave any of the picture dark; the gallery's own arrival shows no more.
+// two frames leave any of the picture dark, and a room held ahead is in within 100 ms of the
+// click; the gallery's own arrival shows no more. A room a small machine's budget left out
+// takes its time to be made, and the gallery stands still meanwhile: no dark either.
 TEST_F(DoorsTest, ASlidesFirstFramesAreCovered) {
   struct stCase {
     const char* room;
-    bool wayBack;  // the lab, the gallery's way back, stands in the history
+    bool wayBack;     // the lab, the gallery's way back, stands in the history
+    uint64_t budget;  // what may be held ahead
+    bool held;        // the room is held ahead at the click
   };
-  const stCase kCases[] = {{"pipes_room", false},
-                           {"shift_chips_room", false},
-                           {"heraldry_room", false},
-                           {"lab", true}};
+  const stCase kCases[] = {{"pipes_room", false, cExitPictures::kBudgetBytes, true},
+                           {"shift_chips_room", false, cExitPictures::kBudgetBytes, true},
+                           {"heraldry_room", false, cExitPictures::kBudgetBytes, true},
+                           {"lab", true, cExitPictures::kBudgetBytes, true},
+                           {"minigame_mills", false, 0, false},
+                           {"bookshelf_room", false, 0, false},
+                           {"towertop_room", false, 1 * kMiB, false}};
   for (const stCase& c : kCases) {
-    SCOPED_TRACE(c.room);
+    SCOPED_TRACE(std::string(c.room) + ", a budget of " + std::to_string(c.budget) + " bytes");
+    controller->exitPictures.SetBudget(c.budget);
     ASSERT_NO_FATAL_FAILURE(Go("gallery"));
     ASSERT_NO_FATAL_FAILURE(PointAt(c.room));
     ASSERT_NO_FATAL_FAILURE(Go("lab"));
@@ -307,13 +320,23 @@ TEST_F(DoorsTest, ASlidesFirstFramesAreCovered) {
     ASSERT_TRUE(controller->IsInputAllowed());
     cObject* door = DoorTo(c.room);
     ASSERT_NE(door, nullptr);
+    ASSERT_EQ(controller->exitPictures.Holds(c.room), c.held) << "held ahead at the click";
     door->OnEvent(OnMouseClick, false);
     ASSERT_TRUE(controller->IsSwitching()) << "the click began no switch";
+    ASSERT_NE(controller->scrollDirection, 0) << "the door's switch is no slide";
+    // A room made at the click is timed by frames far quicker than its making (a fast
+    // display's, a slow machine's decoding): the dark a slide runs ahead over shows in many.
     std::vector<double> slide;
-    EXPECT_LE(FramesShowingTheDark(*controller, &slide), 2) << Shares(slide);
+    int in = -1;
+    EXPECT_LE(FramesShowingTheDark(*controller, &slide, &in, c.held ? 16667 : 1000), 2)
+        << Shares(slide);
     EXPECT_EQ(Room(), c.room);
+    if (c.held) {
+      EXPECT_LE(in, 6) << "the frame the room came in";
+    }
     Settle();
   }
+  controller->exitPictures.SetBudget(cExitPictures::kBudgetBytes);
 }
 
 // A mini-game's entry made ahead in steps, each no more work than its share holds at the cost

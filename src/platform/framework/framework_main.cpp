@@ -46,6 +46,8 @@ void KeepLargeBlocksApart() {
 
 bool FrameworkInit(bool realDisplay) {
   KeepLargeBlocksApart();
+  // The thread that starts the framework makes the frames.
+  pfSetFrameThread();
   if (realDisplay) {
     if (auto gl = CreateGlBackend()) {
       SetGfxBackend(std::move(gl));

@@ -5,7 +5,8 @@
 // it pays for the unmapping (megabytes for a room's background). A picture let go hands its
 // pixels here instead, and the memory thread frees them, in the order handed, a moment later.
 // The same thread trims the allocator's heap when asked (pfReturnFreedMemory, platform.h), a
-// step at a time, so that the game's thread never waits long for the heap.
+// step at a time, each taken while the frame's thread sleeps (between frames, or waiting for
+// the display), so that the frame never waits for the heap's lock the step holds.
 //
 // The memory thread owns what it is handed from then on; it lives for the whole program.
 #include <cstddef>
@@ -33,6 +34,12 @@ template <class T>
 void pfFreeOffThread(std::unique_ptr<T[]> block, size_t bytes) {
   pfFreeOffThread(block.release(), [](void* p) { delete[] static_cast<T*>(p); }, bytes);
 }
+
+// The calling thread makes the frames (FrameworkInit calls it): a step of the heap's trim
+// waits until that thread is seen asleep, for up to kTrimWaitForSleepMs; without one, or where
+// the system does not tell a thread's state, the steps go at once.
+void pfSetFrameThread();
+inline constexpr int kTrimWaitForSleepMs = 100;
 
 // The bytes handed to the memory thread since the program started.
 uint64_t pfBytesFreedOffThread();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,37 @@ TEST(FreedMemory, TheHeapsTopStaysThroughFreesAndGoesBackWithTheTrim) {
   EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kResidentMiB, grown)
       << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kResidentMiB
       << " MiB of the heap's top";
+}
+
+// A step of the heap's trim holds the heap's lock, which the frame's thread would wait for at
+// its next allocation: the trim waits while that thread runs (a frame under way, here 40 ms of
+// work that allocates nothing) and gives the heap's top back once it sleeps. 32 MiB of blocks
+// of 256 KiB, made at the top and freed.
+TEST(FreedMemory, TheTrimWaitsWhileTheFramesThreadRuns) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer has an allocator of its own";
+#endif
+  RO50::FrameworkInit(false);
+  RO50::pfWaitForFreedMemory();
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 128; ++i) {
+      blocks.emplace_back(new char[256 * 1024]);
+      std::fill_n(blocks.back().get(), 256 * 1024, char(i));
+    }
+  }
+  const uintptr_t grown = reinterpret_cast<uintptr_t>(sbrk(0));
+  RO50::pfReturnFreedMemory();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+  uintptr_t least = grown;
+  while (std::chrono::steady_clock::now() < end)
+    least = std::min(least, reinterpret_cast<uintptr_t>(sbrk(0)));
+  EXPECT_EQ(least, grown) << "the trim gave back " << (grown - least) / kMiB
+                          << " MiB while the frame's thread ran";
+  RO50::pfWaitForFreedMemory();
+  EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kMiB, grown)
+      << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kMiB
+      << " MiB of the heap's top once the frame's thread slept";
 }
 
 }  // namespace
