@@ -199,11 +199,11 @@ TEST(FreedMemory, TheTrimWaitsWhileTheFramesThreadRuns) {
   uintptr_t least = grown;
   while (std::chrono::steady_clock::now() < end)
     least = std::min(least, reinterpret_cast<uintptr_t>(sbrk(0)));
-  EXPECT_EQ(least, grown) << "the trim gave back " << (grown - least) / kMiB
+  EXPECT_EQ(least, grown) << "the trim gave back " << (grown - least) / kResidentMiB
                           << " MiB while the frame's thread ran";
   RO50::pfWaitForFreedMemory();
-  EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kMiB, grown)
-      << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kMiB
+  EXPECT_LE(reinterpret_cast<uintptr_t>(sbrk(0)) + 28 * kResidentMiB, grown)
+      << "the trim gave back " << (grown - reinterpret_cast<uintptr_t>(sbrk(0))) / kResidentMiB
       << " MiB of the heap's top once the frame's thread slept";
 }
 
