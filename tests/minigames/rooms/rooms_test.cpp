@@ -83,6 +83,22 @@ class RoomsTest : public DemoPlayerTest {
     return own;
   }
   bool ResetShown() const { return ShownReset() != nullptr; }
+  // The way a player begins a new game: the in-game menu's Main menu, a new game there (a new
+  // player's), and Play. The controller begins none while a room plays.
+  void NewGameFromMenu() {
+    if (Room() != "main_menu") {
+      if (Room() != "gallery") Enter("gallery");
+      Key(RO50::TEvent::kEscape);
+      ASSERT_TRUE(controller->IsIngameMenuShown()) << "in " << Room();
+      Click(kMenuMainMenu);
+      Settle();
+      ASSERT_EQ(Room(), "main_menu");
+    }
+    controller->NewGame(false);
+    Click(kMainMenuPlay);
+    Settle();
+    ASSERT_NE(Room(), "main_menu") << "the new game begun";
+  }
 };
 
 // What a player sees of a room, with the pointer aside: every object's place, turn and
@@ -703,8 +719,7 @@ TEST_F(RoomsTest, WhatARoomKeepsWhenLeftItKeepsAfterAQuit) {
     SCOPED_TRACE(q.room);
     const stResetCase* row = ResetRow(q.room);
     ASSERT_NE(row, nullptr) << "no moves for the room";
-    controller->NewGame(false);
-    Settle();
+    NewGameFromMenu();
     EnterPuzzle(*this, *row);
     // The board as dealt, whatever the suite's earlier visits left (the Reset's own test shows
     // that it lays what a first visit meets).
@@ -769,8 +784,7 @@ TEST_F(RoomsTest, AHostedPuzzleNotEnteredSinceItWasReadSavesWhatItRead) {
     SCOPED_TRACE(q.room);
     const stResetCase* row = ResetRow(q.room);
     ASSERT_NE(row, nullptr) << "no moves for the room";
-    controller->NewGame(false);
-    Settle();
+    NewGameFromMenu();
     EnterPuzzle(*this, *row);
     (q.moves ? q.moves : row->moves)(*this);
     cMinigameState* game = cMinigameState::GetCurrentMinigame();
@@ -800,6 +814,29 @@ TEST_F(RoomsTest, AHostedPuzzleNotEnteredSinceItWasReadSavesWhatItRead) {
     EXPECT_EQ(Keys(saved), Keys(played)) << name;
     EXPECT_NE(Keys(played).find("started = 1"), std::string::npos) << "the moves started it";
   }
-  controller->NewGame(false);
-  Settle();
+  NewGameFromMenu();
+}
+
+// A new game begun from the main menu (as a new player's is) meets every puzzle room as a
+// first visit does, whatever the game before it left there: the board entered is the one the
+// Reset lays, not the last game's moves.
+TEST_F(RoomsTest, ANewGameFromTheMainMenuMeetsEveryBoardAfresh) {
+  for (const stQuitCase& q : kQuitRooms) {
+    if (q.after != enAfterQuit::kAsLeft) continue;
+    SCOPED_TRACE(q.room);
+    const stResetCase* row = ResetRow(q.room);
+    ASSERT_NE(row, nullptr) << "no moves for the room";
+    EnterPuzzle(*this, *row);
+    (q.moves ? q.moves : row->moves)(*this);
+    const std::string left = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    NewGameFromMenu();
+    EnterPuzzle(*this, *row);
+    const std::string entered = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    cObject* reset = ShownReset();
+    ASSERT_NE(reset, nullptr) << "the Reset shown";
+    Click(Centre(*reset));
+    const std::string dealt = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    ASSERT_NE(Changes(dealt, left), "") << "the moves changed the room";
+    EXPECT_EQ(Changes(dealt, entered), "") << "entered in the new game";
+  }
 }
