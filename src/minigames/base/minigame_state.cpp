@@ -114,6 +114,8 @@ bool cMinigameState::ReadSkipRecharges() const {
 }
 
 void cMinigameState::Enter() {
+  // Entered, the state's own fields are the player's board from now on.
+  m_asRead.reset();
   if (active) return;
   cGameState::Enter();
   cGameController* c = controller;
@@ -577,12 +579,34 @@ void cMinigameState::Reset() {
   // The lamps are found again with the skip button at the next entry.
   frameObject = nullptr;
   secondFrameObject = nullptr;
+  m_asRead.reset();
   ShowMinigameGUI(false);
   if (solvedSign.empty()) ShowObject(FindSolvedSign(), false, 0);
   cGameState::Reset();
 }
 
 void cMinigameState::SaveState(cPropertyBag& bag) {
+  if (!m_asRead) {
+    SaveBoard(bag);
+    return;
+  }
+  for (const auto& [key, bytes] : *m_asRead)
+    bag.SetBlob(int32_t(bytes.size()), key, bytes.data());
+}
+
+void cMinigameState::LoadState(cPropertyBag& bag) {
+  m_asRead.emplace();
+  for (int i = 0; i < bag.GetCount(); ++i) {
+    std::string key = bag.GetKey(unsigned(i));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (bag.GetRaw(key, data, size) && data && size > 0)
+      m_asRead->emplace_back(std::move(key), std::vector<uint8_t>(data, data + size));
+  }
+  LoadBoard(bag);
+}
+
+void cMinigameState::SaveBoard(cPropertyBag& bag) {
   const uint8_t startedByte = started ? 1 : 0;
   const uint8_t completeByte = complete ? 1 : 0;
   bag.SetBlob(1, "started", &startedByte);
@@ -593,7 +617,7 @@ void cMinigameState::DescribeSavedState(cSavedLayout& layout) const {
   layout.Bool("started").Bool("complete");
 }
 
-void cMinigameState::LoadState(cPropertyBag& bag) {
+void cMinigameState::LoadBoard(cPropertyBag& bag) {
   bag.GetBool("started", started);
   bag.GetBool("complete", complete);
 }

@@ -15,7 +15,10 @@
 // main GUI root); each is cleared when its object dies.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/game_state.h"
 
@@ -43,10 +46,13 @@ class cMinigameState : public cGameState {
   void Draw() override;
   // Play time, skip charge, indicator frames and skip value; then the controller's steps.
   void Update(float dt) override;
-  // Keys `started` then `complete`, one byte each.
-  void SaveState(cPropertyBag& bag) override;
-  // A missing key keeps the field.
-  void LoadState(cPropertyBag& bag) override;
+  // Until the state is entered after a LoadState, the section exactly as it was read, every
+  // key and byte: the custom host saves every instance it holds, and one the player has not
+  // played since the load holds no board of its own yet, only what it read. Otherwise
+  // SaveBoard.
+  void SaveState(cPropertyBag& bag) final;
+  // Keeps the section's keys as read (for SaveState), then LoadBoard.
+  void LoadState(cPropertyBag& bag) final;
   // `started` and `complete`; a mini-game that saves more adds its keys after the base's.
   void DescribeSavedState(cSavedLayout& layout) const override;
   // A new game: not started, nothing charged, the settings read again at the next Enter.
@@ -140,6 +146,11 @@ class cMinigameState : public cGameState {
   cObject* secondFrameObject = nullptr;
 
  protected:
+  // Keys `started` then `complete`, one byte each; a mini-game that saves more writes the
+  // base's first, then its own.
+  virtual void SaveBoard(cPropertyBag& bag);
+  // A missing key keeps the field.
+  virtual void LoadBoard(cPropertyBag& bag);
   // The set-up of the board on the first entry since the state was made, reset or loaded
   // (`loaded` false), after the base's own first-entry work. Answer false when the board
   // cannot be set up yet (no controller or settings): the state then stays unloaded and the
@@ -193,6 +204,9 @@ class cMinigameState : public cGameState {
 
   enGameStateId m_id = kStateNone;
   bool m_fixedName = false;
+  // The section's keys and bytes as the last LoadState read them, while the state has not
+  // been entered since (nullopt otherwise).
+  std::optional<std::vector<std::pair<std::string, std::vector<uint8_t>>>> m_asRead;
   // The last completion came through the skip: its way out hears "$minigame_skipped" too.
   bool m_solvedBySkip = false;
   // The platform clock (ms) at the last Start, for the trace.

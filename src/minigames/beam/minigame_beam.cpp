@@ -146,8 +146,8 @@ void cMinigameBeam::PhaseZero() {
   Fail(clicker);
 }
 
-void cMinigameBeam::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameBeam::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   bag.SetBool("mg_13_beam_saved", true);
   bag.SetBool("mg_13_beam_ball_2_started", ball2Started);
   bag.SetBool("mg_13_beam_ball_3_started", ball3Started);
@@ -160,8 +160,8 @@ void cMinigameBeam::DescribeSavedState(cSavedLayout& layout) const {
       .Bool("mg_13_beam_ball_3_started");
 }
 
-void cMinigameBeam::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameBeam::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   bag.GetBool("mg_13_beam_saved", restored);
   bag.GetBool("mg_13_beam_ball_2_started", ball2Started);
   bag.GetBool("mg_13_beam_ball_3_started", ball3Started);

@@ -17,11 +17,6 @@ class cMinigameBeam : public cMinigameState {
   cMinigameBeam();
 
   const char* GetName() const override { return "minigame_beam"; }
-  // The base's keys, then "mg_13_beam_saved", "mg_13_beam_ball_2_started",
-  // "mg_13_beam_ball_3_started".
-  void SaveState(cPropertyBag& bag) override;
-  // An absent key leaves its member.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
   // A press: nothing unless the sender is the clicker of an unsolved beam; then the phases
@@ -45,6 +40,11 @@ class cMinigameBeam : public cMinigameState {
   bool ball3Started = false;
 
  protected:
+  // The base's keys, then "mg_13_beam_saved", "mg_13_beam_ball_2_started",
+  // "mg_13_beam_ball_3_started".
+  void SaveBoard(cPropertyBag& bag) override;
+  // An absent key leaves its member.
+  void LoadBoard(cPropertyBag& bag) override;
   // The settings and objects; a fresh game sets the counter to 0 and clears the started
   // marks, a restored one keeps them.
   bool OnFirstEntry() override;

@@ -121,8 +121,8 @@ void cBrushMaskState::RestoreSavedMask() {
                unsigned(doneCount), unsigned(threshold));
 }
 
-void cBrushMaskState::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cBrushMaskState::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete || mask.empty()) return;
   const int32_t w = m_capturedRect.Width(), h = m_capturedRect.Height();
   if (w < 1 || h < 1 || w > kMaxSavedSide || h > kMaxSavedSide ||
@@ -165,8 +165,8 @@ void cBrushMaskState::DescribeSavedState(cSavedLayout& layout) const {
   });
 }
 
-void cBrushMaskState::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cBrushMaskState::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_saved = stSavedMask();
   int32_t parts = 0;
   if (!bag.GetInt(kMaskParts, parts)) return;

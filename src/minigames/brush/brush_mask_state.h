@@ -46,13 +46,6 @@ class cBrushMaskState : public cMinigameState {
   // The base's reset; the captured alpha goes back into the captured texture; the brush,
   // the lists and the found objects are dropped and brush_radius is back at its default.
   void Reset() override;
-  // The base's keys; a started, unfinished picture adds brush_mask_w and brush_mask_h (its
-  // size), brush_done (the done count) and the mask's text in parts of at most 500
-  // characters (brush_mask_parts of them, brush_mask_0 on).
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the picture's keys are kept for the next first entry when they hold a
-  // whole mask of the size they give (a debug line otherwise).
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
   // Reads graphic's alpha into the lists (the painting mode blanks the picture as it goes)
@@ -93,6 +86,13 @@ class cBrushMaskState : public cMinigameState {
   std::vector<uint8_t> capturedAlpha;
 
  protected:
+  // The base's keys; a started, unfinished picture adds brush_mask_w and brush_mask_h (its
+  // size), brush_done (the done count) and the mask's text in parts of at most 500
+  // characters (brush_mask_parts of them, brush_mask_0 on).
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the picture's keys are kept for the next first entry when they hold a
+  // whole mask of the size they give (a debug line otherwise).
+  void LoadBoard(cPropertyBag& bag) override;
   // Settings, capture and threshold.
   bool OnFirstEntry() override;
   // On a later entry the mask goes back into a started picture's texture.

@@ -450,8 +450,8 @@ void cMinigameClocks::Reset() {
 
 // ---- saves ----
 
-void cMinigameClocks::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameClocks::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   bag.SetBool("mg_clocks", true);
   for (size_t i = 0; i < containers.size(); ++i) {
     const stClocksContainer& c = containers[i];
@@ -490,8 +490,8 @@ void cMinigameClocks::DescribeSavedState(cSavedLayout& layout) const {
       .Below("transforms_count");
 }
 
-void cMinigameClocks::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameClocks::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   bool ours = false;
   if (!bag.GetBool("mg_clocks", ours) || !ours) return;
   // No count can be larger than the keys the bag holds.

@@ -54,8 +54,6 @@ class cMinigameClocks : public cMinigameState {
   cMinigameClocks();
   ~cMinigameClocks() override;
 
-  void SaveState(cPropertyBag& bag) override;
-  void LoadState(cPropertyBag& bag) override;
   // The containers (a block's name, its link and block indices) up to block_count, the
   // current one, and the marker's path up to transforms_count.
   void DescribeSavedState(cSavedLayout& layout) const override;
@@ -106,6 +104,8 @@ class cMinigameClocks : public cMinigameState {
   cObject* skipObject = nullptr;
 
  protected:
+  void SaveBoard(cPropertyBag& bag) override;
+  void LoadBoard(cPropertyBag& bag) override;
   // The containers from the settings; a loaded save's positions replace the listed ones and
   // a move saved half-way goes on.
   bool OnFirstEntry() override;

@@ -215,9 +215,9 @@ void cMinigameBooks::Update(float dt) {
   cMinigameState::Update(dt);
 }
 
-void cMinigameBooks::LoadState(cPropertyBag& bag) {
+void cMinigameBooks::LoadBoard(cPropertyBag& bag) {
   DropPick();
-  cMinigameCoatOfArms::LoadState(bag);
+  cMinigameCoatOfArms::LoadBoard(bag);
 }
 
 void cMinigameBooks::Reset() {

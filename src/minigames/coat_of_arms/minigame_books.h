@@ -17,7 +17,6 @@ class cMinigameBooks : public cMinigameCoatOfArms {
 
   // The springs' wobble, then the base's update (the books have no loupe).
   void Update(float dt) override;
-  void LoadState(cPropertyBag& bag) override;
   void Reset() override;
   // The pick is dropped: a right click, the Reset and the way out put it back.
   void PutHeldBack() override;
@@ -45,6 +44,7 @@ class cMinigameBooks : public cMinigameCoatOfArms {
   bool onlyNeighbours = false;
 
  protected:
+  void LoadBoard(cPropertyBag& bag) override;
   // After the coat's first entry: on every entry `only_neighbours`, the books at their places
   // and the marks.
   void OnEntry(bool firstEntry) override;

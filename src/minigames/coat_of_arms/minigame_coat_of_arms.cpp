@@ -480,11 +480,11 @@ bool cMinigameCoatOfArms::ShowHint(enEventType event, cObject* sender) {
 
 // ---- saving ----
 
-void cMinigameCoatOfArms::SaveState(cPropertyBag& bag) {
+void cMinigameCoatOfArms::SaveBoard(cPropertyBag& bag) {
   cGameController* c = GetController();
   // A carried item is saved on the place it was taken from (an inventory item stays chosen).
   if (active && c && !c->selectedItem && c->sceneHost.cursorObject) c->PutHeldBack();
-  cMinigameState::SaveState(bag);
+  cMinigameState::SaveBoard(bag);
   if (couples.empty()) {
     // Not entered since its section was read: the placements read go back as they came.
     bag.SetBlob(4, "PLACES_CNT", &readCount);
@@ -510,8 +510,8 @@ void cMinigameCoatOfArms::DescribeSavedState(cSavedLayout& layout) const {
       .Below("PLACES_CNT");
 }
 
-void cMinigameCoatOfArms::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameCoatOfArms::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   int32_t count = 0;
   bag.GetInt("PLACES_CNT", count);
   // A damaged count must not spin through billions of keys: no game has more couples.

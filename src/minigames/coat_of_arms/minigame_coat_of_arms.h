@@ -57,11 +57,6 @@ class cMinigameCoatOfArms : public cMinigameState {
   void PutHeldBack() override;
   // The loupe's reveal (or, once complete, every layer's whole mask), then the base's update.
   void Update(float dt) override;
-  // A carried item is put back first; then `started`, `complete`, "PLACES_CNT" and the
-  // "item_%02d.place"/"item_%02d.item" keys of the occupied places.
-  void SaveState(cPropertyBag& bag) override;
-  // The placements wait for the next first Enter.
-  void LoadState(cPropertyBag& bag) override;
   // PLACES_CNT up to kMaxCouples and the places' pairs below it.
   void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
@@ -134,6 +129,11 @@ class cMinigameCoatOfArms : public cMinigameState {
   float stiffness = 5.0f;
 
  protected:
+  // A carried item is put back first; then `started`, `complete`, "PLACES_CNT" and the
+  // "item_%02d.place"/"item_%02d.item" keys of the occupied places.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The placements wait for the next first Enter.
+  void LoadBoard(cPropertyBag& bag) override;
   // Settings, saved placements and the quiet first check.
   bool OnFirstEntry() override;
   // A carried item let go; unless the arrangement is right already, every item laid home;

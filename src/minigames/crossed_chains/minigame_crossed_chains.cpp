@@ -118,8 +118,8 @@ bool cMinigameCrossedChains::OnFirstEntry() {
   return true;
 }
 
-void cMinigameCrossedChains::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameCrossedChains::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete || chains.empty() || chains.size() > size_t(kMaxSavedChains)) return;
   bag.SetInt("chains_count", int32_t(chains.size()));
   for (size_t i = 0; i < chains.size(); ++i) {
@@ -143,8 +143,8 @@ void cMinigameCrossedChains::DescribeSavedState(cSavedLayout& layout) const {
     layout.Float(std::string("chain_#.") + axis).Below("chains_count");
 }
 
-void cMinigameCrossedChains::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameCrossedChains::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedOffsets.clear();
   int32_t count = 0;
   if (!bag.GetInt("chains_count", count)) return;

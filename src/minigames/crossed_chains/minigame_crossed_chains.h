@@ -29,11 +29,6 @@ class cMinigameCrossedChains : public cMinigameState {
   void Update(float dt) override;
   // A new game: the chains forgotten, then the base's reset.
   void Reset() override;
-  // The base's keys; a started, unfinished puzzle adds chains_count and each chain's offsets
-  // (chain_<i>.u, chain_<i>.v of graphics 0; chain_<i>.u1, chain_<i>.v1 of graphics 1).
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the offsets wait for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands. The two static ones act on the current game state when it is this class.
@@ -58,6 +53,11 @@ class cMinigameCrossedChains : public cMinigameState {
   RO50::TVec2 tolerance{0.06f, 0.06f};
 
  protected:
+  // The base's keys; a started, unfinished puzzle adds chains_count and each chain's offsets
+  // (chain_<i>.u, chain_<i>.v of graphics 0; chain_<i>.u1, chain_<i>.v1 of graphics 1).
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the offsets wait for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // The settings: `skip_time`, `U_V_Offset_tolerance`, the `chain` children, and every chain
   // at its start offset.
   bool OnFirstEntry() override;

@@ -394,8 +394,8 @@ bool cMinigameDumbbells::OnFirstEntry() {
   return true;
 }
 
-void cMinigameDumbbells::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameDumbbells::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started) return;
   const std::string n = GetName();
   bag.SetBool(n + "_stored", true);
@@ -437,8 +437,8 @@ void cMinigameDumbbells::DescribeSavedState(cSavedLayout& layout) const {
   });
 }
 
-void cMinigameDumbbells::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameDumbbells::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   const std::string n = GetName();
   bag.GetBool(n + "_stored", stored);
   for (std::string& name : storedNames) name.clear();

@@ -25,11 +25,6 @@ class cMinigameDumbbells : public cMinigameState {
 
   cMinigameDumbbells();
 
-  // The base's keys; while started also "<name>_stored" and the names of the set fields.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the stored names start empty at every load, so that a save without a
-  // key never brings back the object of an earlier load.
-  void LoadState(cPropertyBag& bag) override;
   // The keys SaveState writes, and what a mechanism can hold (StoredNamesFault).
   void DescribeSavedState(cSavedLayout& layout) const override;
   // What a save can hold: sinkers on the cursor and the shelves, each sinker on one shelf at
@@ -75,6 +70,11 @@ class cMinigameDumbbells : public cMinigameState {
   std::array<std::string, kStoredCount> storedNames;
 
  protected:
+  // The base's keys; while started also "<name>_stored" and the names of the set fields.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the stored names start empty at every load, so that a save without a
+  // key never brings back the object of an earlier load.
+  void LoadBoard(cPropertyBag& bag) override;
   // The solution on its shelves (5, 8 and 4 on shelves 1, 2 and 3), each shelf down under its
   // weight with its mechanism, the rest in the rack, nothing held, the shelves' glow on:
   // the picture of the hand solve, for a skip and for every return to the solved room.

@@ -61,10 +61,6 @@ class cMinigameMatch3Swap : public cMinigameState {
   void Enter() override;
   void Update(float dt) override;
   void OnEvent(enEventType event, cObject* object) override;
-  // Nothing of this state is saved, not even started and complete: a game loaded with the
-  // completion flag up enters the board solved.
-  void SaveState(cPropertyBag&) override {}
-  void LoadState(cPropertyBag&) override {}
   bool IsSavingEnabled() const override { return false; }
   // At shutdown the application applies a pending switch and, with saving off, saves nothing.
   bool NeedsExitStep() const override { return true; }
@@ -209,6 +205,10 @@ class cMinigameMatch3Swap : public cMinigameState {
   uint32_t Draw32();
 
  protected:
+  // Nothing of this state is saved, not even started and complete: a game loaded with the
+  // completion flag up enters the board solved.
+  void SaveBoard(cPropertyBag&) override {}
+  void LoadBoard(cPropertyBag&) override {}
   // Settings and level (the board is built then).
   bool OnFirstEntry() override;
   // A board kept from before goes into a screen tree made anew; the counters and the

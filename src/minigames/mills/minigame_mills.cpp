@@ -164,8 +164,8 @@ void cMinigameMills::ReplayTurns(const std::string& turns) {
   pfWriteTrace("minigame_mills: %d saved turn(s) made again", int(m_turns.size()));
 }
 
-void cMinigameMills::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameMills::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete || m_turns.empty()) return;
   if (m_turns.size() > size_t(kMaxSavedTurns)) {
     pfWriteDbg("minigame_mills: %d turns since the scramble, more than %d: not saved\n",
@@ -196,8 +196,8 @@ void cMinigameMills::DescribeSavedState(cSavedLayout& layout) const {
   });
 }
 
-void cMinigameMills::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameMills::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedTurns = LoadTextParts(bag, "minigame_mills", "mills_turns_parts", "mills_turns_",
                                kMaxTurnsParts, "the wheels start afresh");
 }

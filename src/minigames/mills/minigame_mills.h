@@ -38,12 +38,6 @@ class cMinigameMills : public cMinigameState {
   const char* GetName() const override { return "minigame_mills"; }
   // A new game: both rows forgotten, then the base's reset.
   void Reset() override;
-  // The base's keys; a started, unfinished puzzle adds its turns since the scramble
-  // (mills_turns_parts parts of at most 500 letters, mills_turns_0 on: 'A' + the wheel's
-  // index for the upper row, 'a' + it for the lower), when there are at most kMaxSavedTurns.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the turns wait for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
   static constexpr int kMaxSavedTurns = 4000;
 
@@ -79,6 +73,12 @@ class cMinigameMills : public cMinigameState {
   float rotationTime = 1;
 
  protected:
+  // The base's keys; a started, unfinished puzzle adds its turns since the scramble
+  // (mills_turns_parts parts of at most 500 letters, mills_turns_0 on: 'A' + the wheel's
+  // index for the upper row, 'a' + it for the lower), when there are at most kMaxSavedTurns.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the turns wait for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // The settings and the circles, every pivot centred on its first graphic, and the
   // scramble (none for a puzzle already complete).
   bool OnFirstEntry() override;

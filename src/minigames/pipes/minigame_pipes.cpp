@@ -365,7 +365,7 @@ void cMinigamePipes::ShowSolved() {
     if (cObject* root = c->GetActiveRoot()) root->OnEvent(OnSliderMoves, false);
 }
 
-void cMinigamePipes::SaveState(cPropertyBag& bag) {
+void cMinigamePipes::SaveBoard(cPropertyBag& bag) {
   if (m_held >= 0) {
     for (stPipesPlace& p : m_places) {
       if (p.current >= 0) continue;
@@ -376,7 +376,7 @@ void cMinigamePipes::SaveState(cPropertyBag& bag) {
     }
     m_held = -1;
   }
-  cMinigameState::SaveState(bag);
+  cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
   // Not built since its section was read (an instance of the custom host not entered): the
   // board read goes back as it came.
@@ -404,8 +404,8 @@ void cMinigamePipes::DescribeSavedState(cSavedLayout& layout) const {
       .Below("pipes_places");
 }
 
-void cMinigamePipes::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigamePipes::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedItems.clear();
   m_savedDealt.clear();
   int32_t count = 0;

@@ -48,13 +48,6 @@ class cMinigamePipes : public cMinigameState {
   // The carried item is laid on the first empty place (a right click, a save, a switch: every
   // way the controller puts back what the pointer holds).
   void PutHeldBack() override;
-  // A carried item is laid down first, so that a restored board has no item in the air. A
-  // started, unfinished board adds pipes_places and each place's item and dealt item
-  // (pipes_place_<i>.item, .dealt: an index among the couples, -1 for none); before the board
-  // is built, what was read.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the board waits for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
   void Reset() override;
 
@@ -86,6 +79,13 @@ class cMinigamePipes : public cMinigameState {
   int GetHeld() const { return m_held; }
 
  protected:
+  // A carried item is laid down first, so that a restored board has no item in the air. A
+  // started, unfinished board adds pipes_places and each place's item and dealt item
+  // (pipes_place_<i>.item, .dealt: an index among the couples, -1 for none); before the board
+  // is built, what was read.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the board waits for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // Builds the board: the couples, the pivots, the start arrangement; every item is laid on
   // its place at once.
   bool OnFirstEntry() override;

@@ -365,8 +365,8 @@ void cMinigameRopes::RedrawSavedRopes() {
   pfWriteTrace("minigame_ropes: %d saved rope(s) drawn again", redrawn);
 }
 
-void cMinigameRopes::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameRopes::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
   std::map<std::string, std::vector<cObject*>> ropes = paths;
   if (!path.empty()) {
@@ -397,8 +397,8 @@ void cMinigameRopes::DescribeSavedState(cSavedLayout& layout) const {
   layout.Int("ropes_parts", 1, kMaxRopesParts).Text("ropes_#").Below("ropes_parts");
 }
 
-void cMinigameRopes::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameRopes::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedRopes = LoadTextParts(bag, "minigame_ropes", "ropes_parts", "ropes_", kMaxRopesParts,
                                "the board starts afresh");
 }

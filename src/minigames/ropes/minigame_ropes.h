@@ -58,12 +58,6 @@ class cMinigameRopes : public cMinigameState {
   // A new game: fields, board lists and stored ropes emptied; the script variables, the
   // layout values and the piece objects stay.
   void Reset() override;
-  // The base's keys; a started, unfinished board with a rope on it adds ropes_parts and the
-  // ropes' text in parts of at most 500 characters (ropes_0 on): the ropes parted by ';', each
-  // the names of its objects parted by ','.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the ropes wait for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands; each acts on the application's current state when it is this mini-game.
@@ -144,6 +138,12 @@ class cMinigameRopes : public cMinigameState {
   std::map<std::string, std::vector<cObject*>> paths;
 
  protected:
+  // The base's keys; a started, unfinished board with a rope on it adds ropes_parts and the
+  // ropes' text in parts of at most 500 characters (ropes_0 on): the ropes parted by ';', each
+  // the names of its objects parted by ','.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the ropes wait for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // The board, on the first entry after construction or a new game.
   bool OnFirstEntry() override;
   // The rope being drawn ends; unless four tied ropes stand, the board shows the solution's.

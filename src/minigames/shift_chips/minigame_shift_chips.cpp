@@ -281,8 +281,8 @@ void cMinigameShiftChips::ShowSolved() {
   TurnObjectSoundsOn();
 }
 
-void cMinigameShiftChips::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameShiftChips::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   const std::string name = GetName();
   bag.SetBool(name + "_stored", true);
   if (m_selected) bag.SetString(name + ".current_item", m_selected->GetName());
@@ -337,8 +337,8 @@ void cMinigameShiftChips::DescribeSavedState(cSavedLayout& layout) const {
   });
 }
 
-void cMinigameShiftChips::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameShiftChips::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   // A load replaces whatever an earlier load of this run stored.
   m_storedChips.clear();
   m_storedSelection.clear();

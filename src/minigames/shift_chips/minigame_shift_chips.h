@@ -29,11 +29,6 @@ class cMinigameShiftChips : public cMinigameState {
  public:
   cMinigameShiftChips();
 
-  // The base's keys, then "<name>_stored", the selection, the place count and one chip name
-  // per place ("null_ptr" for an empty place).
-  void SaveState(cPropertyBag& bag) override;
-  // Replaces any arrangement loaded before; applied at the next settings read.
-  void LoadState(cPropertyBag& bag) override;
   // The keys SaveState writes; the arrangement moves the chips the settings list about and
   // never adds, loses or doubles one (the rule the first entry applies again).
   void DescribeSavedState(cSavedLayout& layout) const override;
@@ -65,6 +60,11 @@ class cMinigameShiftChips : public cMinigameState {
   unsigned mainsCount = 0;
 
  protected:
+  // The base's keys, then "<name>_stored", the selection, the place count and one chip name
+  // per place ("null_ptr" for an empty place).
+  void SaveBoard(cPropertyBag& bag) override;
+  // Replaces any arrangement loaded before; applied at the next settings read.
+  void LoadBoard(cPropertyBag& bag) override;
   // Reads the places; a loaded save's arrangement and selection replace the listed ones.
   bool OnFirstEntry() override;
   // No place highlighted; an unsolved arrangement gives way to the listed solution.

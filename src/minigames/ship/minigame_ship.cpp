@@ -140,8 +140,8 @@ void cMinigameShip::RestoreSavedRoute() {
   ShowPath();
 }
 
-void cMinigameShip::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameShip::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
   // Not built since its section was read (an instance of the custom host not entered): the
   // routes read go back as they came.
@@ -166,8 +166,8 @@ void cMinigameShip::DescribeSavedState(cSavedLayout& layout) const {
   });
 }
 
-void cMinigameShip::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameShip::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedRoute.reset();
   std::string composed, sailed;
   const bool hasComposed = bag.GetString("ship_route", composed);

@@ -47,12 +47,6 @@ class cMinigameShip : public cMinigameState {
   const char* GetName() const override { return "minigame_ship"; }
   // Route, solution and grid emptied, then the base's reset.
   void Reset() override;
-  // The base's keys; a started, unfinished game adds ship_route (the route composed) and
-  // ship_sailed (the route of the last voyage, "" when the ship stands at its start), letters
-  // N, S, E, W; before the grid is read, what was read.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the routes wait for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands; each works on the current game state when it is a ship game.
@@ -89,6 +83,12 @@ class cMinigameShip : public cMinigameState {
   cObject* ship = nullptr;
 
  protected:
+  // The base's keys; a started, unfinished game adds ship_route (the route composed) and
+  // ship_sailed (the route of the last voyage, "" when the ship stands at its start), letters
+  // N, S, E, W; before the grid is read, what was read.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the routes wait for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // With a settings node: the keys, the objects and the grid; the ship to its start and the
   // input unlocked. Without one the next entry reads the game again.
   bool OnFirstEntry() override;

@@ -119,8 +119,8 @@ void cMinigameStoneFlap::RestoreSavedCells() {
   IsSolved();
 }
 
-void cMinigameStoneFlap::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameStoneFlap::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
   // Not built since its section was read (an instance of the custom host not entered): the
   // cells read go back as they came.
@@ -146,8 +146,8 @@ void cMinigameStoneFlap::DescribeSavedState(cSavedLayout& layout) const {
       .Below("flap_chips");
 }
 
-void cMinigameStoneFlap::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameStoneFlap::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedCells.clear();
   int32_t count = 0;
   if (!bag.GetInt("flap_chips", count)) return;

@@ -33,11 +33,6 @@ class cMinigameStoneFlap : public cMinigameState {
 
   // Also for an instance of the custom host: the settings node is always this one.
   const char* GetName() const override { return "minigame_stone_flap"; }
-  // The base's keys; a started, unfinished game adds flap_chips and each chip's cell
-  // (flap_chip_<i>.x, .y), the cells read while the board is not built yet.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the cells wait for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
   // A new game: the saved cells forgotten, then the base's reset.
   void Reset() override;
@@ -73,6 +68,11 @@ class cMinigameStoneFlap : public cMinigameState {
   int offset = 64;
 
  protected:
+  // The base's keys; a started, unfinished game adds flap_chips and each chip's cell
+  // (flap_chip_<i>.x, .y), the cells read while the board is not built yet.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the cells wait for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // Reads the chips and lays them and their holes out; without the settings document the
   // next entry tries again.
   bool OnFirstEntry() override;

@@ -571,8 +571,8 @@ bool cMinigameStones::SortItems(enEventType, cObject*) {
   return true;
 }
 
-void cMinigameStones::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameStones::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   char key[48];
   if (m_places.empty()) {
     // Not built since its section was read (an instance of the custom host not entered): the
@@ -618,8 +618,8 @@ void cMinigameStones::DescribeSavedState(cSavedLayout& layout) const {
       .Below("items_num");
 }
 
-void cMinigameStones::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameStones::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedPlaces.clear();
   int32_t count = 0;
   bag.GetInt("items_num", count);

@@ -52,12 +52,6 @@ class cMinigameStones : public cMinigameState {
   cMinigameStones();
   ~cMinigameStones() override;
 
-  // The base's keys, "items_num", and each place's piece as "item_%02d.name"/".visible" and
-  // the piece it was dealt as "item_%02d.start"; before the board is built, what was read.
-  void SaveState(cPropertyBag& bag) override;
-  // Which pieces were visible goes to the visibility map for the next build; a started,
-  // unfinished game's pieces wait for the next build, which lays them where they were saved.
-  void LoadState(cPropertyBag& bag) override;
   // "items_num" and the pieces of the places below it.
   void DescribeSavedState(cSavedLayout& layout) const override;
   // The base's reset; the place list (with its path effects) and the visibility map emptied.
@@ -94,6 +88,12 @@ class cMinigameStones : public cMinigameState {
   float GetMoveTime() const { return m_moveTime; }
 
  protected:
+  // The base's keys, "items_num", and each place's piece as "item_%02d.name"/".visible" and
+  // the piece it was dealt as "item_%02d.start"; before the board is built, what was read.
+  void SaveBoard(cPropertyBag& bag) override;
+  // Which pieces were visible goes to the visibility map for the next build; a started,
+  // unfinished game's pieces wait for the next build, which lays them where they were saved.
+  void LoadBoard(cPropertyBag& bag) override;
   // Builds the board from "grid", "items" and the settings node, scrambled when
   // `randomize_start_positions` is set; a complete game's board is built solved.
   bool OnFirstEntry() override;

@@ -285,8 +285,8 @@ bool cMinigameTowertop::RestoreSavedPieces() {
   return true;
 }
 
-void cMinigameTowertop::SaveState(cPropertyBag& bag) {
-  cMinigameState::SaveState(bag);
+void cMinigameTowertop::SaveBoard(cPropertyBag& bag) {
+  cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
   // Not built since its section was read (an instance of the custom host not entered): the
   // pieces read go back as they came.
@@ -321,8 +321,8 @@ void cMinigameTowertop::DescribeSavedState(cSavedLayout& layout) const {
       .Below("towertop_triangles");
 }
 
-void cMinigameTowertop::LoadState(cPropertyBag& bag) {
-  cMinigameState::LoadState(bag);
+void cMinigameTowertop::LoadBoard(cPropertyBag& bag) {
+  cMinigameState::LoadBoard(bag);
   m_savedPieces.clear();
   int32_t count = 0;
   if (!bag.GetInt("towertop_triangles", count)) return;

@@ -43,12 +43,6 @@ class cMinigameTowertop : public cMinigameState {
 
   void Leave() override;
   void Reset() override;
-  // The base's keys; a started, unfinished board adds towertop_triangles and each triangle's
-  // piece and dealt piece by name (towertop_<i>.piece, .start; "" for none) and its home
-  // (towertop_<i>.x, .y); before the board is built, what was read.
-  void SaveState(cPropertyBag& bag) override;
-  // The base's keys; the pieces wait for the next first entry.
-  void LoadState(cPropertyBag& bag) override;
   void DescribeSavedState(cSavedLayout& layout) const override;
 
   // The commands, each on the current towertop game (Current), when there is one; a solved
@@ -91,6 +85,12 @@ class cMinigameTowertop : public cMinigameState {
   bool randomTiles = true;
 
  protected:
+  // The base's keys; a started, unfinished board adds towertop_triangles and each triangle's
+  // piece and dealt piece by name (towertop_<i>.piece, .start; "" for none) and its home
+  // (towertop_<i>.x, .y); before the board is built, what was read.
+  void SaveBoard(cPropertyBag& bag) override;
+  // The base's keys; the pieces wait for the next first entry.
+  void LoadBoard(cPropertyBag& bag) override;
   // Builds the board, shuffled or laid from the `start` pieces, with every piece snapped
   // home where it belongs.
   bool OnFirstEntry() override;

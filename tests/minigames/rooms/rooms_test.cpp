@@ -17,13 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/game_state_id.h"
+#include "app/profiles.h"
+#include "app/property_bag.h"
 #include "app/state_registry.h"
 #include "app/input_manager.h"
 #include "demo_player.h"
 #include "game/game_controller.h"
 #include "game/location_info.h"
 #include "game/tutorial.h"
+#include "minigames/base/custom_mg_state.h"
 #include "minigames/base/minigame_state.h"
 #include "minigames/brush/brush_mask_state.h"
 #include "minigames/coat_of_arms/minigame_books.h"
@@ -79,6 +83,22 @@ class RoomsTest : public DemoPlayerTest {
     return own;
   }
   bool ResetShown() const { return ShownReset() != nullptr; }
+  // The way a player begins a new game: the in-game menu's Main menu, a new game there (a new
+  // player's), and Play. The controller begins none while a room plays.
+  void NewGameFromMenu() {
+    if (Room() != "main_menu") {
+      if (Room() != "gallery") Enter("gallery");
+      Key(RO50::TEvent::kEscape);
+      ASSERT_TRUE(controller->IsIngameMenuShown()) << "in " << Room();
+      Click(kMenuMainMenu);
+      Settle();
+      ASSERT_EQ(Room(), "main_menu");
+    }
+    controller->NewGame(false);
+    Click(kMainMenuPlay);
+    Settle();
+    ASSERT_NE(Room(), "main_menu") << "the new game begun";
+  }
 };
 
 // What a player sees of a room, with the pointer aside: every object's place, turn and
@@ -699,8 +719,7 @@ TEST_F(RoomsTest, WhatARoomKeepsWhenLeftItKeepsAfterAQuit) {
     SCOPED_TRACE(q.room);
     const stResetCase* row = ResetRow(q.room);
     ASSERT_NE(row, nullptr) << "no moves for the room";
-    controller->NewGame(false);
-    Settle();
+    NewGameFromMenu();
     EnterPuzzle(*this, *row);
     // The board as dealt, whatever the suite's earlier visits left (the Reset's own test shows
     // that it lays what a first visit meets).
@@ -725,5 +744,99 @@ TEST_F(RoomsTest, WhatARoomKeepsWhenLeftItKeepsAfterAQuit) {
     Click(Centre(*reset));
     EXPECT_EQ(Changes(first, Snapshot(*this, row->counters, row->ignored) + BrushPicture()), "")
         << "the Reset after the quit";
+  }
+}
+
+namespace {
+
+// Every key of the bag with its bytes, one line each, in key order.
+std::string Keys(const cPropertyBag& bag) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < bag.GetCount(); ++i) {
+    const std::string key = bag.GetKey(unsigned(i));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    std::ostringstream line;
+    line << key << " =";
+    if (bag.GetRaw(key, data, size))
+      for (int32_t b = 0; b < size; ++b) line << " " << int(data[b]);
+    lines.push_back(line.str());
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+// Every kind of puzzle, held by the custom host as a named instance, read from the player's
+// save and not entered since: the next save writes its section as it was read (the host
+// saves every instance it holds), never an empty board over the player's. Each section is
+// the one a room of that kind saves after the player's own moves; the instance carries the
+// room's name, as some kinds write their name into their keys, and the host's list in the
+// save names it with its kind, as the host's own save leaves it.
+TEST_F(RoomsTest, AHostedPuzzleNotEnteredSinceItWasReadSavesWhatItRead) {
+  auto* host = dynamic_cast<cCustomMGState*>(GetGameState(kStateCustomMinigame));
+  ASSERT_NE(host, nullptr);
+  for (const stQuitCase& q : kQuitRooms) {
+    if (q.after != enAfterQuit::kAsLeft) continue;
+    SCOPED_TRACE(q.room);
+    const stResetCase* row = ResetRow(q.room);
+    ASSERT_NE(row, nullptr) << "no moves for the room";
+    NewGameFromMenu();
+    EnterPuzzle(*this, *row);
+    (q.moves ? q.moves : row->moves)(*this);
+    cMinigameState* game = cMinigameState::GetCurrentMinigame();
+    ASSERT_NE(game, nullptr);
+    cPropertyBag played;
+    game->SaveState(played);
+    // The room left for the gallery first: a room played inside the host is one of the
+    // instances the load replaces.
+    const std::string name = game->GetName();
+    const int32_t kind = int32_t(game->GetStateId());
+    Enter("gallery");
+    ASSERT_EQ(Room(), "gallery");
+    cPropertyBag list;
+    list.SetInt("custom_mg_cnt", 1);
+    list.SetString("name_0", name);
+    list.SetInt("type_0", kind);
+    gApplication->profiles.SavePropertyBag("custom_mg_state", &list);
+    gApplication->profiles.SavePropertyBag(name, &played);
+    cPropertyBag listRead;
+    ASSERT_TRUE(gApplication->profiles.LoadPropertyBag("custom_mg_state", &listRead, "mini-games"));
+    host->LoadState(listRead);
+    ASSERT_EQ(host->GetInstances().count(name), 1u) << name;
+    cPropertyBag again;
+    host->SaveState(again);
+    cPropertyBag saved;
+    ASSERT_TRUE(gApplication->profiles.LoadPropertyBag(name, &saved, "mini-games")) << name;
+    EXPECT_EQ(Keys(saved), Keys(played)) << name;
+    EXPECT_NE(Keys(played).find("started = 1"), std::string::npos) << "the moves started it";
+  }
+  NewGameFromMenu();
+}
+
+// A new game begun from the main menu (as a new player's is) meets every puzzle room as a
+// first visit does, whatever the game before it left there: the board entered is the one the
+// Reset lays, not the last game's moves.
+TEST_F(RoomsTest, ANewGameFromTheMainMenuMeetsEveryBoardAfresh) {
+  for (const stQuitCase& q : kQuitRooms) {
+    if (q.after != enAfterQuit::kAsLeft) continue;
+    SCOPED_TRACE(q.room);
+    const stResetCase* row = ResetRow(q.room);
+    ASSERT_NE(row, nullptr) << "no moves for the room";
+    EnterPuzzle(*this, *row);
+    (q.moves ? q.moves : row->moves)(*this);
+    const std::string left = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    NewGameFromMenu();
+    EnterPuzzle(*this, *row);
+    const std::string entered = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    cObject* reset = ShownReset();
+    ASSERT_NE(reset, nullptr) << "the Reset shown";
+    Click(Centre(*reset));
+    const std::string dealt = Snapshot(*this, row->counters, row->ignored) + BrushPicture();
+    ASSERT_NE(Changes(dealt, left), "") << "the moves changed the room";
+    EXPECT_EQ(Changes(dealt, entered), "") << "entered in the new game";
   }
 }
