@@ -2,6 +2,10 @@
 BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
+# ctest's slots: two a processor. An end-to-end scenario mostly waits for its game's fades and
+# timers and keeps a third of a processor busy, so two to a processor fill them
+# (tests/e2e/CMakeLists.txt).
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 # More cmake options for build/, e.g. CI's -DKS_LINE_DEBUG_INFO=ON.
 CMAKE_OPTIONS ?=
 
@@ -22,7 +26,7 @@ play: build-release
 	./$(RELEASE)/game
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 e2e: build
 	cd $(BUILD) && ctest --output-on-failure -L e2e

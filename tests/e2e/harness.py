@@ -153,6 +153,11 @@ class Game:
         # the game's event trace: a line in its log for each click, switch, save and lock of
         # input, which the walk reads and a failure quotes
         e["KS_EVENT_TRACE"] = "1"
+        # Mesa's software GL draws each frame in the game's own thread rather than handing
+        # it to render threads (as many as processors): a frame of this game takes a few
+        # milliseconds alone, and with scenarios beside each other the threads' hand-overs
+        # cost a quarter more processor time than they save (a caller may set its own).
+        e.setdefault("LP_NUM_THREADS", "0")
         e.pop("SDL_VIDEODRIVER", None)
         e.pop("KS_SETTINGS_OVERRIDE", None)
         if self.settings_override:

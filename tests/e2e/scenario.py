@@ -60,6 +60,10 @@ class Scenario:
         deadline = time.time() + wait
         changed = False
         handled = False               # the trace told of the click's release
+        # A press told before the mark whose release was not told yet (a click made again
+        # at once): the first release told since the mark is that click's, not this one's.
+        told = [e for e in self.game.trace_since(0)[:mark] if e.startswith(("press ", "click "))]
+        owed = 1 if told and told[-1].startswith("press ") else 0
         while True:
             self.game.check_running()
             if self.game.showing(CHECKS[name]):
@@ -71,6 +75,14 @@ class Scenario:
             # as taken by no object, is refused as well.
             refused = any(e.startswith(("click ", "press ")) and " not taken (" in e
                           for e in events)
+            # A release over an object that saw no press (the game tells every press on an
+            # object): the press came while the location still switched in, when nothing is
+            # hovered and nothing told. No one took the click, whatever the screen does (the
+            # switch's last frames).
+            releases = [e for e in events if e.startswith("click ")][owed:]
+            refused = refused or (
+                any(" taken by no object, over '" in e for e in releases)
+                and not any(e.startswith("press ") for e in events))
             if target is not None and taken_by(events, target):
                 if not changed:       # taken: whatever it does, give it the step's time
                     changed = True
@@ -248,9 +260,21 @@ class Scenario:
         taken), then stands still (wait_still). For a click whose hop, slide or roll must end
         before the next click, which the scene would not take while it moves. A refresh waits
         alike but fails on nothing: it has no pictures to tell a fault by."""
-        before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
-        self.click(x, y, then_rest)
-        clicked = time.time()
+        for attempt in range(4):
+            before = self.game.grab(os.path.join(self.game.scratch, "before.png"), region)
+            mark = self.game.trace_mark()
+            self.click(x, y, then_rest)
+            clicked = time.time()
+            # The game's word decides over the screen: a click it refused (its input locked
+            # while what the click before set going still runs, on a starved machine past
+            # the region's look of rest) is made again once the region stands still.
+            self.released(mark)
+            if attempt == 3 or not any(
+                    e.startswith("click ") and (" not taken (input locked)" in e
+                                                or " not taken (switch under way)" in e)
+                    for e in self.game.trace_since(mark)):
+                break
+            self.wait_still(region, timeout)
         if not self.changes(before, region, timeout) and not self.args.refresh:
             shot = self.game.screenshot(f"click-{x}-{y}-unseen-failed")
             raise GameError(f"a click at ({x}, {y}) changed nothing in {region.geometry} within "

@@ -31,10 +31,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -115,13 +117,30 @@ class ServerScreen {
     out.h = h;
     out.rgb.resize(size_t(w) * h * 3);
     uint8_t* o = out.rgb.data();
-    for (int row = 0; row < h; ++row)
+    // The usual layout (32 bits a pixel, 8 a channel, in this machine's byte order) is read
+    // straight from the image's rows: XGetPixel is a call a pixel, and the screen is read whole
+    // ten times a second while a step waits for it to stand still.
+    const bool direct = image->bits_per_pixel == 32 && rb == 8 && gb == 8 && bb == 8 &&
+                        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    for (int row = 0; row < h; ++row) {
+      if (direct) {
+        const char* line = image->data + size_t(row) * size_t(image->bytes_per_line);
+        for (int col = 0; col < w; ++col) {
+          uint32_t p;
+          std::memcpy(&p, line + size_t(col) * 4, 4);
+          *o++ = uint8_t(p >> rs);
+          *o++ = uint8_t(p >> gs);
+          *o++ = uint8_t(p >> bs);
+        }
+        continue;
+      }
       for (int col = 0; col < w; ++col) {
         const unsigned long p = XGetPixel(image, col, row);
         *o++ = Channel(p, rs, rb);
         *o++ = Channel(p, gs, gb);
         *o++ = Channel(p, bs, bb);
       }
+    }
     XDestroyImage(image);
     return true;
   }

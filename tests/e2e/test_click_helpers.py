@@ -44,6 +44,7 @@ class FakeGame:
         self.clock = clock
         self.scripts = scripts
         self.clicks = []          # the time of each click
+        self.grabbed = {}         # the picture of each path grabbed to
         self.scratch = "/nonexistent"
 
     def _script(self, i):
@@ -77,10 +78,11 @@ class FakeGame:
         pass
 
     def grab(self, path, region=None):
-        return self._picture()
+        self.grabbed[path] = self._picture()
+        return path
 
     def matches(self, region, before):
-        return 0 if self._picture() == before else region.limit + 1
+        return 0 if self._picture() == self.grabbed.get(before, before) else region.limit + 1
 
     def showing(self, checks):
         for i, t0 in enumerate(self.clicks):
@@ -124,6 +126,7 @@ NOBODY = click_line("taken by no object, over 'background'")
 SWITCH = "switch begun: 'gallery' from 'swap_room'"
 PRESS_REFUSED = f"press ({AT[0]}, {AT[1]}) not taken (switch under way) over 'way_back' [state sPlay]"
 RELEASED_ON_NOBODY = click_line("taken by no object, over 'way_back'")
+PRESS_ON_BACKGROUND = f"press ({AT[0]}, {AT[1]}) on 'background' [state sPlay]"
 
 # A refused click during a fade-in: the screen changes all the while, the game says no.
 REFUSED_IN_FADE = {"trace": [(0.3, REFUSED)], "screen": [(0.05, 1), (0.6, 2), (1.2, 3)]}
@@ -149,7 +152,12 @@ CASES = [
     ("a click the target took is never made again",
      [{"trace": [(0.3, TAKEN)], "shows": 9.0}], "way_back", "shown", 1),
     ("a screen changed for good without the step fails after one click",
-     [{"trace": [(0.3, NOBODY)], "screen": [(0.4, 5)]}], None, "failed", 1),
+     [{"trace": [(0.2, PRESS_ON_BACKGROUND), (0.3, NOBODY)], "screen": [(0.4, 5)]}], None,
+     "failed", 1),
+    ("a press untold (the switch still coming in), its release told as taken by no object "
+     "while the switch's last frames change the screen, is made again",
+     [{"trace": [(0.3, RELEASED_ON_NOBODY)], "screen": [(0.05, 1), (0.6, 2)]}, SWITCHES], None,
+     "shown", 2),
     ("every click refused: all four made, then the step fails",
      [REFUSED_IN_FADE] * 4, None, "failed", 4),
     ("a click that changed nothing is made again",
@@ -176,6 +184,48 @@ class ClickUntil(unittest.TestCase):
                 try:
                     s.click_until(STEP, *AT, target=target)
                     got = "shown"
+                except GameError:
+                    got = "failed"
+                self.assertEqual((got, len(s.game.clicks)), (outcome, clicks))
+
+
+LOCKED_OVER_NOTHING = click_line("not taken (input locked) over nothing")
+# The turn before still running: its input locked, the region moving until 0.8 s on.
+REFUSED_WHILE_TURNING = {"trace": [(0.05, LOCKED_OVER_NOTHING)],
+                         "screen": [(0.02, 1), (0.4, 2), (0.8, 3)]}
+# A click taken, its turn moving the region until 1 s on.
+TURNS = {"trace": [(0.05, TAKEN)], "screen": [(0.1, 4), (1.0, 5)]}
+
+DONE_CASES = [
+    # (what, scripts of the clicks in turn, expected outcome, clicks expected)
+    ("a click taken is made once, its turn waited out", [TURNS], "done", 1),
+    ("a click refused while the turn before still moves the region is made again once it "
+     "stands still", [REFUSED_WHILE_TURNING, TURNS], "done", 2),
+    ("refused twice, then taken", [REFUSED_WHILE_TURNING, REFUSED_WHILE_TURNING, TURNS],
+     "done", 3),
+    ("a click that changes nothing fails, made once", [{"trace": [(0.05, TAKEN)]}], "failed", 1),
+]
+
+
+class ClickDone(unittest.TestCase):
+    def setUp(self):
+        self.clock = Clock()
+        self.saved = (scenario.time, harness.time, harness._pace)
+        scenario.time = harness.time = self.clock
+        harness._pace = 1.0
+
+    def tearDown(self):
+        scenario.time, harness.time, harness._pace = self.saved
+
+    def test_cases(self):
+        for what, scripts, outcome, clicks in DONE_CASES:
+            with self.subTest(what):
+                s = scenario.Scenario.__new__(scenario.Scenario)
+                s.args = type("Args", (), {"refresh": False})()
+                s.game = FakeGame(self.clock, scripts)
+                try:
+                    s.click_done(*AT, harness.Region(0, 0, 10, 10))
+                    got = "done"
                 except GameError:
                     got = "failed"
                 self.assertEqual((got, len(s.game.clicks)), (outcome, clicks))

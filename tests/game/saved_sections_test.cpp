@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/cursors.h"
+#include "app/game_state.h"
 #include "app/profiles.h"
 #include "app/property_bag.h"
 #include "app/saved_layout.h"
@@ -35,6 +36,7 @@
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "platform/framework/texture.h"
+#include "scene/object_file_pictures.h"
 #include "states/collections_state.h"
 #include "states/shop_state.h"
 
@@ -664,6 +666,20 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
     }
     return states;
   };
+  // The main menu's pictures, held from its first showing: every row starts there, and its
+  // switch decodes only what no one holds. The rows are about what a start makes of the saved
+  // states, not about decoding the menu some two thousand times (its pictures never change).
+  std::vector<std::shared_ptr<RO50::TTexture>> menuPictures;
+  const auto holdMenuPictures = [&] {
+    if (!menuPictures.empty()) return;
+    const cLocationInfo& menu = controller->locations.at("main_menu");
+    std::vector<std::string> names = ObjectFilePictures(menu.source, menu.folder);
+    if (menu.root) menu.root->CollectPictureNames(names, true);
+    if (const cGameState* state = GetGameState(menu.gameState)) state->CollectEntryPictures(names);
+    for (const std::string& name : names)
+      if (auto picture = RO50::TTexture::Get(name)) menuPictures.push_back(std::move(picture));
+    ASSERT_FALSE(menuPictures.empty()) << "the main menu shows no picture";
+  };
   for (const stRecord& record : records) {
     const bool ofController = record.section == "game_controller";
     const stFiles files = ofController ? SlimFiles("") : SlimFiles(record.section);
@@ -687,6 +703,7 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
                      (inBoth ? ", in both" : ", in the file"));
         // From the main menu, as a player plays.
         if (Room() != "main_menu") Enter("main_menu");
+        holdMenuPictures();
         Restore(files);
         if (ofController) {
           Store(kZed, "game_controller", WithValues(saved, {}, {{"current_state", state}}),

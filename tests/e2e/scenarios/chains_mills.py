@@ -195,7 +195,9 @@ def mills_replayed(s, pd):
     mark = s.game.trace_mark()
     s.leave_menu(*collectors.REPLAYS)
     s.game.wait_trace("switch: 'replays' entered", mark)
-    s.click(*collectors.grid_button(pd.MINIGAME_STATES.index("minigame_mills")))
+    # The screen comes in after its entry: a click in its last frames is refused.
+    s.click_taken(*collectors.grid_button(pd.MINIGAME_STATES.index("minigame_mills")),
+                  "minigame_mills_complete")
     mark = s.game.trace_mark()
     s.click(*collectors.PLAY)
     s.game.wait_trace("minigame 'minigame_mills' started", mark, timeout=30)
