@@ -5,9 +5,11 @@
 // be.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/cursors.h"
 #include "app/input_manager.h"
@@ -46,10 +48,18 @@ class DemoPlayerTest : public ::testing::Test {
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) DemoFrame(kFrame);
   }
-  // Frames until the room has come in whole and takes input (15 s of game time at most).
+  // Frames until the room has come in whole and takes input. A switch waits for its pictures,
+  // which worker threads decode in real time: past 15 s of game time the frames pause a
+  // millisecond each so that a starved machine's workers catch up (a minute at most).
   static void Settle() {
-    for (int i = 0; i < 900 && (controller->IsSwitching() || !controller->IsInputAllowed()); ++i)
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; controller->IsSwitching() || !controller->IsInputAllowed(); ++i) {
+      if (i >= 900) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       Frames(1);
+    }
     Frames(3);
   }
   // The room entered straight, once it has come in whole.
