@@ -1707,11 +1707,15 @@ TEST_F(Profiles, TheStartsCheckInStepsIsBoundedEachStepAndEndsAsTheWholeCheck) {
       if (steps) {
         EXPECT_EQ(p.JudgementCount(), 0) << "judged before the first step";
         int stepsTaken = 0;
-        for (int before = 0; !p.CheckPlayersStep(); before = p.JudgementCount()) {
+        for (bool done = false; !done;) {
+          const int before = p.JudgementCount();
+          done = p.CheckPlayersStep();
           ++stepsTaken;
           ASSERT_LT(stepsTaken, 10000) << "the check never ends";
-          EXPECT_GT(p.JudgementCount(), before) << "step " << stepsTaken << " judged nothing";
           EXPECT_LE(p.JudgementCount() - before, bound) << "step " << stepsTaken;
+          if (!done) {
+            EXPECT_GT(p.JudgementCount(), before) << "step " << stepsTaken;
+          }
         }
         EXPECT_GE(stepsTaken, c.players * c.sections / bound) << "the check was not spread";
         const int done = p.JudgementCount();
