@@ -235,8 +235,8 @@ class cProfiles {
   // Most copies of sections one step judges (JudgementCount), and the bytes of copies after
   // which it stops. A section whose copy in the file fails is judged with the backup's in the
   // same step.
-  static constexpr int kCheckStepSections = 24;
-  static constexpr int64_t kCheckStepBytes = 256 * 1024;
+  static constexpr int kCheckStepSections = 64;
+  static constexpr int64_t kCheckStepBytes = 1024 * 1024;
   // Judges the next sections of the check that is due, within the bounds above (at least one
   // section). True when no check is due any more (now, or before the call).
   bool CheckPlayersStep();

@@ -1686,7 +1686,7 @@ TEST_F(Profiles, TheStartsCheckInStepsIsBoundedEachStepAndEndsAsTheWholeCheck) {
     const char* name;
     int players, sections, pad;
   };
-  const stCase cases[] = {{"many small parts", 6, 30, 0}, {"large parts", 3, 8, 120 * 1024}};
+  const stCase cases[] = {{"many small parts", 6, 30, 0}, {"large parts", 3, 12, 120 * 1024}};
   for (const stCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int64_t partBytes = c.pad + 64;
