@@ -6,6 +6,7 @@
 // check's (every section of every player judged once), against the number of players.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@ struct stDemoGame {
     controller = LoadDemoController();
     controller->PreloadLocations(false, true);
     controller->GotoLocation(controller->startLocation, 0, 0, 0);
-    while (!controller->UpdateLocationTransition(0.1f)) {
+    // Bounded: a switch that waits for pictures the null display never takes would hold the
+    // bench for ever.
+    for (int step = 0; step < 100 && !controller->UpdateLocationTransition(0.1f); ++step) {
     }
     controller->UpdateLocationSwitch();
     controller->StartCurrentLocation();
@@ -136,6 +139,49 @@ void BM_StartupCheck(benchmark::State& state) {
   state.counters["judged_per_section"] = double(judged) / double(sections * players);
 }
 BENCHMARK(BM_StartupCheck)->ArgName("players")->Arg(1)->Arg(5)->Arg(20)->Unit(
+    benchmark::kMillisecond);
+
+// The same start as the game makes it now: the check waits for the loading screen, which runs
+// it a step a frame. open_ms: the file's opening (read, decoded, the backup too) with the
+// layouts given; longest_step_ms: the game thread's CPU time of the longest step, what one
+// loading frame pays for it; steps: the frames it takes. The time is the whole: opening and
+// every step.
+void BM_StartupCheckInSteps(benchmark::State& state) {
+  stDemoGame& demo = Demo();
+  HoldPlayers(demo, int(state.range(0)));
+  cProfiles& profiles = gApplication->profiles;
+  const auto layouts = [&demo](const std::string& section, const tSavedRecord& record,
+                               cSavedLayout& layout) {
+    return demo.controller->DescribeSavedSection(section, record, layout);
+  };
+  double open = 0, longest = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    profiles.SetSectionLayouts(nullptr);
+    profiles.Close();
+    profiles.SetCheckInSteps(true);
+    state.ResumeTiming();
+    const double c0 = RO50::pfThreadCpuMs();
+    profiles.Open();
+    profiles.SetSectionLayouts(layouts);
+    open = RO50::pfThreadCpuMs() - c0;
+    longest = 0;
+    steps = 0;
+    for (bool done = false; !done; ++steps) {
+      const double s0 = RO50::pfThreadCpuMs();
+      done = profiles.CheckPlayersStep();
+      longest = std::max(longest, RO50::pfThreadCpuMs() - s0);
+    }
+    state.PauseTiming();
+    profiles.SetCheckInSteps(false);
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = open;
+  state.counters["longest_step_ms"] = longest;
+  state.counters["steps"] = steps;
+}
+BENCHMARK(BM_StartupCheckInSteps)->ArgName("players")->Arg(1)->Arg(20)->Unit(
     benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State& state) {

@@ -148,6 +148,9 @@ bool cApplication::Init(const char* commandLine) {
                                  [] { return gApplication->config.wideActive; });
   // Saves during play hand the file to the writer's thread: no frame waits on the disk.
   profiles.SetWriteInBackground(true);
+  // The check of every player's progress runs a step a frame on the loading screen (or
+  // finishes at the first read or write of a player's progress that comes sooner).
+  profiles.SetCheckInSteps(true);
   profiles.Open();
   if (!profiles.CheckGameVersion()) profiles.DeleteAllUsers();
   stUserSettings settings;

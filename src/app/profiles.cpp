@@ -424,9 +424,10 @@ void cProfiles::Open() {
   // judged once: by the layouts when they are known, else when they come, or by parsing alone
   // when a write or a read comes first.
   m_checked = enChecked::kDue;
+  RestartCheck();
   if (m_db) {
     m_db->SetBeforeWrite([this] { CheckPlayersIfDue(); });
-    if (m_layouts) CheckPlayers();
+    if (m_layouts && !m_checkInSteps) CheckPlayersIfDue();
   }
   // Start-up may wait for the disk: what it tells the player is then complete.
   m_db->WaitForWrites();
@@ -789,66 +790,118 @@ int cProfiles::BackupPlayerOf(int user) const {
   return -1;
 }
 
+bool cProfiles::CheckDue() const {
+  return m_db && (m_checked == enChecked::kDue ||
+                  (m_layouts && m_checked == enChecked::kParsed));
+}
+
+void cProfiles::RestartCheck() {
+  m_checkByLayouts = bool(m_layouts);
+  m_checkUser = 0;
+  m_checkListed = false;
+  m_checkSections.clear();
+  m_checkSection = 0;
+}
+
 void cProfiles::CheckPlayersIfDue() {
-  if (m_checked == enChecked::kDue) CheckPlayers();
+  if (CheckDue()) CheckSome(INT_MAX, INT64_MAX);
+}
+
+bool cProfiles::CheckPlayersStep() {
+  return !CheckDue() || CheckSome(kCheckStepSections, kCheckStepBytes);
 }
 
 void cProfiles::CheckPlayers() {
-  if (!m_db) return;
-  m_checked = m_layouts ? enChecked::kByLayouts : enChecked::kParsed;
-  const TPrefsDB* backup = m_db->GetLoadedBackup();
-  for (int user = 0; user < m_db->GetNumUsers(); ++user) {
-    for (const std::string& section : SectionsOf(*m_db, user)) {
-      std::string image, mended;
-      const char* readWhy = nullptr;
-      const enSectionRead read = ReadChunks(*m_db, user, section, image, readWhy);
-      std::string why = readWhy ? readWhy : "";
-      if (read == enSectionRead::kAbsent) continue;
-      const enJudged inFile = read == enSectionRead::kRead
-                                  ? Judge(*m_db, user, section, image, why, nullptr, nullptr,
-                                          nullptr, &mended)
-                                  : enJudged::kDamaged;
-      if (inFile == enJudged::kWhole) continue;
-      const int backupPlayer = BackupPlayerOf(user);
-      std::string backupImage, backupWhy, backupMended;
-      const char* ignored = nullptr;
-      const enJudged inBackup =
-          backupPlayer >= 0 && ReadChunks(*backup, backupPlayer, section, backupImage,
-                                          ignored) == enSectionRead::kRead
-              ? Judge(*backup, backupPlayer, section, backupImage, backupWhy, nullptr, nullptr,
-                      nullptr, &backupMended)
-              : enJudged::kDamaged;
-      // The backup's copy whole; else a copy whose wrong values cost only themselves, the
-      // file's first; else the part starts afresh: its damaged bytes leave the record (the
-      // copy kept below still holds them).
-      const char* done = "taken from the backup";
-      if (inBackup == enJudged::kWhole) {
-        CopySection(*backup, backupPlayer, *m_db, user, section);
-        AddToList(*m_db, kMendedRestoredKey, user, section);
-      } else if (inFile == enJudged::kLeftOut || inBackup == enJudged::kLeftOut) {
-        if (inFile != enJudged::kLeftOut) {
-          CopySection(*backup, backupPlayer, *m_db, user, section);
-          AddToList(*m_db, kMendedRestoredKey, user, section);
-        }
-        WriteChunks(*m_db, user, section, inFile == enJudged::kLeftOut ? mended : backupMended);
-        AddToList(*m_db, kMendedLeftOutKey, user, section);
-        done = "what it cannot take left out";
-      } else {
-        m_db->SetInt(section + "_size", 0, user, false);
-        AddToList(*m_db, kMendedDamagedKey, user, section);
-        done = "it starts afresh";
+  if (!m_db || m_checking) return;
+  RestartCheck();
+  CheckSome(INT_MAX, INT64_MAX);
+}
+
+bool cProfiles::CheckSome(int sections, int64_t bytes) {
+  if (!m_db) return true;
+  // A layout reading its record, or a write the check makes, finds the check running: it goes
+  // on where it is.
+  if (m_checking) return false;
+  m_checking = true;
+  const int judgedBefore = m_judgements;
+  int64_t spent = 0;
+  for (; m_checkUser < m_db->GetNumUsers(); ++m_checkUser, m_checkListed = false) {
+    if (!m_checkListed) {
+      m_checkSections = SectionsOf(*m_db, m_checkUser);
+      m_checkSection = 0;
+      m_checkListed = true;
+    }
+    while (m_checkSection < m_checkSections.size()) {
+      // A section may take two copies (the file's and the backup's): it starts only where
+      // both fit.
+      const int judged = m_judgements - judgedBefore;
+      if (judged > 0 && (judged > sections - 2 || spent >= bytes)) {
+        m_checking = false;
+        return false;
       }
-      const std::string keptAs = m_db->KeepLoadedFileAside();
-      if (!keptAs.empty()) m_db->SetStr(kMendedCopyKey, keptAs, user, false);
-      RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; %s\n", section.c_str(),
-                       m_db->GetStr("name", "", user).c_str(), why.c_str(), done);
+      spent += CheckSection(m_checkUser, m_checkSections[m_checkSection++]);
     }
   }
+  m_checked = m_checkByLayouts && m_layouts ? enChecked::kByLayouts : enChecked::kParsed;
+  m_checking = false;
+  RestartCheck();
+  return true;
+}
+
+int64_t cProfiles::CheckSection(int user, const std::string& section) {
+  const TPrefsDB* backup = m_db->GetLoadedBackup();
+  std::string image, mended;
+  const char* readWhy = nullptr;
+  const enSectionRead read = ReadChunks(*m_db, user, section, image, readWhy);
+  std::string why = readWhy ? readWhy : "";
+  if (read == enSectionRead::kAbsent) return 0;
+  const enJudged inFile = read == enSectionRead::kRead
+                              ? Judge(*m_db, user, section, image, why, nullptr, nullptr,
+                                      nullptr, &mended)
+                              : enJudged::kDamaged;
+  if (inFile == enJudged::kWhole) return int64_t(image.size()) + 1;
+  const int backupPlayer = BackupPlayerOf(user);
+  std::string backupImage, backupWhy, backupMended;
+  const char* ignored = nullptr;
+  const enJudged inBackup =
+      backupPlayer >= 0 && ReadChunks(*backup, backupPlayer, section, backupImage,
+                                      ignored) == enSectionRead::kRead
+          ? Judge(*backup, backupPlayer, section, backupImage, backupWhy, nullptr, nullptr,
+                  nullptr, &backupMended)
+          : enJudged::kDamaged;
+  // The backup's copy whole; else a copy whose wrong values cost only themselves, the
+  // file's first; else the part starts afresh: its damaged bytes leave the record (the
+  // copy kept below still holds them).
+  const char* done = "taken from the backup";
+  if (inBackup == enJudged::kWhole) {
+    CopySection(*backup, backupPlayer, *m_db, user, section);
+    AddToList(*m_db, kMendedRestoredKey, user, section);
+  } else if (inFile == enJudged::kLeftOut || inBackup == enJudged::kLeftOut) {
+    if (inFile != enJudged::kLeftOut) {
+      CopySection(*backup, backupPlayer, *m_db, user, section);
+      AddToList(*m_db, kMendedRestoredKey, user, section);
+    }
+    WriteChunks(*m_db, user, section, inFile == enJudged::kLeftOut ? mended : backupMended);
+    AddToList(*m_db, kMendedLeftOutKey, user, section);
+    done = "what it cannot take left out";
+  } else {
+    m_db->SetInt(section + "_size", 0, user, false);
+    AddToList(*m_db, kMendedDamagedKey, user, section);
+    done = "it starts afresh";
+  }
+  const std::string keptAs = m_db->KeepLoadedFileAside();
+  if (!keptAs.empty()) m_db->SetStr(kMendedCopyKey, keptAs, user, false);
+  RO50::pfWriteDbg("profiles: section '%s' of player '%s' %s; %s\n", section.c_str(),
+                   m_db->GetStr("name", "", user).c_str(), why.c_str(), done);
+  return int64_t(image.size() + backupImage.size()) + 1;
 }
 
 void cProfiles::SetSectionLayouts(tSectionLayouts layouts) {
   m_layouts = std::move(layouts);
-  if (m_layouts && m_checked != enChecked::kByLayouts) CheckPlayers();
+  // What a check in progress judged under other layouts (or by parsing alone) is judged again
+  // under these, from the first player; so is a file judged by parsing alone.
+  if (!m_checking) RestartCheck();
+  if (m_layouts && !m_checkInSteps) CheckPlayersIfDue();
 }
 
 void cProfiles::TellMended(const std::string& section, const std::string& told) {

@@ -223,8 +223,26 @@ class cProfiles {
   using tSectionLayouts = std::function<bool(const std::string& section,
                                              const tSavedRecord& record, cSavedLayout& layout)>;
   // Sets the layouts (null: parsing alone). Records this start has not yet judged by layouts
-  // are judged now (CheckPlayers), so each is judged once at a start that waits for them.
+  // are judged now (CheckPlayers), so each is judged once at a start that waits for them; with
+  // the check in steps (SetCheckInSteps), they are judged by CheckPlayersStep instead.
   void SetSectionLayouts(tSectionLayouts layouts);
+  // Whether the check that Open or SetSectionLayouts makes due waits for CheckPlayersStep
+  // rather than running whole at once (off unless set). The game's loading screen runs it a
+  // step a frame, so that no frame holds the whole check of a file of many players. Whatever
+  // comes first, a write of the file, a read of a section, Close, or CheckPlayersIfDue,
+  // still finishes the check before it goes on.
+  void SetCheckInSteps(bool on) { m_checkInSteps = on; }
+  // Most copies of sections one step judges (JudgementCount), and the bytes of copies after
+  // which it stops. A section whose copy in the file fails is judged with the backup's in the
+  // same step.
+  static constexpr int kCheckStepSections = 64;
+  static constexpr int64_t kCheckStepBytes = 1024 * 1024;
+  // Judges the next sections of the check that is due, within the bounds above (at least one
+  // section). True when no check is due any more (now, or before the call).
+  bool CheckPlayersStep();
+  // Finishes the check when one is due: every path that uses a player's progress (a section
+  // read, a write of the file, a player deleted) calls it first.
+  void CheckPlayersIfDue();
   // The one switch of the writers' check: while on, every section written is judged against
   // its layout, and so is the record a Save leaves: a section no layout describes, a key its
   // writer gives that the layout does not describe, or a value out of its range, is a fault of
@@ -270,8 +288,6 @@ class cProfiles {
   // Lets the database go: its pending changes are written (after the start's check, when it
   // is still due) and it waits for the last write.
   void ReleaseDB();
-  // Runs CheckPlayers when the records read at Open have not been judged yet.
-  void CheckPlayersIfDue();
   // Every write of the file ends here.
   void OnWrite(const RO50::TPrefsDB::stWriteResult& result);
   void CheckFolderTakesWrites();
@@ -327,6 +343,26 @@ class cProfiles {
   // How far the records read at Open have been judged.
   enum class enChecked { kDue, kParsed, kByLayouts };
   enChecked m_checked = enChecked::kByLayouts;
+  // Whether a check is due: the records not judged yet, or judged by parsing alone while
+  // layouts are known now.
+  bool CheckDue() const;
+  // Starts the check that is due from the first player.
+  void RestartCheck();
+  // Judges sections of the check in progress until the bounds are spent (at least one section);
+  // true when it has judged the last one.
+  bool CheckSome(int sections, int64_t bytes);
+  // Judges one section of a player of the file as CheckPlayers says; the bytes of the copies
+  // judged (plus one), 0 when the player holds no such section.
+  int64_t CheckSection(int user, const std::string& section);
+  // The check in progress: whether it began with layouts, the player it is at, that player's
+  // sections (listed when it reaches the player) and the next of them to judge.
+  bool m_checkInSteps = false;
+  bool m_checking = false;
+  bool m_checkByLayouts = false;
+  int m_checkUser = 0;
+  bool m_checkListed = false;
+  std::vector<std::string> m_checkSections;
+  size_t m_checkSection = 0;
 #ifdef NDEBUG
   bool m_checkWrites = false;
 #else

@@ -51,6 +51,13 @@ void cLoadingState::Update(float dt) {
       progress = 0.15f;
       break;
     case 2: {
+      // First the check of every player's saved progress, a bounded step a frame: a location
+      // restored from a save reads its section, which would finish the check in one frame.
+      progress = 0.15f;
+      if (!services.CheckPlayersStep()) {
+        advance = false;
+        break;
+      }
       // One location per frame; this stage repeats until all are built.
       const float f = services.PreloadLocations(services.HasUsers(), false);
       progress = 0.15f + 0.8f * f;

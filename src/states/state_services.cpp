@@ -54,6 +54,7 @@ class cProgramStateServices final : public iStateServices {
     RO50::TPrefsDB* db = gApplication->profiles.GetDB();
     return db && db->GetNumUsers() >= 1;
   }
+  bool CheckPlayersStep() override { return gApplication->profiles.CheckPlayersStep(); }
   float PreloadLocations(bool restore, bool all) override {
     return Controller() ? Controller()->PreloadLocations(restore, all) : 1.0f;
   }

@@ -29,6 +29,9 @@ class iStateServices {
   virtual void RunLua(const std::string& text) = 0;
   // The preferences database has at least one player.
   virtual bool HasUsers() = 0;
+  // One bounded step of the check of every player's saved progress that the file's opening
+  // and the controller's layouts leave due; true when none is due any more.
+  virtual bool CheckPlayersStep() = 0;
   // Builds the next location trees; the fraction of locations handled (1 when all are).
   virtual float PreloadLocations(bool restore, bool all) = 0;
   virtual void LoadGlobalSave() = 0;

@@ -1604,3 +1604,188 @@ TEST_F(ProfilesOnOwnDisk, AFullDiskSkipsTheDamagedCopyNotTheMendingSave) {
     EXPECT_EQ(goal, 3) << "prefsdb.dat" << name;
   }
 }
+
+// ---- the start's check in steps ----
+
+namespace {
+
+// The layout of the sections the fixtures below write: a goal of 0..10 and open keys beside.
+bool PartLayout(const std::string& section, const tSavedRecord&, cSavedLayout& layout) {
+  if (section.rfind("part_", 0) != 0) return false;
+  layout.Int("goal", 0, 10).Unknown(cSavedLayout::enUnknown::kOpen);
+  return true;
+}
+
+// A player file of `players` players, each with `sections` parts ("part_0" ...) of goal 3 and
+// `pad` bytes beside, saved twice so that the backup holds them whole; then, in the file alone,
+// the first player's part_1 is garbled and the last player's part_2 holds goal 99 (both come
+// from the backup), and the second player's part_3 holds goal 99 in both (it starts afresh).
+void WriteManyPlayers(const std::string& path, int players, int sections, int pad) {
+  cProfiles p;
+  p.SetPath(path);
+  p.Open();
+  const auto save = [&](int user, int section, int goal) {
+    p.GetDB()->SetCurrentUser(user);
+    cPropertyBag bag;
+    bag.SetInt("goal", goal);
+    if (pad > 0) {
+      const std::string bytes(size_t(pad), 'p');
+      bag.SetBlob(pad, "pad", bytes.data());
+    }
+    p.SavePropertyBag("part_" + std::to_string(section), &bag);
+  };
+  for (int user = 0; user < players; ++user) {
+    p.AddUser("Player " + std::to_string(user));
+    for (int section = 0; section < sections; ++section) save(user, section, 3);
+  }
+  save(1, 3, 99);
+  p.Save();
+  p.Save();
+  const std::string garbage(96, '\xff');
+  p.GetDB()->SetBinary("part_1_0", garbage.data(), int(garbage.size()), 0, false);
+  save(players - 1, 2, 99);
+  p.Save();
+  p.Close();
+}
+
+// Every player's parts as the profiles hold them, the notes of what the check did to them,
+// and the name of the copy kept aside.
+std::vector<std::string> RecordsOf(const cProfiles& p) {
+  std::vector<std::string> out;
+  const TPrefsDB& db = *p.GetDB();
+  for (int user = 0; user < db.GetNumUsers(); ++user) {
+    for (const std::string& key : db.GetKeys(user)) {
+      std::string line = std::to_string(user) + " " + key + " ";
+      if (key.rfind("part_", 0) == 0 && key.size() > 5 &&
+          key.compare(key.size() - 5, 5, "_size") == 0) {
+        line += std::to_string(db.GetInt(key, -1, user));
+      } else if (key.rfind("part_", 0) == 0 && key.find("revision") == std::string::npos) {
+        std::string bytes(size_t(std::max(db.GetBinary(key, nullptr, 0, user), 0)), '\0');
+        db.GetBinary(key, bytes.data(), int(bytes.size()), user);
+        line += bytes;
+      } else if (key.rfind("mended_", 0) == 0) {
+        line += fs::path(db.GetStr(key, "", user)).filename().string();
+      } else {
+        continue;
+      }
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The check of a file of many players, run a step at a time as the loading screen runs it:
+// no step judges more copies than its bounds allow (in count, and in bytes for large parts),
+// the check takes many steps, and what it leaves (the parts, taken from the backup or started
+// afresh, the notes told at each player's read, the copy kept aside) is what the whole check at
+// once leaves.
+TEST_F(Profiles, TheStartsCheckInStepsIsBoundedEachStepAndEndsAsTheWholeCheck) {
+  struct stCase {
+    const char* name;
+    int players, sections, pad;
+  };
+  const stCase cases[] = {{"many small parts", 6, 30, 0}, {"large parts", 3, 12, 120 * 1024}};
+  for (const stCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t partBytes = c.pad + 64;
+    const int bound = int(std::min<int64_t>(cProfiles::kCheckStepSections,
+                                            cProfiles::kCheckStepBytes / partBytes + 2));
+    std::vector<std::string> records[2], told[2];
+    int judged[2] = {0, 0};
+    for (const bool steps : {false, true}) {
+      const std::string dir = m_dir + (steps ? "/steps" : "/once");
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      WriteManyPlayers(dir + "/prefsdb.dat", c.players, c.sections, c.pad);
+      cProfiles p;
+      p.SetPath(dir + "/prefsdb.dat");
+      p.SetCheckInSteps(steps);
+      p.Open();
+      p.SetSectionLayouts(PartLayout);
+      if (steps) {
+        EXPECT_EQ(p.JudgementCount(), 0) << "judged before the first step";
+        int stepsTaken = 0;
+        for (bool done = false; !done;) {
+          const int before = p.JudgementCount();
+          done = p.CheckPlayersStep();
+          ++stepsTaken;
+          ASSERT_LT(stepsTaken, 10000) << "the check never ends";
+          EXPECT_LE(p.JudgementCount() - before, bound) << "step " << stepsTaken;
+          if (!done) {
+            EXPECT_GT(p.JudgementCount(), before) << "step " << stepsTaken;
+          }
+        }
+        EXPECT_GE(stepsTaken, c.players * c.sections / bound) << "the check was not spread";
+        const int done = p.JudgementCount();
+        EXPECT_TRUE(p.CheckPlayersStep()) << "done stays done";
+        EXPECT_EQ(p.JudgementCount(), done);
+      }
+      judged[steps] = p.JudgementCount();
+      records[steps] = RecordsOf(p);
+      for (int user = 0; user < c.players; ++user) {
+        p.GetDB()->SetCurrentUser(user);
+        for (int section = 0; section < c.sections; ++section) {
+          cPropertyBag bag;
+          p.LoadPropertyBag("part_" + std::to_string(section), &bag);
+        }
+        for (const auto& n : p.TakeNotices()) told[steps].push_back(Tell(n, dir));
+      }
+      p.Close();
+    }
+    EXPECT_EQ(judged[1], judged[0]) << "each part judged once, the damaged with the backup's";
+    EXPECT_EQ(judged[0], c.players * c.sections + 3);
+    EXPECT_EQ(records[1], records[0]);
+    EXPECT_EQ(told[1], told[0]);
+    EXPECT_EQ(told[0], (std::vector<std::string>{"progress restored prefsdb.dat.damaged: part_1",
+                                                 "progress damaged prefsdb.dat.damaged: part_3",
+                                                 "progress restored prefsdb.dat.damaged: part_2"}));
+  }
+}
+
+// A check in steps that a write, a read or the close meets half done is finished first: the
+// last player's part that the steps had not reached yet comes from the backup, and the
+// backup written never takes its damaged copy.
+TEST_F(Profiles, AWriteAReadOrTheCloseFinishesACheckInStepsFirst) {
+  for (const char* first : {"save", "read", "close"}) {
+    SCOPED_TRACE(first);
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    WriteManyPlayers(m_path, 4, 30, 0);
+    {
+      cProfiles p;
+      p.SetPath(m_path);
+      p.SetCheckInSteps(true);
+      p.Open();
+      p.SetSectionLayouts(PartLayout);
+      ASSERT_FALSE(p.CheckPlayersStep());
+      ASSERT_LT(p.JudgementCount(), 4 * 30);
+      const std::string what = first;
+      if (what == "save") {
+        p.Save();
+        p.WaitForWrites();
+      } else if (what == "read") {
+        cPropertyBag bag;
+        p.GetDB()->SetCurrentUser(0);
+        p.LoadPropertyBag("part_0", &bag);
+      }
+      if (what != "close") {
+        EXPECT_GE(p.JudgementCount(), 4 * 30 + 3) << "the check was not finished first";
+        const int judged = p.JudgementCount();
+        EXPECT_TRUE(p.CheckPlayersStep());
+        EXPECT_EQ(p.JudgementCount(), judged) << "judged again";
+        p.Save();
+      }
+      p.Close();
+    }
+    TPrefsDB backup(m_path + ".bak", false);
+    backup.Load();
+    std::string bytes(size_t(std::max(backup.GetBinary("part_2_0", nullptr, 0, 3), 0)), '\0');
+    backup.GetBinary("part_2_0", bytes.data(), int(bytes.size()), 3);
+    cPropertyBag bag;
+    int32_t goal = -1;
+    EXPECT_TRUE(bag.Parse(bytes.data(), int32_t(bytes.size())) && bag.GetInt("goal", goal));
+    EXPECT_EQ(goal, 3) << "the last player's part in the backup";
+  }
+}

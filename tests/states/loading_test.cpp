@@ -128,6 +128,36 @@ TEST_F(LoadingTest, StagesRunOneAFrameWithTheirProgress) {
   }
 }
 
+// The check of every player's saved progress runs a step a frame before the first location is
+// built (restoring one reads its save, which would finish the check in one frame), with the
+// progress held where stage 1 left it; the location that follows is built in the frame of the
+// last step.
+TEST_F(LoadingTest, TheProgressCheckRunsAStepAFrameBeforeAnyLocation) {
+  services.hasUsers = true;
+  services.checkSteps = {false, false, false, true};
+  services.preloadFractions = {0.5f, 1.0f};
+  cLoadingState state;
+  state.Enter();
+  state.Update(0.02f);
+  state.Update(0.02f);
+  for (int frame = 2; frame <= 4; ++frame) {
+    state.Update(0.02f);
+    EXPECT_EQ(services.Calls("CheckPlayersStep").size(), size_t(frame - 1)) << "frame " << frame;
+    EXPECT_TRUE(services.Calls("PreloadLocations").empty()) << "frame " << frame;
+    EXPECT_EQ(state.GetStage(), 2) << "frame " << frame;
+    EXPECT_FLOAT_EQ(state.GetScreen()->GetProgress(), 0.15f) << "frame " << frame;
+  }
+  state.Update(0.02f);
+  EXPECT_EQ(services.Calls("CheckPlayersStep").size(), 4u);
+  EXPECT_EQ(services.Calls("PreloadLocations"), std::vector<std::string>{"PreloadLocations 1 0"});
+  EXPECT_FLOAT_EQ(state.GetScreen()->GetProgress(), 0.15f + 0.8f * 0.5f);
+  // Done, it is asked once a frame and answers at once, while the locations are built.
+  state.Update(0.02f);
+  EXPECT_EQ(services.Calls("PreloadLocations").size(), 2u);
+  EXPECT_EQ(state.GetStage(), 3);
+  state.Leave();
+}
+
 TEST_F(LoadingTest, FinishLoadingIsABoundCommand) {
   cLoadingState state;
   EXPECT_FALSE(state.HasHandler("FinishLoading"));

@@ -14,6 +14,14 @@ namespace {
 cSound* const kSoundMarker = reinterpret_cast<cSound*>(uintptr_t(0x5100));
 }
 
+bool cRecordingStateServices::CheckPlayersStep() {
+  Log("CheckPlayersStep");
+  if (checkSteps.empty()) return true;
+  const bool done = checkSteps.front();
+  checkSteps.erase(checkSteps.begin());
+  return done;
+}
+
 float cRecordingStateServices::PreloadLocations(bool restore, bool all) {
   Log(std::string("PreloadLocations ") + (restore ? "1" : "0") + (all ? " 1" : " 0"));
   if (preloadFractions.empty()) return 1.0f;

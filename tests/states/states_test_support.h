@@ -22,6 +22,7 @@ class cRecordingStateServices : public iStateServices {
   void InitController() override { Log("InitController"); }
   void RunLua(const std::string& text) override { Log("RunLua " + text); }
   bool HasUsers() override { return hasUsers; }
+  bool CheckPlayersStep() override;
   float PreloadLocations(bool restore, bool all) override;
   void LoadGlobalSave() override { Log("LoadGlobalSave"); }
   void GrowRenderTargetPool() override { Log("GrowRenderTargetPool"); }
@@ -59,6 +60,8 @@ class cRecordingStateServices : public iStateServices {
   bool spacePressed = false;
   bool escapePressed = false;
   bool hasUsers = false;
+  // Answers of CheckPlayersStep, in turn; true once they are used up.
+  std::vector<bool> checkSteps;
   // Answers of PreloadLocations, in turn; 1 once they are used up.
   std::vector<float> preloadFractions;
   cObject* locationRoot = nullptr;
