@@ -414,8 +414,13 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheFrameAfterItsTrees) {
       EXPECT_EQ(frames, c.frames);
     else
       EXPECT_GT(frames, 1);
-    // The slide answered the click while the tree was built: the porch's picture set off.
-    EXPECT_GT(controller->slideLead, 0.0f);
+    // Where the pictures were ready the slide answered the click while the tree was built: the
+    // porch's picture set off. Clicked at once, whether the workers finish before the tree is
+    // built depends on the machine; a room not yet whole waits with the old one standing
+    // (the doors tests hold that no dark shows either way).
+    if (c.stand) {
+      EXPECT_GT(controller->slideLead, 0.0f);
+    }
     controller->UpdateLocationSwitch();
     controller->StartCurrentLocation();
     ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
