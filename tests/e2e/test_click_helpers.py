@@ -165,7 +165,8 @@ CASES = [
 ]
 
 
-class ClickUntil(unittest.TestCase):
+class OnTheFakeClock(unittest.TestCase):
+    """The scenario's and the harness's clock replaced by the fake one, the pace plain."""
     def setUp(self):
         self.clock = Clock()
         self.saved = (scenario.time, harness.time, harness._pace)
@@ -174,6 +175,9 @@ class ClickUntil(unittest.TestCase):
 
     def tearDown(self):
         scenario.time, harness.time, harness._pace = self.saved
+
+
+class ClickUntil(OnTheFakeClock):
 
     def test_cases(self):
         for what, scripts, target, outcome, clicks in CASES:
@@ -207,15 +211,7 @@ DONE_CASES = [
 ]
 
 
-class ClickDone(unittest.TestCase):
-    def setUp(self):
-        self.clock = Clock()
-        self.saved = (scenario.time, harness.time, harness._pace)
-        scenario.time = harness.time = self.clock
-        harness._pace = 1.0
-
-    def tearDown(self):
-        scenario.time, harness.time, harness._pace = self.saved
+class ClickDone(OnTheFakeClock):
 
     def test_cases(self):
         for what, scripts, outcome, clicks in DONE_CASES:

@@ -139,6 +139,18 @@ TEST(FreedMemory, BlankTexturesTakeNoResidentMemoryUntilWritten) {
   EXPECT_EQ(targets.back()->GetAlpha(0, 0), 0);
 }
 
+// 32 MiB of blocks of 256 KiB, made at the heap's top, written and freed: where the top stood.
+uintptr_t GrowTheHeapsTopAndFree() {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (int i = 0; i < 128; ++i) {
+    blocks.emplace_back(new char[256 * 1024]);
+    std::fill_n(blocks.back().get(), 256 * 1024, char(i));
+  }
+  const uintptr_t grown = reinterpret_cast<uintptr_t>(sbrk(0));
+  blocks.clear();
+  return grown;
+}
+
 // Blocks under the large-block bar come from the heap. Frames that free a few hundred KiB at
 // the heap's top keep it for their next blocks (the system is not asked to shrink the heap and
 // grow it again at every frame); the memory thread's trim gives the top back. Here 32 MiB of
@@ -149,13 +161,7 @@ TEST(FreedMemory, TheHeapsTopStaysThroughFreesAndGoesBackWithTheTrim) {
 #endif
   RO50::FrameworkInit(false);
   RO50::pfWaitForFreedMemory();
-  std::vector<std::unique_ptr<char[]>> blocks;
-  for (int i = 0; i < 128; ++i) {
-    blocks.emplace_back(new char[256 * 1024]);
-    std::fill_n(blocks.back().get(), 256 * 1024, char(i));
-  }
-  const uintptr_t grown = reinterpret_cast<uintptr_t>(sbrk(0));
-  blocks.clear();
+  const uintptr_t grown = GrowTheHeapsTopAndFree();
   EXPECT_EQ(reinterpret_cast<uintptr_t>(sbrk(0)), grown) << "a free gave the heap's top back";
   // A picture's large blocks stay apart from the free top all the same: let go, they leave
   // the resident set at once. Four backgrounds of 1024 x 768 (12 MiB), painted whole.
@@ -186,14 +192,7 @@ TEST(FreedMemory, TheTrimWaitsWhileTheFramesThreadRuns) {
 #endif
   RO50::FrameworkInit(false);
   RO50::pfWaitForFreedMemory();
-  {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < 128; ++i) {
-      blocks.emplace_back(new char[256 * 1024]);
-      std::fill_n(blocks.back().get(), 256 * 1024, char(i));
-    }
-  }
-  const uintptr_t grown = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t grown = GrowTheHeapsTopAndFree();
   RO50::pfReturnFreedMemory();
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
   uintptr_t least = grown;
