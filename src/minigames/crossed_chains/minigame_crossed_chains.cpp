@@ -7,6 +7,7 @@
 #include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/saved_parts.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/graphics.h"
@@ -146,14 +147,8 @@ void cMinigameCrossedChains::DescribeSavedState(cSavedLayout& layout) const {
 void cMinigameCrossedChains::LoadBoard(cPropertyBag& bag) {
   cMinigameState::LoadBoard(bag);
   m_savedOffsets.clear();
-  int32_t count = 0;
-  if (!bag.GetInt("chains_count", count)) return;
-  if (count < 1 || count > kMaxSavedChains) {
-    pfWriteDbg("minigame_crossed_chains: chains_count %d not in 1..%d, the chains start "
-               "afresh\n",
-               int(count), int(kMaxSavedChains));
-    return;
-  }
+  const int32_t count = LoadSavedCount(bag, "minigame_crossed_chains", "chains_count",
+                                       kMaxSavedChains, "the chains start afresh");
   for (size_t i = 0; i < size_t(count); ++i) {
     TVec2 offset(0, 0);
     if (!bag.GetFloat(ChainKey(i, "u"), offset.x) || !bag.GetFloat(ChainKey(i, "v"), offset.y)) {

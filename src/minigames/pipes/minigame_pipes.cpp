@@ -10,6 +10,7 @@
 #include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/saved_parts.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/random.h"
 #include "scene/event.h"
@@ -408,13 +409,8 @@ void cMinigamePipes::LoadBoard(cPropertyBag& bag) {
   cMinigameState::LoadBoard(bag);
   m_savedItems.clear();
   m_savedDealt.clear();
-  int32_t count = 0;
-  if (!bag.GetInt("pipes_places", count)) return;
-  if (count < 1 || count > kMaxSavedPlaces) {
-    RO50::pfWriteDbg("%s: pipes_places %d not in 1..%d, the board is dealt afresh\n", GetName(),
-                     int(count), int(kMaxSavedPlaces));
-    return;
-  }
+  const int32_t count =
+      LoadSavedCount(bag, GetName(), "pipes_places", kMaxSavedPlaces, "the board is dealt afresh");
   for (size_t i = 0; i < size_t(count); ++i) {
     // A missing item is no index: the arrangement does not fit and the board is dealt afresh.
     int32_t item = -2, dealt = -2;

@@ -7,6 +7,7 @@
 #include "app/saved_layout.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "minigames/base/saved_parts.h"
 #include "platform/framework/debug.h"
 #include "scene/event.h"
 #include "scene/object.h"
@@ -149,13 +150,8 @@ void cMinigameStoneFlap::DescribeSavedState(cSavedLayout& layout) const {
 void cMinigameStoneFlap::LoadBoard(cPropertyBag& bag) {
   cMinigameState::LoadBoard(bag);
   m_savedCells.clear();
-  int32_t count = 0;
-  if (!bag.GetInt("flap_chips", count)) return;
-  if (count < 1 || count > kMaxSavedChips) {
-    RO50::pfWriteDbg("%s: flap_chips %d not in 1..%d, the chips start afresh\n", GetName(),
-                     int(count), int(kMaxSavedChips));
-    return;
-  }
+  const int32_t count =
+      LoadSavedCount(bag, GetName(), "flap_chips", kMaxSavedChips, "the chips start afresh");
   for (size_t i = 0; i < size_t(count); ++i) {
     // A missing cell is off every grid: that chip alone starts on its start cell.
     int32_t x = -1, y = -1;

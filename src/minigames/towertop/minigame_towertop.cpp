@@ -9,6 +9,7 @@
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "media/sound_manager.h"
+#include "minigames/base/saved_parts.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/random.h"
 #include "scene/event.h"
@@ -324,13 +325,8 @@ void cMinigameTowertop::DescribeSavedState(cSavedLayout& layout) const {
 void cMinigameTowertop::LoadBoard(cPropertyBag& bag) {
   cMinigameState::LoadBoard(bag);
   m_savedPieces.clear();
-  int32_t count = 0;
-  if (!bag.GetInt("towertop_triangles", count)) return;
-  if (count < 1 || count > kMaxTriangles) {
-    RO50::pfWriteDbg("%s: towertop_triangles %d not in 1..%d, the pieces start afresh\n",
-                     GetName(), int(count), kMaxTriangles);
-    return;
-  }
+  const int32_t count = LoadSavedCount(bag, GetName(), "towertop_triangles", kMaxTriangles,
+                                       "the pieces start afresh");
   for (size_t i = 0; i < size_t(count); ++i) {
     stSavedTriangle saved;
     if (!bag.GetString(TriangleKey(i, "piece"), saved.piece) ||
