@@ -486,7 +486,8 @@ void cMinigameCoatOfArms::SaveBoard(cPropertyBag& bag) {
   if (active && c && !c->selectedItem && c->sceneHost.cursorObject) c->PutHeldBack();
   cMinigameState::SaveBoard(bag);
   if (couples.empty()) {
-    // Not entered since its section was read: the placements read go back as they came.
+    // Entered, its board not built (one not entered since the load is saved as read by the
+    // base): the placements read go back as they came.
     bag.SetBlob(4, "PLACES_CNT", &readCount);
     for (const auto& [key, text] : readPlacements) bag.SetString(key, text);
     return;

@@ -379,7 +379,8 @@ void cMinigamePipes::SaveBoard(cPropertyBag& bag) {
   }
   cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
-  // Not built since its section was read (an instance of the custom host not entered): the
+  // Entered, its board not built (its location lacks the pieces; one not entered since the
+  // load is saved as read by the base): the
   // board read goes back as it came.
   std::vector<int> items = m_savedItems, dealt = m_savedDealt;
   if (!m_places.empty()) {

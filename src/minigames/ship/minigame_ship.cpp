@@ -143,7 +143,8 @@ void cMinigameShip::RestoreSavedRoute() {
 void cMinigameShip::SaveBoard(cPropertyBag& bag) {
   cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
-  // Not built since its section was read (an instance of the custom host not entered): the
+  // Entered, its board not built (its location lacks the pieces; one not entered since the
+  // load is saved as read by the base): the
   // routes read go back as they came.
   const auto [composed, sailed] =
       !HasGrid() && m_savedRoute ? *m_savedRoute : std::make_pair(path, m_sailed);

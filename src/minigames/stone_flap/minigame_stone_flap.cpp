@@ -123,7 +123,8 @@ void cMinigameStoneFlap::RestoreSavedCells() {
 void cMinigameStoneFlap::SaveBoard(cPropertyBag& bag) {
   cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
-  // Not built since its section was read (an instance of the custom host not entered): the
+  // Entered, its board not built (its location lacks the pieces; one not entered since the
+  // load is saved as read by the base): the
   // cells read go back as they came.
   std::vector<std::pair<int, int>> cells = m_savedCells;
   if (!chips.empty()) {

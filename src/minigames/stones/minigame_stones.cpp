@@ -575,7 +575,8 @@ void cMinigameStones::SaveBoard(cPropertyBag& bag) {
   cMinigameState::SaveBoard(bag);
   char key[48];
   if (m_places.empty()) {
-    // Not built since its section was read (an instance of the custom host not entered): the
+    // Entered, its board not built (its location lacks the pieces; one not entered since the
+    // load is saved as read by the base): the
     // arrangement read goes back as it came.
     bag.SetInt("items_num", int32_t(m_savedPlaces.size()));
     for (size_t i = 0; i < m_savedPlaces.size(); ++i) {

@@ -289,7 +289,8 @@ bool cMinigameTowertop::RestoreSavedPieces() {
 void cMinigameTowertop::SaveBoard(cPropertyBag& bag) {
   cMinigameState::SaveBoard(bag);
   if (!started || complete) return;
-  // Not built since its section was read (an instance of the custom host not entered): the
+  // Entered, its board not built (its location lacks the pieces; one not entered since the
+  // load is saved as read by the base): the
   // pieces read go back as they came.
   std::vector<stSavedTriangle> pieces = m_savedPieces;
   if (!m_triangles.empty()) {
