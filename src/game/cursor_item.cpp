@@ -199,10 +199,12 @@ void cGameController::PutHeldBack(bool atOnce) {
                  sceneHost.cursorObject ? sceneHost.cursorObject->GetName().c_str()
                                         : selectedItem->GetName().c_str(),
                  atOnce ? " at once" : "");
+  ++m_puttingHeldBack;
   if (selectedItem) SelectInventoryItem(nullptr, !atOnce);
   if (sceneHost.cursorObject)
     SetCursorObject(nullptr, atOnce ? 0 : dropObjectTime, false, nullptr, true);
   if (cGameState* state = GetActiveGameState()) state->PutHeldBack();
+  --m_puttingHeldBack;
 }
 
 cObject* cGameController::GetHeldObjectOnTop() const {

@@ -358,6 +358,13 @@ class cGameController {
   // save): the item and the object are home in this frame, with no flight or glide, so that
   // what is saved next holds them where they belong.
   void PutHeldBack(bool atOnce = false);
+  // True while PutHeldBack runs: a puzzle that a piece going home finishes is finished by the
+  // way the player took (a window opening, a way out, a save), which is under way.
+  bool IsPuttingHeldBack() const { return m_puttingHeldBack > 0; }
+  // True while something the player opened stands over the current room and holds the pointer:
+  // the in-game menu, a player's window on top (IsPlayersWindow), or a part covering the
+  // screen (a diary, the video gallery).
+  bool IsWindowOverRoom() const;
   // The cursor object when it belongs to the current location's tree and shows: the room
   // draws without it and the controller's layers draw it over the GUI, as a pointer is drawn.
   // Null when there is none.
@@ -797,4 +804,8 @@ class cGameController {
   const void* m_inputHolder = nullptr;
   std::string m_inputHolderName;
   bool m_holdRefusalTold = false;
+  // PutHeldBack's depth (IsPuttingHeldBack).
+  int m_puttingHeldBack = 0;
+  // A part covered the screen at the last GUI step (the piece in hand goes home as one opens).
+  bool m_partCoversScreen = false;
 };

@@ -49,6 +49,12 @@ bool AnyPartCoversScreen() {
 
 }  // namespace
 
+bool cGameController::IsWindowOverRoom() const {
+  if (IsIngameMenuShown() || AnyPartCoversScreen()) return true;
+  const cObject* top = GetTopWindow();
+  return top && top->IsVisible() && IsPlayersWindow(*top);
+}
+
 void cGameController::Update(float dt) {
   cInputManager* input = gApplication->inputManager.get();
   // Trees discarded while their scripts ran go now.
@@ -196,8 +202,16 @@ void cGameController::UpdateGui(float dt) {
       guiRoot->Update(dt);
     }
   }
-  // A part that covers the screen (a diary, the video gallery) holds the rest.
-  if (AnyPartCoversScreen()) return;
+  // A part that covers the screen (a diary, the video gallery) holds the rest. It is a window
+  // the player opened: what the pointer holds goes home as it opens, as for every window.
+  if (AnyPartCoversScreen()) {
+    if (!m_partCoversScreen) {
+      m_partCoversScreen = true;
+      PutHeldBack(true);
+    }
+    return;
+  }
+  m_partCoversScreen = false;
   // Hint, notify messages, inventory scroll.
   hint->Update(dt);
   if (notifyMessages) notifyMessages->Update(dt);

@@ -216,12 +216,15 @@ void cGameController::LoadGame(bool bonus) {
       bag.GetBool("diary_notifier", diaryNotifier);
       bag.GetBool("gui_panel_can_hide", panelCanHide);
       bag.GetBool("allow_input", allowInput);
-      inputAllowedAfterSwitch = allowInput;
+      // A lock of input had a cause that ran then (a solved picture holding, a flight, a
+      // sequence of a script): none of them is saved, so none would ever end a lock read
+      // back. The room is entered answering; its own entry locks again what it locks.
+      if (!allowInput)
+        pfWriteDbg("%s: allow_input off, saved without its cause: the room answers\n",
+                   section.c_str());
       bag.GetBool("notify_msg_shown", shown);
       notifyPopupPending = shown;
       bag.GetBool("auto_resume_input", autoResumeInput);
-      bag.GetFloat("auto_unlock_full_time", autoUnlockTime);
-      bag.GetFloat("auto_unlock_current_time", autoUnlockElapsed);
       bag.GetBool("gui_visibility", guiVisibility);
       float hintTime = hint ? hint->rechargeTime : 0.0f;
       bag.GetFloat("hint_time", hintTime);

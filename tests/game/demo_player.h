@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cursors.h"
 #include "app/input_manager.h"
+#include "app/state_registry.h"
 #include "demo_game.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
@@ -40,8 +42,26 @@ class DemoPlayerTest : public ::testing::Test {
   }
   static void EndSuite() {
     EndDemoSuite(controller);
+    retired.clear();
     gApplication->inputManager.reset();
     RO50::TTexture::SetDecodeWorkers(-1);
+  }
+  // The game started again after the last one saved and ended, as a new process starts it: a
+  // new controller and every state made anew, every location's tree built from its saved
+  // section, the player's global save read, the main menu shown. The old controller is kept,
+  // not deleted: the process it stands for has ended, and its trees go with the suite.
+  static void StartAgain() {
+    retired.emplace_back(controller);
+    gApplication->currentState = nullptr;
+    gApplication->stateHistory.clear();
+    gApplication->gameController = nullptr;
+    for (int id = 0; id < kGameStateCount; ++id)
+      if (cGameState* state = GetGameState(id)) state->Reset();
+    controller = BeginDemoSuite();
+    controller->PreloadLocations(true, true);
+    controller->LoadGlobalSave();
+    controller->GotoLocation("main_menu", 0, 0, 0);
+    Settle();
   }
 
   static cInputManager& Input() { return *gApplication->inputManager; }
@@ -113,4 +133,6 @@ class DemoPlayerTest : public ::testing::Test {
   }
 
   inline static cGameController* controller = nullptr;
+  // The controllers of the games StartAgain ended.
+  inline static std::vector<std::unique_ptr<cGameController>> retired;
 };

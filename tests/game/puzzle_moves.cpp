@@ -422,6 +422,56 @@ void SolveRopes() {
   AwaitSolved();
 }
 
+// The pipe bench: tiles carried to their own places until the one on the pointer belongs on
+// the empty place, where the way home lays a carried tile.
+void NearlySolvePipes() {
+  auto* game = dynamic_cast<cMinigamePipes*>(Game());
+  ASSERT_NE(game, nullptr) << "the pipe bench";
+  for (int move = 0; move < 20 && !game->complete; ++move) {
+    const std::vector<stPipesPlace>& places = game->GetPlaces();
+    const int held = game->GetHeld();
+    int own = -1, misplaced = -1;
+    for (size_t i = 0; i < places.size(); ++i) {
+      if (places[i].correct == held) own = int(i);
+      if (places[i].current >= 0 && places[i].current != places[i].correct) misplaced = int(i);
+    }
+    // The tile in hand belongs on the empty place and every other lies on its own: left in hand.
+    if (held >= 0 && own >= 0 && places[size_t(own)].current < 0 && misplaced < 0) return;
+    // Else the tile in hand onto its own place while another lies there, or swapped with a
+    // tile off its place (a tile taken up when none is in hand).
+    const int target = held >= 0 && own >= 0 && places[size_t(own)].current >= 0 ? own : misplaced;
+    ASSERT_GE(target, 0) << "a move on the bench, move " << move;
+    T::Click(T::Centre(*places[size_t(target)].object));
+    Rest();
+  }
+  FAIL() << "the pipe bench: no tile left in hand on the way to its solution";
+}
+
+// The heraldry: the star from the lectern onto the shield, then the swaps but the last: the
+// lion stays in hand, and the top left place its way home.
+void NearlySolveHeraldry() {
+  ClickObject("star_pickup");
+  Rest();
+  cInventory& inventory = T::controller->inventory;
+  cGraphics* star = inventory.FindItemGraphics("emblem_star");
+  cObject* slot = star ? inventory.FindSlotObject(star) : nullptr;
+  ASSERT_NE(slot, nullptr) << "the star in the inventory";
+  T::Click(T::Centre(*slot));
+  T::Frames(20);
+  ASSERT_EQ(T::controller->selectedItem, star) << "the star taken out of its slot";
+  for (const char* place : {"place_tl", "place_tr", "place_tl"}) {
+    ClickObject(place);
+    T::Frames(30);
+  }
+  ASSERT_NE(T::controller->sceneHost.cursorObject, nullptr) << "an emblem in hand";
+}
+
+tSolve NearlySolvedOf(const std::string& room) {
+  if (room == "pipes_room") return NearlySolvePipes;
+  if (room == "heraldry_room") return NearlySolveHeraldry;
+  return nullptr;
+}
+
 tSolve SolveOf(const std::string& room) {
   static const std::map<std::string, tSolve> solves = {
       {"minigame_mills", SolveMills},    {"dumbbells_room", SolveWeights},

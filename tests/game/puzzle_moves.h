@@ -48,4 +48,9 @@ void SolveRopes();
 // The by-hand solve of the room's puzzle; null for a room with none here.
 tSolve SolveOf(const std::string& room);
 
+// The by-hand solve of a puzzle that a piece in hand finishes as it goes home, played up to
+// that piece: it is left on the pointer, and its way home (a right click, a window opening,
+// a way out, a save) finishes the puzzle. Null for a room where no piece going home does.
+tSolve NearlySolvedOf(const std::string& room);
+
 }  // namespace PuzzleMoves

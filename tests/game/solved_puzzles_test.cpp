@@ -86,11 +86,7 @@ std::string Differences(const tPicture& want, const tPicture& got) {
 class SolvedPuzzlesTest : public DemoPlayerTest {
  public:
   static void SetUpTestSuite() { BeginSuite("ks_solved_puzzles"); }
-  static void TearDownTestSuite() {
-    EndSuite();
-    retired.clear();
-  }
-  inline static std::vector<std::unique_ptr<cGameController>> retired;
+  static void TearDownTestSuite() { EndSuite(); }
 
   static cMinigameState* Game() { return cMinigameState::GetCurrentMinigame(); }
   static cObject* Puzzle() { return controller->GetActiveRoot(); }
@@ -112,21 +108,7 @@ class SolvedPuzzlesTest : public DemoPlayerTest {
     Click(kMenuMainMenu);
     Settle();
     ASSERT_EQ(Room(), "main_menu");
-    // The old controller is kept, not deleted: the process it stands for has ended, and its
-    // trees go with the suite.
-    retired.emplace_back(controller);
-    gApplication->currentState = nullptr;
-    gApplication->stateHistory.clear();
-    gApplication->gameController = nullptr;
-    for (int id = 0; id < kGameStateCount; ++id)
-      if (cGameState* state = GetGameState(id)) state->Reset();
-    controller = BeginDemoSuite();
-    // What the loading screen of a new start reads: every location's tree built from its saved
-    // section, then the player's global save, flags included.
-    controller->PreloadLocations(true, true);
-    controller->LoadGlobalSave();
-    controller->GotoLocation("main_menu", 0, 0, 0);
-    Settle();
+    StartAgain();
     Click(kMainMenuPlay);
     Settle();
     ASSERT_NE(Room(), "main_menu") << "the saved game continued";

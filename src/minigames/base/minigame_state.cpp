@@ -192,6 +192,12 @@ void cMinigameState::Leave() {
   // The GUI's sign belongs to this room; the room's own stays with its room.
   if (solvedSign.empty()) ShowObject(FindSolvedSign(), false, 0);
   cGameController* c = GetController();
+  if (m_holdWaits) {
+    // A way out taken while the solved picture waited under a window: the room is left
+    // solved, and its own way out is not taken as well.
+    m_holdWaits = false;
+    pfWriteTrace("minigame '%s': left while the solved picture waited; no way out", GetName());
+  }
   if (solvedHoldLeft >= 0) {
     // The room ended the mini-game during the hold (a close-up closed, a cut-scene began):
     // the way out is its own, and input comes back now.
@@ -213,6 +219,15 @@ void cMinigameState::Update(float dt) {
   iStateServices& services = StateServices();
   cGameController* c = GetController();
   const bool charging = started && !complete;
+  if (lockDepth > 0 && solvedHoldLeft >= 0 && c && c->IsIngameMenuShown()) {
+    // The in-game menu opened over the solved picture: its buttons must answer. The hold
+    // lets input go and runs again, whole, once the menu has closed.
+    solvedHoldLeft = -1;
+    m_holdWaits = true;
+    c->ReleaseInputHold(this);
+    c->AllowInput(true, true, 0);
+    pfWriteTrace("minigame '%s': the solved picture waits for the window over it", GetName());
+  }
   if (lockDepth > 0) {
     // The charge, the lamps and the button stand still together while the state is paused.
     if (charging && !chargePauseTold) {
@@ -232,6 +247,7 @@ void cMinigameState::Update(float dt) {
       pfWriteTrace("minigame '%s': the skip's charge goes on from %.1f s", GetName(),
                    double(skipCharge));
   }
+  if (m_holdWaits && c && !c->IsWindowOverRoom()) BeginSolvedHold();
   if (solvedHoldLeft >= 0) {
     solvedHoldLeft -= dt;
     if (solvedHoldLeft <= 0) EndSolvedHold();
@@ -484,6 +500,18 @@ void cMinigameState::BeginSolvedHold() {
   cGameController* c = GetController();
   // A room that ended the mini-game from its OnComplete has taken its own way.
   if (!c || !active) return;
+  // Solved under a window (the piece in hand laid home by the window's opening, by a way out
+  // or by a save, or a move made while the in-game menu paused the room): locked now, the
+  // window could never be closed and the hold, paused with the room, would never end. The
+  // hold and its way out wait for the room to be in view again; a way out taken meanwhile
+  // leaves with the puzzle solved and no hold.
+  if (lockDepth > 0 || c->IsPuttingHeldBack() || c->IsWindowOverRoom()) {
+    if (!m_holdWaits)
+      pfWriteTrace("minigame '%s': the solved picture waits for the window over it", GetName());
+    m_holdWaits = true;
+    return;
+  }
+  m_holdWaits = false;
   if (solvedHold <= 0) {
     TakeWayOut();
     return;
@@ -569,6 +597,7 @@ void cMinigameState::ShowMinigameGUI(bool show) {
 void cMinigameState::Reset() {
   if (cGameController* c = GetController()) c->ReleaseInputHold(this);
   solvedHoldLeft = -1;
+  m_holdWaits = false;
   skipCharge = 0;
   skipTime = 0;
   playTime = 0;

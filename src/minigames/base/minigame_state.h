@@ -104,7 +104,10 @@ class cMinigameState : public cGameState {
   // the collapse board, runs it itself): input locked and the solved picture in view for the
   // hold, then the way out (OnSuccess where OnComplete went, the name flag raised). A hold of
   // 0 takes the way out at once; a state left before (its room ended the mini-game itself)
-  // takes none.
+  // takes none. Solved while a window stands over the room (the in-game menu, a player's
+  // window, or the piece in hand laid home as one opens, as a way out is taken or as the game
+  // saves), the hold waits until the room is in view again, input free meanwhile; the room
+  // left before that takes no way out.
   void BeginSolvedHold();
   // The sign a solved room shows (ShowSolvedLook); null when neither the room nor the GUI
   // has it.
@@ -207,6 +210,9 @@ class cMinigameState : public cGameState {
   // The section's keys and bytes as the last LoadState read them, while the state has not
   // been entered since (nullopt otherwise).
   std::optional<std::vector<std::pair<std::string, std::vector<uint8_t>>>> m_asRead;
+  // The puzzle is solved and its hold and way out wait for the window over the room to close
+  // (BeginSolvedHold).
+  bool m_holdWaits = false;
   // The last completion came through the skip: its way out hears "$minigame_skipped" too.
   bool m_solvedBySkip = false;
   // The platform clock (ms) at the last Start, for the trace.
