@@ -348,6 +348,8 @@ def main():
     parser.add_argument("--release")
     parser.add_argument("--add-kinds", action="store_true")
     args = parser.parse_args()
+    if args.release is not None and not args.update:
+        return refuse("--release names the release --update records")
     content = Content(os.path.abspath(args.assets), os.path.abspath(args.sources))
     if args.update:
         why = update(content, args.record, args.release)
