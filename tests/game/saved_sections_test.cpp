@@ -602,8 +602,10 @@ TEST_F(SavedSectionsTest, WhatAPuzzlesReaderRefusesIsTakenFromTheBackup) {
 // Every state id saved in every record that holds one, the controller's current_state and each
 // room's game_state, in the file alone or in its backup too, then loaded as Play loads it from
 // the main menu. A state the record can hold is believed untold: for a room, one that plays it
-// (its own, play, a puzzle or scene no other room owns, the custom mini-games' host while the
-// host has a mini-game to run); for the controller, those of its room and the cut-scene. Any
+// (its own, play, a puzzle or scene no other room owns, the custom mini-games' host where the
+// room's scripts create a custom puzzle and the host has a mini-game to run: the hall, the
+// spring room and the lockbox's replay, never a room of none such as the study); for the
+// controller, those of its room and the cut-scene. Any
 // other (a screen, an overlay over another state, the cut-scene in a room, another room's
 // puzzle, no state) comes from the backup in the file alone, or in both the record starts at
 // its first state (the controller at the chapter's start, the room in its own), told once;
@@ -635,6 +637,12 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
   std::string hostCurrent;
   const bool hostRuns = host.GetString("custom_current", hostCurrent) && !hostCurrent.empty();
   ASSERT_TRUE(hostRuns) << "the play-through left the lockbox to resume";
+  // The rooms whose scripts create a custom puzzle (the lockbox, its replay, the springs).
+  const std::set<std::string> kCustomPuzzleRooms{"hall", "lockbox_replay", "spring_room"};
+  for (const char* room : {"hall", "spring_room", "study"})
+    ASSERT_TRUE(std::any_of(records.begin(), records.end(),
+                            [room](const stRecord& r) { return r.section == room; }))
+        << room << " has no saved record to judge";
   const auto inList = [](const std::vector<int32_t>& list, int32_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
   };
@@ -654,7 +662,8 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
            id == kStateHogPairs || id == kStateCustomMinigame || id == kStateMatch3Collapse ||
            (id >= kStateMinigameStones && id <= kStateMinigameDots);
   };
-  // Those a room can be played in: its own, play, or one no other room owns.
+  // Those a room can be played in: its own, play, or one no other room owns; the custom host
+  // only where the room holds a custom puzzle.
   const auto playedIn = [&](const std::string& room) {
     std::vector<int32_t> states;
     const int32_t own = controller->locations.at(room).configuredGameState;
@@ -662,6 +671,7 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
       bool owned = false;
       for (const auto& [other, info] : controller->locations)
         owned = owned || (other != room && info.configuredGameState == id && id != kStatePlay);
+      if (id == kStateCustomMinigame && id != own && !kCustomPuzzleRooms.count(room)) continue;
       if (id == own || (playsARoom(id) && !owned)) states.push_back(id);
     }
     return states;
