@@ -773,6 +773,78 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
   Restore();
 }
 
+// The study saved in the custom mini-games' host (the file alone; the backup whole), the host
+// running the hall's lockbox: Play, the hall's door, the study. The study holds no custom
+// puzzle, so the host is no state of it: the backup's study is read (told once), the study
+// plays in its own state, the lockbox's board is not shown there and its skip, charged and
+// clicked as a player would, solves nothing; the next saves write the study's own state into
+// the file and the backup.
+TEST_F(SavedSectionsTest, TheStudySavedInTheHostPlaysTheStudyNotTheHallsLockbox) {
+  Restore(SlimFiles("study"));
+  const std::string study = SectionOf(*Profiles().GetDB(), "study", kZed);
+  const std::string saved = SectionOf(*Profiles().GetDB(), "game_controller", kZed);
+  {
+    cPropertyBag host;
+    const std::string bytes = SectionOf(*Profiles().GetDB(), "custom_mg_state", kZed);
+    std::string current;
+    host.Parse(bytes.data(), int32_t(bytes.size()));
+    ASSERT_TRUE(host.GetString("custom_current", current));
+    ASSERT_EQ(current, "lockbox_puzzle") << "the host runs the hall's lockbox";
+  }
+  if (Room() != "main_menu") Enter("main_menu");
+  Store(kZed, "game_controller",
+        WithValues(saved, {{"current_location", "hall"}}, {{"current_state", kStateNone}}), true);
+  // The lockbox started in the hall, as a player leaves it.
+  const std::string lockbox = SectionOf(*Profiles().GetDB(), "lockbox_puzzle", kZed);
+  ASSERT_FALSE(lockbox.empty());
+  Store(kZed, "lockbox_puzzle",
+        Overlaid(lockbox, [](cPropertyBag& bag) { bag.SetBool("started", true); }), true);
+  Store(kZed, "study", WithValues(study, {}, {{"game_state", kStateCustomMinigame}}), false);
+  // The start as the main menu makes it, then Play.
+  Start();
+  controller->NewGame(true);
+  controller->LoadGlobalSave();
+  controller->LoadGame(false);
+  EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: locations"});
+  Settle();
+  ASSERT_EQ(Room(), "hall");
+  ASSERT_TRUE(controller->GetFlag("door_open")) << "the play-through opened the study's door";
+  cObject* door = Find("study");
+  ASSERT_NE(door, nullptr);
+  Click(Centre(*door));
+  Settle();
+  ASSERT_EQ(Room(), "study");
+  ASSERT_NE(gApplication->currentState, nullptr);
+  EXPECT_EQ(gApplication->currentState->GetStateId(), kStatePlay);
+  EXPECT_EQ(controller->locations.at("study").gameState, kStatePlay);
+  // The lockbox's skip charges for 30 s: past that, a click where it would show.
+  Frames(31 * 60);
+  cObject* gui = controller->GetMainGuiRoot();
+  cObject* skip = gui ? gui->FindChild("minigame_skip", true) : nullptr;
+  ASSERT_NE(skip, nullptr) << "the GUI's skip";
+  EXPECT_FALSE(skip->IsVisible()) << "the lockbox's skip shows in the study";
+  Click(Centre(*skip));
+  Frames(10);
+  EXPECT_EQ(gApplication->currentState->GetStateId(), kStatePlay);
+  EXPECT_FALSE(controller->GetFlag("lockbox_puzzle_complete")) << "the lockbox solved unplayed";
+  EXPECT_FALSE(controller->GetFlag("lockbox_puzzle")) << "the lockbox opened unplayed";
+  // What the next saves write, into the file and the backup alike.
+  controller->SaveGame();
+  Profiles().Save();
+  Profiles().Save();
+  Profiles().WaitForWrites();
+  for (const std::string& file : {path, path + ".bak"}) {
+    cPropertyBag written;
+    const std::string bytes = SectionOnDisk(file, "study", kZed);
+    int32_t state = -1;
+    ASSERT_TRUE(written.Parse(bytes.data(), int32_t(bytes.size()))) << file;
+    ASSERT_TRUE(written.GetInt("game_state", state)) << file;
+    EXPECT_EQ(state, kStatePlay) << file;
+  }
+  EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
+  Restore();
+}
+
 // The custom mini-games' host is a state a room may be saved in only while the host has a
 // mini-game to run: the lockbox left open in the hall, its host's section damaged in both files
 // (it starts afresh), leaves the hall and Play in the hall's own state, told once, never black.
