@@ -466,6 +466,10 @@ class cGameController {
   // room and are no other room's own (no screen outside play, no overlay), and last the
   // cut-scene (the controller's own to resume; a room's saved game_state never holds it).
   std::vector<int32_t> RoomStates(const std::string& room, int32_t configured) const;
+  // The custom puzzles the room holds (RoomCustomPuzzles of its file, and of the bonus
+  // chapter's file of that id): the instances the custom mini-games' host may run while the
+  // room is played in it. Read once per room and kept; empty for an unknown room.
+  const std::vector<std::string>& CustomPuzzlesOf(const std::string& room) const;
   // Whether the saved location and state (current_location, current_state of the controller's
   // section) are a place and a state the game can resume: a room of the chapter's content
   // that is no screen of its own, in a state that room can be played in or the cut-scene (the
@@ -490,7 +494,8 @@ class cGameController {
   void LoadGame(bool bonus);
   void LoadStates();
   // After LoadStates: a room saved in the custom mini-games' host, and a state to resume of
-  // it, give way to the room's own when the host runs no mini-game.
+  // it, give way to the room's own when the host runs no mini-game or runs one that is none
+  // of the room's custom puzzles (CustomPuzzlesOf).
   void ForgetHostWithoutMinigame();
   void LoadFlags();
   // Refused unless the main menu (or no state) is current.
@@ -690,6 +695,11 @@ class cGameController {
   stSavedNames savedNames;
   // The bonus chapter's rooms and their configured states, known before it is played.
   std::map<std::string, int32_t> chapterRooms;
+  // Their files (the room id to its source), for the custom puzzles they hold.
+  std::map<std::string, std::string> chapterRoomFiles;
+  // CustomPuzzlesOf by room id, filled as rooms are asked about; emptied when the chapter's
+  // rooms are read again, a room's entry when its record is added.
+  mutable std::map<std::string, std::vector<std::string>> customPuzzles;
   int32_t stateToResume = kStateNone;
   bool inputAllowedAfterSwitch = true;
   std::string startLocation;

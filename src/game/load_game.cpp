@@ -1,6 +1,9 @@
 // Loading a play-through back from the current player's sections, preloading the location
 // trees, starting a new game and reloading one location.
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/game_state.h"
@@ -9,6 +12,7 @@
 #include "app/state_registry.h"
 #include "game/controller_parts.h"
 #include "game/game_save.h"
+#include "game/neighbour_services.h"
 #include "media/music_player.h"
 #include "media/texture_atlas.h"
 #include "platform/framework/debug.h"
@@ -272,20 +276,40 @@ void cGameController::LoadGame(bool bonus) {
 
 void cGameController::ForgetHostWithoutMinigame() {
   // The custom mini-games' host runs the mini-game its section names; one whose section could
-  // not be read (it started afresh, told) runs none and would draw nothing. The rooms saved in
-  // it, and the state to resume, give way to the rooms' own.
+  // not be read (it started afresh, told) runs none and would draw nothing. A room plays in
+  // the host only while the host runs one of the room's own custom puzzles: entered in the
+  // host running another room's, that puzzle would show, skip and be solved here. A room
+  // left in its puzzle before another room's was opened is saved so, and the host's section
+  // and a room's may come from different copies (the file's, the backup's): what the host
+  // loaded decides. The rooms saved in it, and the state to resume, give way to the rooms'
+  // own; the rest of each room loads as saved.
   cGameState* host = GetGameState(kStateCustomMinigame);
-  if (host && host->ActiveInstance()) return;
+  const std::string current =
+      host && host->ActiveInstance() ? NeighbourServices().CurrentCustomMinigame() : std::string();
+  const std::string runs = current.empty() ? std::string("none") : "'" + current + "'";
+  // Whether the host, running current, plays the room: a room configured as the host whose
+  // file creates no puzzle takes whatever it runs.
+  const auto playsRoom = [&](const std::string& id, int32_t configured) {
+    if (current.empty()) return false;
+    const std::vector<std::string>& puzzles = CustomPuzzlesOf(id);
+    if (puzzles.empty()) return configured == kStateCustomMinigame;
+    return std::find(puzzles.begin(), puzzles.end(), current) != puzzles.end();
+  };
   if (stateToResume == kStateCustomMinigame) {
-    pfWriteDbg("current_state: the custom mini-games' host runs none, the room's own state "
-               "plays\n");
-    stateToResume = kStateNone;
+    const cLocationInfo* room = FindLocation(lastLocationId);
+    if (!room || !playsRoom(lastLocationId, room->configuredGameState)) {
+      pfWriteDbg("current_state: the custom mini-games' host runs %s, no puzzle of '%s': the "
+                 "room's own state plays\n", runs.c_str(), lastLocationId.c_str());
+      stateToResume = kStateNone;
+    }
   }
   for (auto& [id, info] : locations) {
-    if (info.gameState != kStateCustomMinigame || info.configuredGameState == kStateCustomMinigame)
+    if (info.gameState != kStateCustomMinigame ||
+        info.configuredGameState == kStateCustomMinigame || playsRoom(id, info.configuredGameState))
       continue;
-    pfWriteDbg("%s: game_state: the custom mini-games' host runs none, using the configured "
-               "state %d\n", id.c_str(), int(info.configuredGameState));
+    pfWriteDbg("%s: game_state: the custom mini-games' host runs %s, no puzzle of the room: "
+               "using the configured state %d\n",
+               id.c_str(), runs.c_str(), int(info.configuredGameState));
     info.gameState = info.configuredGameState;
   }
 }

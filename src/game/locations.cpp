@@ -11,6 +11,7 @@
 cLocationInfo& cGameController::AddLocationRecord(const std::string& id, TiXmlNode* element,
                                                  const std::string& source) {
   cLocationInfo& info = locations[id];
+  customPuzzles.erase(id);
   const std::string stateName = XmlGetStringOr(element, "game_state", std::string());
   cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
   info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;

@@ -34,6 +34,10 @@ class cNotInstalledNeighbourServices final : public iNeighbourServices {
     Missing("ResetCustomMinigame", "");
     return false;
   }
+  std::string CurrentCustomMinigame() override {
+    Missing("CurrentCustomMinigame", "");
+    return {};
+  }
   bool StartCutscene(const std::string& file) override {
     Missing("StartCutscene", file);
     return false;

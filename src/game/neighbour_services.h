@@ -49,6 +49,9 @@ class iNeighbourServices {
                                     const std::string& templateName, bool enter) = 0;
   // Resets the host's current mini-game instance; false when it has none.
   virtual bool ResetCustomMinigame() = 0;
+  // The name of the host's current instance (as its section saves it): the puzzle the host
+  // plays when entered; "" when it has none or there is no host.
+  virtual std::string CurrentCustomMinigame() = 0;
   // The cut-scene state: starts the cut-scene file; false when the state is not registered.
   virtual bool StartCutscene(const std::string& file) = 0;
   virtual void LoadCredits(const std::string& file) = 0;

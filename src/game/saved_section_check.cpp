@@ -19,6 +19,7 @@
 #include "game/controller_parts.h"
 #include "game/game_controller.h"
 #include "game/game_save.h"
+#include "game/room_custom_puzzles.h"
 #include "game/tutorial.h"
 #include "media/music_player.h"
 #include "platform/framework/debug.h"
@@ -70,7 +71,10 @@ bool HostRunsOne(const tSavedRecord& record, bool bonus) {
          host.GetString("custom_current", current) && !current.empty();
 }
 
-// The fault of a saved state id of the custom host in a record whose host runs none.
+// The fault of a saved state id of the custom host in a record whose host runs none. (That it
+// runs a puzzle of the room is the load's to see, ForgetHostWithoutMinigame: a room left in
+// its puzzle before another room's puzzle was opened is saved so, and only its state gives
+// way.)
 std::string HostFault(const cPropertyBag& bag, const char* key, const tSavedRecord& record,
                       bool bonus) {
   int32_t state = kStateNone;
@@ -101,24 +105,49 @@ std::vector<int32_t> cGameController::RoomStates(const std::string& room,
                                                  int32_t configured) const {
   // A room is saved in the state that played it when the player left (see
   // UpdateLocationSwitch): its own; play, which a mini-game or scene that ended itself hands
-  // the room back to; or a state that plays a room without being another room's own (the
-  // custom mini-games' host, a mini-game or scene a script starts in a room of play). Another
-  // room's own state would run that room's puzzle here; a screen of its own or an overlay
-  // plays no room at all. Play may also resume in the cut-scene, the last of the list: its
-  // own section holds what it plays, and it gives the room back to the state it came from.
+  // the room back to; a state that plays a room without being another room's own (a
+  // mini-game or scene a script starts in a room of play); or the custom mini-games' host
+  // where the room holds a custom puzzle (its scripts create one): in any other room the
+  // host would run another room's puzzle. Which puzzle the host runs is the load's to see
+  // (ForgetHostWithoutMinigame). Another room's own state would run that room's puzzle here;
+  // a screen of its own or an overlay plays no room at all. Play may also resume in the
+  // cut-scene, the last of the list: its own section holds what it plays, and it gives the
+  // room back to the state it came from.
   std::vector<int32_t> owned;
   const auto own = [&](const std::string& id, int32_t state) {
     if (id != room && state != kStatePlay) owned.push_back(state);
   };
   for (const auto& [id, info] : locations) own(id, info.configuredGameState);
   for (const auto& [id, state] : chapterRooms) own(id, state);
+  const bool holdsPuzzle = !CustomPuzzlesOf(room).empty();
   std::vector<int32_t> states{configured};
   for (int32_t id = 0; id < kGameStateCount; ++id)
     if (id != configured && !IsScreenStateId(id) && !RunsOverAnother(id) &&
+        (id != kStateCustomMinigame || holdsPuzzle) &&
         std::find(owned.begin(), owned.end(), id) == owned.end())
       states.push_back(id);
   states.push_back(kStateCutscene);
   return states;
+}
+
+const std::vector<std::string>& cGameController::CustomPuzzlesOf(const std::string& room) const {
+  if (const auto known = customPuzzles.find(room); known != customPuzzles.end())
+    return known->second;
+  // The room's file in the main chapter and in the bonus chapter's, when each has it: a
+  // save of either chapter may name the room.
+  std::vector<std::string> puzzles;
+  const auto add = [&puzzles](const std::string& source, const std::string& folder) {
+    for (std::string& name : RoomCustomPuzzles(source, folder))
+      if (std::find(puzzles.begin(), puzzles.end(), name) == puzzles.end())
+        puzzles.push_back(std::move(name));
+  };
+  if (const auto it = locations.find(room); it != locations.end())
+    add(it->second.source, it->second.folder);
+  if (const auto it = chapterRoomFiles.find(room); it != chapterRoomFiles.end()) {
+    const size_t slash = it->second.find_last_of("/\\");
+    add(it->second, slash == std::string::npos ? std::string() : it->second.substr(0, slash + 1));
+  }
+  return customPuzzles.emplace(room, std::move(puzzles)).first->second;
 }
 
 std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus,
@@ -296,6 +325,8 @@ void cGameController::ReadSavedNames() {
   // The bonus chapter's rooms, read before the chapter is played: its sections are judged at
   // every start.
   chapterRooms.clear();
+  chapterRoomFiles.clear();
+  customPuzzles.clear();
   stXmlDocument doc;
   TiXmlNode* root = !locationsCeFile.empty() && XmlLoadDocument(doc, locationsCeFile)
                         ? XmlFindPath(doc, "root")
@@ -304,7 +335,10 @@ void cGameController::ReadSavedNames() {
     const std::string id = XmlGetStringOr(e, "id", std::string());
     const std::string stateName = XmlGetStringOr(e, "game_state", std::string());
     const cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
-    if (!id.empty()) chapterRooms.emplace(id, state ? state->GetStateId() : kStateNone);
+    if (id.empty()) return true;
+    chapterRooms.emplace(id, state ? state->GetStateId() : kStateNone);
+    const std::string source = XmlGetStringOr(e, "source", std::string());
+    if (!source.empty()) chapterRoomFiles.emplace(id, source);
     return true;
   });
   XmlReleaseDocument(doc);

@@ -33,6 +33,12 @@ bool cProgramNeighbourServices::ResetCustomMinigame() {
   return true;
 }
 
+std::string cProgramNeighbourServices::CurrentCustomMinigame() {
+  cCustomMGState* host = Host();
+  const cMinigameState* selected = host ? host->GetSelected() : nullptr;
+  return selected ? selected->name : std::string();
+}
+
 void InstallProgramNeighbourServices() {
   static cProgramNeighbourServices program;
   SetNeighbourServices(&program);

@@ -13,6 +13,8 @@ class cProgramNeighbourServices : public iNeighbourServices {
                             bool enter) override;
   // Resets the host's selected instance; false when there is none.
   bool ResetCustomMinigame() override;
+  // The selected instance's name; "" when none is selected.
+  std::string CurrentCustomMinigame() override;
   // A cut-scene player of the file with no template, handed over only when it has voice-over.
   std::unique_ptr<iCutscenePlayer> MakeVoiceOverPlayer(const std::string& file) override;
   // The achievements, collections and shop states; nothing when they are not registered.

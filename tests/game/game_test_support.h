@@ -87,6 +87,7 @@ class cRecordingNeighbours : public iNeighbourServices {
     log.push_back("ResetCustomMinigame");
     return true;
   }
+  std::string CurrentCustomMinigame() override { return {}; }
   bool StartCutscene(const std::string& file) override {
     log.push_back("StartCutscene " + file);
     return true;

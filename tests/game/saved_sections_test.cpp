@@ -602,8 +602,10 @@ TEST_F(SavedSectionsTest, WhatAPuzzlesReaderRefusesIsTakenFromTheBackup) {
 // Every state id saved in every record that holds one, the controller's current_state and each
 // room's game_state, in the file alone or in its backup too, then loaded as Play loads it from
 // the main menu. A state the record can hold is believed untold: for a room, one that plays it
-// (its own, play, a puzzle or scene no other room owns, the custom mini-games' host while the
-// host has a mini-game to run); for the controller, those of its room and the cut-scene. Any
+// (its own, play, a puzzle or scene no other room owns, the custom mini-games' host where the
+// room's scripts create a custom puzzle and the host has a mini-game to run: the hall, the
+// spring room and the lockbox's replay, never a room of none such as the study); for the
+// controller, those of its room and the cut-scene. Any
 // other (a screen, an overlay over another state, the cut-scene in a room, another room's
 // puzzle, no state) comes from the backup in the file alone, or in both the record starts at
 // its first state (the controller at the chapter's start, the room in its own), told once;
@@ -635,6 +637,12 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
   std::string hostCurrent;
   const bool hostRuns = host.GetString("custom_current", hostCurrent) && !hostCurrent.empty();
   ASSERT_TRUE(hostRuns) << "the play-through left the lockbox to resume";
+  // The rooms whose scripts create a custom puzzle (the lockbox, its replay, the springs).
+  const std::set<std::string> kCustomPuzzleRooms{"hall", "lockbox_replay", "spring_room"};
+  for (const char* room : {"hall", "spring_room", "study"})
+    ASSERT_TRUE(std::any_of(records.begin(), records.end(),
+                            [room](const stRecord& r) { return r.section == room; }))
+        << room << " has no saved record to judge";
   const auto inList = [](const std::vector<int32_t>& list, int32_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
   };
@@ -654,7 +662,8 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
            id == kStateHogPairs || id == kStateCustomMinigame || id == kStateMatch3Collapse ||
            (id >= kStateMinigameStones && id <= kStateMinigameDots);
   };
-  // Those a room can be played in: its own, play, or one no other room owns.
+  // Those a room can be played in: its own, play, or one no other room owns; the custom host
+  // only where the room holds a custom puzzle.
   const auto playedIn = [&](const std::string& room) {
     std::vector<int32_t> states;
     const int32_t own = controller->locations.at(room).configuredGameState;
@@ -662,6 +671,7 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
       bool owned = false;
       for (const auto& [other, info] : controller->locations)
         owned = owned || (other != room && info.configuredGameState == id && id != kStatePlay);
+      if (id == kStateCustomMinigame && id != own && !kCustomPuzzleRooms.count(room)) continue;
       if (id == own || (playsARoom(id) && !owned)) states.push_back(id);
     }
     return states;
@@ -760,6 +770,78 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
       }
     }
   }
+  Restore();
+}
+
+// The study saved in the custom mini-games' host (the file alone; the backup whole), the host
+// running the hall's lockbox: Play, the hall's door, the study. The study holds no custom
+// puzzle, so the host is no state of it: the backup's study is read (told once), the study
+// plays in its own state, the lockbox's board is not shown there and its skip, charged and
+// clicked as a player would, solves nothing; the next saves write the study's own state into
+// the file and the backup.
+TEST_F(SavedSectionsTest, TheStudySavedInTheHostPlaysTheStudyNotTheHallsLockbox) {
+  Restore(SlimFiles("study"));
+  const std::string study = SectionOf(*Profiles().GetDB(), "study", kZed);
+  const std::string saved = SectionOf(*Profiles().GetDB(), "game_controller", kZed);
+  {
+    cPropertyBag host;
+    const std::string bytes = SectionOf(*Profiles().GetDB(), "custom_mg_state", kZed);
+    std::string current;
+    host.Parse(bytes.data(), int32_t(bytes.size()));
+    ASSERT_TRUE(host.GetString("custom_current", current));
+    ASSERT_EQ(current, "lockbox_puzzle") << "the host runs the hall's lockbox";
+  }
+  if (Room() != "main_menu") Enter("main_menu");
+  Store(kZed, "game_controller",
+        WithValues(saved, {{"current_location", "hall"}}, {{"current_state", kStateNone}}), true);
+  // The lockbox started in the hall, as a player leaves it.
+  const std::string lockbox = SectionOf(*Profiles().GetDB(), "lockbox_puzzle", kZed);
+  ASSERT_FALSE(lockbox.empty());
+  Store(kZed, "lockbox_puzzle",
+        Overlaid(lockbox, [](cPropertyBag& bag) { bag.SetBool("started", true); }), true);
+  Store(kZed, "study", WithValues(study, {}, {{"game_state", kStateCustomMinigame}}), false);
+  // The start as the main menu makes it, then Play.
+  Start();
+  controller->NewGame(true);
+  controller->LoadGlobalSave();
+  controller->LoadGame(false);
+  EXPECT_EQ(ProgressTold(), std::vector<std::string>{"restored: locations"});
+  Settle();
+  ASSERT_EQ(Room(), "hall");
+  ASSERT_TRUE(controller->GetFlag("door_open")) << "the play-through opened the study's door";
+  cObject* door = Find("study");
+  ASSERT_NE(door, nullptr);
+  Click(Centre(*door));
+  Settle();
+  ASSERT_EQ(Room(), "study");
+  ASSERT_NE(gApplication->currentState, nullptr);
+  EXPECT_EQ(gApplication->currentState->GetStateId(), kStatePlay);
+  EXPECT_EQ(controller->locations.at("study").gameState, kStatePlay);
+  // The lockbox's skip charges for 30 s: past that, a click where it would show.
+  Frames(31 * 60);
+  cObject* gui = controller->GetMainGuiRoot();
+  cObject* skip = gui ? gui->FindChild("minigame_skip", true) : nullptr;
+  ASSERT_NE(skip, nullptr) << "the GUI's skip";
+  EXPECT_FALSE(skip->IsVisible()) << "the lockbox's skip shows in the study";
+  Click(Centre(*skip));
+  Frames(10);
+  EXPECT_EQ(gApplication->currentState->GetStateId(), kStatePlay);
+  EXPECT_FALSE(controller->GetFlag("lockbox_puzzle_complete")) << "the lockbox solved unplayed";
+  EXPECT_FALSE(controller->GetFlag("lockbox_puzzle")) << "the lockbox opened unplayed";
+  // What the next saves write, into the file and the backup alike.
+  controller->SaveGame();
+  Profiles().Save();
+  Profiles().Save();
+  Profiles().WaitForWrites();
+  for (const std::string& file : {path, path + ".bak"}) {
+    cPropertyBag written;
+    const std::string bytes = SectionOnDisk(file, "study", kZed);
+    int32_t state = -1;
+    ASSERT_TRUE(written.Parse(bytes.data(), int32_t(bytes.size()))) << file;
+    ASSERT_TRUE(written.GetInt("game_state", state)) << file;
+    EXPECT_EQ(state, kStatePlay) << file;
+  }
+  EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
   Restore();
 }
 

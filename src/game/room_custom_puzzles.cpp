@@ -1,0 +1,74 @@
+#include "game/room_custom_puzzles.h"
+
+#include <algorithm>
+
+#include "script/script_action.h"
+#include "xml/xml_helpers.h"
+
+namespace {
+
+// A file deeper than this (or a template that names itself further down) is not followed: no
+// room's scripts sit so deep.
+constexpr int kMostDepth = 64;
+
+std::string ResolveIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (lower.find('/') == std::string::npos && lower.find('\\') == std::string::npos)
+    return folder + lower;
+  return lower;
+}
+
+void CollectFile(const std::string& path, int depth, std::vector<std::string>& open,
+                 std::vector<std::string>& out);
+
+void Collect(const RO50::TiXmlElement* e, const std::string& folder, int depth,
+             std::vector<std::string>& open, std::vector<std::string>& out) {
+  if (depth > kMostDepth) return;
+  for (const RO50::TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    const std::string tag = c->ValueStr();
+    if (tag == "action") {
+      const char* type = c->Attribute("type");
+      const char* name = c->Attribute("name");
+      if (type && FindActionType(type) == kActionCreateMinigame && name && *name &&
+          std::find(out.begin(), out.end(), name) == out.end())
+        out.emplace_back(name);
+    } else if (tag == "object") {
+      if (const char* tpl = c->Attribute("template"); tpl && *tpl)
+        CollectFile(ResolveIn(folder, tpl), depth + 1, open, out);
+    }
+    Collect(c, folder, depth + 1, open, out);
+  }
+}
+
+// A template's scripts, in the template's own folder; one already open (a loop) is passed
+// over, as the loader passes it over.
+void CollectFile(const std::string& path, int depth, std::vector<std::string>& open,
+                 std::vector<std::string>& out) {
+  if (depth > kMostDepth || std::find(open.begin(), open.end(), path) != open.end()) return;
+  const size_t slash = path.find_last_of("/\\");
+  stXmlDocument doc;
+  if (XmlLoadDocument(doc, path))
+    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root"))
+      if (const RO50::TiXmlElement* e = root->ToElement()) {
+        open.push_back(path);
+        Collect(e, slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+                depth, open, out);
+        open.pop_back();
+      }
+  XmlReleaseDocument(doc);
+}
+
+}  // namespace
+
+std::vector<std::string> RoomCustomPuzzles(const std::string& source, const std::string& folder) {
+  std::vector<std::string> names, open{source};
+  stXmlDocument doc;
+  if (XmlLoadDocument(doc, source))
+    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root"))
+      if (const RO50::TiXmlElement* e = root->ToElement()) Collect(e, folder, 0, open, names);
+  XmlReleaseDocument(doc);
+  return names;
+}
