@@ -58,7 +58,8 @@ int cApplication::Main(const std::string& commandLine) {
   const std::string folder = platform->GetUserFolder();
   static const RO50::TFolderLock* const folderLock =
       new RO50::TFolderLock(RO50::TFolderLock::Take(folder));
-  if (folderLock->State() == RO50::TFolderLock::enState::kInUse) {
+  using enLock = RO50::TFolderLock::enState;
+  if (folderLock->State() == enLock::kInUse) {
     // The first game's debug.log is its own: this one tells on stderr and in a box only.
     RO50::FrameworkInit(true);
     const std::string holder =
@@ -68,12 +69,34 @@ int cApplication::Main(const std::string& commandLine) {
                       "that runs.");
     return RO50::kExitFolderInUse;
   }
+  if (folderLock->State() == enLock::kUnavailable) {
+    // Nothing would refuse a second game, whose play would be lost under this one's at the
+    // last quit, or this one's under it: the game does not start on the folder. Its
+    // debug.log may be a running game's: told on stderr and in a box only.
+    RO50::FrameworkInit(true);
+    app.ShowErrorText("The game cannot make sure that it is the only one playing on the player "
+                      "folder " + folder + ": neither the folder (" +
+                      std::strerror(folderLock->FolderError()) + ") nor its file " +
+                      RO50::TFolderLock::kFileName + " (" +
+                      std::strerror(folderLock->FileError()) + ") can be locked, so it does "
+                      "not start there.");
+    return RO50::kExitFolderInUse;
+  }
   // The player folder is known now: the debug output also goes to its debug.log.
   RO50::pfOpenDbgLog();
-  if (folderLock->State() == RO50::TFolderLock::enState::kUnavailable)
-    RO50::pfWriteDbg("start-up: the player folder cannot hold its lock file %s (%s): a second "
-                     "start on it would not be refused\n",
-                     folderLock->Path().c_str(), std::strerror(folderLock->Error()));
+  if (folderLock->State() == enLock::kNoFolder)
+    RO50::pfWriteDbg("start-up: the player folder %s cannot be opened (%s): nothing can be "
+                     "saved there, and it is not locked\n",
+                     folder.c_str(), std::strerror(folderLock->FolderError()));
+  else if (folderLock->FileError() != 0)
+    RO50::pfWriteDbg("start-up: the lock file %s cannot be used (%s): the player folder is held "
+                     "by its own lock, and a second start is refused without this game's "
+                     "process number\n",
+                     folderLock->Path().c_str(), std::strerror(folderLock->FileError()));
+  else if (folderLock->FolderError() != 0)
+    RO50::pfWriteDbg("start-up: the player folder takes no lock of its own (%s): it is held by "
+                     "its lock file %s\n",
+                     std::strerror(folderLock->FolderError()), folderLock->Path().c_str());
   // Without a display nobody could see or play the game: it ends before it reads or writes
   // the player file.
   if (!RO50::FrameworkInit(true)) {

@@ -111,6 +111,9 @@ class Game:
         self.documents = os.path.join(artefacts, "documents")
         # a test settings file laid over the game's settings (KS_SETTINGS_OVERRIDE), or None
         self.settings_override = None
+        # more arguments for the game's own X server (e.g. ["-extension", "GLX"]: a server
+        # without GLX), set before it starts
+        self.xvfb_args = []
         self.screen_probe = None    # the screen_probe process of this X server
         self._trace_lines = []      # the game's event trace read so far (see _read_trace)
         self._trace_ms = []         # each line's time stamp (ms since its game started)
@@ -122,7 +125,7 @@ class Game:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
+             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", *self.xvfb_args],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end) as pipe:

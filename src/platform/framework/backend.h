@@ -123,7 +123,8 @@ class IGfxBackend {
 IGfxBackend& GfxBackend();
 void SetGfxBackend(std::unique_ptr<IGfxBackend> backend);
 std::unique_ptr<IGfxBackend> CreateNullBackend();
-// The SDL2 + OpenGL back-end; null when SDL's video or OpenGL cannot start.
+// The SDL2 + OpenGL back-end; null when SDL's video cannot start, shows nothing, or makes no
+// window with an OpenGL 3.3 core context.
 std::unique_ptr<IGfxBackend> CreateGlBackend();
 
 }  // namespace RO50

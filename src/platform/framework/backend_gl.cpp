@@ -63,6 +63,45 @@ void KeepGlDriverLoaded() {
 #endif
 }
 
+// The context every window of the game is made with: OpenGL 3.3 core, double-buffered, with
+// alpha.
+void AskForGlContext() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+}
+
+// Whether the display makes what the game's window needs: a window with an OpenGL 3.3 core
+// context. Both are made (the window hidden, of one pixel) and dropped at once. The game's
+// own window is made later, at the size and in the mode the player's settings ask for, after
+// the player file is read; a display that cannot give it (an X server without GLX, a driver
+// without OpenGL 3.3) must end the game before that read, not leave it playing unseen.
+bool CanMakeGlWindow() {
+  AskForGlContext();
+  SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1,
+                                        1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) {
+    pfWriteDbg("GL: the display makes no window for OpenGL (%s)\n", SDL_GetError());
+    return false;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  int version = 0;
+  if (!context) {
+    pfWriteDbg("GL: the display makes no OpenGL 3.3 core context (%s)\n", SDL_GetError());
+  } else {
+    KeepGlDriverLoaded();
+    version = epoxy_gl_version();
+    if (version < 33)
+      pfWriteDbg("GL: the display's OpenGL is %d.%d, the game needs 3.3 core\n", version / 10,
+                 version % 10);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(window);
+  return version >= 33;
+}
+
 struct TGlTexture;
 // Called by a dying texture before its GL objects go (the back-end draws what it holds).
 void ForgetGlTexture(TGlTexture* texture);
@@ -462,11 +501,7 @@ class TGlBackend final : public IGfxBackend {
   bool SetDisplay(int width, int height, bool fullScreen) override {
     if (width < 1 || height < 1) return false;
     if (!m_window) {
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+      AskForGlContext();
       // A window the player may resize: the game scales the picture to fit it.
       Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
       if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -1295,6 +1330,10 @@ std::unique_ptr<IGfxBackend> CreateGlBackend() {
   // From now on a display that goes away ends the game at once, not in a clean-up that
   // would wait for it for ever.
   WatchDisplayLoss();
+  if (!CanMakeGlWindow()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
   auto backend = std::make_unique<TGlBackend>();
   gGlBackend = backend.get();
   return backend;

@@ -18,9 +18,11 @@ inline constexpr int kExitNoDisplay = 4;
 
 // realDisplay: the SDL2 + OpenGL back-end (the game); otherwise the null back-end, which
 // tests, benches and tools ask for by name. True when the real one is in use. When it cannot
-// start (no display), a debug line says so and the result is false: the game cannot be played
-// without its window and ends (kExitNoDisplay) before it touches the player's folder; the null
-// back-end stands in meanwhile, keeping no record of what is drawn.
+// start (no display, or one where no window with an OpenGL 3.3 core context can be made: one
+// is made hidden and dropped, as the game's own window comes only after the player file is
+// read), a debug line says so and the result is false: the game cannot be played without its
+// window and ends (kExitNoDisplay) before it touches the player's folder; the null back-end
+// stands in meanwhile, keeping no record of what is drawn.
 bool FrameworkInit(bool realDisplay);
 
 // Calls init once; when it returns true, runs frames until TPlatform::Exit: every pending

@@ -187,16 +187,22 @@ class ScopedEnv {
 // Asked for a display where none opens, the start says so and answers false (the game then
 // ends), whether SDL refuses to start its video or would fall back by itself to a driver that
 // shows nothing (no DISPLAY, no Wayland: its offscreen driver); that driver counts only when
-// SDL_VIDEODRIVER names it. The null back-end stands in meanwhile and keeps no record of its
-// draws, which would grow with every frame and hold every texture drawn.
+// SDL_VIDEODRIVER names it. A display that opens but makes no window with an OpenGL context
+// (an X server without GLX; here the offscreen driver without its EGL library) is no display
+// either: the start finds it out at once, not when the game's window is made after the player
+// file is read. The null back-end stands in meanwhile and keeps no record of its draws, which
+// would grow with every frame and hold every texture drawn.
 TEST_F(FrameLoop, WithoutADisplayTheStartIsRefusedAndNoDrawIsKept) {
   const struct {
     const char* what;
     const char* driver;  // SDL_VIDEODRIVER (null: unset)
+    const char* egl;     // SDL_VIDEO_EGL_DRIVER (null: unset)
     const char* told;
   } kCases[] = {
-      {"a driver SDL does not know", "no_such_driver", "SDL video does not start"},
-      {"no display: SDL's own fallback", nullptr, "shows nothing"},
+      {"a driver SDL does not know", "no_such_driver", nullptr, "SDL video does not start"},
+      {"no display: SDL's own fallback", nullptr, nullptr, "shows nothing"},
+      {"a display without OpenGL", "offscreen", "/no/such/libEGL.so.1",
+       "the display makes no window for OpenGL"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +210,7 @@ TEST_F(FrameLoop, WithoutADisplayTheStartIsRefusedAndNoDrawIsKept) {
     {
       ScopedEnv env;
       env.Set("SDL_VIDEODRIVER", c.driver);
+      env.Set("SDL_VIDEO_EGL_DRIVER", c.egl);
       env.Set("DISPLAY", nullptr);
       env.Set("WAYLAND_DISPLAY", nullptr);
       pfTakeDbgCapture();
