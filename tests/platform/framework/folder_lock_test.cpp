@@ -236,8 +236,9 @@ TEST_F(FolderLock, AnUnusableLockFileStillRefusesASecondStart) {
     const std::string file = folder + "/game.lock";
     fs::create_directories(folder);
     const std::string skipped = c.make(folder, file);
+    // A row whose lock file cannot be made as a player meets it tests nothing: it fails.
     if (!skipped.empty()) {
-      std::cout << "[  SKIPPED ] " << c.what << ": " << skipped << "\n";
+      ADD_FAILURE() << c.what << " cannot be set up here: " << skipped;
       continue;
     }
     const std::string before = fs::is_directory(file) ? "" : ReadAll(file);
