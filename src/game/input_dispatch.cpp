@@ -342,7 +342,8 @@ void cGameController::DispatchInput() {
   // click: a click sent while the old location still showed (a slow frame holds it back
   // until after the switch) must not reach the new one.
   if (IsSwitching()) {
-    if (Pressed(input, cInputManager::kLeft) && sceneHost.hovered)
+    // Told over nothing too: a press the switch refused says why, wherever it came.
+    if (Pressed(input, cInputManager::kLeft))
       TraceClick(true, sceneHost.hovered, "not taken (switch under way) over");
     sceneHost.hovered = nullptr;
     if (cObject* pressed = sceneHost.pressed) {

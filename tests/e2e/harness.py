@@ -15,7 +15,10 @@ Time limits and the holds of a click are given for a quiet machine and stretched
 how much slower than that this run goes, measured when the first game starts (the share of a
 processor a busy process gets here now) and multiplied by KS_E2E_PACE when that is set (ctest
 or a caller that knows the machine is slow). A game starved of processor time draws fewer
-frames and its timers and fades, counted in frames' time, take longer by the same factor.
+frames and its timers and fades, counted in frames' time, take longer by the same factor. The
+load may rise while a scenario runs (other entries start beside it): a limit that seems to
+have passed measures the pace again, and holds by the larger of the paces at its start and at
+its end (`Deadline`), so that a sound game is not failed by a load that came later.
 """
 import os
 import shutil
@@ -28,6 +31,11 @@ SCREEN_PROBE = None
 
 
 _pace = None
+# When the pace was last measured (time.monotonic()); None before the first measure.
+_paced_at = None
+# Whether a limit that seems to have passed measures the pace again (off in the helpers' own
+# tests, which run on a clock of their own).
+follow_load = True
 
 
 def measure_pace(sample=0.3):
@@ -43,14 +51,59 @@ def measure_pace(sample=0.3):
 
 
 def pace():
-    """The factor of this run's time limits (at least 1), measured once."""
-    global _pace
+    """The factor of this run's time limits (at least 1): measured at the first limit, and
+    again by repace."""
+    global _pace, _paced_at
     if _pace is None:
         given = float(os.environ.get("KS_E2E_PACE", "1") or "1")
         # A few samples, the best kept: one unlucky slice of a busy machine says little.
         measured = min(measure_pace(0.1) for _ in range(3))
         _pace = max(1.0, given * measured)
+        _paced_at = time.monotonic()
     return _pace
+
+
+def repace():
+    """The pace measured again now, kept for the limits that follow: the load of the machine
+    may have changed since the last measure. At most once a second (a measure keeps a
+    processor busy for 0.3 s); without follow_load, the pace as it stands."""
+    global _pace, _paced_at
+    if not follow_load:
+        return pace()
+    now = time.monotonic()
+    if _pace is None or _paced_at is None or now - _paced_at >= 1.0:
+        given = float(os.environ.get("KS_E2E_PACE", "1") or "1")
+        measured = min(measure_pace(0.1) for _ in range(3))
+        _pace = max(1.0, given * measured)
+        _paced_at = time.monotonic()
+    return _pace
+
+
+class Deadline:
+    """A time limit given for a quiet machine that follows the load while it runs: stretched
+    by the pace at its start, and once it seems to have passed, by the pace measured then if
+    that is larger (the machine got busier meanwhile)."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.start = time.time()
+        self.pace = pace()
+
+    def limit(self):
+        """The limit in seconds at the pace it holds by now."""
+        return self.seconds * self.pace
+
+    def allows(self, took):
+        """Whether `took` seconds are within the limit, the pace measured again when they
+        seem not to be."""
+        if took <= self.limit():
+            return True
+        self.pace = max(self.pace, repace())
+        return took <= self.limit()
+
+    def passed(self):
+        """Whether the limit has passed since its start."""
+        return not self.allows(time.time() - self.start)
 
 
 def scaled(seconds):
@@ -278,19 +331,19 @@ class Game:
     def wait_trace(self, prefix, mark, timeout=20, ending=None, containing=None):
         """The first trace line since the mark that starts with prefix (and with `ending`,
         ends with that; with `containing`, holds that), once the game has written it; fails
-        after `timeout` seconds (stretched by the pace)."""
-        deadline = time.time() + scaled(timeout)
+        after `timeout` seconds (stretched by the pace as the load stands while it runs)."""
+        deadline = Deadline(timeout)
         while True:
             self.check_running()
             for line in self.trace_since(mark):
                 if (line.startswith(prefix) and (ending is None or line.endswith(ending))
                         and (containing is None or containing in line)):
                     return line
-            if time.time() > deadline:
+            if deadline.passed():
                 shot = self.screenshot("trace-failed")
                 raise GameError(f"the game did not tell '{prefix}...{containing or ''}..."
                                 f"{ending or ''}' within "
-                                f"{scaled(timeout):.0f} s; see {shot}{self.events_told()}")
+                                f"{deadline.limit():.0f} s; see {shot}{self.events_told()}")
             time.sleep(0.05)
 
     def trace_gap(self, first, then, mark, timeout=20):
@@ -308,14 +361,14 @@ class Game:
     def wait_state(self, topic, state, timeout=20):
         """Waits until the last trace line of the topic (what the game last told of it) is
         the state; fails after `timeout` seconds (stretched by the pace)."""
-        deadline = time.time() + scaled(timeout)
+        deadline = Deadline(timeout)
         while self.last_trace(topic=topic) != [state]:
             self.check_running()
-            if time.time() > deadline:
+            if deadline.passed():
                 seen = self.last_trace(topic=topic)
                 shot = self.screenshot("state-failed")
                 raise GameError(f"expected the game to tell '{state}', it last told "
-                                f"'{seen[0] if seen else 'nothing'}' after {scaled(timeout):.0f} s;"
+                                f"'{seen[0] if seen else 'nothing'}' after {deadline.limit():.0f} s;"
                                 f" see {shot}{self.events_told()}")
             time.sleep(0.05)
 
@@ -478,9 +531,8 @@ class Game:
         names the region that did not match and by how much, and says in words what the step
         expected and what the game last told (`says`: (words, trace topic or None), see
         checks.SAYS), with its last events. The time limit is for a quiet machine and
-        stretched by the pace."""
-        timeout = scaled(timeout)
-        deadline = time.time() + timeout
+        stretched by the pace, as the load stands while it runs (Deadline)."""
+        deadline = Deadline(timeout)
         words, topic, exact = (tuple(says) + (None, None))[:3] if says else (None, None, None)
         while True:
             self.check_running()
@@ -500,14 +552,15 @@ class Game:
                 self.settle()
                 self.screenshot(step)
                 return
-            if time.time() > deadline:
+            if deadline.passed():
                 shot = self.screenshot(step + "-failed")
                 if worst[0] == "the game's trace":
                     what = f"the game's trace still tells {worst[1]}, not '{worst[2]}'"
                 else:
                     what = (f"{os.path.basename(worst[0])} still differs in {worst[1]} pixels "
                             f"(at most {worst[2]})")
-                raise GameError(f"step '{step}': {self.told(says)}{what} after {timeout:.0f} s; "
+                raise GameError(f"step '{step}': {self.told(says)}{what} after "
+                                f"{deadline.limit():.0f} s; "
                                 f"see {shot}{self.events_told()}")
             time.sleep(0.05)
 
@@ -554,12 +607,12 @@ class Game:
         self.xvfb.wait()
         self.xvfb = None
         gone = time.monotonic()
-        deadline = gone + scaled(timeout)
+        deadline = Deadline(timeout)
         while self.proc.poll() is None:
-            if time.monotonic() > deadline:
+            if deadline.passed():
                 self.proc.kill()
                 self.proc.wait()
-                raise GameError(f"the game still ran {scaled(timeout):.0f} s after its display "
+                raise GameError(f"the game still ran {deadline.limit():.0f} s after its display "
                                 f"went away; see {self.log_path}")
             time.sleep(0.01)
         took = time.monotonic() - gone

@@ -6,7 +6,7 @@ import time
 
 from checks import (CHECKS, HINT_BUTTON, PLAY_BUTTON, REFRESH_SETTLE, REFRESH_SPLASH, REST, SAYS,
                     WHOLE_SCREEN)
-from harness import Game, GameError, scaled
+from harness import Deadline, Game, GameError, scaled
 
 
 class Scenario:
@@ -31,10 +31,13 @@ class Scenario:
         however long the switch takes to show), one the game has not handled yet is waited
         for, one its `target` took (the name of the object the click is for; the trace says
         "taken by 'target'") is never made again either: the step is waited for, and one it
-        did not take (input locked, or taken by something passing, such as a banner that slid
-        in as it came) is made again. Without a trace line the screen decides: the click is
-        made again only while the screen stays as it was before it, or has come back to
-        that."""
+        refused is made again only while the trace tells what refused it (an input lock with
+        the place in the code that made it, which a flight to the inventory takes as well, or
+        a switch under way): a click that reached nothing while input was allowed and nothing
+        ran fails the step at once (see `refusal`). One taken by something passing (a banner
+        that slid in as it came) is made again. Without a trace line the screen decides: the
+        click is made again only while the screen stays as it was before it, or has come back
+        to that."""
         if self.args.refresh:
             self.click(x, y)
             self.step(name)
@@ -45,7 +48,7 @@ class Scenario:
             self.click(x, y)
             last = attempt == tries - 1
             outcome = self._after_click(name, before, mark, scaled(each if not last else 20),
-                                        last, target)
+                                        last, target, (x, y))
             if outcome == "shown":
                 self.game.screenshot(name)
                 return
@@ -53,17 +56,17 @@ class Scenario:
                 break                 # changed for good, and still not the step: fail below
         self.step(name, timeout=0)    # the failure names the region that still differs
 
-    def _after_click(self, name, before, mark, wait, last, target=None):
-        """What a click of click_until led to: "shown" (the step), "again" (not taken, or a
-        change that went away: click again) or "changed" (a switch began, the target took
-        the click or the screen changed for good, yet no step within the step's time)."""
+    def _after_click(self, name, before, mark, wait, last, target=None, at=None):
+        """What a click of click_until led to: "shown" (the step), "again" (refused while
+        something the trace names refused it, or a change that went away: click again) or
+        "changed" (a switch began, the target took the click or the screen changed for good,
+        yet no step within the step's time). A click refused with nothing running that
+        refuses clicks fails here."""
         deadline = time.time() + wait
         changed = False
         handled = False               # the trace told of the click's release
-        # A press told before the mark whose release was not told yet (a click made again
-        # at once): the first release told since the mark is that click's, not this one's.
-        told = [e for e in self.game.trace_since(0)[:mark] if e.startswith(("press ", "click "))]
-        owed = 1 if told and told[-1].startswith("press ") else 0
+        earlier = self.told_before(mark)
+        owed = owed_release(earlier)
         while True:
             self.game.check_running()
             if self.game.showing(CHECKS[name]):
@@ -71,18 +74,7 @@ class Scenario:
             events = self.game.trace_since(mark)
             if not handled and any(e.startswith("click ") for e in events):
                 handled = True
-            # A press the game refused (during a switch) starts no click: its release, told
-            # as taken by no object, is refused as well.
-            refused = any(e.startswith(("click ", "press ")) and " not taken (" in e
-                          for e in events)
-            # A release over an object that saw no press (the game tells every press on an
-            # object): the press came while the location still switched in, when nothing is
-            # hovered and nothing told. No one took the click, whatever the screen does (the
-            # switch's last frames).
-            releases = [e for e in events if e.startswith("click ")][owed:]
-            refused = refused or (
-                any(" taken by no object, over '" in e for e in releases)
-                and not any(e.startswith("press ") for e in events))
+            refused = self.refused_for(earlier, events, owed, at, name)
             if target is not None and taken_by(events, target):
                 if not changed:       # taken: whatever it does, give it the step's time
                     changed = True
@@ -117,6 +109,29 @@ class Scenario:
                 print(f"click_until {name}: the game had not handled the click after "
                       f"{wait:.1f} s; waiting for it", flush=True)
             time.sleep(0.05)
+
+    def told_before(self, mark):
+        """What the game's current start told before the mark."""
+        start = self.game.start_mark()
+        return self.game.trace_since(start)[:max(mark - start, 0)]
+
+    def refused_for(self, earlier, events, owed, at, step=None):
+        """Whether the trace's events since a click tell that the game refused it, given what
+        it told before (`earlier`) and the releases owed to an earlier click. A refusal the
+        trace gives no cause for (see `refusal`) fails: the game swallowed a click it should
+        have taken, and clicking again would hide that."""
+        told = refusal(earlier, events, owed)
+        if told is None:
+            return False
+        line, cause = told
+        if cause is None:
+            where = f"step '{step}': " if step else ""
+            shot = self.game.screenshot(f"click-{at[0]}-{at[1]}-swallowed-failed")
+            raise GameError(f"{where}expected the click at ({at[0]}, {at[1]}) taken, or refused "
+                            f"while an input lock or a switch ran; the game told '{line}' "
+                            f"with input allowed and no switch under way; see {shot}"
+                            f"{self.game.events_told()}")
+        return True
 
     def click_taken(self, x, y, target, tries=4, each=3):
         """Clicks until the game's trace says `target` (an object's name) took the click; a
@@ -267,12 +282,12 @@ class Scenario:
             clicked = time.time()
             # The game's word decides over the screen: a click it refused (its input locked
             # while what the click before set going still runs, on a starved machine past
-            # the region's look of rest) is made again once the region stands still.
+            # the region's look of rest) is made again once the region stands still; one
+            # refused with nothing running that refuses clicks fails here.
+            earlier = self.told_before(mark)
             self.released(mark)
-            if attempt == 3 or not any(
-                    e.startswith("click ") and (" not taken (input locked)" in e
-                                                or " not taken (switch under way)" in e)
-                    for e in self.game.trace_since(mark)):
+            if attempt == 3 or not self.refused_for(earlier, self.game.trace_since(mark),
+                                                     owed_release(earlier), (x, y)):
                 break
             self.wait_still(region, timeout)
         if not self.changes(before, region, timeout) and not self.args.refresh:
@@ -295,7 +310,7 @@ class Scenario:
         grabs within one frame would look still. Measured against the grab of the last move,
         not the grab before, a slow drift counts as moving too."""
         path = os.path.join(self.game.scratch, "moved.png")
-        deadline = time.time() + scaled(timeout)
+        deadline = Deadline(timeout)
         self.game.grab(path, region)
         moved = time.time()
         while True:
@@ -307,18 +322,18 @@ class Scenario:
                 moved = now
             elif now - moved >= scaled(quiet):
                 return True
-            if now > deadline:
+            if deadline.passed():
                 return False
 
     def changes(self, before, region, timeout):
         """Whether the region comes to look unlike the grab `before` within `timeout` seconds
-        (stretched by the pace)."""
-        deadline = time.time() + scaled(timeout)
+        (stretched by the pace as the load stands while it runs)."""
+        deadline = Deadline(timeout)
         while True:
             self.game.check_running()
             if self.game.matches(region, before) > region.limit:
                 return True
-            if time.time() > deadline:
+            if deadline.passed():
                 return False
             time.sleep(0.05)
 
@@ -337,26 +352,32 @@ class Scenario:
             time.sleep(0.05)
 
     def solved_shown(self, state, mark, seconds=1.5):
-        """A solved room stays in view before it leaves, `seconds` as the content holds it: the
-        mini-game `state`, solved since the mark, tells that its solved picture holds that
-        long, and the game's own clock, told at the hold's start and at the way out that ends
-        it, has run that long and at most one frame more (a frame of game time is 0.04 s at
-        most) between the two; by the trace's wall-clock stamps the location switch that
-        follows the completion begins no sooner (on a loaded machine the game's clock falls
-        behind the wall clock's, so the wall clock's gap may be longer)."""
+        """A solved room stays in view before it leaves, `seconds` as the content holds it, and
+        leaves as soon as the hold is over. Judged on the game's own clock, which a loaded
+        machine slows with its frames: the mini-game `state`, solved since the mark, tells that
+        its solved picture holds that long; its clock, told at the hold's start and at the way
+        out that ends it, has run that long and at most one frame more (a frame of game time
+        is 0.04 s at most) between the two; and the location switch begins with the way out,
+        at most a frame later on that clock. By the trace's wall-clock stamps the switch
+        begins no sooner after the completion than the hold (the wall clock only runs ahead
+        of the game's)."""
         gap = self.game.trace_gap(f"minigame '{state}' complete", "switch begun:", mark)
         holds = self.game.wait_trace(f"minigame '{state}': the solved picture holds for ", mark)
         way_out = self.game.wait_trace(f"minigame '{state}': the way out after ", mark)
+        switch = self.game.wait_trace(f"minigame '{state}': the switch begun with the way out",
+                                      mark)
         told = float(holds.split(" holds for ")[1].split()[0])
         held = game_time(way_out) - game_time(holds)
+        left = game_time(switch) - game_time(way_out)
         if (abs(told - seconds) > 0.05 or not seconds - 0.002 <= held <= seconds + FRAME + 0.002
-                or gap < seconds - 0.1):
+                or not 0 <= left <= FRAME + 0.002 or gap < seconds - 0.1):
             raise GameError(f"{state}: expected a solved hold of {seconds} s (up to "
-                            f"{seconds + FRAME:.2f} s of game time, no less by the wall clock); "
+                            f"{seconds + FRAME:.2f} s of game time, no less by the wall clock) "
+                            f"and the switch begun at most {FRAME} s of game time after it; "
                             f"the game told a hold of {told} s, its clock ran {held:.3f} s from "
-                            f"the hold's start to the way out, and the room began to leave "
-                            f"{gap:.2f} s after it was solved by the wall clock"
-                            f"{self.game.events_told()}")
+                            f"the hold's start to the way out and {left:.3f} s from the way out "
+                            f"to the switch, and the room began to leave {gap:.2f} s after it "
+                            f"was solved by the wall clock{self.game.events_told()}")
 
     def solved_hold_over(self, state, timeout=20):
         """A solved room holds its solved picture with input locked before its way out: a
@@ -374,7 +395,7 @@ class Scenario:
         if self.args.refresh:
             self.step(until, timeout)
             return
-        deadline = time.time() + scaled(timeout)
+        deadline = Deadline(timeout)
         while True:
             self.game.check_running()
             if self.game.matches(region, reference) <= region.limit:
@@ -384,7 +405,7 @@ class Scenario:
                 self.game.settle()
                 self.game.screenshot(until)
                 return
-            if time.time() > deadline:
+            if deadline.passed():
                 self.step(until, timeout=0)   # the failure names the region that still differs
             time.sleep(0.05)
 
@@ -562,6 +583,62 @@ def game_time(line):
 def taken_by(events, target):
     """Whether one of the trace's events tells of a click the object named `target` took."""
     return any(e.startswith("click ") and f" taken by '{target}' " in e for e in events)
+
+
+def owed_release(earlier):
+    """1 when the last click the game told of before a new one has its press told and not
+    yet its release (a click made again at once): the first release told after the new click
+    is that earlier click's, not the new one's."""
+    told = [e for e in earlier if e.startswith(("press ", "click "))]
+    return 1 if told and told[-1].startswith("press ") else 0
+
+
+def lock_in_force(lines):
+    """The trace's line of the input lock left in force after `lines` (it names who took it
+    and the place in the code), or None when input was allowed."""
+    held = None
+    for e in lines:
+        if e.startswith("input locked by "):
+            held = e
+        elif e.startswith("input unlocked by "):
+            held = None
+    return held
+
+
+def refusal(earlier, events, owed=0):
+    """What the trace tells of a click that reached nothing: None when it tells no such thing
+    (taken, or not handled yet), else (the line that tells it, the cause): the switch under way
+    that refused its press or its release, an input lock in force at some moment between the
+    click and its release (named by its line, with who took it and where: a flight to the
+    inventory and a solved puzzle's hold lock input too), the object under the pointer changed
+    between the press and the release (something moved in), or None when nothing that refuses
+    clicks ran: a click that reached nothing while input was allowed. `earlier` is what the
+    game told before the click, `owed` the releases told since that belong to an earlier
+    click."""
+    own, skipped = [], 0
+    for e in events:
+        if e.startswith("click ") and skipped < owed:
+            skipped += 1
+            continue
+        own.append(e)
+    clicks = [e for e in own if e.startswith(("press ", "click "))]
+    # A press the game refused starts no click: its release, told as taken by no object (the
+    # press never reached an object), is refused with it. A release on no object while the
+    # pointer holds something is the held thing's (it goes back, or a tool fails), and one
+    # outside a window is the window's (it closes).
+    refused = [e for e in clicks if " not taken (" in e or
+               (e.startswith("click ") and " taken by no object, " in e and " holding " not in e)]
+    if not refused or any(" closed by a click outside it" in e for e in own):
+        return None
+    line = refused[0]
+    if any(" not taken (switch under way)" in e for e in clicks):
+        return line, "a switch under way"
+    if any(" not taken (released elsewhere)" in e for e in clicks):
+        return line, "what lay under the pointer changed between the press and the release"
+    until = own[:own.index(refused[-1])]
+    lock = lock_in_force(earlier) or next(
+        (e for e in until if e.startswith("input locked by ")), None)
+    return line, lock
 
 
 def events_traced(game):

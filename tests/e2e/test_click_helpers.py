@@ -38,7 +38,9 @@ class FakeGame:
     """The game as click_until sees it. `scripts` gives, for each click in turn, what follows
     it: "trace" [(seconds after the click, line)], "screen" [(seconds after, picture)] (what
     the screen shows from then on) and "shows" (seconds after, when the step shows; None:
-    never). A click beyond the scripts changes nothing and tells nothing."""
+    never). The first click's script may give "before": the lines the game told before that
+    click (an input lock already in force). A click beyond the scripts changes nothing and
+    tells nothing."""
 
     def __init__(self, clock, scripts):
         self.clock = clock
@@ -51,7 +53,8 @@ class FakeGame:
         return self.scripts[i] if i < len(self.scripts) else {}
 
     def _lines(self):
-        out = [(0.0, "location 'room' in")]
+        out = [(0.0, "switch: 'room' entered")]
+        out += [(0.0, line) for line in self._script(0).get("before", [])]
         for i, t0 in enumerate(self.clicks):
             out += [(t0 + after, line) for after, line in self._script(i).get("trace", [])]
         return [line for t, line in sorted(out, key=lambda e: e[0]) if t <= self.clock.now]
@@ -94,6 +97,9 @@ class FakeGame:
     def trace_mark(self):
         return len(self._lines())
 
+    def start_mark(self):
+        return 0
+
     def told_within(self, prefix, mark, seconds):
         self.clock.sleep(seconds)
         return False
@@ -127,6 +133,11 @@ SWITCH = "switch begun: 'gallery' from 'swap_room'"
 PRESS_REFUSED = f"press ({AT[0]}, {AT[1]}) not taken (switch under way) over 'way_back' [state sPlay]"
 RELEASED_ON_NOBODY = click_line("taken by no object, over 'way_back'")
 PRESS_ON_BACKGROUND = f"press ({AT[0]}, {AT[1]}) on 'background' [state sPlay]"
+PRESS_REFUSED_OVER_NOTHING = f"press ({AT[0]}, {AT[1]}) not taken (switch under way) over nothing [state sPlay]"
+# An input lock as the game tells it, with who took it and the place in the code, and its end.
+FLIGHT_LOCK = "input locked by LockInputForMessage (notify_messages.cpp:28)"
+FLIGHT = "notify: input held while 'inv_coin' flies to the inventory"
+UNLOCK = "input unlocked by ReleaseInputLock (notify_messages.cpp:34)"
 
 # A refused click during a fade-in: the screen changes all the while, the game says no.
 REFUSED_IN_FADE = {"trace": [(0.3, REFUSED)], "screen": [(0.05, 1), (0.6, 2), (1.2, 3)]}
@@ -143,8 +154,11 @@ CASES = [
      "fade changes the screen, is made again",
      [{"trace": [(0.2, PRESS_REFUSED), (0.3, RELEASED_ON_NOBODY)],
        "screen": [(0.05, 1), (0.6, 2), (1.2, 3)]}, SWITCHES], None, "shown", 2),
-    ("a click refused on a locked, still screen is made again",
-     [{"trace": [(0.3, LOCKED)]}, SWITCHES], None, "shown", 2),
+    ("a click refused on a still screen while a flight holds input is made again",
+     [{"before": [FLIGHT_LOCK, FLIGHT], "trace": [(0.3, LOCKED)]}, SWITCHES], None, "shown", 2),
+    ("a click refused as locked with no lock in force (the last one given back) fails, made "
+     "once", [{"before": [FLIGHT_LOCK, UNLOCK], "trace": [(0.3, LOCKED)]}, SWITCHES], None,
+     "failed", 1),
     ("the refusal told after the screen changed still counts",
      [{"trace": [(2.0, REFUSED)], "screen": [(0.1, 1)]}, SWITCHES], None, "shown", 2),
     ("a click that began a switch is never made again, however long it takes",
@@ -154,14 +168,25 @@ CASES = [
     ("a screen changed for good without the step fails after one click",
      [{"trace": [(0.2, PRESS_ON_BACKGROUND), (0.3, NOBODY)], "screen": [(0.4, 5)]}], None,
      "failed", 1),
-    ("a press untold (the switch still coming in), its release told as taken by no object "
-     "while the switch's last frames change the screen, is made again",
-     [{"trace": [(0.3, RELEASED_ON_NOBODY)], "screen": [(0.05, 1), (0.6, 2)]}, SWITCHES], None,
-     "shown", 2),
+    ("a press refused over nothing (the switch still coming in), its release told as taken by "
+     "no object while the switch's last frames change the screen, is made again",
+     [{"trace": [(0.2, PRESS_REFUSED_OVER_NOTHING), (0.3, RELEASED_ON_NOBODY)],
+       "screen": [(0.05, 1), (0.6, 2)]}, SWITCHES], None, "shown", 2),
     ("every click refused: all four made, then the step fails",
      [REFUSED_IN_FADE] * 4, None, "failed", 4),
-    ("a click that changed nothing is made again",
-     [{"trace": [(0.3, NOBODY)]}, SWITCHES], None, "shown", 2),
+    ("a click that reached nothing while a lock ran (given back between its press and its "
+     "release) is made again",
+     [{"before": [FLIGHT_LOCK], "trace": [(0.2, UNLOCK), (0.3, NOBODY)]}, SWITCHES], None,
+     "shown", 2),
+    ("a click that reached nothing with input allowed and nothing running fails the step, "
+     "made once", [{"trace": [(0.3, NOBODY)]}, SWITCHES], None, "failed", 1),
+    ("a press untold and its release taken by no object, with input allowed and no switch, "
+     "fails the step while the screen changes, made once",
+     [{"trace": [(0.3, RELEASED_ON_NOBODY)], "screen": [(0.05, 1), (0.6, 2)]}, SWITCHES], None,
+     "failed", 1),
+    ("a release on no object while a thing is held is the thing's, not a refusal",
+     [{"trace": [(0.3, click_line("taken by no object, over nothing holding 'inv_key'"))],
+       "screen": [(0.4, 6)], "shows": 1.0}], None, "shown", 1),
 ]
 
 
@@ -169,12 +194,13 @@ class OnTheFakeClock(unittest.TestCase):
     """The scenario's and the harness's clock replaced by the fake one, the pace plain."""
     def setUp(self):
         self.clock = Clock()
-        self.saved = (scenario.time, harness.time, harness._pace)
+        self.saved = (scenario.time, harness.time, harness._pace, harness.follow_load)
         scenario.time = harness.time = self.clock
         harness._pace = 1.0
+        harness.follow_load = False
 
     def tearDown(self):
-        scenario.time, harness.time, harness._pace = self.saved
+        scenario.time, harness.time, harness._pace, harness.follow_load = self.saved
 
 
 class ClickUntil(OnTheFakeClock):
@@ -194,8 +220,9 @@ class ClickUntil(OnTheFakeClock):
 
 
 LOCKED_OVER_NOTHING = click_line("not taken (input locked) over nothing")
+TURN_LOCK = "input locked by Update (match3_collapse_state.cpp:310)"
 # The turn before still running: its input locked, the region moving until 0.8 s on.
-REFUSED_WHILE_TURNING = {"trace": [(0.05, LOCKED_OVER_NOTHING)],
+REFUSED_WHILE_TURNING = {"before": [TURN_LOCK], "trace": [(0.05, LOCKED_OVER_NOTHING)],
                          "screen": [(0.02, 1), (0.4, 2), (0.8, 3)]}
 # A click taken, its turn moving the region until 1 s on.
 TURNS = {"trace": [(0.05, TAKEN)], "screen": [(0.1, 4), (1.0, 5)]}
@@ -208,6 +235,9 @@ DONE_CASES = [
     ("refused twice, then taken", [REFUSED_WHILE_TURNING, REFUSED_WHILE_TURNING, TURNS],
      "done", 3),
     ("a click that changes nothing fails, made once", [{"trace": [(0.05, TAKEN)]}], "failed", 1),
+    ("a click refused as locked while no lock is in force fails, made once",
+     [{"trace": [(0.05, LOCKED_OVER_NOTHING)], "screen": [(0.02, 1), (0.4, 2), (0.8, 3)]},
+      TURNS], "failed", 1),
 ]
 
 
@@ -225,6 +255,55 @@ class ClickDone(OnTheFakeClock):
                 except GameError:
                     got = "failed"
                 self.assertEqual((got, len(s.game.clicks)), (outcome, clicks))
+
+
+class LimitsFollowTheLoad(unittest.TestCase):
+    """A limit stretched by the pace holds by the larger of the paces at its start and at its
+    end: a load that rose while it ran stretches it further, one that fell does not shorten
+    it. The pace is measured (on the test's own clock) as each row's load stands then."""
+
+    ROWS = [
+        # (what, pace at the start, pace measured later, limit given, seconds taken, allowed)
+        ("the display lost beside a host whose load rose: 2.37 s against 1 s at 2.31, then 2.6",
+         2.31, 2.6, 1.0, 2.37, True),
+        ("a load that stayed: 2.37 s against 1 s at 2.31 fails", 2.31, 2.31, 1.0, 2.37, False),
+        ("a load that fell does not shorten the limit", 2.31, 1.0, 1.0, 2.2, True),
+        ("a load that rose past what was taken still fails a slower end", 1.0, 3.0, 2.0, 6.5,
+         False),
+    ]
+
+    def setUp(self):
+        self.clock = Clock()
+        self.saved = (harness.time, harness._pace, harness._paced_at, harness.follow_load,
+                      harness.measure_pace)
+        harness.time = self.clock
+        harness.follow_load = True
+
+    def tearDown(self):
+        (harness.time, harness._pace, harness._paced_at, harness.follow_load,
+         harness.measure_pace) = self.saved
+
+    def test_rows(self):
+        for what, start, later, seconds, took, allowed in self.ROWS:
+            with self.subTest(what):
+                harness._pace, harness._paced_at = start, self.clock.monotonic()
+                harness.measure_pace = lambda sample=0.3, later=later: later
+                deadline = harness.Deadline(seconds)
+                self.clock.sleep(took)
+                self.assertEqual((deadline.allows(took), not deadline.passed()),
+                                 (allowed, allowed))
+
+    def test_a_wait_lasts_while_the_load_keeps_it_within(self):
+        """A wait's limit passes at the pace measured when it seemed to pass: at 2 s on a
+        quiet machine, at 6 s once the load tripled."""
+        harness._pace, harness._paced_at = 1.0, self.clock.monotonic()
+        harness.measure_pace = lambda sample=0.3: 3.0
+        deadline = harness.Deadline(2.0)
+        waited = 0.0
+        while not deadline.passed():
+            self.clock.sleep(0.5)
+            waited += 0.5
+        self.assertEqual(waited, 6.5)
 
 
 # A stand-in for the game, run as the game is: each start appends its number to starts.txt

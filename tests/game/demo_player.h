@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "app/cursors.h"
+#include "app/game_state.h"
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "demo_game.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 #include "scene/object.h"
@@ -70,17 +72,52 @@ class DemoPlayerTest : public ::testing::Test {
   }
   // Frames until the room has come in whole and takes input. A switch waits for its pictures,
   // which worker threads decode in real time: past 15 s of game time the frames pause a
-  // millisecond each so that a starved machine's workers catch up (a minute at most).
-  static void Settle() {
+  // millisecond each so that a starved machine's workers catch up, for `limit` of wall time
+  // at most; a room that has not settled by then fails the test, saying what it waited for.
+  static void Settle(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; controller->IsSwitching() || !controller->IsInputAllowed(); ++i) {
       if (i >= 900) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) break;
+        if (std::chrono::steady_clock::now() - start > limit) {
+          ADD_FAILURE() << "the room '" << Room() << "' did not settle within " << i
+                        << " frames and " << limit.count() << " ms: " << Unsettled();
+          break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       Frames(1);
     }
     Frames(3);
+  }
+  // What keeps a room from settling: the switch under way and where it stands, the input
+  // lock and who holds it (the code place that took it is told by the event trace, when on).
+  static std::string Unsettled() {
+    std::string why;
+    if (controller->IsSwitching()) {
+      why += "switching";
+      if (controller->pendingLocation != controller->locations.end())
+        why += " to '" + controller->pendingLocation->first + "' (its tree not in yet)";
+      why += ", " + std::to_string(controller->transitionElapsed) + " of " +
+             std::to_string(controller->appearTime) + " s of its coming in run; ";
+    }
+    if (!controller->IsInputAllowed()) {
+      const cGameState* state = gApplication->currentState;
+      why += std::string("input locked in state '") + (state ? state->GetName() : "none") + "'";
+      if (controller->autoUnlockTime > 0)
+        why += ", its automatic unlock at " + std::to_string(controller->autoUnlockTime) +
+               " s (" + std::to_string(controller->autoUnlockElapsed) + " s run)";
+      std::string lock = "(KS_EVENT_TRACE=1 tells the code place that locked it)";
+      if (pfTraceEnabled()) {
+        const std::string told = RO50::pfTakeDbgCapture();
+        for (size_t at = told.find("input "); at != std::string::npos;
+             at = told.find("input ", at + 1))
+          if (told.compare(at, 16, "input locked by ") == 0 ||
+              told.compare(at, 15, "input held for ") == 0)
+            lock = told.substr(at, told.find('\n', at) - at);
+      }
+      why += "; " + lock;
+    }
+    return why;
   }
   // The room entered straight, once it has come in whole.
   static void Enter(const std::string& room) {

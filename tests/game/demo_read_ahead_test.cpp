@@ -18,6 +18,7 @@
 #include "game/exit_pictures.h"
 #include "minigames/match3_swap/match3_swap_state.h"
 #include "minigames/ropes/minigame_ropes.h"
+#include "platform/framework/debug.h"
 #include "platform/framework/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -32,15 +33,26 @@ class DemoReadAheadTest : public DemoPlayerTest {
   // The read-ahead's share of a frame: a frame that has entry work left spends this much of
   // the wall clock on it (and one piece more at most), then leaves the rest to the next.
   static constexpr double kShareMs = 2.0;
+  // What making one piece or chip may cost the game's thread, whatever the machine's load: a
+  // quarter of the share. Measured at 0.05-0.065 ms (a release build, beside other builds at
+  // load 6-20); a piece several times dearer fails. Code built without optimisation or with
+  // a sanitizer runs several times slower throughout, and gets five times the budget.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+  static constexpr double kPieceCpuMs = 0.2;
+#else
+  static constexpr double kPieceCpuMs = 1.0;
+#endif
 
   // The entry work of the gallery's exits as the read-ahead did it.
   struct stReadAhead {
     int frames = -1;       // frames from the first piece made to the last; -1: not done
     double beyondMs = 0;   // their wall clock beyond the quickest frame with no work left
+    double cpuMs = 0;      // the game thread's CPU in them beyond the frames without the work
     size_t made = 0;       // pieces and chips made
     std::string Told() const {
       return std::to_string(made) + " made in " + std::to_string(frames) + " frames, " +
-             std::to_string(beyondMs) + " ms beyond frames without the work";
+             std::to_string(beyondMs) + " ms beyond frames without the work, " +
+             std::to_string(cpuMs) + " ms of the thread's CPU";
     }
   };
 
@@ -61,12 +73,14 @@ class DemoReadAheadTest : public DemoPlayerTest {
     const auto count = [&] { return ropes.PreparedPieces().size() + swap.chipPool.size(); };
     stReadAhead out;
     controller->GotoLocation("gallery", 0, 0, 0);
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     size_t last = count();
     int first = -1, lastGrowth = -1;
     for (int frame = 0; frame < 3600 && (first < 0 || frame - lastGrowth <= 30); ++frame) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = RO50::pfThreadCpuMs();
       Frames(1);
+      cpu.push_back(RO50::pfThreadCpuMs() - cpuStart);
       times.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
@@ -81,17 +95,26 @@ class DemoReadAheadTest : public DemoPlayerTest {
     out.made = last;
     const double quickest = *std::min_element(times.begin() + lastGrowth + 1, times.end());
     for (int f = first; f < lastGrowth; ++f) out.beyondMs += times[size_t(f)] - quickest;
+    // The idle frames' CPU at their median: what a frame costs without the work.
+    std::vector<double> idle(cpu.begin() + lastGrowth + 1, cpu.end());
+    std::nth_element(idle.begin(), idle.begin() + idle.size() / 2, idle.end());
+    const double idleCpu = idle[idle.size() / 2];
+    for (int f = first; f <= lastGrowth; ++f) out.cpuMs += cpu[size_t(f)] - idleCpu;
     return out;
   }
 
   // Every frame but the last that had entry work left spent its share on it: the frames are
-  // no more than the work over the share, and one.
+  // no more than the work over the share, and one. And the work itself is cheap, by the game
+  // thread's CPU, which the wall clock's share cannot tell: a piece ten times dearer would
+  // only take ten times the frames.
   static void ExpectWithinItsShare(const stReadAhead& r) {
     ASSERT_GE(r.frames, 0) << "the read-ahead did not finish: " << r.Told();
     ASSERT_GT(r.made, 0u) << "the read-ahead made nothing: " << r.Told();
     EXPECT_LE(r.frames - 1, int(r.beyondMs / (kShareMs * 0.9)))
         << "a frame with work left spent less than its share of " << kShareMs
         << " ms on it: " << r.Told();
+    EXPECT_LE(r.cpuMs / double(r.made), kPieceCpuMs)
+        << "a piece's making cost more of the thread's CPU than its budget: " << r.Told();
   }
 };
 

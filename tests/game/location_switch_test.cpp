@@ -402,12 +402,17 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheFrameAfterItsTrees) {
     controller->GotoLocation("porch", 0, 0.5f, 0);
     EXPECT_FALSE(controller->UpdateLocationTransition(0)) << "cancelled";
     EXPECT_EQ(controller->exitPictures.HeldBytes(), held) << "given back by the cancel";
+    const uint64_t decodedBefore = RO50::TTexture::DecodedCount();
     controller->GotoLocation("gallery", 0, 0.5f, 1);
     int frames = 0;
+    // Whether the gallery's picture was still undecoded after the frame that built its tree
+    // (read after that frame's own look at it, so it was undecoded then too).
+    bool undecodedAtBuild = false;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!controller->UpdateLocationTransition(0.125f) &&
            std::chrono::steady_clock::now() < deadline) {
       ++frames;
+      if (frames == 2) undecodedAtBuild = RO50::TTexture::DecodedCount() == decodedBefore;
       LetTheWorkersRun();
     }
     if (c.frames >= 0)
@@ -415,13 +420,24 @@ TEST_F(ExitPicturesTest, AClickOnAReadyExitSwitchesOnTheFrameAfterItsTrees) {
     else
       EXPECT_GT(frames, 1);
     // Where the pictures were ready the slide answered the click while the tree was built: the
-    // porch's picture set off. Clicked at once, whether the workers finish before the tree is
-    // built depends on the machine; a room not yet whole waits with the old one standing
-    // (the doors tests hold that no dark shows either way).
+    // porch's picture set off in that frame, one frame of the slide (0.125 s) ahead of the
+    // entry in the next. Clicked at once, whether the workers finish before the tree is built
+    // depends on the machine: either the picture was at hand then and the slide set off the
+    // same, or it stood, not a frame of it run, while the picture was made (running ahead, it
+    // would bare the dark behind it), whatever number of frames that took.
+    const float lead = controller->slideLead;
     if (c.stand) {
-      EXPECT_GT(controller->slideLead, 0.0f);
+      EXPECT_FLOAT_EQ(lead, 0.125f) << "the slide set off in the frame that built the tree";
+    } else if (undecodedAtBuild) {
+      EXPECT_FLOAT_EQ(lead, 0.0f) << "the porch stood while the picture was made, " << frames
+                                  << " frames";
+    } else {
+      EXPECT_TRUE(lead == 0.0f || (frames == 2 && lead == 0.125f))
+          << "the slide ran " << lead << " s over " << frames << " frames";
     }
     controller->UpdateLocationSwitch();
+    // The gallery comes in right behind the porch's picture, where that got to.
+    EXPECT_FLOAT_EQ(controller->transitionElapsed, lead) << "the slide's entry";
     controller->StartCurrentLocation();
     ASSERT_EQ(controller->GetCurrentLocationName(), "gallery");
     const cLocationInfo& gallery = controller->locations["gallery"];

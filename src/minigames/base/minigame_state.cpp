@@ -538,6 +538,10 @@ void cMinigameState::EndSolvedHold() {
   // Still locked, the way out may take input over (a location switch gives it back).
   if (c) c->ReleaseInputHold(this);
   TakeWayOut();
+  // The switch the way out began, on the same clock: the hold bounds it from both ends.
+  if (c && c->IsSwitching())
+    pfWriteTrace("minigame '%s': the switch begun with the way out (game time %.3f s)",
+                 GetName(), m_gameTime);
   if (c && !c->IsSwitching()) c->AllowInput(true, true, 0);
 }
 

@@ -27,7 +27,7 @@ import os
 import subprocess
 import time
 
-from harness import Game, GameError, Region, game_log, run_until_exit, scaled
+from harness import Deadline, Game, GameError, Region, game_log, run_until_exit, scaled
 from scenario import expect
 
 
@@ -358,14 +358,17 @@ def run_display_lost(s):
     # The Shop button saves the game before its screen opens: the display goes as soon as
     # the game says the button took the click, while the save may still be on its way.
     s.click_taken(884, 750, "btn_shop")
+    # Within a second at the pace of the machine as loaded when the display went, or as
+    # loaded by the end if it got busier meanwhile.
+    bound = Deadline(1.0)
     code, took = s.game.lose_display()
     print(f"display_lost: the game ended {took:.3f} s after its X server, code {code}")
     if code != EXIT_DISPLAY_LOST:
         raise GameError(f"the game ended with exit code {code} when its display went away, "
                         f"expected {EXIT_DISPLAY_LOST}; see {s.game.log_path}")
-    if took > scaled(1.0):
+    if not bound.allows(took):
         raise GameError(f"the game ended {took:.2f} s after its display went away, expected "
-                        f"within {scaled(1.0):.2f} s")
+                        f"within {bound.limit():.2f} s")
     if "The display went away" not in game_log(s.game):
         raise GameError(f"the game did not say why it ended; see {s.game.log_path}")
     saved = s.saved()
