@@ -8,6 +8,7 @@
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
+#include "game/notify_messages.h"
 #include "media/particle_effect.h"
 #include "platform/framework/debug.h"
 #include "scene/animator.h"
@@ -414,6 +415,17 @@ void cGameController::UpdateItemFlights(float dt) {
         inventoryPanel->OnEvent(OnMouseLeave, false);
     }
   }
+}
+
+void cGameController::LandFlightsOnPress() {
+  const cInputManager* input = gApplication->inputManager.get();
+  if (!input || input->buttonStates[cInputManager::kLeft] != cInputManager::kPressed ||
+      IsInputAllowed() || !notifyMessages || !notifyMessages->lockedInput || itemFlights.empty())
+    return;
+  pfWriteTrace("a press lands the flights that hold the input");
+  // Each step moves a flight on by one of its stages (its pop, its path, its end and the
+  // sparks of its trail dying out): fewer than eight.
+  for (int step = 0; step < 8 && !itemFlights.empty(); ++step) UpdateItemFlights(1000.0f);
 }
 
 void RetargetFlyingItem(std::vector<stItemFlight>& flights, cGraphics* item, cObject* slot,

@@ -378,6 +378,11 @@ class cGameController {
   void FlyItemToInventory(cGraphics* item, const RO50::TVec2* start, const RO50::TVec2* scale,
                           cObject* carried);
   void UpdateItemFlights(float dt);
+  // A press of the left button while an item's flight into the bar holds the input (a notify
+  // pop-up's item, whose landing the room hears): every flight lands now, the room hears it
+  // and the input comes back, so that the press is taken in this frame, never swallowed.
+  // Nothing otherwise.
+  void LandFlightsOnPress();
   void RemoveFlyingItem(cGraphics* item, cObject* slot);
 
   // ---- the diary flights and the input lock (diary_input.cpp) ----

@@ -155,6 +155,9 @@ void cGameController::UpdateScene(float dt) {
 }
 
 void cGameController::UpdateGui(float dt) {
+  // A press while an item's flight holds the input lands the flight, before anything of this
+  // frame looks for what is under the pointer: the press is taken.
+  LandFlightsOnPress();
   // The in-game menu stops the rest while it shows.
   if (ingameMenu) {
     ingameMenu->Update(dt);

@@ -103,8 +103,8 @@ bool WouldAct(cObject& o, enEventType type) {
                      [&o](cScriptBlock* b) { return b && !b->SelectActions(&o).empty(); });
 }
 
-// Its click opens a window of the room with a close button (a close-up): what the pointer
-// holds may be used inside it.
+// Its click opens a window of the room with a close button (a close-up): nothing is used on
+// it, and what the pointer holds goes home as the window opens.
 bool OpensWindowWithClose(cObject& o) {
   const std::shared_ptr<cEvent>& click = o.GetEvent(OnMouseClick);
   return click && FindModalWindowOpenedBy(&o, click->actions, nullptr);
@@ -114,29 +114,43 @@ bool OpensWindowWithClose(cObject& o) {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-// The body of a window: its pictures, area and shown children, without a backdrop (a picture
-// that covers the whole screen, as the dimming under a book does). A click on the backdrop
-// is a click outside the window.
-RO50::TRect WindowBody(cObject& window) {
-  RO50::TRect body(0, 0, 0, 0);
-  bool any = false;
+bool CoversScreen(const RO50::TRect& r) {
+  return r.left <= 0 && r.top <= 0 && r.right >= kScreenWidth && r.bottom >= kScreenHeight;
+}
+
+// Adds what of the object is the window's body to `body`: its pictures, its area and its shown
+// children. A backdrop is left out: a picture that covers the whole screen, the picture of
+// what lies behind the object (its back render target: a close-up's blurred room, whatever
+// size it is made at), and a child that covers the screen (a close-up's dimmed room), but for
+// what of its own is no backdrop.
+void AddWindowBody(cObject& o, RO50::TRect& body, bool& any) {
   const auto add = [&](const RO50::TRect& r) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     body = any ? body.Union(r) : r;
     any = true;
   };
-  for (size_t i = 0; i < window.GetGraphicsCount(); ++i) {
-    cGraphics* g = window.GetGraphics(i);
-    if (!g || !g->IsVisible()) continue;
-    const RO50::TRect r = g->GetBounds();
-    const bool backdrop = r.left <= 0 && r.top <= 0 && r.right >= kScreenWidth &&
-                          r.bottom >= kScreenHeight;
-    if (!backdrop) add(r);
+  for (size_t i = 0; i < o.GetGraphicsCount(); ++i) {
+    cGraphics* g = o.GetGraphics(i);
+    if (!g || !g->IsVisible() || g == o.GetBackRenderTarget()) continue;
+    if (const RO50::TRect r = g->GetBounds(); !CoversScreen(r)) add(r);
   }
-  add(window.GetAreaRect(true));
-  for (size_t i = 0; i < window.GetChildCount(); ++i)
-    if (cObject* child = window.GetChild(i); child && child->IsVisible())
-      add(child->GetBounds(true));
+  add(o.GetAreaRect(true));
+  for (size_t i = 0; i < o.GetChildCount(); ++i) {
+    cObject* child = o.GetChild(i);
+    if (!child || !child->IsVisible()) continue;
+    const RO50::TRect r = child->GetBounds(true);
+    if (CoversScreen(r))
+      AddWindowBody(*child, body, any);
+    else
+      add(r);
+  }
+}
+
+// The body of a window (AddWindowBody). A click on its backdrop is a click outside the window.
+RO50::TRect WindowBody(cObject& window) {
+  RO50::TRect body(0, 0, 0, 0);
+  bool any = false;
+  AddWindowBody(window, body, any);
   return body;
 }
 
@@ -291,12 +305,12 @@ void cGameController::SetObjectUnderCursor(cObject* object) {
   // Under a modal window only its own tree (or another tree) takes the pointer.
   cObject* top = GetTopWindow();
   if (!hovered || !top) return;
-  // The window's backdrop takes nothing: a click there is a click outside the window.
-  if (hovered == top) {
+  // The window's backdrop (its own picture or a child's) takes nothing: a click there is a
+  // click outside the window.
+  if (hovered == top || hovered->IsDescendantOf(top)) {
     if (!Inside(WindowBody(*top), gApplication->inputManager.get())) hovered = nullptr;
     return;
   }
-  if (hovered->IsDescendantOf(top)) return;
   cObject* r1 = RootOf(top);
   cObject* r2 = RootOf(hovered);
   cObject* gui = guiRoot.get();
@@ -383,6 +397,13 @@ void cGameController::DispatchInput() {
     return &o == selectedItem->GetOwner() ||
            o.FindClickInventoryItem() == selectedItem->GetName();
   };
+  // The inventory bar under the pointer, where it shows. It takes no thing of the room: a
+  // click on it (an empty slot, its frame) sends such a thing home, as a click on the thing's
+  // empty place does.
+  const auto overBar = [this, input] {
+    cObject* bar = inventory.panel;
+    return bar && bar->IsShownInHierarchy() && Inside(bar->GetBounds(true), input);
+  };
   cObject* h = sceneHost.hovered;
   // The hovered object.
   if (h) {
@@ -422,8 +443,7 @@ void cGameController::DispatchInput() {
         // A click on the empty place of the held object, where nothing wants it: it goes back.
         pfWriteTrace("the held '%s' goes back to its place", cursorObject->GetName().c_str());
         PutHeldBack();
-      } else if (!p->GetEvent(OnUseItem) && WouldAct(*p, OnMouseClick) && !givesHeld(*p) &&
-                 !(selectedItem && !cursorObject && OpensWindowWithClose(*p))) {
+      } else if (!p->GetEvent(OnUseItem) && WouldAct(*p, OnMouseClick) && !givesHeld(*p)) {
         // Nothing is ever used on it, and its click does something (a thing to take, a page):
         // what the pointer holds goes back, and the click does what it does with an empty
         // pointer. A click is never swallowed by what happens to be held.
@@ -433,6 +453,10 @@ void cGameController::DispatchInput() {
                      p->GetName().c_str());
         PutHeldBack();
         clickWithEmptyPointer(p);
+      } else if (cursorObject && !p->GetEvent(OnUseItem) && overBar()) {
+        pfWriteTrace("the held '%s' goes back: the inventory bar takes no thing of the room",
+                     cursorObject->GetName().c_str());
+        PutHeldBack();
       } else if (cursorObject) {
         const std::string name = cursorObject->GetName();
         SetFlag(name, true);
@@ -440,8 +464,9 @@ void cGameController::DispatchInput() {
         SetFlag(name, false);
       } else if (p != selectedItem->GetOwner()) {
         if (OpensWindowWithClose(*p)) {
+          // A close-up is a window: the item goes home as it opens, not onto what opens it.
+          PutHeldBack();
           p->OnEvent(OnMouseClick, false);
-          keepItemOnCursor = true;
         } else if (stInventoryItem* entry = inventory.FindEntry(selectedItem)) {
           if (entry->splitAvailable || abilities.Contains(selectedItem->GetName())) {
             UseItemOn(p);
@@ -500,7 +525,11 @@ void cGameController::DispatchInput() {
     // An item on the cursor goes back, unless it was picked up by this very click; an object
     // on the cursor that a click drops, likewise. Kept once, when the click asked for it.
     const bool itemGoes = selectedItem && showItemOnCursor && selectedItem == selectedAtEntry;
-    const bool objectGoes = sceneHost.cursorObject && dropCursorObjectOnClick;
+    const bool objectGoes =
+        sceneHost.cursorObject && (dropCursorObjectOnClick || (!h && overBar()));
+    if (objectGoes && !dropCursorObjectOnClick)
+      pfWriteTrace("the held '%s' goes back: the inventory bar takes no thing of the room",
+                   sceneHost.cursorObject->GetName().c_str());
     if (itemGoes || objectGoes) {
       if (keepItemOnCursor)
         keepItemOnCursor = false;
@@ -675,8 +704,10 @@ bool cGameController::IsPlayersWindow(const cObject& window) const {
 void cGameController::PushModalObject(cObject* object) {
   if (!object) return;
   // A window the player opens takes the pointer: what it holds goes back first, at once (the
-  // room stands still under the window, and a glide would hang there half-way).
-  if (IsPlayersWindow(*object)) PutHeldBack(true);
+  // room stands still under the window, and a glide would hang there half-way). A close-up (a
+  // window of the room with a close button) is such a window too.
+  const bool closeUp = object->GetCloseButton() && RootOf(object) == GetCurrentLocationRoot();
+  if (IsPlayersWindow(*object) || closeUp) PutHeldBack(true);
   if (cObject* active = GetActiveRoot()) NeighbourServices().PauseNonVoiceSounds(*active);
   NeighbourServices().ResumePausedSounds(*object);
   sceneHost.modalStack.push_back(object);

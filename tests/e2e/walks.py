@@ -56,10 +56,12 @@ def walk_to_gallery(s):
     study_to_gallery(s)
 
 
-def study_to_gallery(s):
+def study_to_gallery(s, in_garden=None):
     """From the study to the gallery: the study's arch, the garden's gate, the lab's intro card
-    and its gallery door."""
+    and its gallery door. in_garden(), when given, plays in the garden before its gate."""
     s.click_until("garden", 915, 380)  # the study's arch, once it takes input: the garden
+    if in_garden:
+        in_garden()
     s.click_until("lab-card", 512, 280)  # the gate (the garden's first banner may take a click)
     s.click_until("lab-card-gone", 512, 400)  # the lab's first-visit card: any click closes it
     s.click_until("gallery", 70, 450)  # the gallery door at the lab's left wall

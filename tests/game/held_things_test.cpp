@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/cursors.h"
 #include "app/input_manager.h"
@@ -17,8 +19,11 @@
 #include "game/tutorial.h"
 #include "hog/hog_by_form_state.h"
 #include "hog/hog_state.h"
+#include "minigames/base/minigame_state.h"
 #include "minigames/brush/brush_mask_state.h"
+#include "minigames/coat_of_arms/minigame_coat_of_arms.h"
 #include "minigames/dumbbells/minigame_dumbbells.h"
+#include "minigames/pipes/minigame_pipes.h"
 #include "platform/framework/event.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/text_graphic.h"
@@ -245,6 +250,206 @@ TEST_F(HeldThingsTest, AHeldThingIsDrawnOverTheGui) {
 }
 
 
+// Where a held piece of a puzzle is drawn, read off the draws of a recorded frame: whatever
+// the player does with it (a right click, the way out and back in, a swap, the pointer taken
+// off the board), the piece on the pointer is drawn at the pointer (or, for a piece kept on
+// its board, at the board's edge nearest the pointer), and a piece let go on a place or at
+// home, inside the screen. A suite of its own: the swaps leave the boards changed.
+class HeldPieceDrawnTest : public DemoPlayerTest {
+ public:
+  static void SetUpTestSuite() { BeginSuite("ks_held_pieces"); }
+  static void TearDownTestSuite() { EndSuite(); }
+  void SetUp() override { gTutorial.Reset(); }
+};
+
+// The box of the screen a frame draws an object's first shown picture in; right <= left when
+// the frame does not draw it.
+struct stDrawnBox {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  bool Drawn() const { return right > left; }
+  float X() const { return (left + right) / 2; }
+  float Y() const { return (top + bottom) / 2; }
+  bool Holds(float x, float y, float margin) const {
+    return x >= left - margin && x <= right + margin && y >= top - margin && y <= bottom + margin;
+  }
+};
+
+const RO50::TTexture* LookOf(cObject& piece) {
+  for (size_t i = 0; i < piece.GetGraphicsCount(); ++i)
+    if (cGraphics* g = piece.GetGraphics(i); g && g->IsVisible() && g->GetTexture())
+      return g->GetTexture().get();
+  return nullptr;
+}
+
+stDrawnBox Box(const std::vector<RO50::TDrawRecord>& draws, const RO50::TTexture* look) {
+  stDrawnBox box;
+  for (const RO50::TDrawRecord& d : draws) {
+    if (d.target || !look || d.texture.get() != look) continue;
+    for (const RO50::TTransformedLitVert& v : d.verts) {
+      box.left = std::min(box.left, v.position.x);
+      box.right = std::max(box.right, v.position.x);
+      box.top = std::min(box.top, v.position.y);
+      box.bottom = std::max(box.bottom, v.position.y);
+    }
+  }
+  return box;
+}
+
+// A piece a puzzle puts on the pointer: where it is taken, what it is swapped with (none: the
+// puzzle swaps nothing), the board it is kept on (none: it follows the pointer anywhere), the
+// places it may be let go on, and the way out.
+struct stHeldPiece {
+  const char* room;
+  const char* take;
+  const char* swapWith;
+  const char* board;
+  std::vector<std::string> places;
+  stPoint wayOut;
+};
+const stHeldPiece kHeldPieces[] = {
+    {"pipes_room", "place_1", "place_2", "track",
+     {"place_1", "place_2", "place_3", "place_4"}, {476, 734}},
+    {"heraldry_room", "place_tl", "place_tr", nullptr,
+     {"place_tl", "place_tr", "place_bl", "place_br"}, {476, 734}},
+    {"spring_room", "spring_0", "spring_1", nullptr, {"spring_0", "spring_1", "spring_2"},
+     {476, 734}},
+    {"dumbbells_room", "sinker_5", nullptr, nullptr, {}, {476, 734}},
+    {"mural_wall", "paintbrush", nullptr, nullptr, {}, {476, 734}},
+    {"dusty_window", "sponge", nullptr, nullptr, {}, {476, 734}},
+};
+
+enum enPieceWay { kPieceRightClick, kPieceOffBoard, kPieceWayOut, kPieceSwap, kPieceWays };
+const char* const kPieceWayNames[kPieceWays] = {"a right click", "the pointer off the board",
+                                                "the way out and back", "a swap"};
+
+// The piece on the pointer now: the pipe bench's carried tile, else the cursor object.
+cObject* HeldPiece() {
+  if (auto* pipes = dynamic_cast<cMinigamePipes*>(cMinigameState::GetCurrentMinigame()))
+    return pipes->GetHeld() >= 0 ? pipes->GetItems()[size_t(pipes->GetHeld())].object : nullptr;
+  return DemoPlayerTest::controller->sceneHost.GetCursorObject();
+}
+
+// The piece lying on the named place (the pipe bench's, the shield's, a spring), else the
+// named object itself (a sinker, a brush).
+cObject* PieceAt(const std::string& name) {
+  cMinigameState* game = cMinigameState::GetCurrentMinigame();
+  if (auto* pipes = dynamic_cast<cMinigamePipes*>(game))
+    for (const stPipesPlace& p : pipes->GetPlaces())
+      if (p.object && p.object->GetName() == name)
+        return p.current >= 0 ? pipes->GetItems()[size_t(p.current)].object : nullptr;
+  if (auto* shield = dynamic_cast<cMinigameCoatOfArms*>(game))
+    for (const stCouple& c : shield->couples)
+      if (c.place && c.place->GetName() == name) return c.current;
+  return DemoPlayerTest::Find(name);
+}
+
+// The held piece drawn at the pointer, or at the board's point nearest it; the piece let go
+// (its picture `homeLook`, drawn at `home` before it was taken) drawn on one of the places or
+// at home; both inside the screen.
+void ExpectDrawn(const stHeldPiece& r, cObject* held, cObject* letGo, const stDrawnBox& home,
+                 const RO50::TTexture* homeLook) {
+  const auto draws = RecordedDraws([] { gApplication->Draw(); });
+  const stIntPoint p = DemoPlayerTest::Input().pointer;
+  if (held) {
+    const stDrawnBox b = Box(draws, LookOf(*held));
+    ASSERT_TRUE(b.Drawn()) << "the held " << held->GetName() << " is drawn";
+    float x = float(p.x), y = float(p.y);
+    if (r.board) {
+      cObject* board = DemoPlayerTest::Find(r.board);
+      ASSERT_NE(board, nullptr) << r.board;
+      const RO50::TRect a = board->GetAreaRect(true);
+      x = std::clamp(x, float(a.left), float(a.right));
+      y = std::clamp(y, float(a.top), float(a.bottom));
+    }
+    EXPECT_TRUE(b.Holds(x, y, 2)) << "the held " << held->GetName() << " drawn at ("
+                                  << b.left << ".." << b.right << " x " << b.top << ".."
+                                  << b.bottom << "), the pointer at (" << p.x << ", " << p.y
+                                  << "), wanted under (" << x << ", " << y << ")";
+    EXPECT_TRUE(b.X() >= 0 && b.X() < 1024 && b.Y() >= 0 && b.Y() < 768) << "inside the screen";
+  }
+  if (letGo) {
+    const stDrawnBox b = Box(draws, homeLook);
+    ASSERT_TRUE(b.Drawn()) << "the " << letGo->GetName() << " let go is drawn";
+    bool placed = std::fabs(b.X() - home.X()) < 4 && std::fabs(b.Y() - home.Y()) < 4;
+    for (const std::string& name : r.places)
+      if (cObject* place = DemoPlayerTest::Find(name)) {
+        const RO50::TRect a = place->GetBounds(true);
+        placed = placed || (b.X() >= a.left && b.X() < a.right && b.Y() >= a.top &&
+                            b.Y() < a.bottom);
+      }
+    EXPECT_TRUE(placed) << "the " << letGo->GetName() << " let go is drawn at (" << b.X()
+                        << ", " << b.Y() << "), on no place and not home (" << home.X() << ", "
+                        << home.Y() << ")";
+    EXPECT_TRUE(b.X() >= 0 && b.X() < 1024 && b.Y() >= 0 && b.Y() < 768) << "inside the screen";
+  }
+}
+
+TEST_F(HeldPieceDrawnTest, AHeldPieceIsDrawnAtThePointerAndALaidOneOnItsPlace) {
+  // Below every board, above the mats: the pointer off the board.
+  constexpr stPoint kOffBoard{512, 650};
+  int played = 0;
+  for (const stHeldPiece& r : kHeldPieces) {
+    for (int way = 0; way < kPieceWays; ++way) {
+      if (way == kPieceSwap && !r.swapWith) continue;
+      SCOPED_TRACE(std::string(r.room) + ", " + kPieceWayNames[way]);
+      if (Room() != r.room) EnterFromGallery(r.room);
+      ASSERT_EQ(Room(), r.room);
+      Frames(60);
+      cObject* taken = PieceAt(r.take);
+      ASSERT_NE(taken, nullptr) << "a piece lies at " << r.take;
+      const RO50::TTexture* look = LookOf(*taken);
+      const stDrawnBox home = Box(RecordedDraws([] { gApplication->Draw(); }), look);
+      ASSERT_TRUE(home.Drawn()) << "drawn where it lies";
+      cObject* at = Find(r.take);
+      ASSERT_NE(at, nullptr);
+      Click(Centre(*at));
+      Frames(10);
+      ASSERT_EQ(HeldPiece(), taken) << "taken by one click";
+      cObject* held = nullptr;
+      cObject* letGo = taken;
+      switch (way) {
+        case kPieceRightClick:
+          Click({600, 60}, cInputManager::kRight);
+          Frames(60);
+          break;
+        case kPieceOffBoard:
+          MoveTo(kOffBoard);
+          Frames(120);
+          held = taken;
+          letGo = nullptr;
+          break;
+        case kPieceWayOut:
+          Click(r.wayOut);
+          Settle();
+          EXPECT_NE(Room(), r.room) << "the way out leaves";
+          EnterFromGallery(r.room);
+          Frames(60);
+          break;
+        case kPieceSwap: {
+          cObject* with = Find(r.swapWith);
+          ASSERT_NE(with, nullptr) << r.swapWith;
+          cObject* other = PieceAt(r.swapWith);
+          ASSERT_NE(other, nullptr) << "a piece to swap with at " << r.swapWith;
+          Click(Centre(*with));
+          Frames(30);
+          ASSERT_EQ(HeldPiece(), other) << "the piece swapped off is held";
+          MoveTo(kOffBoard);
+          Frames(120);
+          held = other;
+          break;
+        }
+      }
+      EXPECT_EQ(HeldPiece(), held) << "what the pointer holds";
+      ExpectDrawn(r, held, letGo, home, look);
+      ++played;
+      // Put down for the next way.
+      if (HeldPiece()) Click({600, 60}, cInputManager::kRight);
+      Frames(60);
+    }
+  }
+  EXPECT_EQ(played, 21) << "every row of the table played";
+}
+
 // A click on a thing a click takes, while something else rides on the pointer: the held thing
 // goes back and the thing is taken, as with an empty pointer, whatever is held and wherever.
 // A suite of its own: each row takes a thing for good.
@@ -343,6 +548,33 @@ TEST_F(HeldClickTest, AThingThatTakesOthersSaysTheHeldOneIsOfNoUse) {
   EXPECT_FALSE(controller->GetFlag("amulet_placed"));
   Frames(60);
   EXPECT_EQ(Held(), "") << "the coin went back";
+}
+
+// The bar takes no thing of the room: a click on it (an empty slot, its dim arrow) while the
+// garden's amulet rides on the pointer sends the amulet home, where one click takes it again.
+TEST_F(HeldClickTest, AClickOnTheBarSendsAThingOfTheRoomHome) {
+  if (Room() != "garden") Enter("garden");
+  ASSERT_EQ(Room(), "garden");
+  Frames(120);
+  ASSERT_LE(controller->inventory.items.size(), 3u) << "the fourth slot is empty";
+  cObject* amulet = Find("amulet");
+  ASSERT_NE(amulet, nullptr);
+  const RO50::TVec2 home = amulet->GetPosition();
+  const struct {
+    const char* what;
+    stPoint at;
+  } kBar[] = {{"an empty slot", {210, 724}}, {"the bar's dim arrow", {16, 728}}};
+  for (const auto& c : kBar) {
+    SCOPED_TRACE(c.what);
+    Click({216, 660});
+    ASSERT_EQ(Held(), "amulet") << "taken";
+    Click(c.at);
+    Frames(60);
+    EXPECT_EQ(Held(), "") << "the amulet went home";
+    EXPECT_NEAR(amulet->GetPosition().x, home.x, 0.5f);
+    EXPECT_NEAR(amulet->GetPosition().y, home.y, 0.5f);
+    EXPECT_TRUE(amulet->IsEnabled()) << "takes a click again";
+  }
 }
 
 }  // namespace

@@ -259,10 +259,15 @@ TEST_F(DispatchTest, ClickOutsideTheModalWindowClicksItsClose) {
 
 TEST_F(DispatchTest, HoverFilterUnderAModalWindow) {
   Find("window")->SetVisible(true, 0, false);
+  SetPointer(150, 150);
   controller->SetObjectUnderCursor(Find("inside"));
   EXPECT_EQ(controller->sceneHost.hovered, Find("inside"));
   controller->SetObjectUnderCursor(Find("a"));
   EXPECT_EQ(controller->sceneHost.hovered, nullptr) << "same tree, outside the window";
+  // A part of the window met outside its body is its backdrop: it takes nothing.
+  SetPointer(20, 20);
+  controller->SetObjectUnderCursor(Find("inside"));
+  EXPECT_EQ(controller->sceneHost.hovered, nullptr) << "the window's backdrop";
   // The click penalty blocks hovering.
   Find("window")->SetVisible(false, 0, false);
   controller->clickPenalty->active = true;
@@ -487,8 +492,9 @@ TEST_F(DispatchTest, WholeItemTwoOfFourOnAnObjectThatWantsItFails) {
 }
 
 // With an item held, a click on an object that opens a close-up (a modal window with a close
-// button) opens it and keeps the item on the cursor; the item is not used on it.
-TEST_F(DispatchTest, HeldItemClickOnACloseUpOpenerOpensItAndKeepsTheItem) {
+// button) opens it and sends the item home, as every window opening does; the item is not
+// used on it.
+TEST_F(DispatchTest, HeldItemClickOnACloseUpOpenerOpensItAndSendsTheItemHome) {
   location->AddChild(TreeOf(
       "<object name='opener'><event type='OnMouseClick'><action type='SetVar' "
       "expr='opener_click += 1'/><action type='ShowObject' object='window' value='true' "
@@ -505,9 +511,10 @@ TEST_F(DispatchTest, HeldItemClickOnACloseUpOpenerOpensItAndKeepsTheItem) {
   EXPECT_EQ(Var("opener_click"), 1);
   EXPECT_EQ(Var("opener_use"), 0);
   EXPECT_TRUE(Find("window")->IsVisible());
-  EXPECT_EQ(controller->selectedItem, lamp) << "the item stays on the cursor";
+  EXPECT_EQ(controller->selectedItem, nullptr) << "the item went home";
   // Once the window is gone for good (no close button), the item is used on the object.
   Find("window")->SetVisible(false, 0, false);
+  controller->selectedItem = lamp;
   cObject* close = Find("close");
   Find("window")->RemoveChild(close);
   delete close;

@@ -295,14 +295,16 @@ void cMinigamePipes::Update(float dt) {
       m_items[m_held].takenUp) {
     cObject* track = FindIn(c->GetCurrentLocationRoot(), "track");
     const stIntPoint p = gApplication->inputManager->pointer;
-    if (track) {
+    cObject* item = m_items[m_held].object;
+    if (track && item) {
+      // Off the bench the tile stays at the bench's edge nearest the pointer: it is always
+      // in view, never left lying over the place it was swapped off.
       const RO50::TRect r = track->GetAreaRect(true);
-      cObject* item = m_items[m_held].object;
-      if (item && p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom) {
-        // The item's own position is in its parent's frame.
-        item->SetPosition(TVec2(float(p.x), float(p.y)) - GetAncestorsOffset(item));
-        item->InvalidateMatrix();
-      }
+      const TVec2 at(std::clamp(float(p.x), float(r.left), float(r.right)),
+                     std::clamp(float(p.y), float(r.top), float(r.bottom)));
+      // The item's own position is in its parent's frame.
+      item->SetPosition(at - GetAncestorsOffset(item));
+      item->InvalidateMatrix();
     }
   }
   cMinigameState::Update(dt);

@@ -1,10 +1,11 @@
 #pragma once
 // cMinigamePipes: items laid on places. Every couple of the settings pairs an item object with
 // a place object of the location; at the start the items lie shuffled on the places. The player
-// takes an item up by clicking the place it lies on, carries it (it follows the pointer inside
-// the "track" object) and clicks another place: an empty place receives it, an occupied one
-// swaps it with the item lying there, which is carried next. A place may mirror whatever lies
-// on it. When every place holds its own item the game completes.
+// takes an item up by clicking the place it lies on, carries it (it follows the pointer over
+// the "track" object, and stays at its edge while the pointer is off it) and clicks another
+// place: an empty place receives it, an occupied one swaps it with the item lying there, which
+// is carried next. A place may mirror whatever lies on it. When every place holds its own item
+// the game completes.
 //
 // Places refer to items by index into the item list, so any number of couples is safe. Every
 // object pointer is borrowed from the location's tree.
@@ -43,7 +44,8 @@ class cMinigamePipes : public cMinigameState {
 
   cMinigamePipes();
 
-  // The carried item follows the pointer strictly inside "track".
+  // The carried item follows the pointer over "track", held at its edge nearest the pointer
+  // when the pointer is off it.
   void Update(float dt) override;
   // The carried item is laid on the first empty place (a right click, a save, a switch: every
   // way the controller puts back what the pointer holds).

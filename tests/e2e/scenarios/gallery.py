@@ -3,7 +3,9 @@ the lab, where the journal's videos play the monitor's clip (the in-game menu sh
 journal is closed) and the flint's slot opens the item maker; with the steel taken too, the
 maker offers, in full, to strike the two into a tinderbox. A new game finds the alcoves 5
 to 13 behind grilles; a click on one tells what opens it; the chapters' flags seeded into
-another player open them all."""
+another player open them all (gallery_open), on a way there that opens every close-up of the
+hall, the study and the garden and closes each by a click outside it, on the room's way out,
+which the room does not hear."""
 
 from areas.menus import MENU_BUTTON, OPTIONS_OK
 
@@ -50,12 +52,44 @@ def run_gallery(s, pd):
     s.quit()
 
 
+# Each room's close-ups: the click that opens one, the step that shows it open, its window;
+# and the room's way out, outside every close-up, with the step that shows the room again.
+CLOSEUPS = {
+    "hall": [((335, 508), "radio-open", "closeup_radio"),
+             ((475, 420), "lockbox-open", "closeup_lockbox")],
+    "study": [((230, 480), "nameplate-open", "closeup_nameplate"),
+              ((405, 505), "lock-open", "closeup_lock")],
+    "garden": [((510, 615), "closeup-open", "closeup_chest"),
+               ((660, 445), "board-open", "closeup_board")],
+}
+WAY_OUT = {"hall": ((75, 280), "hall"), "study": ((915, 380), "study"),
+           "garden": ((45, 400), "closeup-closed")}
+
+
+def close_each_by_a_click_outside(s, room):
+    """Opens each close-up of the room and closes it by a click outside it, on the room's way
+    out: the game tells the window closed by it, and the room shows again, not left."""
+    (x, y), shown = WAY_OUT[room]
+    for (ox, oy), opened, window in CLOSEUPS[room]:
+        s.click_until(opened, ox, oy)
+        mark = s.game.trace_mark()
+        s.click(x, y)
+        s.game.wait_trace(f"window '{window}' closed by a click outside it", mark, timeout=5)
+        s.step(shown)
+
+
 def run_gallery_open(s, pd):
-    """A player seeded with every chapter open: the grilles are gone, no key lies about."""
+    """A player seeded with every chapter open: the grilles are gone, no key lies about. On
+    the way every close-up closes by a click outside it."""
     s.probe("add-player", "tester")
     pd.open_chapters(s, 4)
     s.start_to_menu()
-    pd.walk_to_gallery(s)
+    s.press_play()
+    s.step("hall")
+    close_each_by_a_click_outside(s, "hall")
+    pd.hall_to_study(s)
+    close_each_by_a_click_outside(s, "study")
+    pd.study_to_gallery(s, in_garden=lambda: close_each_by_a_click_outside(s, "garden"))
     s.step("gallery-open")
     s.quit()
 

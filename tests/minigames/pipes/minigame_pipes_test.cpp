@@ -1,6 +1,6 @@
 // The pipes mini-game on the registered state and on named boards of the custom host: the
 // start shuffle, the listed arrangement, taking up, swapping and dropping items, the drag
-// inside "track", the wrong-click pulse and the completion with and without a sender.
+// over "track", the wrong-click pulse and the completion with and without a sender.
 #include <set>
 #include <string>
 #include <vector>
@@ -263,12 +263,14 @@ TEST_F(MinigamePipesTest, AnItemLaidBackOnItsOwnPlaceReportsTheMatchAgain) {
   EXPECT_FALSE(game->complete);
 }
 
-// The carried item's position is in the frame of its board at (40, 10).
-TEST_F(MinigamePipesTest, TheCarriedItemFollowsThePointerStrictlyInsideTheTrack) {
-  struct stCase { int x, y; bool follows; };
-  const stCase cases[] = {{500, 300, true}, {101, 599, true}, {100, 300, false},
-                          {900, 300, false}, {500, 100, false}, {500, 600, false},
-                          {950, 300, false}};
+// The carried item's position is in the frame of its board at (40, 10). It follows the pointer
+// over the track (100..900 x 100..600) and, off it, waits at the track's edge nearest the
+// pointer: always in view, never left where it was taken.
+TEST_F(MinigamePipesTest, TheCarriedItemFollowsThePointerAndWaitsAtTheTracksEdge) {
+  struct stCase { int x, y; float wantX, wantY; };
+  const stCase cases[] = {{500, 300, 500, 300}, {101, 599, 101, 599}, {100, 300, 100, 300},
+                          {900, 300, 900, 300}, {500, 100, 500, 100}, {500, 600, 500, 600},
+                          {950, 300, 900, 300}, {20, 700, 100, 600}, {500, 40, 500, 100}};
   for (const stCase& c : cases) {
     Fresh();
     cMinigamePipes* game = EnterListed();
@@ -276,17 +278,11 @@ TEST_F(MinigamePipesTest, TheCarriedItemFollowsThePointerStrictlyInsideTheTrack)
     Run("ClickOnArea", "place_0");
     ASSERT_EQ(game->GetHeld(), 1);
     cObject* item = Object("item_1");
-    const RO50::TVec2 before = item->GetPosition();
     SetPointer(c.x, c.y);
     Frames(1, 0.02f);
     const std::string label = std::to_string(c.x) + "," + std::to_string(c.y);
-    if (c.follows) {
-      EXPECT_FLOAT_EQ(item->GetPosition().x, float(c.x - 40)) << label;
-      EXPECT_FLOAT_EQ(item->GetPosition().y, float(c.y - 10)) << label;
-    } else {
-      EXPECT_FLOAT_EQ(item->GetPosition().x, before.x) << label;
-      EXPECT_FLOAT_EQ(item->GetPosition().y, before.y) << label;
-    }
+    EXPECT_FLOAT_EQ(item->GetPosition().x, c.wantX - 40) << label;
+    EXPECT_FLOAT_EQ(item->GetPosition().y, c.wantY - 10) << label;
   }
 }
 
