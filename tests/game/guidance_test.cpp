@@ -16,6 +16,7 @@
 #include "game/hint_teleport_window.h"
 #include "game/tutorial.h"
 #include "panels/goals_list.h"
+#include "panels/tasks_board.h"
 #include "platform/framework/event.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -287,6 +288,47 @@ struct stHintAt {
   const char* place;
   const char* answer;  // the hint's answer there (GuidanceTest::AskHint)
 };
+// The amulet's two tasks, each struck by what it asks: the garden's amulet set into the
+// statue strikes its own task and leaves the halves' open while only one half is found; the
+// second half strikes that. (The order of the board: the hall's three, then the halves'.)
+TEST_F(GuidanceTest, EachAmuletTaskIsStruckByWhatItAsks) {
+  NewGameInHall();
+  controller->SetFlag("door_open", true);
+  auto tasks = [] {
+    std::string out;
+    for (const stTask& t : cTasksBoard::Instance().tasks)
+      out += (out.empty() ? "" : " ") + t.text + (t.completed ? ":done" : ":open");
+    return out;
+  };
+  Enter("study");
+  Click({282, 622});  // the amulet's left half
+  Frames(90);
+  EXPECT_EQ(tasks(),
+            "goal_open_door:open goal_find_amulet:open goal_explore_garden:open "
+            "goal_amulet_halves:open")
+      << "the first half gives the halves' task";
+  Enter("garden");
+  Frames(120);
+  Click({216, 660});  // the garden's amulet onto the pointer
+  Click({775, 305});  // and into the statue
+  Frames(60);
+  ASSERT_TRUE(controller->GetFlag("amulet_placed"));
+  EXPECT_EQ(tasks(),
+            "goal_open_door:open goal_find_amulet:done goal_explore_garden:done "
+            "goal_amulet_halves:open goal_take_coin:open goal_reach_gallery:open")
+      << "the statue strikes its own task, one half found";
+  controller->SetFlag("lab_intro_seen", true);  // its card would take the first click
+  Enter("lab");
+  Click({252, 632});  // the right half
+  Frames(90);
+  EXPECT_EQ(tasks(),
+            "goal_open_door:open goal_find_amulet:done goal_explore_garden:done "
+            "goal_amulet_halves:done goal_take_coin:open goal_reach_gallery:open")
+      << "both halves found";
+  const std::vector<std::string>& goals = cGoalsList::Instance().goals;
+  EXPECT_EQ(std::find(goals.begin(), goals.end(), "goal_amulet_halves"), goals.end());
+}
+
 struct stStage {
   const char* name;
   std::vector<std::string> goals;  // open, oldest first
@@ -372,7 +414,8 @@ TEST_F(HintTableTest, EveryPlaceLeadsTowardTheOpenGoals) {
   // The newest goal is the gallery, two places past the garden: the way leads there, but
   // where the place has a step of its own (the garden's amulet, the lab's things).
   const stStage kGardenVisited = {"the garden's first visit",
-                                  {"goal_find_amulet", "goal_reach_gallery"},
+                                  {"goal_find_amulet", "goal_amulet_halves",
+                                   "goal_reach_gallery"},
                                   {{"hall", "window:lab"},
                                    {"study", "window:lab"},
                                    {"garden", "amulet"},

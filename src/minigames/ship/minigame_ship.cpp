@@ -130,13 +130,15 @@ void cMinigameShip::RestoreSavedRoute() {
                        GetName(), route->c_str(), max_path_length);
       return;
     }
-  // The ship where the last voyage left it, then the route as the player composed it since.
+  // The ship where the last voyage left it, then the route as the player composed it since:
+  // the sailed one itself when no letter was set since (the next letter begins a new route).
   if (!sailed.empty()) {
     path = sailed;
     PutShipAtVoyageEnd();
     m_sailed = sailed;
   }
   path = composed;
+  m_routeSailed = !sailed.empty() && composed == sailed;
   ShowPath();
 }
 
@@ -188,6 +190,7 @@ void cMinigameShip::LoadBoard(cPropertyBag& bag) {
 void cMinigameShip::Reset() {
   m_savedRoute.reset();
   m_sailed.clear();
+  m_routeSailed = false;
   path.clear();
   right_path.clear();
   grid.clear();
@@ -200,8 +203,12 @@ void cMinigameShip::ShowPath() {
 }
 
 void cMinigameShip::AddDirection(cObject* button) {
-  if (path.size() < max_path_length) {
+  // The route just sailed stays shown until the first letter of the next one.
+  const size_t kept = m_routeSailed ? 0 : path.size();
+  if (kept < max_path_length) {
     if (!button || button->GetName().empty()) return;
+    path.resize(kept);
+    m_routeSailed = false;
     path += button->GetName()[0];
     ShowPath();
     return;
@@ -258,6 +265,7 @@ void cMinigameShip::Travel() {
   }
   const stShipVoyage v = PlanVoyage();
   m_sailed = path;
+  m_routeSailed = !path.empty();
   if (c) {
     if (v.crashed) c->SetFlag("ship_crashed", true);
     if (v.completed) c->SetFlag("mg_ship_completed", true);
@@ -282,6 +290,7 @@ void cMinigameShip::PlaceShipAtStart() {
   if (!HasGrid()) return;
   path.clear();
   m_sailed.clear();
+  m_routeSailed = false;
   ShowPath();
   if (!ship) return;
   const stShipCell& start = grid[startX][startY];

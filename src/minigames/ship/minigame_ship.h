@@ -1,9 +1,11 @@
 #pragma once
 // cMinigameShip: a ship on a grid of sea cells. The player composes a route letter by letter
 // (N, S, E, W: the first letter of the clicked direction button's name) and starts the
-// voyage; the state turns the route into keyframe animations of the ship, cell by cell,
-// until the route ends, the ship leaves the grid or meets a rock ("block"), or it reaches a
-// cell of any other type than "empty" (the goal). The outcome is told to the scripts through
+// voyage from the start cell; the route sailed stays shown (and sails again) until the next
+// letter begins a new route, so the route shown is always the one set or sailed. The state
+// turns the route into keyframe animations of the ship, cell by cell, until the route ends,
+// the ship leaves the grid or meets a rock ("block"), or it reaches a cell of any other type
+// than "empty" (the goal). The outcome is told to the scripts through
 // the flags "ship_crashed" and "mg_ship_completed", set before the animation plays; the
 // scripts react when it ends and complete the game.
 //
@@ -65,7 +67,7 @@ class cMinigameShip : public cMinigameState {
   // Ship back to its start cell, route cleared, its turning part straightened.
   void PlaceShipAtStart();
   // Appends the letter of the button (refused at max_path_length with OnFail on
-  // "travel_button").
+  // "travel_button"); the first letter after a voyage begins a new route.
   void AddDirection(cObject* button);
   bool HasGrid() const { return !grid.empty(); }
 
@@ -85,7 +87,8 @@ class cMinigameShip : public cMinigameState {
  protected:
   // The base's keys; a started, unfinished game adds ship_route (the route composed) and
   // ship_sailed (the route of the last voyage, "" when the ship stands at its start), letters
-  // N, S, E, W; before the grid is read, what was read.
+  // N, S, E, W; the two alike when no letter was set since the voyage. Before the grid is read,
+  // what was read.
   void SaveBoard(cPropertyBag& bag) override;
   // The base's keys; the routes wait for the next first entry.
   void LoadBoard(cPropertyBag& bag) override;
@@ -108,6 +111,8 @@ class cMinigameShip : public cMinigameState {
 
   // The route of the last voyage since the ship stood at its start.
   std::string m_sailed;
+  // The route shown is the one last sailed: the next letter begins a new route.
+  bool m_routeSailed = false;
   // The routes read from a save (composed, sailed), waiting for the first entry.
   std::optional<std::pair<std::string, std::string>> m_savedRoute;
 };

@@ -20,12 +20,14 @@ from walks import follow_hall_tutorial
 
 
 # The goals the path leaves open, and every task given with whether it was reached.
-PATH_GOALS = {"0": "goal_find_amulet", "1": "goal_reach_gallery", "2": None}
+PATH_GOALS = {"0": "goal_find_amulet", "1": "goal_amulet_halves", "2": "goal_reach_gallery",
+              "3": None}
 PATH_TASKS = {"0.text": "goal_open_door", "0.completed": "1",
               "1.text": "goal_find_amulet", "1.completed": "0",
               "2.text": "goal_explore_garden", "2.completed": "1",
-              "3.text": "goal_take_coin", "3.completed": "1",
-              "4.text": "goal_reach_gallery", "4.completed": "0", "5.text": None}
+              "3.text": "goal_amulet_halves", "3.completed": "0",
+              "4.text": "goal_take_coin", "4.completed": "1",
+              "5.text": "goal_reach_gallery", "5.completed": "0", "6.text": None}
 
 # What the fixed path leaves in the save: every flag and variable it sets, nothing more.
 PATH_FLAGS = {"key_taken", "key_seen", "door_open", "chest_seen", "coin_taken", "pager_greeted",

@@ -1,7 +1,8 @@
 """match3_collapse  the attic offers the collapse board: a new game climbs to the attic, whose
 "Match 3" button (main GUI) opens the board of the attic's game; three known tiles are clicked
-(groups of three or more alike collapse, the tiles above fall and new ones drop in) and the
-moves counter shows what is left. Tasks opened over the board holds the click on a tile under
+(groups of three or more alike collapse, the tiles above fall and new ones drop in under the
+board's top edge: nothing above the board changes while they fall) and the moves counter shows
+what is left. Tasks opened over the board holds the click on a tile under
 it, and Escape closes it. Then the board is played out of moves (groups read from the
 screen: rubies and emeralds, stars only where nothing else is left and never a third time): it
 starts again as it began, its counters back at 12
@@ -43,8 +44,36 @@ def open_collapse_board(s, pd):
 
 def collapse_three(s, pd):
     for i, where in enumerate(CLICKS):
-        s.click(*where)
+        if i == 0:
+            click_heading_kept(s, pd, where, f"m3-click-{i + 1}")
+        else:
+            s.click(*where)
         s.step(f"m3-click-{i + 1}")
+
+
+def click_heading_kept(s, pd, where, step, timeout=20):
+    """Clicks a group and watches what lies above the board (the heading and the board's
+    frame) as fast as the screen allows until the step's board shows: the new tiles fall in
+    under the board's top edge, so nothing of that strip may change meanwhile."""
+    before = s.game.grab(os.path.join(s.game.scratch, "heading.png"), HEADING)
+    s.click(*where)
+    if s.args.refresh:
+        return
+    deadline = time.time() + scaled(timeout)
+    samples = 0
+    while not s.game.showing(pd.CHECKS[step]):
+        samples += 1
+        differs = s.game.matches(HEADING, before)
+        if differs > HEADING.limit:
+            shot = s.game.screenshot("m3-tile-over-heading-failed")
+            raise pd.GameError(f"a collapse's new tiles fall in under the board's top edge: "
+                               f"expected {HEADING.geometry} above the board to stay as it was, "
+                               f"sample {samples} saw {differs} pixels changed (at most "
+                               f"{HEADING.limit}); see {shot}")
+        if time.time() > deadline:
+            raise pd.GameError(f"step '{step}' not shown within {scaled(timeout):.0f} s after "
+                               f"the click at {where}; see "
+                               f"{s.game.screenshot(step + '-failed')}")
 
 
 TASKS_BUTTON = (676, 750)
@@ -255,11 +284,14 @@ def won_stays_won(s, pd):
 
 
 BOARD = None
+HEADING = None
 
 
 def register(pd):
-    global BOARD
+    global BOARD, HEADING
     BOARD = pd.Region(296, 120, 432, 432)
+    # above the board: the heading and the board's frame, down to the first row of tiles
+    HEADING = pd.Region(282, 30, 460, 90, allowed=0.002)
     board = pd.Region(296, 120, 432, 432, allowed=0.03)
     moves = pd.Region(60, 172, 180, 56)
     stars = pd.Region(60, 302, 180, 56)

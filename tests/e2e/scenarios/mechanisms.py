@@ -1,8 +1,9 @@
 """mechanisms  the three mechanism rooms of the gallery's thirteenth alcove: the weights 5, 8 and
-4 laid on the shelves and the crank turned; a route into a rock, then the right route sailed to
-the harbour; the beam's relay played to its third success. Each solved room stays in view
-about 1.5 s before it leaves (the trace's completion to its switch). The save holds each state's
-completion, and the beam's section its three keys.
+4 laid on the shelves and the crank turned; a route into a rock, a first leg sailed, then the
+right route sailed to the harbour (the route set after a voyage begins anew); the beam's relay
+played to its third success. Each solved room stays in view about 1.5 s before it leaves (the
+trace's completion to its switch). The save holds each state's completion, and the beam's
+section its three keys.
 weights_skip  the weights skipped with a sinker held, left and entered again: the solution shows
 (5, 8 and 4 on their shelves) and a click on a sinker moves nothing; the save holds the
 completion and nothing held.
@@ -21,6 +22,7 @@ MG_RESET = (882, 704)                 # the mini-game buttons' Reset
 SHIP_BUTTON = {"N": (880, 260), "W": (840, 330), "E": (920, 330), "S": (880, 400)}
 SAIL, SHIP_RESET = (930, 495), (930, 565)
 RIGHT_ROUTE = "NNNEEEEEN"
+FIRST_LEG = "NNN"                     # from the start up the west side: sea all the way
 # Beam room: ball 1 at rest, the Go button.
 BALL_1, GO = (260, 600), (890, 410)
 # Where the weights and the balls are seen move: a sinker lifted off the rack or laid on a
@@ -72,13 +74,18 @@ def ship_route(s, route):
 
 def ship_crash_then_sail(s):
     """In the gallery: into the ship room; east runs onto a rock at once (the splash shows);
-    start again, the right route to the harbour completes: back in the gallery."""
+    start again, a first leg north sailed (the ship stops on the sea); the right route set
+    after it begins anew (the box shows it alone, not after the leg sailed) and sails from the
+    start to the harbour, which completes: back in the gallery."""
     s.click(*DOORS["ship"])
     s.step("ship-start")
     ship_route(s, "E")
     s.click(*SAIL)
     s.step("ship-crashed")
     s.click(*SHIP_RESET)
+    ship_route(s, FIRST_LEG)
+    s.click(*SAIL)
+    s.step("ship-leg-sailed")
     ship_route(s, RIGHT_ROUTE)
     s.step("ship-route")
     mark = s.game.trace_mark()
@@ -201,6 +208,9 @@ def register(pd):
     pd.CHECKS["ship-start"] = [(sea, pd.ref("mechanisms_sea_start"))]
     pd.CHECKS["ship-crashed"] = [(sea, pd.ref("mechanisms_sea_crashed"))]
     pd.CHECKS["ship-route"] = [(route, pd.ref("mechanisms_route"))]
+    # the first leg sailed: the ship three cells up, the box showing the leg
+    pd.CHECKS["ship-leg-sailed"] = [(sea, pd.ref("mechanisms_sea_leg")),
+                                    (route, pd.ref("mechanisms_route_leg"))]
     pd.CHECKS["beam-start"] = [(beam, pd.ref("mechanisms_beam_start"))]
     pd.CHECKS["gallery-thirteenth"] = [(alcove, pd.ref("mechanisms_alcove"))]
     pd.SCENARIOS["mechanisms"] = lambda s: run(s, pd)

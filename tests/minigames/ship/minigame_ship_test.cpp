@@ -3,6 +3,8 @@
 // settings node).
 #include <string>
 
+#include "app/property_bag.h"
+
 #include "game/game_controller.h"
 #include "game_state_test_kit.h"
 #include "minigames/ship/minigame_ship.h"
@@ -146,6 +148,97 @@ TEST_F(MinigameShipTest, TravelSetsTheOutcomeFlagsAndSailsTheShip) {
   Command("ClickOnStartTravel");
   EXPECT_FALSE(Flag("ship_crashed"));
   EXPECT_FALSE(Flag("mg_ship_completed"));
+}
+
+// The route shown is the one being set or the one last sailed: a voyage keeps it shown (and a
+// second Sail sails it again), the next letter begins a new route sailed from the start.
+// Steps: a letter is its button, '>' sails and lets the voyage play out, '0' is Start again.
+TEST_F(MinigameShipTest, AfterAVoyageTheNextLetterBeginsANewRoute) {
+  struct stCase {
+    const char* steps;
+    const char* shown;
+    float shipX, shipY;  // where the ship stands at the end
+  };
+  const stCase cases[] = {
+      {"S>", "S", 10, 70},
+      {"S>E", "E", 10, 70},
+      {"S>>", "S", 10, 70},
+      // The new route sails from the start cell, not from where the last voyage ended.
+      {"S>E>", "E", 110, 20},
+      // A new route that begins as the last one did grows on like any other.
+      {"E>EE", "EE", 110, 20},
+      {"E>E>N", "N", 110, 20},
+      // After a crash alike.
+      {"EE>S", "S", 110, 20},
+      {"S>0E", "E", 10, 20},
+      // A full route sailed leaves room for a new one of the full length.
+      {"SSWWWW>NNNNNN", "NNNNNN", 10, 120},
+  };
+  cMinigameShip* game = Enter();
+  Command("StartMinigame");
+  for (const stCase& c : cases) {
+    Command("ResetShip");
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == '>') {
+        Command("ClickOnStartTravel");
+        Frames(30, 0.1f);
+      } else if (*step == '0') {
+        Command("ResetShip");
+      } else {
+        Command("ClickOnDirection", std::string(1, *step));
+      }
+    }
+    EXPECT_EQ(PathText(), c.shown) << c.steps;
+    EXPECT_EQ(game->path, c.shown) << c.steps;
+    EXPECT_FLOAT_EQ(Object("ship")->GetPosition().x, c.shipX) << c.steps;
+    EXPECT_FLOAT_EQ(Object("ship")->GetPosition().y, c.shipY) << c.steps;
+  }
+}
+
+// A quit keeps the route shown and whether it was sailed; a file of the earlier game, whose
+// route grew on from the one sailed, loads whole as the route being set.
+TEST_F(MinigameShipTest, ASavedRouteComesBackAsShownAndTheNextLetterGoesOnFromIt) {
+  struct stCase {
+    const char* label;
+    const char* route;   // ship_route saved
+    const char* sailed;  // ship_sailed saved
+    const char* shown;   // after the load
+    float shipX, shipY;
+    const char* next;  // the route after a letter E
+  };
+  const stCase cases[] = {
+      {"just sailed", "S", "S", "S", 10, 70, "E"},
+      {"a new route set", "E", "S", "E", 10, 70, "EE"},
+      {"an earlier game's route grown on", "SE", "S", "SE", 10, 70, "SEE"},
+      {"nothing sailed", "SE", "", "SE", 10, 20, "SEE"},
+  };
+  for (const stCase& c : cases) {
+    gApplication->currentState = nullptr;
+    UnregisterStates();
+    RegisterStates();
+    cPropertyBag bag;
+    bag.SetBool("started", true);
+    bag.SetString("ship_route", c.route);
+    bag.SetString("ship_sailed", c.sailed);
+    bag.Serialize();
+    GetGameState(kStateMinigameShip)->LoadState(bag);
+    cMinigameShip* game = Enter();
+    ASSERT_NE(game, nullptr) << c.label;
+    ASSERT_TRUE(game->started) << c.label;
+    EXPECT_EQ(PathText(), c.shown) << c.label;
+    EXPECT_FLOAT_EQ(Object("ship")->GetPosition().x, c.shipX) << c.label;
+    EXPECT_FLOAT_EQ(Object("ship")->GetPosition().y, c.shipY) << c.label;
+    Command("ClickOnDirection", "E");
+    EXPECT_EQ(PathText(), c.next) << c.label;
+    // And saved again as it stands.
+    cPropertyBag again;
+    game->SaveState(again);
+    std::string route, sailed;
+    EXPECT_TRUE(again.GetString("ship_route", route)) << c.label;
+    EXPECT_EQ(route, c.next) << c.label;
+    EXPECT_TRUE(again.GetString("ship_sailed", sailed)) << c.label;
+    EXPECT_EQ(sailed, c.sailed) << c.label;
+  }
 }
 
 TEST_F(MinigameShipTest, ARouteAtItsLimitRefusesLettersWithAFailOnTheTravelButton) {
