@@ -541,8 +541,8 @@ void cSavedLayout::Mend(const cPropertyBag& from, const std::vector<std::string>
     }
     std::string newKey = key;
     if (lost != gone.end() && index >= 0) {
-      const long long before =
-          std::count_if(lost->second.begin(), lost->second.end(), [&](long long g) { return g < index; });
+      const long long before = std::count_if(lost->second.begin(), lost->second.end(),
+                                             [&](long long g) { return g < index; });
       newKey = d->pattern;
       newKey.replace(newKey.find('#'), 1, std::to_string(index - before));
     }

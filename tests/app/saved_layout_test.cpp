@@ -488,9 +488,11 @@ TEST(SavedLayout, MendsWhatCostsOnlyItself) {
          l.Name("#.text", KnownFruit, enUnknown::kLeftOut).Bool("#.completed").Bool("shown");
        },
        {{"0.completed", "\x01"}, {"0.text", LayoutText("pear")}, {"1.completed", "\x01"},
-        {"1.text", LayoutText("kiwi")}, {"2.completed", std::string(1, '\0')}, {"2.text", LayoutText("apple")},
+        {"1.text", LayoutText("kiwi")}, {"2.completed", std::string(1, '\0')},
+        {"2.text", LayoutText("apple")},
         {"shown", "\x01"}},
-       {{"0.completed", "\x01"}, {"0.text", LayoutText("pear")}, {"1.completed", std::string(1, '\0')},
+       {{"0.completed", "\x01"}, {"0.text", LayoutText("pear")},
+        {"1.completed", std::string(1, '\0')},
         {"1.text", LayoutText("apple")}, {"shown", "\x01"}},
        {"1.text"}},
       {"a list of names parted by spaces",

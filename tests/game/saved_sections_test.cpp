@@ -1224,7 +1224,9 @@ TEST_F(SavedSectionsTest, OneWrongValueCostsOnlyItselfInEveryPart) {
     bool fault;  // false: the value is no fault at all
   } cases[] = {
       {"a goal the content never had", "game_goals", "goals",
-       [](const std::string& saved) { return WithFirstEntry(saved, {{"", TextBytes("goal_never")}}); },
+       [](const std::string& saved) {
+         return WithFirstEntry(saved, {{"", TextBytes("goal_never")}});
+       },
        readParts, goals, [](const std::vector<std::string>& saved) { return saved; }, true},
       {"a task the content never had", "game_goals_list", "tasks",
        [](const std::string& saved) {

@@ -199,8 +199,9 @@ TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
       {"a control byte", {{"0", text("fi\x01rst")}}, {"listed"}},
       {"an empty name is passed over", {{"0", std::string(1, '\0')}, {"1", text("first")}},
        {"listed", "first"}},
-      {"a name none of the game's goals", {{"0", text("first")}, {"1", std::string(511, 'A') + '\0'},
-       {"2", text("second")}}, {"listed", "first", "second"}},
+      {"a name none of the game's goals",
+       {{"0", text("first")}, {"1", std::string(511, 'A') + '\0'}, {"2", text("second")}},
+       {"listed", "first", "second"}},
   };
   gApplication->profiles.Open();
   gApplication->profiles.TakeNotices();
