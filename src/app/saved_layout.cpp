@@ -122,6 +122,13 @@ cSavedLayout& cSavedLayout::Text(std::string key) {
   return *this;
 }
 
+cSavedLayout& cSavedLayout::Held(std::string key, int32_t most) {
+  stKey& d = Add(std::move(key), enKind::kInt);
+  d.most = most;
+  d.held = true;
+  return *this;
+}
+
 cSavedLayout& cSavedLayout::Name(std::string key, std::function<bool(const std::string&)> known,
                                  enUnknown unknown, bool allowEmpty) {
   stKey& d = Add(std::move(key), enKind::kName);
@@ -154,8 +161,16 @@ cSavedLayout& cSavedLayout::Renamed() {
   return *this;
 }
 
-cSavedLayout& cSavedLayout::NameWords() {
-  if (!m_keys.empty()) m_keys.back().nameWords = true;
+cSavedLayout& cSavedLayout::NameWords(std::function<bool(const std::string&)> known) {
+  if (!m_keys.empty()) {
+    m_keys.back().nameWords = true;
+    m_keys.back().known = std::move(known);
+  }
+  return *this;
+}
+
+cSavedLayout& cSavedLayout::CostsOnlyItself(const std::string& key) {
+  if (const auto it = m_exact.find(key); it != m_exact.end()) m_keys[it->second].alone = true;
   return *this;
 }
 
@@ -172,6 +187,16 @@ cSavedLayout& cSavedLayout::Unknown(enUnknown unknown) {
 cSavedLayout& cSavedLayout::Rule(std::function<std::string(const cPropertyBag&)> rule) {
   m_rules.push_back(std::move(rule));
   return *this;
+}
+
+cSavedLayout& cSavedLayout::LeftOutRule(
+    std::function<std::vector<std::string>(const cPropertyBag&)> rule) {
+  m_leftOutRules.push_back(std::move(rule));
+  return *this;
+}
+
+bool cSavedLayout::KnownWord(const stKey& d, const std::string& name) const {
+  return !d.known || d.known(name) || KnownToHistory(name, d.known);
 }
 
 bool cSavedLayout::KnownToHistory(const std::string& name,
@@ -289,9 +314,21 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
     case enKind::kIntOf: {
       if (size != 4) return quoted + " is no int";
       const int32_t v = ReadInt(data);
+      // A value of its form that its range does not hold, where it costs only itself.
+      const auto alone = [&] {
+        if (d.alone) leftOut.push_back(key);
+        return d.alone;
+      };
       if (d.kind == enKind::kIntOf) {
-        if (std::find(d.ids.begin(), d.ids.end(), v) == d.ids.end())
+        if (std::find(d.ids.begin(), d.ids.end(), v) == d.ids.end() && !alone())
           return quoted + " holds " + std::to_string(v) + ", none of its values";
+        return {};
+      }
+      if (d.held) {
+        // The pieces given away never reach the sign bit: such a value is no pair of counts.
+        if (v < 0) return quoted + " holds " + std::to_string(v) + ", no pair of counts";
+        const int32_t most = MostAllowed(key, d);
+        if ((v & 0xFFFF) > most || (v >> 16) > most) leftOut.push_back(key);
         return {};
       }
       if (v < d.least)
@@ -304,7 +341,7 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
         leftOut.push_back(key);
         return {};
       }
-      if (d.clamped) return {};
+      if (d.clamped || alone()) return {};
       return quoted + " holds " + std::to_string(v) + ", outside " + std::to_string(d.least) +
              ".." + std::to_string(d.most);
     }
@@ -318,10 +355,23 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
     }
     case enKind::kText:
     case enKind::kName: {
-      if (size < 1 || size > cPropertyBag::kMaxString || data[size - 1] != 0 ||
-          std::memchr(data, 0, size_t(size - 1)))
+      // A list of names is one value however long it grew; any other text fits one stored text.
+      if (size < 1 || (size > cPropertyBag::kMaxString && !d.nameWords) ||
+          data[size - 1] != 0 || std::memchr(data, 0, size_t(size - 1)))
         return quoted + " is no text";
-      if (d.kind == enKind::kText) return {};
+      if (d.kind == enKind::kText) {
+        if (!d.nameWords || !d.known) return {};
+        const std::string words(reinterpret_cast<const char*>(data), size_t(size - 1));
+        for (size_t at = 0; at < words.size();) {
+          const size_t end = std::min(words.find(' ', at), words.size());
+          if (end > at && !KnownWord(d, words.substr(at, end - at))) {
+            leftOut.push_back(key);
+            break;
+          }
+          at = end + 1;
+        }
+        return {};
+      }
       const std::string name(reinterpret_cast<const char*>(data), size_t(size - 1));
       if ((name.empty() && d.allowEmpty) || (!name.empty() && d.known && d.known(name)) ||
           KnownToHistory(name, d.known))
@@ -329,7 +379,7 @@ std::string cSavedLayout::JudgeValue(const stKey& d, const cPropertyBag& bag,
       // A name the content never had, and its history does not account for: a wrong byte, or
       // a thing a release renamed or dropped without saying so. Where the part's name stands
       // for a thing, it costs only itself.
-      if (d.unknownName == enUnknown::kLeftOut && !name.empty()) {
+      if ((d.unknownName == enUnknown::kLeftOut && !name.empty()) || d.alone) {
         leftOut.push_back(key);
         return {};
       }
@@ -364,6 +414,10 @@ stSavedVerdict cSavedLayout::Judge(const cPropertyBag& bag) const {
   }
   for (size_t r = 0; r < m_rules.size() && verdict.fault.empty(); ++r)
     verdict.fault = m_rules[r](bag);
+  for (size_t r = 0; r < m_leftOutRules.size() && verdict.fault.empty(); ++r)
+    for (std::string& key : m_leftOutRules[r](bag))
+      if (std::find(verdict.leftOut.begin(), verdict.leftOut.end(), key) == verdict.leftOut.end())
+        verdict.leftOut.push_back(std::move(key));
   if (!verdict.fault.empty()) verdict.leftOut.clear();
   return verdict;
 }
@@ -407,10 +461,16 @@ void cSavedLayout::Migrate(const cPropertyBag& from, cPropertyBag& to) const {
     const std::string newKey = RenamedKey(key, own);
     const stKey* d = newKey == key ? own : FindOwn(newKey, index);
     std::string value(reinterpret_cast<const char*>(data), size_t(std::max(size, 0)));
-    const auto text = [&value](const std::string& t) {
-      if (t.size() < size_t(cPropertyBag::kMaxString)) value = t + '\0';
+    const auto text = [&value, d](const std::string& t) {
+      if (t.size() < size_t(cPropertyBag::kMaxString) || d->nameWords) value = t + '\0';
     };
-    if (d && d->kind == enKind::kInt && (d->clamped || d->heldToMost) && size == 4 &&
+    if (d && d->held && size == 4) {
+      // Each count at its most (a count the content lowered since the section was written).
+      const int32_t v = ReadInt(data);
+      const int32_t held = std::min(v & 0xFFFF, d->most), given = std::min(v >> 16, d->most);
+      const int32_t pair = given * 65536 + held;
+      value.assign(reinterpret_cast<const char*>(&pair), sizeof pair);
+    } else if (d && d->kind == enKind::kInt && (d->clamped || d->heldToMost) && size == 4 &&
         ReadInt(data) > d->most) {
       value.assign(reinterpret_cast<const char*>(&d->most), sizeof d->most);
     } else if (d && d->kind == enKind::kName && m_history && size > 1) {
@@ -437,39 +497,57 @@ void cSavedLayout::Mend(const cPropertyBag& from, const std::vector<std::string>
                         cPropertyBag& to) const {
   to.SetSection(from.GetSection());
   const std::set<std::string> out(leftOut.begin(), leftOut.end());
-  // The entries a numbered list of names loses, by the list's description; and what its
-  // count key loses.
-  std::map<const stKey*, std::vector<long long>> gone;
-  std::map<std::string, int32_t> countLoses;
-  const auto numbered = [](const stKey& d) {
-    return d.kind == enKind::kName && std::count(d.pattern.begin(), d.pattern.end(), '#') == 1 &&
-           d.pattern.find('*') == std::string::npos;
+  // A numbered list: keys of one '#' and no '*', told apart by the text before the index; an
+  // entry's keys ("#.text", "#.completed") share it. "" for a key of no list.
+  const auto listOf = [](const stKey& d) -> std::string {
+    const size_t hash = d.pattern.find('#');
+    if (hash == std::string::npos || d.pattern.find('#', hash + 1) != std::string::npos ||
+        d.pattern.find('*') != std::string::npos)
+      return {};
+    return d.pattern.substr(0, hash) + '#';
   };
+  // The entries each list loses (a name that cannot be read takes its entry with it), and
+  // what each count key loses.
+  std::map<std::string, std::set<long long>> gone;
+  std::map<std::string, int32_t> countLoses;
   for (const std::string& key : out) {
     long long index = -1;
     const stKey* d = FindOwn(key, index);
-    if (!d || !numbered(*d) || index < 0) continue;
-    gone[d].push_back(index);
+    if (!d || d->kind != enKind::kName || index < 0) continue;
+    const std::string list = listOf(*d);
+    if (list.empty() || !gone[list].insert(index).second) continue;
     if (!d->countKey.empty()) ++countLoses[d->countKey];
   }
   for (int i = 0; i < from.GetCount(); ++i) {
     const auto [key, data, size] = RawEntry(from, unsigned(i));
     long long index = -1;
     const stKey* d = FindOwn(key, index);
+    const std::string list = d ? listOf(*d) : std::string();
+    const auto lost = list.empty() ? gone.end() : gone.find(list);
+    if (lost != gone.end() && index >= 0 && lost->second.count(index)) continue;
     if (out.count(key)) {
-      // A count above what its target allows is held to the target; anything else goes.
-      if (d && d->kind == enKind::kInt && d->clamped) to.SetInt(key, d->most);
+      // A list of names parted by spaces keeps the names it can take.
+      if (!d || !d->nameWords || size < 1) continue;
+      const std::string words(reinterpret_cast<const char*>(data), size_t(size - 1));
+      std::string kept;
+      for (size_t at = 0; at < words.size();) {
+        const size_t end = std::min(words.find(' ', at), words.size());
+        const std::string word = words.substr(at, end - at);
+        if (!word.empty() && KnownWord(*d, word)) kept += (kept.empty() ? "" : " ") + word;
+        at = end + 1;
+      }
+      if (!kept.empty()) to.SetBlob(int32_t(kept.size() + 1), key, kept.c_str());
       continue;
     }
     std::string newKey = key;
-    if (const auto it = d ? gone.find(d) : gone.end(); it != gone.end() && index >= 0) {
-      const long long before =
-          std::count_if(it->second.begin(), it->second.end(), [&](long long g) { return g < index; });
+    if (lost != gone.end() && index >= 0) {
+      const long long before = std::count_if(lost->second.begin(), lost->second.end(),
+                                             [&](long long g) { return g < index; });
       newKey = d->pattern;
       newKey.replace(newKey.find('#'), 1, std::to_string(index - before));
     }
-    if (const auto lost = countLoses.find(key); lost != countLoses.end() && size == 4) {
-      to.SetInt(key, std::max(ReadInt(data) - lost->second, 0));
+    if (const auto loses = countLoses.find(key); loses != countLoses.end() && size == 4) {
+      to.SetInt(key, std::max(ReadInt(data) - loses->second, 0));
       continue;
     }
     to.SetBlob(size, newKey, data);

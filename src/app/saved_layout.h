@@ -17,10 +17,11 @@
 // under its new name, or left out untold.
 //
 // A value this game cannot take that costs only itself (a name its content never had and its
-// history does not account for, a count above what its target allows) is no damage to the
-// rest of its part: the verdict lists it (stSavedVerdict::leftOut), the backup's copy is asked
-// for first, and where that holds the same, the copy mended (Mend) is read instead, told once:
-// the name left out, the count held to its target.
+// history does not account for, a count above what its thing or target allows, a saved place
+// the record cannot resume) is no damage to the rest of its part: the verdict lists it
+// (stSavedVerdict::leftOut), the backup's copy is asked for first, and where that holds the
+// same, the copy mended (Mend) is read instead, told once: the name left out, the count left
+// out (the thing starts at 0: a count no play gives is never progress).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -86,6 +87,9 @@ class cSavedLayout {
   cSavedLayout& Float(std::string key);
   // A text as the bag stores it: its bytes without a zero, then one zero, 512 bytes at most.
   cSavedLayout& Text(std::string key);
+  // Four bytes holding two counts of one held thing, each in 0..most: the low 16 bits the
+  // pieces held, the high ones the pieces given away. Either above most costs only itself.
+  cSavedLayout& Held(std::string key, int32_t most);
   // A text that names one of the content's things (known answers; the empty text is known
   // when allowEmpty). A name it does not know counts as unknown says (kOpen is kLeftOut here).
   cSavedLayout& Name(std::string key, std::function<bool(const std::string&)> known,
@@ -93,9 +97,9 @@ class cSavedLayout {
   // The key's first index ('#') is below the int saved under countKey (0 when absent) plus
   // extra.
   cSavedLayout& Below(std::string countKey, int32_t extra = 0);
-  // An Int above its most is a find the content now counts lower, in a section of an earlier
-  // revision and up to the target the history gives for it then: whole, read as the most.
-  // Above that, it costs only itself (held to the most).
+  // An Int (or a Held count) above its most is a find the content now counts lower, in a
+  // section of an earlier revision and up to the target the history gives for it then: whole,
+  // read as the most. Above that, it costs only itself (left out: no play gave it).
   cSavedLayout& Clamped();
   // An Int above its most (an index into content that may grow shorter: the guide's page) is
   // read as the most, in any revision.
@@ -103,9 +107,14 @@ class cSavedLayout {
   // The text a pattern's '*' stands for is a thing's name ("sub*": a part of the item named
   // after "sub"; "*": a flag's name): a name the history renamed is read under its new name.
   cSavedLayout& Renamed();
-  // A Text of names parted by spaces (an order of things): each name the history renamed is
-  // read under its new name.
-  cSavedLayout& NameWords();
+  // A Text of names parted by spaces (an order of things), of any length: one value list, each
+  // name the history renamed read under its new name. With known, a name it does not know
+  // and the history does not account for costs only itself (the key is left out of the
+  // verdict; Mend takes that name out of the list).
+  cSavedLayout& NameWords(std::function<bool(const std::string&)> known = nullptr);
+  // The described exact key's value of its form but out of its range (an Int outside, an IntOf
+  // none of its ids, a Name the content lacks) costs only itself: its reader goes without it.
+  cSavedLayout& CostsOnlyItself(const std::string& key);
 
   // How a key no description matches counts (kDamage unless set). With kLeftOut the key is
   // a thing's name: one the history renamed is judged as the new name, one it dropped passes,
@@ -119,6 +128,10 @@ class cSavedLayout {
   cSavedLayout& ObjectPaths();
   // A rule over the whole section, run when every key fits: the fault, or "".
   cSavedLayout& Rule(std::function<std::string(const cPropertyBag&)> rule);
+  // A rule over the whole section, run when every key fits and the rules find no fault: the
+  // keys whose values the section cannot take together with the rest, each costing only
+  // itself (none: empty).
+  cSavedLayout& LeftOutRule(std::function<std::vector<std::string>(const cPropertyBag&)> rule);
   // The content's renamed and dropped names, consulted for unknown keys and names (null:
   // none). Borrowed: it must outlive the layout's use.
   void SetHistory(const stSavedNames* history) { m_history = history; }
@@ -135,10 +148,11 @@ class cSavedLayout {
   // carried to the things the history split it into (each up to its own most). A key the bag
   // already holds under the new name keeps its own value. For a bag Judge found whole.
   void Migrate(const cPropertyBag& from, cPropertyBag& to) const;
-  // Copies from into the empty bag to without the values a verdict of it left out: a count is
-  // held to its most, a name in a numbered list leaves the list closed up (the entries after
-  // it one lower, the list's count one less), any other key is left out. The copy judges
-  // whole when the verdict had no fault.
+  // Copies from into the empty bag to without the values a verdict of it left out: a name in a
+  // numbered list leaves the list closed up (its entry's other keys, "#.field" of the same
+  // index, go with it; the entries after it one lower, the list's count one less), a list of
+  // names parted by spaces loses only the names it cannot take, any other key (a count above
+  // what it allows too) is left out. The copy judges whole when the verdict had no fault.
   void Mend(const cPropertyBag& from, const std::vector<std::string>& leftOut,
             cPropertyBag& to) const;
 
@@ -163,6 +177,8 @@ class cSavedLayout {
     bool heldToMost = false;
     bool renamed = false;    // Renamed
     bool nameWords = false;  // NameWords
+    bool held = false;       // Held: two counts of 16 bits
+    bool alone = false;      // CostsOnlyItself
     std::string countKey;
     int32_t countExtra = 0;
   };
@@ -182,6 +198,8 @@ class cSavedLayout {
   // The most a clamped count may hold in this section: its own most, or the target the
   // history gives it before a later revision lowered it.
   int32_t MostAllowed(const std::string& key, const stKey& d) const;
+  // Whether a name of a NameWords list is one the section may hold.
+  bool KnownWord(const stKey& d, const std::string& name) const;
   // The fault of one value ("" when it fits); one that costs only itself goes to leftOut.
   std::string JudgeValue(const stKey& d, const cPropertyBag& bag, const std::string& key,
                          long long index, std::vector<std::string>& leftOut) const;
@@ -190,6 +208,7 @@ class cSavedLayout {
   std::map<std::string, size_t> m_fields;  // "field" of "*.field" to index into m_keys
   std::vector<stKey> m_keys;
   std::vector<std::function<std::string(const cPropertyBag&)>> m_rules;
+  std::vector<std::function<std::vector<std::string>(const cPropertyBag&)>> m_leftOutRules;
   enUnknown m_unknown = enUnknown::kDamage;
   bool m_objectPaths = false;
   const stSavedNames* m_history = nullptr;

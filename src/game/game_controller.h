@@ -478,8 +478,11 @@ class cGameController {
   // Whether the saved location and state (current_location, current_state of the controller's
   // section) are a place and a state the game can resume: a room of the chapter's content
   // that is no screen of its own, in a state that room can be played in or the cut-scene (the
-  // custom mini-games' host only when record's host runs one). The fault, or "".
-  std::string ResumeFault(const cPropertyBag& bag, bool bonus, const tSavedRecord& record) const;
+  // custom mini-games' host only when record's host runs one). The keys Play cannot resume,
+  // each costing only itself (a place no room of play: the place and its state; a state the
+  // place cannot be in: the state alone), none when both fit.
+  std::vector<std::string> ResumeFault(const cPropertyBag& bag, bool bonus,
+                                       const tSavedRecord& record) const;
   // The controller's own section of the chapter, key by key: written into bag and described
   // in layout, whichever is given, so that the save and the layout that judges every copy of
   // it come from this one list (save_game.cpp).

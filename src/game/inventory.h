@@ -123,8 +123,10 @@ class cInventory {
   void SaveState(cPropertyBag& bag);
   // Into a cleared inventory; the held items come back in key order.
   void LoadState(const cPropertyBag& bag);
-  // What SaveState writes: a count of each defined item, the parts collected. An item the
-  // definitions no longer have is left out.
+  // What SaveState writes: a count of each defined item (the pieces held and given away, each
+  // up to its max_count), the parts collected, the slot order. An item the definitions no
+  // longer have, a count above what its item allows and a name of the order no item has are
+  // each left out.
   void DescribeSavedState(cSavedLayout& layout) const;
 
   // ---- item groups and the item maker (inventory_maker.cpp) ----

@@ -266,9 +266,16 @@ void cInventory::SaveState(cPropertyBag& bag) {
 void cInventory::DescribeSavedState(cSavedLayout& layout) const {
   // The reader takes every key beginning with "sub" for a part's mark.
   layout.Bool("sub*").Renamed();
-  layout.Text(kSlotOrderKey).NameWords();
-  layout.Text(std::string(kSlotOrderMore) + "#").NameWords();
-  for (const auto& [name, item] : definitions) layout.Int(name, 0, INT32_MAX);
+  // The order is one list of names however long (an earlier tree kept it in one text of any
+  // length); a name no item has costs only itself.
+  const auto defined = [this](const std::string& name) { return definitions.count(name) > 0; };
+  layout.Text(kSlotOrderKey).NameWords(defined);
+  layout.Text(std::string(kSlotOrderMore) + "#").NameWords(defined);
+  // No play holds more pieces of an item, nor gives more away, than its max_count: a count
+  // above is a wrong value, never progress, and costs only itself (a max_count the content
+  // lowered allows, in an earlier revision's section, what the count was then).
+  for (const auto& [name, item] : definitions)
+    layout.Held(name, std::max(item.maxCount, 0)).Clamped();
   layout.Unknown(cSavedLayout::enUnknown::kLeftOut);
 }
 

@@ -150,25 +150,45 @@ const std::vector<std::string>& cGameController::CustomPuzzlesOf(const std::stri
   return customPuzzles.emplace(room, std::move(puzzles)).first->second;
 }
 
-std::string cGameController::ResumeFault(const cPropertyBag& bag, bool bonus,
-                                        const tSavedRecord& record) const {
+std::vector<std::string> cGameController::ResumeFault(const cPropertyBag& bag, bool bonus,
+                                                      const tSavedRecord& record) const {
+  // Where Play resumes is no progress of its own: a place or a state the game cannot resume
+  // costs only itself, and the rest of the section (the hint's charge, the skip and the
+  // guide's page, ...) loads. Without its state the place plays in its own; without a place,
+  // Play goes to the chapter's start.
   std::string location = bonus ? ceStartLocation : startLocation;
   bag.GetString("current_location", location);
   int32_t configured = kStateNone;
+  const bool known = chapterRooms.count(location) > 0 || locations.count(location) > 0;
   if (const auto it = chapterRooms.find(location); bonus && it != chapterRooms.end())
     configured = it->second;
   else if (const auto room = locations.find(location); room != locations.end())
     configured = room->second.configuredGameState;
-  // A screen of its own is never what a save resumes: Play goes where the player played.
-  if (IsScreenStateId(configured))
-    return "'current_location' names '" + location + "', a screen of its own";
   int32_t state = kStateNone;
-  if (!bag.GetInt("current_state", state) || state == kStateNone) return {};
+  const bool hasState = bag.GetInt("current_state", state) && state != kStateNone;
+  // A screen of its own is never what a save resumes: Play goes where the player played. A
+  // state saved for a place Play does not go to (one the game does not have is the layout's
+  // to leave out) plays nothing.
+  std::vector<std::string> leftOut;
+  if (IsScreenStateId(configured)) {
+    pfWriteDbg("saved section: 'current_location' names '%s', a screen of its own\n",
+               location.c_str());
+    leftOut.push_back("current_location");
+  }
+  if (!hasState) return leftOut;
+  if (!leftOut.empty() || !known) {
+    leftOut.push_back("current_state");
+    return leftOut;
+  }
   const std::vector<int32_t> states = RoomStates(location, configured);
-  if (std::find(states.begin(), states.end(), state) == states.end())
-    return "'current_state' holds " + std::to_string(state) + ", a state '" + location +
-           "' cannot be in";
-  return HostFault(bag, "current_state", record, bonus);
+  const bool fits = std::find(states.begin(), states.end(), state) != states.end();
+  const std::string hostFault = fits ? HostFault(bag, "current_state", record, bonus) : "";
+  if (!fits || !hostFault.empty()) {
+    pfWriteDbg("saved section: 'current_state' holds %d, a state '%s' cannot be in%s\n",
+               int(state), location.c_str(), hostFault.empty() ? "" : " (the host runs none)");
+    leftOut.push_back("current_state");
+  }
+  return leftOut;
 }
 
 bool cGameController::DescribeSavedSection(const std::string& section,
@@ -200,7 +220,8 @@ bool cGameController::DescribeSavedSection(const std::string& section,
   }
   if (IsChapterSection(section, "game_controller", bonus)) {
     ControllerSectionKeys(nullptr, &layout);
-    layout.Rule([this, bonus, record](const cPropertyBag& saved) {
+    layout.CostsOnlyItself("current_location").CostsOnlyItself("current_state");
+    layout.LeftOutRule([this, bonus, record](const cPropertyBag& saved) {
       return ResumeFault(saved, bonus, record);
     });
     return true;

@@ -106,8 +106,6 @@ std::string cGoalsList::ReadGoals(const cPropertyBag& bag, std::vector<std::stri
       for (const unsigned char ch : name)
         if (ch < 0x20 || ch == 0x7f)
           fault = "goal " + std::to_string(i) + "'s name holds a control byte";
-      if (fault.empty() && !IsGameGoal(name))
-        fault = "goal " + std::to_string(i) + " is none of the game's goals";
       loaded.push_back(std::move(name));
     }
   }
@@ -116,7 +114,7 @@ std::string cGoalsList::ReadGoals(const cPropertyBag& bag, std::vector<std::stri
 
 void cGoalsList::DescribeSavedState(cSavedLayout& layout) {
   // An empty name was never a goal, but the reader passes over one.
-  layout.Name("#", IsGameGoal, cSavedLayout::enUnknown::kDamage, true);
+  layout.Name("#", IsGameGoal, cSavedLayout::enUnknown::kLeftOut, true);
   layout.Rule([](const cPropertyBag& bag) {
     std::vector<std::string> goals;
     return ReadGoals(bag, goals);
@@ -134,7 +132,14 @@ void cGoalsList::LoadState(const cPropertyBag& bag) {
     loaded.clear();
     if (gApplication) gApplication->profiles.NoteDamagedProgress("goals");
   }
-  for (const std::string& name : loaded) AddGoal(name, false);
+  for (const std::string& name : loaded) {
+    if (IsGameGoal(name)) {
+      AddGoal(name, false);
+      continue;
+    }
+    RO50::pfWriteDbg("goals list: section '%s': '%s' is none of the game's goals; left out\n",
+                     bag.GetSection().c_str(), name.c_str());
+  }
   RefreshPanel(goals.empty() ? OnFail : OnRestored);
 }
 

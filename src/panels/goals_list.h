@@ -38,16 +38,19 @@ class cGoalsList {
   void RefreshPanel(int event);
   void SaveState(cPropertyBag& bag) const;
   // Adds the saved goals to those listed already. A damaged section (a hole, a name of the
-  // wrong form, a name that is none of the game's goals) adds none and is noted as damaged
-  // progress.
+  // wrong form) adds none and is noted as damaged progress. A name that is none of the game's
+  // goals (one the content dropped; the profiles left out and told those it never had) is
+  // passed over, with a debug line, and the rest is added.
   void LoadState(const cPropertyBag& bag);
-  // Reads the saved goals into loaded without touching the list; the fault found ("" for
-  // none), in words for the log.
+  // Reads the saved goals into loaded without touching the list; the fault of their form
+  // found ("" for none), in words for the log. Whether a name is a goal of the game's is not
+  // its to judge: a save of an earlier content names goals by their names then.
   static std::string ReadGoals(const cPropertyBag& bag, std::vector<std::string>& loaded);
   // Whether the string table holds the name as a goal's line or one of its board lines
   // ("<name>_full", "<name>_done"): every goal the content adds does. True without a table.
   static bool IsGameGoal(const std::string& name);
-  // What SaveState writes, with ReadGoals as its rule: a goal of the game's per index.
+  // What SaveState writes, with ReadGoals as its rule: a goal per index, one the content never
+  // had (nor its history renamed or dropped) costing only itself.
   static void DescribeSavedState(cSavedLayout& layout);
   void ForgetObject(const cObject* object);
 

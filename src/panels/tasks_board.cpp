@@ -174,7 +174,7 @@ void cTasksBoard::SaveState(cPropertyBag& bag) const {
 }
 
 void cTasksBoard::DescribeSavedState(cSavedLayout& layout) {
-  layout.Name("#.text", cGoalsList::IsGameGoal, cSavedLayout::enUnknown::kDamage)
+  layout.Name("#.text", cGoalsList::IsGameGoal, cSavedLayout::enUnknown::kLeftOut)
       .Bool("#.completed");
   layout.Rule([](const cPropertyBag& bag) {
     std::vector<stTask> tasks;
@@ -184,7 +184,7 @@ void cTasksBoard::DescribeSavedState(cSavedLayout& layout) {
 
 void cTasksBoard::LoadState(const cPropertyBag& bag) {
   std::vector<stTask> loaded;
-  std::string fault = ReadTasks(bag, loaded);
+  std::string fault = ReadTasks(bag, loaded, true);
   if (!fault.empty()) {
     // A damaged board is dropped whole: a task list with holes or strange texts would mislead
     // more than the goals the scripts add again.
@@ -193,10 +193,18 @@ void cTasksBoard::LoadState(const cPropertyBag& bag) {
     if (gApplication) gApplication->profiles.NoteDamagedProgress("tasks");
     return;
   }
-  for (const stTask& task : loaded) AddTask(task.text, task.completed);
+  for (const stTask& task : loaded) {
+    if (cGoalsList::IsGameGoal(task.text)) {
+      AddTask(task.text, task.completed);
+      continue;
+    }
+    RO50::pfWriteDbg("tasks board: section '%s': task '%s' is none of the game's goals; left "
+                     "out\n", bag.GetSection().c_str(), task.text.c_str());
+  }
 }
 
-std::string cTasksBoard::ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded) {
+std::string cTasksBoard::ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded,
+                                   bool merge) {
   // Every key is "<index>.text" or "<index>.completed" of a task 0..n-1, and each task has both.
   const int count = bag.GetCount() / 2;
   if (bag.GetCount() % 2 != 0) return "an odd number of keys";
@@ -212,13 +220,16 @@ std::string cTasksBoard::ReadTasks(const cPropertyBag& bag, std::vector<stTask>&
     for (unsigned char ch : task.text)
       if (ch < 0x20 || ch == 0x7f)
         return "task " + std::to_string(i) + "'s text holds a control byte";
-    if (!cGoalsList::IsGameGoal(task.text))
-      return "task " + std::to_string(i) + " is none of the game's goals";
     if (!bag.GetBool(IndexKey(i, ".completed"), task.completed))
       return "task " + std::to_string(i) + " has no completed mark of one byte";
-    for (const stTask& other : loaded)
-      if (other.text == task.text) return "task " + std::to_string(i) + " repeats a task";
-    loaded.push_back(std::move(task));
+    bool repeated = false;
+    for (stTask& other : loaded) {
+      if (other.text != task.text) continue;
+      if (!merge) return "task " + std::to_string(i) + " repeats a task";
+      other.completed = other.completed || task.completed;
+      repeated = true;
+    }
+    if (!repeated) loaded.push_back(std::move(task));
   }
   return std::string();
 }

@@ -49,11 +49,17 @@ class cTasksBoard {
   void SaveState(cPropertyBag& bag) const;
   // Adds the saved tasks to those on the board. A damaged section (keys that are not the
   // texts and marks of tasks 0..n-1, a text that is empty or holds control bytes, a mark not
-  // of one byte, a repeated task) adds nothing, with a debug line.
+  // of one byte) adds nothing, with a debug line. A task that is none of the game's goals (one
+  // the content dropped; the profiles left out and told those it never had) is passed over,
+  // with a debug line; a task met twice (two names a release made one) is read once, done
+  // when either was.
   void LoadState(const cPropertyBag& bag);
-  // The saved tasks in order into loaded; the fault in words, or "" when the section is sound.
-  static std::string ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded);
-  // What SaveState writes, with ReadTasks as its rule.
+  // The saved tasks in order into loaded; the fault of their form in words, or "" when the
+  // section is sound. Without merge a repeated task is a fault (no save writes one).
+  static std::string ReadTasks(const cPropertyBag& bag, std::vector<stTask>& loaded,
+                               bool merge = false);
+  // What SaveState writes, with ReadTasks as its rule: a task whose goal the content never
+  // had (nor its history renamed or dropped) costs only itself.
   static void DescribeSavedState(cSavedLayout& layout);
   void ForgetObject(const cObject* object);
 

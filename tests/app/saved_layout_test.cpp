@@ -170,6 +170,67 @@ const stLayoutCase kLayoutCases[] = {
      {{"coin", LayoutI32(INT32_MAX)}}, "", {"coin"}},
     {"a count below, clamped", [](cSavedLayout& l) { l.Int("coin", 0, 1).Clamped(); },
      {{"coin", LayoutI32(-1)}}, "outside 0..1", {}},
+    // Held pieces: the low 16 bits held, the high given away, each up to the item's most; above
+    // costs only itself, up to the earlier most in a section of an earlier revision.
+    {"pieces held and given away", [](cSavedLayout& l) { l.Held("coin", 3).Clamped(); },
+     {{"coin", LayoutI32(1 * 65536 + 2)}}, "", {}},
+    {"more pieces held than the item has",
+     [](cSavedLayout& l) { l.Held("coin", 3).Clamped().SetSavedRevision(2); },
+     {{"coin", LayoutI32(65535)}}, "", {"coin"}},
+    {"more pieces given away than the item has",
+     [](cSavedLayout& l) { l.Held("coin", 3).Clamped().SetSavedRevision(2); },
+     {{"coin", LayoutI32(4 * 65536)}}, "", {"coin"}},
+    {"pieces the earlier most allowed, an earlier revision",
+     [](cSavedLayout& l) { l.Held("coin", 1).Clamped().SetSavedRevision(1); },
+     {{"coin", LayoutI32(3)}}, "", {}},
+    {"pieces above the earlier most",
+     [](cSavedLayout& l) { l.Held("coin", 1).Clamped().SetSavedRevision(1); },
+     {{"coin", LayoutI32(4)}}, "", {"coin"}},
+    {"pieces of the sign bit", [](cSavedLayout& l) { l.Held("coin", 3); },
+     {{"coin", LayoutI32(INT32_MIN + 1)}}, "no pair of counts", {}},
+    // A list of names parted by spaces: one value of any length; a name it does not know costs
+    // only itself.
+    {"a list of names longer than a text",
+     [](cSavedLayout& l) { l.Text("order").NameWords(KnownFruit); },
+     {{"order", [] {
+        std::string t;
+        for (int i = 0; i < 120; ++i) t += i ? " pear" : "apple";
+        return t + '\0';
+      }()}},
+     "", {}},
+    {"a list of names with one unknown",
+     [](cSavedLayout& l) { l.Text("order").NameWords(KnownFruit); },
+     {{"order", LayoutText("apple kiwi plum quince pear")}}, "", {"order"}},
+    {"a text of 513 bytes of no names", [](cSavedLayout& l) { l.Text("order").NameWords(); },
+     {{"order", std::string(512, 'a') + '\0'}}, "", {}},
+    {"a list of names without its end",
+     [](cSavedLayout& l) { l.Text("order").NameWords(KnownFruit); },
+     {{"order", std::string(600, 'a')}}, "'order' is no text", {}},
+    // A key whose wrong value of its form costs only itself.
+    {"an int of none of the set, alone",
+     [](cSavedLayout& l) { l.IntOf("s", {0, 35}).Bool("on").CostsOnlyItself("s"); },
+     {{"s", LayoutI32(99)}, {"on", "\x01"}}, "", {"s"}},
+    {"an int above, alone", [](cSavedLayout& l) { l.Int("n", 0, 3).CostsOnlyItself("n"); },
+     {{"n", LayoutI32(4)}}, "", {"n"}},
+    {"a name unknown, alone",
+     [](cSavedLayout& l) { l.Name("f", KnownFruit, enUnknown::kDamage).CostsOnlyItself("f"); },
+     {{"f", LayoutText("kiwi")}}, "", {"f"}},
+    {"a value of the wrong form, alone",
+     [](cSavedLayout& l) { l.IntOf("s", {0, 35}).CostsOnlyItself("s"); }, {{"s", "\x01"}},
+     "'s' is no int", {}},
+    // A rule whose finds cost only themselves: after the keys' own, each once.
+    {"a rule's keys left out",
+     [](cSavedLayout& l) {
+       l.Name("f", KnownFruit, enUnknown::kLeftOut).Int("n", 0, 9);
+       l.LeftOutRule([](const cPropertyBag&) { return std::vector<std::string>{"f", "n"}; });
+     },
+     {{"f", LayoutText("kiwi")}, {"n", LayoutI32(3)}}, "", {"f", "n"}},
+    {"a rule's keys taken back by a fault",
+     [](cSavedLayout& l) {
+       l.Int("n", 0, 9).LeftOutRule(
+           [](const cPropertyBag&) { return std::vector<std::string>{"n"}; });
+     },
+     {{"n", LayoutI32(30)}}, "'n' holds 30", {}},
     {"an index held to its most, any revision",
      [](cSavedLayout& l) { l.Int("page", 0, 3).HeldToMost().SetSavedRevision(2); },
      {{"page", LayoutI32(7)}}, "", {}},
@@ -225,8 +286,7 @@ TEST(SavedLayout, MigratesACountSplitIntoThingsOfTheirOwn) {
       {"two", 2, -1, 1, 0},
       {"one, its target", 1, -1, 0, 0},
       {"three, the first share held", 3, 1, 1, 1},
-      {"nine, above the three the target was before: held to the target, nothing carried", 9,
-       -1, 0, 0},
+      {"nine, above the three the target was before: left out, nothing carried", 9, -1, 0, 0},
   };
   for (const auto& c : cases) {
     cSavedLayout layout;
@@ -247,7 +307,7 @@ TEST(SavedLayout, MigratesACountSplitIntoThingsOfTheirOwn) {
     read.GetInt("coins", coins);
     read.GetInt("chest_1", chest1);
     read.GetInt("chest_2", chest2);
-    EXPECT_EQ(coins, 1) << c.name;
+    EXPECT_EQ(coins, c.coins > 3 ? -1 : 1) << c.name << ": -1 when none is read";
     EXPECT_EQ(chest1, c.want1) << c.name;
     EXPECT_EQ(chest2, c.want2) << c.name;
   }
@@ -381,8 +441,10 @@ TEST(SavedLayout, MigratesRenamedThingsWhereverASectionNamesThem) {
 
 // The copy read where neither the file nor its backup holds a section whole: each value left
 // out costs only itself. A page name no content had leaves its list closed up and its count one
-// less; a thing found that the content never had goes; a count above its target is held to it;
-// every other value stays byte for byte, and the copy judges whole.
+// less, and the entry's other keys go with it; a thing found that the content never had goes; a
+// count above what its target or item allows goes (no play gave it: never progress); a list of
+// names parted by spaces loses only the names it cannot take; every other value stays byte for
+// byte, and the copy judges whole.
 TEST(SavedLayout, MendsWhatCostsOnlyItself) {
   const auto pages = [](cSavedLayout& l) {
     l.Int("pages", 0, 99).Name("p#", KnownFruit, enUnknown::kLeftOut).Below("pages");
@@ -415,8 +477,29 @@ TEST(SavedLayout, MendsWhatCostsOnlyItself) {
        {"0", "10"}},
       {"counts", counts,
        {{"award", LayoutI32(4)}, {"coin", LayoutI32(1000000)}, {"lost", LayoutI32(2)}},
-       {{"award", LayoutI32(4)}, {"coin", LayoutI32(1)}},
+       {{"award", LayoutI32(4)}},
        {"coin", "lost"}},
+      {"held pieces", [](cSavedLayout& l) { l.Held("coin", 3).Clamped().Held("flint", 1); },
+       {{"coin", LayoutI32(65535)}, {"flint", LayoutI32(1)}},
+       {{"flint", LayoutI32(1)}},
+       {"coin"}},
+      {"a list's entries of two keys",
+       [](cSavedLayout& l) {
+         l.Name("#.text", KnownFruit, enUnknown::kLeftOut).Bool("#.completed").Bool("shown");
+       },
+       {{"0.completed", "\x01"}, {"0.text", LayoutText("pear")}, {"1.completed", "\x01"},
+        {"1.text", LayoutText("kiwi")}, {"2.completed", std::string(1, '\0')},
+        {"2.text", LayoutText("apple")},
+        {"shown", "\x01"}},
+       {{"0.completed", "\x01"}, {"0.text", LayoutText("pear")},
+        {"1.completed", std::string(1, '\0')},
+        {"1.text", LayoutText("apple")}, {"shown", "\x01"}},
+       {"1.text"}},
+      {"a list of names parted by spaces",
+       [](cSavedLayout& l) { l.Text("order").NameWords(KnownFruit).Bool("on"); },
+       {{"on", "\x01"}, {"order", LayoutText("apple kiwi plum quince pear")}},
+       {{"on", "\x01"}, {"order", LayoutText("apple plum quince pear")}},
+       {"order"}},
   };
   for (const auto& c : cases) {
     cSavedLayout layout;

@@ -393,9 +393,10 @@ TEST_F(SaveLoadTest, TheMainMenuGivesTheReplayedRoomsBackAsThePlayerLeftThem) {
 }
 
 // A saved location that names no location, or a state id out of range, is no value a play
-// gives: the controller's section is damage, and with no backup the game resumes at the start,
-// told once as the game's part.
-TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitAreDamage) {
+// gives, and costs only itself: with no backup the game resumes at the start (a place no room
+// of play, its state with it) or in the saved room in its own state (a wrong state alone), the
+// rest of the section read, told once as the game's part.
+TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitCostOnlyThemselves) {
   const struct {
     const char* location;
     int32_t state;
@@ -404,8 +405,8 @@ TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitAreDamage) {
   } kCases[] = {
       {"garden", kStateCutscene, "garden", kStateCutscene},
       {"nowhere", kStatePlay, "study", kStateNone},
-      {"garden", 99, "study", kStateNone},
-      {"garden", -1, "study", kStateNone},
+      {"garden", 99, "garden", kStateNone},
+      {"garden", -1, "garden", kStateNone},
       {"garden", kStateNone, "garden", kStateNone},
   };
   for (const auto& c : kCases) {
@@ -416,7 +417,7 @@ TEST_F(SaveLoadTest, IdsFromASaveThatNoLongerFitAreDamage) {
     EXPECT_EQ(controller->stateToResume, c.wantState) << c.location << " " << c.state;
     bool told = false;
     for (const auto& n : Profiles().TakeNotices())
-      told = told || (n.kind == stProfilesNotice::enKind::kProgressDamaged && n.reason == "game");
+      told = told || (n.kind == stProfilesNotice::enKind::kProgressLeftOut && n.reason == "game");
     // The part is told once a start: only the first damaged case tells it.
     EXPECT_EQ(told, std::string(c.location) == "nowhere") << c.location << " " << c.state;
   }
@@ -993,11 +994,14 @@ TEST_F(SaveLoadTest, EverySectionOfEveryPlayerIsCheckedAndTakenWholeFromTheBacku
     const char* key;   // where the wrong value goes (null: no key a reader checks is saved)
     std::string wrong;
   } kSections[] = {
-      {"game_controller", "game", "current_location", text("nowhere")},
-      {"game_controller", "game", "current_state", i32(77)},
+      // A place or a state of the right form that Play cannot resume costs only itself
+      // (saved_sections_test); one of the wrong form is damage.
+      {"game_controller", "game", "current_location", std::string("nowhere")},
+      {"game_controller", "game", "current_state", std::string("\x4d\x00\x00", 3)},
       {"game_flags", "game", "door_open", "\x02"},
       {"game_int_vars", "game", "coins", "\x07"},
-      {"game_goals", "goals", "0", text("goal_nobody_has")},
+      // A goal the content never had costs only itself; a control byte is damage.
+      {"game_goals", "goals", "0", text("goal\x01nobody")},
       {"game_goals_list", "tasks", "0.completed", i32(1)},
       {"game_inventory", "inventory", "coin", "\x03"},
       {"game_shop", "shop", "money", i32(-5)},

@@ -31,12 +31,14 @@
 #include "panels/diary.h"
 #include "panels/diary_registry.h"
 #include "panels/goals_list.h"
+#include "panels/guide.h"
 #include "panels/tasks_board.h"
 #include "panels/video_collector.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/prefs_db.h"
 #include "platform/framework/texture.h"
 #include "scene/object_file_pictures.h"
+#include "states/achievements_state.h"
 #include "states/collections_state.h"
 #include "states/shop_state.h"
 
@@ -607,9 +609,10 @@ TEST_F(SavedSectionsTest, WhatAPuzzlesReaderRefusesIsTakenFromTheBackup) {
 // spring room and the lockbox's replay, never a room of none such as the study); for the
 // controller, those of its room and the cut-scene. Any
 // other (a screen, an overlay over another state, the cut-scene in a room, another room's
-// puzzle, no state) comes from the backup in the file alone, or in both the record starts at
-// its first state (the controller at the chapter's start, the room in its own), told once;
-// and whatever was saved, the state in force plays the room shown.
+// puzzle, no state) comes from the backup in the file alone; in both, a room's record starts at
+// its first state (the room in its own), while the controller's wrong state alone is left out
+// (Play enters the room it names, in that room's own state), told once; and whatever was
+// saved, the state in force plays the room shown.
 TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheBackup) {
   struct stRecord {
     std::string section;  // "game_controller" or a room's id
@@ -740,12 +743,11 @@ TEST_F(SavedSectionsTest, EveryStateIdInEveryRecordIsOneItCanHoldOrComesFromTheB
         const std::vector<std::string> told = ProgressTold();
         Settle();
         const std::string part = ofController ? "game" : "locations";
+        const char* how = !inBoth ? "restored: " : ofController ? "left out: " : "damaged: ";
         EXPECT_EQ(told, holds ? std::vector<std::string>{}
-                              : std::vector<std::string>{(inBoth ? "damaged: " : "restored: ") +
-                                                         part});
+                              : std::vector<std::string>{how + part});
         EXPECT_EQ(timesTold(RO50::pfTakeDbgCapture()), 0u) << "told twice";
-        const std::string room =
-            ofController && !holds && inBoth ? controller->startLocation : record.room;
+        const std::string room = record.room;
         EXPECT_EQ(Room(), room);
         ASSERT_NE(gApplication->currentState, nullptr);
         const int32_t inForce = gApplication->currentState->GetStateId();
@@ -949,9 +951,10 @@ TEST_F(SavedSectionsTest, NamesTheContentNeverHadCostOnlyThemselvesThoseItDroppe
 // content (no release lowered the target since), above the target; of an earlier one, above the
 // target the content had then (the garden's coin counted three before revision 1); of a revision
 // the content never had, as of this one. In the file alone, the backup's copy is read, told; in
-// both, the count is held to its target and the rest of its part kept (every page and coin), the
-// backup's older finds never carried on from it, told once as left out. A count the earlier
-// target allowed is a find the content now counts lower: loaded untold.
+// both, the count is left out (no play gave it: the thing starts at 0, no award won by it) and
+// the rest of its part kept (every page and coin), the backup's older finds never carried on
+// from it, told once as left out. A count the earlier target allowed is a find the content now
+// counts lower: loaded untold.
 TEST_F(SavedSectionsTest, ACountAboveWhatItsTargetAllowsCostsOnlyItself) {
   const stFiles slim = SlimFiles("");
   const int kThis = controller->savedNames.revision;
@@ -962,18 +965,18 @@ TEST_F(SavedSectionsTest, ACountAboveWhatItsTargetAllowsCostsOnlyItself) {
     int32_t count;
     int revision;
     bool inBoth;
-    int32_t want;      // the count read
+    int32_t want;      // the count read, -1 when left out
     const char* told;  // "" when nothing is
   } cases[] = {
       {"game_collections", "coin_garden", 3, kThis, false, 0, "restored: "},
-      {"game_collections", "coin_garden", 3, kThis, true, 1, "left out: "},
+      {"game_collections", "coin_garden", 3, kThis, true, -1, "left out: "},
       {"game_collections", "coin_garden", 1000000, 0, false, 0, "restored: "},
-      {"game_collections", "coin_garden", 1000000, 0, true, 1, "left out: "},
+      {"game_collections", "coin_garden", 1000000, 0, true, -1, "left out: "},
       {"game_collections", "coin_garden", 3, 0, true, 1, ""},
-      {"game_collections", "coin_garden", 3, kThis + 5, true, 1, "left out: "},
+      {"game_collections", "coin_garden", 3, kThis + 5, true, -1, "left out: "},
       {"game_awards", "award_collector", 2000000000, kThis, false, 0, "restored: "},
-      {"game_awards", "award_collector", INT32_MAX, kThis, true, 5, "left out: "},
-      {"game_awards", "award_collector", 2000000000, 0, true, 5, "left out: "},
+      {"game_awards", "award_collector", INT32_MAX, kThis, true, -1, "left out: "},
+      {"game_awards", "award_collector", 2000000000, 0, true, -1, "left out: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + c.key + " = " + std::to_string(c.count) +
@@ -992,7 +995,7 @@ TEST_F(SavedSectionsTest, ACountAboveWhatItsTargetAllowsCostsOnlyItself) {
     cPropertyBag bag, whole;
     ASSERT_TRUE(Profiles().LoadPropertyBag(c.section, &bag, c.section));
     int32_t count = -1;
-    EXPECT_TRUE(bag.GetInt(c.key, count));
+    EXPECT_EQ(bag.GetInt(c.key, count), c.want >= 0);
     EXPECT_EQ(count, c.want);
     // Every other find of the part as the file holds it (none carried on from the count).
     whole.Parse(saved.data(), int32_t(saved.size()));
@@ -1021,9 +1024,12 @@ TEST_F(SavedSectionsTest, ACountAboveWhatItsTargetAllowsCostsOnlyItself) {
 // The controller's saved place and state pick the room Play enters and the code that runs in
 // it: a state out of range, a screen of its own (the loading and splash screens, which would
 // build the game again over the one that runs, the main menu), another room's puzzle, a room
-// the content never had or a screen's room is damage. In the file alone, Play resumes the
-// backup's place as it was saved; in both, the chapter's start; told once either way, and the
-// game plays on in the room's own state.
+// the content never had or a screen's room is wrong. In the file alone, Play resumes the
+// backup's place as it was saved, told as restored. In both, only what is wrong is given up:
+// a wrong state alone (Play enters the saved room in its own state), a wrong place with its
+// state (Play goes to the chapter's start); the controller's other values (the skip's
+// recharge, the guide's page) load as saved, told once as left out; and the game plays on in
+// the room's own state.
 TEST_F(SavedSectionsTest, PlayResumesOnlyAPlaceAndAStateTheGameCanHold) {
   const stFiles slim = SlimFiles("");
   const struct {
@@ -1049,20 +1055,32 @@ TEST_F(SavedSectionsTest, PlayResumesOnlyAPlaceAndAStateTheGameCanHold) {
     bag.Parse(saved.data(), int32_t(saved.size()));
     ASSERT_TRUE(bag.GetString("current_location", savedRoom));
   }
+  ASSERT_GE(gGuide.pages.size(), 2u) << "a guide page to keep";
+  constexpr float kSkipRecharge = 12.5f;
   for (const auto& c : cases) {
     for (const bool inBoth : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (inBoth ? ", in both" : ", in the file"));
       Restore(slim);
       std::vector<std::pair<std::string, std::string>> texts;
       if (c.location) texts.emplace_back("current_location", c.location);
-      Store(kZed, "game_controller", WithValues(saved, texts, {{"current_state", c.state}}),
+      const std::string wrong = Overlaid(saved, [&](cPropertyBag& bag) {
+        bag.SetFloat("custom_mode_skip_recharge_time", kSkipRecharge);
+        bag.SetInt("guide_page", 1);
+      });
+      Store(kZed, "game_controller", WithValues(wrong, texts, {{"current_state", c.state}}),
             inBoth);
       Start();
       RO50::pfTakeDbgCapture();
+      controller->customMode.skipRecharge = 0;
+      gGuide.currentPage = 0;
+      controller->LoadGlobalSave();
       controller->LoadGame(false);
       Settle();
       Frames(30);
-      const std::string room = inBoth ? controller->startLocation : savedRoom;
+      const std::string place = c.location ? c.location : savedRoom;
+      const bool placeKept = inBoth && controller->locations.count(place) &&
+                             !IsScreenStateId(controller->locations.at(place).configuredGameState);
+      const std::string room = !inBoth ? savedRoom : placeKept ? place : controller->startLocation;
       EXPECT_EQ(Room(), room);
       ASSERT_NE(gApplication->currentState, nullptr);
       const int32_t state = gApplication->currentState->GetStateId();
@@ -1072,11 +1090,16 @@ TEST_F(SavedSectionsTest, PlayResumesOnlyAPlaceAndAStateTheGameCanHold) {
           << "runs in state " << state << ", none the room can be in";
       if (!inBoth) {
         EXPECT_EQ(state, kStatePlay) << "the backup's state";
+      } else {
+        EXPECT_EQ(state, controller->locations.at(room).configuredGameState)
+            << "the room's own state";
+        EXPECT_EQ(controller->customMode.skipRecharge, kSkipRecharge) << "the skip kept";
+        EXPECT_EQ(gGuide.currentPage, 1) << "the guide's page kept";
       }
       // The game tells its player itself, once.
       const std::string log = RO50::pfTakeDbgCapture();
-      const std::string told = inBoth ? "Player notice: Some of your saved progress could not "
-                                        "be read (game) and no backup"
+      const std::string told = inBoth ? "Player notice: Some of your saved progress is of things "
+                                        "this version of the game does not have (game)"
                                       : "Player notice: Some of your saved progress could not "
                                         "be read in the player file (game)";
       size_t times = 0;
@@ -1085,6 +1108,256 @@ TEST_F(SavedSectionsTest, PlayResumesOnlyAPlaceAndAStateTheGameCanHold) {
       EXPECT_EQ(times, 1u) << log;
     }
   }
+  Restore();
+}
+
+// A copy of a section's image with the given values (any length, as stored) in place of its
+// own and beside them; a key given the empty text is left out.
+std::string WithBytes(const std::string& saved,
+                      const std::vector<std::pair<std::string, std::string>>& values) {
+  cPropertyBag good, changed;
+  good.Parse(saved.data(), int32_t(saved.size()));
+  std::set<std::string> given;
+  for (const auto& [key, bytes] : values) {
+    given.insert(key);
+    if (!bytes.empty()) changed.SetBlob(int32_t(bytes.size()), key, bytes.data());
+  }
+  for (int i = 0; i < good.GetCount(); ++i) {
+    const std::string key = good.GetKey(unsigned(i));
+    const uint8_t* raw = nullptr;
+    int32_t n = 0;
+    good.GetRaw(key, raw, n);
+    if (!given.count(key)) changed.SetBlob(n, key, raw);
+  }
+  return ImageOf(changed);
+}
+std::string TextBytes(const std::string& text) { return text + '\0'; }
+std::string IntBytes(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// A numbered list's entries moved one on, a new first entry put before them: "#" or
+// "#.field" keys.
+std::string WithFirstEntry(const std::string& saved,
+                           const std::vector<std::pair<std::string, std::string>>& first) {
+  cPropertyBag good, changed;
+  good.Parse(saved.data(), int32_t(saved.size()));
+  for (const auto& [field, bytes] : first)
+    changed.SetBlob(int32_t(bytes.size()), "0" + field, bytes.data());
+  for (int i = 0; i < good.GetCount(); ++i) {
+    const std::string key = good.GetKey(unsigned(i));
+    const size_t digits = key.find_first_not_of("0123456789");
+    const uint8_t* raw = nullptr;
+    int32_t n = 0;
+    good.GetRaw(key, raw, n);
+    const std::string moved =
+        digits == 0 ? key
+                    : std::to_string(std::stoi(key.substr(0, digits)) + 1) +
+                          (digits == std::string::npos ? "" : key.substr(digits));
+    changed.SetBlob(n, moved, raw);
+  }
+  return ImageOf(changed);
+}
+
+// The held items in slot order, with their counts ("inv_coin 2").
+std::vector<std::string> HeldItems() {
+  std::vector<std::string> held;
+  for (const stInventoryItem* item : DemoPlayerTest::controller->inventory.items)
+    held.push_back(item->name + " " + std::to_string(item->count));
+  return held;
+}
+
+// One wrong value in every part that names things, counts them or lists them: a goal and a
+// task the content never had, more coins than the coin's max_count lets a player hold, an award
+// counted far above its target, a slot order longer than one stored text (with an item no
+// content had, and without). In the file alone the backup's copy is read whole (told as
+// restored); in both, the wrong value costs only itself: the rest of the part loads (a list
+// closed up, the count's thing started at 0: no award won, no coin shown), told once as left
+// out, and nothing of it reaches the backup. An order of any length of items the game has is
+// no fault at all: it loads whole, untold.
+TEST_F(SavedSectionsTest, OneWrongValueCostsOnlyItselfInEveryPart) {
+  const stFiles slim = SlimFiles("");
+  const auto goals = [] { return cGoalsList::Instance().goals; };
+  const auto tasks = [] {
+    std::vector<std::string> texts;
+    for (const stTask& task : cTasksBoard::Instance().tasks)
+      texts.push_back(task.text + (task.completed ? " done" : ""));
+    return texts;
+  };
+  const auto award = [](const char* name) {
+    for (const stAward& a : GetAchievementsState()->GetAwards())
+      if (a.name == name) return a.count;
+    return -1;
+  };
+  // Reads the part as the game does, into what the row compares.
+  const auto readParts = [] {
+    cGoalsList::Instance().goals.clear();
+    cTasksBoard::Instance().tasks.clear();
+    for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+  };
+  const auto readInventory = [] {
+    Profiles().LoadSection("game_inventory", "inventory", [](cPropertyBag& bag) {
+      controller->inventory.Clear();
+      controller->inventory.LoadState(bag);
+    });
+  };
+  const auto readAwards = [] {
+    Profiles().LoadSection("game_awards", "awards",
+                           [](cPropertyBag& bag) { GetAchievementsState()->LoadState(bag); });
+  };
+  // A slot order of the saved items over and over, past one stored text, the unknown among.
+  const auto longOrder = [](const std::string& saved, const char* unknown) {
+    cPropertyBag bag;
+    bag.Parse(saved.data(), int32_t(saved.size()));
+    std::string order, text;
+    EXPECT_TRUE(bag.GetString("slot_order", order)) << "the play-through saved an order";
+    while (text.size() < 600) text += (text.empty() ? "" : " ") + order;
+    if (*unknown) text += std::string(" ") + unknown + " " + order;
+    return text;
+  };
+  const struct {
+    const char* name;
+    const char* section;
+    const char* part;  // as told
+    std::function<std::string(const std::string&)> wrong;
+    std::function<void()> read;
+    std::function<std::vector<std::string>()> shown;  // what the player sees of the part
+    std::function<std::vector<std::string>(const std::vector<std::string>&)> wantInBoth;
+    bool fault;  // false: the value is no fault at all
+  } cases[] = {
+      {"a goal the content never had", "game_goals", "goals",
+       [](const std::string& saved) {
+         return WithFirstEntry(saved, {{"", TextBytes("goal_never")}});
+       },
+       readParts, goals, [](const std::vector<std::string>& saved) { return saved; }, true},
+      {"a task the content never had", "game_goals_list", "tasks",
+       [](const std::string& saved) {
+         return WithFirstEntry(saved, {{".text", TextBytes("goal_never")},
+                                       {".completed", std::string(1, '\1')}});
+       },
+       readParts, tasks, [](const std::vector<std::string>& saved) { return saved; }, true},
+      {"coins above the coin's max_count", "game_inventory", "inventory",
+       [](const std::string& saved) { return WithBytes(saved, {{"inv_coin", IntBytes(65535)}}); },
+       readInventory, HeldItems,
+       [](const std::vector<std::string>& saved) {
+         std::vector<std::string> rest;
+         for (const std::string& item : saved)
+           if (item.rfind("inv_coin ", 0) != 0) rest.push_back(item);
+         return rest;
+       },
+       true},
+      {"a slot order past one text, an item never had in it", "game_inventory", "inventory",
+       [&](const std::string& saved) {
+         return WithBytes(saved, {{"slot_order", TextBytes(longOrder(saved, "inv_never"))}});
+       },
+       readInventory, HeldItems, [](const std::vector<std::string>& saved) { return saved; },
+       true},
+      {"a slot order past one text", "game_inventory", "inventory",
+       [&](const std::string& saved) {
+         return WithBytes(saved, {{"slot_order", TextBytes(longOrder(saved, ""))}});
+       },
+       readInventory, HeldItems, [](const std::vector<std::string>& saved) { return saved; },
+       false},
+      {"an award counted far above its target", "game_awards", "awards",
+       [](const std::string& saved) {
+         return WithBytes(saved, {{"award_collector", IntBytes(INT32_MAX)}});
+       },
+       readAwards,
+       [&] {
+         return std::vector<std::string>{"award_collector " +
+                                         std::to_string(award("award_collector")),
+                                         "award_note " + std::to_string(award("award_note"))};
+       },
+       [](const std::vector<std::string>&) {
+         return std::vector<std::string>{"award_collector 0", "award_note 1"};
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    for (const bool inBoth : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inBoth ? ", in both" : ", in the file"));
+      Restore(slim);
+      const std::string saved = SectionOf(*Profiles().GetDB(), c.section, kZed);
+      ASSERT_FALSE(saved.empty()) << "the play-through saved " << c.section;
+      // What the part shows as the play-through saved it.
+      Start();
+      c.read();
+      const std::vector<std::string> before = c.shown();
+      ASSERT_FALSE(before.empty()) << "the play-through left something in " << c.section;
+      ASSERT_EQ(ProgressTold(), std::vector<std::string>{});
+      Store(kZed, c.section, c.wrong(saved), inBoth);
+      Start();
+      c.read();
+      EXPECT_EQ(c.shown(), inBoth ? c.wantInBoth(before) : before);
+      const char* told = !c.fault ? "" : inBoth ? "left out: " : "restored: ";
+      EXPECT_EQ(ProgressTold(), *told ? std::vector<std::string>{told + std::string(c.part)}
+                                      : std::vector<std::string>{});
+      // The next saves write what was read into both files; the next start reads it untold.
+      Profiles().Save();
+      Profiles().Save();
+      Profiles().WaitForWrites();
+      for (const char* never : {"goal_never", "inv_never"})
+        EXPECT_EQ(SectionOnDisk(path + ".bak", c.section, kZed).find(never), std::string::npos)
+            << never << " reached the backup";
+      Start();
+      c.read();
+      EXPECT_EQ(c.shown(), inBoth ? c.wantInBoth(before) : before) << "the next start";
+      EXPECT_EQ(ProgressTold(), std::vector<std::string>{}) << "told once";
+    }
+  }
+  Restore();
+}
+
+// A release renamed the amulet's goal (declared in <saved_names>) and dropped another: a
+// player's goals and tasks saved under the old names load under the new one, the dropped goal
+// left out, untold and nothing kept aside, in the file alone or in both.
+TEST_F(SavedSectionsTest, ADeclaredGoalRenameKeepsGoalsAndTasks) {
+  const stFiles slim = SlimFiles("");
+  const stSavedNames history = controller->savedNames;
+  controller->savedNames.renamed["goal_old_amulet"] = "goal_find_amulet";
+  controller->savedNames.dropped.insert("goal_gone");
+  for (const bool inBoth : {false, true}) {
+    SCOPED_TRACE(inBoth ? "in both" : "in the file");
+    Restore(slim);
+    TPrefsDB* db = Profiles().GetDB();
+    const std::string goals = SectionOf(*db, "game_goals", kZed);
+    const std::string tasks = SectionOf(*db, "game_goals_list", kZed);
+    // Every saved goal and task named as the release before named them, the dropped goal first.
+    const auto renamed = [](const std::string& saved) {
+      cPropertyBag bag, old;
+      bag.Parse(saved.data(), int32_t(saved.size()));
+      for (int i = 0; i < bag.GetCount(); ++i) {
+        const std::string key = bag.GetKey(unsigned(i));
+        std::string text;
+        if (bag.GetString(key, text) && text == "goal_find_amulet")
+          old.SetString(key, "goal_old_amulet");
+        const uint8_t* raw = nullptr;
+        int32_t n = 0;
+        bag.GetRaw(key, raw, n);
+        old.SetBlob(n, key, raw);
+      }
+      return ImageOf(old);
+    };
+    Store(kZed, "game_goals", WithFirstEntry(renamed(goals), {{"", TextBytes("goal_gone")}}),
+          true);
+    Store(kZed, "game_goals_list",
+          WithFirstEntry(renamed(tasks), {{".text", TextBytes("goal_gone")},
+                                          {".completed", std::string(1, '\0')}}),
+          inBoth);
+    ASSERT_EQ(SectionOf(*db, "game_goals", kZed).find("goal_find_amulet"), std::string::npos);
+    Start();
+    cGoalsList::Instance().goals.clear();
+    cTasksBoard::Instance().tasks.clear();
+    for (iControllerPart* part : ControllerParts()) part->Load(Profiles());
+    const std::vector<std::string>& open = cGoalsList::Instance().goals;
+    EXPECT_NE(std::find(open.begin(), open.end(), "goal_find_amulet"), open.end());
+    EXPECT_EQ(std::find(open.begin(), open.end(), "goal_gone"), open.end());
+    std::vector<std::string> board;
+    for (const stTask& task : cTasksBoard::Instance().tasks) board.push_back(task.text);
+    EXPECT_NE(std::find(board.begin(), board.end(), "goal_find_amulet"), board.end());
+    EXPECT_EQ(std::find(board.begin(), board.end(), "goal_gone"), board.end());
+    EXPECT_EQ(ProgressTold(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(path + ".damaged")) << "nothing kept aside as damaged";
+  }
+  controller->savedNames = history;
   Restore();
 }
 

@@ -183,7 +183,8 @@ TEST_F(GoalsTest, GoalsSaveAndLoad) {
 }
 
 // A damaged goals section (a hole, a name of the wrong form, a control byte) restores no
-// goal and says so naming the section; what was listed stays.
+// goal and says so naming the section; what was listed stays. A name of the right form that is
+// none of the game's goals (one the content dropped) costs only itself: the rest is restored.
 TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
   const auto text = [](const char* s) { return std::string(s, std::strlen(s) + 1); };
   const struct {
@@ -198,8 +199,9 @@ TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
       {"a control byte", {{"0", text("fi\x01rst")}}, {"listed"}},
       {"an empty name is passed over", {{"0", std::string(1, '\0')}, {"1", text("first")}},
        {"listed", "first"}},
-      {"a name none of the game's goals", {{"0", text("first")}, {"1", std::string(511, 'A') + '\0'}},
-       {"listed"}},
+      {"a name none of the game's goals",
+       {{"0", text("first")}, {"1", std::string(511, 'A') + '\0'}, {"2", text("second")}},
+       {"listed", "first", "second"}},
   };
   gApplication->profiles.Open();
   gApplication->profiles.TakeNotices();
@@ -213,7 +215,8 @@ TEST_F(GoalsTest, ADamagedGoalsSectionRestoresNoGoal) {
     const std::string dbg = RO50::pfTakeDbgCapture();
     EXPECT_EQ(Goals().goals, c.goals) << c.label;
     EXPECT_EQ(dbg.find("section 'game_goals'") != std::string::npos,
-              c.goals == std::vector<std::string>{"listed"})
+              c.goals == std::vector<std::string>{"listed"} ||
+                  std::string(c.label) == "a name none of the game's goals")
         << c.label << ": " << dbg;
   }
   // Told once a start, whatever the number of damaged loads.
@@ -383,7 +386,9 @@ TEST_F(GoalsTest, TasksSaveAndLoad) {
 }
 
 // A damaged section adds no task at all (with one debug line), so the board never shows
-// damaged bytes as a task nor loses tasks behind a hole; a sound one adds them all.
+// damaged bytes as a task nor loses tasks behind a hole; a sound one adds them all. A task that
+// is none of the game's goals (one the content dropped) costs only itself, told in the log; a
+// task met twice (two names a release made one) is read once.
 TEST_F(GoalsTest, ADamagedTasksSectionAddsNothing) {
   struct stCase {
     const char* name;
@@ -417,9 +422,12 @@ TEST_F(GoalsTest, ADamagedTasksSectionAddsNothing) {
       {"text of an int", [&](cPropertyBag& b) { putInt(b, "0.text", 0x7fffffff);
                                                 b.SetBool("0.completed", false); }, 0},
       {"a stray key", [&](cPropertyBag& b) { put(b, 0, "x", true); b.SetBool("extra", true); }, 0},
-      {"a task twice", [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 1, "x", false); }, 0},
+      {"a task twice, read once",
+       [&](cPropertyBag& b) { put(b, 0, "x", false); put(b, 1, "x", true); }, 1},
       {"a task none of the game's goals",
-       [&](cPropertyBag& b) { put(b, 0, "x", true); put(b, 1, std::string(511, 'A'), false); }, 0},
+       [&](cPropertyBag& b) {
+         put(b, 0, "x", true); put(b, 1, std::string(511, 'A'), false); put(b, 2, "y", false);
+       }, 2},
   };
   gApplication->profiles.Open();
   gApplication->profiles.TakeNotices();
@@ -432,8 +440,12 @@ TEST_F(GoalsTest, ADamagedTasksSectionAddsNothing) {
     Board().LoadState(bag);
     EXPECT_EQ(Board().tasks.size(), c.tasks) << c.name;
     const std::string dbg = RO50::pfTakeDbgCapture();
-    if (c.tasks == 0) {
-      EXPECT_NE(dbg.find("'game_goals_list'"), std::string::npos) << c.name << ": " << dbg;
+    if (c.tasks == 0 || c.tasks == 2) {
+      EXPECT_EQ(dbg.find("'game_goals_list'") != std::string::npos, std::string(c.name) != "sound")
+          << c.name << ": " << dbg;
+    }
+    if (std::string(c.name) == "a task twice, read once") {
+      EXPECT_TRUE(Board().tasks[0].completed) << "done when either was";
     }
   }
   const auto notices = gApplication->profiles.TakeNotices();
