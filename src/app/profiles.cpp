@@ -452,6 +452,7 @@ void cProfiles::Save() {
   // the file never holds a size that would make the next start reject it.
   m_db->SetInt(kSizeKey, 0, TPrefsDB::kGlobal, false);
   m_db->SetStr(kVersionKey, RunningVersion(), TPrefsDB::kGlobal, false);
+  JudgeWrittenSections();
   if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0) {
     // Every section of the record the save leaves is one a layout describes.
     const int user = m_db->GetCurrentUser();
@@ -615,8 +616,10 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
     m_db->SetInt(section + "_size", 0, TPrefsDB::kCurrent, true);
     return true;
   }
-  if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0)
-    CheckWritten(section, *bag);
+  if (m_checkWrites && m_layouts && m_db->GetCurrentUser() >= 0 &&
+      std::find(m_writtenUnjudged.begin(), m_writtenUnjudged.end(), section) ==
+          m_writtenUnjudged.end())
+    m_writtenUnjudged.push_back(section);
   const uint8_t* image = nullptr;
   int32_t length = 0;
   if (!bag->Serialize(&image, &length) || !image || length <= 0) return false;
@@ -632,28 +635,29 @@ bool cProfiles::SavePropertyBag(const std::string& section, cPropertyBag* bag) {
   return ok;
 }
 
-void cProfiles::CheckWritten(const std::string& section, cPropertyBag& bag) {
+void cProfiles::JudgeWrittenSections() {
   // Every section a writer gives is described, and every key of it is one its layout
   // describes, in its range.
-  const uint8_t* written = nullptr;
-  int32_t size = 0;
-  bag.Serialize(&written, &size);
-  std::string why;
-  std::vector<std::string> leftOut;
-  bool described = false;
-  const enJudged judged =
-      Judge(*m_db, m_db->GetCurrentUser(), section,
-            std::string(reinterpret_cast<const char*>(written), size_t(size)), why, nullptr,
-            &leftOut, &described);
-  // A section no layout describes yet may be one a state owns, described by the owner's list
-  // that the save writes after it: Save finds those once the record is whole.
-  const std::string fault = !described                     ? ""
-                            : judged == enJudged::kDamaged ? why
-                            : judged == enJudged::kLeftOut ? "holds what the game cannot take"
-                                                           : "";
-  if (fault.empty()) return;
-  RO50::pfWriteDbg("profiles: section '%s' as written %s\n", section.c_str(), fault.c_str());
-  KeepWriteFault("'" + section + "' " + fault);
+  const std::vector<std::string> written = std::exchange(m_writtenUnjudged, {});
+  if (!m_db || !m_layouts || m_db->GetCurrentUser() < 0) return;
+  const int user = m_db->GetCurrentUser();
+  for (const std::string& section : written) {
+    std::string image;
+    const char* unread = nullptr;
+    if (ReadChunks(*m_db, user, section, image, unread) != enSectionRead::kRead) continue;
+    std::string why;
+    std::vector<std::string> leftOut;
+    bool described = false;
+    const enJudged judged = Judge(*m_db, user, section, image, why, nullptr, &leftOut, &described);
+    // A section no layout describes is told by Save, which looks at the whole record.
+    const std::string fault = !described                     ? ""
+                              : judged == enJudged::kDamaged ? why
+                              : judged == enJudged::kLeftOut ? "holds what the game cannot take"
+                                                             : "";
+    if (fault.empty()) continue;
+    RO50::pfWriteDbg("profiles: section '%s' as written %s\n", section.c_str(), fault.c_str());
+    KeepWriteFault("'" + section + "' " + fault);
+  }
 }
 
 void cProfiles::KeepWriteFault(std::string fault) {

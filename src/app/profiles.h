@@ -252,7 +252,10 @@ class cProfiles {
   void CheckWrites(bool on) { m_checkWrites = on; }
   // The faults found in written sections since the last call ("'section' why"), oldest first,
   // each once.
-  std::vector<std::string> TakeWriteFaults() { return std::exchange(m_writeFaults, {}); }
+  std::vector<std::string> TakeWriteFaults() {
+    JudgeWrittenSections();
+    return std::exchange(m_writeFaults, {});
+  }
   // The revision of the content (its history of saved names says it; 0: none given). Each
   // section written records it; the layouts judge a section by the revision it records (a
   // count above a target the content lowered since, up to the target it had, is read as the
@@ -308,8 +311,11 @@ class cProfiles {
                  const std::string& bytes, std::string& why, cPropertyBag* migrated = nullptr,
                  std::vector<std::string>* leftOut = nullptr, bool* described = nullptr,
                  std::string* mended = nullptr) const;
-  // Judges a section as its writer gives it (see CheckWrites).
-  void CheckWritten(const std::string& section, cPropertyBag& bag);
+  // Judges each section written since the last call as it is stored (see CheckWrites). A
+  // section is judged once the save that writes it is whole (at Save): a rule of one section
+  // may read another that the same save writes after it (the controller's state against the
+  // custom puzzles' host).
+  void JudgeWrittenSections();
   void KeepWriteFault(std::string fault);
   // The player of the loaded backup that holds the same play-through of the same player as
   // the file's player user; -1 when none.
@@ -369,6 +375,8 @@ class cProfiles {
   bool m_checkWrites = true;
 #endif
   std::vector<std::string> m_writeFaults;
+  // The sections written with the check on and not judged yet, in order, each once.
+  std::vector<std::string> m_writtenUnjudged;
   int m_contentRevision = 0;
   // The parts noted this start as holding things the game does not have.
   std::vector<std::string> m_leftOutParts;

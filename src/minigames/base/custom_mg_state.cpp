@@ -14,6 +14,7 @@
 #include "game/game_controller.h"
 #include "minigames/base/minigame_state.h"
 #include "platform/framework/debug.h"
+#include "platform/framework/prefs_db.h"
 #include "states/state_services.h"
 
 using RO50::pfWriteDbg;
@@ -114,6 +115,11 @@ void cCustomMGState::SaveState(cPropertyBag& bag) {
     instance->SaveState(own);
     gApplication->profiles.SavePropertyBag(*key, &own);
   }
+  // Only a section the record holds: a replay's instance, say, never had one there.
+  const RO50::TPrefsDB* db = gApplication->profiles.GetDB();
+  for (const std::string& key : std::exchange(m_letGo, {}))
+    if (!m_instances.count(key) && db && db->GetInt(key + "_size", 0, RO50::TPrefsDB::kCurrent) > 0)
+      gApplication->profiles.SavePropertyBag(key, nullptr);
 }
 
 void cCustomMGState::DescribeSavedState(cSavedLayout& layout) const {
@@ -314,7 +320,10 @@ void cCustomMGState::CopySelectedCommands() {
     m_borrowedCallbacks.emplace(name, callback.get());
 }
 
-void cCustomMGState::DestroyInstances() { m_instances.clear(); }
+void cCustomMGState::DestroyInstances() {
+  for (const auto& [key, instance] : m_instances) m_letGo.insert(key);
+  m_instances.clear();
+}
 
 cGameState* cCustomMGState::ActiveInstance() { return m_selected; }
 

@@ -16,6 +16,7 @@
 // out of both.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/game_state.h"
@@ -87,9 +88,14 @@ class cCustomMGState : public cGameState {
   void ClearCommands();
   // Fills both maps with the selected instance's entries (nothing when none is selected).
   void CopySelectedCommands();
+  // Lets every instance go; their names are kept for the next save (m_letGo).
   void DestroyInstances();
 
   std::map<std::string, std::unique_ptr<cMinigameState>> m_instances;
+  // The instances let go since the last save (a new game, a load): the save empties their
+  // sections unless it holds them again, so that no section of a play-through that is over
+  // outlives it in the player's record, where no list would name it any more.
+  std::set<std::string> m_letGo;
   cMinigameState* m_selected = nullptr;
   // The selected instance's callbacks, owned by it.
   std::map<std::string, cLocalCallback*> m_borrowedCallbacks;
