@@ -17,6 +17,8 @@
 #include "app/input_manager.h"
 #include "app/state_registry.h"
 #include "demo_game.h"
+#include "game/game_controller.h"
+#include "game/inventory.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
@@ -118,6 +120,13 @@ class DemoPlayerTest : public ::testing::Test {
       why += "; " + lock;
     }
     return why;
+  }
+  // A new game, from the main menu as a player starts one, with the inventory in view as the
+  // main menu's Play shows it.
+  static void NewGame() {
+    Enter("main_menu");
+    controller->NewGame(false);
+    if (cObject* panel = controller->inventory.panel) panel->SetVisible(true, 0, false);
   }
   // The room entered straight, once it has come in whole.
   static void Enter(const std::string& room) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <utility>
@@ -117,7 +118,10 @@ void SolveBeam() {
 // The heraldry: the star from the lectern flies into the inventory; taken out of its slot, it
 // is laid top left (the eagle comes up), the eagle top right (the lion up), the lion top left
 // (the star up), the star bottom right.
-void SolveHeraldry() {
+namespace {
+// The heraldry's swaps from the start: the star from the lectern into the inventory and out
+// of its slot, then onto each place in turn.
+void HeraldrySwaps(std::initializer_list<const char*> places) {
   ClickObject("star_pickup");
   Rest();
   cInventory& inventory = T::controller->inventory;
@@ -128,11 +132,14 @@ void SolveHeraldry() {
   T::Click(T::Centre(*slot));
   T::Frames(20);
   ASSERT_EQ(T::controller->selectedItem, star) << "the star taken out of its slot";
-  for (const char* place : {"place_tl", "place_tr", "place_tl", "place_br"}) {
+  for (const char* place : places) {
     ClickObject(place);
     T::Frames(30);
   }
 }
+}  // namespace
+
+void SolveHeraldry() { HeraldrySwaps({"place_tl", "place_tr", "place_tl", "place_br"}); }
 
 // The stones: the red stone round the bent path and up, green and blue straight up.
 void SolveStones() {
@@ -450,20 +457,20 @@ void NearlySolvePipes() {
 // The heraldry: the star from the lectern onto the shield, then the swaps but the last: the
 // lion stays in hand, and the top left place its way home.
 void NearlySolveHeraldry() {
-  ClickObject("star_pickup");
-  Rest();
-  cInventory& inventory = T::controller->inventory;
-  cGraphics* star = inventory.FindItemGraphics("emblem_star");
-  cObject* slot = star ? inventory.FindSlotObject(star) : nullptr;
-  ASSERT_NE(slot, nullptr) << "the star in the inventory";
-  T::Click(T::Centre(*slot));
-  T::Frames(20);
-  ASSERT_EQ(T::controller->selectedItem, star) << "the star taken out of its slot";
-  for (const char* place : {"place_tl", "place_tr", "place_tl"}) {
-    ClickObject(place);
-    T::Frames(30);
-  }
+  HeraldrySwaps({"place_tl", "place_tr", "place_tl"});
   ASSERT_NE(T::controller->sceneHost.cursorObject, nullptr) << "an emblem in hand";
+}
+
+const std::vector<std::string>& PuzzleRooms() {
+  static const std::vector<std::string> rooms = {
+      "minigame_mills",   "dumbbells_room",   "beam_room",       "minigame_match3swap",
+      "minigame_crossed_chains", "pipes_room", "mural_wall",     "dark_cellar",
+      "shift_chips_room", "stone_flap_room",  "minigame_ropes",  "dusty_window",
+      "heraldry_room",    "spring_room",      "bookshelf_room",  "dots_yard",
+      "clock_works",      "stones_room",      "towertop_room",   "ship_room",
+      "m3_collapse_board",
+  };
+  return rooms;
 }
 
 tSolve NearlySolvedOf(const std::string& room) {

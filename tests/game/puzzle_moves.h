@@ -4,6 +4,7 @@
 // play the demo through one controller (demo_player.h).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "demo_player.h"
 
@@ -44,6 +45,10 @@ void SolveLockbox();
 void SolveChains();
 // A way for each colour found among the board's beads, each rope drawn bead by bead.
 void SolveRopes();
+
+// Every puzzle room of the demo (a room whose state is a mini-game; the collapse board's
+// location once, as the attic's), each entered straight from a new game.
+const std::vector<std::string>& PuzzleRooms();
 
 // The by-hand solve of the room's puzzle; null for a room with none here.
 tSolve SolveOf(const std::string& room);

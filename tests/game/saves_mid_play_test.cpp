@@ -94,16 +94,6 @@ void CollapseSome() {
   }
 }
 
-// Every puzzle room of the demo, entered straight from a new game.
-const char* const kRooms[] = {
-    "minigame_mills",   "dumbbells_room",      "beam_room",       "minigame_match3swap",
-    "minigame_crossed_chains", "pipes_room",   "mural_wall",      "dark_cellar",
-    "shift_chips_room", "stone_flap_room",     "minigame_ropes",  "dusty_window",
-    "heraldry_room",    "spring_room",         "bookshelf_room",  "dots_yard",
-    "clock_works",      "stones_room",         "towertop_room",   "ship_room",
-    "m3_collapse_board",
-};
-
 // The room's moves, entered from the gallery as a player comes: up to its last piece in hand where a piece going home finishes it (the
 // save then takes the piece home), else its whole solve by hand (the saves fall among its
 // moves), else the collapse board's groups.
@@ -133,15 +123,13 @@ TEST_F(SavesMidPlayTest, EveryKeyAPuzzleSavesMidPlayIsOneTheLoadJudges) {
   // KS_SAVES_ROOM=<room> plays that room's row alone, for a look at one room.
   const char* only = std::getenv("KS_SAVES_ROOM");
   int played = 0;
-  for (const char* room : kRooms) {
+  for (const std::string& room : PuzzleMoves::PuzzleRooms()) {
     if (only && std::string(only) != room) continue;
     ++played;
     SCOPED_TRACE(room);
     const PuzzleMoves::tSolve moves = MovesOf(room);
     ASSERT_TRUE(moves) << room << " has no moves to play: the row is not played";
-    T::Enter("main_menu");
-    T::controller->NewGame(false);
-    if (cObject* panel = T::controller->inventory.panel) panel->SetVisible(true, 0, false);
+    T::NewGame();
     T::EnterFromGallery(room);
     ASSERT_EQ(T::Room(), room);
     cMinigameState* game = Game();

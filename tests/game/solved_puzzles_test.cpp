@@ -557,11 +557,7 @@ const char* const kWayNames[kWays] = {"solved by hand", "skipped"};
 // held to the solved one through all that follows.
 void PlayRow(const stPuzzleRow& row, int way) {
   using T = SolvedPuzzlesTest;
-  // A new game, from the main menu as a player starts one.
-  T::Enter("main_menu");
-  T::controller->NewGame(false);
-  // The inventory in view, as the main menu's Play shows it.
-  if (cObject* panel = T::controller->inventory.panel) panel->SetVisible(true, 0, false);
+  T::NewGame();
   EnterRow(row);
   ASSERT_EQ(T::Room(), row.room);
   cMinigameState* game = T::Game();

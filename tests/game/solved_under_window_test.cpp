@@ -54,16 +54,6 @@ const stWay kWays[] = {
     {enWay::kQuit, "a quit and a new start", nullptr, false},
 };
 
-// Every puzzle room of the demo, entered straight from a new game.
-const char* const kRooms[] = {
-    "minigame_mills",   "dumbbells_room",      "beam_room",       "minigame_match3swap",
-    "minigame_crossed_chains", "pipes_room",   "mural_wall",      "dark_cellar",
-    "shift_chips_room", "stone_flap_room",     "minigame_ropes",  "dusty_window",
-    "heraldry_room",    "spring_room",         "bookshelf_room",  "dots_yard",
-    "clock_works",      "stones_room",         "towertop_room",   "ship_room",
-    "m3_collapse_board",
-};
-
 // Frames while the condition holds, n at most.
 template <typename tWhile>
 void FramesWhile(int n, tWhile condition) {
@@ -133,10 +123,7 @@ void OpenBy(const stWay& way) {
 }
 
 void PlayRow(const std::string& room, const stWay& way) {
-  // A new game, from the main menu as a player starts one, and the room.
-  T::Enter("main_menu");
-  T::controller->NewGame(false);
-  if (cObject* panel = T::controller->inventory.panel) panel->SetVisible(true, 0, false);
+  T::NewGame();
   T::Enter(room);
   ASSERT_EQ(T::Room(), room);
   cMinigameState* game = Game();
@@ -201,7 +188,7 @@ TEST_F(SolvedUnderWindowTest, APuzzleFinishedUnderAWindowLeavesTheRoomAnswering)
   // KS_SOLVED_ROOM=<room> plays that room's rows alone, for a look at one room.
   const char* only = std::getenv("KS_SOLVED_ROOM");
   int played = 0;
-  for (const char* room : kRooms) {
+  for (const std::string& room : PuzzleMoves::PuzzleRooms()) {
     if (only && std::string(only) != room) continue;
     const bool held = PuzzleMoves::NearlySolvedOf(room) != nullptr;
     for (const stWay& way : kWays) {

@@ -160,10 +160,7 @@ const std::vector<stWrongTry>& Rows() {
 }
 
 void PlayRow(const stWrongTry& row) {
-  // A new game, from the main menu as a player starts one.
-  T::Enter("main_menu");
-  T::controller->NewGame(false);
-  if (cObject* panel = T::controller->inventory.panel) panel->SetVisible(true, 0, false);
+  T::NewGame();
   if (row.enter)
     row.enter();
   else

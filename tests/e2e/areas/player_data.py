@@ -293,17 +293,17 @@ def run_player_files(s):
     # The saved state is one the game's place cannot hold, in the file and its backup alike
     # (what a crash in the middle of a save or a bad disk may leave): the loading screen, which
     # would build the game a second time, or the awards, an overlay that would show over
-    # nothing. Play enters the start room in its own state, tells once that the game's place
-    # starts afresh, and the game plays on and quits cleanly.
+    # nothing. The wrong state alone is given up: Play enters the saved room in its own state,
+    # the rest of the game's part kept, tells once that what it could not take was left out,
+    # and the game plays on and quits cleanly.
     for state, name in (("15", "loading_state"), ("5", "awards_state")):
         fresh_game(name)
         probe("add-player", "tester")
         probe("flags", "e2e_saved_game")
         for _ in range(2):  # the second save makes the backup the same
             probe("set-int", "game_controller", "current_state", state)
-        text = ("Some of your saved progress could not be read (game) and no backup held it "
-                "whole, so that part starts afresh. Everything else was loaded; the player "
-                "file as it was is kept as prefsdb.dat.damaged.")
+        text = ("Some of your saved progress is of things this version of the game does not "
+                "have (game), so they were left out. Everything else was loaded.")
         try:
             s.start_to_menu()
             s.press_play()
