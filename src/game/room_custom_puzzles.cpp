@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scene/object_file_pictures.h"
 #include "script/script_action.h"
 #include "xml/xml_helpers.h"
 
@@ -10,16 +11,6 @@ namespace {
 // A file deeper than this (or a template that names itself further down) is not followed: no
 // room's scripts sit so deep.
 constexpr int kMostDepth = 64;
-
-std::string ResolveIn(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  std::string lower = name;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  if (lower.find('/') == std::string::npos && lower.find('\\') == std::string::npos)
-    return folder + lower;
-  return lower;
-}
 
 void CollectFile(const std::string& path, int depth, std::vector<std::string>& open,
                  std::vector<std::string>& out);
@@ -37,7 +28,7 @@ void Collect(const RO50::TiXmlElement* e, const std::string& folder, int depth,
         out.emplace_back(name);
     } else if (tag == "object") {
       if (const char* tpl = c->Attribute("template"); tpl && *tpl)
-        CollectFile(ResolveIn(folder, tpl), depth + 1, open, out);
+        CollectFile(ResolveContentName(folder, tpl), depth + 1, open, out);
     }
     Collect(c, folder, depth + 1, open, out);
   }

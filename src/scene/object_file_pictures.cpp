@@ -2,9 +2,7 @@
 
 #include "xml/xml_helpers.h"
 
-namespace {
-
-std::string ResolveIn(const std::string& folder, const std::string& name) {
+std::string ResolveContentName(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   std::string lower = name;
   for (char& c : lower)
@@ -13,6 +11,8 @@ std::string ResolveIn(const std::string& folder, const std::string& name) {
     return folder + lower;
   return lower;
 }
+
+namespace {
 
 void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::string& at,
              int depth, std::vector<std::string>& out);
@@ -32,14 +32,14 @@ std::string GraphicPicture(const RO50::TiXmlElement& g, const std::string& folde
     for (size_t i = name.find('@'); i != std::string::npos; i = name.find('@', i + at.size()))
       name.replace(i, 1, at);
   }
-  return ResolveIn(folder, name);
+  return ResolveContentName(folder, name);
 }
 
 // The pictures of the template an object names, in the template's own folder as the loader
 // reads them (a template shared by two rooms lies in one of their folders).
 void CollectTemplate(const std::string& name, const std::string& folder, const std::string& at,
                      int depth, std::vector<std::string>& out) {
-  const std::string path = ResolveIn(folder, name);
+  const std::string path = ResolveContentName(folder, name);
   const size_t slash = path.find_last_of("/\\");
   stXmlDocument doc;
   if (XmlLoadDocument(doc, path))

@@ -11,6 +11,10 @@
 
 class TiXmlElement;
 
+// A file name as the loader resolves it: inside folder (not empty) a name without '/' or '\\'
+// is lower-cased and put in the folder; otherwise the name as it stands (lower-cased inside a
+// folder).
+std::string ResolveContentName(const std::string& folder, const std::string& name);
 // Picture names as the loader resolves them: inside folder (not empty) a name without '/'
 // or '\' is lower-cased and put in the folder; "@" takes the nearest object's user_data.
 std::vector<std::string> ObjectFilePictures(const std::string& source, const std::string& folder);

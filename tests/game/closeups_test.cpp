@@ -30,14 +30,6 @@ class CloseUpsTest : public DemoPlayerTest {
   static void TearDownTestSuite() { EndSuite(); }
   void SetUp() override { gTutorial.Reset(); }
 
-  std::string TopWindow() const {
-    cObject* top = controller->GetTopWindow();
-    return top ? top->GetName() : "";
-  }
-  bool WaitFor(const std::function<bool()>& done, int frames = 120) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
   // The room entered, a first visit's notes gone.
   void Visit(const char* room) {
     if (Room() != room) Enter(room);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -171,6 +172,16 @@ class DemoPlayerTest : public ::testing::Test {
     auto* message = gui ? dynamic_cast<GUI::cMessage*>(gui->FindChild("message", true)) : nullptr;
     if (!message || message->GetTimer() >= message->GetDuration()) return "";
     return message->GetTextGraphic() ? message->GetTextGraphic()->GetText() : "";
+  }
+  // The name of the window on top; "" when none is open.
+  static std::string TopWindow() {
+    cObject* top = controller->GetTopWindow();
+    return top ? top->GetName() : "";
+  }
+  // Frames until done answers true, `frames` at most; what it answers then.
+  static bool WaitFor(const std::function<bool()>& done, int frames = 120) {
+    for (int i = 0; i < frames && !done(); ++i) Frames(1);
+    return done();
   }
   // The centre of an object's bounds, children included.
   static stPoint Centre(cObject& o) {

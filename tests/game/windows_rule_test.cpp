@@ -79,14 +79,6 @@ class WindowsRuleTest : public DemoPlayerTest {
     // What went back has landed.
     Frames(60);
   }
-  std::string TopWindow() const {
-    cObject* top = controller->GetTopWindow();
-    return top ? top->GetName() : "";
-  }
-  bool WaitFor(const std::function<bool()>& done, int frames = 120) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
   stPoint GuiCentre(const std::string& name) const {
     cObject* o = controller->GetMainGuiRoot()->FindChild(name, true);
     return o ? Centre(*o) : stPoint{-1, -1};
