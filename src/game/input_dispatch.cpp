@@ -404,6 +404,10 @@ void cGameController::DispatchInput() {
     cObject* bar = inventory.panel;
     return bar && bar->IsShownInHierarchy() && Inside(bar->GetBounds(true), input);
   };
+  const auto traceBarSendsHome = [this] {
+    pfWriteTrace("the held '%s' goes back: the inventory bar takes no thing of the room",
+                 sceneHost.cursorObject->GetName().c_str());
+  };
   cObject* h = sceneHost.hovered;
   // The hovered object.
   if (h) {
@@ -454,8 +458,7 @@ void cGameController::DispatchInput() {
         PutHeldBack();
         clickWithEmptyPointer(p);
       } else if (cursorObject && !p->GetEvent(OnUseItem) && overBar()) {
-        pfWriteTrace("the held '%s' goes back: the inventory bar takes no thing of the room",
-                     cursorObject->GetName().c_str());
+        traceBarSendsHome();
         PutHeldBack();
       } else if (cursorObject) {
         const std::string name = cursorObject->GetName();
@@ -527,9 +530,7 @@ void cGameController::DispatchInput() {
     const bool itemGoes = selectedItem && showItemOnCursor && selectedItem == selectedAtEntry;
     const bool objectGoes =
         sceneHost.cursorObject && (dropCursorObjectOnClick || (!h && overBar()));
-    if (objectGoes && !dropCursorObjectOnClick)
-      pfWriteTrace("the held '%s' goes back: the inventory bar takes no thing of the room",
-                   sceneHost.cursorObject->GetName().c_str());
+    if (objectGoes && !dropCursorObjectOnClick) traceBarSendsHome();
     if (itemGoes || objectGoes) {
       if (keepItemOnCursor)
         keepItemOnCursor = false;

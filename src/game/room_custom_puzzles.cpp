@@ -12,8 +12,8 @@ namespace {
 // room's scripts sit so deep.
 constexpr int kMostDepth = 64;
 
-void CollectFile(const std::string& path, int depth, std::vector<std::string>& open,
-                 std::vector<std::string>& out);
+void CollectFile(const std::string& path, const std::string& folder, int depth,
+                 std::vector<std::string>& open, std::vector<std::string>& out);
 
 void Collect(const RO50::TiXmlElement* e, const std::string& folder, int depth,
              std::vector<std::string>& open, std::vector<std::string>& out) {
@@ -28,25 +28,25 @@ void Collect(const RO50::TiXmlElement* e, const std::string& folder, int depth,
         out.emplace_back(name);
     } else if (tag == "object") {
       if (const char* tpl = c->Attribute("template"); tpl && *tpl)
-        CollectFile(ResolveContentName(folder, tpl), depth + 1, open, out);
+        if (const std::string path = ResolveContentName(folder, tpl);
+            std::find(open.begin(), open.end(), path) == open.end())
+          CollectFile(path, FolderOf(path), depth + 1, open, out);
     }
     Collect(c, folder, depth + 1, open, out);
   }
 }
 
-// A template's scripts, in the template's own folder; one already open (a loop) is passed
-// over, as the loader passes it over.
-void CollectFile(const std::string& path, int depth, std::vector<std::string>& open,
-                 std::vector<std::string>& out) {
-  if (depth > kMostDepth || std::find(open.begin(), open.end(), path) != open.end()) return;
-  const size_t slash = path.find_last_of("/\\");
+// A file's scripts, its names resolved in folder (a template's: its own folder); a file already
+// open (a template that names itself) is passed over, as the loader passes it over.
+void CollectFile(const std::string& path, const std::string& folder, int depth,
+                 std::vector<std::string>& open, std::vector<std::string>& out) {
+  if (depth > kMostDepth) return;
   stXmlDocument doc;
   if (XmlLoadDocument(doc, path))
     if (RO50::TiXmlNode* root = XmlFindPath(doc, "root"))
       if (const RO50::TiXmlElement* e = root->ToElement()) {
         open.push_back(path);
-        Collect(e, slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
-                depth, open, out);
+        Collect(e, folder, depth, open, out);
         open.pop_back();
       }
   XmlReleaseDocument(doc);
@@ -54,12 +54,13 @@ void CollectFile(const std::string& path, int depth, std::vector<std::string>& o
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::vector<std::string> RoomCustomPuzzles(const std::string& source, const std::string& folder) {
-  std::vector<std::string> names, open{source};
-  stXmlDocument doc;
-  if (XmlLoadDocument(doc, source))
-    if (RO50::TiXmlNode* root = XmlFindPath(doc, "root"))
-      if (const RO50::TiXmlElement* e = root->ToElement()) Collect(e, folder, 0, open, names);
-  XmlReleaseDocument(doc);
+  std::vector<std::string> names, open;
+  CollectFile(source, folder, 0, open, names);
   return names;
 }

@@ -143,10 +143,8 @@ const std::vector<std::string>& cGameController::CustomPuzzlesOf(const std::stri
   };
   if (const auto it = locations.find(room); it != locations.end())
     add(it->second.source, it->second.folder);
-  if (const auto it = chapterRoomFiles.find(room); it != chapterRoomFiles.end()) {
-    const size_t slash = it->second.find_last_of("/\\");
-    add(it->second, slash == std::string::npos ? std::string() : it->second.substr(0, slash + 1));
-  }
+  if (const auto it = chapterRoomFiles.find(room); it != chapterRoomFiles.end())
+    add(it->second, FolderOf(it->second));
   return customPuzzles.emplace(room, std::move(puzzles)).first->second;
 }
 

@@ -223,10 +223,9 @@ void cMinigameState::Update(float dt) {
     // The in-game menu opened over the solved picture: its buttons must answer. The hold
     // lets input go and runs again, whole, once the menu has closed.
     solvedHoldLeft = -1;
-    m_holdWaits = true;
     c->ReleaseInputHold(this);
     c->AllowInput(true, true, 0);
-    pfWriteTrace("minigame '%s': the solved picture waits for the window over it", GetName());
+    WaitForWindow();
   }
   if (lockDepth > 0) {
     // The charge, the lamps and the button stand still together while the state is paused.
@@ -506,9 +505,7 @@ void cMinigameState::BeginSolvedHold() {
   // hold and its way out wait for the room to be in view again; a way out taken meanwhile
   // leaves with the puzzle solved and no hold.
   if (lockDepth > 0 || c->IsPuttingHeldBack() || c->IsWindowOverRoom()) {
-    if (!m_holdWaits)
-      pfWriteTrace("minigame '%s': the solved picture waits for the window over it", GetName());
-    m_holdWaits = true;
+    WaitForWindow();
     return;
   }
   m_holdWaits = false;
@@ -525,6 +522,12 @@ void cMinigameState::BeginSolvedHold() {
                solvedHold + 1.0f);
   pfWriteTrace("minigame '%s': the solved picture holds for %.1f s (game time %.3f s)",
                GetName(), double(solvedHold), m_gameTime);
+}
+
+void cMinigameState::WaitForWindow() {
+  if (!m_holdWaits)
+    pfWriteTrace("minigame '%s': the solved picture waits for the window over it", GetName());
+  m_holdWaits = true;
 }
 
 void cMinigameState::EndSolvedHold() {

@@ -199,6 +199,8 @@ class cMinigameState : public cGameState {
     return {&skipButton, &additionalSkipButton, &frameObject, &secondFrameObject};
   }
   void FindSkipButton(const std::string& skipName);
+  // The hold and its way out wait for the window over the room (m_holdWaits), told once.
+  void WaitForWindow();
   void EndSolvedHold();
   // Fires the way out: OnSuccess on the completion's target with the name flag raised.
   void TakeWayOut();

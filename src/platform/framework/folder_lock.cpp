@@ -64,9 +64,7 @@ TFolderLock TFolderLock::Take(const std::string& folder, TLockCall lockCall) {
   const auto refuse = [&lock](long holder) {
     lock.m_state = enState::kInUse;
     lock.m_holder = holder;
-    if (lock.m_folderFd >= 0) ::close(lock.m_folderFd);
-    if (lock.m_fileFd >= 0) ::close(lock.m_fileFd);
-    lock.m_folderFd = lock.m_fileFd = -1;
+    lock.Release();
   };
 
   // The folder itself. Every descriptor is closed on exec: a program the game starts (the
@@ -141,8 +139,7 @@ TFolderLock::TFolderLock(TFolderLock&& other) noexcept
 
 TFolderLock& TFolderLock::operator=(TFolderLock&& other) noexcept {
   if (this != &other) {
-    if (m_folderFd >= 0) ::close(m_folderFd);
-    if (m_fileFd >= 0) ::close(m_fileFd);
+    Release();
     m_folderFd = std::exchange(other.m_folderFd, -1);
     m_fileFd = std::exchange(other.m_fileFd, -1);
     m_state = std::exchange(other.m_state, enState::kUnavailable);
@@ -154,9 +151,12 @@ TFolderLock& TFolderLock::operator=(TFolderLock&& other) noexcept {
   return *this;
 }
 
-TFolderLock::~TFolderLock() {
+TFolderLock::~TFolderLock() { Release(); }
+
+void TFolderLock::Release() {
   if (m_folderFd >= 0) ::close(m_folderFd);
   if (m_fileFd >= 0) ::close(m_fileFd);
+  m_folderFd = m_fileFd = -1;
 }
 
 }  // namespace RO50

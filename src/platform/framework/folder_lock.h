@@ -64,6 +64,9 @@ class TFolderLock {
   const std::string& Path() const { return m_path; }
 
  private:
+  // Closes both descriptors (the locks go with them).
+  void Release();
+
   int m_folderFd = -1;
   int m_fileFd = -1;
   enState m_state = enState::kUnavailable;
