@@ -15,6 +15,7 @@
 #include "platform/framework/folder_lock.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/raise_request.h"
 #include "platform/framework/string_table.h"
 #include "platform/sound/sound_system.h"
 #include "xml/xml_helpers.h"
@@ -56,6 +57,9 @@ int cApplication::Main(const std::string& commandLine) {
   // until the process ends (never let go by a destructor: the player file is written until
   // the very end), and let go by the system however the game ends.
   const std::string folder = platform->GetUserFolder();
+  // A second start asks the holder to come to the front: heard before this process's id is
+  // written into the lock file, where a second start finds it.
+  RO50::ListenForRaiseRequests();
   static const RO50::TFolderLock* const folderLock =
       new RO50::TFolderLock(RO50::TFolderLock::Take(folder));
   using enLock = RO50::TFolderLock::enState;
@@ -67,6 +71,11 @@ int cApplication::Main(const std::string& commandLine) {
     app.ShowErrorText("The game is already running" + holder + " for the player folder " +
                       folder + ". Only one game at a time can play there: switch to the one "
                       "that runs.");
+    // Once the player has read the box, the game that runs comes to the front; not before,
+    // as it would cover the box.
+    if (RO50::RequestRaise(folderLock->Holder()))
+      RO50::pfWriteDbg("start-up: the running game (process %ld) was asked to come to the "
+                       "front\n", folderLock->Holder());
     return RO50::kExitFolderInUse;
   }
   if (folderLock->State() == enLock::kUnavailable) {

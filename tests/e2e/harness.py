@@ -167,6 +167,8 @@ class Game:
         # more arguments for the game's own X server (e.g. ["-extension", "GLX"]: a server
         # without GLX), set before it starts
         self.xvfb_args = []
+        # whether the game's error box is shown (and waits for a player) instead of logged
+        self.message_boxes = False
         self.screen_probe = None    # the screen_probe process of this X server
         self._trace_lines = []      # the game's event trace read so far (see _read_trace)
         self._trace_ms = []         # each line's time stamp (ms since its game started)
@@ -201,7 +203,9 @@ class Game:
         e["DISPLAY"] = self.display
         e["XDG_DATA_HOME"] = self.home
         e["ALSOFT_DRIVERS"] = "null"
-        e["KS_NO_MESSAGE_BOX"] = "1"  # an error box is logged, never left waiting on screen
+        # an error box is logged, never left waiting on screen, unless a scenario closes it
+        if not self.message_boxes:
+            e["KS_NO_MESSAGE_BOX"] = "1"
         # the extras copy into the documents folder: one of the run's own; the desktop's
         # wallpaper is only logged, never changed
         e["XDG_DOCUMENTS_DIR"] = self.documents
@@ -223,6 +227,76 @@ class Game:
     def xdo(self, *args, check=True):
         return subprocess.run(["xdotool", *args], env=self.env(), check=check,
                               capture_output=True, text=True).stdout.strip()
+
+    # ---- the windows of the X server ----
+    def stacking(self):
+        """The ids (numbers) of the screen's top-level windows, the top-most first, mapped or
+        not."""
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), check=True,
+                             capture_output=True, text=True).stdout
+        return [int(line.split()[0], 16) for line in out.splitlines()
+                if line.strip().startswith("0x")]
+
+    def shown_windows(self, *search):
+        """The ids (numbers) of the shown windows that xdotool's search finds by its options
+        (e.g. "--pid", "123": the windows of that process, which names itself on them)."""
+        out = self.xdo("search", "--onlyvisible", *search, check=False)
+        return [int(w) for w in out.split()]
+
+    def window_name(self, window):
+        """The window's name (its title) as the X server has it."""
+        return self.xdo("getwindowname", str(window), check=False)
+
+    def window_geometry(self, window):
+        """The window's place and size on the screen: (x, y, width, height)."""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), check=True,
+                             capture_output=True, text=True).stdout
+        value = {}
+        for line in out.splitlines():
+            key, _, rest = line.strip().partition(":")
+            value[key] = rest.strip()
+        return (int(value["Absolute upper-left X"]), int(value["Absolute upper-left Y"]),
+                int(value["Width"]), int(value["Height"]))
+
+    def wait_shown_window(self, what, *search, timeout=20):
+        """The first window that the search finds (shown_windows) once the X server shows it;
+        fails after `timeout` seconds (stretched by the pace), saying what it expected."""
+        deadline = Deadline(timeout)
+        while True:
+            shown = self.shown_windows(*search)
+            if shown:
+                return shown[0]
+            if deadline.passed():
+                shot = self.screenshot("window-failed")
+                raise GameError(f"expected {what} on {self.display} within "
+                                f"{deadline.limit():.0f} s; the screen's windows, the top-most "
+                                f"first: {self.window_names()}; see {shot}")
+            time.sleep(0.05)
+
+    def window_names(self):
+        """The names of the screen's shown top-level windows, the top-most first."""
+        shown = set(int(w) for w in self.xdo("search", "--onlyvisible", "--name", "",
+                                             check=False).split())
+        return [self.window_name(w) or hex(w) for w in self.stacking() if w in shown]
+
+    def open_other_window(self, text="another program", timeout=20):
+        """Opens another program's window over the whole screen, on top of the game's, as a
+        player's desktop has them (xmessage); returns its process once it shows, its window's
+        id (a number) as `window`. The caller ends it (terminate, wait)."""
+        # xmessage does not name its process on its window: a resource name of its own finds it
+        other = subprocess.Popen(
+            ["xmessage", "-name", f"other_program_{os.getpid()}",
+             "-geometry", f"{self.size[0]}x{self.size[1]}+0+0", text],
+            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            other.window = self.wait_shown_window(
+                f"the window of '{text}'", "--classname", f"other_program_{os.getpid()}",
+                timeout=timeout)
+        except GameError:
+            other.kill()
+            other.wait()
+            raise
+        return other
 
     # ---- the game ----
     # The game's exit code when it found no display (framework_main.h): it ends before it
@@ -640,6 +714,13 @@ def run_until_exit(game, cwd, timeout=30, display=True):
     waits, polling, for it to end by itself. Returns its exit code; a game still running
     after timeout seconds is killed and fails the step. With display False the game gets no
     X server and no display of any kind (no DISPLAY, no Wayland, no SDL video driver named)."""
+    where = start_to_exit(game, cwd, display)
+    return wait_exit(game, where, timeout)
+
+
+def start_to_exit(game, cwd, display=True):
+    """Starts the game in cwd as run_until_exit does, without waiting for its end (a start
+    that shows a box waits for a player); returns where it runs, for wait_exit."""
     env = None
     if display:
         if game.xvfb is None:
@@ -657,6 +738,13 @@ def run_until_exit(game, cwd, timeout=30, display=True):
     game.proc = subprocess.Popen([game.exe], cwd=cwd, env=env, stdout=log,
                                  stderr=subprocess.STDOUT)
     log.close()
+    return where
+
+
+def wait_exit(game, where, timeout=30):
+    """Waits, polling, for a game started by start_to_exit to end by itself; returns its exit
+    code. A game still running after timeout seconds (stretched by the pace) is killed and
+    fails the step."""
     timeout = scaled(timeout)
     deadline = time.time() + timeout
     while game.proc.poll() is None:

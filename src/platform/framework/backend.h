@@ -113,6 +113,9 @@ class IGfxBackend {
   virtual bool OpenBrowser(const std::string& url) = 0;
   // False when no box can be shown (the caller logs the message instead).
   virtual bool ShowMessageBox(const std::string& title, const std::string& text) = 0;
+  // Brings the game's window to the front (restored when minimised), as far as the desktop
+  // lets a program do that. False when there is no window.
+  virtual bool RaiseWindow() = 0;
 
   // ---- events ----
   virtual bool PollEvent(TEvent& event) = 0;

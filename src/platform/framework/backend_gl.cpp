@@ -29,9 +29,11 @@
 #include <vector>
 
 #include "platform/framework/backend.h"
+#include "platform/framework/backend_message_box.h"
 #include "platform/framework/debug.h"
 #include "platform/framework/display_loss.h"
 #include "platform/framework/sdl_events.h"
+#include "platform/framework/text_graphic.h"
 #include "platform/framework/texture.h"
 
 namespace RO50 {
@@ -649,8 +651,24 @@ class TGlBackend final : public IGfxBackend {
   bool ShowMessageBox(const std::string& title, const std::string& text) override {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || !strcmp(driver, "offscreen") || !strcmp(driver, "dummy")) return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
-                                    m_window) == 0;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                                 m_window) == 0)
+      return true;
+    // Seen where the X server has none of the core fonts SDL's box asks for: the player
+    // would see nothing at all.
+    pfWriteDbg("GL: the system's message box cannot be shown (%s): the game draws its own\n",
+               SDL_GetError());
+    return ShowDrawnMessageBox(title, text, TTextGraphic::FontFile(""));
+  }
+
+  bool RaiseWindow() override {
+    if (!m_window) return false;
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
+    // A desktop with a window manager is asked to activate the window; with none, the
+    // window takes the keyboard itself (the game pauses while another window has it).
+    SDL_RaiseWindow(m_window);
+    SDL_SetWindowInputFocus(m_window);
+    return true;
   }
 
   // ---- events ----

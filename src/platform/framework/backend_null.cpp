@@ -225,6 +225,7 @@ class TNullBackend final : public IGfxBackend {
     return true;
   }
   bool ShowMessageBox(const std::string&, const std::string&) override { return false; }
+  bool RaiseWindow() override { return false; }
 
   bool PollEvent(TEvent& event) override {
     if (State().events.empty()) return false;

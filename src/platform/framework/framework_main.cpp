@@ -14,6 +14,7 @@
 #include "platform/framework/freed_memory.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/raise_request.h"
 #include "platform/framework/renderer.h"
 
 namespace RO50 {
@@ -95,6 +96,16 @@ int FrameworkExec(const char* commandLine, TInitCallback init, TEventCallback ev
     const uint32_t now = platform->GetTime();
     const float seconds = float(now - last) * 0.001f;
     last = now;
+    // A second start of the game asked for this one (raise_request.h): the window comes to
+    // the front. A request from before the window was made waits for this first frame.
+    if (TakeRaiseRequest()) {
+      if (!platform->RaiseWindow())
+        pfWriteDbg("frame: a second start asked for the window, but there is none\n");
+      else if (pfTraceEnabled())
+        pfWriteTrace("window raised by a second start");
+      else
+        pfWriteDbg("frame: the window raised by a second start\n");
+    }
     // Assets queued for a later load are loaded here, before the frame that may use them.
     TAssetManager::GetInstance()->LoadQueued();
     // A frame that asks to exit still completes; shutdown follows it.

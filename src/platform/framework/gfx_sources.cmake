@@ -3,4 +3,4 @@
 list(APPEND RO50_GFX_SOURCES
   renderer.cpp texture.cpp platform_display.cpp framework_main.cpp
   backend_null.cpp backend_gl.cpp sdl_events.cpp text_graphic.cpp
-  window_manager.cpp soft_raster.cpp display_loss.cpp)
+  window_manager.cpp soft_raster.cpp display_loss.cpp backend_message_box.cpp)

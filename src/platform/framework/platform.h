@@ -89,6 +89,8 @@ class TPlatform {
   bool OpenBrowser(const std::string& url);
   // The error box; logged instead of shown (never blocking) when there is no display.
   void MessageBox(const std::string& title, const std::string& text);
+  // Brings the game's window to the front (see IGfxBackend::RaiseWindow); false without one.
+  bool RaiseWindow();
 
  private:
   TPlatform() = default;

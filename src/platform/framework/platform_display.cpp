@@ -84,4 +84,6 @@ void TPlatform::MessageBox(const std::string& title, const std::string& text) {
     pfWriteDbg("%s: %s\n", title.c_str(), text.c_str());
 }
 
+bool TPlatform::RaiseWindow() { return GfxBackend().RaiseWindow(); }
+
 }  // namespace RO50

@@ -143,6 +143,14 @@ std::unique_ptr<TTextGraphic> TTextGraphic::Create(const std::string& text, int 
   return g;
 }
 
+std::string TTextGraphic::FontFile(const std::string& name) {
+  LoadFontTable();
+  const stFontTable& t = Fonts();
+  for (const auto& [n, f] : t.files)
+    if (n == name) return f;
+  return t.files.empty() ? std::string() : t.files.front().second;
+}
+
 void TTextGraphic::SetFontTable(const std::string& path) {
   CloseFonts();
   Fonts().path = path;

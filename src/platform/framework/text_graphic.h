@@ -29,6 +29,9 @@ class TTextGraphic {
   // The font table to read ("fonts/fonts.xml" until changed; tests point it at a fixture).
   // Forgets the fonts opened so far.
   static void SetFontTable(const std::string& path);
+  // The file of the named font in the font table (its first font for an empty or unknown
+  // name); empty when the table names none. For text drawn outside the renderer.
+  static std::string FontFile(const std::string& name);
 
   ~TTextGraphic();
 

@@ -7,19 +7,24 @@ no_display    started with no display at all (no X server, no Wayland, no SDL vi
 no_glx        the same on an X server without GLX, where no window with an OpenGL context can
               be made: no display to play on either, exit code 4, the file as it was.
 second_start  the game started a second time on the player folder of a game that runs (a
-              double click on its icon): the second says the game is already running, names
-              the first's process, and ends by itself with exit code 5, changing nothing in the
-              folder (the first's debug.log included). The first plays on into the hall's
-              lockbox and quits: its save is the one that stands.
+              double click on its icon), while another program's window covers the game: the
+              second shows, on top of every window, a box named as the game's window with
+              " Error", which says the game is already running and names the first's process,
+              and waits for the player. Closed with Return, as a player does, it ends by itself
+              with exit code 5, changing nothing in the folder (the first's debug.log
+              included), and the first comes to the front: it tells so in its trace, and its
+              window is above the other program's. The first plays on into the hall's lockbox
+              and quits: its save is the one that stands.
 second_start_unusable_lock
               the same with a folder named game.lock in the player folder, where the lock
               file would be (a lock file the game cannot open for writing): the first game
               holds the folder by its own lock and says so in its debug.log; the second is
-              refused alike, without a process number (nothing carries it).
+              refused alike, in a box, without a process number (nothing carries it), and so
+              asks no process to come to the front: the other program's window stays on top.
 """
 import os
 
-from harness import Game, GameError, game_log, run_until_exit
+from harness import Game, GameError, Region, game_log, run_until_exit, start_to_exit, wait_exit
 
 # The player folder inside XDG_DATA_HOME, as the demo's config.xml names the game.
 PLAYER_FOLDER = ("Tindervale", "Silent_Keepsake")
@@ -92,6 +97,18 @@ def run_no_glx(s):
                                     "no display could be opened"])
 
 
+def differing_pixels(before, after, fuzz=8):
+    """How many of the pixels (r, g, b bytes) of two grabs of one region differ."""
+    return sum(1 for i in range(0, len(before), 3)
+               if max(abs(before[i + k] - after[i + k]) for k in range(3)) > fuzz)
+
+
+def above(game, window, other):
+    """Whether the window is above the other in the screen's stacking order."""
+    order = game.stacking()
+    return window in order and other in order and order.index(window) < order.index(other)
+
+
 def run_second_start(s, unusable_lock=False):
     folder = os.path.join(s.args.home, *PLAYER_FOLDER)
     s.probe("add-player", "tester")
@@ -99,12 +116,47 @@ def run_second_start(s, unusable_lock=False):
         os.makedirs(os.path.join(folder, "game.lock"))
     s.start_to_menu()
     first = s.game
+    game_window = int(first.window)
     before = folder_files(folder)
+    # The player has turned to another program: its window covers the game's.
+    other = first.open_other_window()
     second = Game(s.args.game, s.args.repo, os.path.join(s.args.out, "second"), s.args.home)
     # The same X server, as a second start on the same desktop finds it; it stays the first's.
     second.xvfb, second.display = first.xvfb, first.display
+    # A player sees the box and closes it.
+    second.message_boxes = True
     try:
-        code = run_until_exit(second, s.args.repo, timeout=30)
+        other_window = other.window
+        if not above(first, other_window, game_window):
+            raise GameError(f"expected the other program's window above the game's; the "
+                            f"windows, top-most first: {first.window_names()}")
+        mark = first.trace_mark()
+        where = start_to_exit(second, s.args.repo)
+        box = first.wait_shown_window("the second start's box", "--pid", str(second.proc.pid))
+        want = first.window_name(game_window) + " Error"
+        same("the name of the second start's box", first.window_name(box), want)
+        # On top of every window, the other program's and the game's.
+        same("the top-most window", first.window_names()[0], want)
+        # On the screen: what shows there now is the box (it goes when the box closes).
+        x, y, w, h = first.window_geometry(box)
+        area = Region(x, y, w, h)
+        shown = first.pixels(area)
+        first.screenshot("second-start-box")
+        # The box waits for its player.
+        if second.proc.poll() is not None:
+            raise GameError(f"expected the second start to wait with its box shown; it ended "
+                            f"with exit code {second.proc.returncode}")
+        first.xdo("mousemove", str(x + w // 2), str(y + h // 3))
+        first.xdo("key", "Return")
+        code = wait_exit(second, where, timeout=30)
+        # The box is gone from the screen with its process.
+        if box in first.stacking():
+            raise GameError("expected the second start's box gone once it ended; it is still "
+                            f"a window: {first.window_names()}")
+        differ = differing_pixels(shown, first.pixels(area))
+        if differ < w * h // 2:
+            raise GameError(f"expected the box's area of the screen to change when it closed "
+                            f"(it showed the box); only {differ} of {w * h} pixels changed")
     finally:
         second.xvfb = None
         second.close()
@@ -114,8 +166,22 @@ def run_second_start(s, unusable_lock=False):
         expect_said(second, "The game is already running for the player folder",
                     "the second start")
         expect_said(first, "the player folder is held by its own lock", "the first game")
+        # No process number, no request: the other program stays on top.
+        if not above(first, other_window, game_window):
+            raise GameError(f"expected the other program's window to stay above the game's; "
+                            f"the windows, top-most first: {first.window_names()}")
     else:
         expect_said(second, f"(process {first.proc.pid})", "the second start")
+        first.wait_trace("window raised by a second start", mark)
+        if not above(first, game_window, other_window):
+            raise GameError(f"expected the game's window raised above the other program's; "
+                            f"the windows, top-most first: {first.window_names()}")
+    other.terminate()
+    other.wait()
+    if unusable_lock:
+        # The player switches to the game by hand (a click on it, where a window manager
+        # gives it the keyboard; here without one, the keyboard given straight away).
+        first.xdo("windowfocus", first.window)
     first.check_running()
     after = folder_files(folder)
     same("the files in the player folder after the second start", sorted(after),
@@ -134,6 +200,9 @@ def run_second_start(s, unusable_lock=False):
     s.quit()
     same("the saved state", s.section("game_controller", "current_state:int"),
            {"current_state": "4"})
+    if unusable_lock:
+        raised = [line for line in first.trace_since(mark) if "raised by a second start" in line]
+        same("the first game's raises without a process number to ask", raised, [])
 
 
 def register(pd):
