@@ -21,7 +21,8 @@ PACKAGES=(
   # the free TrueType font the demo ships
   fonts-dejavu-core
   # end-to-end tests: a real window under Xvfb (software GL from Mesa), real input,
-  # screenshots read from the server (screen_probe, through Xlib); the test scripts and the
+  # screenshots read from the server (screen_probe, through Xlib), the windows' stacking
+  # (x11-utils: xwininfo, and xmessage as another program's window); the test scripts and the
   # content check are Python (standard library only)
   xvfb xdotool imagemagick x11-utils libgl1-mesa-dri python3
 )

@@ -258,14 +258,20 @@ class Game:
         return (int(value["Absolute upper-left X"]), int(value["Absolute upper-left Y"]),
                 int(value["Width"]), int(value["Height"]))
 
-    def wait_shown_window(self, what, *search, timeout=20):
+    def wait_shown_window(self, what, *search, timeout=20, proc=None):
         """The first window that the search finds (shown_windows) once the X server shows it;
-        fails after `timeout` seconds (stretched by the pace), saying what it expected."""
+        fails after `timeout` seconds (stretched by the pace), or as soon as the process that
+        would show it (proc, a Popen) has ended, saying what it expected."""
         deadline = Deadline(timeout)
         while True:
             shown = self.shown_windows(*search)
             if shown:
                 return shown[0]
+            if proc is not None and proc.poll() is not None:
+                shot = self.screenshot("window-failed")
+                raise GameError(f"expected {what} on {self.display}; its process ended with "
+                                f"exit code {proc.returncode} and showed none; the screen's "
+                                f"windows, the top-most first: {self.window_names()}; see {shot}")
             if deadline.passed():
                 shot = self.screenshot("window-failed")
                 raise GameError(f"expected {what} on {self.display} within "
@@ -291,7 +297,7 @@ class Game:
         try:
             other.window = self.wait_shown_window(
                 f"the window of '{text}'", "--classname", f"other_program_{os.getpid()}",
-                timeout=timeout)
+                timeout=timeout, proc=other)
         except GameError:
             other.kill()
             other.wait()

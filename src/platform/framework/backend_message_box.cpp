@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/content_reader.h"
 #include "platform/framework/debug.h"
@@ -95,19 +96,32 @@ bool ShowDrawnMessageBox(const std::string& title, const std::string& text,
   SDL_RaiseWindow(box.window);
   Draw(box);
   const Uint32 id = SDL_GetWindowID(box.window);
+  // The events of the game's own window wait for it (a quit above all), in their order; the
+  // pointer's moves over it are long past when the box closes.
+  std::vector<SDL_Event> theGames;
+  const auto giveBack = [&theGames] {
+    for (SDL_Event& e : theGames) SDL_PushEvent(&e);
+    return true;
+  };
   bool pressed = false;  // the left button went down on OK
   for (;;) {
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) {
       pfWriteDbg("message box: no more events (%s)\n", SDL_GetError());
-      return true;
+      return giveBack();
     }
+    const bool ours = (e.type == SDL_WINDOWEVENT && e.window.windowID == id) ||
+                      ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.windowID == id) ||
+                      ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                       e.button.windowID == id) ||
+                      (e.type == SDL_MOUSEMOTION && e.motion.windowID == id);
+    if (!ours && e.type != SDL_MOUSEMOTION) theGames.push_back(e);
     switch (e.type) {
-      case SDL_QUIT:  // the system ends the program
-        return true;
+      case SDL_QUIT:  // the system ends the program: the box goes, the game hears it
+        return giveBack();
       case SDL_WINDOWEVENT:
         if (e.window.windowID != id) break;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return giveBack();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           Draw(box);
@@ -119,7 +133,7 @@ bool ShowDrawnMessageBox(const std::string& title, const std::string& text,
           case SDLK_KP_ENTER:
           case SDLK_ESCAPE:
           case SDLK_SPACE:
-            return true;
+            return giveBack();
           default:
             break;
         }
@@ -130,7 +144,7 @@ bool ShowDrawnMessageBox(const std::string& title, const std::string& text,
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
-          if (pressed && InButton(box, e.button.x, e.button.y)) return true;
+          if (pressed && InButton(box, e.button.x, e.button.y)) return giveBack();
           pressed = false;
         }
         break;

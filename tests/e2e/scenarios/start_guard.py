@@ -23,8 +23,10 @@ second_start_unusable_lock
               asks no process to come to the front: the other program's window stays on top.
 """
 import os
+import time
 
-from harness import Game, GameError, Region, game_log, run_until_exit, start_to_exit, wait_exit
+from harness import (Deadline, Game, GameError, Region, game_log, run_until_exit, start_to_exit,
+                     wait_exit)
 
 # The player folder inside XDG_DATA_HOME, as the demo's config.xml names the game.
 PLAYER_FOLDER = ("Tindervale", "Silent_Keepsake")
@@ -132,11 +134,12 @@ def run_second_start(s, unusable_lock=False):
                             f"windows, top-most first: {first.window_names()}")
         mark = first.trace_mark()
         where = start_to_exit(second, s.args.repo)
-        box = first.wait_shown_window("the second start's box", "--pid", str(second.proc.pid))
+        box = first.wait_shown_window("the second start's box", "--pid", str(second.proc.pid),
+                                      proc=second.proc)
         want = first.window_name(game_window) + " Error"
         same("the name of the second start's box", first.window_name(box), want)
         # On top of every window, the other program's and the game's.
-        same("the top-most window", first.window_names()[0], want)
+        same("the top-most window", (first.window_names() or ["none"])[0], want)
         # On the screen: what shows there now is the box (it goes when the box closes).
         x, y, w, h = first.window_geometry(box)
         area = Region(x, y, w, h)
@@ -149,14 +152,22 @@ def run_second_start(s, unusable_lock=False):
         first.xdo("mousemove", str(x + w // 2), str(y + h // 3))
         first.xdo("key", "Return")
         code = wait_exit(second, where, timeout=30)
-        # The box is gone from the screen with its process.
-        if box in first.stacking():
-            raise GameError("expected the second start's box gone once it ended; it is still "
-                            f"a window: {first.window_names()}")
-        differ = differing_pixels(shown, first.pixels(area))
-        if differ < w * h // 2:
-            raise GameError(f"expected the box's area of the screen to change when it closed "
-                            f"(it showed the box); only {differ} of {w * h} pixels changed")
+        # The box goes from the screen with its process.
+        deadline = Deadline(10)
+        while True:
+            differ = differing_pixels(shown, first.pixels(area))
+            if box not in first.stacking() and differ >= w * h // 2:
+                break
+            if deadline.passed():
+                raise GameError(f"expected the second start's box gone from the windows and the "
+                                f"screen once it ended; the windows, top-most first: "
+                                f"{first.window_names()}; {differ} of the {w * h} pixels of its "
+                                f"area changed")
+            time.sleep(0.05)
+    except BaseException:
+        other.kill()
+        other.wait()
+        raise
     finally:
         second.xvfb = None
         second.close()

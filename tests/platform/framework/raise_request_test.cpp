@@ -88,11 +88,15 @@ TEST(RaiseRequest, AStaleIdOfAnotherProgramGetsNoSignal) {
   ASSERT_GT(other, 0);
   EXPECT_FALSE(RO50::IsThisProgram(other));
   EXPECT_FALSE(RO50::RequestRaise(other));
-  // The signal's default would have ended it.
+  // The signal's default would have ended it: what ends it now is the signal that follows.
+  // A signal sent before is never overtaken (the system marks a process that a signal will
+  // end as it is sent).
+  ASSERT_EQ(::kill(other, SIGTERM), 0);
   int status = 0;
-  EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other program ended, status " << status;
-  ::kill(other, SIGKILL);
-  ::waitpid(other, &status, 0);
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM) << "the other program was ended by signal "
+                                       << WTERMSIG(status);
   // Nor does this process ask itself.
   EXPECT_TRUE(RO50::IsThisProgram(::getpid()));
   EXPECT_FALSE(RO50::RequestRaise(::getpid()));
