@@ -663,7 +663,11 @@ class TGlBackend final : public IGfxBackend {
 
   bool RaiseWindow() override {
     if (!m_window) return false;
-    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
+    // Minimised, or taken off the screen (a desktop that unmaps a minimised window): back
+    // first, in full screen as it was.
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
+    if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(m_window);
     // A desktop with a window manager is asked to activate the window; with none, the
     // window takes the keyboard itself (the game pauses while another window has it).
     SDL_RaiseWindow(m_window);

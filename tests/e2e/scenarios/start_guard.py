@@ -15,6 +15,9 @@ second_start  the game started a second time on the player folder of a game that
               included), and the first comes to the front: it tells so in its trace, and its
               window is above the other program's. The first plays on into the hall's lockbox
               and quits: its save is the one that stands.
+second_start_hidden
+              the same with the first game's window taken off the screen (unmapped, as a
+              desktop does with a minimised window): the first comes back on the screen, on top.
 second_start_unusable_lock
               the same with a folder named game.lock in the player folder, where the lock
               file would be (a lock file the game cannot open for writing): the first game
@@ -111,7 +114,7 @@ def above(game, window, other):
     return window in order and other in order and order.index(window) < order.index(other)
 
 
-def run_second_start(s, unusable_lock=False):
+def run_second_start(s, unusable_lock=False, hidden=False):
     folder = os.path.join(s.args.home, *PLAYER_FOLDER)
     s.probe("add-player", "tester")
     if unusable_lock:
@@ -132,6 +135,15 @@ def run_second_start(s, unusable_lock=False):
         if not above(first, other_window, game_window):
             raise GameError(f"expected the other program's window above the game's; the "
                             f"windows, top-most first: {first.window_names()}")
+        if hidden:
+            # Minimised where the desktop takes a minimised window off the screen.
+            first.xdo("windowunmap", first.window)
+            deadline = Deadline(10)
+            while game_window in first.shown_windows("--pid", str(first.proc.pid)):
+                if deadline.passed():
+                    raise GameError("expected the game's window off the screen once unmapped; "
+                                    f"it still shows: {first.window_names()}")
+                time.sleep(0.05)
         mark = first.trace_mark()
         where = start_to_exit(second, s.args.repo)
         box = first.wait_shown_window("the second start's box", "--pid", str(second.proc.pid),
@@ -184,6 +196,8 @@ def run_second_start(s, unusable_lock=False):
     else:
         expect_said(second, f"(process {first.proc.pid})", "the second start")
         first.wait_trace("window raised by a second start", mark)
+        first.wait_shown_window("the game's window back on the screen", "--pid",
+                                str(first.proc.pid), timeout=10)
         if not above(first, game_window, other_window):
             raise GameError(f"expected the game's window raised above the other program's; "
                             f"the windows, top-most first: {first.window_names()}")
@@ -220,4 +234,5 @@ def register(pd):
     pd.SCENARIOS["no_display"] = run_no_display
     pd.SCENARIOS["no_glx"] = run_no_glx
     pd.SCENARIOS["second_start"] = run_second_start
-    pd.SCENARIOS["second_start_unusable_lock"] = lambda s: run_second_start(s, True)
+    pd.SCENARIOS["second_start_unusable_lock"] = lambda s: run_second_start(s, unusable_lock=True)
+    pd.SCENARIOS["second_start_hidden"] = lambda s: run_second_start(s, hidden=True)
