@@ -27,7 +27,8 @@ bool FrameworkInit(bool realDisplay);
 
 // Calls init once; when it returns true, runs frames until TPlatform::Exit: every pending
 // event to the event callback (a quit event ends the loop by itself only when there is no
-// event callback), the assets queued to load (TAsset::QueueToLoad), then update with the
+// event callback), the window raised when a second start asked for it (raise_request.h),
+// the assets queued to load (TAsset::QueueToLoad), then update with the
 // seconds since the last frame, then draw. Two frames
 // never follow with no time between them (the loop waits at least 1 ms when it has to). After
 // the loop, shutdown runs once. Returns 0, or 1 when init failed (shutdown is not called then).
