@@ -14,11 +14,13 @@
 // the main menu's design time (its request, FinishLoading's, plus its appear of 0.3 s) to the
 // first frame after which every picture its tree shows is on the display, in the frames' game
 // time (0 when it is whole by then); the worst of the runs. The timed figure is the whole start.
+// With KS_TRACE=1 in the environment each loading frame's update and draw are printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,16 +143,22 @@ void BM_Start(benchmark::State& state) {
       const double c0 = RO50::pfThreadCpuMs();
       const int judged0 = profiles.JudgementCount();
       gApplication->Update(kFrame);
-      const auto tu = std::chrono::steady_clock::now();
-      const double cu = RO50::pfThreadCpuMs();
+      const auto t1 = std::chrono::steady_clock::now();
+      const double c1 = RO50::pfThreadCpuMs();
       gApplication->Draw();
-      if (getenv("KS_TRACE")) fprintf(stderr, "FRAME %d stage %d judged %d update %.1f wall %.1f cpu, draw %.1f wall %.1f cpu\n", frame, stage, profiles.JudgementCount() - judged0,
-        std::chrono::duration<double, std::milli>(tu - t0).count(), cu - c0,
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tu).count(), RO50::pfThreadCpuMs() - cu);
+      const auto t2 = std::chrono::steady_clock::now();
+      const double c2 = RO50::pfThreadCpuMs();
       const RO50::TFrameCounts counts = RO50::TRenderer::GetInstance()->GetLastFrameCounts();
-      const double cpu = RO50::pfThreadCpuMs() - c0 - counts.drawCpuMs;
-      const double wall =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      const double cpu = c2 - c0 - counts.drawCpuMs;
+      const double wall = std::chrono::duration<double, std::milli>(t2 - t0).count();
+      // KS_TRACE: each loading frame's update and draw, and the sections the check judged.
+      if (loadingFrame && getenv("KS_TRACE"))
+        fprintf(stderr,
+                "frame %3d stage %d: update %5.1f ms wall %5.1f CPU, draw %5.1f ms wall %5.1f CPU, "
+                "%d copies of sections judged\n",
+                frame, stage, std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0,
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), c2 - c1,
+                profiles.JudgementCount() - judged0);
       if (loadingFrame) {
         stStageFigures& s = stages[stage];
         ++s.frames;

@@ -195,13 +195,12 @@ class cGameController {
   // Reads root/game_controller of the game settings and builds the GUI side of the game.
   // False, doing nothing, when the game settings document is not loaded.
   bool Init();
-  // Init in steps, one a frame of the loading screen (each builds a part of about a third of
-  // the GUI's cost at most: the GUI root, the in-game menu, the rest of the settings, the GUI's
-  // binding, the states' configurations, the saved sections' layouts). The fraction of the
-  // steps done; 1 once all are (at once when built already or without the game settings).
-  // Init runs the steps left.
+  // Init in steps, one a frame of the loading screen, so that no frame holds the whole of it
+  // (over 60 ms): the GUI root, the in-game menu, the rest of the settings, the GUI's binding,
+  // the states' configurations, the saved sections' layouts. The fraction of the steps done;
+  // 1 once all are (at once when built already or without the game settings). Init runs the
+  // steps left.
   float InitStep();
-  // The steps of Init run so far (kInitSteps: built).
   enum enInitStep {
     kInitGuiRoot,
     kInitIngameMenu,
@@ -211,6 +210,7 @@ class cGameController {
     kInitSavedLayouts,
     kInitSteps
   };
+  // The steps of Init run so far (kInitSteps: built).
   int InitStepsDone() const { return m_initStep; }
   bool IsGameSettingsLoaded() const { return gameSettings.loaded; }
   // The message widget of that name in the GUI root (kind 4, brought to the front) shows the
