@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/profiles.h"
 #include "app/game_state.h"
 #include "app/state_registry.h"
 #include "game/game_controller.h"
 #include "platform/framework/framework_main.h"
 #include "platform/framework/null_renderer.h"
 #include "platform/framework/platform.h"
+#include "platform/framework/prefs_db.h"
 #include "platform/framework/renderer.h"
 #include "program/shell_services.h"
 #include "script/event_script.h"
@@ -122,6 +124,23 @@ inline bool StartOffscreenGl() {
 inline bool SwitchHasMoved(const cGameController& c) {
   if (c.pendingLocation != c.locations.end()) return c.GetSwitchCover() > 0 || c.slideLead > 0;
   return c.transitionElapsed > 0 || c.appearTime <= 0;
+}
+
+// The player file holds n players, each with the whole play-through of controller saved (every
+// location's section, touched for it); the first is the current one. The file is written and
+// the write waited for.
+inline void HoldPlayers(cGameController& controller, int n) {
+  cProfiles& profiles = gApplication->profiles;
+  RO50::TPrefsDB* db = profiles.GetDB();
+  while (db->GetNumUsers() > n) db->DeleteUser(db->GetNumUsers() - 1);
+  while (db->GetNumUsers() < n) {
+    profiles.AddUser("Player " + std::to_string(db->GetNumUsers()));
+    for (auto& [id, info] : controller.locations) info.touched = true;
+    controller.SaveGame();
+  }
+  db->SetCurrentUser(0);
+  profiles.Save();
+  profiles.WaitForWrites();
 }
 
 // The process's resident set now, in bytes.

@@ -45,21 +45,7 @@ stDemoGame& Demo() {
   return demo;
 }
 
-// The player file holds n players, each with the whole play-through saved; the first is the
-// current one.
-void HoldPlayers(stDemoGame& demo, int n) {
-  cProfiles& profiles = gApplication->profiles;
-  RO50::TPrefsDB* db = profiles.GetDB();
-  while (db->GetNumUsers() > n) db->DeleteUser(db->GetNumUsers() - 1);
-  while (db->GetNumUsers() < n) {
-    profiles.AddUser("Player " + std::to_string(db->GetNumUsers()));
-    demo.TouchEveryLocation();
-    demo.controller->SaveGame();
-  }
-  db->SetCurrentUser(0);
-  profiles.Save();
-  profiles.WaitForWrites();
-}
+void HoldPlayers(stDemoGame& demo, int n) { ::HoldPlayers(*demo.controller, n); }
 
 void BM_SaveGame(benchmark::State& state) {
   stDemoGame& demo = Demo();

@@ -179,34 +179,63 @@ bool cGameController::Init() {
     pfWriteDbg("game controller: built already, its settings are not read again\n");
     return true;
   }
-  initDone = true;
-  // The music player's playlists live in the same document.
-  if (gApplication->musicPlayer) gApplication->musicPlayer->LoadPlaylists(gameSettings);
-  // Root/game_controller, key by key.
-  TiXmlNode* node = XmlFindPath(gameSettings, "root/game_controller");
-  if (node) ReadSettings(node);
-  exitPictures.ReadBudget(node);
-  // The GUI side, with or without root/game_controller.
-  if (guiRoot) BindGuiObjects();
-  // Every registered state reads its configuration, in id order.
-  for (int id = 0; id < kGameStateCount; ++id)
-    if (cGameState* state = GetGameState(id)) state->LoadConfig();
-  // The random ambient sets, one per location.
-  if (gApplication->soundManager)
-    for (const auto& [id, info] : locations)
-      gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
-  // The saved sections are judged by what this game can give, from now on and at once for
-  // every player in the file.
-  ReadSavedNames();
-  gApplication->profiles.SetContentRevision(savedNames.revision);
-  gApplication->profiles.SetSectionLayouts(
-      [this](const std::string& section, const tSavedRecord& record, cSavedLayout& layout) {
-        return DescribeSavedSection(section, record, layout);
-      });
+  while (InitStep() < 1.0f) {
+  }
   return true;
 }
 
-void cGameController::ReadSettings(TiXmlNode* node) {
+float cGameController::InitStep() {
+  if (!gameSettings.loaded || initDone) return 1.0f;
+  // Root/game_controller, key by key; the steps that follow it read it on.
+  TiXmlNode* node = XmlFindPath(gameSettings, "root/game_controller");
+  switch (m_initStep) {
+    case kInitGuiRoot:
+      // The music player's playlists live in the same document.
+      if (gApplication->musicPlayer) gApplication->musicPlayer->LoadPlaylists(gameSettings);
+      if (node) ReadFirstSettings(node);
+      break;
+    case kInitIngameMenu:
+      if (std::string file; node && ReadKey(node, "ingame_menu", file)) LoadIngameMenu(file);
+      break;
+    case kInitSettings:
+      if (node) ReadSettingsAfterMenu(node);
+      exitPictures.ReadBudget(node);
+      break;
+    case kInitBinding:
+      // The GUI side, with or without root/game_controller.
+      if (guiRoot) BindGuiObjects();
+      break;
+    case kInitStates:
+      // Every registered state reads its configuration, in id order.
+      for (int id = 0; id < kGameStateCount; ++id)
+        if (cGameState* state = GetGameState(id)) state->LoadConfig();
+      // The random ambient sets, one per location.
+      if (gApplication->soundManager)
+        for (const auto& [id, info] : locations)
+          gApplication->soundManager->LoadRandomSoundSet("sounds/" + id + ".xml", id);
+      break;
+    case kInitSavedLayouts:
+      // The saved sections are judged by what this game can give, from now on and at once
+      // for every player in the file.
+      ReadSavedNames();
+      gApplication->profiles.SetContentRevision(savedNames.revision);
+      gApplication->profiles.SetSectionLayouts(
+          [this](const std::string& section, const tSavedRecord& record, cSavedLayout& layout) {
+            return DescribeSavedSection(section, record, layout);
+          });
+      break;
+    default:
+      break;
+  }
+  ++m_initStep;
+  initDone = m_initStep >= kInitSteps;
+  return initDone ? 1.0f : float(m_initStep) / float(kInitSteps);
+}
+
+// The keys of root/game_controller are read in three of Init's steps, in this order: the plain
+// keys and the GUI root, the in-game menu, then the rest (which may name objects of the GUI).
+void cGameController::ReadFirstSettings(TiXmlNode* node) {
+  std::string value;
   XmlGetFloat(node, "tutorial_highlight_opacity", tutorialHighlightOpacity);
   XmlGetFloat(node, "default_fade_time", defaultFadeTime);
   XmlGetFloat(node, "drop_object_time", dropObjectTime);
@@ -228,12 +257,14 @@ void cGameController::ReadSettings(TiXmlNode* node) {
     gCustomModeDefaults.glitters = customMode.glitters = gGlintRegistry.enabled;
   }
   ReadKey(XmlFindPath(node, "drop_effect"), "droped_effect_filename", droppedEffectFile);
-  std::string value;
   if (ReadKey(node, "gui", value)) LoadGuiRoot(value);
   if (ReadKey(node, "special_panels_hos", value)) specialHoPanel = FindNamed(guiRoot.get(), value);
   if (ReadKey(node, "inventory_objects", value))
     inventoryObjects = FindNamed(guiRoot.get(), value);
-  if (ReadKey(node, "ingame_menu", value)) LoadIngameMenu(value);
+}
+
+void cGameController::ReadSettingsAfterMenu(TiXmlNode* node) {
+  std::string value;
   for (iControllerPart* part : ControllerParts()) part->ReadSettings(*this, node);
   if (ReadKey(node, "credits_content", value)) NeighbourServices().LoadCredits(value);
   if (TiXmlNode* hintNode = XmlFindPath(node, "hint")) {

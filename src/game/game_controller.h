@@ -195,6 +195,23 @@ class cGameController {
   // Reads root/game_controller of the game settings and builds the GUI side of the game.
   // False, doing nothing, when the game settings document is not loaded.
   bool Init();
+  // Init in steps, one a frame of the loading screen, so that no frame holds the whole of it
+  // (over 60 ms): the GUI root, the in-game menu, the rest of the settings, the GUI's binding,
+  // the states' configurations, the saved sections' layouts. The fraction of the steps done;
+  // 1 once all are (at once when built already or without the game settings). Init runs the
+  // steps left.
+  float InitStep();
+  enum enInitStep {
+    kInitGuiRoot,
+    kInitIngameMenu,
+    kInitSettings,
+    kInitBinding,
+    kInitStates,
+    kInitSavedLayouts,
+    kInitSteps
+  };
+  // The steps of Init run so far (kInitSteps: built).
+  int InitStepsDone() const { return m_initStep; }
   bool IsGameSettingsLoaded() const { return gameSettings.loaded; }
   // The message widget of that name in the GUI root (kind 4, brought to the front) shows the
   // text for duration seconds; with alsoInLocation the current location's widget of that name
@@ -429,6 +446,11 @@ class cGameController {
   void SaveAheadOfSwitch();
   // A frame of reading the current location's exits' pictures ahead (game/location_switch.cpp).
   void ReadExitsAhead();
+  // A frame of making ahead the pictures of id, the first location the game will show, while
+  // none shows yet (the loading screen's hold): decoded and sent to the display within a
+  // frame's share, as an exit's, so that its switch takes them over and it comes in whole at
+  // once. Nothing once a location shows or a switch is under way, or for an unknown id.
+  void ReadFirstLocationAhead(const std::string& id);
   // A switch is pending to a screen around the play (the main menu, the credits, the replay
   // screens), none of which shows the GUI.
   bool IsLeavingPlay() const;
@@ -791,7 +813,10 @@ class cGameController {
   void LoadGuiRoot(const std::string& file);
   void LoadIngameMenu(const std::string& file);
   void BindGuiObjects();
-  void ReadSettings(TiXmlNode* node);
+  // Root/game_controller before the in-game menu (the GUI root among it), and after it.
+  void ReadFirstSettings(TiXmlNode* node);
+  void ReadSettingsAfterMenu(TiXmlNode* node);
+  int m_initStep = 0;
 
   // Tells the trace, once per hold, that an unlock was refused.
   void RefuseUnlock(const char* where, int line, const char* by);

@@ -20,6 +20,10 @@
 
 namespace {
 
+// The longest a loading frame spends handing the first location's pictures to the display, as
+// a fade-out's frame does.
+constexpr double kFirstLocationUploadMs = 4.0;
+
 bool IsParticlePicture(const cGraphics* picture) {
   return picture && picture->GetType() == eGraphicsParticles;
 }
@@ -280,4 +284,11 @@ void cGameController::Draw(bool drawSelectedItem) {
   // The in-game menu over everything, a covering panel included: Escape opens it over an
   // open journal too, and its buttons take clicks wherever it is up.
   if (ingameMenu) ingameMenu->Draw();
+}
+
+void cGameController::ReadFirstLocationAhead(const std::string& id) {
+  if (currentLocation || pendingLocation != locations.end() || !locations.count(id)) return;
+  // The one exit of a place that is none.
+  if (exitPictures.Likeliest() != std::vector<std::string>{id}) exitPictures.Enter("", {id});
+  exitPictures.Step(locations, kFirstLocationUploadMs);
 }

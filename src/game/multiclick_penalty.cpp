@@ -24,6 +24,10 @@ void cMulticlickPenalty::LoadSettings(const TiXmlNode* element) {
     effectObject.reset(LoadObjectFile(path));
     if (effectObject) {
       effectObject->LoadResources();
+      // Its back is drawn from the scene when the penalty starts; the picture its loading asks
+      // for would be of nothing (no scene stands yet at start-up), and it cost a loading frame
+      // 20-30 ms of the display's time.
+      gRenderTargets.TakePending(effectObject.get());
       effectObject->SetVisible(false, 0.0f, false);
     }
   }

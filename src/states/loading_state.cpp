@@ -7,6 +7,7 @@
 
 namespace {
 constexpr const char* kPreloadScript = "Load(\"preload.loader.lua\", \"common\")";
+constexpr const char* kMainMenu = "main_menu";
 constexpr float kMainMenuAppearTime = 0.3f;
 }  // namespace
 
@@ -18,6 +19,7 @@ void cLoadingState::Enter() {
   if (active) return;
   cGameState::Enter();
   m_stage = 0;
+  m_stageFrame = 0;
   m_screen = std::make_unique<cLoadingScreen>();
   m_screen->Load();
 }
@@ -38,18 +40,28 @@ void cLoadingState::Update(float dt) {
   iStateServices& services = StateServices();
   float progress = m_screen->GetProgress();
   bool advance = true;
+  // Once every location is built, the main menu's pictures are made and sent to the display a
+  // frame's share at a time, so that it comes in whole when the hold ends (made after it, they
+  // kept the menu from showing whole until about 0.35 s past its appear time).
+  if (m_stage >= kReadAheadStage) services.ReadLocationAhead(kMainMenu);
   switch (m_stage) {
     case 0:
       progress = 0.1f;
       break;
-    case 1:
-      services.LoadCursors("gui/cursors/cursors.xml");
-      services.ShowCursor(false);
-      services.InitParticles();
-      services.InitController();
-      services.RunLua(kPreloadScript);
-      progress = 0.15f;
+    case 1: {
+      if (m_stageFrame == 0) {
+        services.LoadCursors("gui/cursors/cursors.xml");
+        services.ShowCursor(false);
+        services.InitParticles();
+      }
+      // The controller's start-up, a step a frame: at once its GUI root, in-game menu and
+      // binding took a frame of over 60 ms.
+      const float f = services.InitControllerStep();
+      progress = 0.1f + 0.05f * f;
+      advance = f >= 1.0f;
+      if (advance) services.RunLua(kPreloadScript);
       break;
+    }
     case 2: {
       // First the check of every player's saved progress, a bounded step a frame: a location
       // restored from a save reads its section, which would finish the check in one frame.
@@ -90,10 +102,15 @@ void cLoadingState::Update(float dt) {
   // FinishLoading may have run a location switch that left this state already.
   if (!m_screen) return;
   m_screen->Update(progress);
-  if (advance && m_stage < kWaitStage) ++m_stage;
+  if (advance && m_stage < kWaitStage) {
+    ++m_stage;
+    m_stageFrame = 0;
+  } else {
+    ++m_stageFrame;
+  }
 }
 
 bool cLoadingState::FinishLoading(enEventType, cObject*) {
-  StateServices().GotoLocation("main_menu", 0.0f, kMainMenuAppearTime);
+  StateServices().GotoLocation(kMainMenu, 0.0f, kMainMenuAppearTime);
   return true;
 }

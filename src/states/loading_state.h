@@ -12,6 +12,9 @@ class cLoadingState : public cGameState {
  public:
   // The frame of the last stage: from it on the loading waits for FinishLoading.
   static constexpr int kWaitStage = 6;
+  // The first stage after the locations are built: from it on the main menu's pictures are
+  // made ahead.
+  static constexpr int kReadAheadStage = 3;
 
   cLoadingState();
   ~cLoadingState() override;
@@ -34,5 +37,7 @@ class cLoadingState : public cGameState {
 
  private:
   int m_stage = 0;
+  // The frames the stage has run before this one.
+  int m_stageFrame = 0;
   std::unique_ptr<cLoadingScreen> m_screen;
 };

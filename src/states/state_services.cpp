@@ -43,9 +43,7 @@ class cProgramStateServices final : public iStateServices {
   void InitParticles() override {
     if (gApplication->particlesManager) gApplication->particlesManager->Init();
   }
-  void InitController() override {
-    if (Controller()) Controller()->Init();
-  }
+  float InitControllerStep() override { return Controller() ? Controller()->InitStep() : 1.0f; }
   void RunLua(const std::string& text) override {
     if (RO50::TScript* script = RO50::TWindowManager::GetInstance()->GetScript())
       script->DoLuaString(text);
@@ -60,6 +58,9 @@ class cProgramStateServices final : public iStateServices {
   }
   void LoadGlobalSave() override {
     if (Controller()) Controller()->LoadGlobalSave();
+  }
+  void ReadLocationAhead(const std::string& id) override {
+    if (Controller()) Controller()->ReadFirstLocationAhead(id);
   }
   void GrowRenderTargetPool() override { gRenderTargets.GrowPool(); }
   void ApplySettings() override { gApplication->ApplySettings(); }

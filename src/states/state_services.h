@@ -24,8 +24,9 @@ class iStateServices {
 
   // ---- start-up work of the loading stages ----
   virtual void InitParticles() = 0;
-  // The controller's settings, GUI tree and panels; it calls LoadConfig on every state.
-  virtual void InitController() = 0;
+  // One step of the controller's start-up (its settings, GUI tree and panels; LoadConfig on
+  // every state; cGameController::InitStep): the fraction of the steps done, 1 when all are.
+  virtual float InitControllerStep() = 0;
   virtual void RunLua(const std::string& text) = 0;
   // The preferences database has at least one player.
   virtual bool HasUsers() = 0;
@@ -35,6 +36,9 @@ class iStateServices {
   // Builds the next location trees; the fraction of locations handled (1 when all are).
   virtual float PreloadLocations(bool restore, bool all) = 0;
   virtual void LoadGlobalSave() = 0;
+  // A frame's share of making the pictures of the location id ahead while none shows yet
+  // (cGameController::ReadFirstLocationAhead).
+  virtual void ReadLocationAhead(const std::string& id) = 0;
   virtual void GrowRenderTargetPool() = 0;
   // The player's display, sound and cursor settings (shows the cursor again).
   virtual void ApplySettings() = 0;

@@ -112,7 +112,7 @@ TEST_F(LoadingTest, StagesRunOneAFrameWithTheirProgress) {
     const std::vector<std::string> first(services.calls.begin(), services.calls.begin() + 5);
     EXPECT_EQ(first, (std::vector<std::string>{
                          "LoadCursors gui/cursors/cursors.xml", "ShowCursor 0", "InitParticles",
-                         "InitController",
+                         "InitControllerStep",
                          "RunLua Load(\"preload.loader.lua\", \"common\")"}));
     EXPECT_EQ(services.Calls("GrowRenderTargetPool").size(), 1u);
     EXPECT_EQ(services.Calls("ApplySettings").size(), 1u);
@@ -155,6 +155,54 @@ TEST_F(LoadingTest, TheProgressCheckRunsAStepAFrameBeforeAnyLocation) {
   state.Update(0.02f);
   EXPECT_EQ(services.Calls("PreloadLocations").size(), 2u);
   EXPECT_EQ(state.GetStage(), 3);
+  state.Leave();
+}
+
+// The controller's start-up runs a step a frame within stage 1, the progress moving from 0.1 to
+// 0.15 with its fraction: the cursors and the particles come in the stage's first frame, the
+// preload script in the frame of the last step, and the players' check waits for it.
+TEST_F(LoadingTest, TheControllerIsStartedAStepAFrame) {
+  services.initFractions = {0.25f, 0.5f, 0.75f, 1.0f};
+  cLoadingState state;
+  state.Enter();
+  state.Update(0.02f);
+  const float expected[] = {0.1125f, 0.125f, 0.1375f, 0.15f};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    services.calls.clear();
+    state.Update(0.02f);
+    EXPECT_EQ(services.Calls("InitControllerStep").size(), 1u);
+    EXPECT_FLOAT_EQ(state.GetScreen()->GetProgress(), expected[i]);
+    const bool first = i == 0, last = i + 1 == std::size(expected);
+    EXPECT_EQ(services.Calls("LoadCursors").size(), first ? 1u : 0u);
+    EXPECT_EQ(services.Calls("InitParticles").size(), first ? 1u : 0u);
+    EXPECT_EQ(services.Calls("RunLua").size(), last ? 1u : 0u);
+    EXPECT_TRUE(services.Calls("CheckPlayersStep").empty());
+    EXPECT_EQ(state.GetStage(), last ? 2 : 1);
+  }
+  state.Leave();
+}
+
+// The main menu's pictures are made ahead every frame from the stage after the locations are
+// built through the hold, and not before (a location not built yet would be read from its
+// file for nothing).
+TEST_F(LoadingTest, TheMainMenuIsReadAheadFromTheGlobalSaveOn) {
+  UseScene(2.0f);
+  services.preloadFractions = {0.5f, 1.0f};
+  cLoadingState state;
+  state.Enter();
+  for (int frame = 0; frame < 12; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const int stage = state.GetStage();
+    services.calls.clear();
+    state.Update(0.02f);
+    const std::vector<std::string> ahead = services.Calls("ReadLocationAhead");
+    if (stage < cLoadingState::kReadAheadStage)
+      EXPECT_TRUE(ahead.empty()) << "stage " << stage;
+    else
+      EXPECT_EQ(ahead, std::vector<std::string>{"ReadLocationAhead main_menu"}) << "stage " << stage;
+  }
+  EXPECT_EQ(state.GetStage(), cLoadingState::kWaitStage);
   state.Leave();
 }
 

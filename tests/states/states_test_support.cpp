@@ -14,6 +14,14 @@ namespace {
 cSound* const kSoundMarker = reinterpret_cast<cSound*>(uintptr_t(0x5100));
 }
 
+float cRecordingStateServices::InitControllerStep() {
+  Log("InitControllerStep");
+  if (initFractions.empty()) return 1.0f;
+  const float f = initFractions.front();
+  initFractions.erase(initFractions.begin());
+  return f;
+}
+
 bool cRecordingStateServices::CheckPlayersStep() {
   Log("CheckPlayersStep");
   if (checkSteps.empty()) return true;

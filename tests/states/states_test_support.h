@@ -19,12 +19,13 @@ class cRecordingStateServices : public iStateServices {
   bool SpacePressed() override { return spacePressed; }
   bool EscapePressed() override { return escapePressed; }
   void InitParticles() override { Log("InitParticles"); }
-  void InitController() override { Log("InitController"); }
+  float InitControllerStep() override;
   void RunLua(const std::string& text) override { Log("RunLua " + text); }
   bool HasUsers() override { return hasUsers; }
   bool CheckPlayersStep() override;
   float PreloadLocations(bool restore, bool all) override;
   void LoadGlobalSave() override { Log("LoadGlobalSave"); }
+  void ReadLocationAhead(const std::string& id) override { Log("ReadLocationAhead " + id); }
   void GrowRenderTargetPool() override { Log("GrowRenderTargetPool"); }
   void ApplySettings() override { Log("ApplySettings"); }
   void GotoLocation(const std::string& id, float fadeTime, float appearTime) override;
@@ -62,6 +63,8 @@ class cRecordingStateServices : public iStateServices {
   bool hasUsers = false;
   // Answers of CheckPlayersStep, in turn; true once they are used up.
   std::vector<bool> checkSteps;
+  // Answers of InitControllerStep, in turn; 1 once they are used up.
+  std::vector<float> initFractions;
   // Answers of PreloadLocations, in turn; 1 once they are used up.
   std::vector<float> preloadFractions;
   cObject* locationRoot = nullptr;
