@@ -236,7 +236,7 @@ class cProfiles {
   // which it stops. A section whose copy in the file fails is judged with the backup's in the
   // same step.
   static constexpr int kCheckStepSections = 64;
-  static constexpr int64_t kCheckStepBytes = 1024 * 1024;
+  static constexpr int64_t kCheckStepBytes = 512 * 1024;
   // Judges the next sections of the check that is due, within the bounds above (at least one
   // section). True when no check is due any more (now, or before the call).
   bool CheckPlayersStep();
