@@ -188,7 +188,7 @@ void cExitPictures::PutFirst(const std::string& id) {
 void cExitPictures::Point(const std::string& id, int x, int y) {
   const bool still = m_pointerAt && std::abs(x - m_pointerAt->first) <= kStillPixels &&
                      std::abs(y - m_pointerAt->second) <= kStillPixels;
-  m_pointerFrames = id == m_pointerOver ? m_pointerFrames + 1 : 1;
+  m_pointerFrames = id == m_pointerOver ? std::min(m_pointerFrames + 1, kDwellFrames) : 1;
   m_pointerOver = id;
   m_pointerAt = {x, y};
   if (still || m_pointerFrames >= kDwellFrames) PutFirst(id);

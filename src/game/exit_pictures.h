@@ -7,17 +7,15 @@
 // What is held ahead stays within a byte budget, filled in order of likelihood: the exit whose
 // door the pointer rests on first (whatever less likely exit is being made meanwhile is dropped
 // for it, and the least likely held make room for it; a pointer only crossing doors changes
-// nothing), then the exits in the order the location gives (the
-// way back and the doors of the current goal ahead of the rest), then the rest while the
-// budget lasts. An exit
-// whose pictures would overflow the budget is left to its switch: its size is read from its
+// nothing), then the exits in the order the location gives (the way back and the doors of the
+// current goal ahead of the rest), then the rest while the budget lasts. An exit whose
+// pictures would overflow the budget is left to its switch: its size is read from its
 // pictures' headers before anything is decoded, so nothing is decoded only to be dropped, on
-// the first visit as on later ones. Entering a location lets go
-// of the pictures of every place it does not lead to, except the exits of a place it leads
-// back to (a dead end's way back finds its exits still held), and those only while the budget
-// lasts. A picture another owner shows stays with that owner. Without decode workers nothing
-// is made ahead, since the decoding would land on the frames, and each switch decodes its own
-// pictures as before.
+// the first visit as on later ones. Entering a location lets go of the pictures of every place
+// it does not lead to, except the exits of a place it leads back to (a dead end's way back
+// finds its exits still held), and those only while the budget lasts. A picture another owner
+// shows stays with that owner. Without decode workers nothing is made ahead, since the
+// decoding would land on the frames, and each switch decodes its own pictures as before.
 //
 // The controller owns it. The texture decoder gathers one set of pictures at a time; the
 // switch and this share it, the switch first: this gathers only while no switch is under way.
