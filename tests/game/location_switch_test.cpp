@@ -627,8 +627,16 @@ TEST_F(ExitBudgetTest, APointerCrossingDoorsKeepsWhatIsHeldAndBeingMade) {
       ASSERT_TRUE(Stand());
       ASSERT_TRUE(ahead.Holds("a") && ahead.Holds("b") && !ahead.Holds("c"));
     } else {
-      ahead.Step(locations, 4.0);
-      ASSERT_EQ(ahead.Making(), "a");
+      // A loaded machine's workers may make a's one small picture within the step that asks
+      // for it: a is let go and asked for again until the step leaves it being made.
+      for (int tries = 0; tries < 50 && ahead.Making() != "a"; ++tries) {
+        ahead.Clear();
+        RO50::TTexture::PurgeCache();
+        ahead.Enter("hub", {"a", "b", "c"});
+        ahead.Point("", -60, 0);
+        ahead.Step(locations, 4.0);
+      }
+      ASSERT_EQ(ahead.Making(), "a") << "a was made within the step that asked for it, each try";
     }
     const bool crosses = c.frames.size() == sweep.size();
     for (size_t i = 0; i < c.frames.size(); ++i) {
