@@ -207,6 +207,8 @@ struct stExitFigures {
 };
 
 constexpr double kMiB = 1024.0 * 1024.0;
+// A door's room is on time when it comes in at most this long after its transition's own time.
+constexpr double kOnTimeMs = 100;
 
 // What the resident set held at its peak since gPeak was last cleared.
 void PrintResidentPeak() {
@@ -448,9 +450,37 @@ BENCHMARK(BM_LocationSwitchLongestFrame)
 // (the click's frame is 0), the frame that shows its room, the room's entry frame's CPU time,
 // and whether its pictures were held ahead at the click are printed; max_click_to_move_frames
 // is the latest first move, max_wait_ms the longest a room came in after its transition's own
-// time (a fade's fade-out; a slide's request and tree frames), max_entry_frame_cpu_ms the
-// costliest entry frame and exit_pictures_mb the most held ahead; last, what the resident set
-// held at its peak, as in the walk above (max_rss_mb).
+// time (a fade's fade-out; a slide's request and tree frames), doors_late how many came in
+// more than 100 ms after it, max_entry_frame_cpu_ms the costliest entry frame and
+// exit_pictures_mb the most held ahead; a line tells whether every door was on time (within
+// 100 ms) within the 32 MiB. Last, what the resident set held at its peak, as in the walk above
+// (max_rss_mb).
+// Before the doors, once the gallery has stood 2 s with the pointer in a corner, the pointer
+// sweeps across every door and back, kSweepPixels a frame (a frame or a few on each door, as
+// a moving pointer crosses them): sweep_rooms_lost counts the rooms held (or being made)
+// before the sweep that are not held (nor still being made) after it.
+// The pointer's pace in the sweep across the gallery's doors (60 to 120 pixels wide and
+// tall): 1-5 frames on each.
+constexpr float kSweepPixels = 24;
+
+// Moves the pointer from where it stands through each point in turn, kSweepPixels a frame, a
+// frame played at each position.
+template <class tFrame>
+void SweepPointer(const std::vector<stIntPoint>& points, tFrame&& frame) {
+  stIntPoint& pointer = gApplication->inputManager->pointer;
+  for (const stIntPoint& to : points) {
+    const float x0 = float(pointer.x), y0 = float(pointer.y);
+    const float dx = float(to.x) - x0, dy = float(to.y) - y0;
+    // Where it stands already, it plays no frame: a pointer that stops is at rest.
+    const int steps = int(std::ceil(std::hypot(dx, dy) / kSweepPixels));
+    for (int i = 1; i <= steps; ++i) {
+      const float t = float(i) / float(steps);
+      pointer = {int32_t(std::lround(x0 + dx * t)), int32_t(std::lround(y0 + dy * t))};
+      frame();
+    }
+  }
+}
+
 void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
   static stPlayer player;
   RO50::TTexture::SetDecodeWorkers(int(state.range(0)));
@@ -468,6 +498,8 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
   gMostReadAheadCpuMs = 0;
   gPeak = {};
   uint64_t mostHeld = 0;
+  int sweepLost = 0;
+  std::string sweepReport;
   // Frames until the switch under way is over (10 s of game time at most).
   const auto settle = [&](cGameController& c) {
     for (int i = 0; i < 600 && c.IsSwitching(); ++i) {
@@ -503,6 +535,42 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
       if (door.id != wayBack && door.id != "ending") ids.push_back(door.id);  // the ending leaves the play
     if (doors.empty())
       for (const std::string& id : ids) doors.push_back({id});
+    // The sweep: the gallery stands 2 s, the pointer in a corner; what is held (and being
+    // made) then is still there once the pointer has crossed every door and come back.
+    {
+      gDoing = "sweeping across the gallery's doors";
+      cExitPictures& ahead = controller->exitPictures;
+      for (int i = 0; i < 120; ++i) Frame();
+      std::vector<std::string> before;
+      for (const std::string& id : ahead.Likeliest())
+        if (ahead.Holds(id) || ahead.Making() == id) before.push_back(id);
+      const std::string making = ahead.Making();
+      std::vector<stIntPoint> path;
+      const RO50::TVec2 at = gallery->GetPosition();
+      for (const cExitPictures::stDoor& door : cExitPictures::DoorsOf(*gallery, wayBack)) {
+        const auto b = door.door->GetBounds(false);
+        path.push_back({int32_t((b.left + b.right) / 2 - at.x), int32_t((b.top + b.bottom) / 2 - at.y)});
+      }
+      for (size_t i = path.size(); i-- > 0;) path.push_back(path[i]);
+      path.push_back({0, 0});
+      int sweepFrames = 0;
+      SweepPointer(path, [&] {
+        Frame();
+        ++sweepFrames;
+        mostHeld = std::max(mostHeld, ahead.HeldBytes());
+      });
+      std::string lost;
+      for (const std::string& id : before)
+        if (!ahead.Holds(id) && ahead.Making() != id) {
+          ++sweepLost;
+          lost += " " + id;
+        }
+      sweepReport = "the pointer swept across " + std::to_string(path.size() / 2) +
+                    " doors and back in " + std::to_string(sweepFrames) + " frames: " +
+                    std::to_string(before.size()) + " rooms held or being made before" +
+                    (making.empty() ? "" : " (" + making + " being made)") + ", " +
+                    (lost.empty() ? "all still there after" : "lost:" + lost);
+    }
     for (stDoorFigures& figures : doors) {
       cObject* door = nullptr;
       for (const cExitPictures::stDoor& d : cExitPictures::DoorsOf(*gallery, wayBack))
@@ -556,7 +624,7 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
     EndWalk(controller);
     state.ResumeTiming();
   }
-  int latest = 0;
+  int latest = 0, late = 0;
   double longestWait = 0, costliestEntry = 0;
   printf("%s, decode workers %d: the gallery's doors after 2 s there, every chapter open, %s\n",
          RO50::GfxBackend().IsReal() ? "OpenGL" : "null back-end", int(state.range(0)),
@@ -570,13 +638,23 @@ void BM_GalleryDoorsAfterAStay(benchmark::State& state) {
            d.id.c_str(), d.moved, d.in, wait, d.entryCpuMs, d.heldAhead ? ", held ahead" : "");
     latest = std::max(latest, d.moved);
     longestWait = std::max(longestWait, wait);
+    late += wait > kOnTimeMs ? 1 : 0;
     costliestEntry = std::max(costliestEntry, d.entryCpuMs);
   }
+  const double heldMiB = double(mostHeld) / kMiB;
+  printf("  %s: %d of %zu doors more than %.0f ms after their transition's own time (the "
+         "longest %.0f ms), at most %.1f MiB held ahead (the budget %.0f MiB)\n",
+         late == 0 && mostHeld <= cExitPictures::kBudgetBytes ? "ON TIME" : "LATE", late,
+         doors.size(), kOnTimeMs, longestWait, heldMiB,
+         double(cExitPictures::kBudgetBytes) / kMiB);
+  printf("  sweep: %s\n", sweepReport.c_str());
   PrintResidentPeak();
   state.counters["max_click_to_move_frames"] = latest;
   state.counters["max_wait_ms"] = longestWait;
+  state.counters["doors_late"] = late;
+  state.counters["sweep_rooms_lost"] = sweepLost;
   state.counters["max_entry_frame_cpu_ms"] = costliestEntry;
-  state.counters["exit_pictures_mb"] = double(mostHeld) / kMiB;
+  state.counters["exit_pictures_mb"] = heldMiB;
   state.counters["max_frame_upload_kb"] = double(gWorstCounts.bytesUploaded) / 1024;
   state.counters["max_read_ahead_cpu_ms"] = gMostReadAheadCpuMs;
   state.counters["max_rss_mb"] = double(gPeak.resident) / kMiB;
@@ -608,8 +686,12 @@ void BM_GalleryDoorsAfterAStayGl(benchmark::State& state) {
   }
   BM_GalleryDoorsAfterAStay(state);
 }
+// The pointer on the door for the stay's last half second, for its last 7 frames (a player's
+// pointer reaches the door about 120 ms before the click: every room within 100 ms of its
+// transition's own time, within the 32 MiB), and left in a corner.
 BENCHMARK(BM_GalleryDoorsAfterAStayGl)
     ->Args({2, 30})
+    ->Args({2, 7})
     ->Args({2, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -185,6 +185,15 @@ void cExitPictures::PutFirst(const std::string& id) {
   }
 }
 
+void cExitPictures::Point(const std::string& id, int x, int y) {
+  const bool still = m_pointerAt && std::abs(x - m_pointerAt->first) <= kStillPixels &&
+                     std::abs(y - m_pointerAt->second) <= kStillPixels;
+  m_pointerFrames = id == m_pointerOver ? std::min(m_pointerFrames + 1, kDwellFrames) : 1;
+  m_pointerOver = id;
+  m_pointerAt = {x, y};
+  if (still || m_pointerFrames >= kDwellFrames) PutFirst(id);
+}
+
 void cExitPictures::ReadBudget(const TiXmlNode* settings) {
   uint64_t budget = kBudgetBytes;
   std::string text;
@@ -395,6 +404,9 @@ void cExitPictures::Clear() {
   doorsRoot = nullptr;
   m_exits.clear();
   m_first.clear();
+  m_pointerAt.reset();
+  m_pointerOver.clear();
+  m_pointerFrames = 0;
   m_likeliest.clear();
   m_exitsOf.clear();
   m_skipped.clear();

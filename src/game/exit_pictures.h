@@ -4,19 +4,18 @@
 // decode workers and sent to the display in the frames after the location is entered, so
 // that a click on an exit finds its pictures ready and its transition starts at once.
 //
-// What is held ahead stays within a byte budget, filled in order of likelihood: the exit under
-// the pointer first (whatever less likely exit is being made meanwhile is dropped for it, and
-// the least likely held make room for it), then the exits in the order the location gives (the
-// way back and the doors of the current goal ahead of the rest), then the rest while the
-// budget lasts. An exit
-// whose pictures would overflow the budget is left to its switch: its size is read from its
+// What is held ahead stays within a byte budget, filled in order of likelihood: the exit whose
+// door the pointer rests on first (whatever less likely exit is being made meanwhile is dropped
+// for it, and the least likely held make room for it; a pointer only crossing doors changes
+// nothing), then the exits in the order the location gives (the way back and the doors of the
+// current goal ahead of the rest), then the rest while the budget lasts. An exit whose
+// pictures would overflow the budget is left to its switch: its size is read from its
 // pictures' headers before anything is decoded, so nothing is decoded only to be dropped, on
-// the first visit as on later ones. Entering a location lets go
-// of the pictures of every place it does not lead to, except the exits of a place it leads
-// back to (a dead end's way back finds its exits still held), and those only while the budget
-// lasts. A picture another owner shows stays with that owner. Without decode workers nothing
-// is made ahead, since the decoding would land on the frames, and each switch decodes its own
-// pictures as before.
+// the first visit as on later ones. Entering a location lets go of the pictures of every place
+// it does not lead to, except the exits of a place it leads back to (a dead end's way back
+// finds its exits still held), and those only while the budget lasts. A picture another owner
+// shows stays with that owner. Without decode workers nothing is made ahead, since the
+// decoding would land on the frames, and each switch decodes its own pictures as before.
 //
 // The controller owns it. The texture decoder gathers one set of pictures at a time; the
 // switch and this share it, the switch first: this gathers only while no switch is under way.
@@ -26,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RO50 { class TTexture; }
@@ -68,9 +68,11 @@ class cExitPictures {
   // The bytes held ahead at most (counted as the display's copies, 4 bytes a pixel) unless the
   // settings say otherwise: a place's pictures take 3-6 MiB (a 1024 x 768 background and its
   // pieces), so 32 MiB holds the way back and seven to nine more. The gallery, the hub, leads
-  // to 22 places (about 76 MiB): the door under the pointer is made first, in the frames the
-  // pointer rests on it (a room in about 8 frames through the display's 512 KB a frame), so a
-  // door clicked after a stay finds its room ready without every room held. Once on the
+  // to 22 places (about 76 MiB): the door under the pointer is made first, from the frame the
+  // pointer comes to rest on it (a room of 3-4 MiB in about 8 frames through the display's
+  // 512 KB a frame, which the click's request and tree frames go on sending), so a door the
+  // pointer reaches a moment before the click has its room in within 100 ms of its
+  // transition's own time without every room held. Once on the
   // display a picture keeps at most its alpha in memory; a software driver keeps the display's
   // copy in the process too. The way back's pictures are mostly shared with its tree, still in
   // the history.
@@ -90,6 +92,17 @@ class cExitPictures {
   // The exit under the pointer ("" none): its pictures are made next, ahead of the others; a
   // less likely exit being made meanwhile is dropped and made again later.
   void PutFirst(const std::string& id);
+  // One frame's pointer: the exit whose door is under it ("" none) and where it stands (in
+  // the screen's pixels). A pointer at rest puts that exit first (PutFirst) at once; one on
+  // its way crosses doors without a word: the rooms held stay held and the one being made
+  // goes on, so that a sweep over the doors leaves everything as it found it. At rest: it
+  // moved at most kStillPixels since the last frame, or it has been over the same door (or
+  // the same lack of one) for kDwellFrames frames, a pointer drifting onto its door slowly.
+  void Point(const std::string& id, int x, int y);
+  static constexpr int kStillPixels = 3;
+  static constexpr int kDwellFrames = 8;
+  // The exit whose pictures are being made now ("" none; a switch's own are not counted).
+  const std::string& Making() const { return m_gathering; }
   // One frame: starts the likeliest exit not made yet that fits the budget, and takes and
   // sends to the display what is decoded for up to budgetMs (and the decoder's byte cap).
   void Step(const std::map<std::string, cLocationInfo>& locations, double budgetMs);
@@ -146,6 +159,11 @@ class cExitPictures {
   uint64_t m_budget = kBudgetBytes;
   std::vector<std::string> m_exits;
   std::string m_first;
+  // The pointer of the last frame (Point): where it stood, the door under it and for how
+  // many frames in a row it has been over that door.
+  std::optional<std::pair<int, int>> m_pointerAt;
+  std::string m_pointerOver;
+  int m_pointerFrames = 0;
   // m_first, then the rest of m_exits in their order (Likeliest).
   std::vector<std::string> m_likeliest;
   // The exits each location entered led to, for the places one step away.

@@ -209,16 +209,25 @@ bool cGameController::UpdateLocationTransition(float dt) {
     bool lead = slideLead > 0;
     if (buildAhead && switchRequestedThisFrame) {
       switchRequestedThisFrame = false;
+      // The pictures made ahead for the place (a door the pointer came to) go on up as they
+      // did in the frames before the click: the request's frame is no frame lost to them.
+      RO50::TTexture::PrefetchStep(kUploadBudgetMs);
     } else if (buildAhead) {
+      const auto buildStart = std::chrono::steady_clock::now();
       LoadLocationTree(next, pendingLocation->first);
       switchTreeTried = true;
       if (next.root) PrefetchTreeMedia(*next.root, true);
       // The build is this frame's work and the entry the next one's at the earliest, even
       // with every picture made ahead: the two together overrun a frame. A slide sets off
       // meanwhile, its old picture alone, when every picture of the new location is at hand
-      // (made ahead): the entry follows in the next frame.
+      // (made ahead): the entry follows in the next frame. What the build left of the
+      // display's share goes to the pictures still to send: a frame of the 8 or so a room
+      // takes to go up.
+      const double built = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - buildStart)
+                               .count();
       waiting = true;
-      lead = RO50::TTexture::PrefetchStep(0);
+      lead = RO50::TTexture::PrefetchStep(std::max(0.0, kUploadBudgetMs - built));
     } else {
       // The texts it shows are made on the first frame after its tree's, and go to the
       // display with its pictures.
@@ -294,10 +303,11 @@ void cGameController::ReadExitsAhead() {
     for (auto& [rank, id] : ranked) exits.push_back(std::move(id));
     exitPictures.Enter(m_currentLocationName, std::move(exits));
   }
-  // The door under the pointer comes first; while the location slides in, its doors are
-  // found where they will stand.
+  // The door under a pointer at rest comes first (one that only crosses doors moves nothing);
+  // while the location slides in, its doors are found where they will stand.
   std::string first;
-  if (cInputManager* input = gApplication->inputManager.get(); input && root) {
+  cInputManager* input = gApplication->inputManager.get();
+  if (input && root) {
     const RO50::TVec2 at = root->GetPosition();
     const float x = float(input->pointer.x) + at.x, y = float(input->pointer.y) + at.y;
     for (const cExitPictures::stDoor& door : exitPictures.doors) {
@@ -309,7 +319,7 @@ void cGameController::ReadExitsAhead() {
       }
     }
   }
-  exitPictures.PutFirst(first);
+  if (input) exitPictures.Point(first, input->pointer.x, input->pointer.y);
   // Within the budget of a fade-out's frame.
   exitPictures.Step(locations, kUploadBudgetMs);
   // The work the exits' states would do on entry is done ahead within a share of the frame,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -285,6 +286,56 @@ TEST_F(DoorsTest, TheHoveredDoorsRoomIsMadeFirst) {
       << last << " was never made with the pointer on its door (" << Input().pointer.x << ", "
       << Input().pointer.y << "), the exit made first " << controller->exitPictures.Likeliest()[0];
   EXPECT_LE(controller->exitPictures.HeldBytes(), controller->exitPictures.Budget());
+}
+
+// The pointer sweeping across every door of the gallery and back, 24 pixels a frame (a frame
+// or a few on each door), once the gallery's exits stand with the pointer in a corner: the
+// rooms held before are held after, and none the sweep crossed was made meanwhile. The
+// pointer coming to rest on a door after it still has that door's room made.
+TEST_F(DoorsTest, APointerSweepingAcrossTheDoorsKeepsTheRoomsHeld) {
+  ASSERT_NO_FATAL_FAILURE(Go("gallery"));
+  ASSERT_TRUE(FramesUntil([] { return controller->AreExitPicturesReady(); }));
+  cExitPictures& ahead = controller->exitPictures;
+  std::vector<std::string> held, left;
+  for (const std::string& id : ahead.Likeliest()) (ahead.Holds(id) ? held : left).push_back(id);
+  ASSERT_FALSE(left.empty()) << "all of the gallery's rooms fit";
+  cObject* gallery = controller->GetCurrentLocationRoot();
+  std::vector<RO50::TVec2> path;
+  for (const cExitPictures::stDoor& door :
+       cExitPictures::DoorsOf(*gallery, controller->previousLocationId)) {
+    const RO50::TRect b = door.door->GetBounds(false);
+    const RO50::TVec2 root = gallery->GetPosition();
+    path.push_back({float(b.left + b.right) / 2 - root.x, float(b.top + b.bottom) / 2 - root.y});
+  }
+  ASSERT_GE(path.size(), 20u);
+  for (size_t i = path.size(); i-- > 0;) path.push_back(path[i]);
+  path.push_back({0, 0});
+  RO50::TVec2 at{0, 0};
+  int frames = 0;
+  for (const RO50::TVec2& to : path) {
+    const float dx = to.x - at.x, dy = to.y - at.y;
+    const int steps = int(std::ceil(std::hypot(dx, dy) / 24));
+    for (int i = 1; i <= steps; ++i, ++frames) {
+      const float t = float(i) / float(steps);
+      Input().pointer = {int(std::lround(at.x + dx * t)), int(std::lround(at.y + dy * t))};
+      Frame();
+      for (const std::string& id : held)
+        ASSERT_TRUE(ahead.Holds(id)) << id << " went with the pointer at (" << Input().pointer.x
+                                     << ", " << Input().pointer.y << "), frame " << frames;
+    }
+    at = to;
+  }
+  ASSERT_TRUE(FramesUntil([] { return controller->AreExitPicturesReady(); }));
+  for (const std::string& id : held) EXPECT_TRUE(ahead.Holds(id)) << id;
+  for (const std::string& id : left) EXPECT_FALSE(ahead.Holds(id)) << id << " made meanwhile";
+  // The least likely door shown (the ending's waits for the last chapter's end).
+  std::string last;
+  for (const std::string& id : left)
+    if (cObject* door = DoorTo(id); door && door->IsVisible() && door->IsEnabled()) last = id;
+  ASSERT_FALSE(last.empty()) << "every door shown has its room held";
+  ASSERT_NO_FATAL_FAILURE(PointAt(last));
+  EXPECT_TRUE(FramesUntil([&] { return ahead.Holds(last); }))
+      << last << " was never made with the pointer at rest on its door";
 }
 
 // A slide clicked the moment the gallery has come in, the pointer resting on the door since

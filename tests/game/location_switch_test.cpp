@@ -589,6 +589,80 @@ TEST_F(ExitBudgetTest, TheBudgetHoldsTheLikeliestExits) {
   }
 }
 
+// The pointer's frames over the doors (a at x 0-99, b 100-199, c 200-299): one at rest on a
+// door puts its exit first, the least likely held let go for it; one that only crosses doors,
+// a frame or a few on each, neither lets a held exit go nor drops the one being made, and what
+// the budget holds once it has passed is what it held before. A slow drift onto a door counts
+// as rest once it has been there kDwellFrames frames.
+TEST_F(ExitBudgetTest, APointerCrossingDoorsKeepsWhatIsHeldAndBeingMade) {
+  struct stFrame {
+    const char* door;
+    int x;
+  };
+  // The doors the pointer crosses at 40 pixels a frame, from the corner to c and back.
+  std::vector<stFrame> sweep;
+  for (int x = 0; x <= 280; x += 40) sweep.push_back({x < 100 ? "a" : x < 200 ? "b" : "c", x});
+  for (int x = 260; x >= 0; x -= 40) sweep.push_back({x < 100 ? "a" : x < 200 ? "b" : "c", x});
+  sweep.push_back({"", -60});
+  std::vector<stFrame> drift;
+  for (int i = 0; i < cExitPictures::kDwellFrames; ++i) drift.push_back({"c", 200 + 10 * i});
+  struct stCase {
+    const char* what;
+    bool standFirst;  // the budget is full (a and b held) before the pointer moves
+    std::vector<stFrame> frames;
+    std::vector<std::string> held;  // once the pointer has stopped and the exits stand
+  };
+  const stCase kCases[] = {
+      {"a sweep once a and b are held", true, sweep, {"a", "b"}},
+      {"a sweep while a is being made", false, sweep, {"a", "b"}},
+      {"the pointer comes to rest on c", true, {{"", -60}, {"c", 250}, {"c", 251}}, {"a", "c"}},
+      {"the pointer drifts onto c", true, drift, {"a", "c"}},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ahead.SetBudget(3072);
+    ahead.Enter("hub", {"a", "b", "c"});
+    ahead.Point("", -60, 0);
+    if (c.standFirst) {
+      ASSERT_TRUE(Stand());
+      ASSERT_TRUE(ahead.Holds("a") && ahead.Holds("b") && !ahead.Holds("c"));
+    } else {
+      // A loaded machine's workers may make a's one small picture within the step that asks
+      // for it: a is let go and asked for again until the step leaves it being made.
+      for (int tries = 0; tries < 50 && ahead.Making() != "a"; ++tries) {
+        ahead.Clear();
+        RO50::TTexture::PurgeCache();
+        ahead.Enter("hub", {"a", "b", "c"});
+        ahead.Point("", -60, 0);
+        ahead.Step(locations, 4.0);
+      }
+      ASSERT_EQ(ahead.Making(), "a") << "a was made within the step that asked for it, each try";
+    }
+    const bool crosses = c.frames.size() == sweep.size();
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      std::vector<std::string> before;
+      for (const char* id : {"a", "b", "c"})
+        if (ahead.Holds(id) || ahead.Making() == id) before.push_back(id);
+      ahead.Point(c.frames[i].door, c.frames[i].x, 0);
+      ahead.Step(locations, 4.0);
+      // The rest of the frame is the workers' (a door's room is measured and made meanwhile).
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      if (!crosses) continue;
+      for (const std::string& id : before)
+        EXPECT_TRUE(ahead.Holds(id) || ahead.Making() == id)
+            << id << " went as the pointer crossed '" << c.frames[i].door << "' at "
+            << c.frames[i].x << " (frame " << i << ")";
+    }
+    ASSERT_TRUE(Stand());
+    for (const char* id : {"a", "b", "c"}) {
+      const bool held = std::find(c.held.begin(), c.held.end(), id) != c.held.end();
+      EXPECT_EQ(ahead.Holds(id), held) << id;
+    }
+    ahead.Clear();
+    RO50::TTexture::PurgeCache();
+  }
+}
+
 // A dead end's way back keeps the exits held there: going back sends nothing again. Moving on
 // to a place that does not lead back lets them go, and a smaller budget lets the least
 // likely go at once.

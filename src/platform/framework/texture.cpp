@@ -38,6 +38,9 @@ constexpr uint64_t kUploadBytesPerStep = 512 * 1024;
 // A big picture goes up in parts of this size, the time checked before each: on a slow driver
 // a step's budget ends within a part instead of after half a megabyte.
 constexpr uint64_t kUploadBytesPerPart = 64 * 1024;
+// A picture of at most this many bytes may follow other pictures' parts in a step: making its
+// device storage costs little beside the step's share.
+constexpr uint64_t kSmallPictureBytes = 128 * 1024;
 constexpr int kMaxSide = 16384;
 
 std::atomic<uint64_t> gDecoded{0};
@@ -535,13 +538,16 @@ class cDecoder {
         if (spent + longestPartMs >= budgetMs) break;
         // A big picture goes up in parts, the rest in the steps after.
         const uint64_t size = uint64_t(tex->GetWidth()) * uint64_t(tex->GetHeight()) * 4;
-        // A big picture's device storage is made whole by its first part, a cost no time
-        // check can split (clearing it, its pages): it begins a step, never follows others.
-        if (sent && !tex->m_gpu && size > kUploadBytesPerPart) {
+        // A picture's device storage is made whole by its first part, a cost no time check
+        // can split (clearing it, its pages): a big one begins a step, never follows others.
+        // A small one (a room's piece) goes up whole, after others when it fits in what is
+        // left of the step: a piece a step, a room's dozen pieces took as many frames.
+        const bool small = !tex->m_gpu && size <= kSmallPictureBytes && size <= bytesLeft;
+        if (sent && !tex->m_gpu && !small) {
           bytesLeft = 0;
           break;
         }
-        const uint64_t part = std::min({size, bytesLeft, kUploadBytesPerPart});
+        const uint64_t part = small ? size : std::min({size, bytesLeft, kUploadBytesPerPart});
         // A part goes up in whole rows: less than a row left waits for the next frame.
         if (part < std::min(size, uint64_t(tex->GetWidth()) * 4)) break;
         const auto partStart = std::chrono::steady_clock::now();

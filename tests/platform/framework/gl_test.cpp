@@ -550,27 +550,39 @@ TEST_F(Gl, ATextMadeAheadGoesUpInTheSteps) {
 // A big picture's device storage is made by its first part, at once: it begins a step and
 // never follows another picture's parts in the same step. Two pages of 256 KB sent ahead go up
 // a page a step, where the step's 512 KB would have taken both; the step that sent the last
-// page is not ready yet, the one after (sending nothing) is.
+// page is not ready yet, the one after (sending nothing) is. A room's small pieces (140 x 140,
+// 78,400 bytes) share a step while they fit whole in what is left of it: six a step, not one.
 TEST_F(Gl, ABigPicturesStorageBeginsAStep) {
   TTexture::SetDecodeWorkers(0);
-  std::vector<std::shared_ptr<TTexture>> pages;
-  for (uint32_t colour : {0xFF336699u, 0xFF996633u}) {
-    pages.push_back(TTexture::Create(256, 256));
-    int pitch = 0;
-    uint32_t* px = pages.back()->Lock(TTexture::kLockWrite, pitch);
-    ASSERT_NE(px, nullptr);
-    std::fill(px, px + 256 * 256, colour);
-    pages.back()->Unlock();
-    TTexture::UploadAhead(pages.back());
+  struct stCase {
+    int side, count;
+    std::vector<uint64_t> sent;  // by each step, until one is ready
+  };
+  const stCase kCases[] = {
+      {256, 2, {256u * 1024, 256u * 1024, 0}},
+      {140, 12, {6 * 78400u, 6 * 78400u, 0}},
+  };
+  for (const stCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.count) + " pictures of " + std::to_string(c.side));
+    std::vector<std::shared_ptr<TTexture>> pages;
+    for (int i = 0; i < c.count; ++i) {
+      pages.push_back(TTexture::Create(c.side, c.side));
+      int pitch = 0;
+      uint32_t* px = pages.back()->Lock(TTexture::kLockWrite, pitch);
+      ASSERT_NE(px, nullptr);
+      std::fill(px, px + c.side * c.side, i % 2 ? 0xFF336699u : 0xFF996633u);
+      pages.back()->Unlock();
+      TTexture::UploadAhead(pages.back());
+    }
+    CountFrame([] {});
+    std::vector<uint64_t> sent;
+    bool ready = false;
+    while (!ready && sent.size() < 20)
+      sent.push_back(CountFrame([&] { ready = TTexture::PrefetchStep(1000); }).bytesUploaded);
+    EXPECT_EQ(sent, c.sent);
+    for (const auto& page : pages)
+      EXPECT_EQ(CountFrame([&] { page->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
   }
-  CountFrame([] {});
-  std::vector<uint64_t> sent;
-  bool ready = false;
-  while (!ready && sent.size() < 10)
-    sent.push_back(CountFrame([&] { ready = TTexture::PrefetchStep(1000); }).bytesUploaded);
-  EXPECT_EQ(sent, (std::vector<uint64_t>{256u * 1024, 256u * 1024, 0}));
-  for (const auto& page : pages)
-    EXPECT_EQ(CountFrame([&] { page->Draw({}); }).bytesUploaded, 0u) << "up before it shows";
   TTexture::SetDecodeWorkers(-1);
 }
 
