@@ -289,6 +289,7 @@ void cGameController::Draw(bool drawSelectedItem) {
 void cGameController::ReadFirstLocationAhead(const std::string& id) {
   if (currentLocation || pendingLocation != locations.end() || !locations.count(id)) return;
   // The one exit of a place that is none.
-  if (exitPictures.Likeliest() != std::vector<std::string>{id}) exitPictures.Enter("", {id});
+  const std::vector<std::string>& exits = exitPictures.Likeliest();
+  if (exits.size() != 1 || exits.front() != id) exitPictures.Enter("", {id});
   exitPictures.Step(locations, kFirstLocationUploadMs);
 }

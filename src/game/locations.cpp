@@ -7,6 +7,7 @@
 #include "game/game_controller.h"
 #include "platform/framework/debug.h"
 #include "scene/object.h"
+#include "scene/object_file_pictures.h"
 
 cLocationInfo& cGameController::AddLocationRecord(const std::string& id, TiXmlNode* element,
                                                  const std::string& source) {
@@ -16,8 +17,7 @@ cLocationInfo& cGameController::AddLocationRecord(const std::string& id, TiXmlNo
   cGameState* state = stateName.empty() ? nullptr : FindStateByName(stateName);
   info.gameState = info.configuredGameState = state ? state->GetStateId() : kStateNone;
   info.source = source;
-  const size_t slash = source.find_last_of("/\\");
-  info.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+  info.folder = ContentFolderOf(source);
   info.bonusChapter = bonusChapterActive;
   XmlGetBool(element, "is_zoom", info.zoom);
   return info;

@@ -30,7 +30,7 @@ void Collect(const RO50::TiXmlElement* e, const std::string& folder, int depth,
       if (const char* tpl = c->Attribute("template"); tpl && *tpl)
         if (const std::string path = ResolveContentName(folder, tpl);
             std::find(open.begin(), open.end(), path) == open.end())
-          CollectFile(path, FolderOf(path), depth + 1, open, out);
+          CollectFile(path, ContentFolderOf(path), depth + 1, open, out);
     }
     Collect(c, folder, depth + 1, open, out);
   }
@@ -53,11 +53,6 @@ void CollectFile(const std::string& path, const std::string& folder, int depth,
 }
 
 }  // namespace
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::vector<std::string> RoomCustomPuzzles(const std::string& source, const std::string& folder) {
   std::vector<std::string> names, open;

@@ -13,7 +13,4 @@
 // The instance names, each once, in document order. folder as cLocationInfo::folder: a
 // template name without '/' or '\' is lower-cased and put into the folder of the file that
 // names it.
-// The folder of a file's path, its last '/' or '\' kept ("" for a bare name): where the file's
-// own names are resolved.
-std::string FolderOf(const std::string& path);
 std::vector<std::string> RoomCustomPuzzles(const std::string& source, const std::string& folder);

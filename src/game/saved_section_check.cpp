@@ -24,6 +24,7 @@
 #include "media/music_player.h"
 #include "platform/framework/debug.h"
 #include "scene/object.h"
+#include "scene/object_file_pictures.h"
 #include "xml/xml_helpers.h"
 
 namespace {
@@ -144,7 +145,7 @@ const std::vector<std::string>& cGameController::CustomPuzzlesOf(const std::stri
   if (const auto it = locations.find(room); it != locations.end())
     add(it->second.source, it->second.folder);
   if (const auto it = chapterRoomFiles.find(room); it != chapterRoomFiles.end())
-    add(it->second, FolderOf(it->second));
+    add(it->second, ContentFolderOf(it->second));
   return customPuzzles.emplace(room, std::move(puzzles)).first->second;
 }
 

@@ -12,6 +12,11 @@ std::string ResolveContentName(const std::string& folder, const std::string& nam
   return lower;
 }
 
+std::string ContentFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 namespace {
 
 void Collect(const RO50::TiXmlElement* e, const std::string& folder, const std::string& at,
@@ -40,13 +45,11 @@ std::string GraphicPicture(const RO50::TiXmlElement& g, const std::string& folde
 void CollectTemplate(const std::string& name, const std::string& folder, const std::string& at,
                      int depth, std::vector<std::string>& out) {
   const std::string path = ResolveContentName(folder, name);
-  const size_t slash = path.find_last_of("/\\");
   stXmlDocument doc;
   if (XmlLoadDocument(doc, path))
     if (RO50::TiXmlNode* root = XmlFindPath(doc, "root/object"))
       if (const RO50::TiXmlElement* e = root->ToElement())
-        Collect(e, slash == std::string::npos ? "" : path.substr(0, slash + 1), at, depth + 1,
-                out);
+        Collect(e, ContentFolderOf(path), at, depth + 1, out);
   XmlReleaseDocument(doc);
 }
 

@@ -15,6 +15,9 @@ class TiXmlElement;
 // is lower-cased and put in the folder; otherwise the name as it stands (lower-cased inside a
 // folder).
 std::string ResolveContentName(const std::string& folder, const std::string& name);
+// The folder of a content file's path, its last '/' or '\\' kept ("" for a bare name): where
+// the loader resolves the file's own names (cLocationInfo::folder, a template's folder).
+std::string ContentFolderOf(const std::string& path);
 // Picture names as the loader resolves them: inside folder (not empty) a name without '/'
 // or '\' is lower-cased and put in the folder; "@" takes the nearest object's user_data.
 std::vector<std::string> ObjectFilePictures(const std::string& source, const std::string& folder);

@@ -14,6 +14,7 @@
 #include "scene/hint_step.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
+#include "scene/object_file_pictures.h"
 #include "scene/scene_services.h"
 #include "scene/template_cache.h"
 #include "xml/xml_helpers.h"
@@ -294,8 +295,7 @@ void cObject::LoadTemplate(TiXmlNode* element, bool& preload) {
                path.c_str());
     return;
   }
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string folder = ContentFolderOf(path);
   const std::string savedFolder = host.GetLocationFolder();
   host.SetLocationFolder(folder);
   gOpenTemplates.push_back(path);
